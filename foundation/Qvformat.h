@@ -92,7 +92,7 @@ class FmtNumberBasic : public IFormatable {
   FmtNumberBasic(double value) : kind(KindDouble) { value_.d = value; }
   FmtNumberBasic(long double value) : kind(KindLongDouble) { longDouble_ = value; }
   // A text that is ready and returned unchanged.
-  explicit FmtNumberBasic(const QVStringA& text) : preset(true), text(text) {}
+  explicit FmtNumberBasic(const QVStringA& presetText) : preset(true), text(presetText) {}
 
   QVStringA FormatText() const override;
 
