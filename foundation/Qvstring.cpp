@@ -5,22 +5,13 @@
 
 #include "Encoding.h"
 #include "Qvexception.h"
+#include "Strings.h"
 
 namespace qvt {
 
 namespace detail {
 
-char32_t UpperLocale(char32_t ch) {
-  if (ch >= U'a' && ch <= U'z') return ch - 0x20;
-  if (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7) return ch - 0x20;
-  switch (ch) {
-    case 0xFF: return 0x178;   // ÿ
-    case 0x161: return 0x160;  // š
-    case 0x153: return 0x152;  // œ
-    case 0x17E: return 0x17D;  // ž
-    default: return ch;
-  }
-}
+char32_t UpperLocale(char32_t ch) { return AnsiUpperChar(ch); }
 
 namespace {
 

@@ -16,8 +16,8 @@ namespace qvt {
 namespace detail {
 [[noreturn]] void ThrowRangeError();
 [[noreturn]] void ThrowConvertError();
-// German locale case rule: plain one-to-one upper-casing of the Windows-1252
-// letters (a-z, à-þ without ÷, ÿ, š, œ, ž); ß and every other character stay.
+// German locale case rule: the plain one-to-one upper-casing of the
+// Windows-1252 letters of platform/rtl (AnsiUpperChar); ß stays ß.
 char32_t UpperLocale(char32_t ch);
 bool EqualNoCaseLocaleUtf8(const char* a, const char* b, std::size_t count);
 void FormatInto(std::string& out, const char* pattern, va_list args);
