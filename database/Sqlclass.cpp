@@ -1,0 +1,270 @@
+#include "Sqlclass.h"
+
+#include <sqlite3.h>
+
+#include "Encoding.h"
+
+TSQL* DBConnection = nullptr;
+
+namespace {
+
+// Long enough for a backup copy or a second program to let go of the file.
+constexpr int kBusyTimeoutMs = 5000;
+
+class TStatement {
+ public:
+  explicit TStatement(sqlite3_stmt* statement) : statement(statement) {}
+  ~TStatement() { sqlite3_finalize(statement); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  sqlite3_stmt* get() const { return statement; }
+
+ private:
+  sqlite3_stmt* statement;
+};
+
+bool Bind(sqlite3_stmt* statement, int index, const TSQLParam& param) {
+  switch (param.Kind()) {
+    case TSQLParam::EKind::Null:
+      return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    case TSQLParam::EKind::Integer:
+      return sqlite3_bind_int64(statement, index, param.Integer()) == SQLITE_OK;
+    case TSQLParam::EKind::Text: {
+      const std::string bytes = Utf8ToCp1252(param.Text());
+      return sqlite3_bind_text64(statement, index, bytes.data(), bytes.size(),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    }
+    case TSQLParam::EKind::Blob:
+      // A zero-length blob needs a non-null pointer, or SQLite binds NULL.
+      return sqlite3_bind_blob64(statement, index,
+                                 param.BlobData() ? param.BlobData() : "",
+                                 param.BlobLength(), SQLITE_STATIC) == SQLITE_OK;
+  }
+  return false;
+}
+
+std::optional<std::string> CellText(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_BLOB: {
+      const void* data = sqlite3_column_blob(statement, column);
+      const int length = sqlite3_column_bytes(statement, column);
+      return std::string(static_cast<const char*>(data ? data : ""), length);
+    }
+    default: {
+      const unsigned char* text = sqlite3_column_text(statement, column);
+      const int length = sqlite3_column_bytes(statement, column);
+      return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(text), length));
+    }
+  }
+}
+
+}  // namespace
+
+TSQLParam TSQLParam::Blob(const void* data, size_t length) {
+  TSQLParam param;
+  param.kind = EKind::Blob;
+  param.blobData = data;
+  param.blobLength = length;
+  return param;
+}
+
+TSQL::TSQL() = default;
+
+TSQL::~TSQL() { Close(); }
+
+bool TSQL::Open(const std::string& path) {
+  Close();
+  sqlite3* handle = nullptr;
+  if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return false;
+  }
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  db = handle;
+  return true;
+}
+
+void TSQL::Close() {
+  ClearResult();
+  if (stmt) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  if (db) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+}
+
+void TSQL::ClearResult() {
+  resultTable.clear();
+  rowCount = 0;
+  colCount = 0;
+}
+
+int32_t TSQL::Exec(const std::string& sql, bool implicitTransaction) {
+  return ExecBound(sql, {}, implicitTransaction);
+}
+
+int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params,
+                        bool implicitTransaction) {
+  rowCount = 0;
+  colCount = 0;
+  if (!db) return -1;
+  resultTable.clear();
+  if (!implicitTransaction || InTransaction()) return Run(sql, params);
+
+  if (Run("BEGIN", {}) < 0) return -1;
+  const int32_t rows = Run(sql, params);
+  std::vector<std::optional<std::string>> kept;
+  kept.swap(resultTable);
+  const int32_t keptRows = rowCount, keptCols = colCount;
+  if (rows < 0) {
+    Run("ROLLBACK", {});
+    ClearResult();
+    return -1;
+  }
+  if (Run("COMMIT", {}) < 0) {
+    if (InTransaction()) Run("ROLLBACK", {});
+    ClearResult();
+    return -1;
+  }
+  resultTable.swap(kept);
+  rowCount = keptRows;
+  colCount = keptCols;
+  return rows;
+}
+
+// Runs every statement of the text, collecting the rows as sqlite3_get_table
+// would: one header of names, then the rows of all statements.
+int32_t TSQL::Run(const std::string& sql, const TSQLParams& params) {
+  ClearResult();
+  const std::string text = Utf8ToCp1252(sql);
+  const char* tail = text.c_str();
+  const char* const end = text.c_str() + text.size();
+  size_t nextParam = 0;
+  std::vector<std::optional<std::string>> table;
+  int32_t rows = 0;
+  int32_t cols = 0;
+
+  while (tail < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* next = nullptr;
+    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return -1;
+    }
+    tail = next;
+    if (!raw) continue;  // only blanks or a comment
+    TStatement statement(raw);
+
+    const int paramCount = sqlite3_bind_parameter_count(raw);
+    for (int i = 1; i <= paramCount; ++i) {
+      if (nextParam >= params.size() || !Bind(raw, i, params[nextParam++])) return -1;
+    }
+
+    for (;;) {
+      const int rc = sqlite3_step(raw);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return -1;
+      const int n = sqlite3_column_count(raw);
+      if (rows == 0) {
+        cols = n;
+        for (int c = 0; c < n; ++c) {
+          const char* name = sqlite3_column_name(raw, c);
+          table.emplace_back(Cp1252ToUtf8(name ? name : ""));
+        }
+      } else if (n != cols) {
+        return -1;  // a batch whose queries do not fit into one table
+      }
+      for (int c = 0; c < n; ++c) table.push_back(CellText(raw, c));
+      ++rows;
+    }
+  }
+  if (nextParam != params.size()) return -1;
+
+  resultTable.swap(table);
+  rowCount = rows;
+  colCount = rows > 0 ? cols : 0;
+  if (rows == 0) resultTable.clear();
+  return rows;
+}
+
+int32_t TSQL::GetValue(int32_t column, int32_t row, std::string& value) const {
+  value.clear();
+  if (!db) return -1;
+  if (row < 0 || row >= rowCount) return -2;
+  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(colCount)) return -3;
+  const auto& cell = resultTable[static_cast<size_t>(row + 1) * colCount + column];
+  if (cell) value = *cell;
+  return 1;
+}
+
+bool TSQL::GetColumnNames(std::vector<std::string>& names) const {
+  if (!db || rowCount <= 0 || colCount <= 0) return false;
+  for (int32_t c = 0; c < colCount; ++c) names.push_back(resultTable[c].value_or(""));
+  return true;
+}
+
+int32_t TSQL::Changes() const { return db ? sqlite3_changes(db) : -1; }
+
+int32_t TSQL::LastInsertId() const {
+  if (!db) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(sqlite3_last_insert_rowid(db)));
+}
+
+bool TSQL::InTransaction() const { return db && sqlite3_get_autocommit(db) == 0; }
+
+std::string TSQL::EscapeQuotes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out;
+}
+
+bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
+  sqlite3_stmt** slot = statement ? statement : &stmt;
+  if (*slot) {
+    sqlite3_finalize(*slot);
+    *slot = nullptr;
+  }
+  if (!db) return false;
+  const std::string text = Utf8ToCp1252(sql);
+  if (sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr) != SQLITE_OK || !*slot) {
+    sqlite3_finalize(*slot);
+    *slot = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool TSQL::BindBlob(const void* data, int32_t length, sqlite3_stmt** statement) {
+  sqlite3_stmt** slot = statement ? statement : &stmt;
+  if (!*slot) return false;
+  if (length < 0 ||
+      sqlite3_bind_blob(*slot, 1, data ? data : "", length, SQLITE_STATIC) != SQLITE_OK) {
+    sqlite3_finalize(*slot);
+    *slot = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool TSQL::Step(sqlite3_stmt** statement) {
+  sqlite3_stmt** slot = statement ? statement : &stmt;
+  if (!*slot) return false;
+  // A locked database is waited for by the connection's busy timeout; a busy
+  // answer after it is a failure.
+  int rc;
+  do {
+    rc = sqlite3_step(*slot);
+  } while (rc == SQLITE_ROW);
+  sqlite3_finalize(*slot);
+  *slot = nullptr;
+  return rc == SQLITE_DONE;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The program's one way into SQLite: TSQL owns the connection handle, runs
+// statements with their values bound and holds each result as a table of texts.
+// Texts are UTF-8 inside the program and Windows-1252 in the database file;
+// this class converts statement texts, bound texts and result texts, so
+// databases of the original are read and written byte for byte. Blobs pass
+// untouched.
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One value for a "?" parameter of a statement.
+class TSQLParam {
+ public:
+  enum class EKind { Null, Integer, Text, Blob };
+
+  TSQLParam() = default;  // SQL NULL
+  TSQLParam(const std::string& text) : kind(EKind::Text), text(text) {}
+  TSQLParam(const char* text) : kind(EKind::Text), text(text ? text : "") {}
+  template <std::integral T>
+  TSQLParam(T value) : kind(EKind::Integer), integer(static_cast<int64_t>(value)) {}
+
+  // The bytes are bound without a copy: they must live until the statement ran.
+  static TSQLParam Blob(const void* data, size_t length);
+
+  EKind Kind() const { return kind; }
+  int64_t Integer() const { return integer; }
+  const std::string& Text() const { return text; }
+  const void* BlobData() const { return blobData; }
+  size_t BlobLength() const { return blobLength; }
+
+ private:
+  EKind kind = EKind::Null;
+  int64_t integer = 0;
+  std::string text;
+  const void* blobData = nullptr;
+  size_t blobLength = 0;
+};
+
+using TSQLParams = std::vector<TSQLParam>;
+
+class TSQL {
+ public:
+  TSQL();
+  ~TSQL();
+  TSQL(const TSQL&) = delete;
+  TSQL& operator=(const TSQL&) = delete;
+
+  // Opening a path where no file exists creates an empty database.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return db != nullptr; }
+
+  // Runs one statement or a batch of them; the rows of all of them make the
+  // held result. Returns the row count, or -1. With implicitTransaction the
+  // text runs in a transaction of its own unless one is open already.
+  int32_t Exec(const std::string& sql, bool implicitTransaction = false);
+  // As Exec; the parameters are bound in order, each statement of a batch
+  // taking as many as it has placeholders.
+  int32_t ExecBound(const std::string& sql, const TSQLParams& params,
+                    bool implicitTransaction = false);
+
+  int32_t RowCount() const { return rowCount; }
+  int32_t ColCount() const { return colCount; }
+  // 1, or -1 without connection, -2 row out of range, -3 column out of range;
+  // the value is empty text then, and for a NULL cell.
+  int32_t GetValue(int32_t column, int32_t row, std::string& value) const;
+  bool GetColumnNames(std::vector<std::string>& names) const;
+
+  int32_t Changes() const;
+  // The low 32 bits of the last inserted row id.
+  int32_t LastInsertId() const;
+  // Whether the engine has a transaction open on this connection.
+  bool InTransaction() const;
+
+  // Every double quote doubled.
+  static std::string EscapeQuotes(const std::string& text);
+
+  // The blob path: Prepare, BindBlob (parameter 1), Step. Without a slot the
+  // object's own statement is used. Step finalises the statement in every case.
+  bool Prepare(const std::string& sql, sqlite3_stmt** statement = nullptr);
+  bool BindBlob(const void* data, int32_t length, sqlite3_stmt** statement = nullptr);
+  bool Step(sqlite3_stmt** statement = nullptr);
+
+ private:
+  int32_t Run(const std::string& sql, const TSQLParams& params);
+  void ClearResult();
+
+  sqlite3* db = nullptr;
+  // Column names first, then rowCount rows of colCount cells; NULL cells are empty.
+  std::vector<std::optional<std::string>> resultTable;
+  int32_t rowCount = 0;
+  int32_t colCount = 0;
+  sqlite3_stmt* stmt = nullptr;
+};
+
+// The one connection of the process; null before the data start-up.
+extern TSQL* DBConnection;

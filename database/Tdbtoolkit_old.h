@@ -1,0 +1,85 @@
+#pragma once
+// The statement layer on the global connection: inserts, updates and deletes
+// built from column maps, queries into rows of column maps, the program's one
+// transaction, blobs. Every value reaches SQLite as a bound parameter; only
+// table and column names, which come from the program, are written into the
+// statement text.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Sqlclass.h"
+
+// Column name -> value text, ordered byte-wise and case-sensitively. SQL NULL
+// reads as empty text.
+using AnsiStringHash = std::map<std::string, std::string>;
+// One column map per result row, in the order the engine delivered them.
+using TDBRowList = std::vector<AnsiStringHash>;
+
+// Whether the layer has begun a transaction that it has not ended yet. There
+// is one for the whole program.
+extern bool DBInTransaction;
+
+class TDBToolkit {
+ public:
+  // False for an empty text or a failed statement; a text may hold several
+  // statements.
+  bool Exec(const std::string& sql) const;
+  // As Exec, with values for the "?" placeholders.
+  bool Exec(const std::string& sql, const TSQLParams& params) const;
+
+  bool Insert(const std::string& table, const AnsiStringHash& fields) const;
+  // The new row's id goes to newId (0 after a failure) when one is given.
+  bool InsertGetId(const std::string& table, const AnsiStringHash& fields,
+                   int32_t* newId = nullptr) const;
+  bool InsertGetId(const std::string& table, const AnsiStringHash& fields,
+                   int32_t& newId) const;
+
+  // True only when the statement ran and matched at least one row.
+  bool Update(const std::string& table, const AnsiStringHash& fields,
+              const std::string& keyColumn, const std::string& keyValue) const;
+  bool Update(const std::string& table, const AnsiStringHash& fields,
+              const std::string& keyColumn, int32_t keyValue) const;
+  // True only when at least one row was removed.
+  bool Delete(const std::string& table, const std::string& keyColumn,
+              const std::string& keyValue) const;
+
+  // Without rows: as Exec. With rows: false for an error and for a result
+  // without rows alike (the list is then empty); a column name that occurs
+  // twice keeps the leftmost column's value.
+  bool Select(const std::string& sql) const;
+  bool Select(const std::string& sql, TDBRowList& rows) const;
+  bool Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const;
+
+  // One transaction at a time: a begin while one is open is refused and sends
+  // nothing. Commit returns what the engine answered; a refused commit is
+  // rolled back, so no later write is lost in a transaction left open.
+  bool BeginTransaction() const;
+  bool Commit() const;
+  bool Rollback() const;
+
+  // The text holds one placeholder, which takes the bytes.
+  bool WriteBlob(const std::string& sql, const void* data, uint32_t length) const;
+};
+
+// The text with every double quote doubled; false, leaving out alone, without
+// a connection.
+bool DBEscapeString(const std::string& in, std::string& out);
+
+// Begins the layer's transaction and rolls it back when it goes out of scope
+// uncommitted. Started() tells whether the begin was granted.
+class TDBTransaction {
+ public:
+  TDBTransaction();
+  ~TDBTransaction();
+  TDBTransaction(const TDBTransaction&) = delete;
+  TDBTransaction& operator=(const TDBTransaction&) = delete;
+
+  bool Started() const { return started; }
+  bool Commit();
+  bool Rollback();
+
+ private:
+  bool started;
+};

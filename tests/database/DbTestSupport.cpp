@@ -1,0 +1,58 @@
+#include "DbTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "Sqlclass.h"
+#include "Tdbtoolkit_old.h"
+
+namespace fs = std::filesystem;
+
+std::string TestProgramFolder::FactoryDatabasePath() { return VUMO_FACTORY_DB_FILE; }
+
+TestProgramFolder::TestProgramFolder(bool openConnection) {
+  std::string pattern = (fs::temp_directory_path() / "vumo-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  dir = buffer.data();
+
+  std::error_code ec;
+  fs::create_directories(dir + "/DB", ec);
+  if (!fs::exists(FactoryDatabasePath()))
+    throw std::runtime_error("factory database missing: " + FactoryDatabasePath());
+  if (!fs::copy_file(FactoryDatabasePath(), DatabasePath(), ec))
+    throw std::runtime_error("cannot copy the factory database");
+
+  if (const char* old = std::getenv("VUMO_APP_DIR")) {
+    hadAppDir = true;
+    oldAppDir = old;
+  }
+  setenv("VUMO_APP_DIR", dir.c_str(), 1);
+  DBInTransaction = false;
+  if (openConnection) OpenConnection();
+}
+
+TestProgramFolder::~TestProgramFolder() {
+  CloseConnection();
+  DBInTransaction = false;
+  if (hadAppDir)
+    setenv("VUMO_APP_DIR", oldAppDir.c_str(), 1);
+  else
+    unsetenv("VUMO_APP_DIR");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+void TestProgramFolder::OpenConnection() {
+  if (!DBConnection) DBConnection = new TSQL;
+  if (!DBConnection->Open(DatabasePath()))
+    throw std::runtime_error("cannot open " + DatabasePath());
+}
+
+void TestProgramFolder::CloseConnection() {
+  delete DBConnection;
+  DBConnection = nullptr;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh program folder per test: a private temporary folder with
+// DB/VUMO.db copied from the factory database that the build made from
+// resources/DB/factory.sql, VUMO_APP_DIR pointing at it and the global
+// connection DBConnection open on it. The destructor closes the connection,
+// clears the layer's transaction flag and removes the folder.
+#include <string>
+
+class TestProgramFolder {
+ public:
+  // Throws std::runtime_error when the folder or the database cannot be made.
+  explicit TestProgramFolder(bool openConnection = true);
+  ~TestProgramFolder();
+  TestProgramFolder(const TestProgramFolder&) = delete;
+  TestProgramFolder& operator=(const TestProgramFolder&) = delete;
+
+  const std::string& Dir() const { return dir; }
+  std::string DatabasePath() const { return dir + "/DB/VUMO.db"; }
+  // The factory database of the build (build/bin/DB/VUMO-Factory.db).
+  static std::string FactoryDatabasePath();
+
+  // Creates DBConnection when needed and opens it on DatabasePath().
+  void OpenConnection();
+  // Deletes DBConnection and sets it to null.
+  void CloseConnection();
+
+ private:
+  std::string dir;
+  bool hadAppDir = false;
+  std::string oldAppDir;
+};

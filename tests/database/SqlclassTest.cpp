@@ -1,0 +1,199 @@
+#include "Sqlclass.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "DbTestSupport.h"
+
+namespace {
+
+// Writes and reads bytes past TSQL, as the original program's files hold them.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+  ~RawDatabase() { sqlite3_close(db); }
+  void Exec(const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  std::string Bytes(const std::string& query) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      const void* p = sqlite3_column_blob(st, 0);
+      out.assign(static_cast<const char*>(p ? p : ""), sqlite3_column_bytes(st, 0));
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db = nullptr;
+};
+
+class SqlclassTest : public ::testing::Test {
+ protected:
+  TestProgramFolder folder;
+  TSQL& sql = *DBConnection;
+};
+
+TEST_F(SqlclassTest, ClosedConnectionAnswersWithFailures) {
+  TSQL closed;
+  std::string value = "x";
+  std::vector<std::string> names;
+  EXPECT_FALSE(closed.IsOpen());
+  EXPECT_EQ(closed.Exec("SELECT 1"), -1);
+  EXPECT_EQ(closed.RowCount(), 0);
+  EXPECT_EQ(closed.ColCount(), 0);
+  EXPECT_EQ(closed.GetValue(0, 0, value), -1);
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(closed.Changes(), -1);
+  EXPECT_FALSE(closed.GetColumnNames(names));
+  closed.Close();  // closing a closed object does nothing
+}
+
+TEST_F(SqlclassTest, CloseAndOpenAgain) {
+  sql.Close();
+  EXPECT_FALSE(sql.IsOpen());
+  EXPECT_EQ(sql.Exec("SELECT 1"), -1);
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
+  EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1);
+}
+
+TEST_F(SqlclassTest, QueryWithoutHits) {
+  std::vector<std::string> names;
+  EXPECT_EQ(sql.Exec("SELECT ID FROM AUs WHERE ID = 4711"), 0);
+  EXPECT_EQ(sql.RowCount(), 0);
+  EXPECT_EQ(sql.ColCount(), 0);
+  EXPECT_FALSE(sql.GetColumnNames(names));
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SqlclassTest, CellAccessChecksItsIndexes) {
+  ASSERT_EQ(sql.Exec("SELECT 'a' AS first, NULL AS second, '' AS third"), 1);
+  ASSERT_EQ(sql.ColCount(), 3);
+  std::vector<std::string> names;
+  ASSERT_TRUE(sql.GetColumnNames(names));
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+
+  struct Case { const char* name; int column; int row; int result; const char* value; };
+  const Case cases[] = {
+      {"first cell", 0, 0, 1, "a"},
+      {"NULL cell", 1, 0, 1, ""},
+      {"empty cell", 2, 0, 1, ""},
+      {"column = ColCount", 3, 0, -3, ""},
+      {"negative column", -1, 0, -3, ""},
+      {"row = RowCount", 0, 1, -2, ""},
+  };
+  for (const auto& c : cases) {
+    std::string value = "stale";
+    EXPECT_EQ(sql.GetValue(c.column, c.row, value), c.result) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+  }
+}
+
+TEST_F(SqlclassTest, FailedStatementHoldsNoResult) {
+  ASSERT_EQ(sql.Exec("SELECT 1"), 1);
+  EXPECT_EQ(sql.Exec("SELECT FROM nowhere"), -1);
+  EXPECT_EQ(sql.RowCount(), 0);
+  EXPECT_EQ(sql.ColCount(), 0);
+}
+
+TEST_F(SqlclassTest, BatchCollectsTheRowsOfAllStatements) {
+  EXPECT_EQ(sql.Exec("INSERT INTO Devices (DevName) VALUES ('A');"
+                     "INSERT INTO Devices (DevName) VALUES ('B');"
+                     "SELECT DevName FROM Devices ORDER BY ID"),
+            2);
+  std::string value;
+  sql.GetValue(0, 1, value);
+  EXPECT_EQ(value, "B");
+}
+
+TEST_F(SqlclassTest, EscapeQuotesDoublesEveryDoubleQuote) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {
+      {"a\"b\"c\"", "a\"\"b\"\"c\"\""},  // 6 characters, 3 quotes -> 9
+      {"plain 'text'", "plain 'text'"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSQL::EscapeQuotes(c.in), c.out) << c.in;
+  EXPECT_EQ(TSQL::EscapeQuotes(cases[0].in).size(), 9u);
+}
+
+TEST_F(SqlclassTest, LastInsertIdGivesTheLow32Bits) {
+  ASSERT_EQ(sql.Exec("INSERT INTO Devices (ID, DevName) VALUES (4294967302, 'x')"), 0);
+  EXPECT_EQ(sql.LastInsertId(), 6);
+}
+
+TEST_F(SqlclassTest, TextsAreWindows1252InTheFile) {
+  ASSERT_GE(sql.ExecBound("INSERT INTO Devices (ID, DevName, Description) VALUES (1, ?, 'Maß')",
+                          {"Prüfgerät"}),
+            0);
+  sql.Close();
+  RawDatabase raw(folder.DatabasePath());
+  EXPECT_EQ(raw.Bytes("SELECT DevName FROM Devices WHERE ID = 1"), "Pr\xFC" "fger\xE4t");
+  EXPECT_EQ(raw.Bytes("SELECT Description FROM Devices WHERE ID = 1"), "Ma\xDF");
+}
+
+TEST_F(SqlclassTest, OriginalBytesReadAndMatchAsUtf8) {
+  sql.Close();
+  {
+    RawDatabase raw(folder.DatabasePath());
+    raw.Exec("INSERT INTO Persons (ID, Surname, Lastname) VALUES (7, 'J\xFCrgen', 'M\xFCller')");
+  }
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
+  ASSERT_EQ(sql.ExecBound("SELECT Surname FROM Persons WHERE Lastname = ?", {"Müller"}), 1);
+  std::string value;
+  sql.GetValue(0, 0, value);
+  EXPECT_EQ(value, "Jürgen");
+  EXPECT_EQ(sql.Exec("SELECT ID FROM Persons WHERE Surname = 'Jürgen'"), 1);
+}
+
+TEST_F(SqlclassTest, BlobsPassUntouched) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  ASSERT_EQ(sql.ExecBound("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
+                          "VALUES (1, 'f', 1, ?)",
+                          {TSQLParam::Blob(bytes.data(), bytes.size())}),
+            0);
+  ASSERT_EQ(sql.Exec("SELECT data FROM Protocols"), 1);
+  std::string value;
+  sql.GetValue(0, 0, value);
+  EXPECT_EQ(value, bytes);
+  sql.Close();
+  EXPECT_EQ(RawDatabase(folder.DatabasePath()).Bytes("SELECT data FROM Protocols"), bytes);
+}
+
+TEST_F(SqlclassTest, ParameterCountMustMatch) {
+  EXPECT_EQ(sql.ExecBound("SELECT ?, ?", {1}), -1);
+  EXPECT_EQ(sql.ExecBound("SELECT ?", {1, 2}), -1);
+  EXPECT_EQ(sql.ExecBound("SELECT ?; SELECT ?", {1, 2}), 2);
+}
+
+TEST_F(SqlclassTest, ImplicitTransactionUndoesAFailedBatch) {
+  EXPECT_EQ(sql.Exec("INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO nowhere VALUES (1)",
+                     true),
+            -1);
+  EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0);
+  EXPECT_FALSE(sql.InTransaction());
+}
+
+TEST_F(SqlclassTest, BlobPathPrepareBindStep) {
+  const std::string bytes("a\0b", 3);
+  sqlite3_stmt* own = nullptr;
+  ASSERT_TRUE(sql.Prepare("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
+                          "VALUES (2, 'g', 0, ?)",
+                          &own));
+  ASSERT_TRUE(sql.BindBlob(bytes.data(), 3, &own));
+  EXPECT_TRUE(sql.Step(&own));
+  EXPECT_EQ(own, nullptr);
+  EXPECT_FALSE(sql.Step());  // no statement of its own
+  EXPECT_FALSE(sql.Prepare("INSERT INTO nowhere VALUES (?)"));
+  EXPECT_FALSE(sql.BindBlob(bytes.data(), 3));
+  ASSERT_EQ(sql.Exec("SELECT data FROM Protocols WHERE id_AU = 2"), 1);
+  std::string value;
+  sql.GetValue(0, 0, value);
+  EXPECT_EQ(value, bytes);
+}
+
+}  // namespace

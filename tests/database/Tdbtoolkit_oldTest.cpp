@@ -1,0 +1,229 @@
+#include "Tdbtoolkit_old.h"
+
+#include <gtest/gtest.h>
+
+#include "DbTestSupport.h"
+
+namespace {
+
+class TDBToolkitTest : public ::testing::Test {
+ protected:
+  std::string CommentOf(int32_t id) {
+    TDBRowList rows;
+    if (!db.Select("SELECT Comment FROM AUs WHERE ID = " + std::to_string(id), rows)) return "<none>";
+    return rows[0]["Comment"];
+  }
+
+  TestProgramFolder folder;
+  TDBToolkit db;
+};
+
+// Values that change a statement when they are spliced into its text.
+struct TrickyValue { const char* name; std::string value; };
+const TrickyValue kTrickyValues[] = {
+    {"double quotes", "Er sagte \"Hallo\" und \"\"ging\""},
+    {"a column name", "KBA2"},
+    {"the soft-delete column", "Deleted"},
+    {"umlauts", "Prüfung Größe Maß Ärger Öl Übel"},
+    {"single quote", "O'Neill"},
+    {"statement", "x\"); DELETE FROM AUs; --"},
+    {"backtick", "`ID`"},
+};
+
+TEST_F(TDBToolkitTest, ColumnMapValuesRoundTripExactly) {
+  for (const auto& c : kTrickyValues) {
+    int32_t id = 0;
+    ASSERT_TRUE(db.InsertGetId("AUs", {{"Comment", c.value}, {"Deleted", "0"}}, &id)) << c.name;
+    ASSERT_GT(id, 0) << c.name;
+    EXPECT_EQ(CommentOf(id), c.value) << c.name;
+
+    // The value as key of an update and a select
+    EXPECT_TRUE(db.Update("AUs", {{"IncompleteMask", "3"}}, "Comment", c.value)) << c.name;
+    TDBRowList rows;
+    ASSERT_TRUE(db.Select("SELECT ID, IncompleteMask FROM AUs WHERE Comment = ?", rows, {c.value}))
+        << c.name;
+    ASSERT_EQ(rows.size(), 1u) << c.name;
+    EXPECT_EQ(rows[0]["ID"], std::to_string(id)) << c.name;
+    EXPECT_EQ(rows[0]["IncompleteMask"], "3") << c.name;
+
+    // The value as new content, and as key of a delete
+    EXPECT_TRUE(db.Update("AUs", {{"Comment", c.value + "!"}}, "ID", id)) << c.name;
+    EXPECT_EQ(CommentOf(id), c.value + "!") << c.name;
+    EXPECT_TRUE(db.Delete("AUs", "Comment", c.value + "!")) << c.name;
+    EXPECT_EQ(CommentOf(id), "<none>") << c.name;
+  }
+}
+
+TEST_F(TDBToolkitTest, LicensePlateKBA2IsStoredAsText) {
+  ASSERT_TRUE(db.Insert("Vehicle", {{"LicensePlate", "KBA2"}, {"KBA2", "0005"}, {"KBA3", "Deleted"}}));
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT LicensePlate, KBA2, KBA3 FROM Vehicle", rows));
+  EXPECT_EQ(rows[0]["LicensePlate"], "KBA2");
+  EXPECT_EQ(rows[0]["KBA2"], "0005");
+  EXPECT_EQ(rows[0]["KBA3"], "Deleted");
+}
+
+TEST_F(TDBToolkitTest, EmptyInputsSendNothing) {
+  int32_t id = 99;
+  EXPECT_FALSE(db.Insert("AUs", {}));
+  EXPECT_FALSE(db.Insert("", {{"Comment", "x"}}));
+  EXPECT_FALSE(db.InsertGetId("AUs", {}, id));
+  EXPECT_EQ(id, 0);
+  EXPECT_FALSE(db.Update("AUs", {}, "ID", "1"));
+  EXPECT_FALSE(db.Update("", {{"Comment", "x"}}, "ID", "1"));
+  EXPECT_FALSE(db.Update("AUs", {{"Comment", "x"}}, "", "1"));
+  EXPECT_FALSE(db.Update("AUs", {{"Comment", "x"}}, "ID", ""));
+  EXPECT_FALSE(db.Delete("AUs", "ID", ""));
+  EXPECT_FALSE(db.Exec(""));
+  EXPECT_FALSE(db.Select(""));
+}
+
+TEST_F(TDBToolkitTest, UpdateAndDeleteCountMatchedRows) {
+  ASSERT_TRUE(db.InsertGetId("AUs", {{"ID", "-1"}, {"Comment", "same"}}));
+  EXPECT_TRUE(db.Update("AUs", {{"Comment", "same"}}, "ID", -1));  // unchanged values count
+  EXPECT_FALSE(db.Update("AUs", {{"Comment", "x"}}, "ID", 4711));
+  EXPECT_FALSE(db.Update("AUs", {{"NoSuchColumn", "x"}}, "ID", -1));
+  EXPECT_FALSE(db.Delete("AUs", "ID", "4711"));
+  EXPECT_TRUE(db.Delete("AUs", "ID", "-1"));
+}
+
+TEST_F(TDBToolkitTest, SelectRows) {
+  ASSERT_TRUE(db.Exec("INSERT INTO AUs (ID, Comment, VehicleID) VALUES (1, NULL, 5);"
+                      "INSERT INTO AUs (ID, Comment, VehicleID) VALUES (2, '', 6);"
+                      "INSERT INTO Vehicle (ID, LicensePlate) VALUES (5, 'B-AB 12');"));
+  TDBRowList rows{{{"stale", "row"}}};
+  EXPECT_FALSE(db.Select("SELECT * FROM AUs WHERE ID = 4711", rows));
+  EXPECT_TRUE(rows.empty());
+
+  ASSERT_TRUE(db.Select("SELECT * FROM AUs ORDER BY ID", rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("Comment"), "");  // NULL
+  EXPECT_EQ(rows[1].at("Comment"), "");  // empty text
+  EXPECT_EQ(rows[0].size(), rows[1].size());
+  EXPECT_EQ(rows[0].at("Guideline"), "4");
+
+  // Two columns named ID: the leftmost one's value stays.
+  ASSERT_TRUE(db.Select("SELECT V.ID, A.ID FROM Vehicle V JOIN AUs A ON A.VehicleID = V.ID", rows));
+  EXPECT_EQ(rows[0].at("ID"), "5");
+
+  EXPECT_FALSE(db.Select("SELECT * FROM nowhere", rows));
+  EXPECT_TRUE(db.Select("UPDATE AUs SET Deleted = 1"));  // without rows: as Exec
+}
+
+TEST_F(TDBToolkitTest, ExecRunsABatch) {
+  ASSERT_TRUE(db.Exec("INSERT INTO Devices (DevName) VALUES ('Abgastester');\n"
+                      "INSERT INTO Devices (DevName) VALUES ('Rauchgastester');\n"
+                      "UPDATE Devices SET IntervalService = 12;"));
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT DevName FROM Devices WHERE IntervalService = 12 ORDER BY ID", rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]["DevName"], "Rauchgastester");
+}
+
+TEST_F(TDBToolkitTest, InsertGetIdWithoutPlaceBehavesAsInsert) {
+  EXPECT_TRUE(db.InsertGetId("Devices", {{"DevName", "x"}}));
+  int32_t id = 0;
+  EXPECT_TRUE(db.InsertGetId("Devices", {{"DevName", "y"}}, id));
+  EXPECT_EQ(id, 2);
+}
+
+TEST_F(TDBToolkitTest, OneTransactionAtATime) {
+  ASSERT_TRUE(db.BeginTransaction());
+  EXPECT_FALSE(db.BeginTransaction());
+  EXPECT_TRUE(db.Insert("Devices", {{"DevName", "x"}}));
+  EXPECT_TRUE(db.Commit());
+  EXPECT_FALSE(db.Commit());
+  EXPECT_FALSE(db.Rollback());
+  EXPECT_FALSE(DBConnection->InTransaction());
+
+  ASSERT_TRUE(db.BeginTransaction());
+  EXPECT_TRUE(db.Insert("Devices", {{"DevName", "y"}}));
+  EXPECT_TRUE(db.Rollback());
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT DevName FROM Devices", rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["DevName"], "x");
+}
+
+TEST_F(TDBToolkitTest, RefusedCommitIsReportedAndRolledBack) {
+  ASSERT_TRUE(db.Exec("PRAGMA foreign_keys = ON;"
+                      "CREATE TABLE Parent (ID integer PRIMARY KEY);"
+                      "CREATE TABLE Child (ParentID integer REFERENCES Parent(ID) "
+                      "DEFERRABLE INITIALLY DEFERRED);"));
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "lost"}}));
+  ASSERT_TRUE(db.Insert("Child", {{"ParentID", "99"}}));  // checked only at the commit
+  EXPECT_FALSE(db.Commit());
+  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBConnection->InTransaction());
+  TDBRowList rows;
+  EXPECT_FALSE(db.Select("SELECT * FROM Devices", rows));
+  EXPECT_FALSE(db.Select("SELECT * FROM Child", rows));
+
+  // The next write of the session is not swallowed by a transaction left open.
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "kept"}}));
+  folder.CloseConnection();
+  folder.OpenConnection();
+  ASSERT_TRUE(db.Select("SELECT DevName FROM Devices", rows));
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["DevName"], "kept");
+}
+
+TEST_F(TDBToolkitTest, BeginRefusedByTheEngineLeavesNoFlag) {
+  ASSERT_TRUE(db.Exec("BEGIN"));  // a transaction outside the layer
+  EXPECT_FALSE(db.BeginTransaction());
+  EXPECT_FALSE(DBInTransaction);
+  ASSERT_TRUE(db.Exec("ROLLBACK"));
+}
+
+TEST_F(TDBToolkitTest, TransactionGuard) {
+  {
+    TDBTransaction transaction;
+    ASSERT_TRUE(transaction.Started());
+    db.Insert("Devices", {{"DevName", "dropped"}});
+  }  // rolled back
+  EXPECT_FALSE(DBInTransaction);
+  {
+    TDBTransaction transaction;
+    db.Insert("Devices", {{"DevName", "kept"}});
+    TDBTransaction nested;  // refused, and leaves the outer one alone
+    EXPECT_FALSE(nested.Started());
+    EXPECT_FALSE(nested.Commit());
+    EXPECT_TRUE(DBInTransaction);
+    EXPECT_TRUE(transaction.Commit());
+  }
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT DevName FROM Devices", rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["DevName"], "kept");
+}
+
+TEST_F(TDBToolkitTest, WriteBlob) {
+  const std::string bytes("\x1f\x8b\0\xff", 4);
+  ASSERT_TRUE(db.WriteBlob("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
+                           "VALUES (1, 'a.awn', 1, ?)",
+                           bytes.data(), 4));
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT data FROM Protocols", rows));
+  EXPECT_EQ(rows[0]["data"], bytes);
+  EXPECT_FALSE(db.WriteBlob("INSERT INTO nowhere VALUES (?)", bytes.data(), 4));
+}
+
+TEST_F(TDBToolkitTest, WithoutConnectionEverythingFails) {
+  folder.CloseConnection();
+  std::string out = "unchanged";
+  EXPECT_FALSE(DBEscapeString("a\"b", out));
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_FALSE(db.Exec("SELECT 1"));
+  EXPECT_FALSE(db.Insert("Devices", {{"DevName", "x"}}));
+  EXPECT_FALSE(db.WriteBlob("SELECT ?", "x", 1));
+  EXPECT_FALSE(db.BeginTransaction());
+}
+
+TEST_F(TDBToolkitTest, DBEscapeStringDoublesQuotes) {
+  std::string out;
+  ASSERT_TRUE(DBEscapeString("Er sagte \"Hallo\"", out));
+  EXPECT_EQ(out, "Er sagte \"\"Hallo\"\"");
+}
+
+}  // namespace
