@@ -1,0 +1,25 @@
+#pragma once
+// The application object of the program and its process-wide settings.
+#include <QApplication>
+
+// Shows an exception that escaped an event as an error box with its message
+// instead of ending the process; handlers connected through ConnectHandler
+// never get this far.
+class VumoApplication : public QApplication {
+ public:
+  VumoApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The windows' font, Liberation Sans 8 pt, set once as the application font
+// so that captions fit the fixed geometry of the windows.
+void SetApplicationFont();
+
+// The hourglass cursor while the object lives.
+class TWaitCursor {
+ public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};

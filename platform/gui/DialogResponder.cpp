@@ -1,0 +1,85 @@
+#include "DialogResponder.h"
+
+#include <QDialog>
+
+TDialogResponder::TDialogResponder() { previous_ = SetDialogResponder(this); }
+
+TDialogResponder::~TDialogResponder() { SetDialogResponder(previous_); }
+
+void TDialogResponder::Answer(int result) { boxAnswers_.push_back(result); }
+
+void TDialogResponder::AnswerFolder(std::string path) { folderAnswers_.push_back({true, std::move(path)}); }
+
+void TDialogResponder::CancelFolder() { folderAnswers_.push_back({false, {}}); }
+
+void TDialogResponder::AnswerForm(int result) {
+  formAnswers_.push_back([result](QDialog& form) { form.done(result); });
+}
+
+void TDialogResponder::AnswerForm(std::function<void(QDialog&)> act) { formAnswers_.push_back(std::move(act)); }
+
+size_t TDialogResponder::PendingAnswers() const {
+  return boxAnswers_.size() + folderAnswers_.size() + formAnswers_.size();
+}
+
+void TDialogResponder::Clear() {
+  boxAnswers_.clear();
+  folderAnswers_.clear();
+  formAnswers_.clear();
+  boxes_.clear();
+  folders_.clear();
+  opened_.clear();
+  forms_.clear();
+}
+
+int TDialogResponder::AnswerBox(const TMessageBoxInfo& box) {
+  TShownBox shown;
+  static_cast<TMessageBoxInfo&>(shown) = box;
+  if (!boxAnswers_.empty()) {
+    shown.answer = boxAnswers_.front();
+    shown.scripted = true;
+    boxAnswers_.pop_front();
+  } else if (box.buttons & mbCancel) {
+    shown.answer = mrCancel;
+  } else if (box.buttons & mbNo) {
+    shown.answer = mrNo;
+  } else {
+    shown.answer = mrOk;
+  }
+  boxes_.push_back(shown);
+  return shown.answer;
+}
+
+bool TDialogResponder::AnswerSelectDirectory(std::string_view title, std::string& path) {
+  TFolderRequest request{std::string(title), path, false};
+  if (!folderAnswers_.empty()) {
+    TFolderAnswer answer = std::move(folderAnswers_.front());
+    folderAnswers_.pop_front();
+    if (answer.chosen) {
+      request.chosen = true;
+      path = answer.path;
+    }
+  }
+  folders_.push_back(request);
+  return request.chosen;
+}
+
+bool TDialogResponder::AnswerShellOpen(std::string_view path) {
+  opened_.emplace_back(path);
+  return shellOpenResult_;
+}
+
+int TDialogResponder::AnswerModalForm(QDialog& form) {
+  std::function<void(QDialog&)> act;
+  if (!formAnswers_.empty()) {
+    act = std::move(formAnswers_.front());
+    formAnswers_.pop_front();
+  }
+  form.setResult(mrNone);
+  form.show();
+  if (act) act(form);
+  if (form.isVisible()) form.close();
+  if (form.isVisible()) form.done(mrCancel);  // a window that refuses to close
+  forms_.push_back({form.metaObject()->className(), form.result()});
+  return form.result();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The dialog service: every message box, folder picker and shell open of the
+// program goes through these functions. The header carries no Qt, so the data
+// side can ask the user without depending on the window library's headers.
+// Texts are UTF-8.
+#include <exception>
+#include <string>
+#include <string_view>
+
+class QDialog;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Buttons of a box, combined with |.
+enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+using TMsgDlgButtons = unsigned;
+constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
+constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
+
+// Modal results of boxes and windows.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
+constexpr int mrRetry = 4;
+constexpr int mrIgnore = 5;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+// What a box shows; the responder sees exactly this.
+struct TMessageBoxInfo {
+  TMsgDlgType kind = mtInformation;
+  std::string caption;
+  std::string text;
+  TMsgDlgButtons buttons = mbOK;
+  int defaultResult = mrNone;  // the button Enter presses; mrNone: the first one
+};
+
+// Stands in for the person in front of the screen. While one is installed no
+// box, picker or modal window is shown; the responder answers instead.
+class IDialogResponder {
+ public:
+  virtual ~IDialogResponder() = default;
+  virtual int AnswerBox(const TMessageBoxInfo& box) = 0;
+  // True with the chosen folder in path, false for a cancelled picker.
+  virtual bool AnswerSelectDirectory(std::string_view title, std::string& path) = 0;
+  virtual bool AnswerShellOpen(std::string_view path) = 0;
+  // Runs in place of the modal loop of form; returns its modal result.
+  virtual int AnswerModalForm(QDialog& form) = 0;
+};
+
+// Installs responder (nullptr removes it); returns the one installed before.
+IDialogResponder* SetDialogResponder(IDialogResponder* responder);
+IDialogResponder* GetDialogResponder();
+
+// The message box of the given kind, owned by the active window. Captions of
+// the kinds: "Warnung", "Fehler", "Information", "Bestätigung". Returns the
+// modal result of the pressed button; closing the box gives the result of
+// Cancel, else No, else OK.
+int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
+               int defaultResult = mrNone);
+
+// A box without owner window and without icon, under its own caption.
+int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons = mbOK);
+
+// The folder picker with title, starting at path. True with the chosen folder
+// in path; false (path unchanged) when cancelled.
+bool SelectDirectory(std::string_view title, std::string& path);
+
+// Opens a file with the desktop's program for it (the help PDF). False when
+// the desktop refused.
+bool ShellOpen(std::string_view path);
+
+// Lets pending window events run once (long work on the main thread).
+void ProcessMessages();
+
+// Shows an exception that reached an event handler or the program entry: an
+// error box with its message. Call HandleCurrentException inside a catch block;
+// a thrown value that is no std::exception is shown with an empty message.
+void ShowException(const std::exception& e);
+void HandleCurrentException();
+
+// Runs f and shows whatever it throws, so no exception leaves a handler.
+template <class F>
+void RunGuarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    HandleCurrentException();
+  }
+}

@@ -1,0 +1,136 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+
+int ExecModal(QDialog& form) {
+  if (IDialogResponder* responder = GetDialogResponder()) return responder->AnswerModalForm(form);
+  return form.exec();
+}
+
+char16_t KeyChar(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (!text.isEmpty()) return text.at(0).unicode();
+  switch (event.key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    default: return 0;
+  }
+}
+
+namespace {
+
+class ExitWatcher : public QObject {
+ public:
+  ExitWatcher(QWidget* control, std::function<void()> handler)
+      : QObject(control), control_(control), handler_(std::move(handler)) {
+    control->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == control_ && event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      QWidget* next = QApplication::focusWidget();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
+          next != control_ && next->window() == control_->window())
+        RunGuarded(handler_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* control_;
+  std::function<void()> handler_;
+};
+
+}  // namespace
+
+void ConnectExit(QWidget* control, std::function<void()> handler) { new ExitWatcher(control, std::move(handler)); }
+
+TVumoForm::TVumoForm(QWidget* owner) : QDialog(owner) { qApp->installEventFilter(this); }
+
+void TVumoForm::setModalResult(int modalResult) {
+  if (modalResult == mrNone) {
+    setResult(mrNone);
+    return;
+  }
+  done(modalResult);
+}
+
+void TVumoForm::done(int modalResult) {
+  if (closing_) {
+    QDialog::done(modalResult);
+    return;
+  }
+  bool canClose = true;
+  RunGuarded([&] { FormCloseQuery(canClose); });
+  if (!canClose) return;
+  RunGuarded([&] { FormClose(); });
+  closing_ = true;
+  QDialog::done(modalResult);
+  closing_ = false;
+}
+
+void TVumoForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) RunGuarded([&] { FormShow(); });
+}
+
+void TVumoForm::closeEvent(QCloseEvent* event) {
+  if (closing_ || !isVisible()) {
+    event->accept();
+    return;
+  }
+  done(mrCancel);
+  if (isVisible())
+    event->ignore();
+  else
+    event->accept();
+}
+
+void TVumoForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      event->accept();
+      auto* focused = qobject_cast<QPushButton*>(focusWidget());
+      if (focused && focused->isEnabled()) {
+        focused->click();
+        return;
+      }
+      for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() == this && button->isDefault() && button->isVisible() && button->isEnabled()) {
+          button->click();
+          return;
+        }
+      }
+      return;
+    }
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+bool TVumoForm::eventFilter(QObject* watched, QEvent* event) {
+  // The first delivery of a key press goes to the focus widget; previewing
+  // only that one sees each key once although the event travels up.
+  if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      watched == QApplication::focusWidget() && static_cast<QWidget*>(watched)->window() == this) {
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    char16_t key = KeyChar(*keyEvent);
+    if (key != 0) {
+      RunGuarded([&] { FormKeyPress(key); });
+      if (key == 0) return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}

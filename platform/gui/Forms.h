@@ -1,0 +1,118 @@
+#pragma once
+// Modal windows: the base every window dialog derives from, the one pattern
+// in which windows are opened, and handlers that never let an exception
+// reach the event loop.
+#include "DialogService.h"
+
+#include <QDialog>
+#include <QObject>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// Shows form modally through the dialog service (the responder in tests).
+int ExecModal(QDialog& form);
+
+// Opens a window by the system's pattern: nothing when slot already holds
+// one; otherwise create it into slot, let prepare set it up (prepare may
+// return false to not show it), show it modally, free it and reset slot.
+// When creation yields nothing (or throws) the error box "Formular konnte
+// nicht erstellt werden." appears. Returns the modal result, mrNone when the
+// window was not shown.
+template <class TWindow, class Create, class Prepare>
+int ShowModalForm(TWindow*& slot, Create&& create, Prepare&& prepare) {
+  if (slot) return mrNone;
+  TWindow* form = nullptr;
+  try {
+    form = create();
+  } catch (...) {
+    form = nullptr;
+  }
+  if (!form) {
+    MessageDlg("Formular konnte nicht erstellt werden.", mtError, mbOK);
+    return mrNone;
+  }
+  slot = form;
+  struct FreeOnExit {
+    TWindow*& slot;
+    ~FreeOnExit() {
+      delete slot;
+      slot = nullptr;
+    }
+  } freeOnExit{slot};
+  if constexpr (std::is_same_v<std::invoke_result_t<Prepare, TWindow&>, bool>) {
+    if (!prepare(*form)) return mrNone;
+  } else {
+    prepare(*form);
+  }
+  return ExecModal(*form);
+}
+
+template <class TWindow, class Create>
+int ShowModalForm(TWindow*& slot, Create&& create) {
+  return ShowModalForm(slot, std::forward<Create>(create), [](TWindow&) {});
+}
+
+// Connects signal to a handler member of receiver; an exception the handler
+// throws is shown as an error box instead of unwinding through Qt. The
+// handler may take the signal's arguments or none (btnOkClick()).
+template <class Sender, class Signal, class Receiver, class Handler>
+QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+  return QObject::connect(sender, signal, receiver, [receiver, handler](auto&&... args) {
+    RunGuarded([&] {
+      if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(args)...>)
+        std::invoke(handler, receiver, std::forward<decltype(args)>(args)...);
+      else
+        std::invoke(handler, receiver);
+    });
+  });
+}
+
+// Runs handler when the focus leaves control for another control of the same
+// window (Tab, click, focus set from code), not when the window loses
+// activation or a popup opens. The handler may put the focus back.
+void ConnectExit(QWidget* control, std::function<void()> handler);
+
+// Base of the program's windows. Modal results are the mr* values: the close
+// box gives mrCancel. Escape does nothing by itself and Enter only presses
+// the default button (or the focused one); everything else is the window's
+// own key handling (FormKeyPress with key preview on).
+class TVumoForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TVumoForm(QWidget* owner = nullptr);
+
+  int ShowModal() { return ExecModal(*this); }
+  int ModalResult() const { return result(); }
+  // A result other than mrNone closes the window with it (after FormCloseQuery).
+  void setModalResult(int modalResult);
+  void setKeyPreview(bool on) { keyPreview_ = on; }
+  bool KeyPreview() const { return keyPreview_; }
+
+  void done(int modalResult) override;
+  void reject() override { done(mrCancel); }
+
+ protected:
+  // Runs every time the window is shown.
+  virtual void FormShow() {}
+  // Set canClose false to keep the window open.
+  virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
+  virtual void FormClose() {}
+  // With key preview on, sees every character typed in the window first
+  // (Backspace 8, Tab 9, Enter 13, Escape 27); setting key to 0 swallows it.
+  virtual void FormKeyPress(char16_t& key) { (void)key; }
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool keyPreview_ = false;
+  bool closing_ = false;
+};
+
+// The character a key event stands for in key-press handlers, 0 for none.
+char16_t KeyChar(const QKeyEvent& event);

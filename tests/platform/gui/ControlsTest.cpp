@@ -1,0 +1,130 @@
+#include "Controls.h"
+#include "DialogResponder.h"
+#include "Forms.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One window with one of each control and a counter per handler.
+struct Window {
+  QWidget form;
+  TCheckBox* chkGlue = new TCheckBox("Klebesiegel", &form);
+  TRadioButton* rbPassed = new TRadioButton("bestanden", &form);
+  TRadioButton* rbFailed = new TRadioButton("nicht bestanden", &form);
+  TEdit* edtYear = new TEdit(&form);
+  TComboBox* cbGroup = new TComboBox(&form);
+  TDateTimePicker* dtpDate = new TDateTimePicker(&form);
+  int chkGlueClick = 0, rbPassedClick = 0, rbFailedClick = 0, edtYearChange = 0, cbGroupChange = 0,
+      dtpDateChange = 0;
+
+  Window() {
+    rbFailed->setChecked(true);
+    cbGroup->addItems({"1", "2", "3"});
+    dtpDate->setDate(QDate(2019, 3, 6));
+    chkGlue->setGeometry(0, 0, 100, 20);
+    rbPassed->setGeometry(0, 20, 100, 20);
+    rbFailed->setGeometry(0, 40, 100, 20);
+    edtYear->setGeometry(0, 60, 100, 20);
+    cbGroup->setGeometry(0, 80, 100, 20);
+    dtpDate->setGeometry(0, 100, 100, 20);
+    QObject::connect(chkGlue, &TCheckBox::OnClick, [this] { ++chkGlueClick; });
+    QObject::connect(rbPassed, &TRadioButton::OnClick, [this] { ++rbPassedClick; });
+    QObject::connect(rbFailed, &TRadioButton::OnClick, [this] { ++rbFailedClick; });
+    QObject::connect(edtYear, &TEdit::OnChange, [this] { ++edtYearChange; });
+    QObject::connect(cbGroup, &TComboBox::OnChange, [this] { ++cbGroupChange; });
+    QObject::connect(dtpDate, &TDateTimePicker::OnChange, [this] { ++dtpDateChange; });
+  }
+  int Total() const {
+    return chkGlueClick + rbPassedClick + rbFailedClick + edtYearChange + cbGroupChange + dtpDateChange;
+  }
+};
+
+TEST(Controls, SettingFromCode) {
+  struct Case { const char* name; std::function<void(Window&)> set; std::function<int(const Window&)> count;
+                int expected; };
+  const Case cases[] = {
+      {"check box checked runs click", [](Window& w) { w.chkGlue->setChecked(true); },
+       [](const Window& w) { return w.chkGlueClick; }, 1},
+      {"check box unchanged runs nothing", [](Window& w) { w.chkGlue->setChecked(false); },
+       [](const Window& w) { return w.chkGlueClick; }, 0},
+      {"radio chosen runs its click only", [](Window& w) { w.rbPassed->setChecked(true); },
+       [](const Window& w) { return w.rbPassedClick * 10 + w.rbFailedClick; }, 10},
+      {"radio already chosen runs nothing", [](Window& w) { w.rbFailed->setChecked(true); },
+       [](const Window& w) { return w.rbFailedClick; }, 0},
+      {"edit text runs change", [](Window& w) { w.edtYear->setText("2019"); },
+       [](const Window& w) { return w.edtYearChange; }, 1},
+      {"combo index runs nothing", [](Window& w) { w.cbGroup->setCurrentIndex(2); },
+       [](const Window& w) { return w.cbGroupChange; }, 0},
+      {"date runs nothing", [](Window& w) { w.dtpDate->setDate(QDate(2020, 1, 31)); },
+       [](const Window& w) { return w.dtpDateChange; }, 0},
+      {"date range clamping runs nothing", [](Window& w) { w.dtpDate->setMinimumDate(QDate(2021, 1, 1)); },
+       [](const Window& w) { return w.dtpDateChange; }, 0},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    c.set(w);
+    EXPECT_EQ(c.count(w), c.expected) << c.name;
+  }
+}
+
+TEST(Controls, TheUsersInputRunsTheHandlers) {
+  Window w;
+  w.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form));
+
+  QTest::mouseClick(w.chkGlue, Qt::LeftButton);
+  EXPECT_EQ(w.chkGlueClick, 1);
+  QTest::mouseClick(w.rbPassed, Qt::LeftButton);
+  EXPECT_EQ(w.rbPassedClick, 1);
+  EXPECT_EQ(w.rbFailedClick, 0);
+  QTest::keyClicks(w.edtYear, "20");
+  EXPECT_EQ(w.edtYearChange, 2);
+
+  emit w.cbGroup->activated(1);  // what the drop-down list sends when the user picks
+  EXPECT_EQ(w.cbGroupChange, 1);
+  w.cbGroup->setFocus();
+  QTest::keyClick(w.cbGroup, Qt::Key_Down);
+  EXPECT_EQ(w.cbGroupChange, 2);
+
+  w.dtpDate->setFocus();
+  QTest::keyClick(w.dtpDate, Qt::Key_Up);  // steps the day section
+  EXPECT_EQ(w.dtpDateChange, 1);
+  EXPECT_EQ(w.dtpDate->date(), QDate(2019, 3, 7));
+}
+
+TEST(Controls, DatePickerShowsGermanDates) {
+  TDateTimePicker dtp;
+  dtp.setDate(QDate(2019, 3, 6));
+  EXPECT_EQ(dtp.text(), "06.03.2019");
+}
+
+TEST(Controls, EditKeyFilterDropsAndReplaces) {
+  TEdit edt;
+  edt.OnKeyPress = [](char16_t& key) {
+    if (key == u',') key = u'.';
+    else if (key != 8 && (key < u'0' || key > u'9')) key = 0;
+  };
+  edt.show();
+  QTest::keyClicks(&edt, "1a2,5");
+  EXPECT_EQ(edt.text(), "12.5");
+  QTest::keyClick(&edt, Qt::Key_Backspace);
+  EXPECT_EQ(edt.text(), "12.");
+}
+
+TEST(Controls, HandlerExceptionIsShown) {
+  TDialogResponder responder;
+  struct Holder : QWidget {
+    TCheckBox* chkX = new TCheckBox(this);
+    void chkXClick() { throw std::runtime_error("Ungültiger Wert"); }
+  } holder;
+  ConnectHandler(holder.chkX, &TCheckBox::OnClick, &holder, &Holder::chkXClick);
+  holder.chkX->setChecked(true);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text, "Ungültiger Wert");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "DialogResponder.h"
+#include "DialogService.h"
+#include "Forms.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const char* const kRestoreWarning =
+    "Warnung! Der aktuelle Datenbestand wird durch das Zurücklesen der Sicherung unwiderruflich gelöscht!\n"
+    "Sind Sie absolut sicher, dass Sie diesen Vorgang durchführen möchten?";
+
+// A window whose button asks before it acts, as the restore command does.
+class TfrmAsk : public TVumoForm {
+ public:
+  TfrmAsk() {
+    btnRestore = new QPushButton("Sicherung einspielen...", this);
+    ConnectHandler(btnRestore, &QPushButton::clicked, this, &TfrmAsk::btnRestoreClick);
+  }
+  void btnRestoreClick() {
+    if (MessageDlg(kRestoreWarning, mtWarning, mbOKCancel) == mrOk)
+      restored = true;
+    else
+      MessageDlg("Der Vorgang wurde abgebrochen.", mtInformation, mbOK);
+  }
+  QPushButton* btnRestore;
+  bool restored = false;
+};
+
+TEST(DialogService, WindowShowsBoxThroughResponder) {
+  struct Case { const char* name; int answer; bool restored; size_t boxes; };
+  const Case cases[] = {{"confirmed", mrOk, true, 1}, {"cancelled", mrCancel, false, 2}};
+  for (const Case& c : cases) {
+    TDialogResponder responder;
+    responder.Answer(c.answer);
+    TfrmAsk form;
+    form.show();
+    QTest::mouseClick(form.btnRestore, Qt::LeftButton);
+
+    ASSERT_EQ(responder.Boxes().size(), c.boxes) << c.name;
+    const auto& box = responder.Boxes()[0];
+    EXPECT_EQ(box.kind, mtWarning) << c.name;
+    EXPECT_EQ(box.caption, "Warnung") << c.name;
+    EXPECT_EQ(box.text, kRestoreWarning) << c.name;
+    EXPECT_EQ(box.buttons, mbOKCancel) << c.name;
+    EXPECT_EQ(box.answer, c.answer) << c.name;
+    EXPECT_TRUE(box.scripted) << c.name;
+    EXPECT_EQ(form.restored, c.restored) << c.name;
+    if (c.boxes == 2) {
+      EXPECT_EQ(responder.Boxes()[1].kind, mtInformation);
+      EXPECT_EQ(responder.Boxes()[1].text, "Der Vorgang wurde abgebrochen.");
+    }
+    EXPECT_EQ(responder.PendingAnswers(), 0u) << c.name;
+  }
+}
+
+TEST(DialogService, KindsHaveGermanCaptions) {
+  struct Case { TMsgDlgType kind; const char* caption; };
+  const Case cases[] = {{mtWarning, "Warnung"},
+                        {mtError, "Fehler"},
+                        {mtInformation, "Information"},
+                        {mtConfirmation, "Bestätigung"}};
+  TDialogResponder responder;
+  for (const Case& c : cases) MessageDlg("x", c.kind, mbOK);
+  ASSERT_EQ(responder.Boxes().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(responder.Boxes()[i].kind, cases[i].kind);
+    EXPECT_EQ(responder.Boxes()[i].caption, cases[i].caption);
+  }
+}
+
+TEST(DialogService, UnscriptedBoxesGetTheHarmlessAnswer) {
+  struct Case { const char* name; TMsgDlgButtons buttons; int answer; };
+  const Case cases[] = {{"ok", mbOK, mrOk}, {"ok cancel", mbOKCancel, mrCancel}, {"yes no", mbYesNo, mrNo}};
+  TDialogResponder responder;
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessageDlg("Frage", mtConfirmation, c.buttons), c.answer) << c.name;
+    EXPECT_FALSE(responder.Boxes().back().scripted) << c.name;
+  }
+}
+
+TEST(DialogService, CaptionedBoxWithoutOwner) {
+  TDialogResponder responder;
+  EXPECT_EQ(MessageBox("Danach startet das Programm wie gewohnt.", "Brova Tellmar VUMO 5.7.0 Update"), mrOk);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtCustom);
+  EXPECT_EQ(responder.Boxes()[0].caption, "Brova Tellmar VUMO 5.7.0 Update");
+  EXPECT_EQ(responder.Boxes()[0].buttons, mbOK);
+}
+
+TEST(DialogService, ResponderRestoresThePreviousOne) {
+  TDialogResponder outer;
+  {
+    TDialogResponder inner;
+    MessageDlg("innen", mtError, mbOK);
+    EXPECT_EQ(GetDialogResponder(), &inner);
+  }
+  EXPECT_EQ(GetDialogResponder(), &outer);
+  MessageDlg("außen", mtError, mbOK);
+  ASSERT_EQ(outer.Boxes().size(), 1u);
+  EXPECT_EQ(outer.Boxes()[0].text, "außen");
+}
+
+// The real box, without a responder: German captions, the default button,
+// and the result of the button pressed. The box is answered from inside its
+// own modal loop.
+TEST(DialogService, RealBoxHasGermanButtons) {
+  ASSERT_EQ(GetDialogResponder(), nullptr);
+  struct Case { const char* name; TMsgDlgButtons buttons; int defaultResult; const char* press; int result;
+                std::vector<QString> captions; const char* defaultCaption; };
+  const Case cases[] = {
+      {"yes no, No default", mbYesNo, mrNo, "Ja", mrYes, {"Ja", "Nein"}, "Nein"},
+      {"ok cancel", mbOKCancel, mrNone, "Abbrechen", mrCancel, {"OK", "Abbrechen"}, "OK"},
+      {"ok", mbOK, mrNone, "OK", mrOk, {"OK"}, "OK"},
+  };
+  for (const Case& c : cases) {
+    std::vector<QString> captions;
+    QString defaultCaption;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) captions.push_back(b->text());
+      if (box->defaultButton()) defaultCaption = box->defaultButton()->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8(c.press)) b->click();
+    });
+    const int result = MessageDlg("Soll die Datei wirklich überschrieben werden?", mtConfirmation, c.buttons,
+                                  c.defaultResult);
+    EXPECT_EQ(result, c.result) << c.name;
+    std::sort(captions.begin(), captions.end());
+    std::vector<QString> expected = c.captions;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(captions, expected) << c.name;
+    EXPECT_EQ(defaultCaption, QString::fromUtf8(c.defaultCaption)) << c.name;
+    EXPECT_EQ(title, QString::fromUtf8("Bestätigung")) << c.name;
+  }
+}
+
+TEST(DialogService, FolderPickerThroughResponder) {
+  TDialogResponder responder;
+  responder.AnswerFolder("/srv/vumo/Backups");
+  responder.CancelFolder();
+  std::string path = "/home";
+  EXPECT_TRUE(SelectDirectory("Sicherungsverzeichnis wählen", path));
+  EXPECT_EQ(path, "/srv/vumo/Backups");
+  EXPECT_FALSE(SelectDirectory("Sicherungsverzeichnis wählen", path));
+  EXPECT_EQ(path, "/srv/vumo/Backups");  // unchanged by the cancelled picker
+  ASSERT_EQ(responder.Folders().size(), 2u);
+  EXPECT_EQ(responder.Folders()[0].title, "Sicherungsverzeichnis wählen");
+  EXPECT_EQ(responder.Folders()[0].startPath, "/home");
+  EXPECT_TRUE(responder.Folders()[0].chosen);
+  EXPECT_FALSE(responder.Folders()[1].chosen);
+}
+
+TEST(DialogService, ShellOpenThroughResponder) {
+  TDialogResponder responder;
+  EXPECT_TRUE(ShellOpen("/opt/vumo/VUMO Installationsanleitung.pdf"));
+  responder.SetShellOpenResult(false);
+  EXPECT_FALSE(ShellOpen("/opt/vumo/fehlt.pdf"));
+  ASSERT_EQ(responder.OpenedDocuments().size(), 2u);
+  EXPECT_EQ(responder.OpenedDocuments()[0], "/opt/vumo/VUMO Installationsanleitung.pdf");
+}
+
+// An exception leaving a handler becomes an error box with its message; the
+// program goes on.
+class TfrmThrows : public TVumoForm {
+ public:
+  TfrmThrows() {
+    btnGo = new QPushButton("Los", this);
+    ConnectHandler(btnGo, &QPushButton::clicked, this, &TfrmThrows::btnGoClick);
+  }
+  void btnGoClick() {
+    ++clicks;
+    if (throwOther) throw 42;
+    throw std::runtime_error("'abc' ist kein gültiger Integerwert");
+  }
+  QPushButton* btnGo;
+  bool throwOther = false;
+  int clicks = 0;
+};
+
+TEST(DialogService, ExceptionInHandlerShowsErrorBox) {
+  TDialogResponder responder;
+  TfrmThrows form;
+  form.show();
+  QTest::mouseClick(form.btnGo, Qt::LeftButton);
+  form.throwOther = true;
+  QTest::mouseClick(form.btnGo, Qt::LeftButton);
+  EXPECT_EQ(form.clicks, 2);
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[0].text, "'abc' ist kein gültiger Integerwert");
+  EXPECT_EQ(responder.Boxes()[0].buttons, mbOK);
+  EXPECT_EQ(responder.Boxes()[1].text, "");  // no std::exception: empty message
+}
+
+}  // namespace
