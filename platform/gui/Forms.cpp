@@ -53,7 +53,9 @@ class ExitWatcher : public QObject {
 
 void ConnectExit(QWidget* control, std::function<void()> handler) { new ExitWatcher(control, std::move(handler)); }
 
-TVumoForm::TVumoForm(QWidget* owner) : QDialog(owner) { qApp->installEventFilter(this); }
+TVumoForm::TVumoForm(QWidget* owner) : QDialog(owner) {
+  if (qApp) qApp->installEventFilter(this);
+}
 
 void TVumoForm::setModalResult(int modalResult) {
   if (modalResult == mrNone) {

@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -207,3 +208,27 @@ TEST(DialogService, ExceptionInHandlerShowsErrorBox) {
 }
 
 }  // namespace
+
+TEST(Application, FontIsLiberationSans8) {
+  const QFont font = QApplication::font();
+  EXPECT_EQ(font.family(), "Liberation Sans");
+  EXPECT_EQ(font.pointSize(), 8);
+  EXPECT_EQ(QFontInfo(font).family(), "Liberation Sans");  // the installed font, not a substitute
+}
+
+// Last line of defence: an exception out of an event the program handles
+// itself reaches the application object, which shows it.
+TEST(Application, ExceptionOutOfAnEventIsShown) {
+  struct Thrower : QObject {
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw std::runtime_error("Datei nicht gefunden");
+      return QObject::event(e);
+    }
+  } thrower;
+  TDialogResponder responder;
+  QEvent event(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[0].text, "Datei nicht gefunden");
+}
