@@ -7,6 +7,7 @@
 
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
 
 namespace fs = std::filesystem;
 
@@ -32,12 +33,16 @@ TestProgramFolder::TestProgramFolder(bool openConnection) {
   }
   setenv("VUMO_APP_DIR", dir.c_str(), 1);
   DBInTransaction = false;
+  ConfigMap.clear();
+  ConfigInitialized = false;
   if (openConnection) OpenConnection();
 }
 
 TestProgramFolder::~TestProgramFolder() {
   CloseConnection();
   DBInTransaction = false;
+  ConfigMap.clear();
+  ConfigInitialized = false;
   if (hadAppDir)
     setenv("VUMO_APP_DIR", oldAppDir.c_str(), 1);
   else
@@ -55,4 +60,9 @@ void TestProgramFolder::OpenConnection() {
 void TestProgramFolder::CloseConnection() {
   delete DBConnection;
   DBConnection = nullptr;
+}
+
+void TestProgramFolder::LoadConfiguration() {
+  if (!::LoadConfiguration()) throw std::runtime_error("cannot load the configuration");
+  ConfigInitialized = true;
 }

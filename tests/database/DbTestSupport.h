@@ -3,7 +3,8 @@
 // DB/VUMO.db copied from the factory database that the build made from
 // resources/DB/factory.sql, VUMO_APP_DIR pointing at it and the global
 // connection DBConnection open on it. The destructor closes the connection,
-// clears the layer's transaction flag and removes the folder.
+// clears the layer's transaction flag and the configuration map and flag, and
+// removes the folder.
 #include <string>
 
 class TestProgramFolder {
@@ -23,6 +24,8 @@ class TestProgramFolder {
   void OpenConnection();
   // Deletes DBConnection and sets it to null.
   void CloseConnection();
+  // Loads ConfigMap and sets ConfigInitialized, as the data start-up does.
+  void LoadConfiguration();
 
  private:
   std::string dir;
