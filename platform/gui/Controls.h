@@ -3,7 +3,7 @@
 //   TCheckBox       state changed, by the user or from code -> OnClick
 //   TRadioButton    becomes chosen, by the user or from code -> OnClick
 //   TEdit           text changed, by the user or from code  -> OnChange
-//   TComboBox       only the user's choice or typing         -> OnChange
+//   TComboBox       only the user's choice from the list      -> OnChange
 //   TDateTimePicker only the user's change of the date       -> OnChange
 // Connect the handlers with ConnectHandler (Forms.h).
 #include <QCheckBox>
