@@ -106,8 +106,10 @@ bool ReadNumber(std::string_view s, size_t& pos, int maxDigits, int& value, int&
 int WindowYear(int twoDigits) {
   const int current = YearOf(Now());
   int year = current - current % 100 + twoDigits;
-  if (year > current + 49) year -= 100;
-  else if (year <= current - 50) year += 100;
+  if (year > current + 49)
+    year -= 100;
+  else if (year <= current - 50)
+    year += 100;
   return year;
 }
 
@@ -121,9 +123,13 @@ bool ParseDate(std::string_view s, size_t& pos, TDateTime& value) {
     }
     int n = 0, digits = 0;
     if (!ReadNumber(s, pos, order[k] == 'y' ? 4 : 2, n, digits)) return false;
-    if (order[k] == 'y') { year = n; yearDigits = digits; }
-    else if (order[k] == 'm') month = n;
-    else day = n;
+    if (order[k] == 'y') {
+      year = n;
+      yearDigits = digits;
+    } else if (order[k] == 'm')
+      month = n;
+    else
+      day = n;
   }
   if (yearDigits <= 2) year = WindowYear(year);
   return TryEncodeDate(year, month, day, value);
@@ -196,8 +202,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime v = 0;
   if (!TryEncodeDate(year, month, day, v)) {
-    throw EConvertError("Ungültiges Datum: Jahr " + std::to_string(year) + ", Monat " + std::to_string(month) +
-                        ", Tag " + std::to_string(day));
+    throw EConvertError("Ungültiges Datum: Jahr " + std::to_string(year) + ", Monat " +
+                        std::to_string(month) + ", Tag " + std::to_string(day));
   }
   return v;
 }
@@ -289,18 +295,38 @@ std::string FormatDateTime(std::string_view format, TDateTime value) {
     const int width = run >= 2 ? 2 : 1;
     switch (lc) {
       case 'y':
-        if (run <= 2) AppendNumber(out, year % 100, 2);
-        else AppendNumber(out, year, 4);
+        if (run <= 2)
+          AppendNumber(out, year % 100, 2);
+        else
+          AppendNumber(out, year, 4);
         break;
-      case 'm': AppendNumber(out, month, width); break;
-      case 'd': AppendNumber(out, day, width); break;
-      case 'h': AppendNumber(out, hour, width); break;
-      case 'n': AppendNumber(out, minute, width); break;
-      case 's': AppendNumber(out, second, width); break;
-      case 'z': AppendNumber(out, ms, run >= 2 ? 3 : 1); break;
-      case '/': out += FormatSettings.DateSeparator; break;
-      case ':': out += FormatSettings.TimeSeparator; break;
-      default: out += c; break;
+      case 'm':
+        AppendNumber(out, month, width);
+        break;
+      case 'd':
+        AppendNumber(out, day, width);
+        break;
+      case 'h':
+        AppendNumber(out, hour, width);
+        break;
+      case 'n':
+        AppendNumber(out, minute, width);
+        break;
+      case 's':
+        AppendNumber(out, second, width);
+        break;
+      case 'z':
+        AppendNumber(out, ms, run >= 2 ? 3 : 1);
+        break;
+      case '/':
+        out += FormatSettings.DateSeparator;
+        break;
+      case ':':
+        out += FormatSettings.TimeSeparator;
+        break;
+      default:
+        out += c;
+        break;
     }
     i += run;
   }

@@ -46,9 +46,7 @@ int StrToIntDef(std::string_view text, int defaultValue) {
   return ParseStrictInt(text, v) ? v : defaultValue;
 }
 
-bool TryStrToInt(std::string_view text, int& value) {
-  return ParseStrictInt(text, value);
-}
+bool TryStrToInt(std::string_view text, int& value) { return ParseStrictInt(text, value); }
 
 int StrToIntLeading(std::string_view text) {
   size_t pos = 0;
@@ -122,11 +120,16 @@ char32_t AnsiUpperChar(char32_t cp) {
   if (cp >= U'a' && cp <= U'z') return cp - 32;
   if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;
   switch (cp) {
-    case 0xFF: return 0x178;   // ÿ -> Ÿ
-    case 0x161: return 0x160;  // š -> Š
-    case 0x153: return 0x152;  // œ -> Œ
-    case 0x17E: return 0x17D;  // ž -> Ž
-    default: return cp;
+    case 0xFF:
+      return 0x178;  // ÿ -> Ÿ
+    case 0x161:
+      return 0x160;  // š -> Š
+    case 0x153:
+      return 0x152;  // œ -> Œ
+    case 0x17E:
+      return 0x17D;  // ž -> Ž
+    default:
+      return cp;
   }
 }
 

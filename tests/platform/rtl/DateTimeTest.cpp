@@ -37,9 +37,12 @@ class DateTimeTest : public ::testing::Test {
 };
 
 TEST_F(DateTimeTest, DayNumbersCountFromTheZeroDate) {
-  struct Case { int y, m, d; double days; };
+  struct Case {
+    int y, m, d;
+    double days;
+  };
   const Case cases[] = {
-      {1899, 12, 30, 0}, {1899, 12, 29, -1}, {1900, 1, 1, 2},      {1900, 3, 1, 61},
+      {1899, 12, 30, 0},   {1899, 12, 29, -1},  {1900, 1, 1, 2},      {1900, 3, 1, 61},
       {2000, 1, 1, 36526}, {2019, 3, 6, 43530}, {2020, 2, 29, 43890}, {1, 1, 1, -693593},
   };
   for (const auto& c : cases) {
@@ -62,7 +65,8 @@ TEST_F(DateTimeTest, ZeroDateIsWrittenAs18991230) {
 }
 
 TEST_F(DateTimeTest, ImpossibleDatesAreRefused) {
-  const Ymd bad[] = {{2019, 2, 29}, {2020, 2, 30}, {2019, 4, 31}, {2019, 13, 1}, {2019, 0, 1}, {0, 1, 1}, {10000, 1, 1}};
+  const Ymd bad[] = {{2019, 2, 29}, {2020, 2, 30}, {2019, 4, 31}, {2019, 13, 1},
+                     {2019, 0, 1},  {0, 1, 1},     {10000, 1, 1}};
   for (const auto& c : bad) {
     EXPECT_THROW(EncodeDate(c.y, c.m, c.d), EConvertError) << c.y << "-" << c.m << "-" << c.d;
     TDateTime v = 7;
@@ -86,7 +90,11 @@ TEST_F(DateTimeTest, TimeOfDayRoundTrips) {
 
 TEST_F(DateTimeTest, FormatsThePatternsInUse) {
   const TDateTime v = EncodeDate(2019, 3, 6) + EncodeTime(13, 17, 44, 5);
-  struct Case { char sep; const char* format; const char* expected; };
+  struct Case {
+    char sep;
+    const char* format;
+    const char* expected;
+  };
   const Case cases[] = {
       {'-', "yyyy-mm-dd", "2019-03-06"},
       {'-', "yyyy-mm-dd-hh-nn-ss", "2019-03-06-13-17-44"},
@@ -95,7 +103,7 @@ TEST_F(DateTimeTest, FormatsThePatternsInUse) {
       {'-', "yyyy-mm", "2019-03"},
       {'-', "yyyy", "2019"},
       {'-', "d.m.yy", "6.3.19"},
-      {'-', "yyyy/mm/dd", "2019-03-06"},   // '/' is the date separator
+      {'-', "yyyy/mm/dd", "2019-03-06"},  // '/' is the date separator
       {'.', "dd/mm/yyyy", "06.03.2019"},
       {'-', "hh:nn:ss.zzz", "13:17:44.005"},
       {'-', "'Stand' dd.mm.", "Stand 06.03."},
@@ -109,7 +117,12 @@ TEST_F(DateTimeTest, FormatsThePatternsInUse) {
 }
 
 TEST_F(DateTimeTest, ParsesUnderTheProcessSettings) {
-  struct Case { char sep; const char* format; const char* text; std::optional<Ymd> expected; };
+  struct Case {
+    char sep;
+    const char* format;
+    const char* text;
+    std::optional<Ymd> expected;
+  };
   const Case cases[] = {
       // The program's settings: stored dates.
       {'-', "yyyy/mm/dd", "2019-03-06", Ymd{2019, 3, 6}},
@@ -181,7 +194,11 @@ TEST_F(DateTimeTest, ScopedFormatIsUndoneAlsoByAnException) {
 
 TEST_F(DateTimeTest, DateWithOptionalTimeOfDay) {
   TDateFormatScope awn('.', "dd/mm/yyyy");
-  struct Case { const char* text; bool ok; int h, n, s; };
+  struct Case {
+    const char* text;
+    bool ok;
+    int h, n, s;
+  };
   const Case cases[] = {
       {"14.06.2011 10:32:05", true, 10, 32, 5},
       {"14.06.2011  7:05", true, 7, 5, 0},
@@ -209,7 +226,11 @@ TEST_F(DateTimeTest, DateWithOptionalTimeOfDay) {
 }
 
 TEST_F(DateTimeTest, MonthAdditionClampsToTheMonthEnd) {
-  struct Case { Ymd from; int months; Ymd to; };
+  struct Case {
+    Ymd from;
+    int months;
+    Ymd to;
+  };
   const Case cases[] = {
       {{2019, 1, 31}, 1, {2019, 2, 28}},  {{2020, 1, 31}, 1, {2020, 2, 29}},
       {{2019, 3, 31}, -1, {2019, 2, 28}}, {{2019, 8, 31}, 1, {2019, 9, 30}},

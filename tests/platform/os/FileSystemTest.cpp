@@ -1,0 +1,206 @@
+#include "FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TempFolder.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<TFindEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.Name);
+  return names;
+}
+
+std::vector<std::string> FolderContents(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileSystem, ExistsTellsFilesFromFolders) {
+  TempFolder tmp;
+  WriteText(tmp / "VUMO.db", "x");
+  ASSERT_TRUE(CreateDir(tmp / "DB"));
+  EXPECT_TRUE(FileExists(tmp / "VUMO.db"));
+  EXPECT_FALSE(DirectoryExists(tmp / "VUMO.db"));
+  EXPECT_TRUE(DirectoryExists(tmp / "DB"));
+  EXPECT_FALSE(FileExists(tmp / "DB"));
+  EXPECT_FALSE(FileExists(tmp / "missing"));
+  EXPECT_FALSE(DirectoryExists(tmp / "missing"));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(DirectoryExists(""));
+}
+
+TEST(FileSystem, CreateDirMakesOneLevel) {
+  TempFolder tmp;
+  EXPECT_TRUE(CreateDir(tmp / "FAILED"));
+  EXPECT_FALSE(CreateDir(tmp / "FAILED"));          // exists already
+  EXPECT_FALSE(CreateDir(tmp / "no/such/parent"));  // parent missing
+  EXPECT_FALSE(CreateDir(""));
+}
+
+TEST(FileSystem, CopyWithAndWithoutReplacing) {
+  struct Case {
+    const char* name;
+    bool targetExists;
+    bool targetReadOnly;
+    bool failIfExists;
+    bool ok;
+    const char* targetAfter;  // nullptr: no target
+  };
+  const Case cases[] = {
+      {"new target, fail if exists", false, false, true, true, "neu"},
+      {"new target, overwrite", false, false, false, true, "neu"},
+      {"existing target, fail if exists", true, false, true, false, "alt"},
+      {"existing target, overwrite", true, false, false, true, "neu"},
+      {"read-only target, overwrite", true, true, false, false, "alt"},
+  };
+  for (const auto& c : cases) {
+    TempFolder tmp;
+    WriteText(tmp / "source.db", "neu");
+    if (c.targetExists) WriteText(tmp / "target.db", "alt");
+    if (c.targetReadOnly) chmod((tmp / "target.db").c_str(), 0444);
+    EXPECT_EQ(CopyFile(tmp / "source.db", tmp / "target.db", c.failIfExists), c.ok) << c.name;
+    EXPECT_EQ(ReadText(tmp / "target.db").value_or("<none>"), c.targetAfter) << c.name;
+    EXPECT_EQ(ReadText(tmp / "source.db"), "neu") << c.name;
+    EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{"source.db", "target.db"})) << c.name;
+  }
+}
+
+TEST(FileSystem, CopyOfAMissingSourceWritesNothing) {
+  TempFolder tmp;
+  for (bool failIfExists : {true, false}) {
+    EXPECT_FALSE(CopyFile(tmp / "missing.db", tmp / "target.db", failIfExists));
+    EXPECT_TRUE(FolderContents(tmp.path()).empty());
+  }
+  WriteText(tmp / "source.db", "x");
+  EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "no-such-folder/target.db", false));
+}
+
+TEST(FileSystem, CopyGetsDefaultPermissionsNotTheSources) {
+  TempFolder tmp;
+  WriteText(tmp / "backup.db", "x");
+  chmod((tmp / "backup.db").c_str(), 0444);
+  ASSERT_TRUE(CopyFile(tmp / "backup.db", tmp / "VUMO.db", false));
+  EXPECT_FALSE(FileIsReadOnly(tmp / "VUMO.db"));
+  EXPECT_TRUE(FileIsReadOnly(tmp / "backup.db"));
+}
+
+TEST(FileSystem, ReadOnlyMark) {
+  TempFolder tmp;
+  WriteText(tmp / "VUMO.db", "x");
+  EXPECT_FALSE(FileIsReadOnly(tmp / "VUMO.db"));
+  chmod((tmp / "VUMO.db").c_str(), 0444);
+  EXPECT_TRUE(FileIsReadOnly(tmp / "VUMO.db"));  // also for root
+  EXPECT_FALSE(FileIsReadOnly(tmp / "missing.db"));
+}
+
+TEST(FileSystem, DeleteOnlyFiles) {
+  TempFolder tmp;
+  WriteText(tmp / "a.AWN", "x");
+  ASSERT_TRUE(CreateDir(tmp / "FAILED"));
+  EXPECT_TRUE(DeleteFile(tmp / "a.AWN"));
+  EXPECT_FALSE(FileExists(tmp / "a.AWN"));
+  EXPECT_FALSE(DeleteFile(tmp / "a.AWN"));
+  EXPECT_FALSE(DeleteFile(tmp / "FAILED"));
+  EXPECT_TRUE(DirectoryExists(tmp / "FAILED"));
+}
+
+TEST(FileSystem, MoveNeverReplaces) {
+  TempFolder tmp;
+  WriteText(tmp / "a.AWN", "neu");
+  WriteText(tmp / "b.AWN", "alt");
+  EXPECT_EQ(MoveFile(tmp / "a.AWN", tmp / "b.AWN"), TMoveResult::TargetExists);
+  EXPECT_EQ(ReadText(tmp / "a.AWN"), "neu");
+  EXPECT_EQ(ReadText(tmp / "b.AWN"), "alt");
+  EXPECT_EQ(MoveFile(tmp / "a.AWN", tmp / "c.AWN"), TMoveResult::Moved);
+  EXPECT_FALSE(FileExists(tmp / "a.AWN"));
+  EXPECT_EQ(ReadText(tmp / "c.AWN"), "neu");
+  EXPECT_EQ(MoveFile(tmp / "a.AWN", tmp / "d.AWN"), TMoveResult::Failed);
+  EXPECT_EQ(MoveFile(tmp / "c.AWN", tmp / "no-such-folder/c.AWN"), TMoveResult::Failed);
+}
+
+TEST(FileSystem, MoveIntoAFolderThatHoldsTheNamePicksAFreeOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> present;  // already in FAILED
+    const char* movedTo;
+  };
+  const Case cases[] = {
+      {"A.AWN", {}, "A.AWN"},
+      {"A.AWN", {"A.AWN"}, "A(1).AWN"},
+      {"A.AWN", {"A.AWN", "A(1).AWN"}, "A(2).AWN"},
+      {"A.AWN", {"A.AWN", "A(2).AWN"}, "A(1).AWN"},
+      {"B.TAB", {"B.TAB", "B(1).TAB", "B(2).TAB"}, "B(3).TAB"},
+      {"x.y.AWN", {"x.y.AWN"}, "x.y(1).AWN"},
+      {"README", {"README"}, "README(1)"},
+  };
+  for (const auto& c : cases) {
+    TempFolder tmp;
+    ASSERT_TRUE(CreateDir(tmp / "FAILED"));
+    for (const auto& p : c.present) WriteText(tmp / ("FAILED/" + p), "alt");
+    WriteText(tmp / c.name, "neu");
+    std::string movedTo;
+    ASSERT_TRUE(MoveFileToFreeName(tmp / c.name, tmp / "FAILED", &movedTo)) << c.name;
+    EXPECT_EQ(movedTo, tmp / (std::string("FAILED/") + c.movedTo)) << c.name;
+    EXPECT_EQ(ReadText(movedTo), "neu") << c.name;
+    EXPECT_FALSE(FileExists(tmp / c.name)) << c.name;
+    for (const auto& p : c.present) EXPECT_EQ(ReadText(tmp / ("FAILED/" + p)), "alt") << c.name << ": " << p;
+  }
+}
+
+TEST(FileSystem, MoveToAMissingFolderFails) {
+  TempFolder tmp;
+  WriteText(tmp / "A.AWN", "x");
+  EXPECT_FALSE(MoveFileToFreeName(tmp / "A.AWN", tmp / "FAILED"));
+  EXPECT_TRUE(FileExists(tmp / "A.AWN"));
+}
+
+TEST(FileSystem, MaskMatchesWithoutCase) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  };
+  const Case cases[] = {
+      {"A1234.AWN", "*.AWN", true},
+      {"a1234.awn", "*.AWN", true},
+      {"A1234.Awn", "*.AWN", true},
+      {"A1234.AWNX", "*.AWN", false},
+      {"A1234.AWN.bak", "*.AWN", false},
+      {".AWN", "*.AWN", true},
+      {"Prüfung.tab", "PRÜFUNG.TAB", true},
+      {"ab", "a?", true},
+      {"a", "a?", false},
+      {"anything", "*.*", true},
+      {"VUMO_AutoBackup_2019-03-06-13-17-44.db", "VUMO_AutoBackup_*.db", true},
+      {"vumo_autobackup_x.DB", "VUMO_AutoBackup_*.db", true},
+      {"VUMO_PreUpgrade_5.7.db", "VUMO_AutoBackup_*.db", false},
+      {"VUMO-DB-Backup-2019-03-06.db", "VUMO_AutoBackup_*.db", false},
+      {"aXbXc", "*X*c", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+}
+
+TEST(FileSystem, ListingMatchesWithoutCaseAndMarksFolders) {
+  TempFolder tmp;
+  for (const char* name : {"c.Awn", "a.AWN", "B.awn", "d.TAB", "e.awnx", "f.tab.bak", "g.xml"})
+    WriteText(tmp / name, "x");
+  ASSERT_TRUE(CreateDir(tmp / "dir.AWN"));
+  const auto awn = FindFiles(tmp.path(), "*.AWN");
+  EXPECT_EQ(Names(awn), (std::vector<std::string>{"a.AWN", "B.awn", "c.Awn", "dir.AWN"}));
+  for (const auto& e : awn) EXPECT_EQ(e.IsDirectory, e.Name == "dir.AWN") << e.Name;
+  EXPECT_EQ(Names(FindFiles(tmp.path(), "*.TAB")), (std::vector<std::string>{"d.TAB"}));
+  EXPECT_EQ(FindFiles(tmp.path(), "*.*").size(), 8u);
+  EXPECT_TRUE(FindFiles(tmp / "missing", "*.AWN").empty());
+  EXPECT_TRUE(FindFiles("", "*.AWN").empty());
+}
+
+}  // namespace
