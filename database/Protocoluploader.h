@@ -1,0 +1,13 @@
+#pragma once
+// Keeps every imported AU result file in table Protocols, zlib-compressed.
+#include <cstdint>
+#include <string>
+
+class ProtocolUploader {
+ public:
+  // Stores the file's bytes compressed (compressed = 1) or, when compression
+  // does not pay or fails, as they are (compressed = 0). False when no
+  // connection is open or the row could not be written.
+  bool Upload(int32_t auId, const std::string& fileName, const void* data, uint32_t length,
+              bool importSuccess);
+};

@@ -1,0 +1,98 @@
+#include "Gzipfunctions.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DbTestSupport.h"
+
+namespace {
+
+class GzipTest : public ::testing::Test {
+ protected:
+  std::string PathOf(const std::string& name) { return folder.Dir() + "/" + name; }
+
+  std::string WriteGzip(const std::string& name, const std::string& content) {
+    const std::string path = PathOf(name);
+    gzFile gz = gzopen(path.c_str(), "wb");
+    if (!content.empty()) gzwrite(gz, content.data(), static_cast<unsigned>(content.size()));
+    gzclose(gz);
+    return path;
+  }
+  std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string WriteBytes(const std::string& name, const std::string& bytes) {
+    const std::string path = PathOf(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  TestProgramFolder folder{false};
+  std::string buffer = "stale";
+  uint32_t size = 99;
+};
+
+TEST_F(GzipTest, ReadsAGoodFile) {
+  ASSERT_TRUE(ReadGzipFile(WriteGzip("abc.gz", "abc"), buffer, size));
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(buffer, "abc");
+
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "INSERT INTO VehicleType (KBA2) VALUES ('" + std::to_string(i) + "');\r\n";
+  ASSERT_TRUE(ReadGzipFile(WriteGzip("lines.gz", lines), buffer, size));
+  EXPECT_EQ(size, lines.size());
+  EXPECT_EQ(buffer, lines);
+}
+
+TEST_F(GzipTest, EmptyContent) {
+  ASSERT_TRUE(ReadGzipFile(WriteGzip("empty.gz", ""), buffer, size));
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(buffer, "");
+}
+
+TEST_F(GzipTest, BadFilesGiveFalseAndNoData) {
+  std::string content;
+  for (int i = 0; i < 2000; ++i) content += "Zeile " + std::to_string(i) + "\n";
+  const std::string good = Bytes(WriteGzip("good.gz", content));
+  ASSERT_GT(good.size(), 40u);
+
+  std::string truncated = good.substr(0, good.size() / 2);
+  std::string cutInTrailer = good.substr(0, good.size() - 2);
+  std::string largerTrailer = good;  // claims 256 MiB
+  largerTrailer.replace(largerTrailer.size() - 4, 4, std::string("\x00\x00\x00\x10", 4));
+  std::string smallerTrailer = good;  // claims 3 bytes
+  smallerTrailer.replace(smallerTrailer.size() - 4, 4, std::string("\x03\x00\x00\x00", 4));
+  std::string damaged = good;
+  for (size_t i = 12; i < 30; ++i) damaged[i] = static_cast<char>(0xFF);
+
+  struct Case { const char* name; std::string bytes; };
+  const Case cases[] = {
+      {"truncated", truncated},
+      {"cut in the trailer", cutInTrailer},
+      {"trailer larger than the content", largerTrailer},
+      {"trailer smaller than the content", smallerTrailer},
+      {"damaged after the header", damaged},
+      {"three bytes", "\x1f\x8b\x08"},
+  };
+  for (const auto& c : cases) {
+    buffer = "stale";
+    size = 99;
+    EXPECT_FALSE(ReadGzipFile(WriteBytes("bad.gz", c.bytes), buffer, size)) << c.name;
+    EXPECT_EQ(size, 0u) << c.name;
+    EXPECT_TRUE(buffer.empty()) << c.name;
+  }
+  EXPECT_FALSE(ReadGzipFile(PathOf("missing.gz"), buffer, size));
+  EXPECT_EQ(size, 0u);
+}
+
+TEST_F(GzipTest, PlainFileIsReadAsItIs) {
+  ASSERT_TRUE(ReadGzipFile(WriteBytes("plain.txt", "kein gzip"), buffer, size));
+  EXPECT_EQ(buffer, "kein gzip");
+  EXPECT_EQ(size, 9u);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "Protocoluploader.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "DbTestSupport.h"
+#include "Tdbtoolkit_old.h"
+
+namespace {
+
+std::string Inflate(const std::string& stream, size_t expectedLength) {
+  std::string out(expectedLength + 1, '\0');
+  uLongf length = static_cast<uLongf>(out.size());
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                 reinterpret_cast<const Bytef*>(stream.data()), stream.size()) != Z_OK)
+    return "<broken>";
+  out.resize(length);
+  return out;
+}
+
+class ProtocolUploaderTest : public ::testing::Test {
+ protected:
+  AnsiStringHash StoredRow() {
+    TDBRowList rows;
+    if (!db.Select("SELECT * FROM Protocols", rows) || rows.size() != 1) return {};
+    return rows[0];
+  }
+
+  TestProgramFolder folder;
+  TDBToolkit db;
+};
+
+TEST_F(ProtocolUploaderTest, TextFileIsStoredCompressedAndInflatesBack) {
+  std::string file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<AWN>\r\n";
+  for (int i = 0; i < 100; ++i) file += "  <MEAS NAME=\"CO\" VALUE=\"0.0" + std::to_string(i) + "\"/>\r\n";
+  file += "</AWN>\r\n";
+  ASSERT_TRUE(ProtocolUploader().Upload(42, "20240311_Prüfung \"1\".awn", file.data(),
+                                        static_cast<uint32_t>(file.size()), true));
+  AnsiStringHash row = StoredRow();
+  EXPECT_EQ(row["id_AU"], "42");
+  EXPECT_EQ(row["filename"], "20240311_Prüfung \"1\".awn");
+  EXPECT_EQ(row["importSuccess"], "1");
+  EXPECT_EQ(row["compressed"], "1");
+  EXPECT_LT(row["data"].size(), file.size());
+  EXPECT_EQ(Inflate(row["data"], file.size()), file);
+  EXPECT_FALSE(row["datetimestamp"].empty());
+  EXPECT_TRUE(db.Select("SELECT ID FROM Protocols WHERE abs(strftime('%s', 'now') -"
+                        " strftime('%s', datetimestamp)) < 3600"));
+}
+
+TEST_F(ProtocolUploaderTest, EmptyFileIsTheShortStreamOfNoData) {
+  ASSERT_TRUE(ProtocolUploader().Upload(1, "leer.awn", nullptr, 0, false));
+  AnsiStringHash row = StoredRow();
+  EXPECT_EQ(row["compressed"], "1");
+  EXPECT_EQ(row["importSuccess"], "0");
+  EXPECT_FALSE(row["data"].empty());
+  EXPECT_EQ(Inflate(row["data"], 0), "");
+}
+
+TEST_F(ProtocolUploaderTest, DataThatDoesNotShrinkIsStoredAsItIs) {
+  std::mt19937 random(7);
+  std::string file(1 << 20, '\0');
+  for (char& c : file) c = static_cast<char>(random());
+  ASSERT_TRUE(ProtocolUploader().Upload(3, "rauschen.bin", file.data(),
+                                        static_cast<uint32_t>(file.size()), true));
+  AnsiStringHash row = StoredRow();
+  EXPECT_EQ(row["compressed"], "0");
+  EXPECT_EQ(row["data"], file);
+}
+
+TEST_F(ProtocolUploaderTest, WithoutConnectionNothingIsStored) {
+  folder.CloseConnection();
+  EXPECT_FALSE(ProtocolUploader().Upload(1, "a.awn", "abc", 3, true));
+  folder.OpenConnection();
+  EXPECT_FALSE(db.Select("SELECT * FROM Protocols", *std::make_unique<TDBRowList>()));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "Vumocryptofunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "DbTestSupport.h"
+
+namespace {
+
+// The key under which tests/fixtures/database/catalog-names.txt was enciphered.
+const std::string kTestKey = "Pruef-Schluessel#1";
+
+TEST(DecryptCatalogText, FixtureNames) {
+  std::ifstream in(VUMO_FIXTURES_DIR "/database/catalog-names.txt", std::ios::binary);
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string line;
+  int names = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string hex = line.substr(0, tab), plain = line.substr(tab + 1);
+    EXPECT_EQ(DecryptCatalogText(hex, kTestKey), plain) << hex;
+    std::string lower = hex;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(DecryptCatalogText(lower, kTestKey), plain) << lower;
+    ++names;
+  }
+  EXPECT_GE(names, 5);
+}
+
+TEST(DecryptCatalogText, CutAtTheFirstZeroByte) {
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", kTestKey), "abc");  // abc + five zero bytes
+  EXPECT_EQ(DecryptCatalogText("944D8E9F6FBFD238", kTestKey), "BMW AG12");  // 8 bytes, no zero
+  EXPECT_EQ(DecryptCatalogText("", kTestKey), "");
+}
+
+TEST(DecryptCatalogText, KnownBlowfishVector) {
+  // Key FF x 8, plain FF x 8 -> 51866FD5B85ECB8A; 0xFF is "ÿ" in Windows-1252.
+  EXPECT_EQ(DecryptCatalogText("51866FD5B85ECB8A", std::string(8, '\xFF')), "ÿÿÿÿÿÿÿÿ");
+}
+
+TEST(DecryptCatalogText, HalfABlockThrows) {
+  try {
+    DecryptCatalogText("3926C2E15B71B70", kTestKey);  // 15 digits
+    FAIL() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "StreamTransformationFilter: ciphertext length is not a multiple of block size");
+  }
+}
+
+TEST(DecryptCatalogText, WrongKeyGivesOtherText) {
+  EXPECT_NE(DecryptCatalogText("DBCCCF0E8633258A4211B53E65B2CE01", "Ein anderer Schl.!"), "VOLKSWAGEN");
+}
+
+TEST(GetCatalogKey, ReadFromTheRegistry) {
+  TestProgramFolder folder(false);
+  setenv("VUMO_REGISTRY_DIR", folder.Dir().c_str(), 1);
+  EXPECT_EQ(GetCatalogKey(), "");  // no registry file
+  std::ofstream(folder.Dir() + "/registry.ini")
+      << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n"
+      << "AwnFilesInbox=/srv/inbox\n"
+      << "CatalogKey=" << kTestKey << "\n";
+  EXPECT_EQ(GetCatalogKey(), kTestKey);
+  unsetenv("VUMO_REGISTRY_DIR");
+}
+
+}  // namespace
