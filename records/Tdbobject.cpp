@@ -1,0 +1,85 @@
+#include "Tdbobject.h"
+
+#include "Strings.h"
+
+TVUMODBObject& TVUMODBObject::operator=(const TVUMODBObject& other) {
+  if (this == &other) return *this;
+  DBToolkit = other.DBToolkit;
+  Fields = other.Fields;
+  ID = other.ID;
+  TableName = other.TableName;
+  return *this;
+}
+
+bool TVUMODBObject::Insert() { return DBToolkit.InsertGetId(TableName, Fields, ID); }
+
+bool TVUMODBObject::LoadByID() {
+  TDBRowList rows;
+  if (!DBToolkit.Select("SELECT * FROM " + TableName + " WHERE ID = ? LIMIT 1", rows, {ID}))
+    return false;
+  Fields = rows.front();
+  return true;
+}
+
+bool TVUMODBObject::Update() { return DBToolkit.Update(TableName, Fields, "ID", ID); }
+
+void TVUMODBObject::SetField(const std::string& column, const std::string& value) {
+  Fields.emplace(column, value);
+}
+
+void TVUMODBObject::ClearFields() { Fields.clear(); }
+
+bool TVUMODBObject::IsUnique(bool& unique) {
+  ClearFields();
+  ToFields();
+  unique = false;
+
+  std::string condition;
+  TSQLParams params;
+  for (const auto& [column, value] : Fields) {
+    if (column == "InspectorID") continue;
+    if (!condition.empty()) condition += " AND ";
+    condition += "`" + column + "` = ?";
+    params.emplace_back(value);
+  }
+
+  TDBRowList rows;
+  const bool ok = !condition.empty() &&
+                  DBToolkit.Select("SELECT COUNT(*) as count FROM " + TableName +
+                                       " WHERE " + condition,
+                                   rows, params);
+  if (ok) unique = rows.front()["count"] == "0";
+  ClearFields();
+  return ok;
+}
+
+void TVUMODBObject::SetIntField(const std::string& column, int32_t value) {
+  SetField(column, std::to_string(value));
+}
+
+void TVUMODBObject::SetFlagField(const std::string& column, bool value) {
+  SetField(column, value ? "1" : "0");
+}
+
+void TVUMODBObject::SetDateField(const std::string& column, TDateTime value) {
+  SetField(column, DBDateText(value));
+}
+
+std::string TVUMODBObject::FieldText(const std::string& column) const {
+  const auto it = Fields.find(column);
+  return it == Fields.end() ? std::string() : it->second;
+}
+
+int32_t TVUMODBObject::FieldInt(const std::string& column) const {
+  return StrToInt(FieldText(column));
+}
+
+bool TVUMODBObject::FieldFlag(const std::string& column) const { return FieldInt(column) != 0; }
+
+TDateTime TVUMODBObject::FieldDate(const std::string& column) const {
+  return DBDateValue(FieldText(column));
+}
+
+std::string DBDateText(TDateTime value) { return FormatDateTime("yyyy-mm-dd", value); }
+
+TDateTime DBDateValue(const std::string& text) { return StrToDateDef(text, 0); }

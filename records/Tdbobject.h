@@ -1,0 +1,67 @@
+#pragma once
+// The base of every record class: one object stands for one row of one table.
+// The typed members live in the derived class; all SQL goes through the
+// column map Fields, which ToFields fills before a write and LoadByID after a
+// read.
+#include <cstdint>
+#include <string>
+
+#include "DateTime.h"
+#include "Tdbtoolkit_old.h"
+
+class TVUMODBObject {
+ public:
+  TVUMODBObject() = default;
+  TVUMODBObject(const TVUMODBObject& other) = default;
+  // Copies statement layer, field map, ID and table name; the target keeps
+  // its own class.
+  TVUMODBObject& operator=(const TVUMODBObject& other);
+
+  // Each class writes its stored members into the field map.
+  virtual void ToFields() = 0;
+  // Inserts the field map as a new row; ID is the new row's id, 0 on failure.
+  virtual bool Insert();
+  // Reads the row whose ID is the member ID into the field map; false leaves
+  // the map as it was.
+  virtual bool LoadByID();
+  // Writes the field map to the row ID; false also when no row has that ID.
+  virtual bool Update();
+  // A column already in the map keeps its earlier text.
+  virtual void SetField(const std::string& column, const std::string& value);
+  virtual void ClearFields();
+  // unique: no stored row equals the record in every written column but
+  // InspectorID. False when the count query fails (unique is false then).
+  virtual bool IsUnique(bool& unique);
+
+  const AnsiStringHash& GetFields() const { return Fields; }
+  const std::string& GetTableName() const { return TableName; }
+
+  int32_t ID = 0;
+
+ protected:
+  // Records are held by value and destroyed through their own class.
+  ~TVUMODBObject() = default;
+
+  // Stored text forms: integers "%i", flags "0"/"1", dates "yyyy-mm-dd" (the
+  // zero date as 1899-12-30).
+  void SetIntField(const std::string& column, int32_t value);
+  void SetFlagField(const std::string& column, bool value);
+  void SetDateField(const std::string& column, TDateTime value);
+
+  // Reading the field map; a missing column reads as empty text. Integers
+  // and flags are strict (EConvertError), dates lenient (zero date).
+  std::string FieldText(const std::string& column) const;
+  int32_t FieldInt(const std::string& column) const;
+  bool FieldFlag(const std::string& column) const;
+  TDateTime FieldDate(const std::string& column) const;
+
+  TDBToolkit DBToolkit;
+  AnsiStringHash Fields;
+  std::string TableName;
+};
+
+// The stored text of a date: "yyyy-mm-dd", the zero date as 1899-12-30.
+std::string DBDateText(TDateTime value);
+// A stored date text under the process-wide date settings; the zero date
+// when it does not parse.
+TDateTime DBDateValue(const std::string& text);

@@ -1,0 +1,183 @@
+#include "Tdbobject.h"
+
+#include <gtest/gtest.h>
+
+#include "DbTestSupport.h"
+#include "FormatSettings.h"
+
+namespace {
+
+// A small record on a table of its own, so the base is tested without any
+// real record class; Amount refuses NULL, which lets an insert fail.
+class TTestRecord : public TVUMODBObject {
+ public:
+  TTestRecord() { TableName = "TestRecords"; }
+  void ToFields() override {
+    SetField("Comment", Comment);
+    SetIntField("InspectorID", InspectorID);
+    SetDateField("Day", Day);
+    if (WriteAmount) SetIntField("Amount", Amount);
+    SetIntField("Deleted", Deleted);
+  }
+  bool InsertRecord() {
+    ClearFields();
+    ToFields();
+    return Insert();
+  }
+  bool UpdateRecord() {
+    ClearFields();
+    ToFields();
+    return Update();
+  }
+
+  std::string Comment;
+  int32_t InspectorID = 0;
+  TDateTime Day = 0;
+  int32_t Amount = 0;
+  bool WriteAmount = true;
+  int32_t Deleted = 0;
+};
+
+class TVUMODBObjectTest : public ::testing::Test {
+ protected:
+  TVUMODBObjectTest() {
+    db.Exec("CREATE TABLE TestRecords (ID integer PRIMARY KEY, Comment text, "
+            "InspectorID integer, Day date, Amount integer NOT NULL, Deleted integer DEFAULT 0)");
+  }
+  std::string Column(int32_t id, const std::string& column) {
+    TDBRowList rows;
+    if (!db.Select("SELECT " + column + " FROM TestRecords WHERE ID = ?", rows, {id}))
+      return "<none>";
+    return rows[0][column];
+  }
+
+  TestProgramFolder folder;
+  TDateFormatScope dates{'-', "yyyy/mm/dd"};
+  TDBToolkit db;
+};
+
+TEST_F(TVUMODBObjectTest, SetFieldKeepsTheFirstText) {
+  TTestRecord r;
+  r.SetField("Comment", "a");
+  r.SetField("Comment", "b");
+  EXPECT_EQ(r.GetFields().at("Comment"), "a");
+  r.ClearFields();
+  EXPECT_TRUE(r.GetFields().empty());
+}
+
+TEST_F(TVUMODBObjectTest, InsertLoadUpdateRoundTrip) {
+  TTestRecord r;
+  r.Comment = "Er sagte \"Hallo\"";
+  r.InspectorID = 3;
+  r.Day = EncodeDate(2019, 3, 17);
+  r.Amount = 7;
+  ASSERT_TRUE(r.InsertRecord());
+  ASSERT_GT(r.ID, 0);
+  EXPECT_EQ(Column(r.ID, "Day"), "2019-03-17");
+
+  TTestRecord loaded;
+  loaded.ID = r.ID;
+  ASSERT_TRUE(loaded.LoadByID());
+  EXPECT_EQ(loaded.GetFields().at("Comment"), r.Comment);
+  EXPECT_EQ(loaded.GetFields().at("Amount"), "7");
+  EXPECT_EQ(loaded.GetFields().at("ID"), std::to_string(r.ID));
+
+  r.Comment = "neu";
+  EXPECT_TRUE(r.UpdateRecord());
+  EXPECT_EQ(Column(r.ID, "Comment"), "neu");
+}
+
+TEST_F(TVUMODBObjectTest, ZeroDateIsWrittenAsDayZero) {
+  TTestRecord r;
+  ASSERT_TRUE(r.InsertRecord());
+  EXPECT_EQ(Column(r.ID, "Day"), "1899-12-30");
+  EXPECT_EQ(DBDateValue("1899-12-30"), 0);
+  EXPECT_EQ(DBDateValue("kein Datum"), 0);
+  EXPECT_EQ(DBDateValue(""), 0);
+  EXPECT_EQ(DBDateValue("2020-02-29"), EncodeDate(2020, 2, 29));
+}
+
+TEST_F(TVUMODBObjectTest, LoadByIDWithoutRowLeavesTheMapAlone) {
+  TTestRecord r;
+  r.SetField("Comment", "vorher");
+  for (int32_t id : {0, 4711}) {
+    r.ID = id;
+    EXPECT_FALSE(r.LoadByID()) << id;
+    ASSERT_EQ(r.GetFields().size(), 1u);
+    EXPECT_EQ(r.GetFields().at("Comment"), "vorher");
+  }
+}
+
+TEST_F(TVUMODBObjectTest, RefusedInsertLeavesIDZero) {
+  TTestRecord r;
+  r.ID = 99;
+  r.WriteAmount = false;  // NOT NULL column without value
+  EXPECT_FALSE(r.InsertRecord());
+  EXPECT_EQ(r.ID, 0);
+}
+
+TEST_F(TVUMODBObjectTest, UpdateOfAVanishedRowFails) {
+  TTestRecord r;
+  ASSERT_TRUE(r.InsertRecord());
+  ASSERT_TRUE(db.Exec("DELETE FROM TestRecords"));
+  EXPECT_FALSE(r.UpdateRecord());
+}
+
+TEST_F(TVUMODBObjectTest, IsUniqueIgnoresOnlyTheInspector) {
+  TTestRecord stored;
+  stored.Comment = "mit \"Anführungszeichen\" und 'Apostroph'";
+  stored.InspectorID = 1;
+  stored.Day = EncodeDate(2021, 5, 4);
+  stored.Amount = 2;
+  ASSERT_TRUE(stored.InsertRecord());
+
+  TTestRecord other = stored;
+  other.ID = 0;
+  other.InspectorID = 2;
+  bool unique = true;
+  ASSERT_TRUE(other.IsUnique(unique));
+  EXPECT_FALSE(unique);
+  EXPECT_TRUE(other.GetFields().empty());
+
+  struct Change { const char* name; void (*apply)(TTestRecord&); };
+  const Change changes[] = {
+      {"comment", [](TTestRecord& r) { r.Comment += "x"; }},
+      {"date", [](TTestRecord& r) { r.Day += 1; }},
+      {"amount", [](TTestRecord& r) { r.Amount = 3; }},
+      {"deleted", [](TTestRecord& r) { r.Deleted = 1; }},
+  };
+  for (const auto& c : changes) {
+    TTestRecord changed = stored;
+    c.apply(changed);
+    unique = false;
+    ASSERT_TRUE(changed.IsUnique(unique)) << c.name;
+    EXPECT_TRUE(unique) << c.name;
+  }
+}
+
+TEST_F(TVUMODBObjectTest, IsUniqueFailsWhenTheQueryFails) {
+  TTestRecord r;
+  ASSERT_TRUE(db.Exec("DROP TABLE TestRecords"));
+  bool unique = true;
+  EXPECT_FALSE(r.IsUnique(unique));
+  EXPECT_FALSE(unique);
+  EXPECT_TRUE(r.GetFields().empty());
+}
+
+TEST_F(TVUMODBObjectTest, AssignedCopyUpdatesTheSameRow) {
+  TTestRecord source;
+  source.Amount = 1;
+  ASSERT_TRUE(source.InsertRecord());
+  TTestRecord copy;
+  copy = source;
+  EXPECT_EQ(copy.ID, source.ID);
+  EXPECT_EQ(copy.GetTableName(), "TestRecords");
+  copy.Comment = "über die Kopie";
+  ASSERT_TRUE(copy.UpdateRecord());
+  EXPECT_EQ(Column(source.ID, "Comment"), "über die Kopie");
+
+  copy = copy;  // self-assignment leaves it as it is
+  EXPECT_EQ(copy.ID, source.ID);
+}
+
+}  // namespace
