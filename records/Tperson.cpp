@@ -1,0 +1,143 @@
+#include "Tperson.h"
+
+#include "Strings.h"
+
+namespace {
+
+const char* const kPermissionTable = "PersonsRelAUCheckPermissions";
+
+// The text for a LIKE ... ESCAPE '\' test that matches it literally.
+std::string EscapeLike(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+TPerson::TPerson() { TableName = "Persons"; }
+
+void TPerson::ToFields() {
+  SetField("Surname", Surname);
+  SetField("Lastname", Lastname);
+  SetField("IdentString", IdentString);
+  SetIntField("AUResponsiblePerson", AUResponsiblePerson);
+  SetIntField("GAPAssignedPerson", GAPAssignedPerson);
+  SetIntField("AUAssignedPerson", AUAssignedPerson);
+  SetIntField("Deleted", Deleted);
+  SetIntField("IsDefault", IsDefault);
+}
+
+void TPerson::AddPermission(TAUCheckPermission permission) {
+  if (Permissions.size() >= 6) return;
+  Permissions.push_back(permission);
+}
+
+bool TPerson::InsertRecord() {
+  ClearFields();
+  ToFields();
+  if (!Insert()) return false;
+  return WritePermissions();
+}
+
+bool TPerson::UpdateRecord() {
+  ClearFields();
+  ToFields();
+  if (!Update()) return false;
+  return WritePermissions();
+}
+
+bool TPerson::WritePermissions() {
+  if (!DBToolkit.Exec(std::string("DELETE FROM ") + kPermissionTable + " WHERE PersonID = ?",
+                      {ID}))
+    return false;
+  for (const auto& p : Permissions) {
+    if (!DBToolkit.Exec(std::string("INSERT INTO ") + kPermissionTable +
+                            " (PersonID, AUPermID, LastTraining, NextTraining) "
+                            "VALUES (?, ?, ?, ?)",
+                        {ID, p.AUPermID, DBDateText(p.LastTraining), DBDateText(p.NextTraining)}))
+      return false;
+  }
+  return true;
+}
+
+bool TPerson::Load() {
+  if (!LoadByID()) return false;
+  Surname = FieldText("Surname");
+  Lastname = FieldText("Lastname");
+  IdentString = FieldText("IdentString");
+  AUResponsiblePerson = FieldInt("AUResponsiblePerson");
+  GAPAssignedPerson = FieldInt("GAPAssignedPerson");
+  AUAssignedPerson = FieldInt("AUAssignedPerson");
+  Deleted = FieldInt("Deleted");
+  IsDefault = FieldInt("IsDefault");
+
+  Permissions.clear();
+  TDBRowList rows;
+  if (!DBToolkit.Select(std::string("SELECT * FROM ") + kPermissionTable + " WHERE PersonID = ?",
+                        rows, {ID}))
+    return true;
+  for (auto& row : rows) {
+    TAUCheckPermission p;
+    p.AUPermID = StrToIntLeading(row["AUPermID"]);
+    p.LastTraining = DBDateValue(row["LastTraining"]);
+    p.NextTraining = DBDateValue(row["NextTraining"]);
+    Permissions.push_back(p);  // no bound: every stored row is read
+  }
+  return true;
+}
+
+bool TPerson::LoadFoundID(const TDBRowList& rows) {
+  const int32_t found = StrToInt(rows.front().at("ID"));
+  if (found <= 0) return false;
+  ID = found;
+  return Load();
+}
+
+bool TPerson::LoadByIdentString() {
+  const std::string ident = Trim(IdentString);
+  if (ident.empty()) return false;  // would match everyone
+  TDBRowList rows;
+  if (!DBToolkit.Select("SELECT ID FROM " + TableName +
+                            " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1",
+                        rows, {"%" + EscapeLike(ident) + "%"}))
+    return false;
+  return LoadFoundID(rows);
+}
+
+bool TPerson::MarkDeleted() {
+  if (ID == 0) return false;
+  if (!DBToolkit.Update(TableName, {{"Deleted", "1"}}, "ID", ID)) return false;
+  Deleted = 1;
+  return true;
+}
+
+bool TPerson::ClearDefault() {
+  if (!DBToolkit.Update(TableName, {{"IsDefault", "0"}}, "ID", ID)) return false;
+  IsDefault = 0;
+  return true;
+}
+
+bool TPerson::SetDefault() {
+  if (!DBToolkit.BeginTransaction()) return false;
+  DBToolkit.Update(TableName, {{"IsDefault", "0"}}, "IsDefault", 1);  // false when none had it
+  if (!DBToolkit.Update(TableName, {{"IsDefault", "1"}}, "ID", ID)) {
+    DBToolkit.Rollback();
+    return false;
+  }
+  if (!DBToolkit.Commit()) return false;
+  IsDefault = 1;
+  return true;
+}
+
+bool TPerson::LoadDefault() {
+  TDBRowList rows;
+  if (!DBToolkit.Select("SELECT ID FROM " + TableName +
+                            " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1",
+                        rows))
+    return false;
+  return LoadFoundID(rows);
+}

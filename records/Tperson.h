@@ -1,0 +1,72 @@
+#pragma once
+// The inspector ("Prüfer"): one row of Persons and the person's training
+// permissions in PersonsRelAUCheckPermissions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Tdbobject.h"
+
+// Permission categories (AUPermID).
+enum EAUPermission : int32_t {
+  AUPermOtto = 0,
+  AUPermDieselUpTo75 = 1,
+  AUPermDieselOver28 = 2,
+  AUPermMotorcycle = 3,
+  AUPermGAP = 4,
+  AUPermGSP = 5,
+};
+
+struct TAUCheckPermission {
+  int32_t AUPermID = 0;
+  TDateTime LastTraining = 0;
+  TDateTime NextTraining = 0;
+};
+
+class TPerson : public TVUMODBObject {
+ public:
+  TPerson();
+  ~TPerson() = default;
+
+  void ToFields() override;
+
+  // Appends a copy unless the list holds six entries already.
+  void AddPermission(TAUCheckPermission permission);
+  void ClearPermissions() { Permissions.clear(); }
+  const std::vector<TAUCheckPermission>& GetPermissions() const { return Permissions; }
+
+  // The row first; then the permission rows of ID are replaced by the list.
+  bool InsertRecord();
+  bool UpdateRecord();
+  // Reads the row ID and its permissions; false (nothing changed) when the
+  // row does not exist. Integer columns are strict; permission rows lenient.
+  bool Load();
+  bool WritePermissions();
+
+  // Loads the first person whose IdentString contains the trimmed member
+  // IdentString (as text: % and _ are no wildcards). An identity that is
+  // empty after trimming finds no one.
+  bool LoadByIdentString();
+  bool FindByIdentString() { return LoadByIdentString(); }
+  // Soft delete of the row ID; false for ID 0 without a statement.
+  bool MarkDeleted();
+  bool ClearDefault();
+  // This row becomes the only one with IsDefault 1, in one transaction.
+  bool SetDefault();
+  // Loads the default inspector: IsDefault 1 and not deleted.
+  bool LoadDefault();
+
+  std::string Surname;   // given name ("Vorname:")
+  std::string Lastname;  // family name ("Name:")
+  std::string IdentString;
+  int32_t AUResponsiblePerson = 0;
+  int32_t AUAssignedPerson = 0;
+  int32_t GAPAssignedPerson = 0;
+  int32_t Deleted = 0;
+  int32_t IsDefault = 0;
+
+ private:
+  bool LoadFoundID(const TDBRowList& rows);
+
+  std::vector<TAUCheckPermission> Permissions;
+};

@@ -1,0 +1,153 @@
+#include "Tvehicle.h"
+
+#include "Exceptions.h"
+#include "Strings.h"
+
+namespace {
+
+[[noreturn]] void ThrowIndexError(size_t index) {
+  throw ERangeError("Listenindex außerhalb des gültigen Bereichs (" + std::to_string(index) + ")");
+}
+
+}  // namespace
+
+std::string VINTypeText(int32_t type) {
+  switch (type) {
+    case 0: return "Nicht bekannt";
+    case 1: return "Handeingabe";
+    case 2: return "OBD";
+    default: return "";
+  }
+}
+
+const TVIN& VINList::At(size_t index) const {
+  if (index == 0 && entries.empty()) {
+    empty = TVIN{};  // whatever a caller wrote into it before
+    return empty;
+  }
+  if (index >= entries.size()) ThrowIndexError(index);
+  return entries[index];
+}
+
+TVIN& VINList::At(size_t index) {
+  if (index == 0 && entries.empty()) {
+    empty = TVIN{};
+    return empty;
+  }
+  if (index >= entries.size()) ThrowIndexError(index);
+  return entries[index];
+}
+
+void VINList::Add(TVIN entry) { entries.push_back(std::move(entry)); }
+
+void VINList::Erase(size_t index) {
+  if (index >= entries.size()) ThrowIndexError(index);
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+TVehicle::TVehicle() { TableName = "Vehicle"; }
+
+void TVehicle::ToFields() {
+  SetField("LicensePlate", LicensePlate);
+  SetField("KBA2", KBA2);
+  SetField("KBA3", KBA3);
+  SetDateField("InitialRegistration", InitialRegistration);
+  SetIntField("VehicleGroupID", VehicleGroupID);
+  SetField("EmissionCode", EmissionCode);
+  SetFlagField("HasNoEmissionCode", HasNoEmissionCode);
+  SetFlagField("HasNoRegistration", HasNoRegistration);
+}
+
+bool TVehicle::Load() {
+  if (!LoadByID()) return false;
+  LicensePlate = FieldText("LicensePlate");
+  KBA2 = FieldText("KBA2");
+  KBA3 = FieldText("KBA3");
+  HasNoEmissionCode = FieldFlag("HasNoEmissionCode");
+  EmissionCode = FieldText("EmissionCode");
+  HasNoRegistration = FieldFlag("HasNoRegistration");
+  InitialRegistration = FieldDate("InitialRegistration");
+  VehicleGroupID = FieldInt("VehicleGroupID");
+
+  VINs = LoadVINs(ID, DBToolkit);
+
+  TDBRowList rows;
+  if (DBToolkit.Select("SELECT * FROM VehicleExtInfo WHERE VehicleID = ?", rows, {ID})) {
+    auto& row = rows.front();
+    VehicleExtInfo info;
+    info.VehicleID = StrToInt(row["VehicleID"]);
+    info.KBA1 = row["KBA1"];
+    info.GASMode = StrToInt(row["GASMode"]);
+    info.VehicleManufacturerID = StrToInt(row["VehicleManufacturerID"]);
+    info.VehicleTypeID = StrToInt(row["VehicleTypeID"]);
+    ExtInfo = info;
+  } else {
+    ExtInfo = VehicleExtInfo{};  // nothing of a vehicle loaded before stays
+  }
+  return true;
+}
+
+VINList TVehicle::LoadVINs(int32_t vehicleId, const TDBToolkit& toolkit) {
+  VINList list;
+  TDBRowList rows;
+  if (!toolkit.Select("SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", rows,
+                      {vehicleId}))
+    return list;
+  for (auto& row : rows) list.Add(TVIN{row["vin"], StrToInt(row["type"])});
+  return list;
+}
+
+bool TVehicle::InsertRecord() { return Store(true); }
+
+bool TVehicle::UpdateRecord() { return Store(false); }
+
+bool TVehicle::Store(bool insert) {
+  // Vehicle row, VINs and extended information stand or fall together, so a
+  // failed VIN write never leaves the vehicle without its old VINs.
+  TDBTransaction transaction;
+  ClearFields();
+  ToFields();
+  if (!(insert ? Insert() : Update())) return false;
+  const bool vinsSaved = SaveVINs();
+  const bool ok = SaveExtInfo() && vinsSaved;
+  if (!transaction.Started()) return ok;  // the caller's transaction decides
+  if (ok && transaction.Commit()) return true;
+  transaction.Rollback();
+  if (insert) ID = 0;
+  return false;
+}
+
+bool TVehicle::SaveVINs() {
+  TDBTransaction transaction;
+  if (!DBToolkit.Exec("DELETE FROM VINs WHERE id_vehicle = ?;", {ID})) return false;
+  bool ok = true;
+  for (const TVIN& entry : VINs)
+    ok = DBToolkit.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, ?)",
+                        {ID, entry.vin, entry.type}) && ok;
+  if (!transaction.Started()) return ok;
+  return ok && transaction.Commit();
+}
+
+bool TVehicle::SaveExtInfo() {
+  if (ExtInfo.KBA1 == "0") return true;
+  ExtInfo.VehicleID = ID;
+  TDBTransaction transaction;
+  if (!DBToolkit.Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {ID})) return false;
+  const bool ok = DBToolkit.Exec(
+      "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, "
+      "VehicleTypeID) VALUES (?, ?, ?, ?, ?)",
+      {ExtInfo.VehicleID, ExtInfo.KBA1, ExtInfo.GASMode, ExtInfo.VehicleManufacturerID,
+       ExtInfo.VehicleTypeID});
+  if (!transaction.Started()) return ok;
+  return ok && transaction.Commit();
+}
+
+int32_t TVehicle::FindDuplicate() const {
+  TDBRowList rows;
+  if (!DBToolkit.Select(
+          "SELECT ID FROM viewVehicleVin WHERE LicensePlate = ? AND VIN = ? AND KBA2 = ? "
+          "AND KBA3 = ? AND VehicleGroupID = ? AND EmissionCode = ? ORDER BY ID LIMIT 1",
+          rows, {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode}))
+    return 0;
+  return StrToInt(rows.front()["ID"]);
+}

@@ -1,0 +1,304 @@
+#include "Tvehicle.h"
+
+#include <gtest/gtest.h>
+
+#include "DbTestSupport.h"
+#include "Exceptions.h"
+#include "FormatSettings.h"
+
+namespace {
+
+class TVehicleTest : public ::testing::Test {
+ protected:
+  static TVehicle Sample() {
+    TVehicle v;
+    v.LicensePlate = "B-AB 123";
+    v.VINs.Add({"WVWZZZ1JZXW000001", 1});
+    v.KBA2 = "0603";
+    v.KBA3 = "123";
+    v.InitialRegistration = EncodeDate(2015, 6, 1);
+    v.VehicleGroupID = 2;
+    v.EmissionCode = "0456";
+    v.HasNoEmissionCode = false;
+    v.HasNoRegistration = false;
+    return v;
+  }
+  int Count(const std::string& sql) {
+    TDBRowList rows;
+    if (!db.Select(sql, rows)) return -1;
+    return std::stoi(rows[0].begin()->second);
+  }
+  // Refuses the VIN text "BAD" as the engine would refuse a broken write.
+  void RefuseBadVins() {
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_vin BEFORE INSERT ON VINs WHEN NEW.vin = 'BAD' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  }
+
+  TestProgramFolder folder;
+  TDateFormatScope dates{'-', "yyyy/mm/dd"};
+  TDBToolkit db;
+};
+
+TEST(VINListTest, AtAddEraseAndCompare) {
+  VINList list;
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_EQ(list.At(0).vin, "");
+  EXPECT_EQ(list.At(0).type, 0);
+  EXPECT_THROW(list.At(1), ERangeError);
+  EXPECT_THROW(list.At(1), std::exception);
+
+  list.At(0).vin = "scribbled";  // the empty entry cannot be spoilt
+  EXPECT_EQ(std::as_const(list).At(0).vin, "");
+  EXPECT_EQ(list.At(0).vin, "");
+
+  list.Add({"A", 1});
+  list.Add({"B", 2});
+  EXPECT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.At(1).vin, "B");
+  EXPECT_THROW(list.At(2), ERangeError);
+
+  VINList copy;
+  copy = list;
+  EXPECT_TRUE(copy == list);
+  copy.At(1).type = 1;
+  EXPECT_FALSE(copy == list);
+  copy.Erase(0);
+  EXPECT_EQ(copy.Count(), 1u);
+  EXPECT_EQ(copy.At(0).vin, "B");
+  EXPECT_THROW(copy.Erase(1), ERangeError);
+}
+
+TEST(VINListTest, TypeTexts) {
+  EXPECT_EQ(VINTypeText(0), "Nicht bekannt");
+  EXPECT_EQ(VINTypeText(1), "Handeingabe");
+  EXPECT_EQ(VINTypeText(2), "OBD");
+  EXPECT_EQ(VINTypeText(3), "");
+  EXPECT_EQ(VINTypeText(-1), "");
+}
+
+TEST_F(TVehicleTest, FreshVehicleStoresDefaults) {
+  TVehicle v;
+  ASSERT_TRUE(v.InsertRecord());
+  ASSERT_GT(v.ID, 0);
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT * FROM Vehicle WHERE ID = ?", rows, {v.ID}));
+  EXPECT_EQ(rows[0]["LicensePlate"], "");
+  EXPECT_EQ(rows[0]["KBA2"], "");
+  EXPECT_EQ(rows[0]["InitialRegistration"], "1899-12-30");
+  EXPECT_EQ(rows[0]["VehicleGroupID"], "0");
+  EXPECT_EQ(rows[0]["HasNoEmissionCode"], "1");
+  EXPECT_EQ(rows[0]["HasNoRegistration"], "1");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VINs"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VehicleExtInfo"), 0);
+
+  TVehicle loaded;
+  loaded.ID = v.ID;
+  ASSERT_TRUE(loaded.Load());
+  EXPECT_EQ(loaded.InitialRegistration, 0);
+  EXPECT_TRUE(loaded.HasNoEmissionCode);
+}
+
+TEST_F(TVehicleTest, RoundTripWithVinsAndExtInfo) {
+  TVehicle v = Sample();
+  v.VINs = VINList();
+  v.VINs.Add({"ZZZ00000000000003", 2});
+  v.VINs.Add({"AAA00000000000001", 1});
+  v.VINs.Add({"MMM00000000000002", 0});
+  v.ExtInfo.KBA1 = "1234ABCD";
+  v.ExtInfo.GASMode = 1;
+  v.ExtInfo.VehicleManufacturerID = 5;
+  v.ExtInfo.VehicleTypeID = 6;
+  ASSERT_TRUE(v.InsertRecord());
+
+  TVehicle loaded;
+  loaded.ID = v.ID;
+  ASSERT_TRUE(loaded.Load());
+  EXPECT_EQ(loaded.LicensePlate, v.LicensePlate);
+  EXPECT_EQ(loaded.KBA2, "0603");
+  EXPECT_EQ(loaded.KBA3, "123");
+  EXPECT_EQ(loaded.InitialRegistration, EncodeDate(2015, 6, 1));
+  EXPECT_EQ(loaded.VehicleGroupID, 2);
+  EXPECT_EQ(loaded.EmissionCode, "0456");
+  EXPECT_FALSE(loaded.HasNoEmissionCode);
+  EXPECT_FALSE(loaded.HasNoRegistration);
+  EXPECT_TRUE(loaded.VINs == v.VINs);  // stored order, not alphabetical
+  EXPECT_EQ(loaded.ExtInfo.VehicleID, v.ID);
+  EXPECT_EQ(loaded.ExtInfo.KBA1, "1234ABCD");
+  EXPECT_EQ(loaded.ExtInfo.GASMode, 1);
+  EXPECT_EQ(loaded.ExtInfo.VehicleManufacturerID, 5);
+  EXPECT_EQ(loaded.ExtInfo.VehicleTypeID, 6);
+  EXPECT_TRUE(TVehicle::LoadVINs(v.ID, db) == v.VINs);
+
+  loaded.LicensePlate = "M-XY 9";
+  loaded.VINs = VINList();
+  ASSERT_TRUE(loaded.UpdateRecord());
+  TVehicle again;
+  again.ID = v.ID;
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.LicensePlate, "M-XY 9");
+  EXPECT_EQ(again.VINs.Count(), 0u);
+  EXPECT_EQ(again.ExtInfo.KBA1, "1234ABCD");
+}
+
+TEST_F(TVehicleTest, ExtInfoZeroKeepsTheStoredRowEmptyWritesOne) {
+  TVehicle v = Sample();
+  v.ExtInfo.KBA1 = "4711";
+  ASSERT_TRUE(v.InsertRecord());
+  v.ExtInfo.KBA1 = "0";
+  ASSERT_TRUE(v.UpdateRecord());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VehicleExtInfo WHERE KBA1 = '4711'"), 1);
+  v.ExtInfo.KBA1 = "";
+  ASSERT_TRUE(v.UpdateRecord());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VehicleExtInfo WHERE KBA1 = ''"), 1);
+}
+
+TEST_F(TVehicleTest, LoadWithoutRowOrExtInfo) {
+  TVehicle withInfo = Sample();
+  withInfo.ExtInfo.KBA1 = "12345678";
+  withInfo.ExtInfo.GASMode = 1;
+  ASSERT_TRUE(withInfo.InsertRecord());
+  TVehicle plain = Sample();
+  plain.LicensePlate = "K-Z 1";
+  ASSERT_TRUE(plain.InsertRecord());
+
+  TVehicle r;
+  r.ID = withInfo.ID;
+  ASSERT_TRUE(r.Load());
+  r.ID = plain.ID;
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.ExtInfo.KBA1, "0");
+  EXPECT_EQ(r.ExtInfo.GASMode, 0);
+  EXPECT_EQ(r.ExtInfo.VehicleID, 0);
+
+  r.ID = 4711;
+  EXPECT_FALSE(r.Load());
+  EXPECT_EQ(r.LicensePlate, "K-Z 1");
+}
+
+TEST_F(TVehicleTest, LoadReadsIntegersStrictly) {
+  TVehicle v = Sample();
+  ASSERT_TRUE(v.InsertRecord());
+  ASSERT_TRUE(db.Exec("UPDATE Vehicle SET VehicleGroupID = 'zwei' WHERE ID = ?", {v.ID}));
+  TVehicle r;
+  r.ID = v.ID;
+  EXPECT_THROW(r.Load(), EConvertError);
+}
+
+TEST_F(TVehicleTest, CopiesCarryEverything) {
+  TVehicle v = Sample();
+  v.ID = 7;
+  v.ExtInfo.KBA1 = "ABCD";
+  TVehicle copy(v);
+  EXPECT_EQ(copy.ID, 7);
+  EXPECT_EQ(copy.GetTableName(), "Vehicle");
+  EXPECT_TRUE(copy.VINs == v.VINs);
+  EXPECT_EQ(copy.ExtInfo.KBA1, "ABCD");
+  TVehicle assigned;
+  assigned = v;
+  EXPECT_EQ(assigned.LicensePlate, v.LicensePlate);
+  EXPECT_EQ(assigned.ExtInfo.KBA1, "ABCD");
+}
+
+TEST_F(TVehicleTest, FailedVinWriteKeepsTheOldVinsAndIsReported) {
+  TVehicle v = Sample();
+  ASSERT_TRUE(v.InsertRecord());
+  RefuseBadVins();
+
+  TVehicle changed = v;
+  changed.LicensePlate = "NEU 1";
+  changed.VINs.Add({"BAD", 1});
+  EXPECT_FALSE(changed.UpdateRecord());
+  EXPECT_FALSE(DBInTransaction);
+
+  TVehicle stored;
+  stored.ID = v.ID;
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.LicensePlate, "B-AB 123");
+  EXPECT_TRUE(stored.VINs == v.VINs);
+
+  TVehicle fresh = Sample();
+  fresh.VINs.Add({"BAD", 1});
+  EXPECT_FALSE(fresh.InsertRecord());
+  EXPECT_EQ(fresh.ID, 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), 1);
+}
+
+TEST_F(TVehicleTest, FailedVehicleInsertWritesNothingElse) {
+  TVehicle v = Sample();
+  v.ExtInfo.KBA1 = "1234";
+  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_vehicle BEFORE INSERT ON Vehicle "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_FALSE(v.InsertRecord());
+  EXPECT_EQ(v.ID, 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VINs"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VehicleExtInfo"), 0);
+}
+
+TEST_F(TVehicleTest, FailedExtInfoInsertKeepsTheOldRow) {
+  TVehicle v = Sample();
+  v.ExtInfo.KBA1 = "ALT";
+  ASSERT_TRUE(v.InsertRecord());
+  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_ext BEFORE INSERT ON VehicleExtInfo "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  v.ExtInfo.KBA1 = "NEU";
+  EXPECT_FALSE(v.UpdateRecord());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM VehicleExtInfo WHERE KBA1 = 'ALT'"), 1);
+}
+
+TEST_F(TVehicleTest, SaveInsideAnOpenTransactionLeavesItToTheCaller) {
+  ASSERT_TRUE(db.BeginTransaction());
+  TVehicle v = Sample();
+  ASSERT_TRUE(v.InsertRecord());
+  EXPECT_TRUE(DBInTransaction);
+  ASSERT_TRUE(db.Rollback());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), 0);
+}
+
+TEST_F(TVehicleTest, FindDuplicate) {
+  TVehicle stored = Sample();
+  stored.VINs.Add({"SECONDVIN00000002", 2});
+  ASSERT_TRUE(stored.InsertRecord());
+  TVehicle noVins = Sample();
+  noVins.LicensePlate = "OHNE VIN";
+  noVins.VINs = VINList();
+  ASSERT_TRUE(noVins.InsertRecord());
+
+  TVehicle same = Sample();
+  same.InitialRegistration = EncodeDate(2001, 1, 1);
+  same.HasNoEmissionCode = true;
+  same.ExtInfo.KBA1 = "9999";
+  EXPECT_EQ(same.FindDuplicate(), stored.ID);
+
+  TVehicle bySecond = Sample();
+  bySecond.VINs = VINList();
+  bySecond.VINs.Add({"SECONDVIN00000002", 1});
+  EXPECT_EQ(bySecond.FindDuplicate(), stored.ID);
+
+  struct Case { const char* name; void (*apply)(TVehicle&); };
+  const Case misses[] = {
+      {"plate case", [](TVehicle& v) { v.LicensePlate = "b-ab 123"; }},
+      {"plate blank", [](TVehicle& v) { v.LicensePlate += " "; }},
+      {"kba2", [](TVehicle& v) { v.KBA2 = "0604"; }},
+      {"kba3", [](TVehicle& v) { v.KBA3 = "124"; }},
+      {"group", [](TVehicle& v) { v.VehicleGroupID = 3; }},
+      {"emission code", [](TVehicle& v) { v.EmissionCode = ""; }},
+      {"no vins", [](TVehicle& v) { v.VINs = VINList(); }},
+      {"quote in plate", [](TVehicle& v) { v.LicensePlate = "B-AB\" OR \"1\"=\"1"; }},
+  };
+  for (const auto& c : misses) {
+    TVehicle v = Sample();
+    c.apply(v);
+    EXPECT_EQ(v.FindDuplicate(), 0) << c.name;
+  }
+
+  TVehicle noVinsProbe = Sample();
+  noVinsProbe.LicensePlate = "OHNE VIN";
+  noVinsProbe.VINs = VINList();
+  EXPECT_EQ(noVinsProbe.FindDuplicate(), 0);
+
+  TVehicle second = Sample();
+  ASSERT_TRUE(second.InsertRecord());
+  EXPECT_EQ(Sample().FindDuplicate(), stored.ID);  // the lowest of several
+}
+
+}  // namespace
