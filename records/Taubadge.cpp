@@ -1,0 +1,43 @@
+#include "Taubadge.h"
+
+#include "Strings.h"
+
+TAUBadge::TAUBadge() {
+  TableName = "AUBadge";
+  BadgeTypeID = btAUBadge;
+}
+
+void TAUBadge::ToFields() {
+  SetIntField("BIID", BIID);
+  SetIntField("AUID", AUID);
+  SetIntField("BadgeYear", BadgeYear);
+}
+
+bool TAUBadge::LoadByBIID() {
+  if (!LoadWithDetail("ID, AUID, BadgeYear", "BIID")) return false;
+  AUID = FieldInt("AUID");
+  ID = FieldInt("ID");
+  BadgeYear = FieldInt("BadgeYear");
+  return true;
+}
+
+bool TAUBadge::InsertBadge() {
+  if (Count == 0) return false;
+  return InsertWithDetail(btAUBadge);
+}
+
+bool TAUBadge::UpdateBadge() { return UpdateWithDetail(btAUBadge, "BIID"); }
+
+bool TAUBadge::DeleteBadge() { return DeleteInventory(); }
+
+bool TAUBadge::FindByAUID() {
+  AnsiStringHash row;
+  if (!FirstDetailRow("BIID, BadgeYear", "AUID", AUID, row)) return false;
+  int found = 0;
+  if (!TryStrToInt(row["BIID"], found)) return false;
+  BadgeYear = StrToInt(row["BadgeYear"]);
+  BIID = found;
+  return LoadByBIID();
+}
+
+bool TAUBadge::Remove() { return RemoveWithDetail(); }

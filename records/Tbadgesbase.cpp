@@ -1,0 +1,180 @@
+#include "Tbadgesbase.h"
+
+#include "Strings.h"
+
+namespace {
+
+const char* const InventoryTable = "BadgesInventory";
+
+TBadgeReasons ReadReasons(const std::string& sql) {
+  TBadgeReasons reasons;
+  TDBRowList rows;
+  if (!TDBToolkit().Select(sql, rows)) return reasons;
+  for (auto& row : rows) {
+    int id = 0;
+    if (TryStrToInt(row["ID"], id)) reasons.emplace(id, row["Reason"]);
+  }
+  return reasons;
+}
+
+}  // namespace
+
+bool TBadgesBase::LoadInventory() {
+  TDBRowList rows;
+  if (!DBToolkit.Select("SELECT ID AS BIID, BadgeTypeID, Count, Comment, BadgeDate, "
+                        "BadgeReasonID, Deleted FROM " + std::string(InventoryTable) +
+                            " WHERE ID = ? LIMIT 1",
+                        rows, {BIID}))
+    return false;
+  Fields = rows.front();
+  // Converted first, so a column that is no integer leaves the members whole.
+  const int32_t badgeType = FieldInt("BadgeTypeID");
+  const int32_t count = FieldInt("Count");
+  const std::string comment = FieldText("Comment");
+  const int32_t reason = FieldInt("BadgeReasonID");
+  const int32_t deleted = FieldInt("Deleted");
+  const TDateTime date = FieldDate("BadgeDate");
+  BadgeTypeID = badgeType;
+  Count = count;
+  Comment = comment;
+  BadgeReasonID = reason;
+  Deleted = deleted;
+  BadgeDate = date;
+  return true;
+}
+
+void TBadgesBase::InventoryToFields() {
+  SetIntField("BadgeTypeID", BadgeTypeID);
+  SetIntField("Count", Count);
+  SetField("Comment", Comment);
+  SetDateField("BadgeDate", BadgeDate);
+  SetIntField("BadgeReasonID", BadgeReasonID);
+  SetIntField("Deleted", Deleted);
+}
+
+bool TBadgesBase::InsertInventory() {
+  ClearFields();
+  InventoryToFields();
+  int32_t newID = 0;
+  if (!DBToolkit.InsertGetId(InventoryTable, Fields, newID)) return false;
+  BIID = newID;
+  return true;
+}
+
+bool TBadgesBase::UpdateInventory() {
+  if (Count == 0) return false;
+  ClearFields();
+  InventoryToFields();
+  return DBToolkit.Update(InventoryTable, Fields, "ID", BIID);
+}
+
+bool TBadgesBase::DeleteInventory() {
+  const AnsiStringHash deleted{{"Deleted", "1"}};
+  if (!DBToolkit.Update(InventoryTable, deleted, "ID", BIID)) return false;
+  Deleted = 1;
+  return true;
+}
+
+bool TBadgesBase::RemoveInventory() {
+  if (!DBToolkit.Delete(InventoryTable, "ID", std::to_string(BIID))) return false;
+  BIID = 0;
+  return true;
+}
+
+TBadgeReasons TBadgesBase::GetAllReasons() {
+  return ReadReasons("SELECT ID, Reason FROM BadgesReasons");
+}
+
+TBadgeReasons TBadgesBase::GetIssueReasons() {
+  return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID < 11");
+}
+
+TBadgeReasons TBadgesBase::GetReceiptReasons() {
+  return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID > 10");
+}
+
+void TBadgesBase::FillReasonList(const TBadgeReasons& reasons, IBadgeReasonList* list) {
+  if (!list) return;
+  list->Clear();
+  bool any = false;
+  for (const auto& [id, text] : reasons) {
+    if (id == 6 || id == 7) continue;
+    list->AddItem(text, id);
+    any = true;
+  }
+  if (any) list->SetItemIndex(0);
+}
+
+bool TBadgesBase::InsertWithDetail(int32_t badgeType) {
+  BadgeTypeID = badgeType;
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  const int32_t oldBIID = BIID;
+  int32_t newID = 0;
+  if (InsertInventory()) {
+    ClearFields();
+    ToFields();
+    if (DBToolkit.InsertGetId(TableName, Fields, newID) && transaction.Commit()) {
+      ID = newID;
+      return true;
+    }
+  }
+  // The rolled-back row id would be handed out again by the next insert.
+  BIID = oldBIID;
+  return false;
+}
+
+bool TBadgesBase::UpdateWithDetail(int32_t badgeType, const std::string& detailKey) {
+  BadgeTypeID = badgeType;
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  if (!UpdateInventory()) return false;
+  ClearFields();
+  ToFields();
+  if (!DBToolkit.Update(TableName, Fields, detailKey, BIID)) return false;
+  return transaction.Commit();
+}
+
+bool TBadgesBase::RemoveWithDetail() {
+  // Refused inside a transaction that is open already: its rollback or commit
+  // here would end somebody else's work.
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  const int32_t oldBIID = BIID;
+  if (!DBToolkit.Delete(TableName, "ID", std::to_string(ID))) return false;
+  if (!RemoveInventory() || !transaction.Commit()) {
+    BIID = oldBIID;
+    return false;
+  }
+  ID = 0;
+  return true;
+}
+
+bool TBadgesBase::LoadWithDetail(const std::string& columns, const std::string& keyColumn) {
+  if (!LoadInventory()) return false;
+  AnsiStringHash row;
+  if (!FirstDetailRow(columns, keyColumn, BIID, row)) return false;
+  Fields = std::move(row);
+  return true;
+}
+
+bool TBadgesBase::FirstDetailRow(const std::string& columns, const std::string& whereColumn,
+                                 int32_t value, AnsiStringHash& row) const {
+  TDBRowList rows;
+  if (!DBToolkit.Select("SELECT " + columns + " FROM " + TableName + " WHERE " + whereColumn +
+                            " = ? LIMIT 1",
+                        rows, {value}))
+    return false;
+  row = std::move(rows.front());
+  return true;
+}
+
+bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn,
+                         int32_t value) {
+  AnsiStringHash row;
+  if (!FirstDetailRow(biidColumn, whereColumn, value, row)) return false;
+  int found = 0;
+  if (!TryStrToInt(row[biidColumn], found)) return false;
+  BIID = found;
+  return LoadByBIID();
+}

@@ -1,0 +1,31 @@
+#include "Tgapbadge.h"
+
+TGAPBadge::TGAPBadge() {
+  TableName = "GAPBadge";
+  BadgeTypeID = btGAPBadge;
+}
+
+void TGAPBadge::ToFields() {
+  SetIntField("BIID", BIID);
+  SetIntField("GAPID", GAPID);
+}
+
+bool TGAPBadge::LoadByBIID() {
+  if (!LoadWithDetail("ID, GAPID", "BIID")) return false;
+  GAPID = FieldInt("GAPID");
+  ID = FieldInt("ID");
+  return true;
+}
+
+bool TGAPBadge::InsertBadge() {
+  if (Count == 0) return false;
+  return InsertWithDetail(btGAPBadge);
+}
+
+bool TGAPBadge::UpdateBadge() { return UpdateWithDetail(btGAPBadge, "BIID"); }
+
+bool TGAPBadge::DeleteBadge() { return DeleteInventory(); }
+
+bool TGAPBadge::FindByGAPID() { return FindBy("BIID", "GAPID", GAPID); }
+
+bool TGAPBadge::Remove() { return RemoveWithDetail(); }
