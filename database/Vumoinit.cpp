@@ -1,0 +1,82 @@
+#include "Vumoinit.h"
+
+#include "DialogService.h"
+#include "FileSystem.h"
+#include "Registry.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
+#include "Tvumoupdater.h"
+#include "Vumobackup.h"
+
+bool HasIncompleteAUs = false;
+
+namespace {
+
+const char* const kRegistryKey = "SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\";
+// The set-aside mark of IncompleteMask.
+constexpr int kSetAsideMask = 0x2000000;
+
+qvt::QVVersion StoredDBVersion() { return qvt::QVVersion(qvt::QVStringA(GetConfigValue("DBVersion"))); }
+
+void ShowBackupFailure(int32_t result, const std::string& backupPath) {
+  std::string reason;
+  if (result == kBackupNoFolder)
+    reason = "Es ist kein Backupverzeichnis vorhanden.";
+  else if (result == kBackupReopenFailed)
+    reason = "Die Datenbank konnte nach dem Kopieren nach \"" + backupPath +
+             "\" nicht wieder geöffnet werden.";
+  else
+    reason = "Die Datei \"" + backupPath + "\" konnte nicht geschrieben werden.";
+  MessageDlg("Vor dem Update der VUMO Datenbank auf die aktuelle Programmversion konnte keine "
+             "Datensicherung angelegt werden.\n" +
+                 reason +
+                 "\n\nDie Datenbank wurde nicht aktualisiert. VUMO kann nicht gestartet werden.\n"
+                 "Bitte prüfen Sie das Backupverzeichnis und starten Sie VUMO erneut.",
+             mtError, mbOK);
+}
+
+}  // namespace
+
+void CheckIncompleteAUs() {
+  HasIncompleteAUs = false;
+  TDBRowList rows;
+  if (TDBToolkit().Select("SELECT ID FROM AUs WHERE (IncompleteMask & " +
+                              std::to_string(kSetAsideMask) + ") > 0 AND Deleted = 0 LIMIT 1",
+                          rows))
+    HasIncompleteAUs = true;
+}
+
+bool ReadRegistryImportDir() {
+  TRegistry registry(HKEY_LOCAL_MACHINE);
+  if (!registry.OpenKeyReadOnly(kRegistryKey)) return false;
+  const std::string inbox = registry.ReadString("AwnFilesInbox");
+  if (!inbox.empty() && DirectoryExists(inbox)) SetConfigValue("TABFileDir", inbox);
+  registry.CloseKey();
+  return true;
+}
+
+std::string PreUpgradeBackupName(const qvt::QVVersion& databaseVersion) {
+  return std::string(kPreUpgradeBackupPrefix) + std::to_string(databaseVersion.Major()) + "." +
+         std::to_string(databaseVersion.Minor()) + ".db";
+}
+
+int32_t CheckDatabaseVersion() {
+  ReloadConfiguration();
+  const qvt::QVVersion stored = StoredDBVersion();
+  if (!stored.IsValid()) return kDBVersionUnreadable;
+  const qvt::QVVersion target(ProgramVersion.Major(), ProgramVersion.Minor(), 0, 0);
+  if (stored == target) return kDBVersionCurrent;
+  if (stored > target) return kDBVersionNewer;
+
+  // No upgrade of a database that could not be saved first.
+  std::string backupPath;
+  const int32_t backup = BackupToDirectory(backupPath, PreUpgradeBackupName(stored));
+  if (backup != kBackupDone) {
+    ShowBackupFailure(backup, backupPath);
+    return kDBVersionBackupFailed;
+  }
+  TVUMOUpdater updater;
+  updater.Run();
+  ReloadConfiguration();
+  return StoredDBVersion() == target ? kDBVersionCurrent : kDBVersionUpgradeIncomplete;
+}
