@@ -10,6 +10,7 @@
 #include "TbadgesbaseTestSupport.h"
 #include "Tgapbadge.h"
 #include "Tinspectionbadge.h"
+#include "Tparticlebadge.h"
 
 namespace {
 
@@ -226,10 +227,11 @@ class TDetailBadgeTest : public BadgeStockTest {
   static void SetDetail(TInspectionBadge& b) { b.BadgeYear = 2009; b.AUID = 4; }
   static void SetDetail(TAUBadge& b) { b.BadgeYear = 2023; b.AUID = 4; }
   static void SetDetail(TGAPBadge& b) { b.GAPID = 4; }
+  static void SetDetail(TParticleBadge& b) { b.Color = pcYellow; b.VehicleID = 4; }
   std::string Table() { return T().GetTableName(); }
 };
 
-using DetailBadges = ::testing::Types<TInspectionBadge, TAUBadge, TGAPBadge>;
+using DetailBadges = ::testing::Types<TInspectionBadge, TAUBadge, TGAPBadge, TParticleBadge>;
 TYPED_TEST_SUITE(TDetailBadgeTest, DetailBadges);
 
 TYPED_TEST(TDetailBadgeTest, ReceiptsAndIssuesKeepTheirSign) {

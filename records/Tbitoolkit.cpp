@@ -1,0 +1,168 @@
+#include "Tbitoolkit.h"
+
+#include <cstdlib>
+
+#include "Encoding.h"
+#include "Strings.h"
+#include "Taubadge.h"
+#include "Tgluebadge.h"
+#include "Tinspectionbadge.h"
+#include "Tparticlebadge.h"
+
+namespace {
+
+// Position of the first '-' in characters (not bytes); -1 without one.
+// Sets the character count.
+int DashPosition(const std::string& text, size_t& characters) {
+  int dash = -1;
+  characters = 0;
+  size_t pos = 0;
+  char32_t c = 0;
+  while (pos < text.size()) {
+    DecodeUtf8(text, pos, c);
+    if (c == U'-' && dash < 0) dash = static_cast<int>(characters);
+    ++characters;
+  }
+  return dash;
+}
+
+// The stock query for the badge's kind; false for a kind without one (or a
+// badge whose class does not carry its kind's year or colour).
+bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& params) {
+  const std::string sum = "SELECT SUM(CI.Count) AS CurrentInventory FROM BadgesInventory CI";
+  const std::string counted = " WHERE CI.BadgeTypeID = ? AND CI.Deleted != 1";
+  sql = sum + counted;
+  params = {badge.BadgeTypeID};
+  switch (badge.BadgeTypeID) {
+    case btInspectionBadge: {
+      const auto* b = dynamic_cast<const TInspectionBadge*>(&badge);
+      if (!b) return false;
+      if (b->BadgeYear != 0) {
+        sql = sum + " INNER JOIN InspectionBadge IB ON IB.BIID = CI.ID" + counted +
+              " AND IB.BadgeYear = ?";
+        params.emplace_back(b->BadgeYear);
+      }
+      return true;
+    }
+    case btAUBadge: {
+      const auto* b = dynamic_cast<const TAUBadge*>(&badge);
+      if (!b) return false;
+      // Badges without a year are counted with those of 2010.
+      sql = sum + " INNER JOIN AUBadge AB ON AB.BIID = CI.ID" + counted +
+            (b->BadgeYear == 2010 ? " AND (AB.BadgeYear = ? OR AB.BadgeYear = 0)"
+                                  : " AND AB.BadgeYear = ?");
+      params.emplace_back(b->BadgeYear);
+      return true;
+    }
+    case btParticleBadge: {
+      const auto* b = dynamic_cast<const TParticleBadge*>(&badge);
+      if (!b) return false;
+      if (b->Color != 0) {
+        sql = sum + " INNER JOIN ParticleBadge PB ON PB.BIID = CI.ID" + counted +
+              " AND PB.Color = ?";
+        params.emplace_back(b->Color);
+      }
+      return true;
+    }
+    case btGlueBadge:
+    case btGAPBadge:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* sealIds) const {
+  if (badge.BadgeTypeID != btGlueBadge) return badge.InsertBadge();
+  auto* seal = dynamic_cast<TGlueBadge*>(&badge);
+  if (!seal || seal->Count == 0) return false;
+
+  // One seal in or out: the record books it itself.
+  if (seal->Count == 1) return seal->InsertBadge();
+  if (seal->Count == -1 && !sealIds) return seal->ID >= 1 && seal->InsertBadge();
+
+  const int32_t oldBIID = seal->BIID;
+  if (seal->Count > 1) {
+    const std::string prefix = AnsiUpperCase(seal->NumberPrefix);
+    const int64_t first = seal->BadgeNumber;
+    const int64_t last = first + seal->Count - 1;
+    if (last > INT32_MAX) return false;
+    if (!IsGlueRangeFree(prefix, static_cast<int32_t>(first), static_cast<int32_t>(last)))
+      return false;
+
+    TDBTransaction transaction;
+    if (!transaction.Started()) return false;
+    bool ok = seal->InsertInventory();
+    const std::string receipt = std::to_string(seal->BIID);
+    for (int64_t n = first; ok && n <= last; ++n)
+      ok = DBToolkit.Insert("GlueBadge", {{"BIID", receipt},
+                                          {"NumberPrefix", prefix},
+                                          {"BadgeNumber", std::to_string(n)}});
+    if (ok && transaction.Commit()) return true;
+    seal->BIID = oldBIID;
+    return false;
+  }
+
+  // An issue of chosen seals.
+  if (!sealIds || sealIds->empty()) return false;
+  const int64_t chosen = static_cast<int64_t>(sealIds->size());
+  if (chosen > INT32_MAX) return false;
+  if (std::llabs(static_cast<int64_t>(seal->Count)) != chosen)
+    seal->Count = -static_cast<int32_t>(chosen);
+
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  bool ok = seal->InsertInventory();
+  // "BIAID = 0": a seal that another booking took meanwhile is never taken twice.
+  for (size_t i = 0; ok && i < sealIds->size(); ++i)
+    ok = DBToolkit.Exec("UPDATE GlueBadge SET BIAID = ? WHERE ID = ? AND BIAID = 0",
+                        {seal->BIID, (*sealIds)[i]}) &&
+         DBConnection->Changes() > 0;
+  if (ok && transaction.Commit()) return true;
+  seal->BIID = oldBIID;
+  return false;
+}
+
+bool TBIToolkit::IsGlueRangeFree(const std::string& prefix, int32_t first, int32_t last) const {
+  size_t characters = 0;
+  const int dash = DashPosition(prefix, characters);
+  if (characters > 4 || first > last || dash != 1) return false;
+  bool stored = true;
+  return TGlueBadge::NumbersStored(prefix, first, last, stored) && !stored;
+}
+
+TDBRowList TBIToolkit::GetFreeGlueBadges(bool onlyFirst, bool* queryOk) const {
+  TDBRowList rows;
+  bool ok = DBToolkit.Select(std::string("SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge "
+                                         "WHERE BIAID = 0") +
+                                 (onlyFirst ? " LIMIT 1" : ""),
+                             rows);
+  if (!ok) {
+    // Select answers false for an empty result as well; ask again to tell
+    // "none left" from a failed query.
+    TDBRowList count;
+    ok = DBToolkit.Select("SELECT COUNT(*) AS n FROM GlueBadge WHERE BIAID = 0", count) &&
+         count[0]["n"] == "0";
+  }
+  if (queryOk) *queryOk = ok;
+  return rows;
+}
+
+bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) const {
+  std::string sql;
+  TSQLParams params;
+  if (!InventoryQuery(badge, sql, params)) {
+    stock = 0;
+    return false;
+  }
+  // SUM always gives one row: no row means the query failed.
+  TDBRowList rows;
+  if (!DBToolkit.Select(sql, rows, params)) return false;
+  const std::string& total = rows[0]["CurrentInventory"];
+  int value = 0;
+  if (!total.empty() && !TryStrToInt(total, value)) return false;
+  stock = value;  // the sum over no rows is empty: none in stock
+  return true;
+}

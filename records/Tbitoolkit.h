@@ -1,0 +1,39 @@
+#pragma once
+// Stock-book operations across badge kinds; holds no state of its own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Tbadgesbase.h"
+#include "Tdbtoolkit_old.h"
+
+class TBIToolkit {
+ public:
+  // Books one movement of any kind. Glue seals: Count 1 one seal, Count -1
+  // without seal ids the seal badge.ID, Count above 1 a receipt of the number
+  // range BadgeNumber .. BadgeNumber + Count - 1, a negative Count with seal
+  // ids an issue of those seals (Count becomes minus their number). Ranges
+  // and issues of several seals run in one transaction and are stored whole
+  // or not at all; refused while a transaction is open.
+  bool BookBadges(TBadgesBase& badge, const std::vector<int32_t>* sealIds = nullptr) const;
+
+  // True when the prefix has the seal form (at most 4 characters, its first
+  // "-" the second one), first <= last, and no stored seal carries a number
+  // of the range. False also when the query fails.
+  bool IsGlueRangeFree(const std::string& prefix, int32_t first, int32_t last) const;
+
+  // The seals in stock, rows with ID, NumberPrefix, BadgeNumber in the order
+  // the database gives; onlyFirst: at most one. Empty when there are none or
+  // the query fails; queryOk tells the two apart.
+  TDBRowList GetFreeGlueBadges(bool onlyFirst, bool* queryOk = nullptr) const;
+
+  // The stock of the badge's kind: the sum of Count over its bookings not
+  // deleted, per BadgeYear for inspection badges (0 = all years) and AU
+  // badges (2010 also counts those without a year), per Color for
+  // particulate badges (0 = all colours). False when the query fails (stock
+  // untouched) or the kind is unknown (stock 0).
+  bool GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) const;
+
+ private:
+  TDBToolkit DBToolkit;
+};

@@ -1,0 +1,37 @@
+#include "Tparticlebadge.h"
+
+TParticleBadge::TParticleBadge() {
+  TableName = "ParticleBadge";
+  BadgeTypeID = btParticleBadge;
+}
+
+void TParticleBadge::ToFields() {
+  SetIntField("BIID", BIID);
+  SetIntField("Color", Color);
+  SetIntField("VehicleID", VehicleID);
+  SetIntField("Country", Country);
+  SetField("KBA1", KBA1);
+  SetIntField("VehicleType", VehicleType);
+  SetIntField("EngineType", EngineType);
+}
+
+bool TParticleBadge::LoadByBIID() {
+  if (!LoadWithDetail("ID, Color, VehicleID, Country, KBA1, VehicleType, EngineType", "BIID"))
+    return false;
+  Color = FieldInt("Color");
+  VehicleID = FieldInt("VehicleID");
+  Country = FieldInt("Country");
+  KBA1 = FieldText("KBA1");
+  VehicleType = FieldInt("VehicleType");
+  EngineType = FieldInt("EngineType");
+  ID = FieldInt("ID");
+  return true;
+}
+
+bool TParticleBadge::InsertBadge() { return InsertWithDetail(btParticleBadge); }
+
+bool TParticleBadge::UpdateBadge() { return UpdateWithDetail(btParticleBadge, "BIID"); }
+
+bool TParticleBadge::DeleteBadge() { return DeleteInventory(); }
+
+bool TParticleBadge::Remove() { return RemoveWithDetail(); }

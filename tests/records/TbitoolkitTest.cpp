@@ -1,0 +1,392 @@
+#include "Tbitoolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Taubadge.h"
+#include "TbadgesbaseTestSupport.h"
+#include "Tgapbadge.h"
+#include "Tgluebadge.h"
+#include "Tinspectionbadge.h"
+#include "Tparticlebadge.h"
+
+namespace {
+
+class TBIToolkitTest : public BadgeStockTest {
+ protected:
+  TGlueBadge Seals(const std::string& prefix, int32_t first, int32_t count) {
+    TGlueBadge b;
+    b.NumberPrefix = prefix;
+    b.BadgeNumber = first;
+    b.Count = count;
+    b.BadgeReasonID = 11;
+    b.BadgeDate = EncodeDate(2022, 4, 1);
+    return b;
+  }
+  int32_t SealID(const std::string& prefix, int32_t number) {
+    TDBRowList rows;
+    if (!db.Select("SELECT ID FROM GlueBadge WHERE NumberPrefix = ? AND BadgeNumber = ?", rows,
+                   {prefix, number}))
+      return 0;
+    return StrToInt(rows[0]["ID"]);
+  }
+  // Seal issue of chosen seals.
+  TGlueBadge Issue(int32_t count) {
+    TGlueBadge b;
+    b.Count = count;
+    b.BadgeReasonID = 1;
+    return b;
+  }
+
+  TBIToolkit toolkit;
+};
+
+TEST_F(TBIToolkitTest, OtherKindsAreBookedByTheirClass) {
+  TInspectionBadge inspection;
+  TAUBadge au;
+  TParticleBadge particle;
+  TGAPBadge gap;
+  struct Case {
+    const char* name;
+    TBadgesBase* badge;
+    int32_t count;
+    bool booked;
+  };
+  const Case cases[] = {
+      {"inspection receipt", &inspection, 25, true},
+      {"inspection issue", &inspection, -1, true},
+      {"inspection zero", &inspection, 0, false},
+      {"AU receipt", &au, 100, true},
+      {"AU issue", &au, -2, true},
+      {"AU zero", &au, 0, false},
+      {"particulate receipt", &particle, 50, true},
+      {"particulate issue", &particle, -1, true},
+      {"particulate zero", &particle, 0, true},
+      {"GAP receipt", &gap, 10, true},
+      {"GAP issue", &gap, -1, true},
+      {"GAP zero", &gap, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBadgesBase* badge = c.badge;
+    badge->Count = c.count;
+    const int32_t before = Rows("BadgesInventory");
+    const std::vector<int32_t> ignored{1, 2};
+    EXPECT_EQ(toolkit.BookBadges(*badge, &ignored), c.booked);
+    EXPECT_EQ(Rows("BadgesInventory"), before + (c.booked ? 1 : 0));
+    if (c.booked) {
+      EXPECT_EQ(Column("BadgesInventory", "Count", badge->BIID), std::to_string(c.count));
+      EXPECT_EQ(Rows(badge->GetTableName(), "BIID = " + std::to_string(badge->BIID)), 1);
+    }
+  }
+}
+
+TEST_F(TBIToolkitTest, RangeReceipt) {
+  TGlueBadge b = Seals("b-12", 100, 5);
+  ASSERT_TRUE(toolkit.BookBadges(b));
+  ASSERT_GT(b.BIID, 0);
+  EXPECT_EQ(Column("BadgesInventory", "Count", b.BIID), "5");
+  EXPECT_EQ(Column("BadgesInventory", "BadgeTypeID", b.BIID), "3");
+  EXPECT_EQ(Rows("GlueBadge"), 5);
+  for (int32_t n = 100; n <= 104; ++n) {
+    SCOPED_TRACE(n);
+    const int32_t id = SealID("B-12", n);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Column("GlueBadge", "BIID", id), std::to_string(b.BIID));
+    EXPECT_EQ(Column("GlueBadge", "BIAID", id), "0");
+    EXPECT_EQ(Column("GlueBadge", "AUID", id), "0");
+  }
+}
+
+TEST_F(TBIToolkitTest, RangeOverlappingStoredSealsIsRefused) {
+  TGlueBadge single = Seals("B-12", 103, 1);
+  ASSERT_TRUE(toolkit.BookBadges(single));
+  const std::string before = Snapshot();
+  for (int32_t first : {100, 103, 99}) {
+    SCOPED_TRACE(first);
+    TGlueBadge b = Seals("b-12", first, 5);
+    EXPECT_FALSE(toolkit.BookBadges(b));
+    EXPECT_EQ(b.BIID, 0);
+  }
+  EXPECT_EQ(Snapshot(), before);
+  TGlueBadge other = Seals("B-13", 100, 5);  // another prefix is another seal
+  EXPECT_TRUE(toolkit.BookBadges(other));
+  TGlueBadge after = Seals("B-12", 104, 3);
+  EXPECT_TRUE(toolkit.BookBadges(after));
+}
+
+TEST_F(TBIToolkitTest, RangeCheck) {
+  struct Case {
+    const char* prefix;
+    int32_t first, last;
+    bool free;
+  };
+  const Case cases[] = {
+      {"B-12", 1, 10, true},  {"B-1", 5, 5, true},    {"B-", 1, 2, true},
+      {"Ä-12", 1, 2, true},   {"B12", 1, 2, false},   {"-B12", 1, 2, false},
+      {"BB-1", 1, 2, false},  {"B-123", 1, 2, false}, {"", 1, 2, false},
+      {"B-12", 10, 9, false}, {"A-1", 7, 7, false},   {"A-1", 1, 100, false},
+  };
+  TGlueBadge stored = Seals("A-1", 7, 1);
+  ASSERT_TRUE(toolkit.BookBadges(stored));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.first));
+    EXPECT_EQ(toolkit.IsGlueRangeFree(c.prefix, c.first, c.last), c.free);
+  }
+}
+
+TEST_F(TBIToolkitTest, RangeCheckWhoseQueryFailsIsNoFreeRange) {
+  ASSERT_TRUE(db.Exec("DROP TABLE GlueBadge"));
+  EXPECT_FALSE(toolkit.IsGlueRangeFree("B-12", 1, 10));
+}
+
+TEST_F(TBIToolkitTest, SingleSealNeedsNoSealForm) {
+  TGlueBadge b = Seals("ab", 5, 1);
+  ASSERT_TRUE(toolkit.BookBadges(b));
+  EXPECT_GT(SealID("AB", 5), 0);
+  TGlueBadge again = Seals("AB", 5, 1);
+  EXPECT_FALSE(toolkit.BookBadges(again));
+  EXPECT_EQ(Rows("GlueBadge"), 1);
+}
+
+TEST_F(TBIToolkitTest, FailingSealInsertRollsBackTheWholeRange) {
+  const std::string before = Snapshot();
+  ASSERT_TRUE(db.Exec("CREATE TRIGGER fail_103 BEFORE INSERT ON GlueBadge "
+                      "WHEN NEW.BadgeNumber = 103 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  TGlueBadge b = Seals("B-12", 100, 5);
+  EXPECT_FALSE(toolkit.BookBadges(b));
+  EXPECT_EQ(b.BIID, 0);
+  EXPECT_FALSE(DBInTransaction);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TBIToolkitTest, FailedCommitRollsBackTheWholeRange) {
+  const std::string before = Snapshot();
+  FailCommitsAfterInsertInto("GlueBadge");
+  TGlueBadge b = Seals("B-12", 100, 5);
+  EXPECT_FALSE(toolkit.BookBadges(b));
+  EXPECT_FALSE(DBInTransaction);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TBIToolkitTest, RangeRefusedWhileATransactionIsOpen) {
+  ASSERT_TRUE(db.BeginTransaction());
+  TGlueBadge b = Seals("B-12", 100, 5);
+  EXPECT_FALSE(toolkit.BookBadges(b));
+  EXPECT_TRUE(DBInTransaction);
+  ASSERT_TRUE(db.Rollback());
+  EXPECT_EQ(Rows("GlueBadge"), 0);
+}
+
+TEST_F(TBIToolkitTest, IssueOfChosenSeals) {
+  TGlueBadge range = Seals("C-1", 1, 3);
+  ASSERT_TRUE(toolkit.BookBadges(range));
+  const std::vector<int32_t> chosen{SealID("C-1", 3), SealID("C-1", 1)};
+  TGlueBadge b = Issue(-3);
+  ASSERT_TRUE(toolkit.BookBadges(b, &chosen));
+  EXPECT_EQ(b.Count, -2);
+  EXPECT_EQ(Column("BadgesInventory", "Count", b.BIID), "-2");
+  for (int32_t id : chosen) EXPECT_EQ(Column("GlueBadge", "BIAID", id), std::to_string(b.BIID));
+  EXPECT_EQ(Column("GlueBadge", "BIAID", SealID("C-1", 2)), "0");
+
+  bool ok = false;
+  const TDBRowList free = toolkit.GetFreeGlueBadges(false, &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(free.size(), 1u);
+  EXPECT_EQ(free[0].at("ID"), std::to_string(SealID("C-1", 2)));
+  EXPECT_EQ(free[0].at("NumberPrefix"), "C-1");
+  EXPECT_EQ(free[0].at("BadgeNumber"), "2");
+}
+
+TEST_F(TBIToolkitTest, IssueWithAUsedSealTakesNothing) {
+  TGlueBadge range = Seals("C-1", 1, 3);
+  ASSERT_TRUE(toolkit.BookBadges(range));
+  const std::vector<int32_t> first{SealID("C-1", 2)};
+  TGlueBadge earlier = Issue(-1);
+  ASSERT_TRUE(toolkit.BookBadges(earlier, &first));
+  const std::string before = Snapshot();
+
+  struct Case {
+    const char* name;
+    std::vector<int32_t> ids;
+  };
+  const Case cases[] = {
+      {"one used", {SealID("C-1", 1), SealID("C-1", 2)}},
+      {"one missing", {SealID("C-1", 1), 4711}},
+      {"twice the same", {SealID("C-1", 3), SealID("C-1", 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGlueBadge b = Issue(-2);
+    EXPECT_FALSE(toolkit.BookBadges(b, &c.ids));
+    EXPECT_FALSE(DBInTransaction);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(TBIToolkitTest, GlueBookingsThatAreRefused) {
+  TGlueBadge range = Seals("C-1", 1, 3);
+  ASSERT_TRUE(toolkit.BookBadges(range));
+  const std::string before = Snapshot();
+  const std::vector<int32_t> none;
+
+  TGlueBadge zero = Issue(0);
+  EXPECT_FALSE(toolkit.BookBadges(zero));
+  TGlueBadge noIds = Issue(-2);
+  EXPECT_FALSE(toolkit.BookBadges(noIds));
+  TGlueBadge emptyIds = Issue(-1);
+  EXPECT_FALSE(toolkit.BookBadges(emptyIds, &none));
+  TGlueBadge noSeal = Issue(-1);  // one seal, but none chosen
+  noSeal.ID = 0;
+  EXPECT_FALSE(toolkit.BookBadges(noSeal));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TBIToolkitTest, SingleIssueGoesToTheSealRecord) {
+  TGlueBadge range = Seals("C-1", 1, 2);
+  ASSERT_TRUE(toolkit.BookBadges(range));
+  TGlueBadge b = Issue(-1);
+  b.ID = SealID("C-1", 2);
+  b.AUID = 17;
+  b.BadgeReasonID = 6;
+  ASSERT_TRUE(toolkit.BookBadges(b));
+  EXPECT_EQ(Column("GlueBadge", "AUID", b.ID), "17");
+  EXPECT_EQ(Column("GlueBadge", "BIAID", b.ID), std::to_string(b.BIID));
+
+  TGlueBadge found;
+  found.AUID = 17;
+  ASSERT_TRUE(found.FindByAUID());
+  ASSERT_TRUE(found.Release());
+  EXPECT_EQ(toolkit.GetFreeGlueBadges(false).size(), 2u);
+}
+
+TEST_F(TBIToolkitTest, FreeSeals) {
+  for (bool onlyFirst : {false, true}) {
+    bool ok = false;
+    EXPECT_TRUE(toolkit.GetFreeGlueBadges(onlyFirst, &ok).empty());
+    EXPECT_TRUE(ok);
+  }
+  TGlueBadge range = Seals("D-1", 1, 4);
+  ASSERT_TRUE(toolkit.BookBadges(range));
+  EXPECT_EQ(toolkit.GetFreeGlueBadges(false).size(), 4u);
+  EXPECT_EQ(toolkit.GetFreeGlueBadges(true).size(), 1u);
+
+  ASSERT_TRUE(db.Exec("DROP TABLE GlueBadge"));
+  bool ok = true;
+  EXPECT_TRUE(toolkit.GetFreeGlueBadges(false, &ok).empty());
+  EXPECT_FALSE(ok);
+}
+
+class TBIToolkitInventoryTest : public TBIToolkitTest {
+ protected:
+  template <class T>
+  void Book(T b, int32_t count, bool deleted = false) {
+    b.Count = count;
+    ASSERT_TRUE(toolkit.BookBadges(b));
+    if (deleted) {
+      ASSERT_TRUE(b.DeleteBadge());
+    }
+  }
+  template <class T>
+  T WithYear(int32_t year) {
+    T b;
+    b.BadgeYear = year;
+    return b;
+  }
+  TParticleBadge WithColor(int32_t color) {
+    TParticleBadge b;
+    b.Color = color;
+    return b;
+  }
+};
+
+TEST_F(TBIToolkitInventoryTest, StockPerKindYearAndColour) {
+  Book(WithYear<TAUBadge>(2010), 10);
+  Book(WithYear<TAUBadge>(0), 5);
+  Book(WithYear<TAUBadge>(2010), -3);
+  Book(WithYear<TAUBadge>(2010), 4, true);
+  Book(WithYear<TAUBadge>(2012), 7);
+  Book(WithYear<TInspectionBadge>(2008), 25);
+  Book(WithYear<TInspectionBadge>(2009), 30);
+  Book(WithYear<TInspectionBadge>(2009), -1);
+  Book(WithColor(pcRed), 20);
+  Book(WithColor(pcYellow), 100);
+  Book(WithColor(pcYellow), -1);
+  Book(WithColor(pcNone), 0);
+  Book(WithColor(pcGreen), 9, true);
+  Book(TGAPBadge(), 12);
+  Book(TGAPBadge(), -2);
+  TGlueBadge seals = Seals("E-1", 1, 6);
+  ASSERT_TRUE(toolkit.BookBadges(seals));
+
+  struct Case {
+    const char* name;
+    std::function<bool(int32_t&)> ask;
+    int32_t stock;
+  };
+  auto ask = [this](auto badge) {
+    return [this, badge](int32_t& stock) { return toolkit.GetCurrentInventory(badge, stock); };
+  };
+  const Case cases[] = {
+      {"AU 2010 with those without a year", ask(WithYear<TAUBadge>(2010)), 12},
+      {"AU without a year", ask(WithYear<TAUBadge>(0)), 5},
+      {"AU 2012", ask(WithYear<TAUBadge>(2012)), 7},
+      {"AU 2011, no rows", ask(WithYear<TAUBadge>(2011)), 0},
+      {"inspection all years", ask(WithYear<TInspectionBadge>(0)), 54},
+      {"inspection 2009", ask(WithYear<TInspectionBadge>(2009)), 29},
+      {"inspection 2007", ask(WithYear<TInspectionBadge>(2007)), 0},
+      {"particulate all colours", ask(WithColor(pcNone)), 119},
+      {"particulate red", ask(WithColor(pcRed)), 20},
+      {"particulate yellow", ask(WithColor(pcYellow)), 99},
+      {"particulate green, deleted", ask(WithColor(pcGreen)), 0},
+      {"GAP/GSP", ask(TGAPBadge()), 10},
+      {"glue seals", ask(TGlueBadge()), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t stock = -99;
+    EXPECT_TRUE(c.ask(stock));
+    EXPECT_EQ(stock, c.stock);
+  }
+}
+
+TEST_F(TBIToolkitInventoryTest, UnknownKind) {
+  TAUBadge b;
+  b.BadgeTypeID = 0;
+  int32_t stock = 42;
+  EXPECT_FALSE(toolkit.GetCurrentInventory(b, stock));
+  EXPECT_EQ(stock, 0);
+  b.BadgeTypeID = 4;  // a kind whose colour this class does not carry
+  stock = 42;
+  EXPECT_FALSE(toolkit.GetCurrentInventory(b, stock));
+  EXPECT_EQ(stock, 0);
+}
+
+TEST_F(TBIToolkitInventoryTest, RowsWithoutDeletedMarkAreNotCounted) {
+  Book(TGAPBadge(), 12);
+  Book(TGAPBadge(), 3);
+  ASSERT_TRUE(db.Exec("UPDATE BadgesInventory SET Deleted = NULL WHERE Count = 3"));
+  int32_t stock = 0;
+  ASSERT_TRUE(toolkit.GetCurrentInventory(TGAPBadge(), stock));
+  EXPECT_EQ(stock, 12);
+}
+
+TEST_F(TBIToolkitInventoryTest, FailedQueryIsNoStock) {
+  Book(TGAPBadge(), 12);
+  ASSERT_TRUE(db.Exec("ALTER TABLE BadgesInventory RENAME TO BadgesInventoryOld"));
+  for (int32_t kind = 1; kind <= 5; ++kind) {
+    SCOPED_TRACE(kind);
+    TInspectionBadge inspection;
+    TAUBadge au;
+    TGlueBadge glue;
+    TParticleBadge particle;
+    TGAPBadge gap;
+    const TBadgesBase* badges[] = {&inspection, &au, &glue, &particle, &gap};
+    int32_t stock = 42;
+    EXPECT_FALSE(toolkit.GetCurrentInventory(*badges[kind - 1], stock));
+    EXPECT_EQ(stock, 42);
+  }
+}
+
+}  // namespace
