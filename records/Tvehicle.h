@@ -3,6 +3,7 @@
 // most one row of VehicleExtInfo.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,17 @@ class TVehicle : public TVUMODBObject {
   // of this vehicle, keys, group and emission code (the lowest such ID); 0
   // when there is none or the query fails.
   int32_t FindDuplicate() const;
+
+  // Catalogue lookups (Tvehiclecatalogue.cpp). Names come deciphered with the
+  // catalogue key; a failed query gives an empty result. An empty key looks
+  // up by the extended information instead.
+  static std::map<int32_t, std::string> GetPropulsionList();
+  static std::map<int32_t, std::string> GetVehicleGroupList();
+  std::map<int32_t, std::string> LookupManufacturer(const std::string& kba2) const;
+  // Searches the first four characters of kba1 (or of ExtInfo.KBA1).
+  std::string LookupMode(const std::string& kba1) const;
+  // Either key empty: by ExtInfo.VehicleTypeID.
+  std::map<int32_t, std::string> LookupType(const std::string& kba2, const std::string& kba3) const;
 
   std::string LicensePlate;
   VINList VINs;

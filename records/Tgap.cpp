@@ -1,0 +1,90 @@
+#include "Tgap.h"
+
+TGAP::TGAP() { TableName = "GAP"; }
+
+void TGAP::ToFields() {
+  SetIntField("VehicleID", VehicleID);
+  SetIntField("InspectorID", InspectorID);
+  SetDateField("GAPDate", GAPDate);
+  SetIntField("GasCheck", GasCheck);
+  SetIntField("VisualCheck", VisualCheck);
+  SetIntField("FunctionalCheck", FunctionalCheck);
+  SetIntField("TightnessCheck", TightnessCheck);
+  SetField("VisualCheckComment", VisualCheckComment);
+  SetField("FunctionalCheckComment", FunctionalCheckComment);
+  SetField("TightnessCheckComment", TightnessCheckComment);
+  SetIntField("GAPResult", GAPResult);
+  SetIntField("PlateAssigned", PlateAssigned);
+  SetField("Sign", Sign);
+  SetIntField("Code", Code);
+  SetIntField("PropulsionID", PropulsionID);
+  SetIntField("MoreChanges", MoreChanges);
+  // Stored files carry the text "NULL" for a record never printed; it reads
+  // back as the zero date.
+  if (static_cast<int64_t>(LastPrintDate) == 0)
+    SetField("LastPrintDate", "NULL");
+  else
+    SetDateField("LastPrintDate", LastPrintDate);
+  SetIntField("Deleted", Deleted);
+  SetField("VehicleManufacturerText", VehicleManufacturerText);
+  SetField("VehicleTypeText", VehicleTypeText);
+}
+
+bool TGAP::InsertRecord() {
+  ClearFields();
+  ToFields();
+  return Insert();
+}
+
+bool TGAP::UpdateRecord() {
+  ClearFields();
+  ToFields();
+  return Update();
+}
+
+bool TGAP::Load() {
+  if (!LoadByID()) return false;
+  // Convert everything first, so a conversion error leaves the members alone.
+  const int32_t vehicleId = FieldInt("VehicleID");
+  const int32_t inspectorId = FieldInt("InspectorID");
+  const int32_t gasCheck = FieldInt("GasCheck");
+  const int32_t visualCheck = FieldInt("VisualCheck");
+  const int32_t functionalCheck = FieldInt("FunctionalCheck");
+  const int32_t tightnessCheck = FieldInt("TightnessCheck");
+  const int32_t gapResult = FieldInt("GAPResult");
+  const int32_t plateAssigned = FieldInt("PlateAssigned");
+  const int32_t code = FieldInt("Code");
+  const int32_t propulsionId = FieldInt("PropulsionID");
+  const int32_t moreChanges = FieldInt("MoreChanges");
+  const int32_t deleted = FieldInt("Deleted");
+
+  VehicleID = vehicleId;
+  InspectorID = inspectorId;
+  GasCheck = gasCheck;
+  VisualCheck = visualCheck;
+  FunctionalCheck = functionalCheck;
+  TightnessCheck = tightnessCheck;
+  VisualCheckComment = FieldText("VisualCheckComment");
+  FunctionalCheckComment = FieldText("FunctionalCheckComment");
+  TightnessCheckComment = FieldText("TightnessCheckComment");
+  GAPResult = gapResult;
+  PlateAssigned = plateAssigned;
+  Sign = FieldText("Sign");
+  Code = code;
+  PropulsionID = propulsionId;
+  MoreChanges = moreChanges;
+  Deleted = deleted;
+  GAPDate = FieldDate("GAPDate");
+  LastPrintDate = FieldDate("LastPrintDate");
+  VehicleManufacturerText = FieldText("VehicleManufacturerText");
+  VehicleTypeText = FieldText("VehicleTypeText");
+  return true;
+}
+
+bool TGAP::DeleteRecord() {
+  if (ID == 0) return false;
+  const AnsiStringHash deleted{{"Deleted", "1"}};
+  if (!DBToolkit.Update(TableName, deleted, "ID", ID)) return false;
+  Deleted = 1;
+  return true;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// What the AU and the GAP/GSP internal audits share: the audit row with its
+// date and last change, and one answer row per checklist question. The two
+// record classes differ only in their tables and answer types.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DateTime.h"
+#include "Strings.h"
+#include "Tdbobject.h"
+
+template <class TAnswer>
+class TRevisionBase : public TVUMODBObject {
+ public:
+  using AnswerType = TAnswer;
+
+  // Sets RevDate and LastChanged as "yyyy-mm-dd" (a time of day is dropped).
+  void ToFields() override {
+    SetDateField("RevDate", RevDate);
+    SetDateField("LastChanged", LastChanged);
+  }
+
+  // Reads the audit row ID, then its answers ordered by question. True when
+  // the row was read; without answer rows the answer list stays as it was.
+  // A stored QuestionID or Answer that is no integer, or an unfulfilled
+  // answer without a readable date, raises EConvertError.
+  bool Load() {
+    if (!LoadByID()) return false;
+    RevDate = FieldDate("RevDate");
+    LastChanged = FieldDate("LastChanged");
+
+    TDBRowList rows;
+    if (DBToolkit.Select("SELECT QuestionID, Comment, Answer, "
+                         "strftime('%Y-%m-%d', NextExamination) AS NextExaminationDate FROM " +
+                             AnswerTable + " WHERE RevisionID = ? ORDER BY QuestionID ASC",
+                         rows, {ID})) {
+      std::vector<TAnswer> loaded;
+      for (const auto& row : rows) {
+        TAnswer answer;
+        answer.QuestionID = StrToInt(Column(row, "QuestionID"));
+        answer.Comment = Column(row, "Comment");
+        answer.Answer = StrToInt(Column(row, "Answer")) != 0;
+        answer.NextExamination =
+            Column(row, "Answer") == "1" ? 0 : StrToDate(Column(row, "NextExaminationDate"));
+        loaded.push_back(std::move(answer));
+      }
+      Answers = std::move(loaded);
+    }
+    return true;
+  }
+
+  // The audit row, then its answers; the new row ID is in ID.
+  bool InsertRecord() {
+    ClearFields();
+    ToFields();
+    if (FieldText("RevDate").empty()) return false;
+    if (!Insert()) return false;
+    return WriteAnswers();
+  }
+
+  // Refused, writing nothing, unless the field map holds a RevDate from the
+  // last load or store.
+  bool UpdateRecord() {
+    if (FieldText("RevDate").empty()) return false;
+    ClearFields();
+    ToFields();
+    if (!Update()) return false;
+    return WriteAnswers();
+  }
+
+  void AddAnswer(TAnswer answer) { Answers.push_back(std::move(answer)); }
+  void ClearAnswers() { Answers.clear(); }
+
+  // Question ID -> text of the catalogue; false (map untouched) when it
+  // delivers no row.
+  bool GetQuestions(std::map<int32_t, std::string>& questions) const {
+    TDBRowList rows;
+    if (!DBToolkit.Select("SELECT ID, Question FROM " + QuestionTable + " ORDER BY ID", rows))
+      return false;
+    questions.clear();
+    for (const auto& row : rows)
+      questions.emplace(StrToInt(Column(row, "ID")), Column(row, "Question"));
+    return true;
+  }
+
+  // Question ID -> answer, the first of several to one question; false (map
+  // untouched) when the list is empty.
+  bool GetAnswers(std::map<int32_t, TAnswer>& answers) const {
+    if (Answers.empty()) return false;
+    answers.clear();
+    for (const auto& answer : Answers) answers.emplace(answer.QuestionID, answer);
+    return true;
+  }
+
+  // Replaces the answer rows of ID by the list, all in one transaction (or
+  // in the caller's, when one is open), so a failure keeps the stored answers.
+  bool WriteAnswers() {
+    const bool own = !DBInTransaction;
+    if (own && !DBToolkit.BeginTransaction()) return false;
+    bool ok = DBToolkit.Exec("DELETE FROM " + AnswerTable + " WHERE RevisionID = ?", {ID});
+    for (auto it = Answers.begin(); ok && it != Answers.end(); ++it)
+      ok = DBToolkit.Exec("INSERT INTO " + AnswerTable +
+                              " (RevisionID, QuestionID, Comment, Answer, NextExamination) "
+                              "VALUES (?, ?, ?, ?, ?)",
+                          {ID, it->QuestionID, it->Comment, it->Answer ? 1 : 0,
+                           DBDateText(it->NextExamination)});
+    if (!own) return ok;
+    if (!ok) {
+      DBToolkit.Rollback();
+      return false;
+    }
+    return DBToolkit.Commit();
+  }
+
+  const std::vector<TAnswer>& GetAnswerList() const { return Answers; }
+
+  TDateTime RevDate = 0;
+  TDateTime LastChanged = 0;
+
+ protected:
+  TRevisionBase(std::string table, std::string answerTable, std::string questionTable)
+      : AnswerTable(std::move(answerTable)), QuestionTable(std::move(questionTable)) {
+    TableName = std::move(table);
+  }
+  ~TRevisionBase() = default;
+
+ private:
+  static std::string Column(const AnsiStringHash& row, const std::string& column) {
+    const auto it = row.find(column);
+    return it == row.end() ? std::string() : it->second;
+  }
+
+  std::vector<TAnswer> Answers;
+  std::string AnswerTable;
+  std::string QuestionTable;
+};
