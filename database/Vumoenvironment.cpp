@@ -1,0 +1,99 @@
+#include "Vumoenvironment.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+
+#include "AppPaths.h"
+#include "FileSystem.h"
+#include "Strings.h"
+#include "Tdbtoolkit_old.h"
+#include "Tperson.h"
+#include "Tvumoconfiguration.h"
+
+bool DBDirWritable = false;
+bool ImportDirWritable = false;
+bool BackupDirAccessible = false;
+
+namespace {
+
+const char* const kProbeName = "__write_.chk";
+
+// Creates, closes and deletes a probe file. The probe is created only as a
+// new file and never through a link: whatever lies under its name in a shared
+// folder (a crash's leftover, a planted link) is removed first, and a link
+// that reappears makes the probe fail instead of truncating another file.
+bool ProbeWritable(const std::string& path) {
+  DeleteFile(path);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool closed = close(fd) == 0;
+  return DeleteFile(path) && closed;
+}
+
+std::string ValueOf(const AnsiStringHash& configuration, const std::string& key) {
+  const auto it = configuration.find(key);
+  return it == configuration.end() ? std::string() : it->second;
+}
+
+// Persons holds rows (deleted ones count) but no default inspector loads: 0x08;
+// no rows or no count: 0x10.
+int32_t InspectorFindings() {
+  TDBRowList rows;
+  if (!TDBToolkit().Select("SELECT COUNT(*) AS NumPruefer FROM Persons", rows) ||
+      StrToIntDef(rows.front()["NumPruefer"], 0) <= 0)
+    return kEnvNoInspector;
+  try {
+    TPerson person;
+    return person.LoadDefault() ? 0 : kEnvNoDefaultInspector;
+  } catch (const std::exception&) {
+    return kEnvNoDefaultInspector;  // a row that does not read is no inspector to work with
+  }
+}
+
+}  // namespace
+
+int32_t GetEnvironmentProblems() {
+  int32_t mask = 0;
+  // A copy, so looking keys up adds none to the shared map.
+  const AnsiStringHash configuration = ConfigMap;
+  const bool importOn = (StrToIntDef(ValueOf(configuration, "AUImport"), 0) & 1) != 0;
+  const std::string importDir = ValueOf(configuration, "TABFileDir");
+
+  if (importOn && !DirectoryExists(importDir)) mask |= kEnvImportDirMissing;
+  if (!DirectoryExists(ValueOf(configuration, "BackupDir"))) mask |= kEnvBackupDirMissing;
+  BackupDirAccessible = (mask & kEnvBackupDirMissing) == 0;
+
+  const std::string databasePath = GetDatabasePath();
+  const bool dbDirOk = ProbeWritable(JoinPath(GetAppDir(), std::string("\\DB\\") + kProbeName)) &&
+                       FileExists(databasePath) && !FileIsReadOnly(databasePath);
+  if (!dbDirOk) mask |= kEnvDBDirNotWritable;
+  DBDirWritable = dbDirOk;
+
+  if (importOn) {
+    // Without its folder the import falls back to "\ZQTAB".
+    const std::string probe = (mask & kEnvImportDirMissing)
+                                  ? JoinPath(GetAppDir(), std::string("\\ZQTAB\\") + kProbeName)
+                                  : JoinPath(importDir, kProbeName);
+    const bool importOk = ProbeWritable(probe);
+    if (!importOk) mask |= kEnvImportDirNotWritable;
+    ImportDirWritable = importOk;
+  }
+
+  mask |= InspectorFindings();
+
+  // The temporary copy of an interrupted restore.
+  const std::string restoreLeftover = databasePath + "i";
+  if (FileExists(restoreLeftover)) DeleteFile(restoreLeftover);
+  return mask;
+}
+
+bool hasDefaultInspector() {
+  TDBRowList rows;
+  if (!TDBToolkit().Select("SELECT ID, Surname, Lastname FROM Persons WHERE Deleted == 0", rows))
+    return false;
+  TPerson person;
+  return person.LoadDefault() && person.ID != 0;
+}

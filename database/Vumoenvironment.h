@@ -1,0 +1,31 @@
+#pragma once
+// The environment check after the data start-up: can the program work in its
+// folders, and are inspectors recorded? One bit per finding.
+#include <cstdint>
+
+// Findings of GetEnvironmentProblems.
+constexpr int32_t kEnvDBDirNotWritable = 0x01;
+constexpr int32_t kEnvImportDirMissing = 0x02;
+constexpr int32_t kEnvBackupDirMissing = 0x04;
+constexpr int32_t kEnvNoDefaultInspector = 0x08;
+constexpr int32_t kEnvNoInspector = 0x10;
+constexpr int32_t kEnvImportDirNotWritable = 0x20;
+
+// Whether the database folder took a probe file at the last check.
+extern bool DBDirWritable;
+// Whether the import folder took a probe file at the last check with the AU
+// import switched on; other checks leave it as it was.
+extern bool ImportDirWritable;
+// Whether BackupDir named an existing folder at the last check.
+extern bool BackupDirAccessible;
+
+// Checks the folders (a probe file "__write_.chk" in the database folder and,
+// with the AU import on, in the import folder) and the inspectors, sets the
+// flags above and removes a restore's leftover temporary database. Never
+// throws; 0 means no finding.
+int32_t GetEnvironmentProblems();
+
+// True when Persons holds a non-deleted row and a default inspector with a
+// non-zero ID can be loaded. Needs no window, so the start-up and the inspector
+// list share it.
+bool hasDefaultInspector();

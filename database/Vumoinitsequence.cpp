@@ -1,0 +1,95 @@
+#include "Vumoinitsequence.h"
+
+#include <utility>
+
+#include "AppPaths.h"
+#include "FileSystem.h"
+#include "FormatSettings.h"
+#include "Sqlclass.h"
+#include "Tvumoconfiguration.h"
+#include "Vumoenvironment.h"
+#include "Vumoinit.h"
+
+namespace {
+
+const qvt::QVVersion kProgramVersion(5, 8, 38, 0);
+
+TFirstStartInspectorDialog& FirstStartDialog() {
+  static TFirstStartInspectorDialog dialog;
+  return dialog;
+}
+
+void DropConnection() {
+  delete DBConnection;
+  DBConnection = nullptr;
+}
+
+// The form reads and writes dates as stored, so the date settings are those
+// of the main window while it is open, and the caller's again afterwards.
+bool ShowFirstStartDialog() {
+  const TDateFormatScope dates('-', "yyyy/mm/dd");
+  const TFirstStartInspectorDialog& dialog = FirstStartDialog();
+  return dialog && dialog();
+}
+
+}  // namespace
+
+TFirstStartInspectorDialog SetFirstStartInspectorDialog(TFirstStartInspectorDialog dialog) {
+  return std::exchange(FirstStartDialog(), std::move(dialog));
+}
+
+int32_t InitSequence(int32_t& detail) {
+  const int32_t configuration = InitConfiguration();
+  if (configuration != kInitConfigReady) {
+    detail = configuration;
+    return kInitSequenceConfigFailed;
+  }
+  const int32_t problems = GetEnvironmentProblems();
+  if (problems != 0) {
+    detail = problems;
+    return kInitSequenceEnvironment;
+  }
+  return kInitSequenceReady;
+}
+
+int32_t InitConfiguration() {
+  if (ConfigInitialized) return kInitConfigReady;
+  ProgramVersion = kProgramVersion;
+
+  const std::string databasePath = GetDatabasePath();
+  const bool firstStart = !FileExists(databasePath);
+  if (firstStart) {
+    const std::string factoryPath = GetFactoryDatabasePath();
+    if (!FileExists(factoryPath) || !CopyFile(factoryPath, databasePath, true))
+      return kInitConfigNoDatabase;
+  }
+
+  delete DBConnection;
+  DBConnection = new TSQL;
+  if (!DBConnection->Open(databasePath)) {
+    DropConnection();
+    return kInitConfigOpenFailed;
+  }
+  if (!LoadConfiguration()) {
+    DropConnection();
+    return kInitConfigNoConfiguration;
+  }
+  CheckIncompleteAUs();
+  ConfigInitialized = true;
+
+  if (firstStart) {
+    SetConfigValue("BackupDir", JoinPath(GetAppDir(), "\\Backups"));
+    SetConfigValue("TABFileDir", JoinPath(GetAppDir(), "\\ZQTAB"));
+  }
+  ReadRegistryImportDir();
+
+  const int32_t result = CheckDatabaseVersion();
+  // The user has been told; the start ends before anything is written into
+  // the database that could not be saved.
+  if (result == kDBVersionBackupFailed) return result;
+
+  if (!firstStart && hasDefaultInspector()) return result;
+  if (!ShowFirstStartDialog()) return kInitConfigDialogNotConfirmed;
+  ReloadConfiguration();
+  return result;
+}

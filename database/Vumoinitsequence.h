@@ -1,0 +1,42 @@
+#pragma once
+// The data start-up: the program entry calls InitSequence once, on the main
+// thread, before the main window exists.
+#include <cstdint>
+#include <functional>
+
+// Results of InitConfiguration; the version check adds its own codes
+// (Vumoinit.h: -5, -6, -7 and -10).
+constexpr int32_t kInitConfigReady = 0;
+// The database file is missing and the factory file too, or the copy failed.
+constexpr int32_t kInitConfigNoDatabase = -2;
+// The database file could not be opened.
+constexpr int32_t kInitConfigOpenFailed = -3;
+// The configuration row could not be read.
+constexpr int32_t kInitConfigNoConfiguration = -4;
+// The first-start inspector dialog was not confirmed (or none is installed).
+constexpr int32_t kInitConfigDialogNotConfirmed = -9;
+
+// Results of InitSequence.
+constexpr int32_t kInitSequenceReady = 0;
+// detail: the InitConfiguration code.
+constexpr int32_t kInitSequenceConfigFailed = -1;
+// detail: the GetEnvironmentProblems mask.
+constexpr int32_t kInitSequenceEnvironment = -3;
+
+// Shows the inspector entry form in its first-start mode, modally; true when
+// the user confirmed it with OK. The application shell installs it before it
+// calls InitSequence, so the data side opens no window itself.
+using TFirstStartInspectorDialog = std::function<bool()>;
+
+// Installs the dialog (an empty function removes it); returns the one before.
+TFirstStartInspectorDialog SetFirstStartInspectorDialog(TFirstStartInspectorDialog dialog);
+
+// InitConfiguration, then the environment check. detail is written only when
+// the result is not 0.
+int32_t InitSequence(int32_t& detail);
+
+// Program version, database file (a copy of the factory database on a first
+// start), global connection, configuration, first-start folders, import folder
+// from the registry, version check with backup and upgrade, and the
+// first-start inspector dialog. Works once: every later call returns 0.
+int32_t InitConfiguration();

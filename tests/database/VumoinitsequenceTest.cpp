@@ -1,0 +1,266 @@
+#include "Vumoinitsequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DbTestSupport.h"
+#include "DialogResponder.h"
+#include "FormatSettings.h"
+#include "Sqlclass.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
+#include "Vumoenvironment.h"
+#include "Vumoinit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A program folder before the start: the database, or on a first start only
+// the factory database, and no connection yet. The first-start dialog is a
+// fake that records its calls and may enter an inspector, as the real form does.
+class StartUpTest : public ::testing::Test {
+ public:
+  StartUpTest() : folder(false) {}
+
+  void SetUp() override {
+    if (const char* old = std::getenv("VUMO_REGISTRY_DIR")) savedRegistry = old, hadRegistry = true;
+    setenv("VUMO_REGISTRY_DIR", folder.Dir().c_str(), 1);
+    FormatSettings.DateSeparator = '.';
+    FormatSettings.ShortDateFormat = "dd/mm/yyyy";
+    SetFirstStartInspectorDialog([this] {
+      ++dialogCalls;
+      dialogSeparator = FormatSettings.DateSeparator;
+      dialogFormat = FormatSettings.ShortDateFormat;
+      if (dialogEntersInspector)
+        TDBToolkit().Exec(
+            "INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Erna', 'Erst', 1, 0)");
+      return dialogAnswer;
+    });
+  }
+
+  void TearDown() override {
+    SetFirstStartInspectorDialog({});
+    ProgramVersion = qvt::QVVersion();
+    FormatSettings = TFormatSettings();
+    if (hadRegistry)
+      setenv("VUMO_REGISTRY_DIR", savedRegistry.c_str(), 1);
+    else
+      unsetenv("VUMO_REGISTRY_DIR");
+  }
+
+  // Only the factory database is there, as after an installation.
+  void MakeFirstStart() {
+    fs::rename(folder.DatabasePath(), FactoryPath());
+  }
+  std::string FactoryPath() const { return folder.Dir() + "/DB/VUMO-Factory.db"; }
+
+  // Changes the database file before the start.
+  void Prepare(const std::string& sql) {
+    folder.OpenConnection();
+    ASSERT_TRUE(TDBToolkit().Exec(sql));
+    folder.CloseConnection();
+  }
+  void AddDefaultInspector() {
+    Prepare("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Anna', 'Alt', 1, 0)");
+  }
+
+  void WriteRegistryInbox(const std::string& inbox) {
+    std::ofstream(folder.Dir() + "/registry.ini")
+        << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO]\nAwnFilesInbox=" << inbox << "\n";
+  }
+
+  TestProgramFolder folder;
+  TDialogResponder responder;
+  int dialogCalls = 0;
+  bool dialogAnswer = true;
+  bool dialogEntersInspector = true;
+  char dialogSeparator = 0;
+  std::string dialogFormat;
+  std::string savedRegistry;
+  bool hadRegistry = false;
+};
+
+TEST_F(StartUpTest, FirstStartCopiesTheFactoryDatabaseAndSeedsTheFolders) {
+  MakeFirstStart();
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  ASSERT_TRUE(fs::is_regular_file(folder.DatabasePath()));
+  EXPECT_TRUE(fs::is_regular_file(FactoryPath()));
+  ASSERT_NE(DBConnection, nullptr);
+  EXPECT_TRUE(ConfigInitialized);
+  EXPECT_EQ(ProgramVersion, qvt::QVVersion(5, 8, 38, 0));
+  EXPECT_EQ(GetConfigValue("BackupDir"), folder.Dir() + "/Backups");
+  EXPECT_EQ(GetConfigValue("TABFileDir"), folder.Dir() + "/ZQTAB");
+  // The first-start dialog ran under the stored date settings, which are put back.
+  EXPECT_EQ(dialogCalls, 1);
+  EXPECT_EQ(dialogSeparator, '-');
+  EXPECT_EQ(dialogFormat, "yyyy/mm/dd");
+  EXPECT_EQ(FormatSettings.DateSeparator, '.');
+  EXPECT_EQ(FormatSettings.ShortDateFormat, "dd/mm/yyyy");
+  // Written to the database, not only to the map.
+  ASSERT_TRUE(ReloadConfiguration());
+  EXPECT_EQ(GetConfigValue("BackupDir"), folder.Dir() + "/Backups");
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+TEST_F(StartUpTest, FirstStartShowsTheDialogEvenWithADefaultInspector) {
+  AddDefaultInspector();
+  MakeFirstStart();
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(dialogCalls, 1);
+}
+
+TEST_F(StartUpTest, ExistingDatabaseWithDefaultInspectorOpensWithoutDialog) {
+  AddDefaultInspector();
+  const std::string before = ReadAll(folder.DatabasePath());
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(dialogCalls, 0);
+  EXPECT_EQ(GetConfigValue("BackupDir"), "");  // no first-start folders
+  EXPECT_EQ(GetConfigValue("TABFileDir"), "");
+  EXPECT_EQ(ReadAll(folder.DatabasePath()), before);
+
+  // A second call changes nothing and opens no second connection.
+  TSQL* connection = DBConnection;
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(DBConnection, connection);
+}
+
+TEST_F(StartUpTest, RegistryInboxReplacesTheImportFolderWhenItExists) {
+  const std::string inbox = folder.Dir() + "/Inbox";
+  WriteRegistryInbox(inbox);
+  MakeFirstStart();
+  ASSERT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(GetConfigValue("TABFileDir"), folder.Dir() + "/ZQTAB");  // the inbox is missing
+
+  // At the next start of the same database it exists and takes over.
+  folder.CloseConnection();
+  ConfigInitialized = false;
+  ASSERT_TRUE(fs::create_directory(inbox));
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(GetConfigValue("TABFileDir"), inbox);
+}
+
+TEST_F(StartUpTest, DialogNotConfirmedOrNotInstalledEndsTheStart) {
+  dialogAnswer = false;
+  dialogEntersInspector = false;
+  EXPECT_EQ(InitConfiguration(), kInitConfigDialogNotConfirmed);
+  EXPECT_EQ(dialogCalls, 1);
+  EXPECT_EQ(FormatSettings.DateSeparator, '.');
+  EXPECT_EQ(FormatSettings.ShortDateFormat, "dd/mm/yyyy");
+  EXPECT_NE(DBConnection, nullptr);  // the program entry decides
+
+  folder.CloseConnection();
+  ConfigInitialized = false;
+  SetFirstStartInspectorDialog({});
+  EXPECT_EQ(InitConfiguration(), kInitConfigDialogNotConfirmed);
+}
+
+TEST_F(StartUpTest, ConfirmedDialogReloadsTheConfigurationAndKeepsTheVersionResult) {
+  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
+  Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.9.0.0'");
+  SetFirstStartInspectorDialog([this] {
+    ++dialogCalls;
+    return TDBToolkit().Exec("UPDATE VUMOConfiguration SET XMLFileDir = '/von/der/Maske'");
+  });
+  EXPECT_EQ(InitConfiguration(), kDBVersionNewer);
+  EXPECT_EQ(dialogCalls, 1);
+  EXPECT_EQ(GetConfigValue("XMLFileDir"), "/von/der/Maske");
+}
+
+TEST_F(StartUpTest, OlderDatabaseIsBackedUpBeforeItsUpgrade) {
+  AddDefaultInspector();
+  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
+  // No step is registered for 5.7.5, so the upgrade cannot reach the program.
+  Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.7.5.0'");
+  const std::string before = ReadAll(folder.DatabasePath());
+  EXPECT_EQ(InitConfiguration(), kDBVersionUpgradeIncomplete);
+  EXPECT_EQ(ReadAll(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.7.db"), before);
+  ASSERT_NE(DBConnection, nullptr);
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.7.5.0");
+}
+
+TEST_F(StartUpTest, FailingPreUpgradeBackupStopsTheStart) {
+  Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.6.1.0'");  // no backup folder, no inspector
+  const std::string before = ReadAll(folder.DatabasePath());
+  int32_t detail = 0;
+  EXPECT_EQ(InitSequence(detail), kInitSequenceConfigFailed);
+  EXPECT_EQ(detail, kDBVersionBackupFailed);
+  EXPECT_EQ(dialogCalls, 0);  // nothing is entered into the unsaved database
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(ReadAll(folder.DatabasePath()), before);
+}
+
+struct FailureCase {
+  const char* name;
+  void (*arrange)(StartUpTest&);
+  int32_t result;
+};
+
+class StartUpFailureTest : public StartUpTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartUpFailureTest, LeavesNoConnectionAndCreatesNothing) {
+  const FailureCase& c = GetParam();
+  c.arrange(*this);
+  const bool existed = fs::exists(fs::symlink_status(folder.DatabasePath()));
+  const std::string before = existed ? ReadAll(folder.DatabasePath()) : "";
+  EXPECT_EQ(InitConfiguration(), c.result);
+  EXPECT_EQ(DBConnection, nullptr);
+  EXPECT_FALSE(ConfigInitialized);
+  EXPECT_EQ(dialogCalls, 0);
+  EXPECT_EQ(fs::exists(fs::symlink_status(folder.DatabasePath())), existed);
+  if (existed) {
+    EXPECT_EQ(ReadAll(folder.DatabasePath()), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartUpFailureTest,
+    ::testing::Values(
+        FailureCase{"NoDatabaseNoFactory",
+                    [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
+                    kInitConfigNoDatabase},
+        // A dangling link at the database path: no database, and the factory
+        // copy refuses to write through it.
+        FailureCase{"FactoryCopyFails",
+                    [](StartUpTest& t) {
+                      t.MakeFirstStart();
+                      fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db", t.folder.DatabasePath());
+                    },
+                    kInitConfigNoDatabase},
+        FailureCase{"FileIsNoDatabase",
+                    [](StartUpTest& t) { std::ofstream(t.folder.DatabasePath()) << "Text"; },
+                    kInitConfigNoConfiguration},
+        FailureCase{"NoConfigurationRow",
+                    [](StartUpTest& t) { t.Prepare("DELETE FROM VUMOConfiguration"); },
+                    kInitConfigNoConfiguration}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpTest, InitSequenceReportsTheStartOrTheEnvironment) {
+  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
+  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/ZQTAB"));
+  MakeFirstStart();
+  int32_t detail = 12345;
+  EXPECT_EQ(InitSequence(detail), kInitSequenceReady);
+  EXPECT_EQ(detail, 12345);  // untouched on success
+  EXPECT_TRUE(DBDirWritable);
+  EXPECT_TRUE(ImportDirWritable);
+
+  // The next start finds the backup folder gone.
+  folder.CloseConnection();
+  ConfigInitialized = false;
+  fs::remove(folder.Dir() + "/Backups");
+  EXPECT_EQ(InitSequence(detail), kInitSequenceEnvironment);
+  EXPECT_EQ(detail, kEnvBackupDirMissing);
+}
+
+}  // namespace
