@@ -31,6 +31,7 @@ bool TAUBadge::UpdateBadge() { return UpdateWithDetail(btAUBadge, "BIID"); }
 bool TAUBadge::DeleteBadge() { return DeleteInventory(); }
 
 bool TAUBadge::FindByAUID() {
+  if (AUID < 1) return false;  // the receipts carry AUID 0
   AnsiStringHash row;
   if (!FirstDetailRow("BIID, BadgeYear", "AUID", AUID, row)) return false;
   int found = 0;

@@ -171,6 +171,8 @@ bool TBadgesBase::FirstDetailRow(const std::string& columns, const std::string& 
 
 bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn,
                          int32_t value) {
+  // 0 names no record: it would match the stock receipts (and seals in stock).
+  if (value < 1) return false;
   AnsiStringHash row;
   if (!FirstDetailRow(biidColumn, whereColumn, value, row)) return false;
   int found = 0;

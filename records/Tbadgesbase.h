@@ -97,7 +97,7 @@ class TBadgesBase : public TVUMODBObject {
   bool FirstDetailRow(const std::string& columns, const std::string& whereColumn,
                       int32_t value, AnsiStringHash& row) const;
   // Finds column (a BIID) of the first detail row whose whereColumn = value,
-  // takes it as BIID and loads the movement. False when the text is no
-  // integer.
+  // takes it as BIID and loads the movement. False for a value below 1 and
+  // when the text is no integer.
   bool FindBy(const std::string& biidColumn, const std::string& whereColumn, int32_t value);
 };

@@ -79,13 +79,10 @@ bool TGlueBadge::UpdateBadge() {
 
 bool TGlueBadge::DeleteBadge() { return false; }
 
-bool TGlueBadge::FindByAUID() {
-  // AUID 0 would match the seals in stock and the special issues.
-  return AUID >= 1 && FindBy("BIAID", "AUID", AUID);
-}
+bool TGlueBadge::FindByAUID() { return FindBy("BIAID", "AUID", AUID); }
 
 bool TGlueBadge::FindByParticleBadgeID() {
-  return ParticleBadgeID >= 1 && FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID);
+  return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID);
 }
 
 bool TGlueBadge::Release() {

@@ -71,6 +71,14 @@ TEST_F(TAUBadgeTest, FindByAUID) {
   EXPECT_EQ(found.BadgeYear, 2019);
 }
 
+// Receipts carry AUID 0; no AU has that ID.
+TEST_F(TAUBadgeTest, FindByAUIDZeroFindsNoReceipt) {
+  Book(100, 0, 2021);
+  TAUBadge b;
+  EXPECT_FALSE(b.FindByAUID());
+  EXPECT_EQ(b.BIID, 0);
+}
+
 TEST_F(TAUBadgeTest, FindWithBrokenBIIDFails) {
   ASSERT_TRUE(db.Exec("INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES ('x', 8, 2020)"));
   TAUBadge b;

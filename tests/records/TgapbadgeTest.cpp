@@ -51,6 +51,12 @@ TEST_F(TGAPBadgeTest, FindByGAPIDAndRemove) {
   issue.BadgeReasonID = 6;
   ASSERT_TRUE(issue.InsertBadge());
 
+  TGAPBadge receipt;
+  receipt.Count = 10;
+  ASSERT_TRUE(receipt.InsertBadge());
+  TGAPBadge zero;
+  EXPECT_FALSE(zero.FindByGAPID());
+
   ASSERT_TRUE(b.FindByGAPID());
   EXPECT_EQ(b.BIID, issue.BIID);
   EXPECT_EQ(b.ID, issue.ID);
@@ -58,13 +64,13 @@ TEST_F(TGAPBadgeTest, FindByGAPIDAndRemove) {
 
   ASSERT_TRUE(b.DeleteBadge());
   EXPECT_EQ(Column("BadgesInventory", "Deleted", issue.BIID), "1");
-  EXPECT_EQ(Rows("GAPBadge"), 1);
+  EXPECT_EQ(Rows("GAPBadge"), 2);
 
   ASSERT_TRUE(b.Remove());
   EXPECT_EQ(b.ID, 0);
   EXPECT_EQ(b.BIID, 0);
-  EXPECT_EQ(Rows("GAPBadge"), 0);
-  EXPECT_EQ(Rows("BadgesInventory"), 0);
+  EXPECT_EQ(Rows("GAPBadge"), 1);  // the receipt
+  EXPECT_EQ(Rows("BadgesInventory"), 1);
 }
 
 }  // namespace

@@ -42,8 +42,14 @@ TEST_F(TInspectionBadgeTest, CountZeroIsRefused) {
 }
 
 TEST_F(TInspectionBadgeTest, IssueForAnAUIsFoundByIt) {
+  TInspectionBadge receipt;
+  receipt.Count = 10;
+  receipt.BadgeYear = 2011;
+  ASSERT_TRUE(receipt.InsertBadge());
   TInspectionBadge none;
   none.AUID = 40;
+  EXPECT_FALSE(none.FindByAUID());
+  none.AUID = 0;  // the receipt's AUID, but no AU
   EXPECT_FALSE(none.FindByAUID());
 
   TInspectionBadge issue;
