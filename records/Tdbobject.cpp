@@ -83,3 +83,12 @@ TDateTime TVUMODBObject::FieldDate(const std::string& column) const {
 std::string DBDateText(TDateTime value) { return FormatDateTime("yyyy-mm-dd", value); }
 
 TDateTime DBDateValue(const std::string& text) { return StrToDateDef(text, 0); }
+
+std::string EscapeLikeText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}

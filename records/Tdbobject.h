@@ -65,3 +65,6 @@ std::string DBDateText(TDateTime value);
 // A stored date text under the process-wide date settings; the zero date
 // when it does not parse.
 TDateTime DBDateValue(const std::string& text);
+// The text with '%', '_' and '\' escaped by '\', for LIKE ... ESCAPE '\', so
+// that it matches as typed.
+std::string EscapeLikeText(const std::string& text);

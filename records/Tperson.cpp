@@ -6,16 +6,6 @@ namespace {
 
 const char* const kPermissionTable = "PersonsRelAUCheckPermissions";
 
-// The text for a LIKE ... ESCAPE '\' test that matches it literally.
-std::string EscapeLike(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '%' || c == '_' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 TPerson::TPerson() { TableName = "Persons"; }
@@ -103,7 +93,7 @@ bool TPerson::LoadByIdentString() {
   TDBRowList rows;
   if (!DBToolkit.Select("SELECT ID FROM " + TableName +
                             " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1",
-                        rows, {"%" + EscapeLike(ident) + "%"}))
+                        rows, {"%" + EscapeLikeText(ident) + "%"}))
     return false;
   return LoadFoundID(rows);
 }

@@ -1,0 +1,394 @@
+#include "Tautoolkit.h"
+
+#include "Strings.h"
+#include "Tgluebadge.h"
+#include "Tvumoconfiguration.h"
+#include "Vumofunctions.h"
+
+namespace {
+
+enum class EBadgeKind { None, Inspection, AU };
+
+// AU badges replaced inspection badges for cars on 2010-01-01.
+bool Before2010(const TAU& au) { return au.AUDate < EncodeDate(2010, 1, 1); }
+
+// The booking that loading and storing an AU read and write.
+EBadgeKind StoredBadgeKind(int32_t vehicleGroup, const TAU& au) {
+  if (vehicleGroup == 100 || vehicleGroup == 101 || !Before2010(au)) return EBadgeKind::AU;
+  if (vehicleGroup >= 1 && vehicleGroup <= 7) return EBadgeKind::Inspection;
+  return EBadgeKind::None;
+}
+
+// The booking that saving an edited AU writes.
+EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
+  return vehicleGroup < 100 && Before2010(au) ? EBadgeKind::Inspection : EBadgeKind::AU;
+}
+
+bool KnownVehicleGroup(int32_t group) {
+  return (group >= 1 && group <= 8) || group == 100 || group == 101;
+}
+
+// Pads a key with leading zeros to its width; a missing or too long key is a
+// finding.
+bool KeyComplete(std::string& key, size_t width) {
+  const std::string trimmed = Trim(key);
+  if (trimmed.empty() || trimmed.size() > width) return false;
+  if (key.size() < width) key = std::string(width - key.size(), '0') + key;
+  return true;
+}
+
+// The standard issue booking of a badge put on the inspected vehicle.
+void SetIssue(TBadgesBase& badge, const TAU& au) {
+  badge.Count = -1;
+  badge.BadgeDate = au.AUDate;
+  if (badge.BadgeReasonID == 0) badge.BadgeReasonID = 7;
+}
+
+}  // namespace
+
+bool TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
+  info.AU.ID = auId;
+  if (!info.AU.Load()) return false;
+  info.Person.ID = info.AU.InspectorID;
+  info.Person.Load();
+  info.Vehicle.ID = info.AU.VehicleID;
+  info.Vehicle.Load();
+  info.Measurement.ID = info.AU.MeasurementID;
+
+  const EBadgeKind kind = StoredBadgeKind(info.Vehicle.VehicleGroupID, info.AU);
+  if (kind != EBadgeKind::None) {
+    TBadgesBase& badge = kind == EBadgeKind::Inspection
+                             ? static_cast<TBadgesBase&>(info.InspectionBadge)
+                             : static_cast<TBadgesBase&>(info.AUBadge);
+    TDBRowList rows;
+    int32_t biid = 0;
+    if (Select("SELECT BIID FROM " + badge.GetTableName() + " WHERE AUID = ?", rows, {auId}) &&
+        TryStrToInt(rows.front()["BIID"], biid)) {
+      badge.BIID = biid;
+      badge.LoadByBIID();
+    }
+  }
+  if (info.Measurement.ID > 0) info.Measurement.Load();
+  return true;
+}
+
+int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
+  TAU& au = info.AU;
+  uint32_t mask = ComputeIncompleteMask(info);
+  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2))
+    mask |= imGlueBadgeMissing;
+  au.IncompleteMask = mask;
+
+  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
+    bool mayRepeat = true;
+    if (au.VehicleID == 0) {
+      const int32_t stored = info.Vehicle.FindDuplicate();
+      if (stored > 0) {
+        au.VehicleID = stored;
+        info.Vehicle.ID = stored;
+      } else {
+        mayRepeat = false;  // a new vehicle has no stored AU
+      }
+    }
+    bool unique = true;
+    if (mayRepeat && au.IsUnique(unique) && !unique) return rcDuplicate;
+  }
+
+  bool vehicleStored = false;
+  if (au.VehicleID == 0) {
+    const int32_t stored = info.Vehicle.FindDuplicate();
+    if (stored > 0) {
+      info.Vehicle.ID = stored;
+    } else {
+      if (!info.Vehicle.InsertRecord()) return rcVehicleFailed;
+      vehicleStored = true;
+    }
+    au.VehicleID = info.Vehicle.ID;
+  }
+
+  // Whole or nothing: what this call stored goes again when a later step fails.
+  const auto undo = [&](bool auStored) {
+    TDBTransaction transaction;
+    if (auStored) Delete("AUs", "ID", std::to_string(au.ID));
+    if (vehicleStored) {
+      Exec("DELETE FROM VINs WHERE id_vehicle = ?", {info.Vehicle.ID});
+      Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {info.Vehicle.ID});
+      Delete("Vehicle", "ID", std::to_string(info.Vehicle.ID));
+      info.Vehicle.ID = 0;
+      au.VehicleID = 0;
+    }
+    transaction.Commit();
+    if (auStored) au.ID = 0;
+  };
+
+  if (!au.InsertRecord()) {
+    undo(false);
+    return rcAUFailed;
+  }
+
+  if (au.PlateAssigned == 1) {
+    const EBadgeKind kind = StoredBadgeKind(info.Vehicle.VehicleGroupID, au);
+    bool booked = true;
+    if (kind == EBadgeKind::Inspection) {
+      TInspectionBadge& badge = info.InspectionBadge;
+      badge.BadgeYear = YearOf(au.PlateUntil);
+      badge.AUID = au.ID;
+      SetIssue(badge, au);
+      booked = badge.InsertBadge();
+    } else if (kind == EBadgeKind::AU) {
+      TAUBadge& badge = info.AUBadge;
+      if (!Before2010(au)) badge.BadgeYear = YearOf(au.AUDate);
+      badge.AUID = au.ID;
+      SetIssue(badge, au);
+      booked = badge.InsertBadge();
+    }
+    if (!booked) {
+      undo(true);
+      return rcBadgeFailed;
+    }
+  }
+  return rcOk;
+}
+
+int32_t TAUToolkit::UpdateAU(TAU& au) const {
+  // Everything that can fail is checked before the old bookings go.
+  if (DBInTransaction) return rcBadgeFailed;  // the bookings would be refused
+  TDBRowList rows;
+  if (au.ID == 0 || !Select("SELECT ID FROM AUs WHERE ID = ?", rows, {au.ID})) return rcAUFailed;
+  EBadgeKind kind = EBadgeKind::None;
+  if (au.PlateAssigned == 1) {
+    TVehicle vehicle;
+    vehicle.ID = au.VehicleID;
+    if (!vehicle.Load()) return rcVehicleFailed;
+    kind = UpdatedBadgeKind(vehicle.VehicleGroupID, au);
+  }
+
+  {
+    TInspectionBadge old;
+    old.AUID = au.ID;
+    if (old.FindByAUID()) old.Remove();
+  }
+  {
+    TAUBadge old;
+    old.AUID = au.ID;
+    if (old.FindByAUID()) old.Remove();
+  }
+
+  if (kind == EBadgeKind::Inspection) {
+    TInspectionBadge badge;
+    badge.AUID = au.ID;
+    if (!badge.FindByAUID()) {
+      badge.BadgeYear = YearOf(au.PlateUntil);
+      SetIssue(badge, au);
+      if (!badge.InsertBadge()) return rcBadgeFailed;
+    } else if (badge.BadgeYear != YearOf(au.PlateUntil)) {
+      badge.BadgeYear = YearOf(au.PlateUntil);  // its removal failed: only the year follows
+      badge.UpdateBadge();
+    }
+  } else if (kind == EBadgeKind::AU) {
+    TAUBadge badge;
+    badge.AUID = au.ID;
+    if (!badge.FindByAUID()) {
+      badge.BadgeYear = Before2010(au) ? 0 : YearOf(au.AUDate);
+      SetIssue(badge, au);
+      if (!badge.InsertBadge()) return rcBadgeFailed;
+    }
+  }
+
+  if (!au.UpdateRecord()) return rcAUFailed;
+  return rcOk;
+}
+
+int32_t TAUToolkit::DeleteAU(int32_t auId) const {
+  TDBRowList rows;
+  if (auId == 0 || !Select("SELECT ID FROM AUs WHERE ID = ?", rows, {auId}))
+    return rcVehicleFailed;
+  {
+    TInspectionBadge badge;
+    badge.AUID = auId;
+    if (badge.FindByAUID()) badge.DeleteBadge();
+  }
+  {
+    TAUBadge badge;
+    badge.AUID = auId;
+    if (badge.FindByAUID()) badge.DeleteBadge();
+  }
+  {
+    TGlueBadge seal;
+    seal.AUID = auId;
+    if (seal.FindByAUID() && !seal.Release()) return rcBadgeFailed;
+  }
+  TAU au;
+  au.ID = auId;
+  if (!au.MarkDeleted()) return rcVehicleFailed;
+  return rcOk;
+}
+
+uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
+  TVehicle& vehicle = info.Vehicle;
+  TAU& au = info.AU;
+  TPerson& person = info.Person;
+  uint32_t mask = 0;
+
+  if (vehicle.VINs.IsEmpty() || Trim(vehicle.VINs.At(0).vin).size() < 7) mask |= imInvalidVIN;
+  if (!vehicle.HasNoRegistration && Trim(vehicle.LicensePlate).empty()) mask |= imNoLicensePlate;
+  if (!KeyComplete(vehicle.KBA2, 4)) mask |= imIncompleteKBA2;
+  if (!KeyComplete(vehicle.KBA3, 3)) mask |= imIncompleteKBA3;
+  if (!KnownVehicleGroup(vehicle.VehicleGroupID)) mask |= imUnknownVehicleGroup;
+  if (DBDateText(vehicle.InitialRegistration) == DBDateText(Date()))
+    mask |= imInvalidInitialRegistration;
+
+  if (au.AUResult < 0 || au.AUResult > 2) mask |= imInvalidResult;
+  if (au.AUResult == 2 && au.AUResultBitMask == 0) mask |= imRepairWithoutFailure;
+  const uint32_t bits = au.AUResultBitMask;
+  if ((au.AUResult == 0 || au.AUResult == 2) && (bits == 0 || bits == 0x100100))
+    mask |= imInvalidResult;
+  if (au.AUResult == 1 && (bits & 0x604213)) mask |= imInvalidResult;
+
+  if (au.PlateAssigned < 0 || au.PlateAssigned > 2) mask |= imInvalidPlateAssigned;
+
+  if (vehicle.VehicleGroupID < 100 && au.Guideline == Guideline4) {
+    if (au.PlateAssigned > 0 && au.PlateUntil == 0) mask |= imImplausiblePlateUntil;
+    const int yearAU = YearOf(au.AUDate);
+    const int yearUntil = YearOf(au.PlateUntil);
+    if (yearUntil > yearAU + 3 || yearUntil < yearAU) mask |= imImplausiblePlateUntil;
+  }
+
+  if (au.InspectorID < 1) au.InspectorID = person.ID;
+  if (au.InspectorID < 1) {
+    bool loaded = !person.IdentString.empty() && person.FindByIdentString();
+    if (!loaded) loaded = person.LoadDefault();
+    if (loaded) {
+      au.InspectorID = person.ID;
+    } else {
+      person.ID = 0;
+      mask |= imNoInspector;
+    }
+  }
+  return mask;
+}
+
+std::string TAUToolkit::IncompleteMaskText(uint32_t mask) {
+  struct Finding { uint32_t bits; const char* text; };
+  static const Finding findings[] = {
+      {imNoInspector, "Prüfer konnte nicht ermittelt werden"},
+      {imInvalidVIN, "eingetragene VIN ist ungültig"},
+      {imNoLicensePlate, "kein KFZ Kennzeichen eingetragen"},
+      {imUnknownVehicleGroup, "Fahrzeuggruppe nicht spezifiziert"},
+      {imInvalidInitialRegistration, "Erstzulassungsdatum nicht gültig"},
+      {imIncompleteKBA2, "KBA2 unvollständig"},
+      {imIncompleteKBA3, "KBA3 unvollständig"},
+      {imInvalidResult | imRepairWithoutFailure, "AU Ergebnis ungültig"},
+      {imInvalidPlateAssigned, "Plakette zugeteilt besitzt ungültigen Wert"},
+      {imImplausiblePlateUntil, "Gültigkeitszeitraum der Plakette unplausibel"},
+      {imGlueBadgeMissing, "KFZ-Klebesiegel muss zugewiesen werden"},
+  };
+  std::string text;
+  for (const auto& f : findings) {
+    if (!(mask & f.bits)) continue;
+    if (!text.empty()) text += ", ";
+    text += f.text;
+  }
+  return text;
+}
+
+bool TAUToolkit::FindVehiclesByVINPattern(std::vector<TVehicle>* result,
+                                          const std::string& licensePlate,
+                                          const std::string& vinPattern,
+                                          const std::string& initialRegistration,
+                                          const std::string& kba2, const std::string& kba3,
+                                          int32_t vehicleGroup, const std::string& kba1,
+                                          int32_t gasMode,
+                                          const std::string& emissionCode) const {
+  const TVINCondition condition{"vi.vin LIKE ? ESCAPE '\\'", {vinPattern}};
+  return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1,
+                      gasMode, condition, emissionCode);
+}
+
+bool TAUToolkit::FindVehiclesByVINList(std::vector<TVehicle>* result,
+                                       const std::string& licensePlate, const VINList& vins,
+                                       const std::string& initialRegistration,
+                                       const std::string& kba2, const std::string& kba3,
+                                       int32_t vehicleGroup, const std::string& kba1,
+                                       int32_t gasMode, const std::string& emissionCode) const {
+  TVINCondition condition;
+  if (!vins.IsEmpty()) {
+    std::string placeholders;
+    for (const TVIN& entry : vins) {
+      if (!placeholders.empty()) placeholders += ",";
+      placeholders += "?";
+      condition.params.emplace_back(entry.vin);
+    }
+    condition.sql = "vi.vin IN (" + placeholders + ")";
+  }
+  return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1,
+                      gasMode, condition, emissionCode);
+}
+
+bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& licensePlate,
+                              const std::string& initialRegistration, const std::string& kba2,
+                              const std::string& kba3, int32_t vehicleGroup,
+                              const std::string& kba1, int32_t gasMode,
+                              const TVINCondition& vinCondition,
+                              const std::string& emissionCode) const {
+  if (!result) return false;
+  const bool withExtInfo = !kba1.empty() || gasMode != -1;
+  if (licensePlate.empty() && vinCondition.sql.empty() && initialRegistration.empty() &&
+      kba2.empty() && kba3.empty() && kba1.empty() && vehicleGroup < 1 && gasMode == -1)
+    return false;  // the emission code alone starts no search
+  result->clear();
+
+  std::string condition;
+  TSQLParams params;
+  const auto add = [&](const std::string& part) {
+    if (!condition.empty()) condition += " AND ";
+    condition += part;
+  };
+  const auto addValue = [&](const std::string& column, TSQLParam value) {
+    add(column + " = ?");
+    params.push_back(std::move(value));
+  };
+  if (!licensePlate.empty()) addValue("v.LicensePlate", licensePlate);
+  if (!initialRegistration.empty()) addValue("v.InitialRegistration", initialRegistration);
+  if (!kba2.empty()) addValue("v.KBA2", kba2);
+  if (!kba3.empty()) addValue("v.KBA3", kba3);
+  if (vehicleGroup > 0) addValue("v.VehicleGroupID", vehicleGroup);
+  if (!kba1.empty()) addValue("e.KBA1", kba1);
+  if (gasMode != -1) addValue("e.GASMode", gasMode);
+  addValue("v.EmissionCode", emissionCode);
+  if (!vinCondition.sql.empty()) {
+    add(vinCondition.sql);
+    params.insert(params.end(), vinCondition.params.begin(), vinCondition.params.end());
+  }
+  if (withExtInfo) add("v.ID = e.VehicleID");
+
+  const std::string join = withExtInfo ? ", VehicleExtInfo e" : "";
+  TDBRowList rows;
+  if (!Select("SELECT v.ID FROM Vehicle v" + join +
+                  " LEFT JOIN VINs vi ON v.ID = vi.id_vehicle WHERE " + condition +
+                  " GROUP BY v.ID",
+              rows, params))
+    return false;
+
+  for (auto& row : rows) {
+    TVehicle vehicle;
+    vehicle.ID = StrToInt(row["ID"]);
+    vehicle.Load();
+    result->push_back(vehicle);
+  }
+  return true;
+}
+
+int32_t TAUToolkit::CountVehicleRecords(int32_t vehicleId) const {
+  int32_t total = 0;
+  for (const char* table : {"AUs", "ParticleBadge", "GAP"}) {
+    TDBRowList rows;
+    int32_t count = 0;
+    if (!Select(std::string("SELECT COUNT(*) Anzahl FROM ") + table + " WHERE VehicleID = ?",
+                rows, {vehicleId}) ||
+        !TryStrToInt(rows.front()["Anzahl"], count))
+      return -1;
+    total += count;
+  }
+  return total;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Keeps an AU together with what belongs to it: vehicle, inspector, measured
+// values and badge bookings. Also judges an AU's completeness and searches
+// vehicles.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Tau.h"
+#include "Taubadge.h"
+#include "Tdbtoolkit_old.h"
+#include "Tinspectionbadge.h"
+#include "Tmeasurement.h"
+#include "Tperson.h"
+#include "Tvehicle.h"
+
+// The AU bundle.
+struct TAUInfo {
+  TVehicle Vehicle;                  // its ID is the AU's VehicleID
+  TPerson Person;                    // its ID is the AU's InspectorID
+  TMeasurement Measurement;          // its ID is the AU's MeasurementID
+  TAU AU;
+  TInspectionBadge InspectionBadge;  // issue booking of kind 1, until 2009 for cars
+  TAUBadge AUBadge;                  // issue booking of kind 2
+};
+
+// Bits of TAU::IncompleteMask.
+enum EIncompleteMask : uint32_t {
+  imNoInspector = 0x1,
+  imInvalidVIN = 0x2,
+  imNoLicensePlate = 0x4,
+  imUnknownVehicleGroup = 0x8,
+  imInvalidInitialRegistration = 0x10,
+  imIncompleteKBA2 = 0x20,
+  imIncompleteKBA3 = 0x40,
+  imInvalidResult = 0x80,
+  imInvalidPlateAssigned = 0x100,
+  imImplausiblePlateUntil = 0x200,
+  imGlueBadgeMissing = 0x400,
+  imRepairWithoutFailure = 0x1000000,
+  imSetAside = 0x2000000,  // set by no operation; the AU list leaves such records out
+};
+
+// A condition on the VIN column vi.vin with its values; empty: no VIN criterion.
+struct TVINCondition {
+  std::string sql;
+  TSQLParams params;
+};
+
+class TAUToolkit : public TDBToolkit {
+ public:
+  // Result codes of the storing operations.
+  static constexpr int32_t rcOk = 0;
+  static constexpr int32_t rcBadgeFailed = -1;    // booking (Insert, Update), glue seal (Delete)
+  static constexpr int32_t rcVehicleFailed = -2;  // Update: vehicle; Delete: marking the AU
+  static constexpr int32_t rcAUFailed = -3;       // the AU row
+  static constexpr int32_t rcDuplicate = -5;      // Insert: the AU is stored already
+
+  // The AU auId with its inspector, vehicle, measured values and badge
+  // booking; false (bundle untouched) when there is no such AU.
+  bool LoadAUInfo(TAUInfo& info, int32_t auId) const;
+  // Judges and stores a new AU with its vehicle (a stored equal vehicle is
+  // reused) and books its badge issue. Whole or nothing: when a later step
+  // fails, the AU row and a vehicle this call stored are removed again.
+  int32_t InsertAUInfo(TAUInfo& info, bool glueSealCheck) const;
+  // Saves an edited AU and books its badge anew; everything that can fail is
+  // checked before the old bookings are removed.
+  int32_t UpdateAU(TAU& au) const;
+  // Soft-deletes the AU; its badges go back to stock, its glue seal is freed.
+  int32_t DeleteAU(int32_t auId) const;
+
+  // The findings of the bundle as a mask of EIncompleteMask bits. May pad
+  // the vehicle's KBA2 and KBA3, set the AU's InspectorID and load another
+  // person into the bundle; writes nothing.
+  uint32_t ComputeIncompleteMask(TAUInfo& info) const;
+  // The German texts of the set bits, joined by ", ".
+  static std::string IncompleteMaskText(uint32_t mask);
+
+  // Stored vehicles matching every criterion given (texts not empty, group
+  // above 0, gas mode not -1; the emission code always), each loaded in
+  // full. False when nothing is to be searched (result untouched), the
+  // query fails or no vehicle matches.
+  // vinPattern is a LIKE pattern with '\' as escape character: the caller
+  // adds the wildcards it means and escapes typed text with EscapeLikeText.
+  bool FindVehiclesByVINPattern(std::vector<TVehicle>* result, const std::string& licensePlate,
+                                const std::string& vinPattern,
+                                const std::string& initialRegistration,
+                                const std::string& kba2, const std::string& kba3,
+                                int32_t vehicleGroup, const std::string& kba1, int32_t gasMode,
+                                const std::string& emissionCode) const;
+  // Vehicles having any VIN of the list; an empty list sets no VIN criterion.
+  bool FindVehiclesByVINList(std::vector<TVehicle>* result, const std::string& licensePlate,
+                             const VINList& vins, const std::string& initialRegistration,
+                             const std::string& kba2, const std::string& kba3,
+                             int32_t vehicleGroup, const std::string& kba1, int32_t gasMode,
+                             const std::string& emissionCode) const;
+  bool FindVehicles(std::vector<TVehicle>* result, const std::string& licensePlate,
+                    const std::string& initialRegistration, const std::string& kba2,
+                    const std::string& kba3, int32_t vehicleGroup, const std::string& kba1,
+                    int32_t gasMode, const TVINCondition& vinCondition,
+                    const std::string& emissionCode) const;
+
+  // AU, particulate badge and GAP/GSP records naming the vehicle, soft-deleted
+  // ones included; -1 when a count cannot be taken.
+  int32_t CountVehicleRecords(int32_t vehicleId) const;
+};
