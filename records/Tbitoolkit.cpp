@@ -1,5 +1,6 @@
 #include "Tbitoolkit.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "Encoding.h"
