@@ -718,7 +718,8 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
 
 TShiftState TStringGrid::InputShiftState() const {
   if (input_.active) return input_.shift;
-  return ShiftStateFromQt(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons());
+  // Asked of the platform: the state kept from the last event may be stale.
+  return ShiftStateFromQt(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
 }
 
 bool TStringGrid::IsInputKeyDown(uint16_t vk) const {

@@ -24,6 +24,8 @@ inline void ClickCell(TStringGrid& grid, int col, int row, Qt::KeyboardModifiers
   QWidget* target = nullptr;
   const QPoint at = CellCenter(grid, col, row, target);
   QTest::mouseClick(target, button, modifiers, at);
+  // The user lets go of the keys; the application's key state follows.
+  if (modifiers != Qt::NoModifier) QTest::keyRelease(target, Qt::Key_Shift, Qt::NoModifier);
 }
 
 inline void DoubleClickCell(TStringGrid& grid, int col, int row) {

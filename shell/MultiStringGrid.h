@@ -1,0 +1,203 @@
+#pragma once
+// The list grid of the record windows: a string grid with its own selection
+// model (any set of cells, by click, Ctrl-click, Shift-click, dragging and
+// keys; SelectedRows lists the rows holding selected cells), its selection
+// colours, and hooks for incremental search, header clicks with a sort state
+// per column, cell hints and the in-place editor.
+#include "StringGrid.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TBGridOption {
+  bgoColSizing,
+  bgoRowSizing,
+  bgoDrawFocusSelected,
+  bgoEditing,
+  bgoRangeSelect,
+  bgoRangeSelectAndEdit,
+  bgoRowSelectByClick,
+  bgoBindCaretToColOnRangeSelect,
+  bgoDiscardEditText,
+  bgoHighlightTextOfActiveCells,
+  bgoAlwaysThrowSelectEvent,
+  bgoVertLine,
+  bgoHorzLine,
+  bgoHighlightActiveRows,
+  bgoAlternatingRowColors
+};
+using TBGridOptions = TEnumSet<TBGridOption>;
+
+// 0: ask whether the key is up; 1: whether it is down.
+using TMyKeyInfo = int;
+
+// A column's sort state. The grid knows only cssNotSorted; the other values
+// belong to the window's column-click handler.
+enum TColSortState : int { cssNotSorted = 0 };
+
+class TStateInfo {
+ public:
+  virtual ~TStateInfo() = default;
+  virtual void SetSelected(bool value) { Selected = value; }
+  bool Selected = false;
+  bool Locked = false;  // set while a row changes all its cells
+};
+
+class TRowState;
+
+class TCellState : public TStateInfo {
+ public:
+  // Clearing a cell also clears its row's whole-row flag.
+  void SetSelected(bool value) override;
+  TRowState* Owner = nullptr;
+};
+
+class TRowState : public TStateInfo {
+ public:
+  explicit TRowState(int columns);
+  bool HasSelectedCell() const;
+  void SelectAllCells(bool value);
+  std::unique_ptr<TCellState[]> Cells;
+  int Count = 0;
+};
+
+// One row state per grid row.
+class TGridData {
+ public:
+  TGridData(int rows, int columns);
+  void SelectAll(bool value);
+  int Count() const { return int(rows_.size()); }
+  TRowState* Row(int row) const { return rows_[size_t(row)].get(); }
+
+ private:
+  std::vector<std::unique_ptr<TRowState>> rows_;
+};
+
+// Indexes of the rows that hold a selected cell, ascending.
+using TSelectedRows = std::vector<int>;
+
+class TMultiStringGrid;
+using TIncrementalSearchEvent = std::function<void(TMultiStringGrid* Sender, int nCol, int nRow,
+                                                   const std::string& sSearchStr, bool& rbFound)>;
+using TGridNotifyEvent = std::function<void(TMultiStringGrid* Sender)>;
+using TColumnClickEvent = std::function<void(TMultiStringGrid* Sender, TMouseButton Button, TShiftState Shift,
+                                             int nCol, TColSortState& rColSortState)>;
+using TCellHintEvent =
+    std::function<void(TMultiStringGrid* Sender, int nCol, int nRow, const TRect& Rect, std::string& sHintText)>;
+
+class TMultiStringGrid : public TStringGrid {
+  Q_OBJECT
+
+ public:
+  explicit TMultiStringGrid(QWidget* owner = nullptr);
+  ~TMultiStringGrid() override;
+
+  TBGridOptions Options() const { return FOptions; }
+  void SetOption(TBGridOptions options);
+  void SetOptions(TBGridOptions options) { SetOption(options); }
+  TColor AlternatingRowColor() const { return FAlternatingRowColor; }
+  void SetAlternatingRowColor(TColor color);
+
+  int GetCol() const { return Col(); }
+  int GetRow() const { return Row(); }
+  // Move the current cell (a selection step and OnClick); the same value
+  // again only with bgoAlwaysThrowSelectEvent.
+  void SetCol(int col) override;
+  void SetRow(int row) override;
+  TGridRect GetSelection() const { return Selection(); }
+  // Leaves exactly the rectangle's cells selected, the anchor at its
+  // top-left cell (with no selection key held).
+  void SetSelection(const TGridRect& rect) override;
+
+  void GetSelectedRows();
+  void BeginSelectRows();
+  void EndSelectRows();
+  bool MyKeyState(uint16_t vk, TMyKeyInfo info) const;
+  // Ctrl down and no other key (mouse buttons and the space bar excepted).
+  bool IsControlOperation() const;
+  bool MyRowRect(int row, TRect& rect, bool withFixedCols) const;
+  void MyRepaintRow(int row, bool withFixedCols);
+  TInplaceEdit* GetInplaceEdit() const { return InplaceEditor(); }
+
+  bool CellSelected(int col, int row) const;
+  bool RowSelectedAsWhole(int row) const;
+
+  // Throw ERangeError "index %d is out of range" for a column outside the grid.
+  TColSortState GetColSortState(int col) const;
+  void SetColSortState(int col, TColSortState state);
+
+  // Refused with an exception while FixedRows is 0.
+  void SetColumnClickEvent(TColumnClickEvent handler);
+  const TColumnClickEvent& OnColumnClick() const { return FOnColumnClick; }
+
+  // The search timer's tick: the search text is over.
+  void OnIncrementalSearchTrigger();
+  const std::string& SearchText() const { return FSearchText; }
+
+  TSelectedRows SelectedRows;
+
+  TIncrementalSearchEvent OnIncrementalSearch;
+  TGridNotifyEvent OnMouseEnter;
+  TGridNotifyEvent OnMouseLeave;
+  TCellHintEvent OnCellHint;
+  TGridNotifyEvent OnColWidthsChanged;
+  TGridNotifyEvent OnEditorShow;
+  TGridNotifyEvent OnEditorHide;
+
+ protected:
+  bool CanEditShow() override;
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  bool SelectCell(int ACol, int ARow) override;
+  void SizeChanged(int OldColCount, int OldRowCount) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char16_t& Key) override;
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  void ColWidthsChanged() override;
+  void MouseEntered() override { OnMouseEnterMsg(); }
+  void MouseLeft() override { OnMouseLeaveMsg(); }
+  void HintShow(THintInfo& info) override { OnHintShowMsg(info); }
+
+  virtual void OnMouseEnterMsg();
+  virtual void OnMouseLeaveMsg();
+  virtual void OnHintShowMsg(THintInfo& info);
+
+  void InstallInplaceEditorHook();
+  void UninstallInplaceEditorHook();
+  void InplaceEditorWndProc(QEvent* event);
+  void DoNotifyShowEdit();
+  void DoNotifyHideEdit();
+
+ private:
+  void ColumnClick(TMouseButton button, TShiftState shift, int col);
+
+  std::unique_ptr<TGridData> FGridData;
+  TBGridOptions FOptions;
+  TColor FAlternatingRowColor = clWindow;
+  bool FBatchSelect = false;
+  bool FRangeSelecting = false;
+  bool FWholeRowSelect = false;
+  bool FCtrlSpaceHandled = false;
+  int FAnchorCol = 0;
+  int FAnchorRow = 0;
+  int FLastCol = 0;
+  int FLastRow = 0;
+  QTimer* FSearchTimer = nullptr;
+  std::string FSearchText;
+  std::vector<TColSortState> FColSortStates;
+  TPoint FLastMousePos;
+  bool FMouseMoved = false;
+  int FLastClickedCol = 0;
+  TInplaceEdit::TWndProc FOldEditorWndProc;
+  bool FEditorHooked = false;
+  int FHintCol = -1;
+  int FHintRow = -1;
+  TColumnClickEvent FOnColumnClick;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The companion of every list grid: fills a string grid from query rows
+// (header captions in row 0, the record ID in column 0 by the empty caption,
+// every data cell's background colour by the row's Deleted value in its
+// object slot), paints cells for a grid that draws itself, finds the column
+// under a mouse position, draws the sort arrow and fits the last column to
+// the vertical scroll bar. It keeps no reference to a grid.
+#include "Qvstring.h"
+#include "StringGrid.h"
+#include "Tdbtoolkit_old.h"
+
+#include <QImage>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class TCustomizedGrid {
+ public:
+  TCustomizedGrid() = default;
+  ~TCustomizedGrid() = default;
+  TCustomizedGrid(const TCustomizedGrid&) = delete;
+  TCustomizedGrid& operator=(const TCustomizedGrid&) = delete;
+
+  // columns: caption -> result column name; grid column k shows the k-th
+  // caption in byte order. False (one cleared row under the header) when
+  // rows is empty.
+  bool FillGrid(const TDBRowList& rows, const AnsiStringHash& columns, TStringGrid* grid);
+  // Paints one cell completely, from the grid's cell-painting handler.
+  void DrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State, TStringGrid* grid);
+  // The column whose interior holds X (client coordinates), or -1.
+  int ColumnAtX(int X, TStringGrid* grid);
+  // direction 0 up, 1 down, anything else nothing; folder is the program
+  // folder, whose "\Icons\" holds the arrow pictures. Always true.
+  bool DrawSortArrow(int column, int direction, TStringGrid* grid, qvt::QVStringA folder);
+  // fullWidth: the last column's width while no vertical scroll bar shows.
+  void FitLastColumn(TStringGrid* grid, int fullWidth);
+
+  // The background colour FillGrid chooses for a Deleted value.
+  static TColor RowColor(const std::string& deleted);
+  // The colour stored in a cell's object slot; the grid's colour for a cell
+  // that holds none (the cleared row of an empty list).
+  static TColor CellColor(TStringGrid* grid, int col, int row);
+  // Top-left corner of the sort arrow of column.
+  static TPoint SortArrowPosition(int column, TStringGrid* grid);
+
+  // 0 the up arrow, 1 the down arrow; loaded by the first DrawSortArrow.
+  std::array<std::unique_ptr<QImage>, 2> SortArrows;
+};
