@@ -795,7 +795,12 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft && !Shift.Contains(ssDouble)) {
+  if (Button == mbLeft && Shift.Contains(ssDouble)) {
+    // The first press of a double click has moved there already, unless the
+    // platform sent the double click alone.
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.X >= fixedCols_ && cell.Y >= fixedRows_ && cell != current_) MoveCurrent(cell.X, cell.Y, true, true);
+  } else if (Button == mbLeft) {
     const TGridCoord cell = MouseCoord(X, Y);
     if (cell.X >= fixedCols_ && cell.Y >= fixedRows_) {
       if (options_.Contains(goEditing) && cell == current_ && !editorShown_) {

@@ -112,9 +112,15 @@ TEST(StringGrid, ClicksAndKeysMoveTheCurrentCell) {
   EXPECT_EQ(grid.Col(), 2);
   EXPECT_EQ(clicks, 4);
 
+  int doubleClicks = 0;
+  grid.OnDblClick = [&] { ++doubleClicks; };
+  DoubleClickCell(grid, 1, 4);
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(grid.Row(), 4);
+
   grid.OnSelectCell = [](int, int row, bool& canSelect) { canSelect = row != 2; };
   grid.SetRow(2);
-  EXPECT_EQ(grid.Row(), 5) << "a refused cell keeps the current one";
+  EXPECT_EQ(grid.Row(), 4) << "a refused cell keeps the current one";
   grid.SetRow(1);
   EXPECT_EQ(grid.Row(), 1);
   EXPECT_THROW(grid.SetRow(6), std::exception);
