@@ -7,7 +7,6 @@
 
 #include "AppPaths.h"
 #include "FileSystem.h"
-#include "Qvfile.h"
 #include "Qvstring.h"
 
 namespace {
@@ -66,7 +65,9 @@ void CreateShellLink(const std::string& target, const std::string& name, int spe
   const std::string path = EntryPath(name, specialFolder);
   if (path.empty()) return;
   const std::string folder = SpecialFolderPath(specialFolder);
-  if (!DirectoryExists(folder) && !qvt::QVDir(qvt::QVStringA(folder)).Create()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);  // a fresh user has none yet
+  if (!DirectoryExists(folder)) return;
 
   // Written under a temporary name and renamed, so a present entry is
   // replaced only by a whole one.
