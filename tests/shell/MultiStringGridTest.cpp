@@ -57,6 +57,28 @@ TEST(TMultiStringGrid, ClickShiftClickAndCtrlClickSelectCells) {
   EXPECT_FALSE(grid.CellSelected(0, 4));
 }
 
+TEST(TMultiStringGrid, DraggingSelectsARangeOnlyWithRangeSelect) {
+  const struct {
+    const char* name;
+    TBGridOptions options;
+    Rows selected;
+  } cases[] = {{"range select", kAUListOptions, {2, 3, 4}}, {"without", kAuditListOptions, {4}}};
+  for (const auto& c : cases) {
+    TMultiStringGrid grid;
+    Layout(grid, 3, 6, 0, c.options);
+    ShowGrid(grid);
+    QWidget* target = nullptr;
+    const QPoint from = CellCenter(grid, 1, 2, target);
+    const QPoint to = CellCenter(grid, 1, 4, target);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(target, (from + to) / 2);
+    QTest::mouseMove(target, to);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(grid.SelectedRows, c.selected) << c.name;
+    EXPECT_EQ(grid.Row(), 4) << c.name;
+  }
+}
+
 TEST(TMultiStringGrid, KeysStepPlainlyOrAsRange) {
   TMultiStringGrid grid;
   Layout(grid, 3, 8, 0, kAUListOptions);
