@@ -1,0 +1,109 @@
+#pragma once
+// The report engine's own windows: the print preview, the print-options
+// dialog and the small designer window.
+#include "Forms.h"
+#include "ReportPage.h"
+#include "ReportRenderer.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QTreeWidget;
+
+// True when the system knows at least one printer.
+bool ReportPrinterAvailable();
+
+// The preview: paging, zoom, print, save as PDF. OnPrinted runs after the
+// document went to a printer or into a PDF file.
+class TfrmReportPreview : public TVumoForm {
+  Q_OBJECT
+
+ public:
+  TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner = nullptr);
+
+  std::function<void()> OnPrinted;
+
+  int PageIndex() const { return page_; }
+  int PageCount() const { return static_cast<int>(doc_.pages.size()); }
+  double Zoom() const;
+  void ShowPage(int index);
+
+  void btnFirstClick();
+  void btnPriorClick();
+  void btnNextClick();
+  void btnLastClick();
+  void cmbZoomChange();
+  void btnPrintClick();
+  void btnSavePdfClick();
+  void btnCloseClick();
+
+  QPushButton* btnFirst;
+  QPushButton* btnPrior;
+  QPushButton* btnNext;
+  QPushButton* btnLast;
+  QLabel* lblPage;
+  QComboBox* cmbZoom;
+  QPushButton* btnPrint;
+  QPushButton* btnSavePdf;
+  QPushButton* btnClose;
+  QScrollArea* sbPage;
+  QLabel* imgPage;
+
+ private:
+  void createComponents();
+  TReportDocument doc_;
+  std::string title_;
+  int page_ = 0;
+};
+
+enum TReportTarget { rtPreview, rtPrinter, rtPdfFile };
+
+// Where the report goes: the preview or a printer. OK / Abbrechen.
+class TfrmReportPrintOptions : public TVumoForm {
+  Q_OBJECT
+
+ public:
+  TfrmReportPrintOptions(const std::string& title, TReportTarget preset, QWidget* owner = nullptr);
+
+  TReportTarget Target() const;
+  std::string PrinterName() const;
+
+  void btnOkClick() { setModalResult(mrOk); }
+  void btnCancelClick() { setModalResult(mrCancel); }
+
+  QRadioButton* rbPreview;
+  QRadioButton* rbPrinter;
+  QComboBox* cmbPrinter;
+  QPushButton* btnOk;
+  QPushButton* btnCancel;
+};
+
+// The designer: a report project is a text file of ours, so the "designer"
+// shows what a print run would hand the project (its file, the variables and
+// fields as defined) and opens the file in the desktop's editor.
+class TfrmReportDesigner : public TVumoForm {
+  Q_OBJECT
+
+ public:
+  TfrmReportDesigner(const std::string& projectFile, const std::string& title, const TReportValues& variables,
+                     const TReportValues& fields, QWidget* owner = nullptr);
+
+  void btnOpenClick();
+  void btnCloseClick() { setModalResult(mrCancel); }
+
+  QLineEdit* edtProject;
+  QTreeWidget* lvVariables;
+  QTreeWidget* lvFields;
+  QPushButton* btnOpen;
+  QPushButton* btnClose;
+
+ private:
+  std::string projectFile_;
+};

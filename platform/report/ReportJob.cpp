@@ -1,0 +1,103 @@
+#include "ReportJob.h"
+
+#include "AppPaths.h"
+#include "FileSystem.h"
+#include "ReportForms.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+int TReportJob::Fail(int code, std::string detail) {
+  lastError_ = code;
+  lastErrorText_ = std::move(detail);
+  return code;
+}
+
+std::string TReportJob::GetErrorText(int code) const {
+  if (code == lastError_ && !lastErrorText_.empty()) return lastErrorText_;
+  return ReportResultText(code);
+}
+
+int TReportJob::PrintStart(const std::string& projectFile, const std::string& printFile) {
+  project_.reset();
+  data_.records.clear();
+  try {
+    project_ = LoadReportProject(projectFile);
+  } catch (const EReportProjectError& e) {
+    return Fail(REPORT_PROJECT_ERROR, e.Message());
+  }
+  data_.declaredFields = fields_;
+  printFile_ = printFile;
+  return REPORT_OK;
+}
+
+int TReportJob::PrintFields() {
+  if (!project_) return Fail(REPORT_NOT_STARTED, {});
+  data_.records.push_back(fields_);
+  return REPORT_OK;
+}
+
+int TReportJob::PrintEnd() {
+  if (!project_) return Fail(REPORT_NOT_STARTED, {});
+  const TReportProject project = std::move(*project_);
+  project_.reset();
+  TReportDocument doc;
+  try {
+    doc = RenderReport(project, data_);
+  } catch (const EReportProjectError& e) {
+    data_.records.clear();
+    return Fail(REPORT_PROJECT_ERROR, e.Message());
+  }
+  data_.records.clear();
+  if (!SavePrintFile(doc, printFile_))
+    return Fail(REPORT_OUTPUT_ERROR, "Die Druckdatei \"" + printFile_ + "\" konnte nicht geschrieben werden.");
+  return REPORT_OK;
+}
+
+int TReportJob::Design(const std::string& projectFile, const std::string& title, QWidget* parent) {
+  TfrmReportDesigner designer(projectFile, title, data_.variables, fields_, parent);
+  ExecModal(designer);
+  return REPORT_OK;
+}
+
+TPrintFolder::TPrintFolder() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "vumo-print-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw Exception("Der Druckordner konnte nicht angelegt werden: " + pattern);
+  path_ = pattern;
+}
+
+TPrintFolder::~TPrintFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TPrintFolder::FileFor(const std::string& exportName) const {
+  return JoinPath(path_, exportName + ".LL");
+}
+
+std::string MergePrintFiles(const TPrintFolder& folder) {
+  const std::string final = JoinPath(folder.Path(), kFinalPrintFile);
+  for (const TFindEntry& entry : FindFiles(folder.Path(), "*.LL")) {
+    if (entry.IsDirectory || entry.Name == kFinalPrintFile) continue;
+    const std::string part = JoinPath(folder.Path(), entry.Name);
+    if (!FileExists(final)) {
+      MoveFile(part, final);
+    } else if (AppendPrintFile(final, part)) {
+      DeleteFile(part);
+    }
+  }
+  return FileExists(final) ? final : std::string();
+}
+
+bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent, std::function<void()> onPrinted) {
+  TReportDocument doc;
+  if (path.empty() || !LoadPrintFile(path, doc)) return false;
+  TfrmReportPreview preview(std::move(doc), title, parent);
+  preview.OnPrinted = std::move(onPrinted);
+  ExecModal(preview);
+  return true;
+}

@@ -1,0 +1,101 @@
+#include "ReportPainter.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QPageLayout LayoutOf(const TReportPage& page) {
+  const bool landscape = page.width > page.height;
+  const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
+}
+
+// Paints every page of doc on device, starting a new page between them.
+template <class Device>
+bool PaintPages(const TReportDocument& doc, Device& device) {
+  if (doc.pages.empty()) return false;
+  device.setPageLayout(LayoutOf(doc.pages.front()));
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  for (size_t i = 0; i < doc.pages.size(); ++i) {
+    if (i > 0) {
+      device.setPageLayout(LayoutOf(doc.pages[i]));
+      device.newPage();
+    }
+    PaintReportPage(painter, doc.pages[i], device.resolution());
+  }
+  return painter.end();
+}
+
+}  // namespace
+
+void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
+  const double k = dpi / 25.4;
+  painter.save();
+  painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * k)));
+  painter.setBrush(Qt::NoBrush);
+  for (const TReportBox& b : page.boxes) {
+    const QRectF rect(b.x * k, b.y * k, b.width * k, b.height * k);
+    if (b.frame) painter.drawRect(rect);
+    if (b.text.empty()) continue;
+    QFont font(QString::fromStdString(b.font.family));
+    font.setPointSizeF(b.font.size);
+    font.setBold(b.font.bold);
+    font.setItalic(b.font.italic);
+    painter.setFont(font);
+    const Qt::Alignment h = b.align == raCenter ? Qt::AlignHCenter : b.align == raRight ? Qt::AlignRight : Qt::AlignLeft;
+    painter.save();
+    painter.setClipRect(rect.adjusted(0, 0, 0, 0.5 * k));
+    painter.drawText(rect, int(h | Qt::AlignTop) | Qt::TextSingleLine, QString::fromStdString(b.text));
+    painter.restore();
+  }
+  painter.restore();
+}
+
+QImage RenderReportPageImage(const TReportPage& page, double zoom) {
+  const double dpi = 96 * zoom;
+  const double k = dpi / 25.4;
+  QImage image(std::max(1, int(std::lround(page.width * k))), std::max(1, int(std::lround(page.height * k))),
+               QImage::Format_RGB32);
+  const int dpm = int(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dpm);
+  image.setDotsPerMeterY(dpm);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  PaintReportPage(painter, page, dpi);
+  return image;
+}
+
+bool WriteReportPdf(const TReportDocument& doc, const std::string& path, const std::string& title) {
+  const QString target = QString::fromStdString(path);
+  const QString temp = target + ".part";
+  bool ok;
+  {
+    QPdfWriter writer(temp);
+    writer.setResolution(600);
+    writer.setTitle(QString::fromStdString(title));
+    writer.setCreator("VUMO 5");
+    ok = PaintPages(doc, writer);
+  }
+  if (ok) {
+    QFile::remove(target);
+    ok = QFile::rename(temp, target);
+  }
+  if (!ok) QFile::remove(temp);
+  return ok;
+}
+
+bool PrintReportDocument(const TReportDocument& doc, QPrinter& printer) { return PaintPages(doc, printer); }

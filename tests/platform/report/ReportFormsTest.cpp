@@ -1,0 +1,72 @@
+#include "DialogResponder.h"
+#include "ReportForms.h"
+#include "ReportTestSupport.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TReportDocument ThreePages() {
+  TReportDocument doc;
+  for (int i = 1; i <= 3; ++i) {
+    TReportPage page;
+    page.boxes.push_back({20, 20, 100, 6, "Seite Nummer " + std::to_string(i) + " – Übersicht", {}, raLeft, false});
+    doc.pages.push_back(page);
+  }
+  return doc;
+}
+
+TEST(ReportPreview, OpensOffscreenAndPagesAndZooms) {
+  TfrmReportPreview preview(ThreePages(), "Statistik");
+  preview.show();
+  EXPECT_TRUE(preview.isVisible());
+  EXPECT_EQ(preview.windowTitle().toStdString(), "Statistik - Vorschau");
+  EXPECT_EQ(preview.lblPage->text().toStdString(), "Seite 1 von 3");
+  EXPECT_FALSE(preview.btnPrior->isEnabled());
+  preview.btnNext->click();
+  EXPECT_EQ(preview.lblPage->text().toStdString(), "Seite 2 von 3");
+  preview.btnLast->click();
+  EXPECT_EQ(preview.PageIndex(), 2);
+  EXPECT_FALSE(preview.btnNext->isEnabled());
+  preview.btnFirst->click();
+  EXPECT_EQ(preview.PageIndex(), 0);
+
+  const int width100 = preview.imgPage->pixmap().width();
+  preview.cmbZoom->setCurrentIndex(preview.cmbZoom->findData(200));
+  EXPECT_NEAR(preview.imgPage->pixmap().width(), 2 * width100, 2);
+  preview.btnCloseClick();
+  EXPECT_FALSE(preview.isVisible());
+}
+
+TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {
+  QTemporaryDir dir;
+  const std::string pdf = dir.path().toStdString() + "/Vorschau.pdf";
+  TDialogResponder responder;
+  responder.AnswerForm([&](QDialog& d) {
+    auto& picker = static_cast<QFileDialog&>(d);
+    picker.selectFile(QString::fromStdString(pdf));
+    static_cast<QDialog&>(picker).accept();
+  });
+  TfrmReportPreview preview(ThreePages(), "Statistik");
+  int printed = 0;
+  preview.OnPrinted = [&] { ++printed; };
+  preview.btnSavePdf->click();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(printed, 1);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Seite Nummer 3 – Übersicht"), std::string::npos) << text;
+
+  responder.AnswerForm(mrCancel);  // a cancelled picker saves nothing
+  preview.btnSavePdf->click();
+  EXPECT_EQ(printed, 1);
+}
+
+}  // namespace

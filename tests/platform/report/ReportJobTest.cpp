@@ -1,0 +1,109 @@
+#include "DialogResponder.h"
+#include "AppPaths.h"
+#include "FileSystem.h"
+#include "ReportForms.h"
+#include "ReportJob.h"
+#include "ReportTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// One part as the multi-part printer sends it: variables, declared fields,
+// the rows, the end.
+int PrintPart(TReportJob& job, const TPrintFolder& folder, const std::string& exportName, const std::string& name,
+              int rows) {
+  job.DefineVariable("Variables.StatisticsName", name);
+  job.DefineField("DataBlock0.Monat", "data");
+  job.DefineField("DataBlock0.Anzahl", "data");
+  int rc = job.PrintStart(ReportFixture("Teil.lst"), folder.FileFor(exportName));
+  if (rc != REPORT_OK) return rc;
+  for (int i = 1; i <= rows; ++i) {
+    job.DefineField("DataBlock0.Monat", name + " Monat " + std::to_string(i));
+    job.DefineField("DataBlock0.Anzahl", std::to_string(i));
+    job.PrintFields();
+  }
+  return job.PrintEnd();
+}
+
+TEST(ReportJob, PartsMergeInNameOrderWhateverOrderTheyWereWritten) {
+  std::string folderPath;
+  {
+    TPrintFolder folder;
+    folderPath = folder.Path();
+    TReportJob job;
+    job.DefineVariable("Globals.Jahr", "2024");
+    // Part C defines the vehicle type; later parts keep seeing it.
+    job.DefineVariable("Variables.VehicleType", "Otto");
+    ASSERT_EQ(PrintPart(job, folder, "C_Dritter", "Dritter", 2), REPORT_OK);
+    ASSERT_EQ(PrintPart(job, folder, "A_Erster", "Erster", 3), REPORT_OK);
+    ASSERT_EQ(PrintPart(job, folder, "B_Zweiter", "Zweiter", 1), REPORT_OK);
+
+    const std::string final = MergePrintFiles(folder);
+    ASSERT_EQ(final, JoinPath(folder.Path(), "Final.LL"));
+    // Only the merged file is left.
+    const std::vector<TFindEntry> left = FindFiles(folder.Path(), "*");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Name, "Final.LL");
+
+    TReportDocument doc;
+    ASSERT_TRUE(LoadPrintFile(final, doc));
+    ASSERT_EQ(doc.pages.size(), 3u);
+    EXPECT_NE(FindBox(doc.pages[0], "Erster (2024, Otto)"), nullptr);
+    EXPECT_NE(FindBox(doc.pages[1], "Zweiter (2024, Otto)"), nullptr);
+    EXPECT_NE(FindBox(doc.pages[2], "Dritter (2024, Otto)"), nullptr);
+    EXPECT_EQ(CountText(doc, "Erster Monat 3"), 1);
+    EXPECT_EQ(CountText(doc, "Zweiter Monat 2"), 0);  // a part prints only its own rows
+
+    TDialogResponder responder;
+    int shownPages = 0;
+    responder.AnswerForm([&](QDialog& d) { shownPages = static_cast<TfrmReportPreview&>(d).PageCount(); });
+    EXPECT_TRUE(ShowPrintFile(final, "VUMO Druck"));
+    EXPECT_EQ(shownPages, 3);
+    EXPECT_TRUE(DeleteFile(final));
+    EXPECT_TRUE(MergePrintFiles(folder).empty());  // nothing left to merge
+  }
+  EXPECT_FALSE(std::filesystem::exists(folderPath));  // the folder goes with its printer
+}
+
+TEST(ReportJob, PrintFolderIsPrivateAndPerPrinter) {
+  TPrintFolder a, b;
+  EXPECT_NE(a.Path(), b.Path());
+  EXPECT_EQ(std::filesystem::path(a.Path()).parent_path(), std::filesystem::temp_directory_path());
+  const auto perms = std::filesystem::status(a.Path()).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+  EXPECT_EQ(a.FileFor("A_Yearly_OTTO_NoOBD"), a.Path() + "/A_Yearly_OTTO_NoOBD.LL");
+}
+
+TEST(ReportJob, PartWithBrokenProjectLeavesNoFileAndTheOthersMerge) {
+  TPrintFolder folder;
+  TReportJob job;
+  job.DefineVariable("Globals.Jahr", "2024");
+  ASSERT_EQ(PrintPart(job, folder, "A_Erster", "Erster", 1), REPORT_OK);
+  EXPECT_EQ(job.PrintStart(ReportFixture("Fehlt.lst"), folder.FileFor("B_Fehlt")), REPORT_PROJECT_ERROR);
+  EXPECT_NE(job.GetErrorText(REPORT_PROJECT_ERROR).find("Fehlt.lst"), std::string::npos);
+  EXPECT_EQ(job.PrintFields(), REPORT_NOT_STARTED);
+  EXPECT_EQ(job.PrintEnd(), REPORT_NOT_STARTED);
+  ASSERT_EQ(PrintPart(job, folder, "C_Dritter", "Dritter", 1), REPORT_OK);
+  EXPECT_FALSE(FileExists(folder.FileFor("B_Fehlt")));
+  TReportDocument doc;
+  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(folder), doc));
+  EXPECT_EQ(doc.pages.size(), 2u);
+}
+
+TEST(ReportJob, DesignerShowsTheJobsDefinitions) {
+  TDialogResponder responder;
+  TReportJob job;
+  job.DefineVariable("Globals.Jahr", "2024");
+  job.DefineField("DataBlock0.Monat", "data");
+  EXPECT_EQ(job.Design(ReportFixture("Teil.lst"), "VUMO - Designer"), REPORT_OK);
+  ASSERT_EQ(responder.Forms().size(), 1u);
+  EXPECT_EQ(responder.Forms()[0].className, "TfrmReportDesigner");
+}
+
+}  // namespace

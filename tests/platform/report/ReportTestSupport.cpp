@@ -1,0 +1,80 @@
+#include "ReportTestSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+std::string ReportFixture(const std::string& name) { return std::string(VUMO_FIXTURES_DIR) + "/report/" + name; }
+
+std::string WriteTempFile(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TReportWindow::TReportWindow() {
+  VTTest.AddField("Kennzeichen", ftString, 20);
+  VTTest.AddField("Name", ftString, 128);
+  VTTest.AddField("Anzahl", ftInteger);
+  LL.DbAddTable(VTTest.Name(), VTTest.Name());
+  LL.OnDefineVariables = [this](TReportComponent& sender, bool, int&, bool&) {
+    calls.push_back("variables");
+    sender.DefineVariable("Globals.Jahr", "2024");
+    sender.DefineVariable("Globals.Kontrollnummer", "AU-1234");
+  };
+  LL.OnDefineFields = [this](TReportComponent& sender, bool, int& percentage, bool& last) {
+    calls.push_back("fields");
+    DefineFieldsFromRecord(sender, VTTest, percentage, last);
+  };
+}
+
+void TReportWindow::Fill(const std::vector<std::vector<std::string>>& rows, bool emptyFirst) {
+  VTTest.Clear();
+  if (emptyFirst) {
+    VTTest.Append();
+    VTTest.Post();
+  }
+  for (const auto& row : rows) {
+    VTTest.Append();
+    for (size_t i = 0; i < row.size(); ++i) VTTest.Fields(static_cast<int>(i))->SetAsString(row[i]);
+    VTTest.Post();
+  }
+  VTTest.First();
+}
+
+std::vector<std::string> PageTexts(const TReportPage& page) {
+  std::vector<const TReportBox*> boxes;
+  for (const TReportBox& b : page.boxes)
+    if (!b.text.empty()) boxes.push_back(&b);
+  std::stable_sort(boxes.begin(), boxes.end(), [](const TReportBox* a, const TReportBox* b) {
+    return a->y != b->y ? a->y < b->y : a->x < b->x;
+  });
+  std::vector<std::string> texts;
+  for (const TReportBox* b : boxes) texts.push_back(b->text);
+  return texts;
+}
+
+int CountText(const TReportDocument& doc, const std::string& text) {
+  int n = 0;
+  for (const TReportPage& p : doc.pages)
+    for (const TReportBox& b : p.boxes) n += b.text == text;
+  return n;
+}
+
+const TReportBox* FindBox(const TReportPage& page, const std::string& text) {
+  for (const TReportBox& b : page.boxes)
+    if (b.text == text) return &b;
+  return nullptr;
+}
+
+std::string PdfText(const std::string& pdf) {
+  const std::string out = pdf + ".txt";
+  const std::string cmd = "pdftotext -layout -enc UTF-8 '" + pdf + "' '" + out + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  std::ifstream in(out, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(out);
+  return text;
+}
