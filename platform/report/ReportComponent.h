@@ -9,6 +9,8 @@
 // record flag; the handler defines the fields (DefineFieldsFromRecord does
 // it the standard way) and advances the dataset. So the declaration uses up
 // the builders' empty first record and every data record after it prints.
+// The field handler must set the flag at the end; the component keeps asking
+// until it does.
 #include "ReportForms.h"
 #include "ReportRenderer.h"
 #include "ReportResult.h"
@@ -24,7 +26,7 @@ class TField;
 struct TReportPrintOptions {
   TReportTarget target = rtPreview;
   // The print-options dialog (preview or printer) comes first; its Cancel
-  // ends the print with REPORT_CANCELLED.
+  // ends the print with REPORT_CANCELLED. A PDF file target asks nothing.
   bool showOptionsDialog = true;
   std::string title;    // window titles, PDF title
   std::string pdfFile;  // rtPdfFile: where the PDF goes
@@ -42,6 +44,7 @@ class TReportComponent {
   std::function<void()> OnPrinted;
 
   // The dataset the report reads; its fields arrive as "<tableName>.<field>".
+  // Kept for the designer; the project binds its table by that name.
   void DbAddTable(const std::string& tableName, const std::string& displayName);
   const std::vector<std::string>& Tables() const { return tables_; }
 
