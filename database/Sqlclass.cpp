@@ -86,6 +86,18 @@ bool TSQL::Open(const std::string& path) {
   return true;
 }
 
+bool TSQL::OpenReadOnly(const std::string& path) {
+  Close();
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return false;
+  }
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  db = handle;
+  return true;
+}
+
 void TSQL::Close() {
   ClearResult();
   if (stmt) {

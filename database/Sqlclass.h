@@ -54,6 +54,9 @@ class TSQL {
 
   // Opening a path where no file exists creates an empty database.
   bool Open(const std::string& path);
+  // Opens an existing database file for reading only; never creates one and
+  // never writes to it.
+  bool OpenReadOnly(const std::string& path);
   void Close();
   bool IsOpen() const { return db != nullptr; }
 

@@ -1,14 +1,20 @@
 #include "Vumobackup.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "AppPaths.h"
 #include "DateTime.h"
+#include "DialogService.h"
 #include "FileSystem.h"
+#include "Qvversion.h"
 #include "Sqlclass.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoupdater.h"
+#include "Vumoinit.h"
 
 namespace {
 
@@ -69,4 +75,284 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName) 
   backupPath = target;
   if (!copied) return kBackupCopyFailed;
   return reopened ? kBackupDone : kBackupReopenFailed;
+}
+
+// Manual backup and restore --------------------------------------------------
+
+namespace {
+
+constexpr const char* kCancelledText = "Der Vorgang wurde abgebrochen.";
+constexpr const char* kRestoreKeepsData =
+    "\nEs wurde keine Rücksicherung durchgeführt. Der aktuelle Datenbestand wird weiterhin "
+    "verwendet.";
+
+void ShowError(const std::string& text) { MessageDlg(text, mtError, mbOK); }
+void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
+
+// Whether both paths name the same file: the files themselves when both
+// exist, else the resolved paths (links, "..", doubled separators).
+bool IsSameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path ca = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::weakly_canonical(b, ec);
+  if (ec) return false;
+  return ca == cb;
+}
+
+// The global connection, which the restore closes and opens again.
+TSQL& Connection() {
+  if (!DBConnection) DBConnection = new TSQL;
+  return *DBConnection;
+}
+
+// DBVersion of the backup's own configuration, with the backup opened
+// read-only; false when the file is no database of this program. The
+// connection is closed afterwards.
+bool ReadBackupVersion(const std::string& source, std::string& version) {
+  TDBRowList rows;
+  const bool read = Connection().OpenReadOnly(source) &&
+                    TDBToolkit().Select("SELECT DBVersion FROM VUMOConfiguration", rows);
+  Connection().Close();
+  if (!read) return false;
+  version = rows.front()["DBVersion"];
+  return true;
+}
+
+// Dialog start folder: BackupDir when it names an existing folder.
+std::string BackupStartFolder() {
+  const std::string configured = GetConfigValue("BackupDir");
+  return !configured.empty() && DirectoryExists(configured) ? configured : std::string();
+}
+
+// Converts the backup on the temporary copy and, when it reaches the
+// program's major.minor, copies it over the database file. The connection is
+// closed when it returns; code gets the failure's code.
+bool ConvertAndRestore(const std::string& source, const std::string& databasePath,
+                       const qvt::QVVersion& program, int32_t& code) {
+  const std::string temporary = databasePath + "i";
+  // A journal of an earlier, broken conversion must not be applied to the copy.
+  DeleteFile(temporary + "-journal");
+  if (!CopyFile(source, temporary, false)) {
+    code = kRestoreNoTemporaryCopy;
+    ShowError(std::string("Anlegen einer temporären Datenbank zur Konvertierung der Daten nicht "
+                          "möglich. Konvertierung fehlgeschlagen!") +
+              kRestoreKeepsData);
+    return false;
+  }
+  const auto dropTemporary = [&temporary] {
+    Connection().Close();
+    DeleteFile(temporary);
+    DeleteFile(temporary + "-journal");
+  };
+
+  if (!Connection().Open(temporary) || !ReloadConfiguration()) {
+    dropTemporary();
+    code = kRestoreTemporaryConfiguration;
+    ShowError(std::string("Die VUMO Konfiguration aus der Sicherungsdatei kann nicht eingelesen "
+                          "werden. Konvertierung fehlgeschlagen!") +
+              kRestoreKeepsData);
+    return false;
+  }
+
+  TVUMOUpdater updater;
+  const int applied = updater.Run();
+  if (!updater.success) {
+    dropTemporary();
+    code = kRestoreUpgradeFailed;
+    ShowError(std::string("Der Aktualisierungsvorgang der zu importierenden Datenbank auf die "
+                          "aktuelle VUMO Programmversion schlug fehl.") +
+              kRestoreKeepsData);
+    return false;
+  }
+  if (applied > 0)
+    ShowInformation("Information:\nEs wurden " + std::to_string(applied) +
+                    " Updates auf der zu importierenden Datenbank durchgeführt.");
+
+  ReloadConfiguration();
+  const qvt::QVVersion converted{qvt::QVStringA(GetConfigValue("DBVersion"))};
+  Connection().Close();
+
+  bool copied = false;
+  if (converted != qvt::QVVersion(program.Major(), program.Minor(), 0, 0)) {
+    ShowError("Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion "
+              "aktualisiert werden.");
+  } else {
+    copied = CopyFile(temporary, databasePath, false);
+  }
+  dropTemporary();
+  code = kRestoreFailed;
+  return copied;
+}
+
+}  // namespace
+
+std::string ManualBackupFileName(TDateTime day) {
+  return "VUMO-DB-Backup-" + FormatDateTime("yyyy-mm-dd", day) + ".db";
+}
+
+int32_t BackupDatabase(const std::string& target) {
+  const std::string databasePath = GetDatabasePath();
+  if (IsSameFile(target, databasePath)) {
+    ShowError("Die aktuelle VUMO Datenbank darf nicht überschrieben werden.\nDatensicherung "
+              "fehlgeschlagen!");
+    return kManualBackupIsDatabase;
+  }
+  if (databasePath.empty()) {
+    ShowError("Datenbank nicht auffindbar.\nDatensicherung fehlgeschlagen!");
+    return kManualBackupNoDatabase;
+  }
+  if (target.empty()) {
+    ShowError("Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!");
+    return kManualBackupNoTarget;
+  }
+
+  Connection().Close();
+  const bool copied = CopyFile(databasePath, target, false);
+  const bool reopened = ReopenDatabase(databasePath);
+  if (!copied || !reopened) {
+    ShowError("Datensicherung fehlgeschlagen!");
+    return kManualBackupCopyFailed;
+  }
+  SetConfigValue("LastBackupDate", FormatDateTime("yyyy-mm-dd", Date()));
+  ShowInformation("Datensicherung erfolgreich durchgeführt.");
+  return kManualBackupDone;
+}
+
+int32_t RestoreDatabase(const std::string& source, bool showResult) {
+  const std::string programText =
+      GetProgramVersion(1) + "." + GetProgramVersion(2) + "." + GetProgramVersion(3);
+  const qvt::QVVersion program{qvt::QVStringA(programText)};
+  const AnsiStringHash configuration = ConfigMap;
+  const auto stored = configuration.find("DBVersion");
+  const std::string currentVersion = stored == configuration.end() ? std::string() : stored->second;
+  const std::string databasePath = GetDatabasePath();
+
+  if (IsSameFile(source, databasePath)) {
+    ShowError("Sie können die VUMO Datenbank nicht auf sich selbst zurückschreiben. Sicherung "
+              "einlesen fehlgeschlagen!");
+    return kRestoreIsDatabase;
+  }
+  if (databasePath.empty()) {
+    ShowError("Datenbank nicht auffindbar.\nSicherung einlesen fehlgeschlagen!");
+    return kRestoreNoDatabase;
+  }
+  if (source.empty()) {
+    ShowError("Keine Datei zum Zurücklesen angegeben.\nSicherung einlesen fehlgeschlagen!");
+    return kRestoreNoSource;
+  }
+  if (!FileExists(source)) {
+    ShowError("Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
+              "einlesen fehlgeschlagen!");
+    return kRestoreSourceMissing;
+  }
+
+  // From here on every return has the connection open on the database file.
+  Connection().Close();
+  std::string backupVersion;
+  if (!ReadBackupVersion(source, backupVersion)) {
+    ReopenDatabase(databasePath);
+    ShowError("Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
+              "ermittelt werden. Ein Import dieser Datenbank ist nicht möglich.\nSicherung "
+              "einlesen fehlgeschlagen!");
+    return kRestoreVersionUnreadable;
+  }
+  if (backupVersion.empty()) {
+    ReopenDatabase(databasePath);
+    ShowError("Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist "
+              "ungültig. Ein Import dieser Datenbank ist nicht möglich.\nSicherung einlesen "
+              "fehlgeschlagen!");
+    return kRestoreVersionEmpty;
+  }
+
+  const bool direct = backupVersion == currentVersion;
+  if (!direct) {
+    const qvt::QVVersion backup{qvt::QVStringA(backupVersion)};
+    if (qvt::QVVersion(backup.Major(), backup.Minor(), backup.Release(), 0) >
+        qvt::QVVersion(program.Major(), program.Minor(), program.Release(), 0)) {
+      ReopenDatabase(databasePath);
+      ShowError("Die zu importierende Datensicherung ist mit einer neueren als die momentan "
+                "installierte VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in "
+                "Version " +
+                backupVersion +
+                " um diese Sicherung einzulesen.\nEs wurde keine Rücksicherung durchgeführt. Der "
+                "aktuelle Datenbestand wird weiterhin verwendet.");
+      return kRestoreBackupNewer;
+    }
+    ReopenDatabase(databasePath);
+    const int answer = MessageDlg(
+        "Sie möchten eine VUMO Datenbank importieren, die mit einer anderen Version von VUMO "
+        "erstellt wurde.\nAktuelle VUMO Datenbank Version: " +
+            currentVersion + "\nZu importierende Datenbank Version: " + backupVersion +
+            "\n\nDie Datenbank muss zur Verwendung mit dieser VUMO Version konvertiert "
+            "werden.\nMöchten Sie diesen Vorgang durchführen?",
+        mtConfirmation, mbOKCancel);
+    if (answer != mrOk) {
+      ShowInformation(kCancelledText);
+      return kRestoreDeclined;
+    }
+    Connection().Close();
+  }
+
+  int32_t code = kRestoreFailed;
+  bool restored = false;
+  if (direct) {
+    restored = CopyFile(source, databasePath, false);
+  } else {
+    restored = ConvertAndRestore(source, databasePath, program, code);
+    if (code == kRestoreNoTemporaryCopy) {
+      ReopenDatabase(databasePath);
+      return code;
+    }
+  }
+
+  const bool reopened = ReopenDatabase(databasePath);
+  // After a conversion the map holds the backup's configuration: load the
+  // database's own, converted or current.
+  if (!direct && reopened) ReloadConfiguration();
+  if (code == kRestoreTemporaryConfiguration || code == kRestoreUpgradeFailed) return code;
+  restored = restored && reopened;
+
+  if (showResult) {
+    if (restored)
+      ShowInformation("Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+    else
+      ShowError("Sicherung einlesen fehlgeschlagen! Der aktuelle Datenbestand wird weiterhin "
+                "verwendet.");
+  }
+  CheckIncompleteAUs();
+  return restored ? kRestoreDone : kRestoreFailed;
+}
+
+int32_t BackupDatabaseCommand() {
+  TFileDialogInfo info;
+  info.title = "Datensicherung speichern";
+  info.folder = BackupStartFolder();
+  info.fileName = ManualBackupFileName(Date());
+  info.filter = "VUMO Datensicherung (*.db)";
+  info.save = true;
+  std::string target;
+  if (!SelectFile(info, target)) {
+    ShowInformation(kCancelledText);
+    return kBackupCommandCancelled;
+  }
+  return BackupDatabase(target);
+}
+
+int32_t RestoreDatabaseCommand() {
+  TFileDialogInfo info;
+  info.title = "Datensicherung einlesen";
+  info.folder = BackupStartFolder();
+  info.filter = "VUMO Datensicherung (*.db)";
+  std::string source;
+  if (!SelectFile(info, source)) return kBackupCommandCancelled;
+  if (MessageDlg("Warnung! Der aktuelle Datenbestand wird durch das Zurücklesen der Sicherung "
+                 "unwiderruflich gelöscht!\nSind Sie absolut sicher, dass Sie diesen Vorgang "
+                 "durchführen möchten?",
+                 mtWarning, mbOKCancel) != mrOk)
+    return kBackupCommandCancelled;
+  return RestoreDatabase(source, true);
 }

@@ -38,3 +38,66 @@ void PruneAutoBackups(const std::string& folder);
 
 // The automatic backup name for the local time value.
 std::string AutoBackupFileName(TDateTime localTime);
+
+// Manual backup and restore --------------------------------------------------
+
+// Results of BackupDatabase.
+constexpr int32_t kManualBackupDone = 0;
+constexpr int32_t kManualBackupIsDatabase = -1;  // the target is the database file itself
+constexpr int32_t kManualBackupNoDatabase = -2;  // the database path is empty
+constexpr int32_t kManualBackupNoTarget = -3;    // the target path is empty
+constexpr int32_t kManualBackupCopyFailed = -4;  // copy failed (or the database did not reopen)
+
+// Results of RestoreDatabase.
+constexpr int32_t kRestoreDone = 0;
+constexpr int32_t kRestoreIsDatabase = -1;        // the chosen file is the database file itself
+constexpr int32_t kRestoreNoDatabase = -2;        // the database path is empty
+constexpr int32_t kRestoreNoSource = -3;          // the chosen path is empty
+constexpr int32_t kRestoreSourceMissing = -4;     // the chosen file does not exist
+constexpr int32_t kRestoreVersionUnreadable = -5; // no database of this program
+constexpr int32_t kRestoreVersionEmpty = -6;
+constexpr int32_t kRestoreBackupNewer = -7;       // written by a newer program
+constexpr int32_t kRestoreDeclined = -8;          // the user declined the conversion
+constexpr int32_t kRestoreNoTemporaryCopy = -9;
+constexpr int32_t kRestoreTemporaryConfiguration = -10;
+constexpr int32_t kRestoreUpgradeFailed = -11;
+// The converted version is not the program's, or the copy over the database
+// file failed (or the database did not reopen).
+constexpr int32_t kRestoreFailed = -12;
+
+// The menu commands' result when the user cancelled before anything ran.
+constexpr int32_t kBackupCommandCancelled = 1;
+
+// Copies the database file to target (an existing file is replaced). Refuses
+// the database file itself, decided on the resolved path, so another spelling
+// of the same file is refused too. The global connection is closed for the
+// copy and open on the database file again when it returns. On success
+// LastBackupDate becomes today ("yyyy-mm-dd"). Every outcome is told in a box.
+int32_t BackupDatabase(const std::string& target);
+
+// Replaces the database file by the backup source. The backup's version is
+// read with the backup opened read-only: the same version as the database is
+// copied back directly; a version newer than the program is refused; an older
+// one is converted, after the user's confirmation, on a temporary copy (the
+// database path + "i") by the schema upgrader and copied back only when it
+// reaches the program's major.minor. The database file is not touched on any
+// failure. The global connection is open on the database file again when it
+// returns; after a conversion, ConfigMap holds the database's configuration.
+// showResult: whether the closing success or failure box is shown (every
+// other box always is). Ends with CheckIncompleteAUs once the restore has run.
+int32_t RestoreDatabase(const std::string& source, bool showResult);
+
+// "VUMO-DB-Backup-" + the day as "yyyy-mm-dd" + ".db".
+std::string ManualBackupFileName(TDateTime day);
+
+// The main window's backup command: a save picker proposing
+// ManualBackupFileName(today), starting in BackupDir when that folder exists,
+// then BackupDatabase. A cancelled picker is told as "Der Vorgang wurde
+// abgebrochen." and gives kBackupCommandCancelled.
+int32_t BackupDatabaseCommand();
+
+// The main window's restore command: an open picker (starting as above), the
+// warning that the current data will be replaced (OK and Cancel), then
+// RestoreDatabase with the closing box. Cancelling either gives
+// kBackupCommandCancelled.
+int32_t RestoreDatabaseCommand();

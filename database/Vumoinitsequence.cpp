@@ -7,6 +7,7 @@
 #include "FormatSettings.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
+#include "Vumobadgemigration.h"
 #include "Vumoenvironment.h"
 #include "Vumoinit.h"
 
@@ -55,6 +56,8 @@ int32_t InitSequence(int32_t& detail) {
 int32_t InitConfiguration() {
   if (ConfigInitialized) return kInitConfigReady;
   ProgramVersion = kProgramVersion;
+  // The upgrade, here or in a later restore, needs the record classes.
+  InstallRecordUpgradeServices();
 
   const std::string databasePath = GetDatabasePath();
   const bool firstStart = !FileExists(databasePath);

@@ -12,6 +12,10 @@ void TDialogResponder::AnswerFolder(std::string path) { folderAnswers_.push_back
 
 void TDialogResponder::CancelFolder() { folderAnswers_.push_back({false, {}}); }
 
+void TDialogResponder::AnswerFile(std::string path) { fileAnswers_.push_back({true, std::move(path)}); }
+
+void TDialogResponder::CancelFile() { fileAnswers_.push_back({false, {}}); }
+
 void TDialogResponder::AnswerForm(int result) {
   formAnswers_.push_back([result](QDialog& form) { form.done(result); });
 }
@@ -19,15 +23,17 @@ void TDialogResponder::AnswerForm(int result) {
 void TDialogResponder::AnswerForm(std::function<void(QDialog&)> act) { formAnswers_.push_back(std::move(act)); }
 
 size_t TDialogResponder::PendingAnswers() const {
-  return boxAnswers_.size() + folderAnswers_.size() + formAnswers_.size();
+  return boxAnswers_.size() + folderAnswers_.size() + fileAnswers_.size() + formAnswers_.size();
 }
 
 void TDialogResponder::Clear() {
   boxAnswers_.clear();
   folderAnswers_.clear();
+  fileAnswers_.clear();
   formAnswers_.clear();
   boxes_.clear();
   folders_.clear();
+  files_.clear();
   opened_.clear();
   forms_.clear();
 }
@@ -61,6 +67,20 @@ bool TDialogResponder::AnswerSelectDirectory(std::string_view title, std::string
     }
   }
   folders_.push_back(request);
+  return request.chosen;
+}
+
+bool TDialogResponder::AnswerSelectFile(const TFileDialogInfo& info, std::string& path) {
+  TFileRequest request{info, false};
+  if (!fileAnswers_.empty()) {
+    TFolderAnswer answer = std::move(fileAnswers_.front());
+    fileAnswers_.pop_front();
+    if (answer.chosen) {
+      request.chosen = true;
+      path = answer.path;
+    }
+  }
+  files_.push_back(request);
   return request.chosen;
 }
 

@@ -22,6 +22,10 @@ class TDialogResponder : public IDialogResponder {
     std::string startPath;
     bool chosen = false;
   };
+  struct TFileRequest {
+    TFileDialogInfo info;
+    bool chosen = false;
+  };
   struct TShownForm {
     std::string className;  // the window's class, e.g. "TfrmBadges"
     int result = mrNone;
@@ -37,6 +41,8 @@ class TDialogResponder : public IDialogResponder {
   void Answer(int result);                      // the next box
   void AnswerFolder(std::string path);          // the next picker chooses path
   void CancelFolder();                          // the next picker is cancelled
+  void AnswerFile(std::string path);            // the next file picker chooses path
+  void CancelFile();                            // the next file picker is cancelled
   void AnswerForm(int result);                  // the next modal window ends with result
   // The next modal window is shown, act works on it (fills controls, presses
   // buttons); a window still open afterwards is closed by its close box.
@@ -45,6 +51,7 @@ class TDialogResponder : public IDialogResponder {
 
   const std::vector<TShownBox>& Boxes() const { return boxes_; }
   const std::vector<TFolderRequest>& Folders() const { return folders_; }
+  const std::vector<TFileRequest>& Files() const { return files_; }
   const std::vector<std::string>& OpenedDocuments() const { return opened_; }
   const std::vector<TShownForm>& Forms() const { return forms_; }
   // Scripted answers nobody asked for yet, over all queues.
@@ -54,6 +61,7 @@ class TDialogResponder : public IDialogResponder {
   int AnswerBox(const TMessageBoxInfo& box) override;
   bool AnswerSelectDirectory(std::string_view title, std::string& path) override;
   bool AnswerShellOpen(std::string_view path) override;
+  bool AnswerSelectFile(const TFileDialogInfo& info, std::string& path) override;
   int AnswerModalForm(QDialog& form) override;
 
  private:
@@ -64,10 +72,12 @@ class TDialogResponder : public IDialogResponder {
   IDialogResponder* previous_ = nullptr;
   std::deque<int> boxAnswers_;
   std::deque<TFolderAnswer> folderAnswers_;
+  std::deque<TFolderAnswer> fileAnswers_;
   std::deque<std::function<void(QDialog&)>> formAnswers_;
   bool shellOpenResult_ = true;
   std::vector<TShownBox> boxes_;
   std::vector<TFolderRequest> folders_;
+  std::vector<TFileRequest> files_;
   std::vector<std::string> opened_;
   std::vector<TShownForm> forms_;
 };

@@ -119,6 +119,20 @@ bool SelectDirectory(std::string_view title, std::string& path) {
   return true;
 }
 
+bool SelectFile(const TFileDialogInfo& info, std::string& path) {
+  if (g_responder) return g_responder->AnswerSelectFile(info, path);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  QString start = ToQt(info.folder);
+  if (!info.fileName.empty()) start = start.isEmpty() ? ToQt(info.fileName) : start + "/" + ToQt(info.fileName);
+  const QString filter = info.filter.empty() ? QString() : ToQt(info.filter);
+  const QString chosen =
+      info.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQt(info.title), start, filter)
+                : QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQt(info.title), start, filter);
+  if (chosen.isEmpty()) return false;
+  path = chosen.toStdString();
+  return true;
+}
+
 bool ShellOpen(std::string_view path) {
   if (g_responder) return g_responder->AnswerShellOpen(path);
   if (!QCoreApplication::instance()) return false;

@@ -36,6 +36,15 @@ struct TMessageBoxInfo {
   int defaultResult = mrNone;  // the button Enter presses; mrNone: the first one
 };
 
+// What a file picker shows; the responder sees exactly this.
+struct TFileDialogInfo {
+  std::string title;
+  std::string folder;    // where it starts; empty: the picker's own choice
+  std::string fileName;  // the name it proposes
+  std::string filter;    // e.g. "VUMO Datensicherung (*.db)"; empty: all files
+  bool save = false;     // a save dialog; otherwise one that opens an existing file
+};
+
 // Stands in for the person in front of the screen. While one is installed no
 // box, picker or modal window is shown; the responder answers instead.
 class IDialogResponder {
@@ -45,6 +54,12 @@ class IDialogResponder {
   // True with the chosen folder in path, false for a cancelled picker.
   virtual bool AnswerSelectDirectory(std::string_view title, std::string& path) = 0;
   virtual bool AnswerShellOpen(std::string_view path) = 0;
+  // True with the chosen file in path, false for a cancelled picker.
+  virtual bool AnswerSelectFile(const TFileDialogInfo& info, std::string& path) {
+    (void)info;
+    (void)path;
+    return false;
+  }
   // Runs in place of the modal loop of form; returns its modal result.
   virtual int AnswerModalForm(QDialog& form) = 0;
 };
@@ -66,6 +81,10 @@ int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons b
 // The folder picker with title, starting at path. True with the chosen folder
 // in path; false (path unchanged) when cancelled.
 bool SelectDirectory(std::string_view title, std::string& path);
+
+// The file picker: a save dialog or an open dialog as info says. True with the
+// chosen file in path; false (path unchanged) when cancelled.
+bool SelectFile(const TFileDialogInfo& info, std::string& path);
 
 // Opens a file with the desktop's program for it (the help PDF). False when
 // the desktop refused.

@@ -241,16 +241,17 @@ INSERT INTO VehicleGroups (ID, Name) VALUES (101, 'Kraftrad mit G-Kat');
 
 -- Inspectors, company, devices ---------------------------------------------------
 
+-- GAPAssignedPerson comes last, where the upgrade to 5.0.2 adds it.
 CREATE TABLE Persons (
   ID integer PRIMARY KEY,
   Surname text,
   Lastname text,
   IdentString text,
   AUResponsiblePerson integer DEFAULT 0,
-  GAPAssignedPerson integer DEFAULT 0,
   AUAssignedPerson integer DEFAULT 0,
   Deleted integer DEFAULT 0,
-  IsDefault integer DEFAULT 0
+  IsDefault integer DEFAULT 0,
+  GAPAssignedPerson integer DEFAULT 0
 );
 
 CREATE TABLE PersonsRelAUCheckPermissions (

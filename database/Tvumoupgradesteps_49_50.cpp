@@ -1,0 +1,168 @@
+// Upgrade steps 4.9.0 to 5.0.2: badge reasons and years, the GAP/GSP tables,
+// user settings, the vehicle catalogue, the AU badge table and the rebuilt
+// configuration, then the particulate badge key.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "AppPaths.h"
+#include "Encoding.h"
+#include "Gzipfunctions.h"
+#include "Strings.h"
+#include "Tvumoconfiguration.h"
+#include "Tvumoupgradesteps.h"
+
+namespace {
+
+// Text literals in single quotes: SQLite reads a double-quoted word as a
+// column name first.
+constexpr const char* kScript_5_0_1 = R"SQL(
+-- GAP/GSP switches and the XML folder of the configuration
+ALTER TABLE VUMOConfiguration ADD COLUMN GAPActivated integer DEFAULT 0;
+ALTER TABLE VUMOConfiguration ADD COLUMN WarnGAPBadgeInventory integer DEFAULT 0;
+ALTER TABLE VUMOConfiguration ADD COLUMN WarnGAPBadgeInventoryValue integer DEFAULT 0;
+ALTER TABLE VUMOConfiguration ADD COLUMN XMLFileDir char(255);
+ALTER TABLE VUMOConfiguration ADD COLUMN AUImport INTEGER DEFAULT 0;
+UPDATE VUMOConfiguration SET WarnGAPBadgeInventory = 1, WarnGAPBadgeInventoryValue = 15, AUImport = 1;
+-- the GAP/GSP seal
+INSERT INTO BadgesTypes (ID, Type) VALUES (5, 'GAP- / GSP-Siegel');
+-- company and inspectors for GAP/GSP
+ALTER TABLE CompanyData ADD COLUMN GAPControlNumber varchar(32);
+ALTER TABLE CompanyData ADD COLUMN GAPorGSP integer DEFAULT 0;
+ALTER TABLE Persons ADD COLUMN GAPAssignedPerson integer DEFAULT 0;
+-- user settings
+CREATE TABLE VUMOUserSettings ( setting char(64) PRIMARY KEY NOT NULL, value varchar(1024) );
+INSERT INTO VUMOUserSettings (setting, value) VALUES ('SEARCH_FIELDS_AUDATAFORM_SGAU', '48');
+INSERT INTO VUMOUserSettings (setting, value) VALUES ('SEARCH_FIELDS_GAPDATAFORM_SGGAP', '24');
+INSERT INTO VUMOUserSettings (setting, value) VALUES ('SEARCH_FIELDS_AUVEHICLESELECTFORM_SGVEHICLESELECT', '20');
+-- gas propulsion kinds
+CREATE TABLE Propulsion ( ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, Name char(50) );
+INSERT INTO Propulsion (ID, Name) VALUES (1, 'Flüssiggas');
+INSERT INTO Propulsion (ID, Name) VALUES (2, 'Benzin / Flüssiggas');
+INSERT INTO Propulsion (ID, Name) VALUES (3, 'Benzin / komp. Erdgas');
+INSERT INTO Propulsion (ID, Name) VALUES (4, 'Erdgas NG');
+INSERT INTO Propulsion (ID, Name) VALUES (5, 'Methan');
+INSERT INTO Propulsion (ID, Name) VALUES (6, 'Benzin / Methan');
+INSERT INTO Propulsion (ID, Name) VALUES (7, 'Hybr. Erdgas / E');
+-- the GAP/GSP audit checklist
+CREATE TABLE GAPRevisionQuestions ( ID integer, Question text );
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (11, 'Sind alle verantwortlichen Personen und Fachkräfte schriftlich benannt und haben sie ihre Benennung durch eine Unterschrift bestätigt?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (12, 'Sind alle verantwortlichen Personen und Fachkräfte der anerkennenden Stelle benannt bzw. ausgeschiedene Personen gestrichen?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (13, 'Sind für alle verantwortlichen Personen und Fachkräfte die absolvierten Schulungen im GAP- / GSP-Schulungsplan dokumentiert?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (14, 'Sind die jeweils nächsten Wiederholungsschulungen geplant und ist die Vorplanung im GAP- / GSP-Schulungsplan dokumentiert?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (15, 'Liegen die Schulungsbescheinigungen vor?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (21, 'Sind alle durchgeführten GAP und GSP im Prüfnachweisblatt erfasst?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (22, 'Sind alle Daten aus dem GAP- / GSP-Nachweis in das Prüfnachweisblatt aufgenommen worden?');
+INSERT INTO GAPRevisionQuestions (ID, Question) VALUES (31, 'Sind alle ausgegebenen GAP- / GSP-Nachweis-Siegel im Bestandsnachweis GAP- / GSP-Nachweis-Siegel erfasst?');
+-- GAP/GSP inspections, seals and audits
+CREATE TABLE GAP ( ID integer PRIMARY KEY NOT NULL, VehicleID integer, InspectorID integer, GAPDate date, GasCheck integer, VisualCheck integer, VisualCheckComment text, FunctionalCheck integer, FunctionalCheckComment text, TightnessCheck integer, TightnessCheckComment text, GAPResult integer, Sign char(50), Code integer, PropulsionID integer, MoreChanges integer, PlateAssigned integer, LastPrintDate date DEFAULT NULL, Deleted integer );
+CREATE TABLE GAPBadge ( ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, BIID integer, GAPID integer );
+CREATE TABLE GAPRevisions ( ID integer PRIMARY KEY NOT NULL, RevDate date DEFAULT NULL, LastChanged date DEFAULT NULL );
+CREATE TABLE GAPRevisionAnswers ( RevisionID integer NOT NULL, QuestionID integer NOT NULL, NextExamination date DEFAULT NULL, Comment text, Answer integer DEFAULT '0', PRIMARY KEY (RevisionID, QuestionID) );
+-- extended vehicle information and the vehicle catalogue
+CREATE TABLE VehicleExtInfo ( VehicleID integer PRIMARY KEY NOT NULL, KBA1 char(8), GASMode integer, VehicleManufacturerID integer, VehicleTypeID integer );
+CREATE TABLE VehicleManufacturer ( ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, KBA2 char(4), Manufacturer char(128) );
+CREATE INDEX VehicleManufacturer_Index_KBA2 ON VehicleManufacturer (KBA2);
+CREATE TABLE VehicleMode ( ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, KBA1 char(10), Mode char(128) );
+CREATE INDEX VehicleMode_Index_KBA1 ON VehicleMode (KBA1);
+CREATE TABLE VehicleType ( ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, KBA2 char(4), KBA3 char(3), Type char(128) );
+CREATE INDEX VehicleType_Index_KBA2_KBA3 ON VehicleType (KBA2, KBA3);
+-- the motorcycle badge becomes the AU badge, with its year
+ALTER TABLE MotorCycleBadge RENAME TO AUBadge;
+ALTER TABLE AUBadge ADD COLUMN BadgeYear integer DEFAULT 0;
+-- the configuration rebuilt: the copy takes the columns by position, so the
+-- motorcycle badge warning arrives under the AU badge names
+CREATE TABLE VUMOConfiguration01( DBVersion, TABFileDir, BackupDir, AutoBackup, AutoBackupInterval, LastBackupDate, BackupWarn, BackupWarnInterval, WarnInspectionBadgeInventory, WarnInspectionBadgeInventoryValue, WarnGlueBadgeInventory, WarnGlueBadgeInventoryValue, WarnTraining, WarnTrainingDays, WarnService, WarnServiceDays, WarnCalibration, WarnCalibrationDays, WarnNextExamination, WarnNextExaminationDays, AutoStart, EnableGlueBadge, WarnMotorCycleBadgeInventory, WarnMotorCycleBadgeInventoryValue, WarnParticleBadgeInventory, WarnParticleBadgeInventoryValue, CheckForUpdates, WindowHideState, GAPActivated, WarnGAPBadgeInventory, WarnGAPBadgeInventoryValue, XMLFileDir, AUImport );
+INSERT INTO VUMOConfiguration01 SELECT DBVersion, TABFileDir, BackupDir, AutoBackup, AutoBackupInterval, LastBackupDate, BackupWarn, BackupWarnInterval, WarnInspectionBadgeInventory, WarnInspectionBadgeInventoryValue, WarnGlueBadgeInventory, WarnGlueBadgeInventoryValue, WarnTraining, WarnTrainingDays, WarnService, WarnServiceDays, WarnCalibration, WarnCalibrationDays, WarnNextExamination, WarnNextExaminationDays, AutoStart, EnableGlueBadge, WarnMotorCycleBadgeInventory, WarnMotorCycleBadgeInventoryValue, WarnParticleBadgeInventory, WarnParticleBadgeInventoryValue, CheckForUpdates, WindowHideState, GAPActivated, WarnGAPBadgeInventory, WarnGAPBadgeInventoryValue, XMLFileDir, AUImport FROM VUMOConfiguration;
+DROP TABLE VUMOConfiguration;
+CREATE TABLE VUMOConfiguration ( DBVersion char(10) NOT NULL, TABFileDir char(255), BackupDir char(255), AutoBackup integer DEFAULT 0, AutoBackupInterval integer DEFAULT 0, LastBackupDate date, BackupWarn integer DEFAULT 0, BackupWarnInterval integer DEFAULT 0, WarnInspectionBadgeInventory integer DEFAULT 0, WarnInspectionBadgeInventoryValue integer DEFAULT 0, WarnGlueBadgeInventory integer DEFAULT 0, WarnGlueBadgeInventoryValue integer DEFAULT 0, WarnTraining integer DEFAULT 0, WarnTrainingDays integer DEFAULT 0, WarnService integer DEFAULT 0, WarnServiceDays integer DEFAULT 0, WarnCalibration integer DEFAULT 0, WarnCalibrationDays integer DEFAULT 0, WarnNextExamination integer DEFAULT 0, WarnNextExaminationDays integer DEFAULT 0, AutoStart integer DEFAULT 0, EnableGlueBadge integer DEFAULT 0, WarnAUBadgeInventory integer DEFAULT 0, WarnAUBadgeInventoryValue integer DEFAULT 0, WarnParticleBadgeInventory integer DEFAULT 0, WarnParticleBadgeInventoryValue integer DEFAULT 0, CheckForUpdates boolean DEFAULT 0, WindowHideState integer DEFAULT 0, GAPActivated integer DEFAULT 0, WarnGAPBadgeInventory integer DEFAULT 0, WarnGAPBadgeInventoryValue integer DEFAULT 0, XMLFileDir char(255), AUImport integer DEFAULT 0 );
+INSERT INTO VUMOConfiguration (DBVersion, TABFileDir, BackupDir, AutoBackup, AutoBackupInterval, LastBackupDate, BackupWarn, BackupWarnInterval, WarnInspectionBadgeInventory, WarnInspectionBadgeInventoryValue, WarnGlueBadgeInventory, WarnGlueBadgeInventoryValue, WarnTraining, WarnTrainingDays, WarnService, WarnServiceDays, WarnCalibration, WarnCalibrationDays, WarnNextExamination, WarnNextExaminationDays, AutoStart, EnableGlueBadge, WarnAUBadgeInventory, WarnAUBadgeInventoryValue, WarnParticleBadgeInventory, WarnParticleBadgeInventoryValue, CheckForUpdates, WindowHideState, GAPActivated, WarnGAPBadgeInventory, WarnGAPBadgeInventoryValue, XMLFileDir, AUImport) SELECT DBVersion, TABFileDir, BackupDir, AutoBackup, AutoBackupInterval, LastBackupDate, BackupWarn, BackupWarnInterval, WarnInspectionBadgeInventory, WarnInspectionBadgeInventoryValue, WarnGlueBadgeInventory, WarnGlueBadgeInventoryValue, WarnTraining, WarnTrainingDays, WarnService, WarnServiceDays, WarnCalibration, WarnCalibrationDays, WarnNextExamination, WarnNextExaminationDays, AutoStart, EnableGlueBadge, WarnMotorCycleBadgeInventory, WarnMotorCycleBadgeInventoryValue, WarnParticleBadgeInventory, WarnParticleBadgeInventoryValue, CheckForUpdates, WindowHideState, GAPActivated, WarnGAPBadgeInventory, WarnGAPBadgeInventoryValue, XMLFileDir, AUImport FROM VUMOConfiguration01;
+DROP TABLE VUMOConfiguration01;
+ALTER TABLE VUMOConfiguration ADD COLUMN AlwaysAssignAUBadge integer DEFAULT 0;
+-- inspection badges are no longer kept in stock
+UPDATE VUMOConfiguration SET WarnInspectionBadgeInventory = 0;
+)SQL";
+
+constexpr const char* kScript_5_0_2 = R"SQL(
+-- the particulate badge key becomes AUTOINCREMENT; the rows keep their ids
+CREATE TABLE ParticleBadge01(ID, BIID, Color, VehicleID, Country, KBA1, VehicleType, EngineType);
+INSERT INTO ParticleBadge01 SELECT ID, BIID, Color, VehicleID, Country, KBA1, VehicleType, EngineType FROM ParticleBadge;
+DROP TABLE ParticleBadge;
+CREATE TABLE ParticleBadge (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, BIID integer, Color integer, VehicleID integer, Country integer, KBA1 char(2), VehicleType integer, EngineType integer);
+INSERT INTO ParticleBadge (ID, BIID, Color, VehicleID, Country, KBA1, VehicleType, EngineType) SELECT ID, BIID, Color, VehicleID, Country, KBA1, VehicleType, EngineType FROM ParticleBadge01;
+DROP TABLE ParticleBadge01;
+)SQL";
+
+constexpr const char* kCatalogueFileName = "VUMO-Vehicledata.gz";
+
+// Runs every line of the catalogue file that is not blank, as it stands (the
+// file's own statements, no comment rule). The file is Windows-1252 text; the
+// connection takes UTF-8.
+bool LoadVehicleCatalogue(TDBToolkit& db) {
+  const std::string folder = std::filesystem::path(GetDatabasePath()).parent_path().string();
+  std::string buffer;
+  uint32_t size = 0;
+  if (!ReadGzipFile(JoinPath(folder, kCatalogueFileName), buffer, size)) return false;
+
+  const std::string_view text(buffer);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    if (!Trim(line).empty() && !db.Exec(Cp1252ToUtf8(line))) return false;
+    if (end == text.size()) break;
+    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UpgradeFrom_4_9_0() {
+  TDBToolkit db;
+  return SetDBVersion(db, DBVersion_5_0_0);
+}
+
+bool UpgradeFrom_5_0_0() {
+  return RunUpgradeTransaction(
+      [](TDBToolkit& db) {
+        if (!db.Insert("BadgesReasons", {{"ID", "12"}, {"Reason", "Anfangsbestand"}})) return false;
+        if (!db.Insert("BadgesReasons", {{"ID", "13"}, {"Reason", "Fehleingabe"}})) return false;
+        // Every inspection badge takes the year of its AU's badge validity;
+        // the result does not decide the step.
+        db.Exec(
+            "UPDATE InspectionBadge SET BadgeYear = (SELECT strftime('%Y', PlateUntil) AS PlateUntil "
+            "FROM AUs WHERE ID = AUID) WHERE BadgeYear != (SELECT strftime('%Y', PlateUntil) AS "
+            "PlateUntil FROM AUs WHERE ID = AUID)");
+        return true;
+      },
+      DBVersion_5_0_1);
+}
+
+bool UpgradeFrom_5_0_1() {
+  const TUpgradeRecordServices& services = GetUpgradeRecordServices();
+  // Without the migration the old inspection badges would stay where the AU
+  // badges belong; better not to upgrade at all.
+  if (!services.MigrateInspectionBadges) return false;
+
+  const bool done = RunUpgradeTransaction(
+      [](TDBToolkit& db) {
+        if (!RunLineScript(db, kScript_5_0_1)) return false;
+        // Inside the transaction; the map follows the row.
+        SetConfigValue("XMLFileDir", JoinPath(GetAppDir(), "\\ZQXML"));
+        return LoadVehicleCatalogue(db);
+      },
+      DBVersion_5_0_2);
+  if (!done) return false;
+
+  // Each booking it moves is a transaction of its own; its result does not
+  // decide the step.
+  services.MigrateInspectionBadges();
+  return true;
+}
+
+bool UpgradeFrom_5_0_2() {
+  return RunUpgradeTransaction([](TDBToolkit& db) { return RunLineScript(db, kScript_5_0_2); },
+                               DBVersion_5_1_0);
+}

@@ -1,0 +1,327 @@
+// Manual backup to a chosen file and restore of a chosen backup.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DateTime.h"
+#include "DialogResponder.h"
+#include "Sqlclass.h"
+#include "Tvumoconfiguration.h"
+#include "UpgradeTestSupport.h"
+#include "Vumobackup.h"
+#include "Vumobadgemigration.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ManualBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.LoadConfiguration();
+    ProgramVersion = qvt::QVVersion(5, 8, 38, 0);
+    SetClock([] { return EncodeDate(2019, 3, 6) + EncodeTime(10, 0, 0, 0); });
+    InstallRecordUpgradeServices();
+    ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Lastname) VALUES (1, 'Aktuell')"));
+    fs::create_directory(Elsewhere());
+  }
+  void TearDown() override {
+    SetClock({});
+    SetUpgradeRecordServices({});
+    ProgramVersion = qvt::QVVersion();
+  }
+
+  std::string Elsewhere() const { return folder.Dir() + "/USB"; }
+  std::string DatabasePath() const { return folder.DatabasePath(); }
+
+  // The connection is open on the database file and answers.
+  void ExpectConnectionOnTheDatabase() {
+    ASSERT_NE(DBConnection, nullptr);
+    EXPECT_TRUE(DBConnection->IsOpen());
+    EXPECT_EQ(QueryText("SELECT file FROM pragma_database_list WHERE name = 'main'"),
+              fs::canonical(DatabasePath()).string());
+    EXPECT_NE(QueryText("SELECT DBVersion FROM VUMOConfiguration"), "<error>");
+  }
+
+  // A copy of the current database with its own version and a marker person.
+  std::string MakeBackup(const std::string& version, const std::string& marker = "Gesichert") {
+    const std::string path = Elsewhere() + "/Sicherung-" + version + ".db";
+    fs::copy_file(DatabasePath(), path, fs::copy_options::overwrite_existing);
+    TSQL backup;
+    EXPECT_TRUE(backup.Open(path));
+    EXPECT_GE(backup.ExecBound("UPDATE VUMOConfiguration SET DBVersion = ?; UPDATE Persons SET Lastname = ?",
+                               {version, marker}),
+              0);
+    return path;
+  }
+
+  std::string Person() { return QueryText("SELECT Lastname FROM Persons WHERE ID = 1"); }
+
+  TestProgramFolder folder;
+  TDialogResponder responder;
+};
+
+// Backup -------------------------------------------------------------------------
+
+TEST_F(ManualBackupTest, CommandProposesTheDatedNameAndWritesTheChosenFile) {
+  fs::create_directory(folder.Dir() + "/Backups");
+  ASSERT_TRUE(SetConfigValue("BackupDir", folder.Dir() + "/Backups"));
+  const std::string target = Elsewhere() + "/meine-sicherung.db";
+  std::ofstream(target) << "alt";  // replaced without a question
+  responder.AnswerFile(target);
+
+  EXPECT_EQ(BackupDatabaseCommand(), kManualBackupDone);
+  ASSERT_EQ(responder.Files().size(), 1u);
+  EXPECT_TRUE(responder.Files()[0].info.save);
+  EXPECT_EQ(responder.Files()[0].info.fileName, "VUMO-DB-Backup-2019-03-06.db");
+  EXPECT_EQ(responder.Files()[0].info.folder, folder.Dir() + "/Backups");
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+  EXPECT_EQ(responder.Boxes()[0].text, "Datensicherung erfolgreich durchgeführt.");
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), "2019-03-06");
+  EXPECT_EQ(QueryText("SELECT LastBackupDate FROM VUMOConfiguration"), "2019-03-06");
+  ExpectConnectionOnTheDatabase();
+
+  TSQL copy;
+  ASSERT_TRUE(copy.OpenReadOnly(target));
+  ASSERT_EQ(copy.Exec("SELECT Lastname FROM Persons"), 1);
+  std::string name;
+  copy.GetValue(0, 0, name);
+  EXPECT_EQ(name, "Aktuell");
+}
+
+TEST_F(ManualBackupTest, CancelledPickerIsToldAndWritesNothing) {
+  ASSERT_TRUE(SetConfigValue("BackupDir", "/no/such/folder"));
+  EXPECT_EQ(BackupDatabaseCommand(), kBackupCommandCancelled);
+  ASSERT_EQ(responder.Files().size(), 1u);
+  EXPECT_EQ(responder.Files()[0].info.folder, "");
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text, "Der Vorgang wurde abgebrochen.");
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), "1899-12-30");
+}
+
+TEST_F(ManualBackupTest, RefusedTargets) {
+  fs::create_symlink(DatabasePath(), Elsewhere() + "/link.db");
+  struct Case {
+    std::string target;
+    int32_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {DatabasePath(), kManualBackupIsDatabase,
+       "Die aktuelle VUMO Datenbank darf nicht überschrieben werden.\nDatensicherung fehlgeschlagen!"},
+      {folder.Dir() + "/DB/../DB//VUMO.db", kManualBackupIsDatabase, nullptr},
+      {Elsewhere() + "/link.db", kManualBackupIsDatabase, nullptr},
+      {"", kManualBackupNoTarget, "Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!"},
+      {folder.Dir() + "/missing/folder/x.db", kManualBackupCopyFailed, "Datensicherung fehlgeschlagen!"},
+  };
+  const std::string before = ReadAll(DatabasePath());
+  for (const Case& c : cases) {
+    responder.Clear();
+    EXPECT_EQ(BackupDatabase(c.target), c.code) << c.target;
+    ASSERT_EQ(responder.Boxes().size(), 1u) << c.target;
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    if (c.text) {
+      EXPECT_EQ(responder.Boxes()[0].text, c.text);
+    }
+    ExpectConnectionOnTheDatabase();
+  }
+  EXPECT_EQ(ReadAll(DatabasePath()), before);
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), "1899-12-30");
+}
+
+// Restore ------------------------------------------------------------------------
+
+TEST_F(ManualBackupTest, SameVersionIsCopiedBackDirectly) {
+  const std::string backup = MakeBackup("5.8.0.0");
+  const std::string backupBytes = ReadAll(backup);
+  ASSERT_TRUE(SetConfigValue("BackupDir", "/im/Speicher"));  // only in the map after the restore
+  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreDone);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+  EXPECT_EQ(responder.Boxes()[0].text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+  EXPECT_EQ(Person(), "Gesichert");
+  EXPECT_EQ(GetConfigValue("BackupDir"), "/im/Speicher");  // the map is left alone
+  EXPECT_EQ(ReadAll(backup), backupBytes);
+  ExpectConnectionOnTheDatabase();
+}
+
+TEST_F(ManualBackupTest, OlderBackupIsConvertedOnATemporaryCopy) {
+  const std::string backup = Elsewhere() + "/alt.db";
+  WriteVersion490Database(backup);
+  const std::string backupBytes = ReadAll(backup);
+  WriteVehicleCatalogue(folder.Dir() + "/DB", SmallVehicleCatalogue());
+  responder.Answer(mrOk);
+
+  EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
+  ASSERT_EQ(responder.Boxes().size(), 2u);  // no closing box
+  EXPECT_EQ(responder.Boxes()[0].kind, mtConfirmation);
+  EXPECT_EQ(responder.Boxes()[0].buttons, mbOKCancel);
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Sie möchten eine VUMO Datenbank importieren, die mit einer anderen Version von VUMO erstellt "
+            "wurde.\nAktuelle VUMO Datenbank Version: 5.8.0.0\nZu importierende Datenbank Version: 4.9.0.0\n\n"
+            "Die Datenbank muss zur Verwendung mit dieser VUMO Version konvertiert werden.\nMöchten Sie diesen "
+            "Vorgang durchführen?");
+  EXPECT_EQ(responder.Boxes()[1].text,
+            "Information:\nEs wurden 18 Updates auf der zu importierenden Datenbank durchgeführt.");
+  EXPECT_EQ(Person(), "Mustermann");
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
+  EXPECT_EQ(GetConfigValue("TABFileDir"), "/alt/ZQTAB");  // the converted backup's configuration
+  EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
+  EXPECT_EQ(ReadAll(backup), backupBytes);
+  ExpectConnectionOnTheDatabase();
+}
+
+struct RefusedRestore {
+  const char* name;
+  const char* version;  // DBVersion of the backup; nullptr: see the test
+  int answer;           // to the conversion question
+  int32_t code;
+  const char* firstText;
+};
+
+class RefusedRestoreTest : public ManualBackupTest, public ::testing::WithParamInterface<RefusedRestore> {};
+
+TEST_P(RefusedRestoreTest, LeavesTheDatabaseAndItsConfiguration) {
+  const RefusedRestore& c = GetParam();
+  const std::string backup = MakeBackup(c.version);
+  responder.Answer(c.answer);
+  const std::string before = ReadAll(DatabasePath());
+  const AnsiStringHash configuration = ConfigMap;
+
+  EXPECT_EQ(RestoreDatabase(backup, true), c.code);
+  ASSERT_FALSE(responder.Boxes().empty());
+  EXPECT_EQ(responder.Boxes()[0].text.rfind(c.firstText, 0), 0u) << responder.Boxes()[0].text;
+  EXPECT_EQ(ReadAll(DatabasePath()), before);
+  EXPECT_EQ(ConfigMap, configuration);
+  EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
+  ExpectConnectionOnTheDatabase();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, RefusedRestoreTest,
+    ::testing::Values(
+        RefusedRestore{"NewerMinor", "5.9.0.0", mrOk, kRestoreBackupNewer,
+                       "Die zu importierende Datensicherung ist mit einer neueren als die momentan installierte "
+                       "VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in Version 5.9.0.0 um"},
+        // Read as a number: 5.10 is newer than 5.8.
+        RefusedRestore{"TwoDigitMinor", "5.10.0.0", mrOk, kRestoreBackupNewer, "Die zu importierende"},
+        RefusedRestore{"NewerRelease", "5.8.39.0", mrOk, kRestoreBackupNewer, "Die zu importierende"},
+        RefusedRestore{"Declined", "5.7.0.0", mrCancel, kRestoreDeclined, "Sie möchten eine VUMO Datenbank"},
+        RefusedRestore{"EmptyVersion", "", mrOk, kRestoreVersionEmpty,
+                       "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist ungültig."},
+        RefusedRestore{"BelowTheOldestStep", "4.8.0.0", mrOk, kRestoreFailed, "Sie möchten eine VUMO Datenbank"},
+        RefusedRestore{"NoVersionAtAll", "Version fünf", mrOk, kRestoreFailed, "Sie möchten eine VUMO Datenbank"},
+        // The factory shape already holds what step 5.5.2 adds.
+        RefusedRestore{"UpgradeFails", "5.5.2.0", mrOk, kRestoreUpgradeFailed, "Sie möchten eine VUMO Datenbank"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManualBackupTest, ConversionThatMissesTheProgramVersionTellsWhy) {
+  const std::string backup = MakeBackup("4.8.0.0");
+  responder.Answer(mrOk);
+  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreFailed);
+  ASSERT_EQ(responder.Boxes().size(), 3u);
+  EXPECT_EQ(responder.Boxes()[1].text,
+            "Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion aktualisiert werden.");
+  EXPECT_EQ(responder.Boxes()[2].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[2].text,
+            "Sicherung einlesen fehlgeschlagen! Der aktuelle Datenbestand wird weiterhin verwendet.");
+  EXPECT_EQ(Person(), "Aktuell");
+}
+
+TEST_F(ManualBackupTest, FilesThatAreNoBackupOfThisProgram) {
+  const std::string text = Elsewhere() + "/notiz.db";
+  std::ofstream(text) << "Das ist keine Datenbank, nur Text.";
+  const std::string foreign = Elsewhere() + "/fremd.db";
+  {
+    TSQL other;
+    ASSERT_TRUE(other.Open(foreign));
+    ASSERT_GE(other.Exec("CREATE TABLE Kunden (Name text)"), 0);
+  }
+  fs::create_symlink(DatabasePath(), Elsewhere() + "/link.db");
+  struct Case {
+    std::string source;
+    int32_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {text, kRestoreVersionUnreadable,
+       "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht ermittelt werden. Ein "
+       "Import dieser Datenbank ist nicht möglich.\nSicherung einlesen fehlgeschlagen!"},
+      {foreign, kRestoreVersionUnreadable, nullptr},
+      {DatabasePath(), kRestoreIsDatabase,
+       "Sie können die VUMO Datenbank nicht auf sich selbst zurückschreiben. Sicherung einlesen fehlgeschlagen!"},
+      {Elsewhere() + "/link.db", kRestoreIsDatabase, nullptr},
+      {folder.Dir() + "/DB/./VUMO.db", kRestoreIsDatabase, nullptr},
+      {"", kRestoreNoSource, "Keine Datei zum Zurücklesen angegeben.\nSicherung einlesen fehlgeschlagen!"},
+      {Elsewhere() + "/fehlt.db", kRestoreSourceMissing,
+       "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung einlesen fehlgeschlagen!"},
+  };
+  const std::string before = ReadAll(DatabasePath());
+  const std::string textBytes = ReadAll(text), foreignBytes = ReadAll(foreign);
+  for (const Case& c : cases) {
+    responder.Clear();
+    EXPECT_EQ(RestoreDatabase(c.source, true), c.code) << c.source;
+    ASSERT_EQ(responder.Boxes().size(), 1u) << c.source;
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    if (c.text) {
+      EXPECT_EQ(responder.Boxes()[0].text, c.text);
+    }
+    ExpectConnectionOnTheDatabase();
+  }
+  EXPECT_EQ(ReadAll(DatabasePath()), before);
+  // Read only: the chosen files are as they were, and no file appeared beside them.
+  EXPECT_EQ(ReadAll(text), textBytes);
+  EXPECT_EQ(ReadAll(foreign), foreignBytes);
+  EXPECT_FALSE(fs::exists(Elsewhere() + "/fehlt.db"));
+}
+
+TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
+  const std::string backup = MakeBackup("5.7.0.0");
+  fs::create_directory(DatabasePath() + "i");
+  responder.Answer(mrOk);
+  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreNoTemporaryCopy);
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[1].text.rfind("Anlegen einer temporären Datenbank", 0), 0u);
+  EXPECT_EQ(Person(), "Aktuell");
+  ExpectConnectionOnTheDatabase();
+}
+
+TEST_F(ManualBackupTest, RestoreCommandWarnsBeforeItReplaces) {
+  const std::string backup = MakeBackup("5.8.0.0");
+  // Cancelled warning: nothing happens.
+  responder.AnswerFile(backup);
+  responder.Answer(mrCancel);
+  EXPECT_EQ(RestoreDatabaseCommand(), kBackupCommandCancelled);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
+  EXPECT_EQ(responder.Boxes()[0].buttons, mbOKCancel);
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Warnung! Der aktuelle Datenbestand wird durch das Zurücklesen der Sicherung unwiderruflich "
+            "gelöscht!\nSind Sie absolut sicher, dass Sie diesen Vorgang durchführen möchten?");
+  EXPECT_EQ(Person(), "Aktuell");
+
+  responder.Clear();
+  responder.AnswerFile(backup);
+  responder.Answer(mrOk);
+  EXPECT_EQ(RestoreDatabaseCommand(), kRestoreDone);
+  ASSERT_EQ(responder.Files().size(), 1u);
+  EXPECT_FALSE(responder.Files()[0].info.save);
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[1].text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+  EXPECT_EQ(Person(), "Gesichert");
+
+  // A cancelled picker asks nothing.
+  responder.Clear();
+  EXPECT_EQ(RestoreDatabaseCommand(), kBackupCommandCancelled);
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+}  // namespace
