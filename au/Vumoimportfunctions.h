@@ -1,0 +1,98 @@
+#pragma once
+// The AU import: the run over the import folder, the import of one AU result
+// file and the AWN reader that fills an AU bundle from the file's XML.
+// No window code here: the run reports through IImportStatus, which the main
+// window implements.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Tautoolkit.h"
+
+class TiXmlElement;
+
+// The object a status line can carry: kind 1 is an imported AU with its ID
+// as value.
+class TMemStatusInfoBlock {
+ public:
+  TMemStatusInfoBlock(int32_t kind, int32_t value) : Kind(kind), Value(value) {}
+  virtual ~TMemStatusInfoBlock() = default;
+
+  int32_t Kind;
+  int32_t Value;
+};
+
+constexpr int32_t kStatusInfoImportedAU = 1;
+
+// What the import run shows: the status bar's two panels and the status list.
+class IImportStatus {
+ public:
+  virtual ~IImportStatus() = default;
+  // Panel 0: the progress text and "Bereit.".
+  virtual void SetProgressText(const std::string& text) = 0;
+  // Panel 1: the first error or attention note of a run.
+  virtual std::string GetNoteText() const = 0;
+  virtual void SetNoteText(const std::string& text) = 0;
+  // Appends a line; the list owns info (may be null) from now on.
+  virtual void AddStatusLine(const std::string& text,
+                             std::unique_ptr<TMemStatusInfoBlock> info) = 0;
+};
+
+// Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
+constexpr int32_t kImportGuidelineUnsupported = -4;
+constexpr int32_t kImportTooLarge = 0x4000000;      // above kImportMaxFileSize: not read
+constexpr int32_t kImportNotOpened = 0x8000000;     // also every file the run does not read
+constexpr int32_t kImportUnknownSize = 0x10000000;  // size 0 or unknown
+constexpr int32_t kImportUnreadable = 0x20000000;   // the reading failed or lacked a value
+constexpr int32_t kImportReadOnly = 0x40000000;
+
+// Files above this size are failed unread, so a stray huge file cannot
+// exhaust memory.
+constexpr uint64_t kImportMaxFileSize = 10u * 1024u * 1024u;
+
+// A result value of the file is missing.
+class AwnNoValueException : public std::exception {
+ public:
+  AwnNoValueException() = default;
+  ~AwnNoValueException() override = default;
+  const char* what() const noexcept override { return "Kein Wert vorhanden"; }
+};
+
+// Imports the *.TAB and *.AWN files of the import folder when bit 0 of mode
+// is set. closeRequested is read after every deleted file: set, the run ends
+// there. Never throws; failures show in the status.
+void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested);
+
+// True when an inspector and a default inspector are stored; otherwise the
+// reason in message.
+bool CheckInspectors(std::string& message);
+
+// Names (without folder) of the files in folder matching "*." + extension,
+// letter case ignored; folders are skipped.
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension);
+
+// Reads, judges and stores one AU result file and keeps its bytes in
+// Protocols. mask and auId are written once the AU reaches the toolkit.
+// Errors of the record layer (a setting that is no number) pass through.
+int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId);
+
+// Fills the empty bundle from the AWN file at path. False when the file
+// cannot be read or parsed, its root is no RESULTS, it holds no RESULT or a
+// RESULT names an unsupported guideline. Throws AwnNoValueException for a
+// missing result value. The date settings are the same afterwards.
+bool ReadAwnFile(const std::string& path, TAUInfo* info);
+// The same on the file's bytes. A file declaring UTF-8 (or starting with its
+// byte-order mark) is read as it is; any other is read as Windows-1252.
+bool ReadAwnContent(std::string_view bytes, TAUInfo* info);
+
+// The defect bits of one test object element (expectedName "SECTION", or
+// "DEFECT" inside a repaired-defects section). May set UsingErsatzverfahren
+// and bits of the AU directly, and *repairedDefects to 1.
+int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element,
+                            TAUInfo* info, int32_t* repairedDefects);
+
+// "3" and "5" are failed; the empty text throws AwnNoValueException.
+bool IsAwnResultFailed(const std::string& result);

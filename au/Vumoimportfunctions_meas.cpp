@@ -1,0 +1,214 @@
+// The test objects of an AWN result: every failed item becomes a defect bit.
+#include <tinyxml.h>
+
+#include <initializer_list>
+
+#include "Vumoimportfunctions.h"
+
+namespace {
+
+const char* Name(const TiXmlNode* node) { return node->Value() ? node->Value() : ""; }
+
+bool Named(const TiXmlNode* node, const char* name) { return std::string(Name(node)) == name; }
+
+// An absent attribute reads as the empty text.
+std::string Attr(const TiXmlElement* element, const char* name) {
+  const char* value = element->Attribute(name);
+  return value ? value : "";
+}
+
+bool HasAttr(const TiXmlElement* element, const char* name) {
+  return element->Attribute(name) != nullptr;
+}
+
+bool IsObject(const TiXmlElement* element, std::initializer_list<const char*> objects) {
+  const char* object = element->Attribute("OBJECT");
+  if (!object) return false;
+  for (const char* o : objects)
+    if (std::string(object) == o) return true;
+  return false;
+}
+
+const TiXmlElement* ValueOf(const TiXmlElement* meas) { return meas->FirstChildElement("VALUE"); }
+
+// The item's result code; a missing VALUE is a missing value.
+std::string RequiredResult(const TiXmlElement* meas) {
+  const TiXmlElement* value = ValueOf(meas);
+  if (!value) throw AwnNoValueException();
+  return Attr(value, "RESULT");
+}
+
+bool RequiredFailed(const TiXmlElement* meas) { return IsAwnResultFailed(RequiredResult(meas)); }
+
+// Every MEAS child whose OBJECT is one of the items ORs their bits when failed.
+struct TItemBits {
+  std::initializer_list<const char*> objects;
+  int32_t bits;
+};
+
+int32_t FailedItems(const TiXmlElement* section, std::initializer_list<TItemBits> items) {
+  int32_t mask = 0;
+  for (const TiXmlElement* meas = section->FirstChildElement("MEAS"); meas;
+       meas = meas->NextSiblingElement("MEAS")) {
+    for (const TItemBits& item : items) {
+      if (IsObject(meas, item.objects)) {
+        if (RequiredFailed(meas)) mask |= item.bits;
+        break;
+      }
+    }
+  }
+  return mask;
+}
+
+// A VALUE-less item is passed over; the bits go onto the AU.
+void FailedItemsOntoAU(const TiXmlElement* parent, std::initializer_list<TItemBits> items,
+                       TAU& au) {
+  for (const TiXmlElement* meas = parent->FirstChildElement("MEAS"); meas;
+       meas = meas->NextSiblingElement("MEAS")) {
+    for (const TItemBits& item : items) {
+      if (IsObject(meas, item.objects)) {
+        if (ValueOf(meas) && RequiredFailed(meas)) au.SetResultBits(item.bits);
+        break;
+      }
+    }
+  }
+}
+
+int32_t ObdControl(const TiXmlElement* section, TAU& au) {
+  if (Attr(section, "TYPE") == "3") au.UsingErsatzverfahren = true;
+  int32_t mask = 0;
+  for (const TiXmlElement* child = section->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    if (Named(child, "SUMMARY")) {
+      const TiXmlElement* meas = child->FirstChildElement("MEAS");
+      if (meas && IsObject(meas, {"OBD_CTRL"}) && RequiredFailed(meas)) mask |= 0x100000;
+      continue;
+    }
+    if (!Named(child, "STEP")) continue;
+    if (IsObject(child, {"TROUBLE_CODES"})) {
+      for (const TiXmlElement* meas = child->FirstChildElement("MEAS"); meas;
+           meas = meas->NextSiblingElement("MEAS")) {
+        if (!IsObject(meas, {"COUNT"})) continue;
+        if (RequiredFailed(meas)) mask |= 0x200;
+        break;  // only the first count counts
+      }
+    } else if (IsObject(child, {"PROBE_TEST"})) {
+      for (const TiXmlElement* meas = child->FirstChildElement("MEAS"); meas;
+           meas = meas->NextSiblingElement("MEAS")) {
+        if (!IsObject(meas, {"VOLT", "CURRENT", "SPEED", "PROBE_SIGNAL", "LAMBDA"})) continue;
+        const TiXmlElement* value = ValueOf(meas);
+        if (!value) continue;
+        const std::string result = Attr(value, "RESULT");
+        if (!result.empty() && IsAwnResultFailed(result)) mask |= 0x200000;
+      }
+    } else if (IsObject(child, {"READINESS"})) {
+      for (const TiXmlElement* item = child->FirstChildElement(); item;
+           item = item->NextSiblingElement()) {
+        if (Named(item, "MEAS") && IsObject(item, {"PERFORMED_TESTS"})) {
+          const TiXmlElement* value = ValueOf(item);
+          if (!value) throw AwnNoValueException();
+          if (HasAttr(value, "RESULT") && Attr(value, "RESULT") == "1") mask |= 0x100;
+        } else if (Named(item, "SUMMARY")) {
+          const TiXmlElement* meas = item->FirstChildElement("MEAS");
+          if (!meas || !IsObject(meas, {"READINESS"})) continue;
+          const std::string result = RequiredResult(meas);
+          if (result.empty()) throw AwnNoValueException();
+          if (result == "3" || result == "5" || result == "0") mask |= 0x100;
+        }
+      }
+    }
+  }
+  return mask;
+}
+
+int32_t GasBlast(const TiXmlElement* section, TAU& au) {
+  int32_t mask = 0;
+  for (const TiXmlElement* meas = section->FirstChildElement("MEAS"); meas;
+       meas = meas->NextSiblingElement("MEAS")) {
+    if (IsObject(meas, {"OPACITY"})) {
+      if (!RequiredFailed(meas)) continue;
+      const std::string type = Attr(ValueOf(meas), "TYPE");
+      if (type == "AVG" || type == "DELTA") mask |= 0x800 | 0x4000;
+    } else if (IsObject(meas, {"ACCEL_TIME"})) {
+      if (ValueOf(meas) && RequiredFailed(meas)) au.SetResultBits(0x1000);
+    }
+  }
+  for (const TiXmlElement* step = section->FirstChildElement("STEP"); step;
+       step = step->NextSiblingElement("STEP")) {
+    FailedItemsOntoAU(step,
+                      {{{"IDLE_SPEED"}, 0x1},
+                       {{"CUTOFF_SPEED"}, 0x400},
+                       {{"OPACITY"}, 0x800},
+                       {{"ACCEL_TIME"}, 0x1000}},
+                      au);
+  }
+  return mask;
+}
+
+}  // namespace
+
+bool IsAwnResultFailed(const std::string& result) {
+  if (result.empty()) throw AwnNoValueException();
+  return result == "3" || result == "5";
+}
+
+int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element,
+                            TAUInfo* info, int32_t* repairedDefects) {
+  if (!element || !info || Name(element) != expectedName) return 0;
+  const char* objectText = element->Attribute("OBJECT");
+  if (!objectText) return 0;
+  const std::string object = objectText;
+  TAU& au = info->AU;
+
+  if (object == "REPAIRED_DEFECTS") {
+    int32_t mask = 0;
+    for (const TiXmlElement* defect = element->FirstChildElement("DEFECT"); defect;
+         defect = defect->NextSiblingElement("DEFECT"))
+      mask |= ReadAwnMeasurements("DEFECT", defect, info, repairedDefects);
+    if (mask != 0 && repairedDefects) *repairedDefects = 1;
+    return mask;
+  }
+  if (object == "VISUAL_INSPECTION") {
+    const TiXmlNode* first = element->FirstChild();
+    const TiXmlElement* meas = first ? first->ToElement() : nullptr;
+    if (!meas || !Named(meas, "MEAS") || !IsObject(meas, {"VISUAL_INSPECTION"})) return 0;
+    const TiXmlNode* valueNode = meas->FirstChild();
+    const TiXmlElement* value = valueNode ? valueNode->ToElement() : nullptr;
+    if (!value) throw AwnNoValueException();
+    return IsAwnResultFailed(Attr(value, "RESULT")) ? 0x2000 | 0x20000 : 0;
+  }
+  if (object == "MIL") {
+    return FailedItems(element, {{{"MI_VISUAL_INSPECTION"}, 0x2000 | 0x20000},
+                                 {{"MI_STATE"}, 0x2000 | 0x80000},
+                                 {{"MI_CONTROL"}, 0x2000 | 0x40000}});
+  }
+  if (object == "CONDITIONING") {
+    return FailedItems(element, {{{"IGN_POINT"}, 0x4},
+                                 {{"DWELL_ANGLE", "DWELL_RATION"}, 0x8},
+                                 {{"IDLE_SPEED", "SPEED"}, 0x1},
+                                 {{"CUTOFF_SPEED"}, 0x400}});
+  }
+  if (object == "FAST_IDLE")
+    return FailedItems(element, {{{"SPEED"}, 0x20}, {{"CO"}, 0x40}, {{"LAMBDA"}, 0x2}});
+  if (object == "NATURAL_IDLE") return FailedItems(element, {{{"SPEED"}, 0x1}, {{"CO"}, 0x10}});
+  if (object == "OBD_CTRL") return ObdControl(element, au);
+  if (object == "CLOSED_LOOP_CTRL") {
+    const TiXmlElement* summary = element->FirstChildElement("SUMMARY");
+    const TiXmlElement* meas = (summary ? summary : element)->FirstChildElement("MEAS");
+    if (meas && IsObject(meas, {"CLOSED_LOOP_CTRL"}) && RequiredFailed(meas)) return 0x80;
+    return 0;
+  }
+  if (object == "GAS_BLAST") return GasBlast(element, au);
+  if (object == "DEFECTS") {
+    for (const TiXmlElement* meas = element->FirstChildElement("MEAS"); meas;
+         meas = meas->NextSiblingElement("MEAS")) {
+      if (!IsObject(meas, {"REPAIRED_DEFECTS_NO5"})) continue;
+      const TiXmlElement* value = ValueOf(meas);
+      if (value && HasAttr(value, "RESULT") && IsAwnResultFailed(Attr(value, "RESULT")) &&
+          repairedDefects)
+        *repairedDefects = 1;
+    }
+    return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,300 @@
+// The AWN reader on small documents: test objects, header, vehicle, summary
+// and the file's encoding.
+#include <gtest/gtest.h>
+
+#include "DateTime.h"
+#include "Encoding.h"
+#include "FormatSettings.h"
+#include "Tdbobject.h"
+#include "Vumoimportfunctions.h"
+
+namespace {
+
+const char* kPassed = R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="1"/></MEAS></SUMMARY>)";
+
+std::string Doc(const std::string& resultBody, const std::string& attrs = R"(GL="5" METHOD="GAS")",
+                const std::string& before = "", const std::string& after = "") {
+  return "<RESULTS>" + before + "<RESULT " + attrs + ">" + resultBody + "</RESULT>" + after +
+         "</RESULTS>";
+}
+
+std::string Header(const std::string& data, const std::string& ident = "") {
+  return "<RESULTSHEADER><VEHICLE><IDENT>" + ident + "</IDENT><DATA>" + data +
+         "</DATA></VEHICLE></RESULTSHEADER>";
+}
+
+struct TSectionCase {
+  const char* name;
+  const char* section;
+  uint32_t bits;       // the AU's defect bits afterwards
+  bool throws;         // AwnNoValueException
+  bool repaired;       // the repaired-defects flag: a passed AU becomes 2
+  bool ersatz;
+};
+
+const TSectionCase kSections[] = {
+    {"UnknownObject", R"(<SECTION OBJECT="NOTES"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
+    {"NoObject", R"(<SECTION><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
+    {"EmptySection", R"(<SECTION OBJECT="CONDITIONING"/>)", 0, false, false, false},
+    {"VisualFailed", R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="VISUAL_INSPECTION"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x22000, false, false, false},
+    {"VisualNotFirst", R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="OTHER"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="VISUAL_INSPECTION"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
+    {"VisualWithoutValue", R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="VISUAL_INSPECTION"/></SECTION>)", 0, true, false, false},
+    {"MilItems", R"(<SECTION OBJECT="MIL"><MEAS OBJECT="MI_VISUAL_INSPECTION"><VALUE RESULT="5"/></MEAS><MEAS OBJECT="MI_STATE"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="MI_CONTROL"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x2000 | 0x20000 | 0x80000 | 0x40000, false, false, false},
+    {"MilControlOnly", R"(<SECTION OBJECT="MIL"><MEAS OBJECT="MI_CONTROL"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x42000, false, false, false},
+    {"ConditioningAll", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="DWELL_RATION"><VALUE RESULT="5"/></MEAS><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CUTOFF_SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x40D, false, false, false},
+    {"DwellRatioUnknown", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="DWELL_RATIO"><VALUE RESULT="5"/></MEAS></SECTION>)", 0, false, false, false},
+    {"CodesAreWholeTexts", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE RESULT="03"/></MEAS><MEAS OBJECT="IDLE_SPEED"><VALUE RESULT=" 3"/></MEAS><MEAS OBJECT="DWELL_ANGLE"><VALUE RESULT="3 "/></MEAS></SECTION>)", 0, false, false, false},
+    {"ZeroIsPassedOutsideReadiness", R"(<SECTION OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="0"/></MEAS></SECTION>)", 0, false, false, false},
+    {"ConditioningWithoutValue", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"/></SECTION>)", 0, true, false, false},
+    {"ConditioningEmptyResult", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE/></MEAS></SECTION>)", 0, true, false, false},
+    {"FastIdle", R"(<SECTION OBJECT="FAST_IDLE"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="LAMBDA"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x62, false, false, false},
+    {"NaturalIdle", R"(<SECTION OBJECT="NATURAL_IDLE"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CO"><VALUE RESULT="5"/></MEAS></SECTION>)", 0x11, false, false, false},
+    {"ClosedLoopSummary", R"(<SECTION OBJECT="CLOSED_LOOP_CTRL"><SUMMARY><MEAS OBJECT="CLOSED_LOOP_CTRL"><VALUE RESULT="3"/></MEAS></SUMMARY></SECTION>)", 0x80, false, false, false},
+    {"ClosedLoopDirect", R"(<SECTION OBJECT="CLOSED_LOOP_CTRL"><MEAS OBJECT="CLOSED_LOOP_CTRL"><VALUE RESULT="5"/></MEAS></SECTION>)", 0x80, false, false, false},
+    {"ObdErsatzAllPassed", R"(<SECTION OBJECT="OBD_CTRL" TYPE="3"><SUMMARY><MEAS OBJECT="OBD_CTRL"><VALUE RESULT="1"/></MEAS></SUMMARY></SECTION>)", 0, false, false, true},
+    {"ObdType03", R"(<SECTION OBJECT="OBD_CTRL" TYPE="03"/>)", 0, false, false, false},
+    {"ObdSummaryFailed", R"(<SECTION OBJECT="OBD_CTRL"><SUMMARY><MEAS OBJECT="OBD_CTRL"><VALUE RESULT="3"/></MEAS></SUMMARY></SECTION>)", 0x100000, false, false, false},
+    {"ObdFirstCountOnly", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="TROUBLE_CODES"><MEAS OBJECT="COUNT"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="COUNT"><VALUE RESULT="3"/></MEAS></STEP></SECTION>)", 0, false, false, false},
+    {"ObdCountFailed", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="TROUBLE_CODES"><MEAS OBJECT="OTHER"/><MEAS OBJECT="COUNT"><VALUE RESULT="3"/></MEAS></STEP></SECTION>)", 0x200, false, false, false},
+    {"ObdProbeSkipsMissing", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="PROBE_TEST"><MEAS OBJECT="VOLT"/><MEAS OBJECT="CURRENT"><VALUE/></MEAS><MEAS OBJECT="PROBE_SIGNAL"><VALUE RESULT="5"/></MEAS></STEP></SECTION>)", 0x200000, false, false, false},
+    {"ObdPerformedTests", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><MEAS OBJECT="PERFORMED_TESTS"><VALUE RESULT="1"/></MEAS></STEP></SECTION>)", 0x100, false, false, false},
+    {"ObdPerformedTestsWithoutValue", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><MEAS OBJECT="PERFORMED_TESTS"/></STEP></SECTION>)", 0, true, false, false},
+    {"ObdReadinessZero", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><SUMMARY><MEAS OBJECT="READINESS"><VALUE RESULT="0"/></MEAS></SUMMARY></STEP></SECTION>)", 0x100, false, false, false},
+    {"ObdReadinessWithoutValue", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><SUMMARY><MEAS OBJECT="READINESS"/></SUMMARY></STEP></SECTION>)", 0, true, false, false},
+    {"BlastAverage", R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE TYPE="AVG" RESULT="3"/></MEAS></SECTION>)", 0x4800, false, false, false},
+    {"BlastOtherType", R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="OPACITY"><VALUE TYPE="MAX" RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
+    {"BlastStepAnyType", R"(<SECTION OBJECT="GAS_BLAST"><STEP OBJECT="B1"><MEAS OBJECT="OPACITY"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="IDLE_SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CUTOFF_SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="ACCEL_TIME"/></STEP><MEAS OBJECT="ACCEL_TIME"><VALUE RESULT="5"/></MEAS></SECTION>)", 0x1C01, false, false, false},
+    {"RepairedAllPassed", R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="1"/></MEAS></DEFECT></SECTION>)", 0, false, false, false},
+    {"RepairedOneFailed", R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS></DEFECT><DEFECT OBJECT="FAST_IDLE"/></SECTION>)", 0x10, false, true, false},
+    {"RepairedOnlyOntoAU", R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="GAS_BLAST"><MEAS OBJECT="ACCEL_TIME"><VALUE RESULT="3"/></MEAS></DEFECT></SECTION>)", 0x1000, false, false, false},
+    {"DefectNotASection", R"(<DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS></DEFECT>)", 0, false, false, false},
+    {"DefectsNo5Failed", R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, true, false},
+    {"DefectsNo5Absent", R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"/><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE/></MEAS></SECTION>)", 0, false, false, false},
+    {"DefectsNo5Empty", R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE RESULT=""/></MEAS></SECTION>)", 0, true, false, false},
+};
+
+class AwnSectionTest : public ::testing::TestWithParam<TSectionCase> {};
+
+TEST_P(AwnSectionTest, FailedItemsBecomeDefectBits) {
+  const TSectionCase& c = GetParam();
+  TAUInfo info;
+  const std::string doc = Doc(std::string(c.section) + kPassed);
+  if (c.throws) {
+    EXPECT_THROW(ReadAwnContent(doc, &info), AwnNoValueException);
+    return;
+  }
+  ASSERT_TRUE(ReadAwnContent(doc, &info));
+  EXPECT_EQ(info.AU.AUResultBitMask, c.bits) << std::hex << info.AU.AUResultBitMask;
+  EXPECT_EQ(info.AU.AUResult, c.repaired ? 2 : 1);
+  EXPECT_EQ(info.AU.UsingErsatzverfahren, c.ersatz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, AwnSectionTest, ::testing::ValuesIn(kSections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AwnReader, RefusesWhatIsNoResultFile) {
+  TAUInfo info;
+  EXPECT_FALSE(ReadAwnContent(R"(<RESULT GL="4" METHOD="GAS"/>)", &info));
+  EXPECT_FALSE(ReadAwnContent("<RESULTS><RESULT>", &info));
+  EXPECT_FALSE(ReadAwnContent("", &info));
+  EXPECT_FALSE(ReadAwnContent("<RESULTS/>", &info));
+  EXPECT_FALSE(ReadAwnContent(Doc(kPassed), nullptr));
+  EXPECT_FALSE(ReadAwnFile("/nonexistent/x.AWN", &info));
+}
+
+TEST(AwnReader, UnsupportedGuidelineLeavesTheGuidelineAsItWas) {
+  TAUInfo first;
+  EXPECT_FALSE(ReadAwnContent(Doc(kPassed, R"(GL="6")"), &first));
+  EXPECT_EQ(first.AU.Guideline, 0x7FFFFFFF);
+  TAUInfo second;
+  EXPECT_FALSE(ReadAwnContent(Doc(kPassed, R"(GL="4")", "", R"(<RESULT GL="6"/>)"), &second));
+  EXPECT_EQ(second.AU.Guideline, 4);
+}
+
+struct TGroupCase {
+  const char* name;
+  std::string before;
+  const char* attrs;
+  std::string after;
+  int32_t group;
+  int32_t guideline;
+};
+
+TEST(AwnReader, VehicleGroupAndGuidelineFromMethodAndWeight) {
+  const TGroupCase cases[] = {
+      {"NoAttributes", "", "", "", 8, 5},
+      {"UnknownMethod", "", R"(METHOD="GAS_NEW")", "", 8, 5},
+      {"Otto", "", R"(GL="1" METHOD="GAS")", "", 1, 4},
+      {"OpenLoop", "", R"(GL="4" METHOD="GAS_OL_CATALYST")", "", 1, 4},
+      {"Bike", "", R"(GL="5.01" METHOD="GAS_BIKE")", "", 100, 501},
+      {"DieselLater", Header("<DIESEL_GT_35>1</DIESEL_GT_35><TOTAL_WEIGHT_MAX>2800</TOTAL_WEIGHT_MAX>"), R"(METHOD="SMOKE")", "", 4, 5},
+      {"DieselFlagLeadingNumber", Header("<DIESEL_GT_35>1t</DIESEL_GT_35>"), R"(METHOD="SMOKE")", "", 5, 5},
+      {"DieselFlagNotNumeric", Header("<TOTAL_WEIGHT_MAX>9000</TOTAL_WEIGHT_MAX><DIESEL_GT_35>ja</DIESEL_GT_35>"), R"(METHOD="SMOKE")", "", 4, 5},
+      {"WeightNotNumericKeepsFlag", Header("<DIESEL_GT_35>1</DIESEL_GT_35><TOTAL_WEIGHT_MAX>3,5t</TOTAL_WEIGHT_MAX>"), R"(METHOD="SMOKE_OBD")", "", 7, 5},
+      {"HeaderAfterResult", "", R"(METHOD="SMOKE")", Header("<DIESEL_GT_35>1</DIESEL_GT_35>"), 4, 5},
+  };
+  for (const TGroupCase& c : cases) {
+    TAUInfo info;
+    ASSERT_TRUE(ReadAwnContent(Doc("", c.attrs, c.before, c.after), &info)) << c.name;
+    EXPECT_EQ(info.Vehicle.VehicleGroupID, c.group) << c.name;
+    EXPECT_EQ(info.AU.Guideline, c.guideline) << c.name;
+  }
+}
+
+TEST(AwnReader, AnUnknownMethodNamesTheOverallResult) {
+  TAUInfo info;
+  ASSERT_TRUE(ReadAwnContent(
+      Doc(R"(<SUMMARY><MEAS OBJECT="GAS_NEW"><VALUE RESULT="3"/></MEAS></SUMMARY>)",
+          R"(METHOD="GAS_NEW")"),
+      &info));
+  EXPECT_EQ(info.AU.AUResult, 0);
+  TAUInfo other;
+  ASSERT_TRUE(ReadAwnContent(
+      Doc(R"(<SUMMARY><MEAS OBJECT="GAS_NEW"><VALUE RESULT="1"/></MEAS></SUMMARY>)"), &other));
+  EXPECT_EQ(other.AU.AUResult, 0);  // never met as METHOD: not the overall result
+}
+
+TEST(AwnReader, ResponsibleOperatorWins) {
+  const struct {
+    const char* header;
+    const char* ident;
+  } cases[] = {
+      {"<OPERATOR><NAME>Azubi</NAME></OPERATOR><RESPONSIBLE_OPERATOR><NAME>Meister</NAME></RESPONSIBLE_OPERATOR>", "Meister"},
+      {"<RESPONSIBLE_OPERATOR><NAME>Meister</NAME></RESPONSIBLE_OPERATOR><OPERATOR><NAME>Azubi</NAME></OPERATOR>", "Meister"},
+      {"<OPERATOR><NAME>Azubi</NAME></OPERATOR><RESPONSIBLE_OPERATOR/>", "Azubi"},
+      {"<OPERATOR/>", ""},
+  };
+  for (const auto& c : cases) {
+    TAUInfo info;
+    ASSERT_TRUE(ReadAwnContent(Doc(std::string("<HEADER>") + c.header + "</HEADER>"), &info));
+    EXPECT_EQ(info.Person.IdentString, c.ident) << c.header;
+  }
+}
+
+TEST(AwnReader, DatesInTheFilesFormatAndTheProgramsSettingsKept) {
+  FormatSettings.DateSeparator = '-';
+  FormatSettings.ShortDateFormat = "yyyy/mm/dd";
+  const std::string summary =
+      R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="EXPIRATION_DATE"><VALUE>06/2013</VALUE></MEAS></SUMMARY>)";
+  const std::string header = "<HEADER><END_TEST>14.06.2011 10:32:05</END_TEST></HEADER>";
+  TAUInfo gl4;
+  ASSERT_TRUE(ReadAwnContent(Doc(header + summary, R"(GL="4" METHOD="GAS")",
+                                 Header("<REGISTRATION_DATE>31.12.2009</REGISTRATION_DATE>")),
+                             &gl4));
+  EXPECT_EQ(DBDateText(gl4.AU.AUDate), "2011-06-14");
+  EXPECT_EQ(DBDateText(gl4.AU.PlateUntil), "2013-06-01");
+  EXPECT_EQ(DBDateText(gl4.Vehicle.InitialRegistration), "2009-12-31");
+  TAUInfo gl5;
+  ASSERT_TRUE(ReadAwnContent(Doc(header + summary, R"(GL="5" METHOD="GAS")"), &gl5));
+  EXPECT_EQ(DBDateText(gl5.AU.PlateUntil), "2013-06-01");  // 2011-06 plus two years
+  TAUInfo gl5Failed;
+  ASSERT_TRUE(ReadAwnContent(
+      Doc(header + R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="3"/></MEAS></SUMMARY>)"),
+      &gl5Failed));
+  EXPECT_EQ(DBDateText(gl5Failed.AU.PlateUntil), "2011-06-01");
+  TAUInfo bad;
+  ASSERT_TRUE(ReadAwnContent(Doc("<HEADER><END_TEST>2011-06-14</END_TEST></HEADER>"), &bad));
+  EXPECT_EQ(bad.AU.AUDate, 0);
+  EXPECT_EQ(FormatSettings.DateSeparator, '-');
+  EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");
+
+  TAUInfo missing;
+  EXPECT_THROW(ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="PERMISSION"><VALUE/></MEAS></SUMMARY>)"),
+                              &missing),
+               AwnNoValueException);
+  EXPECT_EQ(FormatSettings.DateSeparator, '-');
+  EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");
+  FormatSettings = TFormatSettings();
+}
+
+TEST(AwnReader, OverallResultAndPermissionCodes) {
+  const struct {
+    const char* result;
+    const char* permission;
+    int32_t auResult;
+    int32_t plate;
+    bool incomplete;
+  } cases[] = {
+      {"1", "1", 1, 1, false}, {"3", "0", 0, 0, false}, {"5", "1", 0, 1, true},
+      {"0", "5", 0, 0, true},  {"2", "2", 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    TAUInfo info;
+    ASSERT_TRUE(ReadAwnContent(
+        Doc(std::string(R"(<SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT=")") + c.result +
+            R"("/></MEAS><MEAS OBJECT="PERMISSION"><VALUE RESULT=")" + c.permission +
+            R"("/></MEAS></SUMMARY>)"),
+        &info));
+    EXPECT_EQ(info.AU.AUResult, c.auResult) << c.result;
+    EXPECT_EQ(info.AU.PlateAssigned, c.plate) << c.permission;
+    EXPECT_EQ(info.AU.IncompleteSurvey, c.incomplete) << c.result << c.permission;
+  }
+  TAUInfo empty;
+  EXPECT_THROW(ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT=""/></MEAS></SUMMARY>)"),
+                              &empty),
+               AwnNoValueException);
+}
+
+TEST(AwnReader, NotesAndTheCommunicationTexts) {
+  TAUInfo info;
+  ASSERT_TRUE(ReadAwnContent(
+      Doc(R"(<SUMMARY><MEAS OBJECT="NOTES"><TITLE>Hinweis</TITLE><VALUE>KEIN KOMMUNIKATIONSAUFBAU MÖGLICH</VALUE></MEAS>)"
+          R"(<MEAS OBJECT="NOTE"><VALUE>A</VALUE></MEAS><MEAS OBJECT="NOTES"><VALUE>B "C"</VALUE></MEAS></SUMMARY>)"),
+      &info));
+  EXPECT_EQ(info.AU.Comment, "A\r\nB \"C\"\r\n");
+  EXPECT_EQ(info.AU.AUResultBitMask, 0u);
+  EXPECT_FALSE(info.AU.IncompleteSurvey);
+}
+
+// The same note in every encoding a file may declare.
+TEST(AwnReader, EncodingsGiveTheSameTexts) {
+  const std::string body =
+      R"(<SUMMARY><MEAS OBJECT="NOTES"><VALUE>Prüfung: kein Kommunikationsaufbau möglich</VALUE></MEAS></SUMMARY>)";
+  const std::string utf8 = Doc(body);
+  const std::string latin = Utf8ToCp1252(utf8);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"Utf8", R"(<?xml version="1.0" encoding="UTF-8"?>)" + utf8},
+      {"Utf8Bom", "\xEF\xBB\xBF" + utf8},
+      {"Latin1", R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" + latin},
+      {"Windows1252", R"(<?xml version='1.0' encoding='windows-1252'?>)" + latin},
+      {"Undeclared", R"(<?xml version="1.0"?>)" + latin},
+      {"NoDeclaration", latin},
+  };
+  for (const auto& c : cases) {
+    TAUInfo info;
+    ASSERT_TRUE(ReadAwnContent(c.bytes, &info)) << c.name;
+    EXPECT_EQ(info.AU.Comment, "Prüfung: kein Kommunikationsaufbau möglich\r\n") << c.name;
+    EXPECT_EQ(info.AU.AUResultBitMask, 0x504000u) << c.name;
+    EXPECT_TRUE(info.AU.IncompleteSurvey) << c.name;
+  }
+}
+
+TEST(AwnReader, VehicleIdentity) {
+  TAUInfo info;
+  ASSERT_TRUE(ReadAwnContent(
+      Doc("", R"(GL="5")",
+          Header("", R"(<REGISTRATION>B-X 1</REGISTRATION><KEY2>0603</KEY2><KEY3>ABC</KEY3>)"
+                     R"(<VIN SOURCE="OBD">V1</VIN><OBDVIN SOURCE="HAND">V2</OBDVIN><VINX>V3</VINX>)"
+                     R"(<EMISSIONCODE/>)")),
+      &info));
+  const TVehicle& v = info.Vehicle;
+  EXPECT_EQ(v.LicensePlate, "B-X 1");
+  EXPECT_FALSE(v.HasNoRegistration);
+  EXPECT_EQ(v.KBA2, "0603");
+  EXPECT_EQ(v.KBA3, "ABC");
+  ASSERT_EQ(v.VINs.Count(), 3u);
+  EXPECT_EQ(v.VINs.At(0), (TVIN{"V1", 2}));
+  EXPECT_EQ(v.VINs.At(1), (TVIN{"V2", 1}));
+  EXPECT_EQ(v.VINs.At(2), (TVIN{"V3", 0}));
+  EXPECT_EQ(v.EmissionCode, "");
+  EXPECT_FALSE(v.HasNoEmissionCode);
+  TAUInfo bare;
+  ASSERT_TRUE(ReadAwnContent(Doc(""), &bare));
+  EXPECT_TRUE(bare.Vehicle.HasNoRegistration);
+  EXPECT_TRUE(bare.Vehicle.HasNoEmissionCode);
+}
+
+}  // namespace
