@@ -1,0 +1,118 @@
+#include "AboutForm.h"
+
+#include "AppPaths.h"
+#include "Vumoutils.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPixmap>
+#include <QUrl>
+
+TfrmAboutDialog* frmAboutDialog = nullptr;
+
+namespace {
+
+const char* const kDescription = "Qualitätssicherung der AU- und GAP/GSP-Prüfungen in der Kfz-Werkstatt";
+const char* const kCopyright = "Copyright (c) 2008-2024 Brova Tellmar Solutions GmbH. Alle Rechte vorbehalten.";
+const char* const kLicencePageMissing = "Die Lizenzinformationen (VUMO_3rdParty.html) wurden nicht gefunden.";
+
+QGroupBox* Section(QWidget* parent, const char* caption, int top, int height) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setGeometry(8, top, 593, height);
+  return box;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width, int height = 13) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+}  // namespace
+
+TfrmAboutDialog::TfrmAboutDialog(QWidget* owner) : TVumoForm(owner) {
+  createComponents();
+  ConnectHandler(btnOk, &QPushButton::clicked, this, &TfrmAboutDialog::btnOkClick);
+}
+
+void TfrmAboutDialog::createComponents() {
+  setObjectName("frmAboutDialog");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setKeyPreview(true);
+
+  // Header: the product name on the left, the logo on white on the right.
+  lblTitle = Label(this, "Brova Tellmar VUMO", 0, 0, 325, 106);
+  lblTitle->setObjectName("lblTitle");
+  lblTitle->setAlignment(Qt::AlignCenter);
+  QFont titleFont = lblTitle->font();
+  titleFont.setPointSize(16);
+  titleFont.setBold(true);
+  lblTitle->setFont(titleFont);
+  tImage = Label(this, "", 325, 0, 284, 106);
+  tImage->setObjectName("tImage");
+  tImage->setAlignment(Qt::AlignCenter);
+  tImage->setAutoFillBackground(true);
+  QPalette white = tImage->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  tImage->setPalette(white);
+
+  QGroupBox* info = Section(this, "Programm-Info", 112, 62);
+  Label(info, "Hersteller ", 12, 20, 100);
+  lblManufacturer = Label(info, "", 112, 20, 470);
+  lblManufacturer->setObjectName("lblManufacturer");
+  Label(info, "Produktversion", 12, 40, 100);
+  lblProgramVersion = Label(info, "", 112, 40, 470);
+  lblProgramVersion->setObjectName("lblProgramVersion");
+
+  QGroupBox* description = Section(this, "Beschreibung", 178, 40);
+  lblProgramDescription = Label(description, "", 12, 18, 570);
+  lblProgramDescription->setObjectName("lblProgramDescription");
+
+  QGroupBox* copyright = Section(this, "Copyright", 222, 40);
+  lblCopyright = Label(copyright, "", 12, 18, 570);
+  lblCopyright->setObjectName("lblCopyright");
+
+  QGroupBox* licences = Section(this, "Lizenzinformationen", 266, 307);
+  lblLicenseIntro1 = Label(
+      licences, "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.",
+      12, 18, 570);
+  lblLicenseIntro2 = Label(licences, "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.", 12, 34, 570);
+  WebBrowser1 = new QTextBrowser(licences);
+  WebBrowser1->setObjectName("WebBrowser1");
+  WebBrowser1->setGeometry(12, 52, 569, 245);
+  WebBrowser1->setOpenExternalLinks(true);
+
+  btnOk = new QPushButton("&OK", this);
+  btnOk->setObjectName("btnOk");
+  btnOk->setGeometry(501, 584, 100, 25);
+  btnOk->setDefault(true);
+
+  setFixedSize(609, 614);
+}
+
+void TfrmAboutDialog::FormShow() {
+  setWindowTitle(QString("Info über ") + "VUMO");
+  // Without the logo file the header stays white; nothing to report to the user.
+  QPixmap logo(QString::fromStdString(JoinPath(GetAppDir(), "\\Icons\\qvt_logo.bmp")));
+  if (!logo.isNull()) tImage->setPixmap(logo);
+  lblManufacturer->setText("Brova Tellmar Solutions GmbH");
+  lblProgramDescription->setText(kDescription);
+  lblProgramVersion->setText(QString(" ") + "5.8.38-8eb0794");
+  lblCopyright->setText(QString::fromStdString(ReplaceAll(kCopyright, "(c)", "©")));
+
+  const QString page = QString::fromStdString(JoinPath(GetAppDir(), "\\VUMO_3rdParty.html"));
+  if (QFileInfo(page).isFile())
+    WebBrowser1->setSource(QUrl::fromLocalFile(page));
+  else
+    WebBrowser1->setPlainText(kLicencePageMissing);
+}
+
+void TfrmAboutDialog::btnOkClick() { setModalResult(mrOk); }
+
+void TfrmAboutDialog::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    setModalResult(mrOk);
+  }
+}

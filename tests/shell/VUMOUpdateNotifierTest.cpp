@@ -1,0 +1,214 @@
+#include "VUMOUpdateNotifierForm.h"
+#include "VUMOUpdateNotifierThread.h"
+
+#include "DbTestSupport.h"
+#include "HttpGet.h"
+#include "DialogResponder.h"
+#include "Tvumoconfiguration.h"
+#include "platform/net/LocalHttpServer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kProxyVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+                                       "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
+
+// A program folder whose registry stand-in holds the service address, no
+// proxy variables, and program version 5.8.38.
+class UpdateCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kProxyVariables) {
+      const char* value = std::getenv(name);
+      savedProxy.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    const char* registry = std::getenv("VUMO_REGISTRY_DIR");
+    savedRegistryDir = registry ? std::optional<std::string>(registry) : std::nullopt;
+    setenv("VUMO_REGISTRY_DIR", folder.Dir().c_str(), 1);
+    ProgramVersion = qvt::QVVersion(5, 8, 38, 0);
+    UpdateServiceTimeoutMs = 300;
+    ASSERT_TRUE(server.Listening());
+    SetUpdateHost(server.BaseUrl());
+  }
+  void TearDown() override {
+    UpdateServiceTimeoutMs = kHttpGetTimeoutMs;
+    ProgramVersion = qvt::QVVersion();
+    if (savedRegistryDir)
+      setenv("VUMO_REGISTRY_DIR", savedRegistryDir->c_str(), 1);
+    else
+      unsetenv("VUMO_REGISTRY_DIR");
+    for (size_t i = 0; i < savedProxy.size(); ++i) {
+      if (savedProxy[i])
+        setenv(kProxyVariables[i], savedProxy[i]->c_str(), 1);
+      else
+        unsetenv(kProxyVariables[i]);
+    }
+  }
+
+  void SetUpdateHost(const std::string& host) {
+    std::ofstream(folder.Dir() + "/registry.ini")
+        << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\nUpdateHost=" << host << "\n";
+  }
+
+  // Runs one check to its end, as the main window does, and returns how often
+  // the update command was ordered.
+  int RunCheck() {
+    QWidget mainWindow;
+    int ordered = 0;
+    TVUMOUpdateNotifierThread thread;
+    QObject::connect(&thread, &TVUMOUpdateNotifierThread::UpdatesAvailable, &mainWindow, [&] { ++ordered; });
+    thread.Start();
+    // The server answers on this thread, so its events must run meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isFinished(); }, 10000));
+    QCoreApplication::sendPostedEvents();
+    return ordered;
+  }
+
+  TestProgramFolder folder;
+  TLocalHttpServer server;
+  std::vector<std::optional<std::string>> savedProxy;
+  std::optional<std::string> savedRegistryDir;
+};
+
+TEST_F(UpdateCheck, OnlyANumberAboveZeroOrdersTheUpdateWindow) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+    bool silent;
+    int ordered;
+  };
+  const Case cases[] = {
+      {"no updates", 200, "0", false, 0},
+      {"three updates", 200, "3", false, 1},
+      {"with line break", 200, "3\r\n", false, 1},
+      {"negative", 200, "-1", false, 0},
+      {"garbage", 200, "abc", false, 0},
+      {"number with text", 200, "3 Updates", false, 0},
+      {"server error", 500, "3", false, 0},
+      {"no answer within the time-out", 200, "3", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Answer(c.status, c.body);
+    server.SetSilent(c.silent);
+    const size_t before = server.Requests().size();
+    EXPECT_EQ(RunCheck(), c.ordered);
+    ASSERT_EQ(server.Requests().size(), before + 1) << "one request per check";
+    EXPECT_EQ(server.RequestLine(before), "GET /checkUpdate?major=5&minor=8&release=38 HTTP/1.1");
+  }
+}
+
+TEST_F(UpdateCheck, WithoutAServiceHostNothingIsSent) {
+  for (const char* host : {"", "ftp://127.0.0.1/", "https://user@updates.example.com", "updates.example.com/path"}) {
+    SCOPED_TRACE(host);
+    SetUpdateHost(host);
+    EXPECT_EQ(GetUpdateServiceBase(), "");
+    EXPECT_EQ(UpdateServiceUrl("checkUpdate"), "");
+    EXPECT_EQ(RunCheck(), 0);
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(UpdateCheck, ServiceAddressDefaultsToHttps) {
+  struct Case {
+    const char* setting;
+    const char* base;
+  };
+  const Case cases[] = {
+      {"updates.example.com", "https://updates.example.com"},
+      {"  updates.example.com:8443 ", "https://updates.example.com:8443"},
+      {"https://updates.example.com/", "https://updates.example.com"},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    SetUpdateHost(c.setting);
+    EXPECT_EQ(GetUpdateServiceBase(), c.base);
+  }
+  SetUpdateHost("updates.example.com");
+  EXPECT_EQ(UpdateServiceUrl("listUpdates"), "https://updates.example.com/listUpdates?major=5&minor=8&release=38");
+}
+
+// The thread never waits for the window: the main window may end and free it
+// while the update window is still open.
+TEST_F(UpdateCheck, ClosingTheMainWindowWhileTheUpdateWindowIsOpenDoesNotWait) {
+  TDialogResponder responder;
+  server.Answer(200, "3");
+  QWidget mainWindow;
+  auto* thread = new TVUMOUpdateNotifierThread;
+  bool windowWasOpen = false;
+  QObject::connect(thread, &TVUMOUpdateNotifierThread::UpdatesAvailable, &mainWindow, [&] {
+    responder.AnswerForm([&](QDialog&) {
+      windowWasOpen = frmVUMOUpdateNotifier != nullptr;
+      delete thread;  // what the main window's close does
+      thread = nullptr;
+    });
+    ShowModalForm(frmVUMOUpdateNotifier, [&] { return new TfrmVUMOUpdateNotifier(&mainWindow); });
+  });
+  thread->Start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return thread == nullptr; }, 10000));
+  EXPECT_TRUE(windowWasOpen);
+  EXPECT_EQ(frmVUMOUpdateNotifier, nullptr);
+  delete thread;
+}
+
+class UpdateWindow : public UpdateCheck {
+ protected:
+  // Shows the window; act runs once its page has loaded.
+  int Show(std::function<void(TfrmVUMOUpdateNotifier&)> act) {
+    responder.AnswerForm([act](QDialog& dialog) {
+      auto& form = static_cast<TfrmVUMOUpdateNotifier&>(dialog);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form.PageLoaded(); }, 10000));
+      act(form);
+    });
+    return ShowModalForm(frmVUMOUpdateNotifier, [] { return new TfrmVUMOUpdateNotifier(nullptr); });
+  }
+  TDialogResponder responder;
+};
+
+TEST_F(UpdateWindow, ShowsTheServicePageOfAvailableUpdates) {
+  server.Answer(200, "<html><body><h1>Aktualisierungen</h1><p>VUMO 5.9 ist verfügbar.</p>"
+                     "<script>document.write('Skript lief')</script></body></html>");
+  const int result = Show([](TfrmVUMOUpdateNotifier& form) {
+    EXPECT_EQ(form.windowTitle(), "Aktualisierungen für Ihre VUMO Version");
+    const std::string text = form.webBrowser->toPlainText().toStdString();
+    EXPECT_NE(text.find("VUMO 5.9 ist verfügbar."), std::string::npos);
+    EXPECT_EQ(text.find("Skript lief"), std::string::npos);
+    form.btnClose->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.RequestLine(0), "GET /listUpdates?major=5&minor=8&release=38 HTTP/1.1");
+}
+
+TEST_F(UpdateWindow, UnreachableServiceShowsItsNoticeAndEscapeCloses) {
+  for (bool hostSet : {true, false}) {
+    SCOPED_TRACE(hostSet);
+    server.Answer(500, "Fehler");
+    SetUpdateHost(hostSet ? server.BaseUrl() : "");
+    const int result = Show([](TfrmVUMOUpdateNotifier& form) {
+      EXPECT_EQ(form.webBrowser->toPlainText().toStdString(), kUpdatePageUnavailable);
+      QApplication::setActiveWindow(&form);
+      form.btnClose->setFocus();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      QTest::keyClick(form.btnClose, Qt::Key_Escape);
+      EXPECT_FALSE(form.isVisible()) << "Escape closed the window";
+    });
+    EXPECT_EQ(result, mrCancel);
+  }
+}
+
+}  // namespace
