@@ -15,6 +15,8 @@
 #include "UpgradeTestSupport.h"
 #include "Vumobadgemigration.h"
 #include "Vumocryptofunctions.h"
+#include "Vumoinit.h"
+#include "Vumoinitsequence.h"
 
 namespace {
 
@@ -127,6 +129,25 @@ TEST_F(FullUpgradeTest, RowsArriveWhereTheStepsPutThem) {
   EXPECT_EQ(DecryptCatalogText(QueryText("SELECT Manufacturer FROM VehicleManufacturer WHERE KBA2 = '0588'"),
                                GetCatalogKey()),
             "VOLKSWAGEN");
+}
+
+TEST(StartUpUpgrade, StartOnA490DatabaseBacksUpAndUpgradesWithTheBadgeMigration) {
+  TestProgramFolder folder;
+  TestRegistry registry(folder.Dir());
+  TDialogResponder responder;
+  UseVersion490Database(folder);
+  ConfigInitialized = false;  // the start loads it itself
+  WriteVehicleCatalogue(folder.Dir() + "/DB", SmallVehicleCatalogue());
+  fs::create_directory(folder.Dir() + "/Backups");
+  SetUpgradeRecordServices({});  // the start installs them
+
+  EXPECT_EQ(InitConfiguration(), kDBVersionCurrent);
+  EXPECT_TRUE(fs::is_regular_file(folder.Dir() + "/Backups/VUMO_PreUpgrade_4.9.db"));
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
+  EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = 2"), "1");
+  EXPECT_TRUE(responder.Boxes().empty());
+  SetUpgradeRecordServices({});
+  ProgramVersion = QVVersion();
 }
 
 // One step at a time, on small cases ----------------------------------------------
