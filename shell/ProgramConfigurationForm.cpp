@@ -143,34 +143,34 @@ void TfrmProgramConfiguration::createComponents() {
 
   // Page 2: stock warnings on the left, reminders on the right.
   auto* gbStock = new QGroupBox("Warnen bei Plakettenmindestbestand", TabSheet2);
-  gbStock->setGeometry(6, 4, 284, 136);
+  gbStock->setGeometry(6, 4, 250, 136);
   Label(gbStock, "Plakettentyp", 12, 20, 120);
-  Label(gbStock, "Anzahl", 210, 20, 60);
-  chkWarnGlueBadgeInventory = CheckBox(gbStock, "chkWarnGlueBadgeInventory", "KFZ Klebesiegel", 12, 40, 190);
-  edtWarnGlueBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGlueBadgeInventoryValue", 210, 38);
-  chkWarnAUBadgeInventory = CheckBox(gbStock, "chkWarnAUBadgeInventory", "AU Nachweissiegel", 12, 64, 190);
-  edtWarnAUBadgeInventoryValue = NumberEdit(gbStock, "edtWarnAUBadgeInventoryValue", 210, 62);
+  Label(gbStock, "Anzahl", 190, 20, 50);
+  chkWarnGlueBadgeInventory = CheckBox(gbStock, "chkWarnGlueBadgeInventory", "KFZ Klebesiegel", 12, 40, 170);
+  edtWarnGlueBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGlueBadgeInventoryValue", 190, 38);
+  chkWarnAUBadgeInventory = CheckBox(gbStock, "chkWarnAUBadgeInventory", "AU Nachweissiegel", 12, 64, 170);
+  edtWarnAUBadgeInventoryValue = NumberEdit(gbStock, "edtWarnAUBadgeInventoryValue", 190, 62);
   chkWarnParticleBadgeInventory =
-      CheckBox(gbStock, "chkWarnParticleBadgeInventory", "Feinstaubplaketten", 12, 88, 190);
-  edtWarnParticleBadgeInventoryValue = NumberEdit(gbStock, "edtWarnParticleBadgeInventoryValue", 210, 86);
+      CheckBox(gbStock, "chkWarnParticleBadgeInventory", "Feinstaubplaketten", 12, 88, 170);
+  edtWarnParticleBadgeInventoryValue = NumberEdit(gbStock, "edtWarnParticleBadgeInventoryValue", 190, 86);
   chkWarnGAPBadgeInventory =
-      CheckBox(gbStock, "chkWarnGAPBadgeInventory", "GAP- / GSP-Nachweissiegel", 12, 112, 190);
-  edtWarnGAPBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGAPBadgeInventoryValue", 210, 110);
+      CheckBox(gbStock, "chkWarnGAPBadgeInventory", "GAP- / GSP-Nachweissiegel", 12, 112, 170);
+  edtWarnGAPBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGAPBadgeInventoryValue", 190, 110);
 
   auto* gbReminders = new QGroupBox("Erinnerungseinstellungen", TabSheet2);
-  gbReminders->setGeometry(296, 4, 290, 136);
-  chkBackupWarn = CheckBox(gbReminders, "chkBackupWarn", "An Datensicherung erinnern alle", 12, 24, 170);
-  edtBackupWarnInterval = NumberEdit(gbReminders, "edtBackupWarnInterval", 186, 22);
-  Label(gbReminders, "Tage", 224, 26, 60);
-  chkWarnTraining = CheckBox(gbReminders, "chkWarnTraining", "An Schulung erinnern", 12, 50, 170);
-  edtWarnTrainingDays = NumberEdit(gbReminders, "edtWarnTrainingDays", 186, 48);
-  Label(gbReminders, "Tage vor Termin", 224, 52, 62);
-  chkWarnService = CheckBox(gbReminders, "chkWarnService", "An Wartung erinnern", 12, 76, 170);
-  edtWarnServiceDays = NumberEdit(gbReminders, "edtWarnServiceDays", 186, 74);
-  Label(gbReminders, "Tage vor Termin", 224, 78, 62);
-  chkWarnCalibration = CheckBox(gbReminders, "chkWarnCalibration", "An Eichung erinnern", 12, 102, 170);
-  edtWarnCalibrationDays = NumberEdit(gbReminders, "edtWarnCalibrationDays", 186, 100);
-  Label(gbReminders, "Tage vor Termin", 224, 104, 62);
+  gbReminders->setGeometry(262, 4, 324, 136);
+  chkBackupWarn = CheckBox(gbReminders, "chkBackupWarn", "An Datensicherung erinnern alle", 12, 24, 185);
+  edtBackupWarnInterval = NumberEdit(gbReminders, "edtBackupWarnInterval", 200, 22);
+  Label(gbReminders, "Tage", 238, 26, 84);
+  chkWarnTraining = CheckBox(gbReminders, "chkWarnTraining", "An Schulung erinnern", 12, 50, 185);
+  edtWarnTrainingDays = NumberEdit(gbReminders, "edtWarnTrainingDays", 200, 48);
+  Label(gbReminders, "Tage vor Termin", 238, 52, 84);
+  chkWarnService = CheckBox(gbReminders, "chkWarnService", "An Wartung erinnern", 12, 76, 185);
+  edtWarnServiceDays = NumberEdit(gbReminders, "edtWarnServiceDays", 200, 74);
+  Label(gbReminders, "Tage vor Termin", 238, 78, 84);
+  chkWarnCalibration = CheckBox(gbReminders, "chkWarnCalibration", "An Eichung erinnern", 12, 102, 185);
+  edtWarnCalibrationDays = NumberEdit(gbReminders, "edtWarnCalibrationDays", 200, 100);
+  Label(gbReminders, "Tage vor Termin", 238, 104, 84);
 
   // Page 3: the add-on modules.
   gbModule = new QGroupBox("Zusatzmodule", TabSheet3);
