@@ -58,6 +58,7 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clSilver = 0xC0C0C0;
 constexpr TColor clGray = 0x808080;
 constexpr TColor clSkyBlue = 0xF0CAA6;
+constexpr TColor clRed = 0x0000FF;
 
 QColor ColorToQColor(TColor color);
 constexpr TColor RGBToColor(int red, int green, int blue) {

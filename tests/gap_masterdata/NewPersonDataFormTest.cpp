@@ -1,0 +1,323 @@
+#include "NewPersonDataForm.h"
+
+#include "DateConvert.h"
+#include "GuiTypes.h"
+#include "MasterDataTestSupport.h"
+#include "Tvumoconfiguration.h"
+
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QColor LabelColor(QLabel* label) { return label->palette().color(QPalette::Window); }
+
+class NewPersonDataForm : public MasterDataTest {
+ protected:
+  // Opens the dialog as the inspector list does; act works on it while open.
+  int Show(int32_t personID, std::function<void(TfrmNewPersonDataForm&)> act, bool firstStart = false) {
+    responder.AnswerForm([act](QDialog& form) { act(static_cast<TfrmNewPersonDataForm&>(form)); });
+    return ShowModalForm(
+        frmNewPersonDataForm, [] { return new TfrmNewPersonDataForm(nullptr); },
+        [&](TfrmNewPersonDataForm& form) {
+          form.setFirstStartMode(firstStart);
+          form.PersonID = personID;
+        });
+  }
+
+  static int32_t AddPerson(const std::string& values) {
+    TDBToolkit().Exec(
+        "INSERT INTO Persons (Surname, Lastname, IdentString, AUResponsiblePerson, AUAssignedPerson, "
+        "GAPAssignedPerson, IsDefault, Deleted) VALUES (" +
+        values + ")");
+    return std::stoi(Rows("SELECT max(ID) AS id FROM Persons")[0]["id"]);
+  }
+};
+
+TEST_F(NewPersonDataForm, NewPersonIsStoredTrimmedWithRolesTrainingsAndDefault) {
+  const int result = Show(0, [](TfrmNewPersonDataForm& f) {
+    EXPECT_EQ(f.windowTitle(), "Personaldaten");
+    EXPECT_EQ(f.size(), QSize(595, 594));
+    EXPECT_TRUE(f.btnImportBackup->isHidden());
+    EXPECT_TRUE(f.rbFachkraft->isChecked());
+    EXPECT_FALSE(f.cbDefaultChecker->isEnabled());
+    EXPECT_TRUE(f.dtpLetzteSchulungOtto->isHidden());
+    // today 14 March 2025: repeat due 3/2028, planned 1 March 2028
+    EXPECT_EQ(f.lblOtto->text(), "3/2028");
+    EXPECT_EQ(f.dtpGeplanteSchulungOtto->date(), QDate(2028, 3, 1));
+
+    QTest::keyClicks(f.edtName, "  Mustermann ");
+    QTest::keyClicks(f.edtFirstName, " Max");
+    QTest::keyClicks(f.edtIdentString, " MM01  ");
+    f.rbPerson->setChecked(true);
+    EXPECT_TRUE(f.cbDefaultChecker->isEnabled());
+    f.cbDefaultChecker->setChecked(true);
+    f.cbStellvertreter->setChecked(true);
+    f.cbGAPBeauftragter->setChecked(true);
+    f.cbOtto->setChecked(true);
+    EXPECT_FALSE(f.dtpLetzteSchulungOtto->isHidden());
+    EXPECT_FALSE(f.lblOtto->isHidden());
+    f.dtpLetzteSchulungOtto->setDate(QDate(2024, 12, 5));
+    f.dtpLetzteSchulungOttoChange();
+    EXPECT_EQ(f.lblOtto->text(), "12/2027");
+    EXPECT_EQ(f.dtpGeplanteSchulungOtto->date(), QDate(2027, 12, 1));
+    f.cbKraftrad->setChecked(true);
+    f.btnOK->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(frmNewPersonDataForm, nullptr);
+
+  const TDBRowList persons = Rows("SELECT * FROM Persons");
+  ASSERT_EQ(persons.size(), 1u);
+  const auto& p = persons[0];
+  EXPECT_EQ(p.at("Lastname"), "Mustermann");
+  EXPECT_EQ(p.at("Surname"), "Max");
+  EXPECT_EQ(p.at("IdentString"), "MM01");
+  EXPECT_EQ(p.at("AUResponsiblePerson"), "1");
+  EXPECT_EQ(p.at("AUAssignedPerson"), "2");
+  EXPECT_EQ(p.at("GAPAssignedPerson"), "1");
+  EXPECT_EQ(p.at("IsDefault"), "1");
+  EXPECT_EQ(p.at("Deleted"), "0");
+
+  const TDBRowList perms =
+      Rows("SELECT * FROM PersonsRelAUCheckPermissions WHERE PersonID = " + p.at("ID") + " ORDER BY AUPermID");
+  ASSERT_EQ(perms.size(), 2u);
+  EXPECT_EQ(perms[0].at("AUPermID"), "0");
+  EXPECT_EQ(perms[0].at("LastTraining"), "2024-12-05");
+  EXPECT_EQ(perms[0].at("NextTraining"), "2027-12-01");
+  EXPECT_EQ(perms[1].at("AUPermID"), "3");
+  EXPECT_EQ(perms[1].at("LastTraining"), "2025-03-14");
+  EXPECT_EQ(perms[1].at("NextTraining"), "2028-03-01");
+}
+
+TEST_F(NewPersonDataForm, NewPersonWithoutTrainingsHasNoPermissionRowsAndOnlyOneDefaultRemains) {
+  const int32_t old = AddPerson("'Anna', 'Alt', '', 1, 0, 0, 1, 0");
+  Show(0, [](TfrmNewPersonDataForm& f) {
+    f.edtName->setText("Neu");
+    f.edtFirstName->setText("Nina");
+    f.rbPerson->setChecked(true);
+    f.cbDefaultChecker->setChecked(true);
+    f.btnOK->click();
+  });
+  EXPECT_TRUE(Rows("SELECT * FROM PersonsRelAUCheckPermissions").empty());
+  const TDBRowList defaults = Rows("SELECT ID, Lastname FROM Persons WHERE IsDefault = 1");
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_EQ(defaults[0].at("Lastname"), "Neu");
+  EXPECT_NE(defaults[0].at("ID"), std::to_string(old));
+}
+
+TEST_F(NewPersonDataForm, StoredPersonIsShownAndSavedBack) {
+  ConfigMap["GAPActivated"] = "0";
+  // a specialist still flagged as default, two Otto rows and a hidden GAP row
+  const int32_t id = AddPerson("'Max', 'Muster', 'MM', 0, 1, 2, 1, 0");
+  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) +
+       ", 0, '2020-01-10', '2023-01-01'), (" + std::to_string(id) + ", 4, '2023-06-01', '2026-06-01'), (" +
+       std::to_string(id) + ", 0, '2022-05-17', '2025-05-01')");
+  Show(id, [](TfrmNewPersonDataForm& f) {
+    EXPECT_EQ(f.edtName->text(), "Muster");
+    EXPECT_EQ(f.edtFirstName->text(), "Max");
+    EXPECT_EQ(f.edtIdentString->text(), "MM");
+    EXPECT_TRUE(f.rbFachkraft->isChecked());
+    EXPECT_FALSE(f.cbDefaultChecker->isChecked()) << "a specialist is never shown as default";
+    EXPECT_TRUE(f.cbBeauftragter->isChecked());
+    EXPECT_TRUE(f.cbGAPStellvertreter->isChecked());
+    EXPECT_TRUE(f.cbOtto->isChecked());
+    EXPECT_EQ(f.dtpLetzteSchulungOtto->date(), QDate(2022, 5, 17)) << "the later row wins";
+    EXPECT_EQ(f.dtpGeplanteSchulungOtto->date(), QDate(2025, 5, 1));
+    EXPECT_EQ(f.lblOtto->text(), "5/2025");
+    EXPECT_EQ(LabelColor(f.lblOtto), ColorToQColor(clBtnHighlight)) << "due in May, today is March";
+    EXPECT_TRUE(f.cbGAP->isHidden());
+    EXPECT_TRUE(f.cbGAP->isChecked());
+    EXPECT_TRUE(f.dtpLetzteSchulungGAP->isHidden());
+    EXPECT_TRUE(f.gbPersonData3->isHidden());
+    f.btnOK->click();
+  });
+  const auto p = Rows("SELECT * FROM Persons")[0];
+  EXPECT_EQ(p.at("IsDefault"), "0");
+  EXPECT_EQ(p.at("AUAssignedPerson"), "1");
+  EXPECT_EQ(p.at("GAPAssignedPerson"), "2");
+  const TDBRowList perms = Rows("SELECT * FROM PersonsRelAUCheckPermissions ORDER BY AUPermID");
+  ASSERT_EQ(perms.size(), 2u);
+  EXPECT_EQ(perms[0].at("LastTraining"), "2022-05-17");
+  EXPECT_EQ(perms[1].at("AUPermID"), "4");
+  EXPECT_EQ(perms[1].at("LastTraining"), "2023-06-01");
+  EXPECT_EQ(perms[1].at("NextTraining"), "2026-06-01");
+}
+
+TEST_F(NewPersonDataForm, GapRowsShowWhenSwitchedOn) {
+  ConfigMap["GAPActivated"] = "1";
+  const int32_t id = AddPerson("'Max', 'Muster', '', 1, 0, 0, 0, 1");
+  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) + ", 5, '2024-02-01', '2027-02-01')");
+  Show(id, [](TfrmNewPersonDataForm& f) {
+    EXPECT_FALSE(f.gbPersonData3->isHidden());
+    EXPECT_FALSE(f.cbGAP->isHidden());
+    EXPECT_TRUE(f.dtpLetzteSchulungGAP->isHidden()) << "GAP not ticked";
+    EXPECT_FALSE(f.cbGSP->isHidden());
+    EXPECT_FALSE(f.dtpLetzteSchulungGSP->isHidden());
+    EXPECT_TRUE(f.rbPerson->isChecked());
+    f.btnOK->click();
+  });
+  EXPECT_EQ(Rows("SELECT Deleted FROM Persons")[0].at("Deleted"), "1") << "a deleted person stays deleted";
+}
+
+TEST_F(NewPersonDataForm, RepeatTrainingTurnsRedOnlyAfterItsMonth) {
+  struct Case {
+    const char* name;
+    int year, month, day;
+    bool red;
+  };
+  const Case cases[] = {
+      {"due this month", 2027, 12, 31, false},
+      {"month after", 2028, 1, 1, true},
+      {"a year early", 2026, 12, 31, false},
+  };
+  for (const Case& c : cases) {
+    SetToday(c.year, c.month, c.day);
+    TfrmNewPersonDataForm form;
+    form.show();
+    form.dtpLetzteSchulungDiesel2->setDate(QDate(2024, 12, 5));
+    form.dtpLetzteSchulungDiesel2Change();
+    EXPECT_EQ(LabelColor(form.lblDiesel2), ColorToQColor(c.red ? clRed : clBtnHighlight)) << c.name;
+    EXPECT_EQ(LabelColor(form.lblOtto), ColorToQColor(clBtnHighlight)) << c.name << ": last training today";
+    form.done(mrCancel);
+  }
+}
+
+TEST_F(NewPersonDataForm, LeavingTheTrainingDatesCorrectsThem) {
+  TfrmNewPersonDataForm form;
+  form.show();
+  Activate(form);
+  form.cbKraftrad->setChecked(true);
+
+  // today passes; tomorrow is set back to today, and label and plan follow
+  form.dtpLetzteSchulungKraftrad->setFocus();
+  form.dtpLetzteSchulungKraftrad->setDate(QDate(2025, 3, 14));
+  form.dtpGeplanteSchulungKraftrad->setFocus();
+  EXPECT_TRUE(BoxTexts().empty());
+  form.dtpLetzteSchulungKraftrad->setFocus();
+  form.dtpLetzteSchulungKraftrad->setDate(QDate(2025, 3, 15));
+  form.dtpGeplanteSchulungKraftrad->setDate(QDate(2030, 1, 1));
+  form.edtName->setFocus();
+  ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Der Termin der letzten Schulung darf nicht in der Zukunft liegen."});
+  EXPECT_EQ(form.dtpLetzteSchulungKraftrad->date(), QDate(2025, 3, 14));
+  EXPECT_EQ(form.dtpGeplanteSchulungKraftrad->date(), QDate(2028, 3, 1));
+  EXPECT_EQ(form.lblKraftrad->text(), "3/2028");
+  EXPECT_EQ(QApplication::focusWidget(), form.dtpLetzteSchulungKraftrad);
+
+  // the same day passes; a day before the last training becomes the day after it
+  responder.Clear();
+  form.dtpGeplanteSchulungKraftrad->setFocus();
+  form.dtpGeplanteSchulungKraftrad->setDate(QDate(2025, 3, 14));
+  form.edtName->setFocus();
+  EXPECT_TRUE(BoxTexts().empty());
+  form.dtpGeplanteSchulungKraftrad->setFocus();
+  form.dtpGeplanteSchulungKraftrad->setDate(QDate(2025, 3, 13));
+  form.edtName->setFocus();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Der Termin für die geplante Schulung darf nicht vor dem Termin der letzten Schulung "
+                            "liegen."});
+  EXPECT_EQ(form.dtpGeplanteSchulungKraftrad->date(), QDate(2025, 3, 15));
+  EXPECT_EQ(QApplication::focusWidget(), form.dtpGeplanteSchulungKraftrad);
+
+  // a last training beyond the year 9996 keeps its planned date
+  responder.Clear();
+  form.dtpLetzteSchulungKraftrad->setDate(QDate(9997, 1, 1));
+  form.dtpLetzteSchulungKraftradChange();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bitte geben Sie ein gültiges Datum ein."});
+  EXPECT_EQ(form.dtpGeplanteSchulungKraftrad->date(), QDate(2025, 3, 15));
+  EXPECT_EQ(form.lblKraftrad->text(), "1/10000");
+  form.done(mrCancel);
+}
+
+TEST_F(NewPersonDataForm, RoleBoxesOfAPairExcludeEachOther) {
+  TfrmNewPersonDataForm form;
+  form.show();
+  form.cbBeauftragter->setChecked(true);
+  form.cbGAPBeauftragter->setChecked(true);
+  QTest::mouseClick(form.cbStellvertreter, Qt::LeftButton);
+  EXPECT_TRUE(form.cbStellvertreter->isChecked());
+  EXPECT_FALSE(form.cbBeauftragter->isChecked());
+  EXPECT_TRUE(form.cbGAPBeauftragter->isChecked()) << "the other pair is not touched";
+
+  QTest::keyClick(form.cbGAPStellvertreter, Qt::Key_Space);
+  EXPECT_TRUE(form.cbGAPStellvertreter->isChecked());
+  EXPECT_FALSE(form.cbGAPBeauftragter->isChecked());
+
+  QTest::mouseClick(form.cbStellvertreter, Qt::LeftButton);  // both may be clear
+  EXPECT_FALSE(form.cbStellvertreter->isChecked());
+  EXPECT_FALSE(form.cbBeauftragter->isChecked());
+  form.done(mrCancel);
+}
+
+TEST_F(NewPersonDataForm, SpecialistLosesTheDefaultFlag) {
+  TfrmNewPersonDataForm form;
+  form.show();
+  form.rbPerson->setChecked(true);
+  form.cbDefaultChecker->setChecked(true);
+  form.rbFachkraft->setChecked(true);
+  EXPECT_FALSE(form.cbDefaultChecker->isChecked());
+  EXPECT_FALSE(form.cbDefaultChecker->isEnabled());
+  form.done(mrCancel);
+}
+
+TEST_F(NewPersonDataForm, MissingNamesAndCancelStoreNothing) {
+  struct Case {
+    const char* name;
+    const char* lastname;
+    const char* firstname;
+  };
+  const Case cases[] = {{"first name of blanks", "Muster", "   "}, {"no family name", "", "Max"}};
+  for (const Case& c : cases) {
+    responder.Clear();
+    bool stillOpen = false;
+    const int result = Show(0, [&](TfrmNewPersonDataForm& f) {
+      f.edtName->setText(c.lastname);
+      f.edtFirstName->setText(c.firstname);
+      f.btnOK->click();
+      stillOpen = f.isVisible();
+      EXPECT_EQ(f.edtName->text(), c.lastname);
+      QTest::keyClick(f.edtName, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(stillOpen) << c.name;
+    EXPECT_EQ(result, mrCancel) << c.name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bitte Namen und Vornamen der Person eintragen."}) << c.name;
+  }
+  EXPECT_TRUE(Rows("SELECT * FROM Persons").empty());
+}
+
+TEST_F(NewPersonDataForm, FailedSaveKeepsTheDialogOpenAndTheRetryUpdatesTheSameRow) {
+  Exec("ALTER TABLE PersonsRelAUCheckPermissions RENAME TO Saved");
+  const int result = Show(0, [&](TfrmNewPersonDataForm& f) {
+    f.edtName->setText("Muster");
+    f.edtFirstName->setText("Max");
+    f.cbOtto->setChecked(true);
+    f.btnOK->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Eintragen der Personendaten fehlgeschlagen."});
+    EXPECT_EQ(responder.Boxes().back().kind, mtError);
+    EXPECT_EQ(f.edtName->text(), "Muster");
+
+    Exec("ALTER TABLE Saved RENAME TO PersonsRelAUCheckPermissions");
+    f.btnOK->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(Rows("SELECT * FROM Persons").size(), 1u);
+  EXPECT_EQ(Rows("SELECT * FROM PersonsRelAUCheckPermissions").size(), 1u);
+}
+
+TEST_F(NewPersonDataForm, UnknownPersonIDEntersANewPerson) {
+  Show(77, [](TfrmNewPersonDataForm& f) {
+    EXPECT_TRUE(f.edtName->text().isEmpty());
+    f.edtName->setText("Muster");
+    f.edtFirstName->setText("Max");
+    f.btnOK->click();
+  });
+  const TDBRowList persons = Rows("SELECT ID FROM Persons");
+  ASSERT_EQ(persons.size(), 1u);
+  EXPECT_NE(persons[0].at("ID"), "77");
+}
+
+}  // namespace
