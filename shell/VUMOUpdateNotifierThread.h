@@ -29,8 +29,8 @@ class TVUMOUpdateNotifierThread : public QThread {
  public:
   // Created suspended unless createSuspended is false; Start runs Execute once.
   explicit TVUMOUpdateNotifierThread(bool createSuspended = true, QObject* owner = nullptr);
-  // Asks the thread to end and waits for Execute to return; the request's
-  // time-out bounds the wait.
+  // Asks the thread to end and waits for Execute to return; a request
+  // under way is dropped at once.
   ~TVUMOUpdateNotifierThread() override;
 
   void Start() { start(); }

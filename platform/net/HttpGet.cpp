@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -113,6 +114,12 @@ THttpResponse HttpGet(const std::string& url, int timeoutMs) {
         loop.quit();
       },
       timeoutMs);
+  // A thread asked to end stops waiting; the request dies with the loop.
+  QTimer interruption;
+  QObject::connect(&interruption, &QTimer::timeout, &loop, [&] {
+    if (QThread::currentThread()->isInterruptionRequested()) loop.quit();
+  });
+  interruption.start(50);
   if (!ended) loop.exec();
   return result;
 }

@@ -19,7 +19,8 @@ struct THttpResponse {
 // Sends the GET and waits for its end in a local event loop of the calling
 // thread; for worker threads, which run no other events. Every failure (bad
 // address, no network, certificate error, HTTP error status, time-out, a body
-// above a few megabytes) gives ok false.
+// above a few megabytes) gives ok false, and so does a request of a thread
+// that is asked to end (QThread::requestInterruption) meanwhile.
 THttpResponse HttpGet(const std::string& url, int timeoutMs = kHttpGetTimeoutMs);
 
 // Starts the GET and returns at once; done runs later on the thread of

@@ -8,6 +8,7 @@
 #include "platform/net/LocalHttpServer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,6 +165,23 @@ TEST_F(UpdateCheck, ClosingTheMainWindowWhileTheUpdateWindowIsOpenDoesNotWait) {
   EXPECT_TRUE(windowWasOpen);
   EXPECT_EQ(frmVUMOUpdateNotifier, nullptr);
   delete thread;
+}
+
+TEST_F(UpdateCheck, EndingTheThreadDropsARequestUnderWay) {
+  server.SetSilent(true);
+  UpdateServiceTimeoutMs = 60000;
+  QWidget mainWindow;
+  int ordered = 0;
+  auto thread = std::make_unique<TVUMOUpdateNotifierThread>();
+  QObject::connect(thread.get(), &TVUMOUpdateNotifierThread::UpdatesAvailable, &mainWindow, [&] { ++ordered; });
+  thread->Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() == 1; }, 10000));
+  QElapsedTimer clock;
+  clock.start();
+  thread.reset();  // the main window's close
+  EXPECT_LT(clock.elapsed(), 30000) << "closing did not wait for the request's time-out";
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(ordered, 0);
 }
 
 class UpdateWindow : public UpdateCheck {
