@@ -1,7 +1,13 @@
-#include <cstdio>
+// The program entry: the windows of the other folders are handed to the
+// main window here, then the run begins.
+#include "MainForm.h"
+#include "NewPersonDataForm.h"
+#include "Vumoentry.h"
+#include "Vumoinitsequence.h"
 
-// Until the shell exists the program only tells its version.
-int main() {
-  std::puts("VUMO 5.8.38.0");
-  return 0;
+int main(int argc, char** argv) {
+  SetFirstStartInspectorDialog(ShowFirstStartInspectorDialog);
+  TMainWindowHooks& hooks = MainWindowHooks();
+  (void)hooks;
+  return VumoMain(argc, argv);
 }

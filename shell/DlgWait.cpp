@@ -1,0 +1,114 @@
+#include "DlgWait.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TDlgWait* DlgWait = nullptr;
+
+namespace {
+constexpr int kDesignedLeft = 1029;
+constexpr int kDesignedTop = 463;
+constexpr int kClientWidth = 296;
+constexpr int kClientHeight = 114;
+}  // namespace
+
+TDlgWait::TDlgWait(QWidget* owner) : TVumoForm(owner) {
+  setObjectName(QStringLiteral("DlgWait"));
+  createComponents();
+  pnlAbort->hide();
+  btnAbort->setEnabled(false);
+  ProcessMessages();
+}
+
+void TDlgWait::createComponents() {
+  setWindowTitle(QStringLiteral("VUMO - Bitte Warten..."));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setModal(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(6);
+
+  lblCaption = new QLabel(QStringLiteral("Bitte Warten..."), this);
+  lblCaption->setObjectName(QStringLiteral("lblCaption"));
+  lblCaption->setWordWrap(true);
+  lblCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  layout->addWidget(lblCaption, 1);
+
+  progBar = new QProgressBar(this);
+  progBar->setObjectName(QStringLiteral("progBar"));
+  progBar->setFixedHeight(17);
+  progBar->setTextVisible(false);
+  progBar->setRange(0, 100);
+  progBar->setValue(0);
+  layout->addWidget(progBar);
+
+  pnlAbort = new QWidget(this);
+  pnlAbort->setObjectName(QStringLiteral("pnlAbort"));
+  pnlAbort->setFixedHeight(32);
+  auto* panelLayout = new QHBoxLayout(pnlAbort);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->addStretch(1);
+  btnAbort = new QPushButton(QStringLiteral("Abbrechen"), pnlAbort);
+  btnAbort->setObjectName(QStringLiteral("btnAbort"));
+  btnAbort->setFixedSize(75, 25);
+  panelLayout->addWidget(btnAbort);
+  layout->addWidget(pnlAbort);
+}
+
+void TDlgWait::SetText(const std::string& text) {
+  lblCaption->setText(QString::fromStdString(text));
+  ProcessMessages();
+}
+
+void TDlgWait::SetRange(int minimum, int maximum, int step) {
+  // A range of 0 to 0 would be the marquee style; the bar is always normal.
+  progBar->setRange(minimum, std::max(maximum, minimum + 1));
+  step_ = step;
+  progBar->setValue(minimum);
+  ProcessMessages();
+}
+
+void TDlgWait::StepIt() {
+  int next = progBar->value() + step_;
+  // Past the end the bar starts over, as the platform's progress bar did.
+  if (next > progBar->maximum()) next = progBar->minimum() + (next - progBar->maximum());
+  progBar->setValue(next);
+  ProcessMessages();
+}
+
+void TDlgWait::FormCloseQuery(bool& canClose) { canClose = btnAbort->isEnabled(); }
+
+void TDlgWait::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) PlaceOnScreen();
+  TVumoForm::showEvent(event);
+}
+
+void TDlgWait::PlaceOnScreen() {
+  QRect wanted(kDesignedLeft, kDesignedTop, frameGeometry().width(), frameGeometry().height());
+  QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (screen && screen->availableGeometry().contains(wanted)) {
+    move(wanted.topLeft());
+    return;
+  }
+  QWidget* owner = parentWidget();
+  QRect area = owner && owner->isVisible() ? owner->frameGeometry()
+               : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                   : QRect(0, 0, width(), height());
+  wanted.moveCenter(area.center());
+  if (QScreen* ownScreen = QGuiApplication::screenAt(area.center())) {
+    const QRect available = ownScreen->availableGeometry();
+    wanted.moveLeft(std::clamp(wanted.left(), available.left(), std::max(available.left(), available.right() - wanted.width())));
+    wanted.moveTop(std::clamp(wanted.top(), available.top(), std::max(available.top(), available.bottom() - wanted.height())));
+  }
+  move(wanted.topLeft());
+}

@@ -1,0 +1,260 @@
+#pragma once
+// The main window: the program's hub and the owner of its run. It sets the
+// program's date format, owns the wait dialog, starts the logger, runs the
+// automatic backup, polls for AU result files, keeps the status list and
+// the tray icon, and hands its menu commands to the windows of the other
+// folders through MainWindowHooks.
+#include <QEvent>
+#include <QListWidget>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QKeySequence;
+class QThread;
+class QTimer;
+class TStatusBar;
+class TTrayIcon;
+class TfrmMain;
+
+// The main window's own messages; each is a custom event whose type is the number.
+constexpr int kMsgImportNow = 1059;      // import now
+constexpr int kMsgShowReminders = 1324;  // open the reminders window
+constexpr int kMsgTrayNotify = 1325;     // tray icon: lParam holds the mouse message
+constexpr int kMsgShowAgain = 1326;      // show the window again (a second start)
+
+class TMainMessageEvent : public QEvent {
+ public:
+  explicit TMainMessageEvent(int message, int lParam = 0)
+      : QEvent(static_cast<QEvent::Type>(message)), LParam(lParam) {}
+  int Message() const { return static_cast<int>(type()); }
+  int LParam;
+};
+
+// Posts message to window; it is handled from the event loop.
+void PostMainMessage(QObject* window, int message, int lParam = 0);
+
+// The object a status line may carry: kind 1 is an AU record the import
+// stored, value its ID. The list owns it until the main window closes.
+struct TStatusItemObject {
+  int32_t Kind = 0;
+  int32_t Value = 0;
+};
+constexpr int32_t kStatusItemImportedAU = 1;
+
+// The status list: lines of text, some with an item object.
+class TStatusListBox : public QListWidget {
+ public:
+  explicit TStatusListBox(QWidget* parent = nullptr);
+  ~TStatusListBox() override;
+
+  void AddLine(const std::string& text);
+  void AddLine(const std::string& text, const TStatusItemObject& object);
+  std::string LineText(int row) const;
+  // Null for a line without object, a freed one or a row out of range.
+  const TStatusItemObject* ItemObject(int row) const;
+  void FreeItemObjects();
+
+ private:
+  std::vector<std::unique_ptr<TStatusItemObject>> objects_;  // one per line
+};
+
+// The menu commands whose windows live in other folders.
+enum class TMainCommand {
+  Datensicherung,
+  SicherungEinspielen,
+  AU,
+  GAPGSP,
+  Feinstaubplakette,
+  FaelligeKundenfahrzeuge,
+  StatistikAnzeigen,
+  DatenexportInnung,
+  Siegelverwaltung,
+  AURevision,
+  GAPGSPRevision,
+  Personaldaten,
+  Betriebsdaten,
+  Geraetedaten,
+  Programm,
+  UpdateCheck,
+  Info,
+};
+
+// Opens the command's window with the main window as owner (ShowModalForm).
+using TMainCommandHandler = std::function<void(TfrmMain& owner)>;
+
+// What the program entry fills in before it creates the main window. A
+// command without handler shows in the menu, disabled.
+struct TMainWindowHooks {
+  std::map<TMainCommand, TMainCommandHandler> Commands;
+  // The AU import run: mode is AUImport read leniently; it reports through
+  // the main window's sbStatus and memStatusMessages, lets pending events run
+  // after each file and stops after the current file once closeRequested is set.
+  std::function<void(int32_t mode, TfrmMain& main, const bool& closeRequested)> RunAUImport;
+  // Message 1324: collect the reminders and show their window when any is due.
+  std::function<void(TfrmMain& main)> ShowReminders;
+  // Double-click on an imported AU's status line: open its entry dialog.
+  std::function<void(TfrmMain& main, int32_t auId)> OpenAUEntry;
+  // With CheckForUpdates on: the started update-check thread. Closing the
+  // main window asks it to stop (requestInterruption) and waits for it.
+  std::function<std::unique_ptr<QThread>(TfrmMain& main)> StartUpdateCheck;
+};
+TMainWindowHooks& MainWindowHooks();
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TfrmMain(QWidget* owner = nullptr);
+  ~TfrmMain() override;
+
+  bool ImportRunning() const { return importRunning; }
+  bool CloseRequested() const { return closeRequested; }
+  bool CommandEnabled(TMainCommand command) const;
+  TTrayIcon* TrayIcon() const { return trayIcon; }
+
+  // Life cycle.
+  void FormCreate();
+  void FormShow();
+  // allow false keeps the window open.
+  void FormClose(bool& allow);
+  void FormResize();
+
+  // Commands.
+  void miDatensicherungClick();
+  void miSicherungEinspielenClick();
+  void miBeendenClick();
+  void miAUClick();
+  void miGAPGSPClick();
+  void miFeinstaubplaketteClick();
+  void FlligeKundenfahrzeuge1Click();
+  void miStatistikAnzeigenClick();
+  void miDatenexportInnungClick();
+  void miPlakettenverwaltungClick();
+  void miInterneAURevisionClick();
+  void miGAPGSPRevisionClick();
+  void miPersonaldatenClick();
+  void miBetriebsdatenClick();
+  void miGeraetedatenClick();
+  void miProgrammClick();
+  void miHilfeClick();
+  void miUpdateCheckClick();
+  void miInfoClick();
+
+  // Messages, polling, status list and tray.
+  void tmAUImportPollingTimer();
+  void WMImportNow();
+  void WMShowReminders();
+  void OnNotifyIcon(int mouseMessage);
+  void ShowMainWindow();
+  void NotifyIcon(bool add);
+  void WiederherstellenClick();
+  void AUErfassenClick();
+  void EinstellungenClick();
+  void BeendenClick();
+  void ApplicationEventsMinimize();
+  void memStatusMessagesDblClick();
+
+  // Components.
+  QWidget* pnlClient = nullptr;
+  QLabel* imgBackground = nullptr;
+  TStatusBar* sbStatus = nullptr;
+  TStatusListBox* memStatusMessages = nullptr;
+  QMenuBar* mnuMain = nullptr;
+  QActionGroup* alShortcuts = nullptr;
+  QTimer* tmAUImportPolling = nullptr;
+  QMenu* PopupMenu = nullptr;
+  TTrayIcon* trayIcon = nullptr;
+
+  QMenu* mnuDatei = nullptr;
+  QMenu* mnuErfassen = nullptr;
+  QMenu* mnuStatistik = nullptr;
+  QMenu* mnuSiegel = nullptr;
+  QMenu* mnuRevisionen = nullptr;
+  QMenu* mnuEinstellungen = nullptr;
+  QMenu* mnuHilfe = nullptr;
+
+  QAction* miDatensicherung = nullptr;
+  QAction* miSicherungEinspielen = nullptr;
+  QAction* miBeenden = nullptr;
+  QAction* miAU = nullptr;
+  QAction* miGAPGSP = nullptr;
+  QAction* miFeinstaubplakette = nullptr;
+  QAction* FlligeKundenfahrzeuge1 = nullptr;
+  QAction* miStatistikAnzeigen = nullptr;
+  QAction* miDatenexportInnung = nullptr;
+  QAction* miPlakettenverwaltung = nullptr;
+  QAction* miInterneAURevision = nullptr;
+  QAction* miGAPGSPRevision = nullptr;
+  QAction* miPersonaldaten = nullptr;
+  QAction* miBetriebsdaten = nullptr;
+  QAction* miGeraetedaten = nullptr;
+  QAction* miProgramm = nullptr;
+  QAction* miHilfe = nullptr;
+  QAction* miUpdateCheck = nullptr;
+  QAction* miInfo = nullptr;
+
+  QAction* evtDatensicherung = nullptr;
+  QAction* evtSicherungEinspielen = nullptr;
+  QAction* evtBeenden = nullptr;
+  QAction* evtAu = nullptr;
+  QAction* evtGAPGSP = nullptr;
+  QAction* evtFeinstaubplakette = nullptr;
+  QAction* evtStatistikAnzeigen = nullptr;
+  QAction* evtDatenExport = nullptr;
+  QAction* evtSiegelverwaltung = nullptr;
+  QAction* evtAURevision = nullptr;
+  QAction* evtGAPGSPRevision = nullptr;
+  QAction* evtProgramm = nullptr;
+  QAction* evtHilfe = nullptr;
+  QAction* evtInfo = nullptr;
+
+  QAction* Wiederherstellen = nullptr;
+  QAction* AUErfassen = nullptr;
+  QAction* Einstellungen = nullptr;
+  QAction* Beenden = nullptr;
+
+ Q_SIGNALS:
+  // The window has closed for good; the program entry ends its event loop.
+  void MainWindowClosed();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void createComponents();
+  void createMenu();
+  void createTrayMenu();
+  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, void (TfrmMain::*handler)());
+  QAction* AddAction(const char* name, const QString& caption, const QString& category,
+                     const QKeySequence& shortcut, QAction* item);
+  void LoadBackgroundPicture();
+  void RunAutomaticBackup();
+  void ApplyGAPMenuRule();
+  void RunCommand(TMainCommand command);
+  void EnableCommands();
+
+  std::unique_ptr<QThread> updateNotifierThread;
+  bool importRunning = false;
+  bool closeRequested = false;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool shortcutsSuspended_ = true;
+};
+
+// The main window while it exists.
+extern TfrmMain* frmMain;

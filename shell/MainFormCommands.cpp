@@ -1,0 +1,198 @@
+// The main window's menu and its commands.
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "AppPaths.h"
+#include "DialogService.h"
+#include "Forms.h"
+#include "MainForm.h"
+
+QAction* TfrmMain::AddCommand(QMenu* menu, const char* name, const QString& caption,
+                              void (TfrmMain::*handler)()) {
+  QAction* item = menu->addAction(caption);
+  item->setObjectName(QString::fromLatin1(name));
+  ConnectHandler(item, &QAction::triggered, this, handler);
+  return item;
+}
+
+// An action of alShortcuts: it carries the shortcut, works while the menu is
+// detached and does nothing while the list is suspended. The bound menu item
+// shows caption and shortcut.
+QAction* TfrmMain::AddAction(const char* name, const QString& caption, const QString& category,
+                             const QKeySequence& shortcut, QAction* item) {
+  auto* action = new QAction(caption, alShortcuts);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setProperty("category", category);
+  if (!shortcut.isEmpty()) {
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    item->setText(caption + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText));
+  }
+  addAction(action);
+  connect(action, &QAction::triggered, this, [this, item] {
+    if (!shortcutsSuspended_ && item->isEnabled()) item->trigger();
+  });
+  return action;
+}
+
+void TfrmMain::createMenu() {
+  mnuMain = menuBar();
+  mnuMain->setObjectName(QStringLiteral("mnuMain"));
+  alShortcuts = new QActionGroup(this);
+  alShortcuts->setObjectName(QStringLiteral("alShortcuts"));
+  alShortcuts->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+
+  const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+  mnuDatei = mnuMain->addMenu(QStringLiteral("&Datei"));
+  miDatensicherung = AddCommand(mnuDatei, "miDatensicherung", "Datensicherung...", &TfrmMain::miDatensicherungClick);
+  miSicherungEinspielen =
+      AddCommand(mnuDatei, "miSicherungEinspielen", "Sicherung einspielen...", &TfrmMain::miSicherungEinspielenClick);
+  mnuDatei->addSeparator()->setObjectName(QStringLiteral("miSeparator1"));
+  miBeenden = AddCommand(mnuDatei, "miBeenden", "Beenden", &TfrmMain::miBeendenClick);
+
+  mnuErfassen = mnuMain->addMenu(QStringLiteral("&Erfassen"));
+  miAU = AddCommand(mnuErfassen, "miAU", "AU", &TfrmMain::miAUClick);
+  miGAPGSP = AddCommand(mnuErfassen, "miGAPGSP", "GAP / GSP", &TfrmMain::miGAPGSPClick);
+  miFeinstaubplakette =
+      AddCommand(mnuErfassen, "miFeinstaubplakette", "Feinstaubplakette", &TfrmMain::miFeinstaubplaketteClick);
+  FlligeKundenfahrzeuge1 = AddCommand(mnuErfassen, "FlligeKundenfahrzeuge1", "Fällige Kundenfahrzeuge",
+                                      &TfrmMain::FlligeKundenfahrzeuge1Click);
+
+  mnuStatistik = mnuMain->addMenu(QStringLiteral("&Statistik"));
+  miStatistikAnzeigen =
+      AddCommand(mnuStatistik, "miStatistikAnzeigen", "Anzeigen...", &TfrmMain::miStatistikAnzeigenClick);
+  miDatenexportInnung = AddCommand(mnuStatistik, "miDatenexportInnung", "Datenexport für KFZ-Innung...",
+                                   &TfrmMain::miDatenexportInnungClick);
+
+  mnuSiegel = mnuMain->addMenu(QStringLiteral("Sie&gel"));
+  miPlakettenverwaltung =
+      AddCommand(mnuSiegel, "miPlakettenverwaltung", "Siegelverwaltung", &TfrmMain::miPlakettenverwaltungClick);
+
+  mnuRevisionen = mnuMain->addMenu(QStringLiteral("&Revisionen"));
+  miInterneAURevision =
+      AddCommand(mnuRevisionen, "miInterneAURevision", "AU-Revision", &TfrmMain::miInterneAURevisionClick);
+  miGAPGSPRevision =
+      AddCommand(mnuRevisionen, "miGAPGSPRevision", "GAP- / GSP-Revision", &TfrmMain::miGAPGSPRevisionClick);
+
+  mnuEinstellungen = mnuMain->addMenu(QStringLiteral("E&instellungen"));
+  miPersonaldaten =
+      AddCommand(mnuEinstellungen, "miPersonaldaten", "Personaldaten", &TfrmMain::miPersonaldatenClick);
+  miBetriebsdaten =
+      AddCommand(mnuEinstellungen, "miBetriebsdaten", "Betriebsdaten", &TfrmMain::miBetriebsdatenClick);
+  miGeraetedaten = AddCommand(mnuEinstellungen, "miGeraetedaten", "Gerätedaten", &TfrmMain::miGeraetedatenClick);
+  mnuEinstellungen->addSeparator()->setObjectName(QStringLiteral("miSeparator3"));
+  miProgramm = AddCommand(mnuEinstellungen, "miProgramm", "Programm", &TfrmMain::miProgrammClick);
+
+  mnuHilfe = mnuMain->addMenu(QStringLiteral("&Hilfe"));
+  miHilfe = AddCommand(mnuHilfe, "miHilfe", "Hilfe...", &TfrmMain::miHilfeClick);
+  mnuHilfe->addSeparator()->setObjectName(QStringLiteral("miSeparator4"));
+  miUpdateCheck =
+      AddCommand(mnuHilfe, "miUpdateCheck", "Auf Aktualisierungen prüfen...", &TfrmMain::miUpdateCheckClick);
+  mnuHilfe->addSeparator()->setObjectName(QStringLiteral("miSeparator5"));
+  miInfo = AddCommand(mnuHilfe, "miInfo", "Info...", &TfrmMain::miInfoClick);
+
+  evtDatensicherung = AddAction("evtDatensicherung", "Datensicherung...", "Datei", key(ctrlAlt | Qt::Key_B),
+                                miDatensicherung);
+  evtSicherungEinspielen = AddAction("evtSicherungEinspielen", "Sicherung einspielen...", "Datei",
+                                     key(ctrlAlt | Qt::Key_R), miSicherungEinspielen);
+  evtBeenden = AddAction("evtBeenden", "Beenden", "Datei", key(ctrl | Qt::Key_X), miBeenden);
+  evtAu = AddAction("evtAu", "AU", "Erfassen", key(ctrl | Qt::Key_A), miAU);
+  evtGAPGSP = AddAction("evtGAPGSP", "GAP / GSP", "Erfassen", key(ctrl | Qt::Key_G), miGAPGSP);
+  evtFeinstaubplakette = AddAction("evtFeinstaubplakette", "Feinstaubplakette", "Erfassen",
+                                   key(ctrl | Qt::Key_F), miFeinstaubplakette);
+  evtStatistikAnzeigen =
+      AddAction("evtStatistikAnzeigen", "Anzeigen...", "Statistik", key(ctrl | Qt::Key_S), miStatistikAnzeigen);
+  evtDatenExport = AddAction("evtDatenExport", "Datenexport für KFZ-Innung...", "Statistik",
+                             key(ctrlAlt | Qt::Key_X), miDatenexportInnung);
+  evtSiegelverwaltung =
+      AddAction("evtSiegelverwaltung", "Siegelverwaltung", "Siegel", key(ctrl | Qt::Key_B), miPlakettenverwaltung);
+  evtAURevision =
+      AddAction("evtAURevision", "AU-Revision", "Revisionen", key(ctrl | Qt::Key_R), miInterneAURevision);
+  evtGAPGSPRevision =
+      AddAction("evtGAPGSPRevision", "GAP- / GSP-Revision", "Revisionen", QKeySequence(), miGAPGSPRevision);
+  evtProgramm = AddAction("evtProgramm", "Programm", "Einstellungen", key(ctrl | Qt::Key_C), miProgramm);
+  evtHilfe = AddAction("evtHilfe", "Hilfe...", "Hilfe", key(ctrl | Qt::Key_H), miHilfe);
+  evtInfo = AddAction("evtInfo", "Info...", "Hilfe", key(ctrl | Qt::Key_I), miInfo);
+
+  EnableCommands();
+}
+
+namespace {
+
+struct TCommandItem {
+  TMainCommand command;
+  QAction* TfrmMain::*item;
+};
+
+}  // namespace
+
+// A command is there when its window has been handed in; the others show,
+// disabled, so nothing pretends to work.
+void TfrmMain::EnableCommands() {
+  static const TCommandItem kItems[] = {
+      {TMainCommand::Datensicherung, &TfrmMain::miDatensicherung},
+      {TMainCommand::SicherungEinspielen, &TfrmMain::miSicherungEinspielen},
+      {TMainCommand::AU, &TfrmMain::miAU},
+      {TMainCommand::GAPGSP, &TfrmMain::miGAPGSP},
+      {TMainCommand::Feinstaubplakette, &TfrmMain::miFeinstaubplakette},
+      {TMainCommand::FaelligeKundenfahrzeuge, &TfrmMain::FlligeKundenfahrzeuge1},
+      {TMainCommand::StatistikAnzeigen, &TfrmMain::miStatistikAnzeigen},
+      {TMainCommand::DatenexportInnung, &TfrmMain::miDatenexportInnung},
+      {TMainCommand::Siegelverwaltung, &TfrmMain::miPlakettenverwaltung},
+      {TMainCommand::AURevision, &TfrmMain::miInterneAURevision},
+      {TMainCommand::GAPGSPRevision, &TfrmMain::miGAPGSPRevision},
+      {TMainCommand::Personaldaten, &TfrmMain::miPersonaldaten},
+      {TMainCommand::Betriebsdaten, &TfrmMain::miBetriebsdaten},
+      {TMainCommand::Geraetedaten, &TfrmMain::miGeraetedaten},
+      {TMainCommand::Programm, &TfrmMain::miProgramm},
+      {TMainCommand::UpdateCheck, &TfrmMain::miUpdateCheck},
+      {TMainCommand::Info, &TfrmMain::miInfo},
+  };
+  for (const TCommandItem& entry : kItems) (this->*entry.item)->setEnabled(CommandEnabled(entry.command));
+}
+
+bool TfrmMain::CommandEnabled(TMainCommand command) const {
+  const auto& commands = MainWindowHooks().Commands;
+  const auto found = commands.find(command);
+  return found != commands.end() && found->second;
+}
+
+void TfrmMain::RunCommand(TMainCommand command) {
+  if (!CommandEnabled(command)) return;
+  // A copy: the handler may open windows that change the table.
+  const TMainCommandHandler handler = MainWindowHooks().Commands.at(command);
+  handler(*this);
+}
+
+void TfrmMain::miDatensicherungClick() { RunCommand(TMainCommand::Datensicherung); }
+void TfrmMain::miSicherungEinspielenClick() { RunCommand(TMainCommand::SicherungEinspielen); }
+void TfrmMain::miBeendenClick() { close(); }
+void TfrmMain::miAUClick() { RunCommand(TMainCommand::AU); }
+void TfrmMain::miGAPGSPClick() { RunCommand(TMainCommand::GAPGSP); }
+void TfrmMain::miFeinstaubplaketteClick() { RunCommand(TMainCommand::Feinstaubplakette); }
+void TfrmMain::FlligeKundenfahrzeuge1Click() { RunCommand(TMainCommand::FaelligeKundenfahrzeuge); }
+void TfrmMain::miStatistikAnzeigenClick() { RunCommand(TMainCommand::StatistikAnzeigen); }
+void TfrmMain::miDatenexportInnungClick() { RunCommand(TMainCommand::DatenexportInnung); }
+void TfrmMain::miPlakettenverwaltungClick() { RunCommand(TMainCommand::Siegelverwaltung); }
+void TfrmMain::miInterneAURevisionClick() { RunCommand(TMainCommand::AURevision); }
+void TfrmMain::miGAPGSPRevisionClick() { RunCommand(TMainCommand::GAPGSPRevision); }
+void TfrmMain::miPersonaldatenClick() { RunCommand(TMainCommand::Personaldaten); }
+void TfrmMain::miBetriebsdatenClick() { RunCommand(TMainCommand::Betriebsdaten); }
+void TfrmMain::miGeraetedatenClick() { RunCommand(TMainCommand::Geraetedaten); }
+
+void TfrmMain::miProgrammClick() {
+  if (!CommandEnabled(TMainCommand::Programm)) return;
+  RunCommand(TMainCommand::Programm);
+  ApplyGAPMenuRule();
+}
+
+// The result of the desktop's open is not looked at, as the user sees it.
+void TfrmMain::miHilfeClick() { ShellOpen(JoinPath(GetAppDir(), "VUMO Installationsanleitung.pdf")); }
+
+void TfrmMain::miUpdateCheckClick() { RunCommand(TMainCommand::UpdateCheck); }
+void TfrmMain::miInfoClick() { RunCommand(TMainCommand::Info); }

@@ -1,0 +1,180 @@
+// The main window's own messages, the import polling, the status list and
+// the tray icon with minimising to it.
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include "DialogService.h"
+#include "MainForm.h"
+#include "MainFormSupport.h"
+#include "Strings.h"
+#include "TaskbarNotificationForm.h"
+#include "Tvumoconfiguration.h"
+#include "TrayIcon.h"
+
+std::string ConfigValueOrEmpty(const std::string& key) {
+  const auto found = ConfigMap.find(key);
+  return found == ConfigMap.end() ? std::string() : found->second;
+}
+
+bool TfrmMain::event(QEvent* event) {
+  switch (static_cast<int>(event->type())) {
+    case kMsgImportNow:
+      RunGuarded([this] { WMImportNow(); });
+      return true;
+    case kMsgShowReminders:
+      RunGuarded([this] { WMShowReminders(); });
+      return true;
+    case kMsgTrayNotify:
+      RunGuarded([&] { OnNotifyIcon(static_cast<TMainMessageEvent*>(event)->LParam); });
+      return true;
+    case kMsgShowAgain:
+      RunGuarded([this] { ShowMainWindow(); });
+      return true;
+    default:
+      return QMainWindow::event(event);
+  }
+}
+
+void TfrmMain::tmAUImportPollingTimer() { PostMainMessage(this, kMsgImportNow); }
+
+void TfrmMain::WMImportNow() {
+  // A pass is under way; its own pending events brought us here.
+  if (importRunning || closed_) return;
+  const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
+  if (mode > 0) importRunning = true;
+  {
+    // Cleared also when the run throws, or the window could never close.
+    struct ClearRunning {
+      bool& running;
+      ~ClearRunning() { running = false; }
+    } clearRunning{importRunning};
+    if (const auto& run = MainWindowHooks().RunAUImport) {
+      const auto runCopy = run;
+      runCopy(mode, *this, closeRequested);
+    }
+  }
+  if (closeRequested) close();
+}
+
+void TfrmMain::WMShowReminders() {
+  if (closed_) return;
+  if (const auto& show = MainWindowHooks().ShowReminders) {
+    const auto showCopy = show;
+    showCopy(*this);
+  }
+}
+
+void TfrmMain::OnNotifyIcon(int mouseMessage) {
+  switch (mouseMessage) {
+    case kTrayLeftDoubleClick:
+      WiederherstellenClick();
+      break;
+    case kTrayRightButtonUp:
+      PopupMenu->popup(QCursor::pos());
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmMain::ShowMainWindow() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TfrmMain::NotifyIcon(bool add) {
+  if (add)
+    trayIcon->Add(windowIcon(), windowTitle());
+  else
+    trayIcon->Remove();
+}
+
+void TfrmMain::createTrayMenu() {
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  const auto add = [this](const char* name, const QString& caption, void (TfrmMain::*handler)()) {
+    QAction* item = PopupMenu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    ConnectHandler(item, &QAction::triggered, this, handler);
+    return item;
+  };
+  Wiederherstellen = add("Wiederherstellen", "Wiederherstellen", &TfrmMain::WiederherstellenClick);
+  AUErfassen = add("AUErfassen", "AU-Erfassen", &TfrmMain::AUErfassenClick);
+  Einstellungen = add("Einstellungen", "Einstellungen", &TfrmMain::EinstellungenClick);
+  Beenden = add("Beenden", "Beenden", &TfrmMain::BeendenClick);
+  Wiederherstellen->setEnabled(false);
+  // Their windows come with the AU list and the configuration dialog.
+  AUErfassen->setEnabled(CommandEnabled(TMainCommand::AU));
+  Einstellungen->setEnabled(CommandEnabled(TMainCommand::Programm));
+}
+
+void TfrmMain::WiederherstellenClick() {
+  mnuMain->setVisible(true);
+  Wiederherstellen->setEnabled(false);
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TfrmMain::AUErfassenClick() {
+  WiederherstellenClick();
+  miAUClick();
+}
+
+void TfrmMain::EinstellungenClick() {
+  WiederherstellenClick();
+  miProgrammClick();
+}
+
+void TfrmMain::BeendenClick() { miBeendenClick(); }
+
+void TfrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if (change->oldState() & Qt::WindowMinimized) return;
+  // After the platform has finished minimising.
+  QMetaObject::invokeMethod(
+      this, [this] { RunGuarded([this] { ApplicationEventsMinimize(); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::ApplicationEventsMinimize() {
+  // Without a tray there is nothing to come back through: the window stays
+  // minimised in the task bar.
+  if (!trayIcon->IsAdded()) return;
+  const int32_t hideState = StrToIntDef(ConfigValueOrEmpty("WindowHideState"), 0);
+  if ((hideState & 1) == 0) {
+    if (frmTaskbarNotification) return;
+    mnuMain->setVisible(false);
+    TfrmTaskbarNotification* notice = nullptr;
+    try {
+      notice = new TfrmTaskbarNotification(this);
+    } catch (...) {
+      notice = nullptr;
+    }
+    if (!notice) {
+      MessageDlg("Formular konnte nicht erstellt werden.", mtError, mbOK);
+      return;
+    }
+    frmTaskbarNotification = notice;
+    notice->ShowModal();
+    delete notice;
+    frmTaskbarNotification = nullptr;
+  }
+  hide();
+  Wiederherstellen->setEnabled(true);
+}
+
+void TfrmMain::memStatusMessagesDblClick() {
+  const TStatusItemObject* object = memStatusMessages->ItemObject(memStatusMessages->currentRow());
+  if (!object || object->Kind != kStatusItemImportedAU) return;
+  if (const auto& open = MainWindowHooks().OpenAUEntry) {
+    const auto openCopy = open;
+    openCopy(*this, object->Value);
+  }
+}

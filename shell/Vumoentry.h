@@ -1,0 +1,23 @@
+#pragma once
+// The program entry: one instance per user, the data start-up with its
+// messages and decisions, then the main window and its event loop.
+#include <cstdint>
+#include <string>
+
+// The whole run; returns the process's exit code (0 on every path).
+int VumoMain(int argc, char** argv);
+
+// Turns the result of InitSequence and its code into the German boxes and
+// the decision: true when the start goes on to the main window. Ending, it
+// closes and drops the global connection. Needs the application object.
+bool HandleInitSequenceResult(int32_t result, int32_t code);
+
+// The box text of an environment finding mask.
+std::string EnvironmentProblemsText(int32_t mask);
+
+// The offer to copy the pre-upgrade backup back over a database that is
+// newer than the program (data start-up code -6). The start ends in any
+// case; true when the offer already told the user everything, false when
+// the end box with "VUMO Datenbank ist neuer als das Programm selbst." is
+// still to come.
+bool OfferPreUpgradeRestore();
