@@ -134,7 +134,10 @@ TEST_F(FirstStart, OkWithoutTheDefaultTickIsRefusedAndTheNoticeComesOncePerRun) 
     f.cbDefaultChecker->setChecked(false);
     f.btnOK->click();
     EXPECT_TRUE(f.isVisible());
+    QApplication::setActiveWindow(&f);
+    f.edtName->setFocus();
     QTest::keyClick(f.edtName, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible()) << "Escape is Abbrechen";
   });
   int32_t detail = 0;
   EXPECT_EQ(InitSequence(detail), kInitSequenceConfigFailed);

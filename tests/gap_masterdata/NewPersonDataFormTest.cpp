@@ -278,7 +278,10 @@ TEST_F(NewPersonDataForm, MissingNamesAndCancelStoreNothing) {
       f.btnOK->click();
       stillOpen = f.isVisible();
       EXPECT_EQ(f.edtName->text(), c.lastname);
+      Activate(f);
+      f.edtName->setFocus();
       QTest::keyClick(f.edtName, Qt::Key_Escape);
+      EXPECT_FALSE(f.isVisible()) << "Escape is Abbrechen";
     });
     EXPECT_TRUE(stillOpen) << c.name;
     EXPECT_EQ(result, mrCancel) << c.name;
