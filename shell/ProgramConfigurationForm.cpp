@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
+#include "Vumoentry.h"
 #include "Vumoenvironment.h"
 #include "Vumoutils.h"
 
@@ -372,13 +373,15 @@ bool TfrmProgramConfiguration::storeControls() {
       DeleteShellLink(kAutoStartName, CSIDL_STARTUP);
   }
   // The folder flags of the import and the backups describe the folders now configured.
-  GetEnvironmentProblems();
+  environmentProblems = GetEnvironmentProblems();
   return saved;
 }
 
 void TfrmProgramConfiguration::btnSpeichernClick() {
   if (storeControls()) {
     MessageDlg("Die VUMO Konfiguration wurde aktualisiert.", mtInformation, mbOK);
+    // What the check finds in the new settings, as the start would tell it.
+    if (environmentProblems != 0) MessageDlg(EnvironmentProblemsText(environmentProblems), mtError, mbOK);
     setModalResult(mrCancel);
   } else {
     MessageDlg("Das Speichern der VUMO Konfiguration schlug fehl.", mtError, mbOK);

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ class TfrmProgramConfiguration : public TVumoForm {
   void updateImportDirEnabled();
   // Lets Backspace and the digits through; any other typed character is dropped.
   void filterDigitKey(QObject* sender, char16_t& key);
-  // Writes the controls into the configuration; true when it was saved.
+  // Writes the controls into the configuration, then runs the environment
+  // check; true when it was saved.
   bool storeControls();
 
   void sbtnSelectBackupDirClick();
@@ -114,6 +116,7 @@ class TfrmProgramConfiguration : public TVumoForm {
   std::vector<TFlagKey> flagKeys() const;
 
   bool controlsFilled = false;
+  int32_t environmentProblems = 0;  // of the check after the last save
 };
 
 // The open configuration dialog, or null.

@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "Tvumoconfiguration.h"
+#include "Vumoentry.h"
 #include "Vumoenvironment.h"
 
 #include <QApplication>
@@ -197,7 +198,7 @@ TEST_F(ProgramConfiguration, SavesEveryKeyBackAndKeepsTheOthers) {
   });
   EXPECT_EQ(result, mrCancel);
   ASSERT_FALSE(responder.Boxes().empty());
-  EXPECT_EQ(responder.Boxes().back().text, "Die VUMO Konfiguration wurde aktualisiert.");
+  EXPECT_EQ(responder.Boxes()[responder.Boxes().size() - 2].text, "Die VUMO Konfiguration wurde aktualisiert.");
 
   for (const AnsiStringHash& row : {ConfigMap, StoredRow()}) {
     EXPECT_EQ(row.at("BackupDir"), newBackupDir);
@@ -216,6 +217,33 @@ TEST_F(ProgramConfiguration, SavesEveryKeyBackAndKeepsTheOthers) {
     EXPECT_EQ(row.at("WindowHideState"), "1");
   }
   EXPECT_TRUE(BackupDirAccessible) << "the environment flags describe the new folders";
+}
+
+TEST_F(ProgramConfiguration, SavingRunsTheEnvironmentCheckAndShowsItsFindings) {
+  const std::string missing = folder.Dir() + "/gibt-es-nicht";
+  Show([&](Form& form) {
+    form.edtBackupDir->setText(QString::fromStdString(missing));
+    form.btnSpeichern->click();
+  });
+  EXPECT_FALSE(BackupDirAccessible);
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[0].text, "Die VUMO Konfiguration wurde aktualisiert.");
+  const TDialogResponder::TShownBox& findings = responder.Boxes()[1];
+  EXPECT_EQ(findings.kind, mtError);
+  // The factory database holds no inspector yet.
+  EXPECT_EQ(findings.text, EnvironmentProblemsText(kEnvBackupDirMissing | kEnvNoInspector));
+  EXPECT_NE(findings.text.find("\n- Auf das Standard Backupverzeichnis kann nicht zugegriffen werden."),
+            std::string::npos);
+  EXPECT_EQ(StoredRow().at("BackupDir"), missing) << "a missing folder is still saved";
+
+  responder.Clear();
+  Show([&](Form& form) {
+    form.edtBackupDir->setText(QString::fromStdString(backupDir));
+    form.btnSpeichern->click();
+  });
+  EXPECT_TRUE(BackupDirAccessible);
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[1].text, EnvironmentProblemsText(kEnvNoInspector));
 }
 
 TEST_F(ProgramConfiguration, GlueSealBitsAreStoredAsOneNumber) {
