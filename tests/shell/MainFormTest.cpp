@@ -1,0 +1,420 @@
+#include "MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DateTime.h"
+#include "DbTestSupport.h"
+#include "DialogResponder.h"
+#include "DlgWait.h"
+#include "FormatSettings.h"
+#include "Forms.h"
+#include "Qvlogger.h"
+#include "Sqlclass.h"
+#include "StatusBar.h"
+#include "TaskbarNotificationForm.h"
+#include "Tdbtoolkit_old.h"
+#include "TrayIcon.h"
+#include "Tvumoconfiguration.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TImportCall {
+  int32_t mode;
+  bool runningDuring;
+};
+
+// A program folder with its database, the hooks as a test sets them and a
+// desktop with a system tray.
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.LoadConfiguration();
+    fs::create_directories(folder.Dir() + "/Backups");
+    MainWindowHooks() = TMainWindowHooks();
+    MainWindowHooks().RunAUImport = [this](int32_t mode, TfrmMain& main, const bool&) {
+      imports.push_back({mode, main.ImportRunning()});
+    };
+    MainWindowHooks().ShowReminders = [this](TfrmMain&) { ++reminders; };
+    TTrayIcon::SetSystemTrayProbe([this] { return trayExists; });
+    // No backup unless a test asks for one.
+    SetConfig("AutoBackup", "0");
+  }
+  void TearDown() override {
+    delete main;
+    MainWindowHooks() = TMainWindowHooks();
+    TTrayIcon::SetSystemTrayProbe({});
+  }
+
+  void SetConfig(const std::string& key, const std::string& value) { ASSERT_TRUE(SetConfigValue(key, value)); }
+
+  // Creates and shows the main window and runs the messages it posted.
+  TfrmMain& Show() {
+    main = new TfrmMain;
+    main->show();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return *main;
+  }
+
+  std::vector<std::string> Backups() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Dir() + "/Backups"))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+  std::vector<std::string> StatusLines() const {
+    std::vector<std::string> lines;
+    for (int row = 0; row < main->memStatusMessages->count(); ++row)
+      lines.push_back(main->memStatusMessages->LineText(row));
+    return lines;
+  }
+
+  TestProgramFolder folder;
+  TDialogResponder responder;
+  TfrmMain* main = nullptr;
+  std::vector<TImportCall> imports;
+  int reminders = 0;
+  bool trayExists = true;
+};
+
+TEST_F(MainWindow, FirstShowRunsTheStartSequence) {
+  SetConfig("AutoBackup", "1");
+  SetConfig("AutoBackupInterval", "0");
+  SetConfig("AUImport", "1");
+  SetConfig("GAPActivated", "0");
+  TfrmMain& frm = Show();
+
+  EXPECT_EQ(FormatSettings.DateSeparator, '-');
+  EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");
+  ASSERT_NE(DlgWait, nullptr);
+  EXPECT_EQ(DlgWait->parent(), &frm);
+
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  EXPECT_TRUE(logger->IsRunning());
+  EXPECT_EQ(logger->SetLevel(63), 63u);
+
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(Backups()[0].rfind("VUMO_AutoBackup_", 0), 0u);
+  ASSERT_EQ(StatusLines().size(), 1u);
+  EXPECT_EQ(StatusLines()[0], "Automatische Datensicherung wurde erfolgreich durchgeführt: Datei: " +
+                                  folder.Dir() + "/Backups/" + Backups()[0]);
+  EXPECT_EQ(frm.memStatusMessages->ItemObject(0), nullptr);
+  EXPECT_EQ(frm.sbStatus->PanelText(0), "Bereit.");
+  EXPECT_EQ(frm.sbStatus->PanelText(1), "Automatische Datensicherung erfolgreich durchgeführt.");
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), FormatDateTime("yyyy-mm-dd", Date()));
+
+  ASSERT_EQ(imports.size(), 1u);
+  EXPECT_EQ(imports[0].mode, 1);
+  EXPECT_TRUE(imports[0].runningDuring);
+  EXPECT_FALSE(frm.ImportRunning());
+  EXPECT_EQ(reminders, 1);
+
+  EXPECT_TRUE(frm.TrayIcon()->IsAdded());
+  EXPECT_FALSE(frm.Wiederherstellen->isEnabled());
+  EXPECT_EQ(frm.centralWidget()->width(), 760);
+  EXPECT_EQ(frm.centralWidget()->height() + frm.sbStatus->height(), 610);
+  EXPECT_FALSE(frm.miGAPGSP->isVisible());
+  EXPECT_FALSE(frm.miGAPGSPRevision->isVisible());
+  EXPECT_EQ(frm.windowTitle().toStdString(), "VUMO Version 5");
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+struct TBackupCase {
+  const char* name;
+  std::string autoBackup;
+  std::string interval;
+  int daysSinceLast;
+  bool written;
+};
+
+TEST_F(MainWindow, AutomaticBackupRunsWhenDue) {
+  const std::vector<TBackupCase> cases = {
+      {"interval 0: every start", "1", "0", 0, true},
+      {"seven days of seven", "1", "7", 7, true},
+      {"six days of seven", "1", "7", 6, false},
+      {"only the value 1 switches it on", "2", "0", 100, false},
+      {"a typed text is off", "ja", "0", 100, false},
+      {"an interval that is no number counts as 0", "1", "x", 0, true},
+  };
+  for (const TBackupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete main;
+    main = nullptr;
+    for (const auto& file : Backups()) fs::remove(folder.Dir() + "/Backups/" + file);
+    SetConfig("AutoBackup", c.autoBackup);
+    SetConfig("AutoBackupInterval", c.interval);
+    const std::string last = FormatDateTime("yyyy-mm-dd", Date() - c.daysSinceLast);
+    SetConfig("LastBackupDate", last);
+    Show();
+    EXPECT_EQ(Backups().size(), c.written ? 1u : 0u);
+    EXPECT_EQ(StatusLines().size(), c.written ? 1u : 0u);
+    if (!c.written) {
+      EXPECT_EQ(GetConfigValue("LastBackupDate"), last);
+    }
+  }
+}
+
+TEST_F(MainWindow, FailedAutomaticBackupIsReportedInTheStatusOnly) {
+  fs::remove_all(folder.Dir() + "/Backups");
+  SetConfig("BackupDir", "");
+  SetConfig("AutoBackup", "1");
+  SetConfig("AutoBackupInterval", "0");
+  SetConfig("LastBackupDate", "2020-01-01");
+  TfrmMain& frm = Show();
+  EXPECT_EQ(frm.sbStatus->PanelText(1), "Automatische Datensicherung fehlgeschlagen.");
+  EXPECT_EQ(frm.sbStatus->PanelText(0), "Bereit.");
+  ASSERT_EQ(StatusLines().size(), 1u);
+  EXPECT_EQ(StatusLines()[0], "Automatische Datensicherung konnte nicht erstellt werden.");
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), "2020-01-01");
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+TEST_F(MainWindow, SettingsThatAreNoNumberDoNotCutTheSequenceShort) {
+  SetConfig("AutoBackup", "an");
+  SetConfig("AUImport", "");
+  SetConfig("GAPActivated", "vielleicht");
+  TfrmMain& frm = Show();
+  EXPECT_TRUE(imports.empty());
+  EXPECT_EQ(reminders, 1);
+  EXPECT_TRUE(frm.TrayIcon()->IsAdded());
+  EXPECT_FALSE(frm.miGAPGSP->isVisible());
+  EXPECT_EQ(frm.centralWidget()->width(), 760);
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+TEST_F(MainWindow, WithoutImportSettingNoImportIsAskedForButTheRemindersAre) {
+  SetConfig("AUImport", "0");
+  SetConfig("GAPActivated", "1");
+  TfrmMain& frm = Show();
+  EXPECT_TRUE(imports.empty());
+  EXPECT_EQ(reminders, 1);
+  EXPECT_TRUE(frm.miGAPGSP->isVisible());
+  EXPECT_TRUE(frm.miGAPGSPRevision->isVisible());
+  // The timer's message still calls the run, which then does nothing.
+  PostMainMessage(&frm, kMsgImportNow);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(imports.size(), 1u);
+  EXPECT_EQ(imports[0].mode, 0);
+  EXPECT_FALSE(imports[0].runningDuring);
+}
+
+TEST_F(MainWindow, NoTrayMeansNoIconAndMinimisingKeepsTheWindow) {
+  trayExists = false;
+  TfrmMain& frm = Show();
+  EXPECT_FALSE(frm.TrayIcon()->IsAdded());
+  frm.ApplicationEventsMinimize();
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_TRUE(responder.Forms().empty());
+}
+
+TEST_F(MainWindow, ImportMessagesDuringARunStartNoSecondRun) {
+  SetConfig("AUImport", "1");
+  int nested = 0;
+  MainWindowHooks().RunAUImport = [&](int32_t, TfrmMain& frm, const bool&) {
+    ++nested;
+    EXPECT_TRUE(frm.ImportRunning());
+    // Timer ticks arriving while the run lets pending events run.
+    PostMainMessage(&frm, kMsgImportNow);
+    frm.tmAUImportPollingTimer();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  TfrmMain& frm = Show();
+  EXPECT_EQ(nested, 1);
+  EXPECT_FALSE(frm.ImportRunning());
+}
+
+TEST_F(MainWindow, ARunThatThrowsClearsTheRunningMark) {
+  SetConfig("AUImport", "1");
+  MainWindowHooks().RunAUImport = [](int32_t, TfrmMain&, const bool&) { throw std::runtime_error("kaputt"); };
+  TfrmMain& frm = Show();
+  EXPECT_FALSE(frm.ImportRunning());
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text, "kaputt");
+}
+
+TEST_F(MainWindow, ClosingDuringAnImportWaitsForTheRunsEnd) {
+  SetConfig("AUImport", "0");
+  TfrmMain& frm = Show();
+  QSignalSpy closed(&frm, &TfrmMain::MainWindowClosed);
+  SetConfig("AUImport", "1");
+  int filesAfterClose = -1;
+  MainWindowHooks().RunAUImport = [&](int32_t, TfrmMain& running, const bool& closeRequested) {
+    for (int file = 0; file < 5; ++file) {
+      if (file == 2) running.close();
+      if (closeRequested) {
+        filesAfterClose = file;
+        break;
+      }
+    }
+    EXPECT_TRUE(running.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_NE(DBConnection, nullptr);
+  };
+  PostMainMessage(&frm, kMsgImportNow);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(filesAfterClose, 2);
+  EXPECT_TRUE(frm.CloseRequested());
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(DBConnection, nullptr);
+  EXPECT_FALSE(frm.TrayIcon()->IsAdded());
+}
+
+TEST_F(MainWindow, StatusLinesKeepTheirRecordIds) {
+  std::vector<int32_t> opened;
+  MainWindowHooks().OpenAUEntry = [&](TfrmMain&, int32_t id) { opened.push_back(id); };
+  TfrmMain& frm = Show();
+  frm.memStatusMessages->AddLine("AU importiert", {kStatusItemImportedAU, 42});
+  frm.memStatusMessages->AddLine("Automatische Datensicherung konnte nicht erstellt werden.");
+  frm.memStatusMessages->AddLine("AU importiert", {kStatusItemImportedAU, 7});
+  ASSERT_NE(frm.memStatusMessages->ItemObject(0), nullptr);
+  EXPECT_EQ(frm.memStatusMessages->ItemObject(0)->Value, 42);
+  EXPECT_EQ(frm.memStatusMessages->ItemObject(1), nullptr);
+  EXPECT_EQ(frm.memStatusMessages->ItemObject(2)->Value, 7);
+  EXPECT_EQ(frm.memStatusMessages->ItemObject(3), nullptr);
+
+  for (int row : {1, 2, 0}) {
+    frm.memStatusMessages->setCurrentRow(row);
+    frm.memStatusMessagesDblClick();
+  }
+  EXPECT_EQ(opened, (std::vector<int32_t>{7, 42}));
+
+  frm.close();
+  EXPECT_EQ(frm.memStatusMessages->ItemObject(0), nullptr);
+}
+
+TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
+  int programmRuns = 0;
+  MainWindowHooks().Commands[TMainCommand::Programm] = [&](TfrmMain&) {
+    ++programmRuns;
+    SetConfigValue("GAPActivated", "1");
+  };
+  SetConfig("GAPActivated", "0");
+  TfrmMain& frm = Show();
+  EXPECT_FALSE(frm.miAU->isEnabled());
+  EXPECT_FALSE(frm.miStatistikAnzeigen->isEnabled());
+  EXPECT_FALSE(frm.miDatensicherung->isEnabled());
+  EXPECT_FALSE(frm.AUErfassen->isEnabled());
+  EXPECT_TRUE(frm.miBeenden->isEnabled());
+  EXPECT_TRUE(frm.miHilfe->isEnabled());
+  EXPECT_TRUE(frm.miProgramm->isEnabled());
+  EXPECT_TRUE(frm.Einstellungen->isEnabled());
+  EXPECT_EQ(frm.miAU->text().toStdString(), "AU\tCtrl+A");
+  EXPECT_EQ(frm.evtBeenden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+  // The configuration's GAP switch shows at once.
+  frm.evtProgramm->trigger();
+  EXPECT_EQ(programmRuns, 1);
+  EXPECT_TRUE(frm.miGAPGSP->isVisible());
+
+  frm.miHilfe->trigger();
+  ASSERT_EQ(responder.OpenedDocuments().size(), 1u);
+  EXPECT_EQ(responder.OpenedDocuments()[0], folder.Dir() + "/VUMO Installationsanleitung.pdf");
+}
+
+// A window that may refuse to close.
+class TStubbornForm : public TVumoForm {
+ public:
+  using TVumoForm::TVumoForm;
+  bool refuse = false;
+
+ protected:
+  void FormCloseQuery(bool& canClose) override { canClose = !refuse; }
+};
+
+TEST_F(MainWindow, BeendenClosesAnOpenModalWindowFirst) {
+  TfrmMain& frm = Show();
+  QSignalSpy closed(&frm, &TfrmMain::MainWindowClosed);
+  auto* modal = new TStubbornForm(&frm);
+  modal->setWindowModality(Qt::ApplicationModal);
+  modal->show();
+  ASSERT_EQ(QApplication::activeModalWidget(), modal);
+
+  modal->refuse = true;
+  frm.BeendenClick();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(modal->isVisible());
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_NE(DBConnection, nullptr);
+
+  modal->refuse = false;
+  frm.BeendenClick();
+  EXPECT_FALSE(modal->isVisible());
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_NE(DBConnection, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(DBConnection, nullptr);
+  delete modal;
+}
+
+TEST_F(MainWindow, MinimisingShowsTheNoticeOnceAndRestoringBringsTheMenuBack) {
+  SetConfig("WindowHideState", "2");
+  TfrmMain& frm = Show();
+  responder.AnswerForm([](QDialog& form) {
+    auto& notice = static_cast<TfrmTaskbarNotification&>(form);
+    notice.cbShowAgain->setChecked(true);
+    notice.btnOk->click();
+  });
+  frm.ApplicationEventsMinimize();
+  ASSERT_EQ(responder.Forms().size(), 1u);
+  EXPECT_EQ(responder.Forms()[0].result, mrOk);
+  EXPECT_EQ(GetConfigValue("WindowHideState"), "3");
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_TRUE(frm.mnuMain->isHidden());
+  EXPECT_TRUE(frm.Wiederherstellen->isEnabled());
+
+  // A left double-click on the icon restores.
+  PostMainMessage(&frm, kMsgTrayNotify, kTrayLeftDoubleClick);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(frm.mnuMain->isHidden());
+  EXPECT_FALSE(frm.Wiederherstellen->isEnabled());
+
+  // Bit 0 set: no notice, the menu stays.
+  frm.ApplicationEventsMinimize();
+  EXPECT_EQ(responder.Forms().size(), 1u);
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_FALSE(frm.mnuMain->isHidden());
+
+  // A single left click does nothing; a second start's message shows the window.
+  PostMainMessage(&frm, kMsgTrayNotify, kTrayLeftButtonUp);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(frm.isVisible());
+  PostMainMessage(&frm, kMsgShowAgain);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(frm.isVisible());
+}
+
+TEST_F(MainWindow, ConfirmingTheNoticeWithoutTheTickBringsItAgain) {
+  SetConfig("WindowHideState", "0");
+  TfrmMain& frm = Show();
+  responder.AnswerForm(mrOk);
+  frm.ApplicationEventsMinimize();
+  EXPECT_EQ(GetConfigValue("WindowHideState"), "0");
+  frm.WiederherstellenClick();
+  responder.AnswerForm(mrOk);
+  frm.ApplicationEventsMinimize();
+  EXPECT_EQ(responder.Forms().size(), 2u);
+  EXPECT_EQ(responder.Forms()[0].className, "TfrmTaskbarNotification");
+}
+
+}  // namespace

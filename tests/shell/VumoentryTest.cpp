@@ -1,0 +1,194 @@
+#include "Vumoentry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DbTestSupport.h"
+#include "DialogResponder.h"
+#include "Sqlclass.h"
+#include "Tvumoconfiguration.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEndPrefix =
+    "Initialisierung der VUMO Datenbankkonfiguration fehlgeschlagen. VUMO kann nicht gestartet werden.\n";
+const std::string kAskPrefix = "Es trat ein Fehler bei der Initialisierung der VUMO Datenbankkonfiguration auf:\n";
+const std::string kAskSuffix =
+    "\n\nDie Integrität der Datenbank ist möglicherweise gefährdet!\nMöchten Sie VUMO trotzdem starten?";
+const std::string kNewer = "VUMO Datenbank ist neuer als das Programm selbst.";
+
+class StartDecision : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.LoadConfiguration();
+    ProgramVersion = qvt::QVVersion(5, 8, 38, 0);
+  }
+  void TearDown() override { ProgramVersion = qvt::QVVersion(); }
+
+  std::string ReadDatabase() const {
+    std::ifstream in(folder.DatabasePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteFile(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  TestProgramFolder folder;
+  TDialogResponder responder;
+};
+
+struct TDecisionCase {
+  const char* name;
+  int32_t result;
+  int32_t code;
+  int answer;  // to the one box, when one comes
+  bool goesOn;
+  bool box;
+  TMsgDlgType kind;
+  TMsgDlgButtons buttons;
+  std::string text;
+};
+
+TEST_F(StartDecision, EachResultGivesItsBoxAndDecision) {
+  const std::vector<TDecisionCase> cases = {
+      {"ready", 0, 0, mrNone, true, false, mtError, mbOK, ""},
+      {"upgrade incomplete, start anyway", -1, -5, mrYes, true, true, mtError, mbYesNo,
+       kAskPrefix + "Update der Datenbank auf aktuelle VUMO Programmversion schlug fehl." + kAskSuffix},
+      {"upgrade incomplete, do not start", -1, -5, mrNo, false, true, mtError, mbYesNo,
+       kAskPrefix + "Update der Datenbank auf aktuelle VUMO Programmversion schlug fehl." + kAskSuffix},
+      {"version unreadable", -1, -7, mrNo, false, true, mtError, mbYesNo,
+       kAskPrefix + "Version der VUMO Datenbank kann nicht ermittelt werden." + kAskSuffix},
+      {"general upgrade failure", -1, -8, mrYes, true, true, mtError, mbYesNo,
+       kAskPrefix + "Genereller Fehler beim Update der Datenbank auf die aktuelle VUMO Programmversion." +
+           kAskSuffix},
+      {"first-start dialog not confirmed", -1, -9, mrNone, false, false, mtError, mbOK, ""},
+      {"pre-upgrade backup failed, already told", -1, -10, mrNone, false, false, mtError, mbOK, ""},
+      {"no database", -1, -2, mrNone, false, true, mtError, mbOK,
+       kEndPrefix + "Erweiterter Fehlercode (VUMO_INITCFG_ERROR): -2"},
+      {"open failed", -1, -3, mrNone, false, true, mtError, mbOK,
+       kEndPrefix + "Erweiterter Fehlercode (VUMO_INITCFG_ERROR): -3"},
+      {"no configuration", -1, -4, mrNone, false, true, mtError, mbOK,
+       kEndPrefix + "Erweiterter Fehlercode (VUMO_INITCFG_ERROR): -4"},
+      {"newer database without backup", -1, -6, mrNone, false, true, mtError, mbOK, kEndPrefix + kNewer},
+      {"unknown result", -7, 12, mrNone, false, true, mtError, mbOK,
+       "Unbekannter Fehler in VUMO Initsequenz. VUMO kann nicht gestartet werden.\n\nFehlercode "
+       "(VUMO_INITSEQUENCE_ERROR): -7\nErweiterter Fehlercode: 12"},
+  };
+  for (const TDecisionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    folder.OpenConnection();
+    if (c.answer != mrNone) responder.Answer(c.answer);
+    EXPECT_EQ(HandleInitSequenceResult(c.result, c.code), c.goesOn);
+    ASSERT_EQ(responder.Boxes().size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(responder.Boxes()[0].kind, c.kind);
+      EXPECT_EQ(responder.Boxes()[0].buttons, c.buttons);
+      EXPECT_EQ(responder.Boxes()[0].text, c.text);
+    }
+    // Ending drops the connection; going on keeps it for the main window.
+    EXPECT_EQ(DBConnection != nullptr, c.goesOn);
+  }
+}
+
+struct TEnvironmentCase {
+  const char* name;
+  int32_t mask;
+  std::vector<std::string> lines;
+  bool inspectorNote;
+};
+
+TEST_F(StartDecision, EnvironmentFindingsAreListedInOrderAndNeverStopTheStart) {
+  const std::string db = "\n- Keine Änderungsrechte im VUMO Datenbankverzeichnis.";
+  const std::string importWrite = "\n- Keine Änderungsrechte im AU Importverzeichnis.";
+  const std::string importReach = "\n- Auf das AU Importverzeichnis kann nicht zugegriffen werden.";
+  const std::string backup = "\n- Auf das Standard Backupverzeichnis kann nicht zugegriffen werden.";
+  const std::string none = "\n- Es wurde kein Prüfer angelegt und kein Standardprüfer festgelegt.";
+  const std::string noDefault = "\n- Es wurde kein Standardprüfer festgelegt.";
+  const std::vector<TEnvironmentCase> cases = {
+      {"database and backup folder", 0x05, {db, backup}, false},
+      {"both inspector bits", 0x18, {none}, true},
+      {"no default inspector", 0x08, {noDefault}, true},
+      {"all findings", 0x3F, {db, importWrite, importReach, backup, none}, true},
+  };
+  for (const TEnvironmentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    std::string expected = "Es wurden folgende Probleme in der VUMO Umgebung festgestellt:\n";
+    for (const std::string& line : c.lines) expected += line;
+    if (c.inspectorNote)
+      expected += "\n\n  (Solange kein Standardprüfer festgelegt wird, ist \n  der Import von AU Daten nicht möglich.)";
+    expected += "\n\nBitte prüfen Sie die VUMO- bzw. Systemkonfiguraton.";
+    EXPECT_TRUE(HandleInitSequenceResult(-3, c.mask));
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(responder.Boxes()[0].buttons, mbOK);
+    EXPECT_EQ(responder.Boxes()[0].text, expected);
+    EXPECT_NE(DBConnection, nullptr);
+  }
+}
+
+TEST_F(StartDecision, NewerDatabaseOffersThePreUpgradeBackupFromBackups) {
+  // The configured folder lacks the file; the program folder's Backups holds it.
+  fs::create_directories(folder.Dir() + "/Configured");
+  SetConfigValue("BackupDir", folder.Dir() + "/Configured");
+  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "the state before the upgrade");
+  responder.Answer(mrYes);
+  EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
+  EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
+  EXPECT_NE(responder.Boxes()[0].text.find("Soll die vor dem letzten Update erstellte Datensicherung eingespielt"),
+            std::string::npos);
+  EXPECT_EQ(responder.Boxes()[1].kind, mtInformation);
+  EXPECT_EQ(responder.Boxes()[1].text,
+            "Datenbestand der vorherigen Version wurde aktiviert. Bitte starten Sie VUMO neu.");
+  EXPECT_EQ(DBConnection, nullptr);
+  EXPECT_EQ(ReadDatabase(), "the state before the upgrade");
+}
+
+TEST_F(StartDecision, NewerDatabasePrefersTheConfiguredBackupFolder) {
+  fs::create_directories(folder.Dir() + "/Configured");
+  SetConfigValue("BackupDir", folder.Dir() + "/Configured");
+  WriteFile(folder.Dir() + "/Configured/VUMO_PreUpgrade_5.8.db", "configured");
+  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "program folder");
+  responder.Answer(mrYes);
+  EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
+  EXPECT_EQ(ReadDatabase(), "configured");
+}
+
+TEST_F(StartDecision, DecliningTheRestoreEndsWithTheNewerDatabaseBox) {
+  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "before");
+  const std::string database = ReadDatabase();
+  responder.Answer(mrNo);
+  EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[1].text, kEndPrefix + kNewer);
+  EXPECT_EQ(ReadDatabase(), database);
+  EXPECT_EQ(DBConnection, nullptr);
+}
+
+TEST_F(StartDecision, AFailedCopyBackIsReportedAsFailure) {
+  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "before");
+  folder.CloseConnection();
+  // A folder where the database file should be cannot be replaced by a file.
+  fs::remove(folder.DatabasePath());
+  fs::create_directories(folder.DatabasePath());
+  responder.Answer(mrYes);
+  EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
+  ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_EQ(responder.Boxes()[1].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[1].text,
+            "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde nicht "
+            "verändert.");
+  EXPECT_TRUE(fs::is_directory(folder.DatabasePath()));
+}
+
+}  // namespace
