@@ -1,0 +1,109 @@
+#include "SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private runtime folder per test, so no running program interferes.
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vumo-runtime-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved = old, hadSaved = true;
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadSaved)
+      setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(dir);
+  }
+
+  // Runs the event loop until done is ready (bounded, so a fault cannot hang the suite).
+  template <class T>
+  T Await(std::future<T>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done.get();
+  }
+
+  std::string dir;
+  std::string saved;
+  bool hadSaved = false;
+};
+
+TEST_F(SingleInstanceTest, OnlyOneClaimWins) {
+  TSingleInstance first("VUMOMain");
+  TSingleInstance second("VUMOMain");
+  EXPECT_EQ(first.LockPath(), dir + "/VUMOMain.lock");
+  EXPECT_EQ(first.Claim(), TInstanceClaim::Claimed);
+  EXPECT_EQ(second.Claim(), TInstanceClaim::Running);
+}
+
+TEST_F(SingleInstanceTest, TheClaimEndsWithItsOwner) {
+  {
+    TSingleInstance first("VUMOMain");
+    ASSERT_EQ(first.Claim(), TInstanceClaim::Claimed);
+  }
+  TSingleInstance next("VUMOMain");
+  EXPECT_EQ(next.Claim(), TInstanceClaim::Claimed);
+}
+
+TEST_F(SingleInstanceTest, AStartDuringTheOthersStartUpFindsNoListener) {
+  TSingleInstance first("VUMOMain");
+  ASSERT_EQ(first.Claim(), TInstanceClaim::Claimed);
+  TSingleInstance second("VUMOMain");
+  ASSERT_EQ(second.Claim(), TInstanceClaim::Running);
+  EXPECT_FALSE(second.HandOver(500));
+}
+
+TEST_F(SingleInstanceTest, TheSecondStartHandsOverItsRequest) {
+  TSingleInstance first("VUMOMain");
+  ASSERT_EQ(first.Claim(), TInstanceClaim::Claimed);
+  int requests = 0;
+  ASSERT_TRUE(first.Listen([&] { ++requests; }));
+  EXPECT_EQ(fs::status(first.SocketPath()).permissions() & fs::perms::others_all, fs::perms::none);
+
+  TSingleInstance second("VUMOMain");
+  std::future<bool> handedOver = std::async(std::launch::async, [&] { return second.HandOver(5000); });
+  EXPECT_TRUE(Await(handedOver));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(SingleInstanceTest, AnyOtherRequestIsDropped) {
+  TSingleInstance first("VUMOMain");
+  ASSERT_EQ(first.Claim(), TInstanceClaim::Claimed);
+  int requests = 0;
+  ASSERT_TRUE(first.Listen([&] { ++requests; }));
+  const QString path = QString::fromStdString(first.SocketPath());
+  std::future<bool> answered = std::async(std::launch::async, [path] {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(5000)) return true;
+    socket.write("quit\n");
+    socket.waitForBytesWritten(5000);
+    // The instance hangs up without an answer.
+    return socket.waitForReadyRead(2000) && !socket.readAll().isEmpty();
+  });
+  EXPECT_FALSE(Await(answered));
+  EXPECT_EQ(requests, 0);
+}
+
+}  // namespace
