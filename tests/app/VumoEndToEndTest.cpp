@@ -1,0 +1,163 @@
+// Starts the real vumo twice on one program folder: the first runs, the
+// second hands over to it and ends, and SIGTERM ends the first the ordinary way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DbTestSupport.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Every wait is bounded: a program that hangs fails the test, never the run.
+constexpr auto kDeadline = std::chrono::seconds(15);
+
+class Program {
+ public:
+  Program(const std::vector<std::string>& environment) {
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(VUMO_PROGRAM), nullptr};
+    started_ = posix_spawn(&pid_, VUMO_PROGRAM, nullptr, nullptr, argv, env.data()) == 0;
+  }
+  ~Program() {
+    if (started_ && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return started_; }
+  bool Running() {
+    if (ended_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = status;
+    }
+    return !ended_;
+  }
+  // True once the program has ended within the deadline.
+  bool WaitForEnd() {
+    const auto until = Clock::now() + kDeadline;
+    while (Running() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ended_;
+  }
+  bool ExitedWith(int code) const { return ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
+  void Signal(int signal) { kill(pid_, signal); }
+
+ private:
+  pid_t pid_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+// Connects to the running instance and hands it the one request it takes;
+// true when it answered.
+bool HandOverRequest(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  bool answered = false;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    if (write(fd, "1326\n", 5) == 5) {
+      char answer[8] = {};
+      answered = read(fd, answer, 5) == 5 && std::string(answer, 5) == "1326\n";
+    }
+  }
+  close(fd);
+  return answered;
+}
+
+bool LockHeld(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
+  TestProgramFolder folder;
+  const std::string dir = folder.Dir();
+  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
+  fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  // An installed workshop: a default inspector, the company's control number
+  // and the folders of the configuration.
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Anna', 'Alt', 1, 0)"));
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1234')"));
+  folder.LoadConfiguration();
+  ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
+  ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
+  ASSERT_TRUE(SetConfigValue("AutoBackup", "1"));
+  ASSERT_TRUE(SetConfigValue("AutoBackupInterval", "0"));
+  folder.CloseConnection();
+
+  const std::vector<std::string> environment = {
+      "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8",         "VUMO_APP_DIR=" + dir,
+      "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir,
+  };
+  const std::string socketPath = dir + "/run/VUMOMain";
+  const std::string lockPath = dir + "/run/VUMOMain.lock";
+
+  Program first(environment);
+  ASSERT_TRUE(first.Started());
+  // Running: the claim is held and the hand-over answers.
+  const auto until = Clock::now() + kDeadline;
+  bool listening = false;
+  while (first.Running() && Clock::now() < until) {
+    if (fs::exists(socketPath) && HandOverRequest(socketPath)) {
+      listening = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(listening) << "the first start did not come up";
+  EXPECT_TRUE(LockHeld(lockPath));
+  // The main window was shown: its automatic backup is there.
+  bool backedUp = false;
+  for (const auto& entry : fs::directory_iterator(dir + "/Backups"))
+    backedUp |= entry.path().filename().string().rfind("VUMO_AutoBackup_", 0) == 0;
+  EXPECT_TRUE(backedUp);
+
+  Program second(environment);
+  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(second.WaitForEnd());
+  EXPECT_TRUE(second.ExitedWith(0));
+  EXPECT_TRUE(first.Running());
+
+  first.Signal(SIGTERM);
+  ASSERT_TRUE(first.WaitForEnd());
+  EXPECT_TRUE(first.ExitedWith(0));
+  EXPECT_FALSE(fs::exists(socketPath));
+  EXPECT_FALSE(LockHeld(lockPath));
+}
+
+}  // namespace
