@@ -120,6 +120,10 @@ bool isValidEMail(const std::string& text) {
   return dots > 0;
 }
 
+void OpenCompanyDataWindow(QWidget* owner) {
+  ShowModalForm(frmCompanyData, [owner] { return new TfrmCompanyData(owner); });
+}
+
 std::unique_ptr<IControlNumberWindow> MakeControlNumberWindow() {
   return std::make_unique<TCompanyControlNumberWindow>();
 }

@@ -75,6 +75,10 @@ class TfrmCompanyData : public TVumoForm {
 
 extern TfrmCompanyData* frmCompanyData;
 
+// The main window's "Betriebsdaten" command: the window, modally, with owner
+// as owner; nothing while it is open already.
+void OpenCompanyDataWindow(QWidget* owner);
+
 // The e-mail address check of the company data: a local part (plain or with
 // quoted stretches), "@", a domain with at least one dot.
 bool isValidEMail(const std::string& text);

@@ -1,0 +1,175 @@
+#include "PersonDataForm.h"
+
+#include "MainForm.h"
+#include "NewPersonDataForm.h"
+#include "Strings.h"
+#include "Tdbtoolkit_old.h"
+#include "Tperson.h"
+#include "Vumoenvironment.h"
+
+#include <cstdio>
+
+TfrmPersons* frmPersons = nullptr;
+
+namespace {
+
+std::string PersonListQuery() {
+  char sql[96];
+  std::snprintf(sql, sizeof sql, "SELECT ID, Surname, Lastname FROM %s WHERE Deleted == 0", "Persons");
+  return sql;
+}
+
+}  // namespace
+
+void OpenPersonsWindow(QWidget* owner) {
+  ShowModalForm(frmPersons, [owner] { return new TfrmPersons(owner); });
+}
+
+TfrmPersons::TfrmPersons(QWidget* owner) : TVumoForm(owner) {
+  createComponents();
+  ConnectHandler(btnNeu, &QPushButton::clicked, this, &TfrmPersons::btnNeuClick);
+  ConnectHandler(btnAnzeigen, &QPushButton::clicked, this, &TfrmPersons::btnAnzeigenClick);
+  ConnectHandler(btnLoeschen, &QPushButton::clicked, this, &TfrmPersons::btnLoeschenClick);
+  // The button's modal result: it closes the window, through the close check.
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmPersons* form) { form->setModalResult(mrCancel); });
+  sgPersons->OnDblClick = [this] { RunGuarded([this] { sgPersonsDblClick(); }); };
+  sgPersons->OnKeyPress = [this](char16_t& key) { RunGuarded([&] { sgPersonsKeyPress(key); }); };
+  sgPersons->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
+    sgPersonsDrawCell(col, row, rect, state);
+  };
+}
+
+void TfrmPersons::createComponents() {
+  setObjectName("frmPersons");
+  setWindowTitle("Personal- und Schulungsdaten");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(268, 365);
+  setKeyPreview(true);
+
+  sgPersons = new TStringGrid(this);
+  sgPersons->setObjectName("sgPersons");
+  sgPersons->setGeometry(0, 0, 267, 297);
+  sgPersons->SetColCount(4);
+  sgPersons->SetRowCount(2);
+  sgPersons->SetFixedRows(1);
+  sgPersons->SetFixedCols(0);
+  sgPersons->SetDefaultColWidth(87);
+  sgPersons->SetDefaultRowHeight(15);
+  const int widths[4] = {2, 132, 132, 87};
+  for (int col = 0; col < 4; ++col) sgPersons->SetColWidths(col, widths[col]);
+  sgPersons->SetFixedColor(clActiveBorder);
+  sgPersons->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goDrawFocusSelected,
+                                     goRowSelect});
+  sgPersons->SetDefaultDrawing(false);
+  sgPersons->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sgPersons->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+  auto button = [this](const char* name, const char* caption, int left, int top) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setGeometry(left, top, 75, 25);
+    b->setAutoDefault(false);
+    return b;
+  };
+  btnNeu = button("btnNeu", "&Neu", 52, 303);
+  btnAnzeigen = button("btnAnzeigen", "&Ändern", 141, 303);
+  btnLoeschen = button("btnLoeschen", "&Löschen", 52, 334);
+  btnSchliessen = button("btnSchliessen", "S&chließen", 141, 334);
+
+  setTabOrder(sgPersons, btnNeu);
+  setTabOrder(btnNeu, btnAnzeigen);
+  setTabOrder(btnAnzeigen, btnLoeschen);
+  setTabOrder(btnLoeschen, btnSchliessen);
+}
+
+bool TfrmPersons::hasDefaultInspector() { return ::hasDefaultInspector(); }
+
+void TfrmPersons::FormShow() {
+  sgPersons->SetColWidths(0, -1);
+  fillPersonList();
+}
+
+void TfrmPersons::fillPersonList() {
+  const AnsiStringHash header = {{"", "ID"}, {"Name", "Lastname"}, {"Vorname", "Surname"}};
+  TDBRowList rows;
+  TDBToolkit().Select(PersonListQuery(), rows);
+  customizedGrid.FillGrid(rows, header, sgPersons);
+}
+
+int32_t TfrmPersons::selectedPersonID() const {
+  return StrToIntDef(Trim(sgPersons->Cells(0, sgPersons->Row())), 0);
+}
+
+bool TfrmPersons::isPersonSelected() const {
+  return !sgPersons->Cells(0, sgPersons->Row()).empty() && selectedPersonID() != 0;
+}
+
+void TfrmPersons::btnNeuClick() {
+  ShowModalForm(frmNewPersonDataForm, [this] { return new TfrmNewPersonDataForm(this); });
+  fillPersonList();
+}
+
+void TfrmPersons::editSelectedPerson() {
+  if (!isPersonSelected()) return;
+  const int32_t id = selectedPersonID();
+  ShowModalForm(
+      frmNewPersonDataForm, [this] { return new TfrmNewPersonDataForm(this); },
+      [id](TfrmNewPersonDataForm& form) { form.PersonID = id; });
+  fillPersonList();
+}
+
+void TfrmPersons::btnAnzeigenClick() { editSelectedPerson(); }
+void TfrmPersons::sgPersonsDblClick() { editSelectedPerson(); }
+
+void TfrmPersons::sgPersonsKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    editSelectedPerson();
+  }
+}
+
+void TfrmPersons::btnLoeschenClick() {
+  if (!isPersonSelected()) return;
+  if (MessageDlg("Person wirklich löschen?", mtWarning, mbOKCancel) != mrOk) return;
+  TPerson person;
+  person.ID = selectedPersonID();
+  if (!person.MarkDeleted()) {
+    MessageDlg("Person konnte nicht gelöscht werden.", mtInformation, mbOK);
+    return;
+  }
+  FormShow();
+}
+
+void TfrmPersons::sgPersonsDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
+  customizedGrid.DrawCell(ACol, ARow, Rect, State, sgPersons);
+}
+
+void TfrmPersons::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    btnSchliessen->click();
+  }
+}
+
+bool TfrmPersons::askEditPersonsNow() {
+  return MessageBox(
+             "Bevor Sie VUMO verwenden können, muss ein Standardprüfer angegeben werden. Der Standardprüfer muss "
+             "ein AU-Verantwortlicher sein.\nMöchten Sie die Personaldaten jetzt bearbeiten?",
+             "Kein Standardprüfer", mbOKCancel) == mrOk;
+}
+
+void TfrmPersons::FormCloseQuery(bool& canClose) {
+  if (endingProgram || hasDefaultInspector()) return;
+  if (askEditPersonsNow()) {
+    canClose = false;
+    return;
+  }
+  // The window closes with mrAbort in place of the result that started the
+  // close, then the main window follows, which ends the program.
+  canClose = false;
+  endingProgram = true;
+  done(mrAbort);
+  endingProgram = false;
+  if (frmMain) QMetaObject::invokeMethod(frmMain, [] { if (frmMain) frmMain->close(); }, Qt::QueuedConnection);
+}
