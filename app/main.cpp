@@ -7,7 +7,33 @@
 #include "ShellCommands.h"
 #include "Tvumoupgradesteps.h"
 #include "Vumoentry.h"
+#include "Vumobackup.h"
+#include "Vumoimportfunctions.h"
 #include "Vumoinitsequence.h"
+
+#include "StatusBar.h"
+
+namespace {
+
+// The AU import reports into the main window's status bar and status list.
+class TMainImportStatus : public IImportStatus {
+ public:
+  explicit TMainImportStatus(TfrmMain& main) : main_(main) {}
+  void SetProgressText(const std::string& text) override { main_.sbStatus->SetPanelText(0, text); }
+  std::string GetNoteText() const override { return main_.sbStatus->PanelText(1); }
+  void SetNoteText(const std::string& text) override { main_.sbStatus->SetPanelText(1, text); }
+  void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) override {
+    if (info)
+      main_.memStatusMessages->AddLine(text, {info->Kind, info->Value});
+    else
+      main_.memStatusMessages->AddLine(text);
+  }
+
+ private:
+  TfrmMain& main_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SetFirstStartInspectorDialog(ShowFirstStartInspectorDialog);
@@ -16,6 +42,11 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   InstallShellCommands(hooks);
-  (void)hooks;
+  hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
+  hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };
+  hooks.RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
+    TMainImportStatus status(main);
+    RunAUImport(mode, status, closeRequested);
+  };
   return VumoMain(argc, argv);
 }

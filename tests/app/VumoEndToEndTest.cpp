@@ -1,5 +1,6 @@
-// Starts the real vumo twice on one program folder: the first runs, the
-// second hands over to it and ends, and SIGTERM ends the first the ordinary way.
+// Starts the real vumo twice on one program folder: the first runs and
+// imports the result file waiting in its import folder, the second hands over
+// to it and ends, and SIGTERM ends the first the ordinary way.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,6 +120,8 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   ASSERT_TRUE(SetConfigValue("AutoBackup", "1"));
   ASSERT_TRUE(SetConfigValue("AutoBackupInterval", "0"));
   folder.CloseConnection();
+  // A result file the test device dropped; the first show imports it.
+  fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", dir + "/ZQTAB/otto_cl_gl4_passed.AWN");
 
   const std::vector<std::string> environment = {
       "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8",         "VUMO_APP_DIR=" + dir,
@@ -158,6 +161,13 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(first.ExitedWith(0));
   EXPECT_FALSE(fs::exists(socketPath));
   EXPECT_FALSE(LockHeld(lockPath));
+
+  // The import stored the inspection and removed its file.
+  EXPECT_FALSE(fs::exists(dir + "/ZQTAB/otto_cl_gl4_passed.AWN"));
+  folder.OpenConnection();
+  TDBRowList rows;
+  ASSERT_TRUE(TDBToolkit().Select("SELECT ID FROM AUs", rows));
+  EXPECT_EQ(rows.size(), 1u);
 }
 
 }  // namespace
