@@ -402,6 +402,12 @@ TEST_F(MainWindow, MinimisingShowsTheNoticeOnceAndRestoringBringsTheMenuBack) {
   PostMainMessage(&frm, kMsgShowAgain);
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(frm.isVisible());
+
+  // A right-button release opens the tray menu.
+  PostMainMessage(&frm, kMsgTrayNotify, kTrayRightButtonUp);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(frm.PopupMenu->isVisible());
+  frm.PopupMenu->hide();
 }
 
 TEST_F(MainWindow, ConfirmingTheNoticeWithoutTheTickBringsItAgain) {
