@@ -11,7 +11,11 @@
 #include "Vumoimportfunctions.h"
 #include "Vumoinitsequence.h"
 
+#include "Sqlclass.h"
 #include "StatusBar.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -38,6 +42,18 @@ class TMainImportStatus : public IImportStatus {
 int main(int argc, char** argv) {
   SetFirstStartInspectorDialog(ShowFirstStartInspectorDialog);
   SetControlNumberWindowFactory(MakeControlNumberWindow);
+  // Upgrade step 5.6.1 ends the program when the control number is not
+  // confirmed; every step before it is committed, so only the connection
+  // needs closing.
+  SetUpgradeEndProcessHandler([](int exitCode) {
+    if (DBConnection) {
+      DBConnection->Close();
+      delete DBConnection;
+      DBConnection = nullptr;
+    }
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  });
   TMainWindowHooks& hooks = MainWindowHooks();
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };

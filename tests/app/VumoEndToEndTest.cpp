@@ -122,6 +122,8 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   folder.CloseConnection();
   // A result file the test device dropped; the first show imports it.
   fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", dir + "/ZQTAB/otto_cl_gl4_passed.AWN");
+  // And a broken one, which must end up in FAILED.
+  fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/not_xml.AWN", dir + "/ZQTAB/not_xml.AWN");
 
   const std::vector<std::string> environment = {
       "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8",         "VUMO_APP_DIR=" + dir,
@@ -168,6 +170,13 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   TDBRowList rows;
   ASSERT_TRUE(TDBToolkit().Select("SELECT ID FROM AUs", rows));
   EXPECT_EQ(rows.size(), 1u);
+  // Its bytes are kept in the protocol store.
+  rows.clear();
+  ASSERT_TRUE(TDBToolkit().Select(
+      "SELECT ID FROM Protocols WHERE filename = 'otto_cl_gl4_passed.AWN' AND importSuccess = 1", rows));
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(fs::exists(dir + "/ZQTAB/not_xml.AWN"));
+  EXPECT_TRUE(fs::exists(dir + "/ZQTAB/FAILED/not_xml.AWN"));
 }
 
 }  // namespace
