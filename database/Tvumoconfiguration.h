@@ -7,6 +7,9 @@
 #include "Qvversion.h"
 #include "Tdbtoolkit_old.h"
 
+// The registry key under which the machine-wide values live.
+inline constexpr const char* kVumoRegistryKey = "SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\";
+
 // Column name -> value text of the configuration row; keys are case-sensitive.
 extern AnsiStringHash ConfigMap;
 // Set by the data start-up once the configuration is loaded; the writers
@@ -25,7 +28,7 @@ bool SaveConfiguration(AnsiStringHash configuration);
 bool LoadConfiguration();
 bool ReloadConfiguration();
 
-// Part 1 to 4: that component of ProgramVersion; any other: major.minor.release.
+// Component 1 to 4: that component of ProgramVersion; any other: major.minor.release.
 std::string GetProgramVersion(int part);
 // Program folder + "\DB\VUMO.db" and "\DB\VUMO-Factory.db".
 std::string GetDatabasePath();

@@ -9,6 +9,7 @@
 
 #include "Encoding.h"
 #include "Registry.h"
+#include "Tvumoconfiguration.h"
 
 std::string DecryptCatalogText(const std::string& hexText, const std::string& key) {
   std::string cipherText;
@@ -29,6 +30,6 @@ std::string DecryptCatalogText(const std::string& hexText, const std::string& ke
 
 std::string GetCatalogKey() {
   TRegistry registry(HKEY_LOCAL_MACHINE);
-  if (!registry.OpenKeyReadOnly("SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\")) return "";
+  if (!registry.OpenKeyReadOnly(kVumoRegistryKey)) return "";
   return registry.ReadString("CatalogKey");
 }

@@ -12,7 +12,6 @@ bool HasIncompleteAUs = false;
 
 namespace {
 
-const char* const kRegistryKey = "SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\";
 // The set-aside mark of IncompleteMask.
 constexpr int kSetAsideMask = 0x2000000;
 
@@ -48,7 +47,7 @@ void CheckIncompleteAUs() {
 
 bool ReadRegistryImportDir() {
   TRegistry registry(HKEY_LOCAL_MACHINE);
-  if (!registry.OpenKeyReadOnly(kRegistryKey)) return false;
+  if (!registry.OpenKeyReadOnly(kVumoRegistryKey)) return false;
   const std::string inbox = registry.ReadString("AwnFilesInbox");
   if (!inbox.empty() && DirectoryExists(inbox)) SetConfigValue("TABFileDir", inbox);
   registry.CloseKey();

@@ -11,13 +11,12 @@ std::atomic<int> UpdateServiceTimeoutMs{kHttpGetTimeoutMs};
 
 namespace {
 
-const char* const kRegistryKey = "SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\";
 
 }  // namespace
 
 std::string GetUpdateServiceBase() {
   TRegistry registry(HKEY_LOCAL_MACHINE);
-  if (!registry.OpenKeyReadOnly(kRegistryKey)) return "";
+  if (!registry.OpenKeyReadOnly(kVumoRegistryKey)) return "";
   std::string text = Trim(registry.ReadString("UpdateHost"));
   if (text.empty()) return "";
   if (text.find("://") == std::string::npos) text = "https://" + text;
