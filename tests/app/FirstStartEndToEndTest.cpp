@@ -19,10 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "DbTestSupport.h"
 #include "Tdbtoolkit_old.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,52 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 // Every wait is bounded: a program that hangs fails the test, never the run.
 constexpr auto kDeadline = std::chrono::seconds(20);
-
-class Process {
- public:
-  // An empty environment passes this process's own. Open descriptors are
-  // inherited (Xvfb writes its display number into one).
-  Process(std::vector<std::string> args, const std::vector<std::string>& environment) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envCopy = environment;
-    std::vector<char*> env;
-    for (std::string& entry : envCopy) env.push_back(entry.data());
-    env.push_back(nullptr);
-    started_ = posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(),
-                            environment.empty() ? environ : env.data()) == 0;
-  }
-  ~Process() {
-    if (started_ && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return started_; }
-  bool Running() {
-    if (ended_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      ended_ = true;
-      status_ = status;
-    }
-    return !ended_;
-  }
-  bool WaitForEnd() {
-    const auto until = Clock::now() + kDeadline;
-    while (Running() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ended_;
-  }
-  bool ExitedWith(int code) const { return ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
-  void Signal(int signal) { kill(pid_, signal); }
-
- private:
-  pid_t pid_ = 0;
-  bool started_ = false;
-  bool ended_ = false;
-  int status_ = 0;
-};
 
 // The output of a command run through the shell.
 std::string Output(const std::string& command) {
@@ -96,7 +49,7 @@ class VirtualDisplay {
   VirtualDisplay() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    server_ = std::make_unique<Process>(
+    server_ = std::make_unique<TChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
                                  "-nolisten", "tcp"},
         std::vector<std::string>{});
@@ -116,7 +69,7 @@ class VirtualDisplay {
   const std::string& Name() const { return name_; }
 
  private:
-  std::unique_ptr<Process> server_;
+  std::unique_ptr<TChildProcess> server_;
   std::string name_;
 };
 
@@ -138,7 +91,7 @@ class FirstStartEndToEnd : public ::testing::Test {
     return Output("DISPLAY=" + display.Name() + " xdotool " + args + " 2>/dev/null");
   }
   // The id of the visible window with exactly that title, once it shows.
-  std::string WaitForWindow(const std::string& title, Process& program) const {
+  std::string WaitForWindow(const std::string& title, TChildProcess& program) const {
     const auto until = Clock::now() + kDeadline;
     while (program.Running() && Clock::now() < until) {
       const std::string id = Xdotool("search --onlyvisible --name '^" + title + "$'");
@@ -148,7 +101,7 @@ class FirstStartEndToEnd : public ::testing::Test {
     return "";
   }
   // Confirms the notice of the first start with Enter.
-  void ConfirmNotice(Process& program) const {
+  void ConfirmNotice(TChildProcess& program) const {
     const std::string notice = WaitForWindow("Information", program);
     ASSERT_FALSE(notice.empty()) << "no first-start notice";
     Xdotool("windowfocus --sync " + notice);
@@ -168,7 +121,7 @@ class FirstStartEndToEnd : public ::testing::Test {
 
 TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndOpensTheMainWindow) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  Process program({VUMO_PROGRAM}, Environment());
+  TChildProcess program({VUMO_PROGRAM}, Environment());
   ASSERT_TRUE(program.Started());
   ConfirmNotice(program);
 
@@ -194,7 +147,7 @@ TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndO
 
   EXPECT_FALSE(WaitForWindow("VUMO Version 5", program).empty()) << "the start did not go on";
   program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd());
+  ASSERT_TRUE(program.WaitForEnd(kDeadline));
   EXPECT_TRUE(program.ExitedWith(0));
 
   const TDBRowList persons = StoredPersons();
@@ -207,14 +160,14 @@ TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndO
 
 TEST_F(FirstStartEndToEnd, EscapeInTheInspectorDialogEndsTheProgram) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  Process program({VUMO_PROGRAM}, Environment());
+  TChildProcess program({VUMO_PROGRAM}, Environment());
   ASSERT_TRUE(program.Started());
   ConfirmNotice(program);
   const std::string dialog = WaitForWindow("Personaldaten", program);
   ASSERT_FALSE(dialog.empty());
   Xdotool("windowfocus --sync " + dialog);
   Xdotool("key Escape");
-  ASSERT_TRUE(program.WaitForEnd());
+  ASSERT_TRUE(program.WaitForEnd(kDeadline));
   EXPECT_TRUE(program.ExitedWith(0));
   EXPECT_TRUE(StoredPersons().empty());
 }

@@ -20,11 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "DbTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,47 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 // Every wait is bounded: a program that hangs fails the test, never the run.
 constexpr auto kDeadline = std::chrono::seconds(15);
-
-class Program {
- public:
-  Program(const std::vector<std::string>& environment) {
-    std::vector<char*> env;
-    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(VUMO_PROGRAM), nullptr};
-    started_ = posix_spawn(&pid_, VUMO_PROGRAM, nullptr, nullptr, argv, env.data()) == 0;
-  }
-  ~Program() {
-    if (started_ && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return started_; }
-  bool Running() {
-    if (ended_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      ended_ = true;
-      status_ = status;
-    }
-    return !ended_;
-  }
-  // True once the program has ended within the deadline.
-  bool WaitForEnd() {
-    const auto until = Clock::now() + kDeadline;
-    while (Running() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ended_;
-  }
-  bool ExitedWith(int code) const { return ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
-  void Signal(int signal) { kill(pid_, signal); }
-
- private:
-  pid_t pid_ = 0;
-  bool started_ = false;
-  bool ended_ = false;
-  int status_ = 0;
-};
 
 // Connects to the running instance and hands it the one request it takes;
 // true when it answered.
@@ -132,7 +90,7 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   const std::string socketPath = dir + "/run/VUMOMain";
   const std::string lockPath = dir + "/run/VUMOMain.lock";
 
-  Program first(environment);
+  TChildProcess first({VUMO_PROGRAM}, environment);
   ASSERT_TRUE(first.Started());
   // Running: the claim is held and the hand-over answers.
   const auto until = Clock::now() + kDeadline;
@@ -152,14 +110,14 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
     backedUp |= entry.path().filename().string().rfind("VUMO_AutoBackup_", 0) == 0;
   EXPECT_TRUE(backedUp);
 
-  Program second(environment);
+  TChildProcess second({VUMO_PROGRAM}, environment);
   ASSERT_TRUE(second.Started());
-  ASSERT_TRUE(second.WaitForEnd());
+  ASSERT_TRUE(second.WaitForEnd(kDeadline));
   EXPECT_TRUE(second.ExitedWith(0));
   EXPECT_TRUE(first.Running());
 
   first.Signal(SIGTERM);
-  ASSERT_TRUE(first.WaitForEnd());
+  ASSERT_TRUE(first.WaitForEnd(kDeadline));
   EXPECT_TRUE(first.ExitedWith(0));
   EXPECT_FALSE(fs::exists(socketPath));
   EXPECT_FALSE(LockHeld(lockPath));
