@@ -1,5 +1,6 @@
 #include "CompanyDataForm.h"
 
+#include "Controls.h"
 #include "GuiTypes.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
@@ -12,20 +13,6 @@
 TfrmCompanyData* frmCompanyData = nullptr;
 
 namespace {
-
-QLabel* Caption(const char* name, const char* text, QWidget* parent, int left, int top, int width = 110) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(left, top, width, 13);
-  return label;
-}
-
-TEdit* Edit(const char* name, QWidget* parent, int left, int top, int width) {
-  auto* edit = new TEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(left, top, width, 21);
-  return edit;
-}
 
 TMaskEdit* ControlNumberEdit(const char* name, const char* mask, QWidget* parent, int left, int width) {
   auto* edit = new TMaskEdit(parent);
@@ -149,26 +136,26 @@ void TfrmCompanyData::createComponents() {
   gbCompanyData1 = new QGroupBox("Firmenanschrift", this);
   gbCompanyData1->setObjectName("gbCompanyData1");
   gbCompanyData1->setGeometry(8, 8, 663, 232);
-  lblCompanyName = Caption("lblCompanyName", "Firmenname:", gbCompanyData1, 16, 30);
-  edtCompanyName = Edit("edtCompanyName", gbCompanyData1, 132, 26, 515);
-  lblStreet = Caption("lblStreet", "Straße:", gbCompanyData1, 16, 64);
-  edtStreet = Edit("edtStreet", gbCompanyData1, 132, 60, 515);
-  lblZIPCity = Caption("lblZIPCity", "PLZ, Ort:", gbCompanyData1, 16, 98);
-  edtZIP = Edit("edtZIP", gbCompanyData1, 132, 94, 70);
-  edtCity = Edit("edtCity", gbCompanyData1, 210, 94, 437);
-  lblPhone = Caption("lblPhone", "Telefon:", gbCompanyData1, 16, 132);
-  edtPhone = Edit("edtPhone", gbCompanyData1, 132, 128, 260);
-  lblFax = Caption("lblFax", "Fax:", gbCompanyData1, 16, 166);
-  edtFAX = Edit("edtFAX", gbCompanyData1, 132, 162, 260);
-  lblMail = Caption("lblMail", "E-Mail:", gbCompanyData1, 16, 200);
-  edtMail = Edit("edtMail", gbCompanyData1, 132, 196, 515);
+  lblCompanyName = NewLabel(gbCompanyData1, "lblCompanyName", "Firmenname:", 16, 30, 110);
+  edtCompanyName = NewEdit(gbCompanyData1, "edtCompanyName", 132, 26, 515);
+  lblStreet = NewLabel(gbCompanyData1, "lblStreet", "Straße:", 16, 64, 110);
+  edtStreet = NewEdit(gbCompanyData1, "edtStreet", 132, 60, 515);
+  lblZIPCity = NewLabel(gbCompanyData1, "lblZIPCity", "PLZ, Ort:", 16, 98, 110);
+  edtZIP = NewEdit(gbCompanyData1, "edtZIP", 132, 94, 70);
+  edtCity = NewEdit(gbCompanyData1, "edtCity", 210, 94, 437);
+  lblPhone = NewLabel(gbCompanyData1, "lblPhone", "Telefon:", 16, 132, 110);
+  edtPhone = NewEdit(gbCompanyData1, "edtPhone", 132, 128, 260);
+  lblFax = NewLabel(gbCompanyData1, "lblFax", "Fax:", 16, 166, 110);
+  edtFAX = NewEdit(gbCompanyData1, "edtFAX", 132, 162, 260);
+  lblMail = NewLabel(gbCompanyData1, "lblMail", "E-Mail:", 16, 200, 110);
+  edtMail = NewEdit(gbCompanyData1, "edtMail", 132, 196, 515);
 
   gbCompanyData2 = new QGroupBox("Kontrollnummer", this);
   gbCompanyData2->setObjectName("gbCompanyData2");
   gbCompanyData2->setGeometry(8, 248, 663, 72);
-  lblAUNumber = Caption("lblAUNumber", "AU-Kontrollnummer:", gbCompanyData2, 16, 36);
+  lblAUNumber = NewLabel(gbCompanyData2, "lblAUNumber", "AU-Kontrollnummer:", 16, 36, 110);
   medtAUControlNumber = ControlNumberEdit("medtAUControlNumber", ">cc-#-##-####-##;1;_", gbCompanyData2, 132, 150);
-  lblGAPNumber = Caption("lblGAPNumber", "Kontrollnummer:", gbCompanyData2, 310, 36, 90);
+  lblGAPNumber = NewLabel(gbCompanyData2, "lblGAPNumber", "Kontrollnummer:", 310, 36, 90);
   cbGAP = new TComboBox(gbCompanyData2);
   cbGAP->setObjectName("cbGAP");
   cbGAP->addItems({"GAP", "GSP"});

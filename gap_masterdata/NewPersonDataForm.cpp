@@ -1,6 +1,7 @@
 #include "NewPersonDataForm.h"
 
 #include "Application.h"
+#include "Controls.h"
 #include "DateConvert.h"
 #include "DateTime.h"
 #include "GuiTypes.h"
@@ -50,13 +51,6 @@ QLabel* TrainingLabel(const char* name, QWidget* parent) {
   return label;
 }
 
-QLabel* Caption(const char* name, const char* text, QWidget* parent, int left, int top, int width, int height = 13) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(left, top, width, height);
-  return label;
-}
-
 }  // namespace
 
 std::string RequiredTrainingText(TDateTime lastTraining) {
@@ -90,15 +84,15 @@ void TfrmNewPersonDataForm::createComponents() {
   gbPersonData = new QGroupBox("Personaldaten", this);
   gbPersonData->setObjectName("gbPersonData");
   gbPersonData->setGeometry(8, 4, 579, 164);
-  lblName = Caption("lblName", "Name:", gbPersonData, 12, 22, 200);
+  lblName = NewLabel(gbPersonData, "lblName", "Name:", 12, 22, 200);
   edtName = new TEdit(gbPersonData);
   edtName->setObjectName("edtName");
   edtName->setGeometry(12, 37, 200, 21);
-  lblFirstName = Caption("lblFirstName", "Vorname:", gbPersonData, 12, 64, 200);
+  lblFirstName = NewLabel(gbPersonData, "lblFirstName", "Vorname:", 12, 64, 200);
   edtFirstName = new TEdit(gbPersonData);
   edtFirstName->setObjectName("edtFirstName");
   edtFirstName->setGeometry(12, 79, 200, 21);
-  lblIdentString = Caption("lblIdentString", "Prüfer-Kennung im Gerät:", gbPersonData, 12, 106, 200);
+  lblIdentString = NewLabel(gbPersonData, "lblIdentString", "Prüfer-Kennung im Gerät:", 12, 106, 200);
   lblIdentString->setWordWrap(true);
   edtIdentString = new TEdit(gbPersonData);
   edtIdentString->setObjectName("edtIdentString");
@@ -145,12 +139,10 @@ void TfrmNewPersonDataForm::createComponents() {
   gbPracticeData = new QGroupBox("Schulungsdaten", this);
   gbPracticeData->setObjectName("gbPracticeData");
   gbPracticeData->setGeometry(8, 174, 579, 364);
-  lblLetzteSchulung = Caption("lblLetzteSchulung", "Letzte Schulung", gbPracticeData, 150, 32, 110);
-  lblVorgeschriebeneSchulung = Caption("lblVorgeschriebeneSchulung", "     Vorgeschriebene    Wiederholungsschulung",
-                                       gbPracticeData, 282, 18, 120, 30);
+  lblLetzteSchulung = NewLabel(gbPracticeData, "lblLetzteSchulung", "Letzte Schulung", 150, 32, 110);
+  lblVorgeschriebeneSchulung = NewLabel(gbPracticeData, "lblVorgeschriebeneSchulung", "     Vorgeschriebene    Wiederholungsschulung", 282, 18, 120, 30);
   lblVorgeschriebeneSchulung->setWordWrap(true);
-  lblGeplanteSchulung = Caption("lblGeplanteSchulung", "             Geplante      Wiederholungsschulung",
-                                gbPracticeData, 404, 18, 120, 30);
+  lblGeplanteSchulung = NewLabel(gbPracticeData, "lblGeplanteSchulung", "             Geplante      Wiederholungsschulung", 404, 18, 120, 30);
   lblGeplanteSchulung->setWordWrap(true);
 
   struct RowSpec {

@@ -1,6 +1,7 @@
 #include "AboutForm.h"
 
 #include "AppPaths.h"
+#include "Controls.h"
 #include "Vumoutils.h"
 
 #include <QFileInfo>
@@ -22,12 +23,6 @@ QGroupBox* Section(QWidget* parent, const char* caption, int top, int height) {
   return box;
 }
 
-QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width, int height = 13) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(left, top, width, height);
-  return label;
-}
-
 }  // namespace
 
 TfrmAboutDialog::TfrmAboutDialog(QWidget* owner) : TVumoForm(owner) {
@@ -42,15 +37,13 @@ void TfrmAboutDialog::createComponents() {
   setKeyPreview(true);
 
   // Header: the product name on the left, the logo on white on the right.
-  lblTitle = Label(this, "Brova Tellmar VUMO", 0, 0, 325, 106);
-  lblTitle->setObjectName("lblTitle");
+  lblTitle = NewLabel(this, "lblTitle", "Brova Tellmar VUMO", 0, 0, 325, 106);
   lblTitle->setAlignment(Qt::AlignCenter);
   QFont titleFont = lblTitle->font();
   titleFont.setPointSize(16);
   titleFont.setBold(true);
   lblTitle->setFont(titleFont);
-  tImage = Label(this, "", 325, 0, 284, 106);
-  tImage->setObjectName("tImage");
+  tImage = NewLabel(this, "tImage", "", 325, 0, 284, 106);
   tImage->setAlignment(Qt::AlignCenter);
   tImage->setAutoFillBackground(true);
   QPalette white = tImage->palette();
@@ -58,26 +51,20 @@ void TfrmAboutDialog::createComponents() {
   tImage->setPalette(white);
 
   QGroupBox* info = Section(this, "Programm-Info", 112, 62);
-  Label(info, "Hersteller ", 12, 20, 100);
-  lblManufacturer = Label(info, "", 112, 20, 470);
-  lblManufacturer->setObjectName("lblManufacturer");
-  Label(info, "Produktversion", 12, 40, 100);
-  lblProgramVersion = Label(info, "", 112, 40, 470);
-  lblProgramVersion->setObjectName("lblProgramVersion");
+  NewLabel(info, nullptr, "Hersteller ", 12, 20, 100);
+  lblManufacturer = NewLabel(info, "lblManufacturer", "", 112, 20, 470);
+  NewLabel(info, nullptr, "Produktversion", 12, 40, 100);
+  lblProgramVersion = NewLabel(info, "lblProgramVersion", "", 112, 40, 470);
 
   QGroupBox* description = Section(this, "Beschreibung", 178, 40);
-  lblProgramDescription = Label(description, "", 12, 18, 570);
-  lblProgramDescription->setObjectName("lblProgramDescription");
+  lblProgramDescription = NewLabel(description, "lblProgramDescription", "", 12, 18, 570);
 
   QGroupBox* copyright = Section(this, "Copyright", 222, 40);
-  lblCopyright = Label(copyright, "", 12, 18, 570);
-  lblCopyright->setObjectName("lblCopyright");
+  lblCopyright = NewLabel(copyright, "lblCopyright", "", 12, 18, 570);
 
   QGroupBox* licences = Section(this, "Lizenzinformationen", 266, 307);
-  lblLicenseIntro1 = Label(
-      licences, "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.",
-      12, 18, 570);
-  lblLicenseIntro2 = Label(licences, "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.", 12, 34, 570);
+  lblLicenseIntro1 = NewLabel(licences, nullptr, "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.", 12, 18, 570);
+  lblLicenseIntro2 = NewLabel(licences, nullptr, "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.", 12, 34, 570);
   WebBrowser1 = new QTextBrowser(licences);
   WebBrowser1->setObjectName("WebBrowser1");
   WebBrowser1->setGeometry(12, 52, 569, 245);

@@ -1,6 +1,7 @@
 #include "ProgramConfigurationForm.h"
 
 #include "AppPaths.h"
+#include "Controls.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 #include "Vumoentry.h"
@@ -43,30 +44,10 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-QLabel* Label(QWidget* parent, const char* text, int left, int top, int width) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(left, top, width, 13);
-  return label;
-}
-
-TCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* box = new TCheckBox(caption, parent);
-  box->setObjectName(name);
-  box->setGeometry(left, top, width, 17);
-  return box;
-}
-
-TEdit* Edit(QWidget* parent, const char* name, int left, int top, int width) {
-  auto* edit = new TEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(left, top, width, 21);
-  return edit;
-}
-
 // A number field: at most three characters, digits only, also when text is
 // pasted (the validator refuses such a change as a whole).
 TEdit* NumberEdit(QWidget* parent, const char* name, int left, int top) {
-  TEdit* edit = Edit(parent, name, left, top, 33);
+  TEdit* edit = NewEdit(parent, name, left, top, 33);
   edit->setMaxLength(3);
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
   edit->setText("0");
@@ -112,72 +93,69 @@ void TfrmProgramConfiguration::createComponents() {
   // Page 1: folders and program settings.
   auto* gbDirs = new QGroupBox("Standardverzeichnisse", TabSheet1);
   gbDirs->setGeometry(6, 4, 580, 50);
-  Label(gbDirs, "Verzeichnis für Datensicherung", 12, 24, 180);
-  edtBackupDir = Edit(gbDirs, "edtBackupDir", 200, 20, 340);
+  NewLabel(gbDirs, nullptr, "Verzeichnis für Datensicherung", 12, 24, 180);
+  edtBackupDir = NewEdit(gbDirs, "edtBackupDir", 200, 20, 340);
   sbtnSelectBackupDir = FolderButton(gbDirs, "sbtnSelectBackupDir", 546, 20);
 
   auto* gbImport = new QGroupBox("Importverzeichnisse der AU-Daten", TabSheet1);
   gbImport->setGeometry(6, 58, 580, 70);
-  Label(gbImport, "AU-Daten im TAB- oder AWN-Format", 12, 24, 185);
-  edtTABFileDir = Edit(gbImport, "edtTABFileDir", 200, 20, 340);
+  NewLabel(gbImport, nullptr, "AU-Daten im TAB- oder AWN-Format", 12, 24, 185);
+  edtTABFileDir = NewEdit(gbImport, "edtTABFileDir", 200, 20, 340);
   sbtnSelectTABFileDir = FolderButton(gbImport, "sbtnSelectTABFileDir", 546, 20);
-  chkTABImport = CheckBox(gbImport, "chkTABImport", "TAB-/AWN-Import aktivieren", 200, 46, 300);
+  chkTABImport = NewCheckBox(gbImport, "chkTABImport", "TAB-/AWN-Import aktivieren", 200, 46, 300);
 
   auto* gbProgram = new QGroupBox("Programmeinstellungen", TabSheet1);
   gbProgram->setGeometry(6, 132, 580, 166);
   chkCheckForUpdates =
-      CheckBox(gbProgram, "chkCheckForUpdates", "Bei Programmstart auf VUMO Updates prüfen", 12, 20, 550);
-  chkAutoStart = CheckBox(gbProgram, "chkAutoStart", "VUMO beim Systemstart starten", 12, 40, 550);
+      NewCheckBox(gbProgram, "chkCheckForUpdates", "Bei Programmstart auf VUMO Updates prüfen", 12, 20, 550);
+  chkAutoStart = NewCheckBox(gbProgram, "chkAutoStart", "VUMO beim Systemstart starten", 12, 40, 550);
   chkAutoBackup =
-      CheckBox(gbProgram, "chkAutoBackup", "Automatische Datensicherung durchführen alle ", 12, 60, 250);
+      NewCheckBox(gbProgram, "chkAutoBackup", "Automatische Datensicherung durchführen alle ", 12, 60, 250);
   edtBackupInterval = NumberEdit(gbProgram, "edtBackupInterval", 264, 58);
-  Label(gbProgram, "Tage", 302, 62, 40);
-  chkEnableGlueBadgeParticle = CheckBox(gbProgram, "chkEnableGlueBadgeParticle",
-                                        "KFZ Klebesiegel für Feinstaubplaketten verwalten", 12, 82, 550);
+  NewLabel(gbProgram, nullptr, "Tage", 302, 62, 40);
+  chkEnableGlueBadgeParticle = NewCheckBox(gbProgram, "chkEnableGlueBadgeParticle", "KFZ Klebesiegel für Feinstaubplaketten verwalten", 12, 82, 550);
   chkEnableGlueBadgeAU =
-      CheckBox(gbProgram, "chkEnableGlueBadgeAU", "KFZ Klebesiegel für AU Ausdrucke verwalten", 12, 102, 550);
-  chkAlwaysAssignAUBadge = CheckBox(
-      gbProgram, "chkAlwaysAssignAUBadge",
-      "Beim Import von nicht bestandenen Prüfungen wird das AU-Nachweissiegel automatisch zugeteilt", 12, 122, 560);
+      NewCheckBox(gbProgram, "chkEnableGlueBadgeAU", "KFZ Klebesiegel für AU Ausdrucke verwalten", 12, 102, 550);
+  chkAlwaysAssignAUBadge = NewCheckBox(gbProgram, "chkAlwaysAssignAUBadge", "Beim Import von nicht bestandenen Prüfungen wird das AU-Nachweissiegel automatisch zugeteilt", 12, 122, 560);
   cbxIgnoreDuplicateImport =
-      CheckBox(gbProgram, "cbxIgnoreDuplicateImport", "Import doppelter AUs erlauben", 12, 142, 550);
+      NewCheckBox(gbProgram, "cbxIgnoreDuplicateImport", "Import doppelter AUs erlauben", 12, 142, 550);
 
   // Page 2: stock warnings on the left, reminders on the right.
   auto* gbStock = new QGroupBox("Warnen bei Plakettenmindestbestand", TabSheet2);
   gbStock->setGeometry(6, 4, 250, 136);
-  Label(gbStock, "Plakettentyp", 12, 20, 120);
-  Label(gbStock, "Anzahl", 190, 20, 50);
-  chkWarnGlueBadgeInventory = CheckBox(gbStock, "chkWarnGlueBadgeInventory", "KFZ Klebesiegel", 12, 40, 170);
+  NewLabel(gbStock, nullptr, "Plakettentyp", 12, 20, 120);
+  NewLabel(gbStock, nullptr, "Anzahl", 190, 20, 50);
+  chkWarnGlueBadgeInventory = NewCheckBox(gbStock, "chkWarnGlueBadgeInventory", "KFZ Klebesiegel", 12, 40, 170);
   edtWarnGlueBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGlueBadgeInventoryValue", 190, 38);
-  chkWarnAUBadgeInventory = CheckBox(gbStock, "chkWarnAUBadgeInventory", "AU Nachweissiegel", 12, 64, 170);
+  chkWarnAUBadgeInventory = NewCheckBox(gbStock, "chkWarnAUBadgeInventory", "AU Nachweissiegel", 12, 64, 170);
   edtWarnAUBadgeInventoryValue = NumberEdit(gbStock, "edtWarnAUBadgeInventoryValue", 190, 62);
   chkWarnParticleBadgeInventory =
-      CheckBox(gbStock, "chkWarnParticleBadgeInventory", "Feinstaubplaketten", 12, 88, 170);
+      NewCheckBox(gbStock, "chkWarnParticleBadgeInventory", "Feinstaubplaketten", 12, 88, 170);
   edtWarnParticleBadgeInventoryValue = NumberEdit(gbStock, "edtWarnParticleBadgeInventoryValue", 190, 86);
   chkWarnGAPBadgeInventory =
-      CheckBox(gbStock, "chkWarnGAPBadgeInventory", "GAP- / GSP-Nachweissiegel", 12, 112, 170);
+      NewCheckBox(gbStock, "chkWarnGAPBadgeInventory", "GAP- / GSP-Nachweissiegel", 12, 112, 170);
   edtWarnGAPBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGAPBadgeInventoryValue", 190, 110);
 
   auto* gbReminders = new QGroupBox("Erinnerungseinstellungen", TabSheet2);
   gbReminders->setGeometry(262, 4, 324, 136);
-  chkBackupWarn = CheckBox(gbReminders, "chkBackupWarn", "An Datensicherung erinnern alle", 12, 24, 185);
+  chkBackupWarn = NewCheckBox(gbReminders, "chkBackupWarn", "An Datensicherung erinnern alle", 12, 24, 185);
   edtBackupWarnInterval = NumberEdit(gbReminders, "edtBackupWarnInterval", 200, 22);
-  Label(gbReminders, "Tage", 238, 26, 84);
-  chkWarnTraining = CheckBox(gbReminders, "chkWarnTraining", "An Schulung erinnern", 12, 50, 185);
+  NewLabel(gbReminders, nullptr, "Tage", 238, 26, 84);
+  chkWarnTraining = NewCheckBox(gbReminders, "chkWarnTraining", "An Schulung erinnern", 12, 50, 185);
   edtWarnTrainingDays = NumberEdit(gbReminders, "edtWarnTrainingDays", 200, 48);
-  Label(gbReminders, "Tage vor Termin", 238, 52, 84);
-  chkWarnService = CheckBox(gbReminders, "chkWarnService", "An Wartung erinnern", 12, 76, 185);
+  NewLabel(gbReminders, nullptr, "Tage vor Termin", 238, 52, 84);
+  chkWarnService = NewCheckBox(gbReminders, "chkWarnService", "An Wartung erinnern", 12, 76, 185);
   edtWarnServiceDays = NumberEdit(gbReminders, "edtWarnServiceDays", 200, 74);
-  Label(gbReminders, "Tage vor Termin", 238, 78, 84);
-  chkWarnCalibration = CheckBox(gbReminders, "chkWarnCalibration", "An Eichung erinnern", 12, 102, 185);
+  NewLabel(gbReminders, nullptr, "Tage vor Termin", 238, 78, 84);
+  chkWarnCalibration = NewCheckBox(gbReminders, "chkWarnCalibration", "An Eichung erinnern", 12, 102, 185);
   edtWarnCalibrationDays = NumberEdit(gbReminders, "edtWarnCalibrationDays", 200, 100);
-  Label(gbReminders, "Tage vor Termin", 238, 104, 84);
+  NewLabel(gbReminders, nullptr, "Tage vor Termin", 238, 104, 84);
 
   // Page 3: the add-on modules.
   gbModule = new QGroupBox("Zusatzmodule", TabSheet3);
   gbModule->setObjectName("gbModule");
   gbModule->setGeometry(6, 4, 284, 50);
-  cbGAPActivate = CheckBox(gbModule, "cbGAPActivate", "GAP / GSP aktivieren", 12, 22, 250);
+  cbGAPActivate = NewCheckBox(gbModule, "cbGAPActivate", "GAP / GSP aktivieren", 12, 22, 250);
 
   btnSpeichern = new QPushButton("&Speichern", this);
   btnSpeichern->setObjectName("btnSpeichern");

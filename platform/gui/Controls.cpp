@@ -4,6 +4,7 @@
 #include "Forms.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 TCheckBox::TCheckBox(QWidget* parent) : TCheckBox(QString(), parent) {}
 
@@ -86,4 +87,29 @@ void TDateTimePicker::setMaximumDate(QDate date) {
 void TDateTimePicker::setDateRange(QDate min, QDate max) {
   FromCode guard(settingFromCode_);
   QDateEdit::setDateRange(min, max);
+}
+
+namespace {
+
+template <class W>
+W* Placed(W* widget, const char* name, int left, int top, int width, int height) {
+  if (name) widget->setObjectName(name);
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+}  // namespace
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                 int height) {
+  return Placed(new QLabel(text, parent), name, left, top, width, height);
+}
+
+TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  return Placed(new TEdit(parent), name, left, top, width, height);
+}
+
+TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                       int height) {
+  return Placed(new TCheckBox(caption, parent), name, left, top, width, height);
 }

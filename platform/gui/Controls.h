@@ -71,3 +71,13 @@ class TDateTimePicker : public QDateEdit {
  private:
   bool settingFromCode_ = false;
 };
+
+class QLabel;
+
+// Controls placed by their component table: name (none when null), position
+// and size as designed, the usual heights as defaults.
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                 int height = 13);
+TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
+TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                       int height = 17);
