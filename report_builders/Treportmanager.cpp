@@ -1,0 +1,8 @@
+#include "Treportmanager.h"
+
+#include "VirtualTable.h"
+
+void TReportManager::AppendEmptyRecord() {
+  DataSet->Append();
+  DataSet->Post();
+}
