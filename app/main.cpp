@@ -6,6 +6,7 @@
 #include "PersonDataForm.h"
 #include "ShellCommands.h"
 #include "Tvumoupgradesteps.h"
+#include "VUMONotifierForm.h"
 #include "Vumoentry.h"
 #include "Vumobackup.h"
 #include "Vumoimportfunctions.h"
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
   hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };
+  hooks.ShowReminders = ShowRemindersWindow;
+  // The reminder lines settled by windows of the other folders.
+  NotifierOpeners()[kNotifyTraining] = [](QWidget& owner, int32_t personId) {
+    return ShowPersonDialog(&owner, personId);
+  };
   hooks.RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
     TMainImportStatus status(main);
     RunAUImport(mode, status, closeRequested);

@@ -540,3 +540,10 @@ bool ShowFirstStartInspectorDialog() {
       [](TfrmNewPersonDataForm& form) { form.setFirstStartMode(true); });
   return result == mrOk;
 }
+
+bool ShowPersonDialog(QWidget* owner, int32_t personId) {
+  const int result = ShowModalForm(
+      frmNewPersonDataForm, [owner] { return new TfrmNewPersonDataForm(owner); },
+      [personId](TfrmNewPersonDataForm& form) { form.PersonID = personId; });
+  return result != mrNone;
+}

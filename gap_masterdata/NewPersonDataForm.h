@@ -163,6 +163,9 @@ class TfrmNewPersonDataForm : public TVumoForm {
 
 // The dialog while one of its openers shows it.
 extern TfrmNewPersonDataForm* frmNewPersonDataForm;
+// Opens the dialog with owner on the person (0: a new one). False when it
+// could not be created or one is open already.
+bool ShowPersonDialog(QWidget* owner, int32_t personId);
 // True until the first-start notice has been shown in this program run.
 extern bool firstStartNoticePending;
 

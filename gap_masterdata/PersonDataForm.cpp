@@ -106,16 +106,13 @@ bool TfrmPersons::isPersonSelected() const {
 }
 
 void TfrmPersons::btnNeuClick() {
-  ShowModalForm(frmNewPersonDataForm, [this] { return new TfrmNewPersonDataForm(this); });
+  ShowPersonDialog(this, 0);
   fillPersonList();
 }
 
 void TfrmPersons::editSelectedPerson() {
   if (!isPersonSelected()) return;
-  const int32_t id = selectedPersonID();
-  ShowModalForm(
-      frmNewPersonDataForm, [this] { return new TfrmNewPersonDataForm(this); },
-      [id](TfrmNewPersonDataForm& form) { form.PersonID = id; });
+  ShowPersonDialog(this, selectedPersonID());
   fillPersonList();
 }
 

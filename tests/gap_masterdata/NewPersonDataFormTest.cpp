@@ -1,5 +1,8 @@
 #include "NewPersonDataForm.h"
 
+#include "VUMONotifierForm.h"
+#include "shell/ReminderTestSupport.h"
+
 #include "DateConvert.h"
 #include "GuiTypes.h"
 #include "MasterDataTestSupport.h"
@@ -321,6 +324,45 @@ TEST_F(NewPersonDataForm, UnknownPersonIDEntersANewPerson) {
   const TDBRowList persons = Rows("SELECT ID FROM Persons");
   ASSERT_EQ(persons.size(), 1u);
   EXPECT_NE(persons[0].at("ID"), "77");
+}
+
+// The reminders' training line opens the dialog on its inspector, as the
+// program entry installs it; moving the planned training past the limit and
+// saving settles the line.
+TEST_F(NewPersonDataForm, TrainingReminderOpensTheInspectorAndGoesOnceTheTrainingIsMoved) {
+  ConfigMap["GAPActivated"] = "0";
+  SwitchRemindersOff();
+  ASSERT_TRUE(SetConfigValue("WarnTraining", "1"));
+  ASSERT_TRUE(SetConfigValue("WarnTrainingDays", "30"));
+  AddPerson("'Anna', 'Alt', '', 0, 0, 0, 1, 0");
+  const int32_t id = AddPerson("'Max', 'Muster', 'MM', 0, 0, 0, 0, 0");
+  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) + ", 0, '2022-04-01', '2025-04-01')");
+  NotifierOpeners()[kNotifyTraining] = [](QWidget& owner, int32_t personId) {
+    return ShowPersonDialog(&owner, personId);
+  };
+  struct ClearOpeners {
+    ~ClearOpeners() { NotifierOpeners().clear(); }
+  } clearOpeners;
+
+  TfrmVUMONotifier reminders;
+  ASSERT_EQ(reminders.lbNotifications->count(), 1);
+  EXPECT_EQ(reminders.lbNotifications->item(0)->text(),
+            "Für Prüfer \"Muster, Max\" ist am 01.04.2025 eine OTTO Schulung geplant.");
+  responder.AnswerForm([&reminders](QDialog& dialog) {
+    auto& f = static_cast<TfrmNewPersonDataForm&>(dialog);
+    EXPECT_EQ(f.parentWidget(), &reminders);
+    EXPECT_EQ(f.edtName->text(), "Muster");
+    EXPECT_EQ(f.dtpGeplanteSchulungOtto->date(), QDate(2025, 4, 1));
+    f.dtpGeplanteSchulungOtto->setDate(QDate(2025, 9, 1));
+    f.btnOK->click();
+  });
+  reminders.lbNotifications->setCurrentRow(0);
+  reminders.lbNotificationsDblClick();
+  ASSERT_EQ(responder.Forms().size(), 1u);
+  EXPECT_EQ(responder.Forms()[0].className, "TfrmNewPersonDataForm");
+  EXPECT_EQ(responder.Forms()[0].result, mrOk);
+  EXPECT_EQ(Rows("SELECT NextTraining FROM PersonsRelAUCheckPermissions")[0]["NextTraining"], "2025-09-01");
+  EXPECT_EQ(reminders.lbNotifications->count(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "VUMONotifications.h"
+
+#include <cmath>
+
+#include "Strings.h"
+#include "Taubadge.h"
+#include "Tbitoolkit.h"
+#include "Tdbobject.h"
+#include "Tdbtoolkit_old.h"
+#include "Tgapbadge.h"
+#include "Tgluebadge.h"
+#include "Tparticlebadge.h"
+#include "Tvumoconfiguration.h"
+
+namespace {
+
+class TSettings {
+ public:
+  explicit TSettings(AnsiStringHash values) : values_(std::move(values)) {}
+  std::string Text(const std::string& key) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? std::string() : found->second;
+  }
+  // One setting that is no number must not hide every other reminder.
+  int32_t Number(const std::string& key) const { return StrToIntDef(Trim(Text(key)), 0); }
+  bool On(const std::string& key) const { return Number(key) == 1; }
+
+ private:
+  AnsiStringHash values_;
+};
+
+void Add(std::vector<TNotification>& lines, std::string text, int32_t kind, int32_t id = 0) {
+  lines.push_back({std::move(text), {kind, id}});
+}
+
+void CollectBackup(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
+  if (!settings.On("BackupWarn")) return;
+  // Whole days: the span carries no fraction.
+  const TDateTime last = std::floor(DBDateValue(settings.Text("LastBackupDate")));
+  const TDateTime due = last + settings.Number("BackupWarnInterval");
+  const long long span = std::llround(std::fabs(today - last));
+  if (span > 1000)
+    Add(lines, "Es wurde noch keine Datensicherung durchgeführt. Bitte führen Sie eine Datensicherung durch!",
+        kNotifyBackup);
+  else if (today >= due)
+    Add(lines,
+        "Die letzte Datensicherung wurde vor " + std::to_string(span) +
+            " Tagen durchgeführt. Bitte führen Sie eine Datensicherung durch!",
+        kNotifyBackup);
+}
+
+// False when the stock could not be read: no line rather than a wrong figure.
+bool Stock(const TBadgesBase& badge, int32_t& stock) {
+  stock = 0;
+  return TBIToolkit().GetCurrentInventory(badge, stock);
+}
+
+void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
+  int32_t stock = 0;
+  if (settings.Number("EnableGlueBadge") > 0 && settings.On("WarnGlueBadgeInventory") && Stock(TGlueBadge(), stock) &&
+      settings.Number("WarnGlueBadgeInventoryValue") >= stock)
+    Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " KFZ-Klebesiegel.", kNotifyGlueBadges);
+
+  if (settings.On("WarnAUBadgeInventory")) {
+    TAUBadge badge;
+    badge.BadgeYear = YearOf(today);
+    if (Stock(badge, stock) && settings.Number("WarnAUBadgeInventoryValue") >= stock)
+      Add(lines,
+          "Sie besitzen nur noch " + std::to_string(stock) + " AU-Nachweissiegel für das Jahr " +
+              std::to_string(badge.BadgeYear) + ".",
+          kNotifyAUBadges);
+  }
+
+  if (settings.On("WarnGAPBadgeInventory") && settings.On("GAPActivated") && Stock(TGAPBadge(), stock) &&
+      settings.Number("WarnGAPBadgeInventoryValue") >= stock)
+    Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " GAP- / GSP-Nachweissiegel.", kNotifyGAPBadges);
+
+  if (settings.On("WarnParticleBadgeInventory")) {
+    struct TColour {
+      int32_t color;
+      const char* word;
+    };
+    static constexpr TColour kColours[] = {{pcRed, "rote"}, {pcYellow, "gelbe"}, {pcGreen, "grüne"}};
+    const int32_t threshold = settings.Number("WarnParticleBadgeInventoryValue");
+    TParticleBadge badge;
+    for (const TColour& colour : kColours) {
+      badge.Color = colour.color;
+      if (Stock(badge, stock) && threshold >= stock)
+        Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " " + colour.word + " Feinstaubplaketten.",
+            kNotifyParticleBadges, colour.color - pcRed);
+    }
+  }
+}
+
+std::string LimitText(TDateTime today, int32_t days) { return FormatDateTime("yyyy-mm-dd", today + days); }
+
+// Unset dates are stored as the zero date; they are no due date.
+constexpr const char* kZeroDate = "1899-12-30";
+
+void CollectDevices(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
+  struct TDeviceDate {
+    const char* switchKey;
+    const char* daysKey;
+    const char* column;
+    const char* resultName;
+    const char* ending;
+  };
+  static constexpr TDeviceDate kDates[] = {
+      {"WarnService", "WarnServiceDays", "NextService", "NextServiceDate", " eine Wartung geplant."},
+      {"WarnCalibration", "WarnCalibrationDays", "NextCalibrate", "NextCalibrationDate", " eine Eichung geplant."},
+  };
+  for (const TDeviceDate& date : kDates) {
+    if (!settings.On(date.switchKey)) continue;
+    const std::string column = date.column;
+    const std::string sql = "SELECT ID, DevName, strftime('%d.%m.%Y', " + column + ") AS " + date.resultName +
+                            " FROM Devices WHERE strftime('%Y-%m-%d', " + column + ") <= ? AND strftime('%Y-%m-%d', " +
+                            column + ") > ?";
+    TDBRowList rows;
+    if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number(date.daysKey)), kZeroDate})) continue;
+    for (auto& row : rows) {
+      int32_t id = 0;
+      if (!TryStrToInt(row["ID"], id)) continue;
+      Add(lines, "Für Gerät \"" + row["DevName"] + "\" ist am " + row[date.resultName] + date.ending, kNotifyDevice,
+          id);
+    }
+  }
+}
+
+// The word of a permission category in the training line; empty: no line.
+std::string TrainingWord(int32_t permission, bool gapActivated) {
+  switch (permission) {
+    case 0:
+      return "OTTO";
+    case 1:
+      return "Diesel bis 7,5 t";
+    case 2:
+      return "Diesel über 2,8 t";
+    case 3:
+      return "Kraftrad";
+    case 4:
+      return gapActivated ? "GAP" : "";
+    case 5:
+      return gapActivated ? "GSP" : "";
+    default:
+      return "unbekannte";
+  }
+}
+
+void CollectTrainings(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
+  if (!settings.On("WarnTraining")) return;
+  const std::string sql =
+      "SELECT persons.ID, persons.Surname, persons.Lastname, checkpermissions.AUPermID, "
+      "strftime('%d.%m.%Y', checkpermissions.NextTraining) AS NextTrainingDate "
+      "FROM Persons persons LEFT JOIN PersonsRelAUCheckPermissions checkpermissions "
+      "ON checkpermissions.PersonID = persons.ID "
+      "WHERE persons.Deleted = 0 AND strftime('%Y-%m-%d', checkpermissions.NextTraining) <= ? "
+      "AND strftime('%Y-%m-%d', checkpermissions.NextTraining) > ?";
+  TDBRowList rows;
+  if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number("WarnTrainingDays")), kZeroDate})) return;
+  const bool gapActivated = settings.On("GAPActivated");
+  for (auto& row : rows) {
+    int32_t id = 0;
+    int32_t permission = 0;
+    if (!TryStrToInt(row["ID"], id) || !TryStrToInt(row["AUPermID"], permission)) continue;
+    const std::string word = TrainingWord(permission, gapActivated);
+    if (word.empty()) continue;
+    Add(lines,
+        "Für Prüfer \"" + row["Lastname"] + ", " + row["Surname"] + "\" ist am " + row["NextTrainingDate"] + " eine " +
+            word + " Schulung geplant.",
+        kNotifyTraining, id);
+  }
+}
+
+}  // namespace
+
+std::vector<TNotification> CollectNotifications(TDateTime today) {
+  // Settings changed while a reminder was settled count at once.
+  ReloadConfiguration();
+  const TSettings settings(ConfigMap);
+  today = std::floor(today);
+  std::vector<TNotification> lines;
+  CollectBackup(settings, today, lines);
+  CollectStock(settings, today, lines);
+  CollectDevices(settings, today, lines);
+  CollectTrainings(settings, today, lines);
+  return lines;
+}

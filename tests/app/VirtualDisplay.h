@@ -1,0 +1,89 @@
+#pragma once
+// A virtual display of an end-to-end test (Xvfb) and xdotool on it: find a
+// program's window by its title, type, click.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+
+// Every wait is bounded: a program that hangs fails the test, never the run.
+constexpr auto kDisplayDeadline = std::chrono::seconds(20);
+
+// The output of a command run through the shell, without trailing blanks.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// Its number comes through -displayfd; Name() is empty when it did not start.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    using Clock = std::chrono::steady_clock;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_ = std::make_unique<TChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"},
+        std::vector<std::string>{});
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto until = Clock::now() + kDisplayDeadline;
+    while (Clock::now() < until && number.find('\n') == std::string::npos) {
+      if (poll(&p, 1, 200) <= 0) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.find('\n') != std::string::npos) name_ = ":" + number.substr(0, number.find('\n'));
+  }
+  const std::string& Name() const { return name_; }
+
+  std::string Xdotool(const std::string& args) const {
+    return CommandOutput("DISPLAY=" + name_ + " xdotool " + args + " 2>/dev/null");
+  }
+  // The id of the visible window with exactly that title, once it shows;
+  // empty when the program ends or the deadline passes first.
+  std::string WaitForWindow(const std::string& title, TChildProcess& program) const {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + kDisplayDeadline;
+    while (program.Running() && Clock::now() < until) {
+      const std::string id = Xdotool("search --onlyvisible --name '^" + title + "$'");
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+  // The window's top left corner on the screen.
+  void WindowOrigin(const std::string& window, int& x, int& y) const {
+    const std::string geometry = Xdotool("getwindowgeometry --shell " + window);
+    x = y = 0;
+    for (size_t at = 0; at < geometry.size();) {
+      const size_t end = geometry.find('\n', at);
+      const std::string line = geometry.substr(at, end - at);
+      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+
+ private:
+  std::unique_ptr<TChildProcess> server_;
+  std::string name_;
+};
