@@ -105,9 +105,10 @@ void TSQL::Close() {
     stmt = nullptr;
   }
   if (db) {
-    sqlite3_close_v2(db);
+    sqlite3_close_v2(db);  // rolls back what is still open
     db = nullptr;
   }
+  transactionDepth = 0;
 }
 
 void TSQL::ClearResult() {
@@ -126,10 +127,19 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params,
   colCount = 0;
   if (!db) return -1;
   resultTable.clear();
-  if (!implicitTransaction || InTransaction()) return Run(sql, params);
+  if (TransactionLost()) return -1;
+  if (!implicitTransaction || InTransaction()) {
+    const int32_t rows = Run(sql, params);
+    if (rows < 0) NoteFailure();
+    return rows;
+  }
 
-  if (Run("BEGIN", {}) < 0) return -1;
+  if (Run("BEGIN", {}) < 0) {
+    NoteFailure();
+    return -1;
+  }
   const int32_t rows = Run(sql, params);
+  if (rows < 0) NoteFailure();
   std::vector<std::optional<std::string>> kept;
   kept.swap(resultTable);
   const int32_t keptRows = rowCount, keptCols = colCount;
@@ -139,6 +149,7 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params,
     return -1;
   }
   if (Run("COMMIT", {}) < 0) {
+    NoteFailure();
     if (InTransaction()) Run("ROLLBACK", {});
     ClearResult();
     return -1;
@@ -229,6 +240,95 @@ int32_t TSQL::LastInsertId() const {
 
 bool TSQL::InTransaction() const { return db && sqlite3_get_autocommit(db) == 0; }
 
+namespace {
+
+std::string SavepointName(int32_t level) { return "vumo_level_" + std::to_string(level); }
+
+// A failure the statement itself caused; every other one is the system's.
+bool IsStatementFault(int primaryCode) {
+  return primaryCode == SQLITE_CONSTRAINT || primaryCode == SQLITE_MISMATCH ||
+         primaryCode == SQLITE_TOOBIG;
+}
+
+}  // namespace
+
+bool TSQL::BeginTransaction() {
+  if (!db) return false;
+  if (transactionDepth == 0) {
+    if (InTransaction()) return false;  // opened past the layer: not ours to nest in
+    if (Run("BEGIN", {}) < 0) {
+      NoteFailure();
+      return false;
+    }
+  } else {
+    if (TransactionLost()) return false;
+    if (Run("SAVEPOINT " + SavepointName(transactionDepth), {}) < 0) {
+      NoteFailure();
+      return false;
+    }
+  }
+  ++transactionDepth;
+  return true;
+}
+
+bool TSQL::CommitTransaction() {
+  if (!db || transactionDepth == 0) return false;
+  if (transactionDepth == 1) {
+    const bool lost = TransactionLost();
+    transactionDepth = 0;
+    if (lost) return false;
+    if (Run("COMMIT", {}) >= 0) return true;
+    NoteFailure();
+    // Some refusals keep the transaction open; none may swallow later writes.
+    if (InTransaction()) Run("ROLLBACK", {});
+    return false;
+  }
+  const std::string name = SavepointName(--transactionDepth);
+  if (TransactionLost()) return false;
+  if (Run("RELEASE " + name, {}) >= 0) return true;
+  NoteFailure();
+  Run("ROLLBACK TO " + name, {});
+  Run("RELEASE " + name, {});
+  return false;
+}
+
+bool TSQL::RollbackTransaction() {
+  if (!db || transactionDepth == 0) return false;
+  if (transactionDepth == 1) {
+    transactionDepth = 0;
+    Run("ROLLBACK", {});
+    // Some errors end the transaction in the engine already; either way none is open.
+    return !InTransaction();
+  }
+  const std::string name = SavepointName(--transactionDepth);
+  if (TransactionLost()) return false;
+  const bool undone = Run("ROLLBACK TO " + name, {}) >= 0;
+  const bool released = Run("RELEASE " + name, {}) >= 0;
+  return undone && released;
+}
+
+bool TSQL::TransactionLost() {
+  if (transactionDepth == 0 || InTransaction()) return false;
+  if (faultCode == 0) {
+    faultCode = SQLITE_ABORT;
+    faultMessage = "transaction ended by the engine";
+  }
+  return true;
+}
+
+void TSQL::NoteFailure() {
+  if (!db || faultCode != 0) return;
+  const int code = sqlite3_errcode(db);
+  if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
+  faultCode = code & 0xff;
+  faultMessage = sqlite3_errmsg(db);
+}
+
+void TSQL::ClearFault() {
+  faultCode = 0;
+  faultMessage.clear();
+}
+
 std::string TSQL::EscapeQuotes(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -245,9 +345,10 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
-  if (!db) return false;
+  if (!db || TransactionLost()) return false;
   const std::string text = Utf8ToCp1252(sql);
   if (sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr) != SQLITE_OK || !*slot) {
+    NoteFailure();
     sqlite3_finalize(*slot);
     *slot = nullptr;
     return false;
@@ -276,6 +377,7 @@ bool TSQL::Step(sqlite3_stmt** statement) {
   do {
     rc = sqlite3_step(*slot);
   } while (rc == SQLITE_ROW);
+  if (rc != SQLITE_DONE) NoteFailure();
   sqlite3_finalize(*slot);
   *slot = nullptr;
   return rc == SQLITE_DONE;

@@ -82,6 +82,29 @@ class TSQL {
   // Whether the engine has a transaction open on this connection.
   bool InTransaction() const;
 
+  // Transactions nest: the outermost begin sends BEGIN, an inner one a
+  // SAVEPOINT of its own; an inner commit releases it, an inner rollback
+  // rolls back to it and releases it. Only the outermost commit is durable.
+  // A begin is refused while the engine has a transaction that these calls
+  // did not open. While a level is open, statements run only inside the
+  // engine's transaction: when the engine ended it by itself (a full disk,
+  // an I/O error), every statement fails until the levels are ended.
+  bool BeginTransaction();
+  // False when the engine refused; a refused outermost commit rolls back
+  // and ends the transaction, a refused inner one undoes the inner work.
+  bool CommitTransaction();
+  bool RollbackTransaction();
+  // Levels open through the calls above; 0 again after Close.
+  int32_t TransactionDepth() const { return transactionDepth; }
+
+  // The first failure since ClearFault that was not the statement's own
+  // fault but the system's: a locked, busy, read-only or full database, an
+  // I/O error, a broken file, a statement the schema does not know. A
+  // refused constraint or a value the column cannot take is no fault.
+  int32_t FaultCode() const { return faultCode; }  // SQLite's code; 0: none
+  const std::string& FaultMessage() const { return faultMessage; }
+  void ClearFault();
+
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
 
@@ -94,6 +117,14 @@ class TSQL {
  private:
   int32_t Run(const std::string& sql, const TSQLParams& params);
   void ClearResult();
+  // Keeps the engine's last error as the fault when it is one.
+  void NoteFailure();
+  // A level is open but the engine's transaction is gone.
+  bool TransactionLost();
+
+  int32_t transactionDepth = 0;
+  int32_t faultCode = 0;
+  std::string faultMessage;
 
   sqlite3* db = nullptr;
   // Column names first, then rowCount rows of colCount cells; NULL cells are empty.

@@ -1,6 +1,6 @@
 #include "Tdbtoolkit_old.h"
 
-bool DBInTransaction = false;
+bool DBInTransaction() { return DBConnection && DBConnection->TransactionDepth() > 0; }
 
 namespace {
 
@@ -123,27 +123,13 @@ bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows,
 }
 
 bool TDBToolkit::BeginTransaction() const {
-  if (DBInTransaction) return false;
-  if (!Exec("BEGIN")) return false;  // nothing is open, so say so
-  DBInTransaction = true;
-  return true;
+  return DBConnection && DBConnection->BeginTransaction();
 }
 
-bool TDBToolkit::Commit() const {
-  if (!DBInTransaction) return false;
-  DBInTransaction = false;
-  if (Exec("COMMIT")) return true;
-  if (DBConnection && DBConnection->InTransaction()) Exec("ROLLBACK");
-  return false;
-}
+bool TDBToolkit::Commit() const { return DBConnection && DBConnection->CommitTransaction(); }
 
 bool TDBToolkit::Rollback() const {
-  if (!DBInTransaction) return false;
-  DBInTransaction = false;
-  if (!DBConnection) return false;
-  Exec("ROLLBACK");
-  // Some errors end the transaction in the engine already; either way none is open.
-  return !DBConnection->InTransaction();
+  return DBConnection && DBConnection->RollbackTransaction();
 }
 
 bool TDBToolkit::WriteBlob(const std::string& sql, const void* data, uint32_t length) const {
@@ -159,20 +145,21 @@ bool DBEscapeString(const std::string& in, std::string& out) {
   return true;
 }
 
-TDBTransaction::TDBTransaction() : started(TDBToolkit().BeginTransaction()) {}
+TDBTransaction::TDBTransaction()
+    : level(TDBToolkit().BeginTransaction() ? DBConnection->TransactionDepth() : 0) {}
 
 TDBTransaction::~TDBTransaction() {
-  if (started) TDBToolkit().Rollback();
+  if (level > 0) End(false);
 }
 
-bool TDBTransaction::Commit() {
-  if (!started) return false;
-  started = false;
-  return TDBToolkit().Commit();
-}
+bool TDBTransaction::Commit() { return End(true); }
 
-bool TDBTransaction::Rollback() {
-  if (!started) return false;
-  started = false;
-  return TDBToolkit().Rollback();
+bool TDBTransaction::Rollback() { return End(false); }
+
+bool TDBTransaction::End(bool commit) {
+  const int32_t own = level;
+  level = 0;
+  if (own == 0 || !DBConnection || DBConnection->TransactionDepth() < own) return false;
+  while (DBConnection->TransactionDepth() > own) DBConnection->RollbackTransaction();
+  return commit ? DBConnection->CommitTransaction() : DBConnection->RollbackTransaction();
 }

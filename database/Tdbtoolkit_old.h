@@ -1,7 +1,7 @@
 #pragma once
 // The statement layer on the global connection: inserts, updates and deletes
-// built from column maps, queries into rows of column maps, the program's one
-// transaction, blobs. Every value reaches SQLite as a bound parameter; only
+// built from column maps, queries into rows of column maps, nested
+// transactions, blobs. Every value reaches SQLite as a bound parameter; only
 // table and column names, which come from the program, are written into the
 // statement text.
 #include <cstdint>
@@ -17,9 +17,9 @@ using AnsiStringHash = std::map<std::string, std::string>;
 // One column map per result row, in the order the engine delivered them.
 using TDBRowList = std::vector<AnsiStringHash>;
 
-// Whether the layer has begun a transaction that it has not ended yet. There
-// is one for the whole program.
-extern bool DBInTransaction;
+// Whether the layer has begun a transaction, at any level, that it has not
+// ended yet.
+bool DBInTransaction();
 
 class TDBToolkit {
  public:
@@ -52,9 +52,12 @@ class TDBToolkit {
   bool Select(const std::string& sql, TDBRowList& rows) const;
   bool Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const;
 
-  // One transaction at a time: a begin while one is open is refused and sends
-  // nothing. Commit returns what the engine answered; a refused commit is
-  // rolled back, so no later write is lost in a transaction left open.
+  // Transactions nest: the outermost begin is BEGIN, an inner one a savepoint;
+  // an inner commit keeps its work for the outer one to decide, an inner
+  // rollback undoes only its own. Only the outermost commit is durable.
+  // Commit returns what the engine answered; a refused commit is rolled back,
+  // so no later write is lost in a transaction left open. A begin is refused
+  // while the engine has a transaction the layer did not open.
   bool BeginTransaction() const;
   bool Commit() const;
   bool Rollback() const;
@@ -67,8 +70,9 @@ class TDBToolkit {
 // a connection.
 bool DBEscapeString(const std::string& in, std::string& out);
 
-// Begins the layer's transaction and rolls it back when it goes out of scope
-// uncommitted. Started() tells whether the begin was granted.
+// Begins a transaction of the layer (nested in an open one) and rolls it back
+// when it goes out of scope uncommitted. Started() tells whether the begin was
+// granted.
 class TDBTransaction {
  public:
   TDBTransaction();
@@ -76,10 +80,14 @@ class TDBTransaction {
   TDBTransaction(const TDBTransaction&) = delete;
   TDBTransaction& operator=(const TDBTransaction&) = delete;
 
-  bool Started() const { return started; }
+  bool Started() const { return level > 0; }
+  // Ends this guard's level; levels begun inside it and left open are rolled
+  // back first. False once the level is gone (the connection was closed).
   bool Commit();
   bool Rollback();
 
  private:
-  bool started;
+  bool End(bool commit);
+
+  int32_t level;  // the depth this guard opened; 0 when not started or ended
 };

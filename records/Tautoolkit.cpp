@@ -152,7 +152,6 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
 
 int32_t TAUToolkit::UpdateAU(TAU& au) const {
   // Everything that can fail is checked before the old bookings go.
-  if (DBInTransaction) return rcBadgeFailed;  // the bookings would be refused
   TDBRowList rows;
   if (au.ID == 0 || !Select("SELECT ID FROM AUs WHERE ID = ?", rows, {au.ID})) return rcAUFailed;
   EBadgeKind kind = EBadgeKind::None;

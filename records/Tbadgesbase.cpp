@@ -136,8 +136,6 @@ bool TBadgesBase::UpdateWithDetail(int32_t badgeType, const std::string& detailK
 }
 
 bool TBadgesBase::RemoveWithDetail() {
-  // Refused inside a transaction that is open already: its rollback or commit
-  // here would end somebody else's work.
   TDBTransaction transaction;
   if (!transaction.Started()) return false;
   const int32_t oldBIID = BIID;

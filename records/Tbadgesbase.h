@@ -80,8 +80,8 @@ class TBadgesBase : public TVUMODBObject {
   ~TBadgesBase() = default;
 
   // The shape the badge classes share, all on the detail table TableName.
-  // Inventory row and detail row in one transaction; refused while one is
-  // open. On failure BIID and ID are what they were before.
+  // Inventory row and detail row in one transaction, nested in the caller's
+  // when one is open. On failure BIID and ID are what they were before.
   bool InsertWithDetail(int32_t badgeType);
   // Both rows rewritten in one transaction; the detail row is found by
   // detailKey = BIID.

@@ -14,7 +14,7 @@ class TBIToolkit {
   // range BadgeNumber .. BadgeNumber + Count - 1, a negative Count with seal
   // ids an issue of those seals (Count becomes minus their number). Ranges
   // and issues of several seals run in one transaction and are stored whole
-  // or not at all; refused while a transaction is open.
+  // or not at all (nested in the caller's transaction when one is open).
   bool BookBadges(TBadgesBase& badge, const std::vector<int32_t>* sealIds = nullptr) const;
 
   // True when the prefix has the seal form (at most 4 characters, its first

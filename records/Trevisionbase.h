@@ -94,11 +94,11 @@ class TRevisionBase : public TVUMODBObject {
     return true;
   }
 
-  // Replaces the answer rows of ID by the list, all in one transaction (or
-  // in the caller's, when one is open), so a failure keeps the stored answers.
+  // Replaces the answer rows of ID by the list, all in one transaction
+  // (nested in the caller's), so a failure keeps the stored answers.
   bool WriteAnswers() {
-    const bool own = !DBInTransaction;
-    if (own && !DBToolkit.BeginTransaction()) return false;
+    TDBTransaction transaction;
+    if (!transaction.Started()) return false;
     bool ok = DBToolkit.Exec("DELETE FROM " + AnswerTable + " WHERE RevisionID = ?", {ID});
     for (auto it = Answers.begin(); ok && it != Answers.end(); ++it)
       ok = DBToolkit.Exec("INSERT INTO " + AnswerTable +
@@ -106,12 +106,7 @@ class TRevisionBase : public TVUMODBObject {
                               "VALUES (?, ?, ?, ?, ?)",
                           {ID, it->QuestionID, it->Comment, it->Answer ? 1 : 0,
                            DBDateText(it->NextExamination)});
-    if (!own) return ok;
-    if (!ok) {
-      DBToolkit.Rollback();
-      return false;
-    }
-    return DBToolkit.Commit();
+    return ok && transaction.Commit();
   }
 
   const std::vector<TAnswer>& GetAnswerList() const { return Answers; }

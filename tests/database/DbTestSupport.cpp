@@ -32,7 +32,6 @@ TestProgramFolder::TestProgramFolder(bool openConnection) {
     oldAppDir = old;
   }
   setenv("VUMO_APP_DIR", dir.c_str(), 1);
-  DBInTransaction = false;
   ConfigMap.clear();
   ConfigInitialized = false;
   if (openConnection) OpenConnection();
@@ -40,7 +39,6 @@ TestProgramFolder::TestProgramFolder(bool openConnection) {
 
 TestProgramFolder::~TestProgramFolder() {
   CloseConnection();
-  DBInTransaction = false;
   ConfigMap.clear();
   ConfigInitialized = false;
   if (hadAppDir)

@@ -3,7 +3,7 @@
 // DB/VUMO.db copied from the factory database that the build made from
 // resources/DB/factory.sql, VUMO_APP_DIR pointing at it and the global
 // connection DBConnection open on it. The destructor closes the connection,
-// clears the layer's transaction flag and the configuration map and flag, and
+// clears the configuration map and flag, and
 // removes the folder.
 #include <string>
 

@@ -178,6 +178,36 @@ TEST_F(SqlclassTest, ImplicitTransactionUndoesAFailedBatch) {
   EXPECT_FALSE(sql.InTransaction());
 }
 
+// A failure is the system's fault unless the statement itself caused it; the
+// first fault stays until it is cleared.
+TEST_F(SqlclassTest, FaultsOfTheSystemAreKept) {
+  ASSERT_EQ(sql.Exec("CREATE TABLE Strict (ID integer PRIMARY KEY, Name text NOT NULL)"), 0);
+  const struct {
+    const char* name;
+    const char* statement;
+    int fault;
+  } cases[] = {
+      {"constraint", "INSERT INTO Strict (Name) VALUES (NULL)", SQLITE_OK},
+      {"mismatch", "INSERT INTO Strict (ID, Name) VALUES ('x', 'y')", SQLITE_OK},
+      {"unknown table", "INSERT INTO Nowhere VALUES (1)", SQLITE_ERROR},
+  };
+  for (const auto& c : cases) {
+    sql.ClearFault();
+    EXPECT_EQ(sql.Exec(c.statement), -1) << c.name;
+    EXPECT_EQ(sql.FaultCode(), c.fault) << c.name;
+    EXPECT_EQ(sql.FaultMessage().empty(), c.fault == SQLITE_OK) << c.name;
+  }
+  EXPECT_EQ(sql.Exec("INSERT INTO Strict (Name) VALUES (NULL)"), -1);
+  EXPECT_EQ(sql.FaultCode(), SQLITE_ERROR);  // the first one stays
+
+  ASSERT_TRUE(sql.OpenReadOnly(folder.DatabasePath()));
+  sql.ClearFault();
+  EXPECT_EQ(sql.Exec("INSERT INTO Devices (DevName) VALUES ('x')"), -1);
+  EXPECT_EQ(sql.FaultCode(), SQLITE_READONLY);
+  EXPECT_FALSE(sql.Prepare("INSERT INTO nowhere VALUES (?)"));
+  EXPECT_EQ(sql.FaultCode(), SQLITE_READONLY);
+}
+
 TEST_F(SqlclassTest, BlobPathPrepareBindStep) {
   const std::string bytes("a\0b", 3);
   sqlite3_stmt* own = nullptr;

@@ -8,6 +8,13 @@ namespace {
 
 class TDBToolkitTest : public ::testing::Test {
  protected:
+  std::vector<std::string> DevNames() {
+    TDBRowList rows;
+    std::vector<std::string> names;
+    if (db.Select("SELECT DevName FROM Devices ORDER BY ID", rows))
+      for (auto& row : rows) names.push_back(row["DevName"]);
+    return names;
+  }
   std::string CommentOf(int32_t id) {
     TDBRowList rows;
     if (!db.Select("SELECT Comment FROM AUs WHERE ID = " + std::to_string(id), rows)) return "<none>";
@@ -127,22 +134,63 @@ TEST_F(TDBToolkitTest, InsertGetIdWithoutPlaceBehavesAsInsert) {
   EXPECT_EQ(id, 2);
 }
 
-TEST_F(TDBToolkitTest, OneTransactionAtATime) {
+// Inner levels are savepoints: an inner rollback undoes only its own work,
+// an inner commit leaves it to the outer level, and only the outermost
+// commit makes anything durable.
+TEST_F(TDBToolkitTest, TransactionsNest) {
   ASSERT_TRUE(db.BeginTransaction());
-  EXPECT_FALSE(db.BeginTransaction());
-  EXPECT_TRUE(db.Insert("Devices", {{"DevName", "x"}}));
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "outer"}}));
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "undone"}}));
+  EXPECT_TRUE(db.Rollback());
+  EXPECT_TRUE(DBInTransaction());
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "inner"}}));
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "innermost"}}));
   EXPECT_TRUE(db.Commit());
+  EXPECT_TRUE(db.Commit());
+  EXPECT_EQ(DBConnection->TransactionDepth(), 1);
+  EXPECT_TRUE(DBConnection->InTransaction());  // nothing durable yet
+  EXPECT_TRUE(db.Commit());
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_FALSE(db.Commit());
   EXPECT_FALSE(db.Rollback());
-  EXPECT_FALSE(DBConnection->InTransaction());
 
+  folder.CloseConnection();
+  folder.OpenConnection();
+  EXPECT_EQ(DevNames(), (std::vector<std::string>{"outer", "inner", "innermost"}));
+}
+
+TEST_F(TDBToolkitTest, OuterRollbackUndoesCommittedInnerWork) {
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "before"}}));
   ASSERT_TRUE(db.BeginTransaction());
-  EXPECT_TRUE(db.Insert("Devices", {{"DevName", "y"}}));
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "inner"}}));
+  ASSERT_TRUE(db.Commit());
   EXPECT_TRUE(db.Rollback());
-  TDBRowList rows;
-  ASSERT_TRUE(db.Select("SELECT DevName FROM Devices", rows));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0]["DevName"], "x");
+  EXPECT_FALSE(DBInTransaction());
+  EXPECT_FALSE(DBConnection->InTransaction());
+  EXPECT_EQ(DevNames(), (std::vector<std::string>{"before"}));
+}
+
+// When the engine ends the transaction by itself (here a ROLLBACK past the
+// layer, as a full disk does), no later statement may run on its own.
+TEST_F(TDBToolkitTest, ATransactionTheEngineEndedTakesNoFurtherWrites) {
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "lost"}}));
+  ASSERT_TRUE(db.Exec("ROLLBACK"));
+  DBConnection->ClearFault();
+  EXPECT_FALSE(db.Insert("Devices", {{"DevName", "alone"}}));
+  EXPECT_NE(DBConnection->FaultCode(), 0);
+  EXPECT_FALSE(db.BeginTransaction());
+  EXPECT_FALSE(db.Commit());
+  EXPECT_TRUE(DBInTransaction());
+  EXPECT_FALSE(db.Commit());
+  EXPECT_FALSE(DBInTransaction());
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "after"}}));
+  EXPECT_EQ(DevNames(), (std::vector<std::string>{"after"}));
 }
 
 TEST_F(TDBToolkitTest, RefusedCommitIsReportedAndRolledBack) {
@@ -151,10 +199,12 @@ TEST_F(TDBToolkitTest, RefusedCommitIsReportedAndRolledBack) {
                       "CREATE TABLE Child (ParentID integer REFERENCES Parent(ID) "
                       "DEFERRABLE INITIALLY DEFERRED);"));
   ASSERT_TRUE(db.BeginTransaction());
+  ASSERT_TRUE(db.BeginTransaction());
   ASSERT_TRUE(db.Insert("Devices", {{"DevName", "lost"}}));
+  ASSERT_TRUE(db.Commit());
   ASSERT_TRUE(db.Insert("Child", {{"ParentID", "99"}}));  // checked only at the commit
   EXPECT_FALSE(db.Commit());
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_FALSE(DBConnection->InTransaction());
   TDBRowList rows;
   EXPECT_FALSE(db.Select("SELECT * FROM Devices", rows));
@@ -172,30 +222,46 @@ TEST_F(TDBToolkitTest, RefusedCommitIsReportedAndRolledBack) {
 TEST_F(TDBToolkitTest, BeginRefusedByTheEngineLeavesNoFlag) {
   ASSERT_TRUE(db.Exec("BEGIN"));  // a transaction outside the layer
   EXPECT_FALSE(db.BeginTransaction());
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   ASSERT_TRUE(db.Exec("ROLLBACK"));
 }
 
-TEST_F(TDBToolkitTest, TransactionGuard) {
+TEST_F(TDBToolkitTest, TransactionGuardsNest) {
   {
     TDBTransaction transaction;
     ASSERT_TRUE(transaction.Started());
     db.Insert("Devices", {{"DevName", "dropped"}});
   }  // rolled back
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   {
-    TDBTransaction transaction;
+    TDBTransaction outer;
     db.Insert("Devices", {{"DevName", "kept"}});
-    TDBTransaction nested;  // refused, and leaves the outer one alone
-    EXPECT_FALSE(nested.Started());
-    EXPECT_FALSE(nested.Commit());
-    EXPECT_TRUE(DBInTransaction);
-    EXPECT_TRUE(transaction.Commit());
+    {
+      TDBTransaction inner;
+      ASSERT_TRUE(inner.Started());
+      db.Insert("Devices", {{"DevName", "inner dropped"}});
+    }  // only the inner level is rolled back
+    {
+      TDBTransaction inner;
+      db.Insert("Devices", {{"DevName", "inner kept"}});
+      ASSERT_TRUE(db.BeginTransaction());  // a level left open inside the guard
+      db.Insert("Devices", {{"DevName", "left open"}});
+      EXPECT_TRUE(inner.Commit());
+      EXPECT_FALSE(inner.Commit());
+    }
+    EXPECT_EQ(DBConnection->TransactionDepth(), 1);
+    EXPECT_TRUE(outer.Commit());
   }
-  TDBRowList rows;
-  ASSERT_TRUE(db.Select("SELECT DevName FROM Devices", rows));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0]["DevName"], "kept");
+  EXPECT_FALSE(DBInTransaction());
+  EXPECT_EQ(DevNames(), (std::vector<std::string>{"kept", "inner kept"}));
+
+  // A guard whose level the closed connection took along ends with false.
+  TDBTransaction orphan;
+  ASSERT_TRUE(orphan.Started());
+  folder.CloseConnection();
+  folder.OpenConnection();
+  EXPECT_FALSE(orphan.Commit());
+  EXPECT_FALSE(DBInTransaction());
 }
 
 TEST_F(TDBToolkitTest, WriteBlob) {

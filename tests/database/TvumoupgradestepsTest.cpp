@@ -180,7 +180,7 @@ TEST_P(StepCaseTest, ChangesItsData) {
   ASSERT_EQ(StoredVersion(), c.from.ToString().StdStr());
   if (*c.setup) Exec(c.setup);
   EXPECT_EQ(c.step(), c.result);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(QueryText(c.check), c.expected);
   EXPECT_EQ(StoredVersion(), c.versionAfter);
 }
@@ -348,7 +348,7 @@ class CatalogueTest : public StepTest {
               "0");
     EXPECT_EQ(QueryText("SELECT WarnMotorCycleBadgeInventoryValue FROM VUMOConfiguration"), "12");
     EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge"), "5");
-    EXPECT_FALSE(DBInTransaction);
+    EXPECT_FALSE(DBInTransaction());
   }
 };
 

@@ -49,7 +49,7 @@ TEST_F(MigrationTest, InspectionBadgesOfAUsFrom2010BecomeAUBadges) {
   AddAU(7, "2011-03-09", 1, 0, false);  // no inspection badge
 
   EXPECT_TRUE(MigrateInspectionBadges());
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(Bookings(1), "0|2:2011-03-04:-1:6:2010");
   EXPECT_EQ(QueryText("SELECT count(*) FROM BadgesInventory WHERE ID = 1"), "0");  // removed, not marked
   EXPECT_EQ(Bookings(2), "0|2:2011-03-05:-1:7:2011");

@@ -143,7 +143,7 @@ TEST_F(TAUBadgeTest, UpdateWithoutDetailRowRollsBackTheInventory) {
   b.Comment = "neu";
   EXPECT_FALSE(b.UpdateBadge());
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 }
 
 TEST_F(TAUBadgeTest, RemoveOfANeverLoadedBadgeDeletesNothing) {

@@ -302,7 +302,7 @@ TEST_F(TAUToolkitTest, FailedBadgeBookingLeavesNothingBehind) {
   EXPECT_EQ(info.AU.ID, 0);
   EXPECT_EQ(info.AU.VehicleID, 0);
   EXPECT_EQ(info.Vehicle.ID, 0);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   for (const char* table : {"AUs", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory",
                             "InspectionBadge"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
@@ -509,9 +509,11 @@ TEST_F(TAUToolkitTest, UpdateChecksBeforeItRemovesTheBookings) {
   withoutRow.ID = 4711;
   EXPECT_EQ(toolkit.UpdateAU(withoutRow), TAUToolkit::rcAUFailed);
 
+  // Inside a caller's transaction the save is the caller's to undo.
   ASSERT_TRUE(db.BeginTransaction());
-  EXPECT_EQ(toolkit.UpdateAU(info.AU), TAUToolkit::rcBadgeFailed);
+  EXPECT_EQ(toolkit.UpdateAU(info.AU), TAUToolkit::rcOk);
   ASSERT_TRUE(db.Rollback());
+  EXPECT_EQ(Count("SELECT MAX(ID) FROM BadgesInventory"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM InspectionBadge"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), 1);
 }
@@ -521,7 +523,7 @@ TEST_F(TAUToolkitTest, UpdateReportsAFailedBooking) {
   ASSERT_EQ(toolkit.InsertAUInfo(info, false), 0);
   Refuse("InspectionBadge");
   EXPECT_EQ(toolkit.UpdateAU(info.AU), TAUToolkit::rcBadgeFailed);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 }
 
 // --- deleting ------------------------------------------------------------

@@ -252,21 +252,35 @@ TYPED_TEST(TDetailBadgeTest, ReceiptsAndIssuesKeepTheirSign) {
   }
 }
 
-TYPED_TEST(TDetailBadgeTest, RefusedWhileATransactionIsOpen) {
-  TypeParam stored = this->Movement(5);
-  ASSERT_TRUE(stored.InsertBadge());
-  const std::string before = this->Snapshot();
+// Inside a caller's transaction insert, update and removal take part in it:
+// the caller's rollback undoes all three, its commit keeps them.
+TYPED_TEST(TDetailBadgeTest, JoinTheCallersTransaction) {
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    TypeParam stored = this->Movement(5);
+    ASSERT_TRUE(stored.InsertBadge());
+    TypeParam removed = this->Movement(7);
+    ASSERT_TRUE(removed.InsertBadge());
+    const std::string before = this->Snapshot();
 
-  ASSERT_TRUE(this->db.BeginTransaction());
-  TypeParam b = this->Movement(-1);
-  EXPECT_FALSE(b.InsertBadge());
-  EXPECT_EQ(b.BIID, 0);
-  stored.Comment = "neu";
-  EXPECT_FALSE(stored.UpdateBadge());
-  EXPECT_FALSE(stored.Remove());
-  EXPECT_TRUE(DBInTransaction);  // the caller's transaction is still its own
-  EXPECT_TRUE(this->db.Rollback());
-  EXPECT_EQ(this->Snapshot(), before);
+    ASSERT_TRUE(this->db.BeginTransaction());
+    TypeParam b = this->Movement(-1);
+    EXPECT_TRUE(b.InsertBadge());
+    EXPECT_GT(b.BIID, 0);
+    stored.Comment = "neu";
+    EXPECT_TRUE(stored.UpdateBadge());
+    EXPECT_TRUE(removed.Remove());
+    EXPECT_TRUE(DBInTransaction());  // the caller's transaction is still open
+    const std::string inside = this->Snapshot();
+    if (commit) {
+      ASSERT_TRUE(this->db.Commit());
+      EXPECT_EQ(this->Snapshot(), inside);
+    } else {
+      ASSERT_TRUE(this->db.Rollback());
+      EXPECT_EQ(this->Snapshot(), before);
+    }
+    EXPECT_FALSE(DBInTransaction());
+  }
 }
 
 TYPED_TEST(TDetailBadgeTest, FailedDetailInsertLeavesTheBookAsItWas) {
@@ -279,7 +293,7 @@ TYPED_TEST(TDetailBadgeTest, FailedDetailInsertLeavesTheBookAsItWas) {
   EXPECT_FALSE(b.InsertBadge());
   EXPECT_EQ(b.BIID, 0);
   EXPECT_EQ(b.ID, 0);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(this->Snapshot(), before);
 }
 
@@ -295,7 +309,7 @@ TYPED_TEST(TDetailBadgeTest, FailedCommitLeavesTheBookAsItWas) {
   TypeParam b = this->Movement(-1);
   EXPECT_FALSE(b.InsertBadge());
   EXPECT_EQ(b.BIID, 0);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(this->Snapshot(), before);
 }
 
@@ -334,7 +348,7 @@ TYPED_TEST(TDetailBadgeTest, FailedInventoryRemovalKeepsTheDetailRow) {
   EXPECT_FALSE(b.Remove());
   EXPECT_EQ(b.BIID, biid);
   EXPECT_EQ(b.ID, id);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(this->Snapshot(), before);
 }
 

@@ -157,7 +157,7 @@ TEST_F(TBIToolkitTest, FailingSealInsertRollsBackTheWholeRange) {
   TGlueBadge b = Seals("B-12", 100, 5);
   EXPECT_FALSE(toolkit.BookBadges(b));
   EXPECT_EQ(b.BIID, 0);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -166,17 +166,24 @@ TEST_F(TBIToolkitTest, FailedCommitRollsBackTheWholeRange) {
   FailCommitsAfterInsertInto("GlueBadge");
   TGlueBadge b = Seals("B-12", 100, 5);
   EXPECT_FALSE(toolkit.BookBadges(b));
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(TBIToolkitTest, RangeRefusedWhileATransactionIsOpen) {
+// A range booked inside a caller's transaction is the caller's to keep; one
+// that fails there takes back only its own rows.
+TEST_F(TBIToolkitTest, RangeJoinsTheCallersTransaction) {
+  ASSERT_TRUE(db.Exec("CREATE TRIGGER fail_203 BEFORE INSERT ON GlueBadge "
+                      "WHEN NEW.BadgeNumber = 203 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   ASSERT_TRUE(db.BeginTransaction());
-  TGlueBadge b = Seals("B-12", 100, 5);
-  EXPECT_FALSE(toolkit.BookBadges(b));
-  EXPECT_TRUE(DBInTransaction);
-  ASSERT_TRUE(db.Rollback());
-  EXPECT_EQ(Rows("GlueBadge"), 0);
+  TGlueBadge kept = Seals("B-12", 100, 5);
+  EXPECT_TRUE(toolkit.BookBadges(kept));
+  TGlueBadge refused = Seals("B-12", 200, 5);
+  EXPECT_FALSE(toolkit.BookBadges(refused));
+  EXPECT_TRUE(DBInTransaction());
+  ASSERT_TRUE(db.Commit());
+  EXPECT_EQ(Rows("GlueBadge"), 5);
+  EXPECT_EQ(Rows("BadgesInventory"), 1);
 }
 
 TEST_F(TBIToolkitTest, IssueOfChosenSeals) {
@@ -220,7 +227,7 @@ TEST_F(TBIToolkitTest, IssueWithAUsedSealTakesNothing) {
     SCOPED_TRACE(c.name);
     TGlueBadge b = Issue(-2);
     EXPECT_FALSE(toolkit.BookBadges(b, &c.ids));
-    EXPECT_FALSE(DBInTransaction);
+    EXPECT_FALSE(DBInTransaction());
     EXPECT_EQ(Snapshot(), before);
   }
 }

@@ -180,20 +180,18 @@ TEST_F(TGAPToolkitTest, EditFailureCodes) {
   missing.ID = info.GAP.ID + 50;
   EXPECT_EQ(toolkit.UpdateGAP(missing), -3);
 
-  // The seal bookings run in a transaction of their own, refused inside one.
+  // A refused seal booking: the new one, then the change of a stored one.
   TGAP seal = info.GAP;
   seal.PlateAssigned = 1;
-  {
-    TDBTransaction outer;
-    ASSERT_TRUE(outer.Started());
-    EXPECT_EQ(toolkit.UpdateGAP(seal), -1);
-  }
+  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_book BEFORE INSERT ON BadgesInventory "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_EQ(toolkit.UpdateGAP(seal), -1);
+  ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_book"));
   BookByHand(info.GAP.ID);
-  {
-    TDBTransaction outer;
-    ASSERT_TRUE(outer.Started());
-    EXPECT_EQ(toolkit.UpdateGAP(seal), -4);
-  }
+  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_change BEFORE UPDATE ON BadgesInventory "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_EQ(toolkit.UpdateGAP(seal), -4);
+  EXPECT_FALSE(DBInTransaction());
 }
 
 TEST_F(TGAPToolkitTest, DeleteMarksInspectionAndBookingDeleted) {

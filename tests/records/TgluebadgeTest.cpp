@@ -63,7 +63,7 @@ TEST_F(TGlueBadgeTest, CountsThatAreNoSingleSealAreRefused) {
     b.NumberPrefix = "A-1";
     b.BadgeNumber = 1;
     EXPECT_FALSE(b.InsertBadge());
-    EXPECT_FALSE(DBInTransaction);
+    EXPECT_FALSE(DBInTransaction());
   }
   EXPECT_EQ(Rows("BadgesInventory"), 0);
   EXPECT_EQ(Rows("GlueBadge"), 0);
@@ -131,7 +131,7 @@ TEST_F(TGlueBadgeTest, SealIsNotIssuedTwice) {
   EXPECT_FALSE(Issue(seal.ID, 18, 0));
   EXPECT_FALSE(Issue(4711, 18, 0));  // no such seal
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 }
 
 TEST_F(TGlueBadgeTest, FindersWithoutSeal) {
@@ -208,20 +208,40 @@ TEST_F(TGlueBadgeTest, FailedReleaseLeavesSealIssued) {
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(b.BIID, issue);
   EXPECT_EQ(b.BIAID, issue);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 }
 
-TEST_F(TGlueBadgeTest, ReleaseRefusedInsideAnOpenTransaction) {
-  const TGlueBadge seal = Receive("E-1", 10);
-  ASSERT_TRUE(Issue(seal.ID, 17, 0));
-  TGlueBadge b;
-  b.AUID = 17;
-  ASSERT_TRUE(b.FindByAUID());
-  ASSERT_TRUE(db.BeginTransaction());
-  EXPECT_FALSE(b.Release());
-  EXPECT_TRUE(DBInTransaction);
-  ASSERT_TRUE(db.Rollback());
-  EXPECT_NE(Column("GlueBadge", "BIAID", seal.ID), "0");
+// Receipt, issue and release inside a caller's transaction are the caller's
+// to keep or undo.
+TEST_F(TGlueBadgeTest, JoinTheCallersTransaction) {
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    const int32_t auID = commit ? 27 : 17;
+    const TGlueBadge seal = Receive("E-1", commit ? 11 : 10);
+    ASSERT_TRUE(Issue(seal.ID, auID, 0));
+    TGlueBadge issued;
+    issued.AUID = auID;
+    ASSERT_TRUE(issued.FindByAUID());
+    const std::string before = Snapshot();
+
+    ASSERT_TRUE(db.BeginTransaction());
+    EXPECT_TRUE(issued.Release());
+    TGlueBadge receipt;
+    receipt.NumberPrefix = "H-1";
+    receipt.BadgeNumber = commit ? 2 : 1;
+    receipt.Count = 1;
+    EXPECT_TRUE(receipt.InsertBadge());
+    EXPECT_TRUE(Issue(receipt.ID, auID + 1, 0));
+    EXPECT_TRUE(DBInTransaction());
+    if (commit) {
+      ASSERT_TRUE(db.Commit());
+      EXPECT_EQ(Column("GlueBadge", "BIAID", seal.ID), "0");
+      EXPECT_NE(Column("GlueBadge", "BIAID", receipt.ID), "0");
+    } else {
+      ASSERT_TRUE(db.Rollback());
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
 }
 
 // One seal of an issue of several does not take the whole issue with it.
@@ -268,17 +288,6 @@ TEST_F(TGlueBadgeTest, DeleteIsRefused) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(TGlueBadgeTest, InsertRefusedWhileATransactionIsOpen) {
-  ASSERT_TRUE(db.BeginTransaction());
-  TGlueBadge b;
-  b.NumberPrefix = "H-1";
-  b.BadgeNumber = 1;
-  b.Count = 1;
-  EXPECT_FALSE(b.InsertBadge());
-  ASSERT_TRUE(db.Rollback());
-  EXPECT_EQ(Rows("BadgesInventory"), 0);
-}
-
 TEST_F(TGlueBadgeTest, FailingStatementsLeaveTheBookAsItWas) {
   const TGlueBadge seal = Receive("K-1", 1);
   const std::string before = Snapshot();
@@ -292,7 +301,7 @@ TEST_F(TGlueBadgeTest, FailingStatementsLeaveTheBookAsItWas) {
   EXPECT_FALSE(b.InsertBadge());
   EXPECT_EQ(b.BIID, 0);
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 }
 
 }  // namespace

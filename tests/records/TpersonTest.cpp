@@ -173,11 +173,11 @@ TEST_F(TPersonTest, DefaultInspector) {
   TPerson ghost;
   ghost.ID = 4711;
   EXPECT_FALSE(ghost.SetDefault());
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(Count("SELECT IsDefault FROM Persons WHERE Lastname = 'B'"), 1);
 
-  ASSERT_TRUE(db.BeginTransaction());
-  EXPECT_FALSE(a.SetDefault());
+  ASSERT_TRUE(db.BeginTransaction());  // the caller's to undo
+  EXPECT_TRUE(a.SetDefault());
   ASSERT_TRUE(db.Rollback());
   EXPECT_EQ(Count("SELECT IsDefault FROM Persons WHERE Lastname = 'B'"), 1);
 

@@ -195,7 +195,7 @@ TYPED_TEST(RevisionTest, FailingAnswerKeepsTheStoredAnswers) {
   audit.AddAnswer(this->Fulfilled(31));
   audit.AddAnswer(this->Open(31, "doppelt", EncodeDate(2024, 6, 1)));
   EXPECT_FALSE(audit.UpdateRecord());
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 
   const TDBRowList rows = this->AnswerRows(audit.ID);
   ASSERT_EQ(rows.size(), 2u);
@@ -211,7 +211,7 @@ TYPED_TEST(RevisionTest, AnswersJoinTheCallersTransaction) {
     TDBTransaction outer;
     ASSERT_TRUE(outer.Started());
     ASSERT_TRUE(audit.InsertRecord());
-    EXPECT_TRUE(DBInTransaction);
+    EXPECT_TRUE(DBInTransaction());
   }  // rolled back
   EXPECT_TRUE(this->AuditRows().empty());
   EXPECT_TRUE(this->AnswerRows(audit.ID).empty());

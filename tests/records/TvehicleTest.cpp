@@ -208,7 +208,7 @@ TEST_F(TVehicleTest, FailedVinWriteKeepsTheOldVinsAndIsReported) {
   changed.LicensePlate = "NEU 1";
   changed.VINs.Add({"BAD", 1});
   EXPECT_FALSE(changed.UpdateRecord());
-  EXPECT_FALSE(DBInTransaction);
+  EXPECT_FALSE(DBInTransaction());
 
   TVehicle stored;
   stored.ID = v.ID;
@@ -249,7 +249,7 @@ TEST_F(TVehicleTest, SaveInsideAnOpenTransactionLeavesItToTheCaller) {
   ASSERT_TRUE(db.BeginTransaction());
   TVehicle v = Sample();
   ASSERT_TRUE(v.InsertRecord());
-  EXPECT_TRUE(DBInTransaction);
+  EXPECT_TRUE(DBInTransaction());
   ASSERT_TRUE(db.Rollback());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), 0);
 }
