@@ -86,6 +86,8 @@ int TReportComponent::Print(const std::string& projectFile, const TReportPrintOp
     doc = RenderReport(project, data);
   } catch (const EReportProjectError& e) {
     return Fail(REPORT_PROJECT_ERROR, e.Message());
+  } catch (const EReportDataError& e) {
+    return Fail(REPORT_DATA_ERROR, e.Message());
   }
 
   switch (target) {

@@ -44,10 +44,13 @@ int TReportJob::PrintEnd() {
   project_.reset();
   TReportDocument doc;
   try {
-    doc = RenderReport(project, data_);
+    doc = RenderReport(project, data_, true);
   } catch (const EReportProjectError& e) {
     data_.records.clear();
     return Fail(REPORT_PROJECT_ERROR, e.Message());
+  } catch (const EReportDataError& e) {
+    data_.records.clear();
+    return Fail(REPORT_DATA_ERROR, e.Message());
   }
   data_.records.clear();
   if (!SavePrintFile(doc, printFile_))
@@ -81,21 +84,34 @@ std::string TPrintFolder::FileFor(const std::string& exportName) const {
 
 std::string MergePrintFiles(const TPrintFolder& folder) {
   const std::string final = JoinPath(folder.Path(), kFinalPrintFile);
+  // Every part is read once and the merged file written once, so a long
+  // job does not copy its growing file again for each part.
+  TReportDocument merged;
+  std::vector<std::string> parts;
+  if (FileExists(final)) {
+    if (!LoadPrintFile(final, merged)) return final;
+    parts.push_back(final);
+  }
   for (const TFindEntry& entry : FindFiles(folder.Path(), "*.LL")) {
     if (entry.IsDirectory || entry.Name == kFinalPrintFile) continue;
     const std::string part = JoinPath(folder.Path(), entry.Name);
-    if (!FileExists(final)) {
-      MoveFile(part, final);
-    } else if (AppendPrintFile(final, part)) {
-      DeleteFile(part);
-    }
+    TReportDocument doc;
+    if (!LoadPrintFile(part, doc)) continue;
+    merged.pages.insert(merged.pages.end(), std::make_move_iterator(doc.pages.begin()), std::make_move_iterator(doc.pages.end()));
+    parts.push_back(part);
   }
-  return FileExists(final) ? final : std::string();
+  if (parts.empty()) return {};
+  NumberJobPages(merged);
+  if (!SavePrintFile(merged, final)) return FileExists(final) ? final : std::string();
+  for (const std::string& part : parts)
+    if (part != final) DeleteFile(part);
+  return final;
 }
 
 bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent, std::function<void()> onPrinted) {
   TReportDocument doc;
   if (path.empty() || !LoadPrintFile(path, doc)) return false;
+  NumberJobPages(doc);  // a part shown on its own is the whole document
   TfrmReportPreview preview(std::move(doc), title, parent);
   preview.OnPrinted = std::move(onPrinted);
   ExecModal(preview);

@@ -79,9 +79,10 @@ class TPrintFolder {
 // Name of the merged print file in the print folder.
 inline constexpr const char* kFinalPrintFile = "Final.LL";
 
-// Merges the folder's print files in name order into "Final.LL" there (the
-// first one is moved, each further one appended and deleted) and returns its
-// path; "" when there was none. A file that cannot be read stays unmerged.
+// Merges the folder's print files in name order into "Final.LL" there (each
+// merged part is deleted once that file is written), numbers the pages of the
+// whole document (${JobPage} of ${JobPages}) and returns its path; "" when
+// there was none. A file that cannot be read stays unmerged.
 std::string MergePrintFiles(const TPrintFolder& folder);
 
 // Shows a print file in the preview until the user closes it; false when it

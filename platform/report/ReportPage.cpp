@@ -63,6 +63,9 @@ bool SavePrintFile(const TReportDocument& doc, const std::string& path) {
       if (b.font.italic) e->SetAttribute("italic", "1");
       if (b.align != raLeft) e->SetAttribute("align", AlignName(b.align));
       if (b.frame) e->SetAttribute("frame", "1");
+      if (b.shade > 0) e->SetAttribute("shade", FormatMm(b.shade));
+      if (b.rotation != 0) e->SetAttribute("rotation", b.rotation);
+      if (!b.image.empty()) e->SetAttribute("image", b.image);
       e->SetAttribute("text", b.text);
       p->LinkEndChild(e);
     }
@@ -102,6 +105,9 @@ bool LoadPrintFile(const std::string& path, TReportDocument& doc) {
       b.font.italic = e->Attribute("italic") != nullptr;
       b.align = AlignFrom(e->Attribute("align"));
       b.frame = e->Attribute("frame") != nullptr;
+      b.shade = Number(e, "shade", 0);
+      b.rotation = static_cast<int>(Number(e, "rotation", 0));
+      if (const char* i = e->Attribute("image")) b.image = i;
       if (const char* t = e->Attribute("text")) b.text = t;
       page.boxes.push_back(std::move(b));
     }
@@ -116,4 +122,17 @@ bool AppendPrintFile(const std::string& target, const std::string& source) {
   if (!LoadPrintFile(target, a) || !LoadPrintFile(source, b)) return false;
   a.pages.insert(a.pages.end(), std::make_move_iterator(b.pages.begin()), std::make_move_iterator(b.pages.end()));
   return SavePrintFile(a, target);
+}
+
+void NumberJobPages(TReportDocument& doc) {
+  const std::string pages = std::to_string(doc.pages.size());
+  const std::string pageMark = kJobPageMark, pagesMark = kJobPagesMark;
+  for (size_t i = 0; i < doc.pages.size(); ++i) {
+    const std::string page = std::to_string(i + 1);
+    for (TReportBox& b : doc.pages[i].boxes) {
+      if (b.text.find('\xEE') == std::string::npos) continue;
+      for (size_t pos; (pos = b.text.find(pageMark)) != std::string::npos;) b.text.replace(pos, pageMark.size(), page);
+      for (size_t pos; (pos = b.text.find(pagesMark)) != std::string::npos;) b.text.replace(pos, pagesMark.size(), pages);
+    }
+  }
 }

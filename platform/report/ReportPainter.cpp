@@ -45,9 +45,29 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
   painter.save();
   painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * k)));
   painter.setBrush(Qt::NoBrush);
+  // Grey areas first, so that no fill covers half of a neighbour's frame.
+  for (const TReportBox& b : page.boxes)
+    if (b.shade > 0)
+      painter.fillRect(QRectF(b.x * k, b.y * k, b.width * k, b.height * k), QColor::fromRgbF(1 - b.shade, 1 - b.shade, 1 - b.shade));
   for (const TReportBox& b : page.boxes) {
     const QRectF rect(b.x * k, b.y * k, b.width * k, b.height * k);
-    if (b.frame) painter.drawRect(rect);
+    if (!b.image.empty()) {
+      const QImage image(QString::fromStdString(b.image));
+      if (!image.isNull()) {
+        // Fitted into the box without distortion, at its top.
+        const QSizeF size = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+        const double x = b.align == raCenter ? rect.center().x() - size.width() / 2
+                         : b.align == raRight ? rect.right() - size.width()
+                                              : rect.left();
+        painter.drawImage(QRectF(QPointF(x, rect.top()), size), image);
+      }
+    }
+    if (b.frame) {
+      if (b.width == 0 || b.height == 0)
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+      else
+        painter.drawRect(rect);
+    }
     if (b.text.empty()) continue;
     QFont font(QString::fromStdString(b.font.family));
     font.setPointSizeF(b.font.size);
@@ -56,8 +76,15 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
     painter.setFont(font);
     const Qt::Alignment h = b.align == raCenter ? Qt::AlignHCenter : b.align == raRight ? Qt::AlignRight : Qt::AlignLeft;
     painter.save();
-    painter.setClipRect(rect.adjusted(0, 0, 0, 0.5 * k));
-    painter.drawText(rect, int(h | Qt::AlignTop) | Qt::TextSingleLine, QString::fromStdString(b.text));
+    QRectF line = rect;
+    if (b.rotation == 90) {
+      // The line runs upwards from the box's bottom left.
+      painter.translate(rect.left(), rect.bottom());
+      painter.rotate(-90);
+      line = QRectF(0, 0, rect.height(), rect.width());
+    }
+    painter.setClipRect(line.adjusted(0, 0, 0, 0.5 * k));
+    painter.drawText(line, int(h | Qt::AlignTop) | Qt::TextSingleLine, QString::fromStdString(b.text));
     painter.restore();
   }
   painter.restore();

@@ -1,8 +1,9 @@
 #include "ReportRenderer.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QImage>
+#include "AppPaths.h"
+#include "ReportValueContext.h"
+
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -30,49 +31,48 @@ void TReportValues::Clear() {
 
 namespace {
 
-// Measured on an image of 720 dpi so that hinting does not distort the widths.
-constexpr double kMeasureDpi = 720;
-
-const QImage& MeasureDevice() {
-  static QImage image = [] {
-    QImage img(1, 1, QImage::Format_RGB32);
-    const int dpm = static_cast<int>(std::lround(kMeasureDpi / 0.0254));
-    img.setDotsPerMeterX(dpm);
-    img.setDotsPerMeterY(dpm);
-    return img;
-  }();
-  return image;
-}
-
-QFont ToQFont(const TReportFont& f) {
-  QFont font(QString::fromStdString(f.family));
-  font.setPointSizeF(f.size);
-  font.setBold(f.bold);
-  font.setItalic(f.italic);
-  return font;
-}
-
-double PxToMm(double px) { return px * 25.4 / kMeasureDpi; }
-
 constexpr double kPadX = 1.0, kPadY = 0.5;
 constexpr double kEps = 1e-6;
-const std::string kPagesMarker = "\x01PAGES\x01";
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  for (;;) {
-    const size_t nl = text.find('\n', pos);
-    lines.push_back(text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
-  return lines;
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
 }
+
+double VOffset(TReportVAlign valign, double room, double content) {
+  if (room <= content) return 0;
+  return valign == rvCenter ? (room - content) / 2 : valign == rvBottom ? room - content : 0;
+}
+
+// A cell of a table line: its place, its lines already fitted to it.
+struct TCell {
+  double x = 0, width = 0;
+  std::vector<std::string> lines;
+  TReportFont font;
+  TReportAlign align = raLeft;
+  TReportVAlign valign = rvTop;
+
+  double Needed() const { return lines.size() * ReportLineHeight(font) + 2 * kPadY; }
+};
+
+struct TLine {
+  std::vector<TCell> cells;
+  double height = 0;
+  bool frame = true;
+  double shade = 0;
+  bool skip = false;  // a row template without cells: the record prints nothing
+};
+
+// The heading of a table, placed relative to its top.
+struct THeading {
+  std::vector<TReportBox> boxes;
+  double height = 0;
+};
 
 class TLayout {
  public:
-  TLayout(const TReportProject& p, const TReportData& d) : p_(p), d_(d) {
+  TLayout(const TReportProject& p, const TReportData& d, bool partOfJob)
+      : p_(p), d_(d), values_(p, d), partOfJob_(partOfJob) {
     left_ = p.marginLeft;
     width_ = p.pageWidth - p.marginLeft - p.marginRight;
     bodyTop_ = p.marginTop + Extent(p.header);
@@ -82,12 +82,10 @@ class TLayout {
 
   TReportDocument Run() {
     StartPage();
-    const int last = static_cast<int>(d_.records.size()) - 1;
-    for (size_t i = 0; i < p_.body.size(); ++i) {
-      const TReportBodyElement& e = p_.body[i];
+    for (const TReportBodyElement& e : p_.body) {
       if (const auto* band = std::get_if<TReportBand>(&e)) {
         // Free bands before any table show the first record, after one the last.
-        PlaceFreeBand(*band, afterRecords_ ? last : 0);
+        PlaceFreeBand(*band, afterRecords_ ? LastRecord() : 0);
       } else if (const auto* table = std::get_if<TReportTable>(&e)) {
         PlaceTable(*table);
         afterRecords_ = true;
@@ -101,12 +99,17 @@ class TLayout {
   }
 
  private:
+  using TScope = TReportValueContext::TScope;
+
   struct TPageInfo {
     int firstRecord = -1, lastRecord = -1;
   };
 
+  int Count() const { return static_cast<int>(d_.records.size()); }
+  int LastRecord() const { return Count() - 1; }
   TReportPage& Page() { return doc_.pages.back(); }
-  int PageNo() const { return static_cast<int>(doc_.pages.size()); }
+
+  TScope Whole(int record) const { return {record, 0, LastRecord()}; }
 
   void StartPage() {
     TReportPage page;
@@ -114,6 +117,7 @@ class TLayout {
     page.height = p_.pageHeight;
     doc_.pages.push_back(std::move(page));
     info_.emplace_back();
+    values_.SetPage(static_cast<int>(doc_.pages.size()));
     y_ = bodyTop_;
     pageHasContent_ = false;
   }
@@ -131,33 +135,12 @@ class TLayout {
     pi.lastRecord = record;
   }
 
-  std::string Lookup(const std::string& name, int record) const {
-    if (name == "Page") return std::to_string(PageNo());
-    if (name == "Pages") return kPagesMarker;
-    if (record >= 0 && record < static_cast<int>(d_.records.size()))
-      if (const std::string* v = d_.records[record].Find(name)) return *v;
-    if (const std::string* v = d_.variables.Find(name)) return *v;
-    return {};
-  }
-
-  std::string Expand(const std::string& text, int record) const {
-    return ExpandPlaceholders(text, [&](const std::string& name) { return Lookup(name, record); });
-  }
-
-  static double ItemHeight(const TReportTextItem& item) {
-    return item.height > 0 ? item.height : ReportLineHeight(item.font);
-  }
-
-  static double Extent(const TReportBand& band) {
-    double h = band.height;
-    for (const TReportTextItem& item : band.items) h = std::max(h, item.y + ItemHeight(item));
-    return h;
-  }
-
   void AddText(double x, double y, double w, double h, const std::string& text, const TReportFont& font,
                TReportAlign align) {
     if (text.empty()) return;
-    Page().boxes.push_back({x, y, w, h, text, font, align, false});
+    TReportBox b;
+    b.x = x, b.y = y, b.width = w, b.height = h, b.text = text, b.font = font, b.align = align;
+    Page().boxes.push_back(std::move(b));
   }
 
   void AddFrame(double x, double y, double w, double h) {
@@ -166,171 +149,481 @@ class TLayout {
     Page().boxes.push_back(std::move(b));
   }
 
-  std::vector<std::string> ItemLines(const TReportTextItem& item, int record) const {
-    const std::string text = Expand(item.text, record);
-    if (item.wrap) return WrapReportText(text, item.font, item.width);
-    std::string one = text;
-    std::replace(one.begin(), one.end(), '\n', ' ');
-    return {one};
+  void AddShade(double x, double y, double w, double h, double shade) {
+    if (shade <= 0) return;
+    TReportBox b;
+    b.x = x, b.y = y, b.width = w, b.height = h, b.shade = shade;
+    Page().boxes.push_back(std::move(b));
   }
 
-  // Places the band's items at top; returns the height it took.
-  double PlaceBand(const TReportBand& band, double top, int record) {
+  // ---- bands ----
+
+  static double ItemHeight(const TReportItem& item) {
+    return item.height > 0 ? item.height : ReportLineHeight(item.font);
+  }
+
+  // Where the item's box starts below the band's top.
+  static double ItemTop(const TReportItem& item) {
+    return item.baseline ? *item.baseline - ReportAscent(item.font) : item.y;
+  }
+
+  static double Extent(const TReportBand& band) {
     double h = band.height;
-    for (const TReportTextItem& item : band.items) {
-      const std::vector<std::string> lines = ItemLines(item, record);
-      const double lh = ReportLineHeight(item.font);
-      const double boxH = lines.size() == 1 ? std::max(lh, ItemHeight(item)) : lh;
-      for (size_t i = 0; i < lines.size(); ++i)
-        AddText(left_ + item.x, top + item.y + i * lh, item.width, boxH, lines[i], item.font, item.align);
-      const double itemH = std::max(ItemHeight(item), lines.size() * lh);
-      if (item.frame) AddFrame(left_ + item.x, top + item.y, item.width, itemH);
-      h = std::max(h, item.y + itemH);
-    }
+    for (const TReportItem& item : band.items) h = std::max(h, ItemTop(item) + ItemHeight(item));
     return h;
   }
 
-  double MeasureBand(const TReportBand& band, int record) const {
+  TReportLines ItemLines(const TReportItem& item, const TScope& scope) const {
+    const std::string text = values_.Expand(item.text, scope, item.line);
+    if (item.wrap) return {WrapReportText(text, item.font, item.width), item.font};
+    return FitReportLine(OneLine(text), item.font, item.width, item.fit);
+  }
+
+  // Lays the band out at top (placing its boxes when place is set); returns its height.
+  double LayoutBand(const TReportBand& band, double top, const TScope& scope, bool place) {
     double h = band.height;
-    for (const TReportTextItem& item : band.items)
-      h = std::max(h, item.y + std::max(ItemHeight(item), ItemLines(item, record).size() * ReportLineHeight(item.font)));
+    for (const TReportItem& item : band.items) {
+      if (!values_.Holds(item.visible, scope, item.line)) continue;
+      const double itemTop = ItemTop(item);
+      const double x = left_ + item.x, y = top + itemTop;
+      if (item.kind == TReportItem::ikText) {
+        const TReportLines text = ItemLines(item, scope);
+        const double lh = ReportLineHeight(text.font);
+        const double content = text.lines.size() * lh;
+        const double itemH = std::max(ItemHeight(item), content);
+        if (place) {
+          const double offset = VOffset(item.valign, itemH, content);
+          const bool one = text.lines.size() == 1 && offset == 0;
+          for (size_t i = 0; i < text.lines.size(); ++i)
+            AddText(x, y + offset + i * lh, item.width, one ? std::max(lh, ItemHeight(item)) : lh, text.lines[i], text.font,
+                    item.align);
+          if (item.frame) AddFrame(x, y, item.width, itemH);
+        }
+        h = std::max(h, itemTop + itemH);
+        continue;
+      }
+      if (place && item.kind == TReportItem::ikTick) {
+        if (item.frame) AddFrame(x, y, item.width, item.height);
+        if (values_.Holds(item.checked, scope, item.line)) {
+          const TReportLines mark = FitReportLine(item.text, item.font, item.width, {true, 3});
+          const double lh = ReportLineHeight(mark.font);
+          AddText(x, y + VOffset(rvCenter, item.height, lh), item.width, lh, mark.lines.front(), mark.font, raCenter);
+        }
+      }
+      if (place && item.kind == TReportItem::ikImage) {
+        // A picture that is not there draws nothing: the printout still goes out.
+        const std::string path = JoinPath(GetAppDir(), item.file);
+        if (QFileInfo(QString::fromStdString(path)).isFile()) {
+          TReportBox b;
+          b.x = x, b.y = y, b.width = item.width, b.height = item.height, b.align = item.align, b.image = path;
+          Page().boxes.push_back(std::move(b));
+        }
+      }
+      h = std::max(h, itemTop + item.height);
+    }
     return h;
   }
 
   void PlaceFreeBand(const TReportBand& band, int record) {
-    EnsureSpace(MeasureBand(band, record));
-    y_ += PlaceBand(band, y_, record);
+    const TScope scope = Whole(record);
+    if (!values_.Holds(band.visible, scope, band.line)) return;
+    EnsureSpace(LayoutBand(band, y_, scope, false));
+    y_ += LayoutBand(band, y_, Whole(record), true);
     pageHasContent_ = true;
   }
 
-  // A line of cells: texts (each already wrapped) in the given widths.
-  struct TCell {
-    std::vector<std::string> lines;
-    double width;
-    TReportAlign align;
+  // ---- table lines ----
+
+  TCell FitCell(double x, double width, const std::string& text, const TReportFont& font, TReportAlign align,
+                TReportVAlign valign, bool wrap, const TReportFit& fit) const {
+    const double inner = std::max(0.0, width - 2 * kPadX);
+    TReportLines lines = wrap ? TReportLines{WrapReportText(text, font, inner), font} : FitReportLine(OneLine(text), font, inner, fit);
+    return {x, width, std::move(lines.lines), lines.font, align, valign};
+  }
+
+  void PlaceLine(const TLine& line, const TReportTable* table) {
+    if (!line.cells.empty()) {
+      const double x0 = line.cells.front().x, x1 = line.cells.back().x + line.cells.back().width;
+      AddShade(x0, y_, x1 - x0, line.height, line.shade);
+    }
+    for (const TCell& c : line.cells) {
+      if (line.frame) AddFrame(c.x, y_, c.width, line.height);
+      const double lh = ReportLineHeight(c.font);
+      const double offset = VOffset(c.valign, line.height - 2 * kPadY, c.lines.size() * lh);
+      for (size_t i = 0; i < c.lines.size(); ++i)
+        AddText(c.x + kPadX, y_ + kPadY + offset + i * lh, std::max(0.0, c.width - 2 * kPadX), lh, c.lines[i], c.font, c.align);
+    }
+    if (table && table->rowRule && !line.cells.empty())
+      AddFrame(line.cells.front().x, y_ + line.height, line.cells.back().x + line.cells.back().width - line.cells.front().x, 0);
+    y_ += line.height;
+    pageHasContent_ = true;
+  }
+
+  static double LineHeight(const std::vector<TCell>& cells, double minHeight) {
+    double h = minHeight;
+    for (const TCell& c : cells) h = std::max(h, c.Needed());
+    return h;
+  }
+
+  // The columns a table shows, with their places.
+  struct TShown {
+    std::vector<int> columns;
+    std::vector<double> x;
+    double Right() const { return x.empty() ? 0 : x.back(); }
   };
 
-  static double CellsHeight(const std::vector<TCell>& cells, const TReportFont& font, double minHeight) {
-    size_t lines = 1;
-    for (const TCell& c : cells) lines = std::max(lines, c.lines.size());
-    return std::max(minHeight, lines * ReportLineHeight(font) + 2 * kPadY);
-  }
-
-  void PlaceCells(const std::vector<TCell>& cells, const TReportFont& font, double height, bool frame) {
-    const double lh = ReportLineHeight(font);
+  TShown ShownColumns(const TReportTable& t, const TScope& scope) const {
+    std::vector<bool> groupShown;
+    for (const TReportHeadingGroup& g : t.headingGroups) groupShown.push_back(values_.Holds(g.visible, scope, g.line));
+    TShown shown;
     double x = left_;
-    for (const TCell& c : cells) {
-      if (frame) AddFrame(x, y_, c.width, height);
-      for (size_t i = 0; i < c.lines.size(); ++i)
-        AddText(x + kPadX, y_ + kPadY + i * lh, std::max(0.0, c.width - 2 * kPadX), lh, c.lines[i], font, c.align);
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+      const TReportColumn& c = t.columns[i];
+      const bool groupsShown = std::all_of(c.groups.begin(), c.groups.end(), [&](int g) { return groupShown[g]; });
+      if (!groupsShown || !values_.Holds(c.visible, scope, c.line)) continue;
+      shown.columns.push_back(static_cast<int>(i));
+      shown.x.push_back(x);
       x += c.width;
     }
-    y_ += height;
+    shown.x.push_back(x);  // the right edge
+    return shown;
+  }
+
+  TLine ColumnsLine(const TReportTable& t, const TShown& shown, const TScope& scope) const {
+    TLine line;
+    line.frame = t.frame;
+    for (size_t k = 0; k < shown.columns.size(); ++k) {
+      const TReportColumn& c = t.columns[shown.columns[k]];
+      const std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
+      line.cells.push_back(FitCell(shown.x[k], c.width, value, c.font, c.align, c.valign.value_or(t.valign), c.wrap, c.fit));
+    }
+    line.height = LineHeight(line.cells, t.rowHeight);
+    return line;
+  }
+
+  TLine RowLine(const TReportTable& t, const TReportRow& row, const TShown& shown, const TScope& scope) const {
+    TLine line;
+    line.frame = row.frame.value_or(t.frame);
+    line.shade = row.shade;
+    const int count = static_cast<int>(shown.columns.size());
+    int k = 0;
+    for (const TReportCell& c : row.cells) {
+      if (k >= count) break;
+      const int span = c.span == 0 ? count - k : std::min(c.span, count - k);
+      const std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
+      const TReportVAlign valign = c.valign.value_or(row.valign.value_or(t.valign));
+      line.cells.push_back(FitCell(shown.x[k], shown.x[k + span] - shown.x[k], value, c.font, c.align, valign, c.wrap, c.fit));
+      k += span;
+    }
+    for (; k < count; ++k) line.cells.push_back({shown.x[k], shown.x[k + 1] - shown.x[k], {}, t.font, raLeft, rvTop});
+    line.height = LineHeight(line.cells, row.height > 0 ? row.height : t.rowHeight);
+    return line;
+  }
+
+  // The record's line: the first row template whose condition holds, else the columns.
+  TLine RecordLine(const TReportTable& t, const TShown& shown, const TScope& scope) const {
+    for (const TReportRow& row : t.rows) {
+      if (!values_.Holds(row.when, scope, row.line)) continue;
+      if (row.cells.empty()) return {{}, 0, false, 0, true};
+      return RowLine(t, row, shown, scope);
+    }
+    return ColumnsLine(t, shown, scope);
+  }
+
+  // ---- table heading ----
+
+  void AddHeadingCell(THeading& h, const TReportTable& t, double x, double y, double w, double height) const {
+    if (t.headingShade > 0) {
+      TReportBox b;
+      b.x = x, b.y = y, b.width = w, b.height = height, b.shade = t.headingShade;
+      h.boxes.push_back(std::move(b));
+    }
+    if (t.frame) {
+      TReportBox b;
+      b.x = x, b.y = y, b.width = w, b.height = height, b.frame = true;
+      h.boxes.push_back(std::move(b));
+    }
+  }
+
+  static void AddHeadingLines(THeading& h, const TReportLines& text, double x, double y, double w, double height,
+                              TReportAlign align, TReportVAlign valign) {
+    const double lh = ReportLineHeight(text.font);
+    const double offset = VOffset(valign, height - 2 * kPadY, text.lines.size() * lh);
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+      if (text.lines[i].empty()) continue;
+      TReportBox b;
+      b.x = x + kPadX, b.y = y + kPadY + offset + i * lh, b.width = std::max(0.0, w - 2 * kPadX), b.height = lh;
+      b.text = text.lines[i], b.font = text.font, b.align = align;
+      h.boxes.push_back(std::move(b));
+    }
+  }
+
+  // Upward lines side by side, centred in the cell.
+  static void AddRotatedLines(THeading& h, const TReportLines& text, double x, double y, double w, double height,
+                              TReportAlign align) {
+    const double lh = ReportLineHeight(text.font);
+    double left = x + std::max(0.0, (w - text.lines.size() * lh) / 2);
+    for (const std::string& line : text.lines) {
+      TReportBox b;
+      b.x = left, b.y = y + kPadY, b.width = lh, b.height = std::max(0.0, height - 2 * kPadY);
+      b.text = line, b.font = text.font, b.align = align, b.rotation = 90;
+      if (!line.empty()) h.boxes.push_back(std::move(b));
+      left += lh;
+    }
+  }
+
+  THeading BuildHeading(const TReportTable& t, const TShown& shown, const TScope& scope) const {
+    THeading h;
+    const int count = static_cast<int>(shown.columns.size());
+    const TReportFont& font = t.headingFont;
+    const double lh = ReportLineHeight(font);
+
+    // The heading groups shown, level by level, over the columns they hold.
+    struct TGroupCell {
+      int group, level, first, last;  // indices into shown.columns
+    };
+    std::vector<TGroupCell> groups;
+    int depth = 0;
+    for (size_t g = 0; g < t.headingGroups.size(); ++g) {
+      int first = -1, last = -1;
+      for (int k = 0; k < count; ++k) {
+        const std::vector<int>& path = t.columns[shown.columns[k]].groups;
+        if (std::find(path.begin(), path.end(), static_cast<int>(g)) == path.end()) continue;
+        if (first < 0) first = k;
+        last = k;
+      }
+      if (first < 0) continue;
+      groups.push_back({static_cast<int>(g), t.headingGroups[g].level, first, last});
+      depth = std::max(depth, t.headingGroups[g].level + 1);
+    }
+    std::vector<double> levelH(depth, lh + 2 * kPadY);
+    std::vector<TReportLines> groupText;
+    for (const TGroupCell& g : groups) {
+      const TReportHeadingGroup& hg = t.headingGroups[g.group];
+      const double w = shown.x[g.last + 1] - shown.x[g.first];
+      groupText.push_back(FitReportWords(values_.Expand(hg.heading, scope, hg.line), font, std::max(0.0, w - 2 * kPadX), 0, t.headingFit));
+      const double need = groupText.back().lines.size() * ReportLineHeight(groupText.back().font) + 2 * kPadY;
+      levelH[g.level] = std::max(levelH[g.level], need);
+    }
+    std::vector<double> levelTop(depth + 1, 0);
+    for (int l = 0; l < depth; ++l) levelTop[l + 1] = levelTop[l] + levelH[l];
+
+    // Column headings; a column in fewer groups reaches up into the rows above.
+    bool any = depth > 0;
+    std::vector<std::string> colHeading(count);
+    std::vector<TReportLines> colText(count);
+    std::vector<double> extra(count);
+    std::vector<int> rotatedLines(count);
+    double rowH = t.rowHeight;
+    for (int k = 0; k < count; ++k) {
+      const TReportColumn& c = t.columns[shown.columns[k]];
+      colHeading[k] = values_.Expand(c.heading, scope, c.line);
+      any = any || !c.heading.empty();
+      const int own = static_cast<int>(c.groups.size());
+      extra[k] = levelTop[depth] - levelTop[own];
+      const double inner = std::max(0.0, c.width - 2 * kPadX);
+      double need;
+      if (c.rotate) {
+        // As many upward lines as the width holds; the height is what they need.
+        rotatedLines[k] = std::max(1, static_cast<int>((inner + kEps) / lh));
+        need = ReportWordsLength(colHeading[k], font, rotatedLines[k]) + 2 * kPadY;
+      } else {
+        colText[k] = FitReportWords(colHeading[k], font, inner, 0, t.headingFit);
+        need = colText[k].lines.size() * ReportLineHeight(colText[k].font) + 2 * kPadY;
+      }
+      rowH = std::max(rowH, need - extra[k]);
+    }
+    if (!any) return h;
+    if (t.headingHeight > 0) rowH = t.headingHeight;
+    h.height = levelTop[depth] + rowH;
+
+    for (size_t i = 0; i < groups.size(); ++i) {
+      const TGroupCell& g = groups[i];
+      const double x = shown.x[g.first], w = shown.x[g.last + 1] - x;
+      AddHeadingCell(h, t, x, levelTop[g.level], w, levelH[g.level]);
+      AddHeadingLines(h, groupText[i], x, levelTop[g.level], w, levelH[g.level], t.headingGroups[g.group].align, rvCenter);
+    }
+    for (int k = 0; k < count; ++k) {
+      const TReportColumn& c = t.columns[shown.columns[k]];
+      const double top = levelTop[depth] - extra[k], height = extra[k] + rowH;
+      AddHeadingCell(h, t, shown.x[k], top, c.width, height);
+      if (c.rotate)
+        AddRotatedLines(h, FitReportWords(colHeading[k], font, std::max(0.0, height - 2 * kPadY), rotatedLines[k], t.headingFit),
+                        shown.x[k], top, c.width, height, c.headingAlign.value_or(raLeft));
+      else
+        AddHeadingLines(h, colText[k], shown.x[k], top, c.width, height, c.headingAlign.value_or(c.align), t.headingValign);
+    }
+    if (t.headingRule) {
+      for (double y : {0.0, h.height}) {
+        TReportBox b;
+        b.x = shown.x.front(), b.y = y, b.width = shown.Right() - shown.x.front(), b.frame = true;
+        h.boxes.push_back(std::move(b));
+      }
+    }
+    return h;
+  }
+
+  void PlaceHeading(const THeading& h) {
+    for (TReportBox b : h.boxes) {
+      b.y += y_;
+      Page().boxes.push_back(std::move(b));
+    }
+    y_ += h.height;
     pageHasContent_ = true;
   }
 
-  static TCell MakeCell(const std::string& text, const TReportFont& font, double width, TReportAlign align, bool wrap) {
-    if (wrap) return {WrapReportText(text, font, std::max(0.0, width - 2 * kPadX)), width, align};
-    std::string one = text;
-    std::replace(one.begin(), one.end(), '\n', ' ');
-    return {{one}, width, align};
+  // ---- tables ----
+
+  // For each group level, the first and last record of the group each record belongs to.
+  struct TGroupRanges {
+    std::vector<std::vector<int>> first, last;
+  };
+
+  TGroupRanges GroupRanges(const TReportTable& t) const {
+    const int n = Count(), levels = static_cast<int>(t.groups.size());
+    TGroupRanges g{std::vector<std::vector<int>>(levels, std::vector<int>(n)), std::vector<std::vector<int>>(levels, std::vector<int>(n))};
+    auto key = [&](int l, int r) { return values_.Lookup(t.dataset + "." + t.groups[l].field, r); };
+    for (int r = 0; r < n; ++r) {
+      bool changed = r == 0;
+      for (int l = 0; l < levels; ++l) {
+        changed = changed || key(l, r) != key(l, r - 1);
+        g.first[l][r] = changed ? r : g.first[l][r - 1];
+      }
+    }
+    for (int l = 0; l < levels; ++l)
+      for (int r = n - 1; r >= 0; --r) g.last[l][r] = r + 1 < n && g.first[l][r + 1] == g.first[l][r] ? g.last[l][r + 1] : r;
+    return g;
   }
 
   void PlaceTable(const TReportTable& t) {
-    std::vector<TCell> heading;
-    bool hasHeading = false;
-    for (const TReportColumn& c : t.columns) {
-      heading.push_back(MakeCell(Expand(c.heading, 0), t.headingFont, c.width, c.align, true));
-      hasHeading = hasHeading || !c.heading.empty();
-    }
-    const double minRow = t.rowHeight > 0 ? t.rowHeight : 0;
-    const double headingH = hasHeading ? CellsHeight(heading, t.headingFont, minRow) : 0;
+    const int n = Count();
+    const TScope top = Whole(n > 0 ? 0 : -1);
+    if (!values_.Holds(t.visible, top, t.line)) return;
+    const TShown shown = ShownColumns(t, top);
+    if (shown.columns.empty()) return;
+    const THeading heading = BuildHeading(t, shown, top);
+    const bool hasHeading = heading.height > 0;
     bool headingPlaced = false;
-    for (int r = 0; r < static_cast<int>(d_.records.size()); ++r) {
-      std::vector<TCell> cells;
-      for (const TReportColumn& c : t.columns) {
-        const std::string* v = d_.records[r].Find(t.dataset + "." + c.field);
-        cells.push_back(MakeCell(v ? *v : std::string(), t.font, c.width, c.align, c.wrap));
-      }
-      const double rowH = CellsHeight(cells, t.font, minRow);
+
+    // Places lines kept together on one page, under the heading.
+    auto placeBlock = [&](const std::vector<TLine>& lines, int record) {
+      double h = 0;
+      for (const TLine& l : lines) h += l.height;
       // The heading never stands alone at the foot of a page.
-      const bool needHeading = hasHeading && !headingPlaced;
-      if (EnsureSpace(rowH + (needHeading ? headingH : 0)) && hasHeading && t.repeatHeading) headingPlaced = false;
-      if (hasHeading && (!headingPlaced)) {
-        PlaceCells(heading, t.headingFont, headingH, t.frame);
+      if (EnsureSpace(h + (hasHeading && !headingPlaced ? heading.height : 0)) && t.repeatHeading) headingPlaced = false;
+      if (hasHeading && !headingPlaced) {
+        PlaceHeading(heading);
         headingPlaced = true;
       }
-      NoteRecord(r);
-      PlaceCells(cells, t.font, rowH, t.frame);
+      if (record >= 0) NoteRecord(record);
+      for (const TLine& l : lines) PlaceLine(l, &t);
+    };
+
+    const int levels = static_cast<int>(t.groups.size());
+    const TGroupRanges ranges = GroupRanges(t);
+    auto groupScope = [&](int l, int r, bool atEnd) {
+      const int first = ranges.first[l][r], last = ranges.last[l][r];
+      return TScope{atEnd ? last : first, first, last};
+    };
+    for (int r = 0; r < n; ++r) {
+      std::vector<TLine> block;
+      for (int l = 0; l < levels; ++l)
+        if (ranges.first[l][r] == r && t.groups[l].header) block.push_back(RowLine(t, *t.groups[l].header, shown, groupScope(l, r, false)));
+      const TScope scope = levels > 0 ? groupScope(levels - 1, r, false) : Whole(r);
+      TLine line = RecordLine(t, shown, {r, scope.first, scope.last});
+      const bool printed = !line.skip;
+      if (printed) block.push_back(std::move(line));
+      if (!block.empty()) placeBlock(block, printed ? r : -1);
+      for (int l = levels - 1; l >= 0; --l)
+        if (ranges.last[l][r] == r && t.groups[l].footer)
+          placeBlock({RowLine(t, *t.groups[l].footer, shown, groupScope(l, r, true))}, -1);
     }
-    if (d_.records.empty() && hasHeading) {
-      EnsureSpace(headingH);
-      PlaceCells(heading, t.headingFont, headingH, t.frame);
+    if (t.total) {
+      placeBlock({RowLine(t, *t.total, shown, Whole(LastRecord()))}, -1);
+    } else if (n == 0 && hasHeading) {
+      EnsureSpace(heading.height);
+      PlaceHeading(heading);
     }
   }
 
+  // ---- transposed bands ----
+
   void PlaceTransposed(const TReportTransposed& t) {
-    const int count = static_cast<int>(d_.records.size());
+    const int count = Count();
+    const TScope top = Whole(count > 0 ? 0 : -1);
+    if (!values_.Holds(t.visible, top, t.line)) return;
+    std::vector<const TReportTransposedLine*> lines;
+    for (const TReportTransposedLine& l : t.lines)
+      if (values_.Holds(l.visible, top, t.line)) lines.push_back(&l);
     const int perBlock = std::max(1, static_cast<int>((width_ - t.labelWidth + kEps) / t.columnWidth));
     const double minRow = t.rowHeight > 0 ? t.rowHeight : 0;
     const bool hasHeading = !t.labelHeading.empty() || !t.headingField.empty() || !t.headings.empty();
     for (int first = 0; first < std::max(count, 1); first += perBlock) {
       const int end = std::min(count, first + perBlock);
       if (first > 0) y_ += ReportLineHeight(t.font);  // gap between blocks
-      std::vector<TCell> heading{MakeCell(t.labelHeading, t.headingFont, t.labelWidth, raLeft, true)};
+      auto cellAt = [&](int column, const std::string& text, const TReportFont& font, TReportAlign align, bool wrap) {
+        const double x = column < 0 ? left_ : left_ + t.labelWidth + column * t.columnWidth;
+        return FitCell(x, column < 0 ? t.labelWidth : t.columnWidth, text, font, align, rvTop, wrap, {});
+      };
+      TLine heading{{cellAt(-1, values_.Expand(t.labelHeading, top, t.line), t.headingFont, raLeft, true)}, 0, t.frame};
       for (int r = first; r < end; ++r) {
         std::string text;
-        if (!t.headingField.empty()) {
-          if (const std::string* v = d_.records[r].Find(t.dataset + "." + t.headingField)) text = *v;
-        } else if (r < static_cast<int>(t.headings.size())) {
+        if (!t.headingField.empty())
+          text = values_.Lookup(t.dataset + "." + t.headingField, r);
+        else if (r < static_cast<int>(t.headings.size()))
           text = t.headings[r];
-        }
-        heading.push_back(MakeCell(text, t.headingFont, t.columnWidth, t.align, true));
+        heading.cells.push_back(cellAt(r - first, text, t.headingFont, t.align, true));
       }
-      const double headingH = hasHeading ? CellsHeight(heading, t.headingFont, minRow) : 0;
+      heading.height = hasHeading ? LineHeight(heading.cells, minRow) : 0;
       bool headingPlaced = false;
-      for (const TReportTransposedLine& line : t.lines) {
-        std::vector<TCell> cells{MakeCell(line.label, t.font, t.labelWidth, raLeft, true)};
-        for (int r = first; r < end; ++r) {
-          const std::string* v = d_.records[r].Find(t.dataset + "." + line.field);
-          cells.push_back(MakeCell(v ? *v : std::string(), t.font, t.columnWidth, t.align, false));
-        }
-        const double rowH = CellsHeight(cells, t.font, minRow);
-        if (EnsureSpace(rowH + (hasHeading && !headingPlaced ? headingH : 0)) && t.repeatHeading) headingPlaced = false;
+      for (const TReportTransposedLine* line : lines) {
+        TLine cells{{cellAt(-1, line->label, t.font, raLeft, true)}, 0, t.frame};
+        for (int r = first; r < end; ++r)
+          cells.cells.push_back(
+              cellAt(r - first, values_.CellValue(t.dataset, line->field, {}, line->map, Whole(r), t.line), t.font, t.align, false));
+        cells.height = LineHeight(cells.cells, minRow);
+        if (EnsureSpace(cells.height + (hasHeading && !headingPlaced ? heading.height : 0)) && t.repeatHeading) headingPlaced = false;
         if (hasHeading && !headingPlaced) {
-          PlaceCells(heading, t.headingFont, headingH, t.frame);
+          PlaceLine(heading, nullptr);
           headingPlaced = true;
         }
         for (int r = first; r < end; ++r) NoteRecord(r);
-        PlaceCells(cells, t.font, rowH, t.frame);
+        PlaceLine(cells, nullptr);
       }
     }
   }
 
+  // ---- pages ----
+
   void FinishPages() {
-    const int last = static_cast<int>(d_.records.size()) - 1;
-    const std::string pages = std::to_string(doc_.pages.size());
+    const int last = LastRecord();
     std::vector<TReportPage> pagesDone = std::move(doc_.pages);
     doc_.pages.clear();
     for (size_t i = 0; i < pagesDone.size(); ++i) {
       // Header and footer are placed with this page as the current one.
       doc_.pages.push_back(std::move(pagesDone[i]));
+      values_.SetPage(static_cast<int>(i + 1));
       const TPageInfo& pi = info_[i];
       const int first = pi.firstRecord >= 0 ? pi.firstRecord : (i == 0 ? 0 : last);
       const int lastOnPage = pi.lastRecord >= 0 ? pi.lastRecord : first;
       std::vector<TReportBox> body = std::move(Page().boxes);
       Page().boxes.clear();
-      PlaceBand(p_.header, p_.marginTop, first);
-      PlaceBand(p_.footer, p_.pageHeight - p_.marginBottom - Extent(p_.footer), lastOnPage);
+      LayoutBand(p_.header, p_.marginTop, Whole(first), true);
+      LayoutBand(p_.footer, p_.pageHeight - p_.marginBottom - Extent(p_.footer), Whole(lastOnPage), true);
       Page().boxes.insert(Page().boxes.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
     }
+    const std::string pages = std::to_string(doc_.pages.size());
+    const std::string mark = TReportValueContext::kPagesMark;
     for (TReportPage& page : doc_.pages)
       for (TReportBox& b : page.boxes)
-        for (size_t pos; (pos = b.text.find(kPagesMarker)) != std::string::npos;) b.text.replace(pos, kPagesMarker.size(), pages);
+        for (size_t pos; (pos = b.text.find(mark)) != std::string::npos;) b.text.replace(pos, mark.size(), pages);
+    if (!partOfJob_) NumberJobPages(doc_);
   }
 
   const TReportProject& p_;
   const TReportData& d_;
+  TReportValueContext values_;
+  bool partOfJob_;
   TReportDocument doc_;
   std::vector<TPageInfo> info_;
   double left_ = 0, width_ = 0, bodyTop_ = 0, bodyBottom_ = 0, y_ = 0;
@@ -340,46 +633,6 @@ class TLayout {
 
 }  // namespace
 
-double ReportTextWidth(const std::string& text, const TReportFont& font) {
-  return PxToMm(QFontMetricsF(ToQFont(font), &MeasureDevice()).horizontalAdvance(QString::fromStdString(text)));
-}
-
-double ReportLineHeight(const TReportFont& font) {
-  return PxToMm(QFontMetricsF(ToQFont(font), &MeasureDevice()).height());
-}
-
-std::vector<std::string> WrapReportText(const std::string& text, const TReportFont& font, double width) {
-  const QFontMetricsF fm(ToQFont(font), &MeasureDevice());
-  const double limit = width * kMeasureDpi / 25.4;
-  std::vector<std::string> out;
-  for (const std::string& paragraph : SplitLines(text)) {
-    const QStringList words = QString::fromStdString(paragraph).split(' ', Qt::SkipEmptyParts);
-    QString line;
-    auto flush = [&] {
-      out.push_back(line.toStdString());
-      line.clear();
-    };
-    for (QString word : words) {
-      const QString candidate = line.isEmpty() ? word : line + ' ' + word;
-      if (fm.horizontalAdvance(candidate) <= limit) {
-        line = candidate;
-        continue;
-      }
-      if (!line.isEmpty()) flush();
-      // A word wider than the line is broken where it overflows.
-      while (fm.horizontalAdvance(word) > limit && word.size() > 1) {
-        int n = 1;
-        while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= limit) ++n;
-        out.push_back(word.left(n).toStdString());
-        word = word.mid(n);
-      }
-      line = word;
-    }
-    flush();
-  }
-  return out;
-}
-
-TReportDocument RenderReport(const TReportProject& project, const TReportData& data) {
-  return TLayout(project, data).Run();
+TReportDocument RenderReport(const TReportProject& project, const TReportData& data, bool partOfJob) {
+  return TLayout(project, data, partOfJob).Run();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Lays a report out on pages: a project plus the values a print run
 // gathered (variables, and one set of field values per record).
+#include "ReportExpression.h"
 #include "ReportPage.h"
 #include "ReportProject.h"
+#include "ReportText.h"
 
 #include <map>
 #include <string>
@@ -30,12 +32,10 @@ struct TReportData {
   std::vector<TReportValues> records;
 };
 
-// A name neither a field of the record nor a variable places "".
-TReportDocument RenderReport(const TReportProject& project, const TReportData& data);
-
-// Text measure of the renderer (needs a Qt application): width of text and
-// height of one line, in millimetres.
-double ReportTextWidth(const std::string& text, const TReportFont& font);
-double ReportLineHeight(const TReportFont& font);
-// Breaks text at blanks (and inside words longer than width) and at '\n'.
-std::vector<std::string> WrapReportText(const std::string& text, const TReportFont& font, double width);
+// A name neither a field of the record nor a variable places "". With
+// partOfJob the whole document's page numbers (${JobPage}, ${JobPages}) stay
+// marks for NumberJobPages after the merge; otherwise they count this
+// document. Throws EReportProjectError when the layout leaves no room, and
+// EReportDataError (naming the project's file and line) for a value that
+// does not fit the project.
+TReportDocument RenderReport(const TReportProject& project, const TReportData& data, bool partOfJob = false);

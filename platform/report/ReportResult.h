@@ -8,6 +8,7 @@ constexpr int REPORT_NO_PRINTER = -11;     // printing to a printer, but none is
 constexpr int REPORT_OUTPUT_ERROR = -12;   // PDF or print file could not be written
 constexpr int REPORT_PRINT_ERROR = -13;    // the printer refused the job
 constexpr int REPORT_NOT_STARTED = -14;    // record or end of a part without its start
+constexpr int REPORT_DATA_ERROR = -15;     // a value does not fit the project (a sum of a text …)
 constexpr int REPORT_NO_DATA = -17;        // no record after the field declaration
 constexpr int REPORT_CANCELLED = -99;      // the user cancelled
 

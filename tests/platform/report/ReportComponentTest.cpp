@@ -169,6 +169,24 @@ TEST(ReportPrint, ProjectFaultsGiveTheirCodeAndText) {
   EXPECT_EQ(w.LL.GetErrorText(-12345), "");  // unknown codes have no text of the engine
 }
 
+TEST(ReportPrint, ValueThatDoesNotFitTheProjectIsAnErrorAndPrintsNothing) {
+  QTemporaryDir dir;
+  const std::string project = WriteTempFile(dir.path().toStdString(), "Summe.lst", R"(<Report>
+    <Table dataset="VTTest"><Column field="Kennzeichen"/>
+      <Total text="Summe ${sum:VTTest.Name}"/></Table></Report>)");
+  TReportWindow w;
+  w.Fill(kRows);  // names are no numbers
+  TReportPrintOptions options;
+  options.target = rtPdfFile;
+  options.pdfFile = dir.path().toStdString() + "/summe.pdf";
+  EXPECT_EQ(w.LL.Print(project, options), REPORT_DATA_ERROR);
+  const std::string text = w.LL.GetErrorText(REPORT_DATA_ERROR);
+  EXPECT_NE(text.find("Summe.lst (Zeile 3)"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Müller, Jörg\""), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(options.pdfFile));
+  EXPECT_FALSE(ReportResultText(REPORT_DATA_ERROR).empty());
+}
+
 TEST(ReportDesign, DesignerListsWhatTheHandlersDefineAndOpensTheFile) {
   TDialogResponder responder;
   std::vector<std::string> variables, fields;

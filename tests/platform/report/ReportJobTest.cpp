@@ -70,6 +70,40 @@ TEST(ReportJob, PartsMergeInNameOrderWhateverOrderTheyWereWritten) {
   EXPECT_FALSE(std::filesystem::exists(folderPath));  // the folder goes with its printer
 }
 
+TEST(ReportJob, PageNumbersCountTheWholeMergedDocumentOrThePart) {
+  TPrintFolder folder;
+  TReportJob job;
+  job.DefineVariable("Globals.Jahr", "2024");
+  // 1, 3 and 2 pages: a part's rows in 6 mm lines, about 40 to a page.
+  ASSERT_EQ(PrintPart(job, folder, "A_Erster", "Erster", 10), REPORT_OK);
+  ASSERT_EQ(PrintPart(job, folder, "B_Zweiter", "Zweiter", 100), REPORT_OK);
+  ASSERT_EQ(PrintPart(job, folder, "C_Dritter", "Dritter", 60), REPORT_OK);
+  // A part's own file still holds the marks for the merge.
+  TReportDocument part;
+  ASSERT_TRUE(LoadPrintFile(folder.FileFor("B_Zweiter"), part));
+  ASSERT_EQ(part.pages.size(), 3u);
+  EXPECT_EQ(CountText(part, "Teil: Seite 2 von 3"), 1);
+  EXPECT_EQ(CountText(part, "Seite 2 von 3"), 0);
+
+  TReportDocument doc;
+  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(folder), doc));
+  ASSERT_EQ(doc.pages.size(), 6u);
+  const char* parts[] = {"Teil: Seite 1 von 1", "Teil: Seite 1 von 3", "Teil: Seite 2 von 3",
+                         "Teil: Seite 3 von 3", "Teil: Seite 1 von 2", "Teil: Seite 2 von 2"};
+  for (size_t i = 0; i < doc.pages.size(); ++i) {
+    EXPECT_NE(FindBox(doc.pages[i], "Seite " + std::to_string(i + 1) + " von 6"), nullptr) << i;
+    EXPECT_NE(FindBox(doc.pages[i], parts[i]), nullptr) << i;
+  }
+
+  // A job of one part counts its own pages.
+  TPrintFolder single;
+  ASSERT_EQ(PrintPart(job, single, "A_Allein", "Allein", 50), REPORT_OK);
+  TReportDocument alone;
+  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(single), alone));
+  ASSERT_EQ(alone.pages.size(), 2u);
+  EXPECT_EQ(CountText(alone, "Seite 2 von 2"), 1);
+}
+
 TEST(ReportJob, PrintFolderIsPrivateAndPerPrinter) {
   TPrintFolder a, b;
   EXPECT_NE(a.Path(), b.Path());

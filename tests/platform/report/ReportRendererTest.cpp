@@ -1,13 +1,20 @@
 #include "ReportPage.h"
+#include "ReportPainter.h"
 #include "ReportProject.h"
 #include "ReportRenderer.h"
 #include "ReportTestSupport.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <array>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -126,50 +133,13 @@ TEST(ReportRenderer, TransposedBandPutsRecordsIntoColumnsAndContinuesBelow) {
   EXPECT_GT(FindBox(page, "Jul")->y, FindBox(page, "301")->y);  // the second block lies below the first
 }
 
-TEST(ReportProject, FaultsAreReportedWithFileAndLine) {
-  QTemporaryDir dir;
-  struct Case { const char* name; const char* text; const char* expected; };
-  const Case cases[] = {
-      {"not xml", "<Report><Table>", "kein gültiges XML"},
-      {"wrong root", "<Bericht/>", "<Report>"},
-      {"unknown element", "<Report>\n<Bild/></Report>", "Zeile 2"},
-      {"column without field", "<Report><Table dataset=\"D\"><Column width=\"3\"/></Table></Report>", "field="},
-      {"bad number", "<Report><Table dataset=\"D\"><Column field=\"A\" width=\"3,5\"/></Table></Report>", "3,5"},
-      {"bad format", "<Report><Page format=\"B9\"/></Report>", "B9"},
-      {"table without columns", "<Report><Table dataset=\"D\"/></Report>", "ohne <Column>"},
-  };
-  for (const Case& c : cases) {
-    const std::string path = WriteTempFile(dir.path().toStdString(), "p.lst", c.text);
-    try {
-      LoadReportProject(path);
-      ADD_FAILURE() << c.name;
-    } catch (const EReportProjectError& e) {
-      EXPECT_NE(e.Message().find(c.expected), std::string::npos) << c.name << ": " << e.Message();
-      EXPECT_NE(e.Message().find(path), std::string::npos) << c.name;
-    }
-  }
-  EXPECT_THROW(LoadReportProject(dir.path().toStdString() + "/fehlt.lst"), EReportProjectError);
-}
-
-TEST(ReportProject, ReferencedNamesListPlaceholdersAndColumns) {
-  const TReportProject project = LoadReportProject(ReportFixture("Liste.lst"));
-  const std::vector<std::string> names = project.ReferencedNames();
-  const std::set<std::string> got(names.begin(), names.end());
-  EXPECT_EQ(got, (std::set<std::string>{"Globals.Jahr", "VTTest.Kennzeichen", "Globals.Kontrollnummer", "VTTest.Name",
-                                        "VTTest.Anzahl"}));
-  EXPECT_EQ(names.size(), got.size());  // each once; Page and Pages are the engine's
-  EXPECT_EQ(project.pageWidth, 210);
-  const TReportProject landscape = LoadReportProject(ReportFixture("Transponiert.lst"));
-  EXPECT_EQ(landscape.pageWidth, 297);
-  EXPECT_EQ(landscape.pageHeight, 210);
-}
-
 TEST(PrintFile, PagesSurviveTheFileAndAppendAddsThem) {
   QTemporaryDir dir;
   const TReportProject project = LoadReportProject(ReportFixture("Liste.lst"));
   const TReportDocument a = RenderReport(project, ListData(3));
   TReportDocument b = RenderReport(project, ListData(100));
   b.pages[0].boxes.push_back({1.5, 2.25, 30, 5, "Grüße & <Zeichen> \"zitiert\"", {"Liberation Sans", 8.5, true, true}, raRight, true});
+  b.pages[0].boxes.push_back({3, 4, 2.5, 30, "Leerlaufdrehzahl", {}, raLeft, false, 0.15, 90, "/pfad/zum/Logo.png"});
   const std::string fa = dir.path().toStdString() + "/A.LL", fb = dir.path().toStdString() + "/B.LL";
   ASSERT_TRUE(SavePrintFile(a, fa));
   ASSERT_TRUE(SavePrintFile(b, fb));
@@ -184,6 +154,463 @@ TEST(PrintFile, PagesSurviveTheFileAndAppendAddsThem) {
   EXPECT_EQ(back.pages.back(), b.pages.back());
   EXPECT_FALSE(AppendPrintFile(fa, dir.path().toStdString() + "/fehlt.LL"));
   EXPECT_FALSE(LoadPrintFile(ReportFixture("Liste.lst"), back));  // a project is no print file
+}
+
+
+TReportValues Record(std::initializer_list<std::pair<const char*, std::string>> fields) {
+  TReportValues r;
+  for (const auto& [name, value] : fields) r.Set(name, value);
+  return r;
+}
+
+// The boxes of a page whose text is text.
+std::vector<const TReportBox*> Boxes(const TReportPage& page, const std::string& text) {
+  std::vector<const TReportBox*> found;
+  for (const TReportBox& b : page.boxes)
+    if (b.text == text) found.push_back(&b);
+  return found;
+}
+
+bool Inside(const TReportBox& inner, const TReportBox& outer) {
+  return inner.x >= outer.x - 1e-6 && inner.x + inner.width <= outer.x + outer.width + 1e-6 && inner.y >= outer.y - 1e-6 &&
+         inner.y + inner.height <= outer.y + outer.height + 1e-6;
+}
+
+TReportData CertificateData(const std::string& type, const std::string& gas, const std::string& result) {
+  TReportData data;
+  data.variables.Set("Globals.Kontrollnummer", "GAP-4711");
+  data.variables.Set("Globals.NachweisTyp", type);
+  data.variables.Set("Globals.GasanlageArt", gas);
+  data.variables.Set("Globals.Gesamtergebnis", result);
+  data.variables.Set("Globals.WeitereAenderungen", "0");
+  data.variables.Set("Globals.GAPActivated", "0");
+  const std::pair<const char*, const char*> points[] = {
+      {"Leerlaufdrehzahl (1/min)", "1"}, {"Erhöhte Leerlaufdrehzahl (1/min)", "-1"}, {"CO-Gehalt bei Leerlauf (% vol.)", "0"}};
+  for (const auto& [point, value] : points)
+    data.records.push_back(Record({{"VTAUDaten.Pruefpunkt", point}, {"VTAUDaten.Ergebnis", value}}));
+  return data;
+}
+
+TEST(ReportRenderer, MappedValuesTickBoxesAndSectionsByType) {
+  const TReportProject project = LoadReportProject(ReportFixture("Nachweis.lst"));
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* gas;
+    const char* result;
+    const char* section;  // "" for none
+    int tickedAt;         // x of the ticked frame, -1 for none
+    const char* resultText;
+  };
+  const Case cases[] = {
+      {"GAP, LPG, passed", "3", "1", "1", "Gasanlagenprüfung (GAP)", 15, "bestanden"},
+      {"GSP, CNG, failed", "1", "0", "0", "Gassystemeinbauprüfung (GSP)", 45, "nicht bestanden"},
+      {"GSP at an expert", "2", "0", "1", "Gassystemeinbauprüfung (GSP)", 45, "bestanden"},
+      {"unknown kind, no gas mode", "0", "", "7", "", -1, "unbekannt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TReportDocument doc = RenderReport(project, CertificateData(c.type, c.gas, c.result));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const TReportPage& page = doc.pages[0];
+    EXPECT_NE(FindBox(page, c.resultText), nullptr);
+    for (const char* section : {"Gasanlagenprüfung (GAP)", "Gassystemeinbauprüfung (GSP)"})
+      EXPECT_EQ(FindBox(page, section) != nullptr, std::string(section) == c.section) << section;
+    EXPECT_EQ(FindBox(page, "Weitere Änderungen laut Anlage"), nullptr);
+    // Two tick frames of 4 mm; the mark only in the one whose condition holds.
+    std::vector<const TReportBox*> frames;
+    for (const TReportBox& b : page.boxes)
+      if (b.frame && b.width == 4 && b.height == 4) frames.push_back(&b);
+    ASSERT_EQ(frames.size(), 2u);
+    const std::vector<const TReportBox*> marks = Boxes(page, "X");
+    ASSERT_EQ(marks.size(), c.tickedAt < 0 ? 0u : 1u);
+    if (c.tickedAt >= 0) {
+      const auto frame = std::find_if(frames.begin(), frames.end(), [&](const TReportBox* f) { return f->x == c.tickedAt; });
+      ASSERT_NE(frame, frames.end());
+      EXPECT_TRUE(Inside(*marks[0], **frame));
+    }
+    // The results of the test points through the integer map.
+    for (const char* mapped : {"Ja", "Nein", "—"}) EXPECT_EQ(CountText(doc, mapped), 1) << mapped;
+    EXPECT_EQ(CountText(doc, "-1"), 0);
+  }
+
+  QTemporaryDir dir;
+  const std::string pdf = dir.path().toStdString() + "/nachweis.pdf";
+  ASSERT_TRUE(WriteReportPdf(RenderReport(project, CertificateData("3", "1", "1")), pdf, "Nachweis"));
+  const std::string text = PdfText(pdf);
+  for (const char* expected : {"Gesamtergebnis:", "bestanden", "Gasanlagenprüfung (GAP)", "Ja", "Nein", "—", "X", "LPG"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(text.find("Gassystemeinbauprüfung"), std::string::npos);
+}
+
+TEST(ReportRenderer, ValueThatIsNoNumberIsAnErrorNamingFileAndLine) {
+  TReportData data = CertificateData("3", "1", "1");
+  data.records[1].Set("VTAUDaten.Ergebnis", "n. a.");
+  try {
+    RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), data);
+    ADD_FAILURE();
+  } catch (const EReportDataError& e) {
+    EXPECT_NE(e.Message().find("Nachweis.lst (Zeile 33)"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("\"n. a.\""), std::string::npos) << e.Message();
+  }
+  data = CertificateData("GAP", "1", "1");  // compared with a number in a condition
+  EXPECT_THROW(RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), data), EReportDataError);
+}
+
+TEST(ReportRenderer, HiddenColumnTakesNoRoom) {
+  const TReportProject project = LoadReportProject(ReportFixture("Nachweis.lst"));
+  for (const char* activated : {"0", "1"}) {
+    TReportData data = CertificateData("3", "1", "1");
+    data.variables.Set("Globals.GAPActivated", activated);
+    data.records[0].Set("VTAUDaten.Bemerkung", "ok");
+    const TReportPage page = RenderReport(project, data).pages.at(0);
+    const bool shown = std::string(activated) == "1";
+    SCOPED_TRACE(activated);
+    EXPECT_EQ(FindBox(page, "GAP") != nullptr, shown);
+    EXPECT_EQ(CountText({{page}}, "Ja"), shown ? 2 : 1);
+    // The column after it moves left by its 20 mm.
+    const double left = 15 + 100 + 25 + (shown ? 20 : 0) + 1;
+    ASSERT_NE(FindBox(page, "Bemerkung"), nullptr);
+    EXPECT_DOUBLE_EQ(FindBox(page, "Bemerkung")->x, left);
+    EXPECT_DOUBLE_EQ(FindBox(page, "ok")->x, left);
+  }
+}
+
+TEST(ReportRenderer, OverlongTextEndsWithAnEllipsisOrShrinks) {
+  TReportData data = CertificateData("3", "1", "1");
+  const std::string remark = "Sonde nach Rücksprache mit dem Kunden nicht getauscht, Nachprüfung vereinbart";
+  data.records[0].Set("VTAUDaten.Bemerkung", remark);
+  const TReportPage page = RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), data).pages.at(0);
+  const TReportBox* cut = nullptr;
+  for (const TReportBox& b : page.boxes)
+    if (b.text.rfind("Sonde", 0) == 0) cut = &b;
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NE(cut->text, remark);
+  EXPECT_EQ(cut->text.substr(cut->text.size() - 3), "…");
+  EXPECT_EQ(remark.rfind(cut->text.substr(0, cut->text.size() - 3), 0), 0u);  // whole glyphs of the start
+  EXPECT_LE(ReportTextWidth(cut->text, cut->font), cut->width + 1e-6);
+
+  QTemporaryDir dir;
+  const std::string text = R"(<Report size="10"><Band>
+      <Text x="0" width="35" fit="shrink" minSize="6" text="${Globals.Kurz}"/>
+      <Text x="0" y="6" width="35" fit="shrink" minSize="6" text="${Globals.Lang}"/></Band></Report>)";
+  const TReportProject shrink = LoadReportProject(WriteTempFile(dir.path().toStdString(), "s.lst", text));
+  TReportData values;
+  values.variables.Set("Globals.Kurz", "Erhöhte Leerlaufdrehzahl");  // fits when a little smaller
+  values.variables.Set("Globals.Lang", remark);                      // not even at 6 pt
+  const TReportPage shrunk = RenderReport(shrink, values).pages.at(0);
+  const TReportBox* small = FindBox(shrunk, "Erhöhte Leerlaufdrehzahl");
+  ASSERT_NE(small, nullptr);
+  EXPECT_LT(small->font.size, 10);
+  EXPECT_GE(small->font.size, 6);
+  EXPECT_GT(ReportTextWidth("Erhöhte Leerlaufdrehzahl", {}), 35);
+  EXPECT_LE(ReportTextWidth(small->text, small->font), 35 + 1e-6);
+  for (const TReportBox& b : shrunk.boxes)
+    if (b.text.rfind("Sonde", 0) == 0) {
+      EXPECT_EQ(b.font.size, 6);
+      EXPECT_EQ(b.text.substr(b.text.size() - 3), "…");
+    }
+}
+
+TEST(ReportRenderer, TitleAndSideTextShareTheirBaseline) {
+  const TReportPage page = RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), CertificateData("3", "1", "1")).pages.at(0);
+  const TReportBox* title = FindBox(page, "Nachweis");
+  const TReportBox* side = FindBox(page, "Kontrollnummer GAP-4711");
+  ASSERT_TRUE(title && side);
+  EXPECT_GT(title->font.size, side->font.size);
+  EXPECT_NEAR(title->y + ReportAscent(title->font), 15 + 7, 1e-6);
+  EXPECT_NEAR(side->y + ReportAscent(side->font), 15 + 7, 1e-6);
+}
+
+struct TScopedAppDir {
+  explicit TScopedAppDir(const std::string& dir) {
+    if (const char* old = std::getenv("VUMO_APP_DIR")) saved = old;
+    setenv("VUMO_APP_DIR", dir.c_str(), 1);
+  }
+  ~TScopedAppDir() {
+    if (saved.empty())
+      unsetenv("VUMO_APP_DIR");
+    else
+      setenv("VUMO_APP_DIR", saved.c_str(), 1);
+  }
+  std::string saved;
+};
+
+TEST(ReportRenderer, PictureBelowTheProgramFolderAndNoneWhenItIsMissing) {
+  QTemporaryDir appDir;
+  const TScopedAppDir scoped(appDir.path().toStdString());
+  const TReportProject project = LoadReportProject(ReportFixture("Nachweis.lst"));
+  auto images = [](const TReportPage& page) {
+    std::vector<const TReportBox*> found;
+    for (const TReportBox& b : page.boxes)
+      if (!b.image.empty()) found.push_back(&b);
+    return found;
+  };
+  // Without any picture the certificate prints all the same.
+  TReportDocument doc = RenderReport(project, CertificateData("3", "1", "1"));
+  EXPECT_TRUE(images(doc.pages.at(0)).empty());
+  EXPECT_NE(FindBox(doc.pages[0], "Gesamtergebnis:"), nullptr);
+
+  ASSERT_TRUE(QDir(appDir.path()).mkpath("Icons"));
+  QImage logo(100, 60, QImage::Format_RGB32);  // half as wide as its box
+  logo.fill(Qt::darkBlue);
+  ASSERT_TRUE(logo.save(appDir.path() + "/Icons/Logo.png"));
+  doc = RenderReport(project, CertificateData("3", "1", "1"));
+  const std::vector<const TReportBox*> found = images(doc.pages.at(0));
+  ASSERT_EQ(found.size(), 1u);  // Icons/Fehlt.png draws nothing
+  EXPECT_EQ(found[0]->image, appDir.path().toStdString() + "/Icons/Logo.png");
+  EXPECT_DOUBLE_EQ(found[0]->x, 15 + 140);
+  EXPECT_DOUBLE_EQ(found[0]->width, 40);
+
+  // Painted, the picture lies at the box's right (align="right", kept in proportion).
+  const QImage shown = RenderReportPageImage(doc.pages[0], 1);
+  const double k = 96 / 25.4;
+  const QColor right = shown.pixelColor(int((15 + 180 - 2) * k), int((15 + 12 + 2) * k));
+  const QColor left = shown.pixelColor(int((15 + 142) * k), int((15 + 12 + 2) * k));
+  EXPECT_LT(right.lightness(), 100);
+  EXPECT_GT(left.lightness(), 200);
+
+  QFile::remove(appDir.path() + "/Icons/Logo.png");  // gone before it is painted
+  EXPECT_FALSE(RenderReportPageImage(doc.pages[0], 1).isNull());
+}
+
+TReportData GapRows() {
+  TReportData data;
+  struct Row { const char* point; const char* type; const char* label; const char* value; };
+  const Row rows[] = {
+      {"", "", "", ""},  // the empty record prints nothing
+      {"3", "2", "Datum der Erstzulassung, wie in den Fahrzeugpapieren eingetragen", "01.02.2003"},
+      {"4", "1", "Fahrzeughersteller", ""},
+      {"4", "3", "", "Volkswagen"},
+      {"4", "4", "Schlüssel-Nr. zu 2/Feld 2.1", "0603"},
+      {"9", "9", "unbekannt", "unbekannt"},  // no template: the columns' line
+  };
+  for (const Row& r : rows)
+    data.records.push_back(Record({{"VTGAPDaten.Pruefpunkt", r.point}, {"VTGAPDaten.Zeilentyp", r.type},
+                                   {"VTGAPDaten.Beschriftung", r.label}, {"VTGAPDaten.Wert", r.value}}));
+  return data;
+}
+
+TEST(ReportRenderer, RowTemplateIsPickedPerRecord) {
+  const TReportPage page = RenderReport(LoadReportProject(ReportFixture("GAPZeilen.lst")), GapRows()).pages.at(0);
+  const double x0 = 15, x1 = 15 + 15, x2 = 15 + 15 + 70;
+  // Heading, then the rows in order, the empty record left out.
+  const std::vector<std::string> texts = PageTexts(page);
+  EXPECT_EQ(texts.size(), 13u);
+  const char* order[] = {"Nr.", "Datum der Erstzulassung, wie in den", "Fahrzeugpapieren eingetragen", "Fahrzeughersteller",
+                         "Volkswagen", "0603", "9"};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) {
+    ASSERT_TRUE(FindBox(page, order[i]) && FindBox(page, order[i + 1])) << order[i];
+    EXPECT_LT(FindBox(page, order[i])->y, FindBox(page, order[i + 1])->y) << order[i];
+  }
+  EXPECT_EQ(FindBox(page, "unbekannt"), nullptr);  // the columns' line binds only Pruefpunkt
+  // Type 1: bold over both text columns, on a shaded line.
+  const TReportBox* heading = FindBox(page, "Fahrzeughersteller");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_TRUE(heading->font.bold);
+  EXPECT_DOUBLE_EQ(heading->x, x1 + 1);
+  EXPECT_DOUBLE_EQ(heading->width, 70 + 95 - 2);
+  const bool shaded = std::any_of(page.boxes.begin(), page.boxes.end(), [&](const TReportBox& b) {
+    return b.shade > 0 && b.x == x0 && b.width == 180 && b.y <= heading->y && heading->y < b.y + b.height;
+  });
+  EXPECT_TRUE(shaded);
+  // Type 3: the value spans both text columns; type 4: a smaller label.
+  EXPECT_DOUBLE_EQ(FindBox(page, "Volkswagen")->x, x1 + 1);
+  EXPECT_DOUBLE_EQ(FindBox(page, "Volkswagen")->width, 163);
+  EXPECT_EQ(FindBox(page, "Schlüssel-Nr. zu 2/Feld 2.1")->font.size, 8);
+  EXPECT_DOUBLE_EQ(FindBox(page, "0603")->x, x2 + 1);
+  // Type 2: the label wraps; the value beside it stays centred in the grown line.
+  const TReportBox* label = FindBox(page, "Datum der Erstzulassung, wie in den");
+  const TReportBox* value = FindBox(page, "01.02.2003");
+  ASSERT_TRUE(label && value);
+  const double lh = ReportLineHeight(value->font);
+  EXPECT_NEAR(value->y, label->y + lh / 2, 1e-6);
+}
+
+TReportData Stock(const std::vector<std::array<const char*, 4>>& rows) {
+  TReportData data;
+  for (const auto& r : rows)
+    data.records.push_back(
+        Record({{"VTBestand.Jahr", r[0]}, {"VTBestand.Monat", r[1]}, {"VTBestand.Zugang", r[2]}, {"VTBestand.Abgang", r[3]}}));
+  return data;
+}
+
+TEST(ReportRenderer, GroupHeadersFootersSumsAndRunningTotals) {
+  const TReportProject project = LoadReportProject(ReportFixture("Bestand.lst"));
+  struct Case {
+    const char* name;
+    std::vector<std::array<const char*, 4>> rows;
+    std::vector<std::string> texts;
+  };
+  const std::vector<std::string> heading = {"Monat", "Zugang", "Abgang", "Zugänge bisher"};
+  const Case cases[] = {
+      {"two groups, the second of one record",
+       {{"2023", "Jan", "10", "3"}, {"2023", "Feb", "5", ""}, {"2024", "Jan", "7", "1"}},
+       {"Plakettenjahr 2023", "Jan", "10", "3", "10", "Feb", "5", "15", "Summe 2023", "15", "3",
+        "Plakettenjahr 2024", "Jan", "7", "1", "22", "Summe 2024", "7", "1", "Gesamt", "22", "4", "Zugänge im Jahr: 22"}},
+      {"a group of one record",
+       {{"2024", "Mär", "-2", "0"}},
+       {"Plakettenjahr 2024", "Mär", "-2", "0", "-2", "Summe 2024", "-2", "0", "Gesamt", "-2", "0", "Zugänge im Jahr: -2"}},
+      {"an empty report", {}, {"Gesamt", "0", "0", "Zugänge im Jahr: 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TReportDocument doc = RenderReport(project, Stock(c.rows));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    std::vector<std::string> expected = heading;
+    expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+    EXPECT_EQ(PageTexts(doc.pages[0]), expected);
+    // Shaded heading between two rules instead of framed cells.
+    const TReportPage& page = doc.pages[0];
+    EXPECT_EQ(std::count_if(page.boxes.begin(), page.boxes.end(), [](const TReportBox& b) { return b.shade > 0; }), 4);
+    EXPECT_EQ(std::count_if(page.boxes.begin(), page.boxes.end(), [](const TReportBox& b) { return b.frame && b.height > 0; }), 0);
+  }
+  // Group headers and footers: bold and italic as the project says.
+  const TReportPage page = RenderReport(project, Stock(cases[0].rows)).pages.at(0);
+  EXPECT_TRUE(FindBox(page, "Plakettenjahr 2023")->font.bold);
+  EXPECT_TRUE(FindBox(page, "Summe 2023")->font.italic);
+}
+
+TEST(ReportRenderer, GroupHeaderNeverStandsAloneAtThePageFoot) {
+  std::vector<std::array<const char*, 4>> rows;
+  const char* years[] = {"2021", "2022", "2023", "2024", "2025"};
+  for (const char* year : years)
+    for (int m = 0; m < 17; ++m) rows.push_back({year, "Monat", "1", "0"});
+  const TReportDocument doc = RenderReport(LoadReportProject(ReportFixture("Bestand.lst")), Stock(rows));
+  ASSERT_GE(doc.pages.size(), 2u);
+  int headers = 0;
+  for (const TReportPage& page : doc.pages) {
+    const std::vector<std::string> texts = PageTexts(page);
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (texts[i].rfind("Plakettenjahr", 0) == 0) {
+        ++headers;
+        ASSERT_LT(i + 1, texts.size());
+        EXPECT_EQ(texts[i + 1], "Monat");
+      }
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Zugang"), 1);  // the heading on every page
+  }
+  EXPECT_EQ(headers, 5);
+  EXPECT_EQ(CountText(doc, "Zugänge im Jahr: 85"), 1);
+}
+
+TEST(ReportRenderer, SumOfATextIsAnErrorNamingRecordFileAndLine) {
+  try {
+    RenderReport(LoadReportProject(ReportFixture("Bestand.lst")), Stock({{"2023", "Jan", "10", "3"}, {"2023", "Feb", "12a", "0"}}));
+    ADD_FAILURE();
+  } catch (const EReportDataError& e) {
+    EXPECT_NE(e.Message().find("Bestand.lst (Zeile 8)"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("\"12a\""), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("Datensatz 2"), std::string::npos) << e.Message();
+  }
+}
+
+// The columns of an evidence sheet: three of the vehicle, then per family
+// its defects and three results (as the test-record table names them).
+TReportData EvidenceSheet(std::vector<std::string>& fields, int rows) {
+  TReportData data;
+  data.variables.Set("Globals.Jahr", "2024");
+  data.variables.Set("Globals.Kontrollnummer", "AU-1234");
+  data.variables.Set("Globals.VUMOVersion", "5.8.38");
+  data.variables.Set("Variables.StatisticsName", "Diesel bis 3,5 t (Pkw; bis Euro 4)");
+  data.variables.Set("Variables.Month", "März");
+  const TReportProject project = LoadReportProject(ReportFixture("Pruefnachweis34.lst"));
+  fields = project.BoundFieldNames();
+  for (int r = 0; r < rows; ++r) {
+    TReportValues values;
+    for (size_t f = 0; f < fields.size(); ++f) {
+      std::string v = (f + r) % 5 == 0 ? "X" : "";
+      if (f == 1) v = "HH-AB " + std::to_string(100 + r);
+      if (f == 2) v = "A12345" + std::to_string(r % 10);
+      values.Set(fields[f], v);
+    }
+    data.records.push_back(values);
+  }
+  return data;
+}
+
+TEST(ReportRenderer, EvidenceSheetOf34ColumnsKeepsEveryHeadingWhole) {
+  const TReportProject project = LoadReportProject(ReportFixture("Pruefnachweis34.lst"));
+  std::vector<std::string> fields;
+  const TReportDocument doc = RenderReport(project, EvidenceSheet(fields, 12));
+  ASSERT_EQ(fields.size(), 34u);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const TReportPage& page = doc.pages[0];
+  EXPECT_EQ(page.width, 297);
+
+  const auto& table = std::get<TReportTable>(project.body.at(0));
+  ASSERT_EQ(table.columns.size(), 34u);
+  ASSERT_NE(FindBox(page, "HH-AB 100"), nullptr);
+  const double body = FindBox(page, "HH-AB 100")->y;  // the first line under the heading
+  double right = 10;
+  for (const TReportColumn& c : table.columns) {
+    SCOPED_TRACE(c.heading);
+    // Every heading in whole words, unshortened, each line within its box.
+    std::vector<const TReportBox*> lines;
+    for (const TReportBox& b : page.boxes)
+      if (!b.text.empty() && b.x >= right - 1e-6 && b.x + b.width <= right + c.width + 1e-6 && b.font.size == 7 &&
+          b.y < body)
+        lines.push_back(&b);
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (const TReportBox* b : lines) {
+      joined += (joined.empty() ? "" : " ") + b->text;
+      EXPECT_EQ(b->rotation, c.rotate ? 90 : 0);
+      const double length = b->rotation == 90 ? b->height : b->width;
+      EXPECT_LE(ReportTextWidth(b->text, b->font), length + 1e-6) << b->text;
+    }
+    EXPECT_EQ(joined, c.heading);
+    right += c.width;
+  }
+  EXPECT_LE(right, 297 - 10);
+
+  // The grouping headings span exactly their columns.
+  struct Span { const char* heading; const char* first; const char* last; };
+  const Span spans[] = {{"ohne OBD", "DataBlock0.NoOBD_Keine", "DataBlock0.NoOBD_Nicht_bestanden"},
+                        {"OBD defekt", "DataBlock0.DefectOBD_Keine", "DataBlock0.DefectOBD_Nicht_bestanden"},
+                        {"mit OBD", "DataBlock0.OBD_Keine", "DataBlock0.OBD_Nicht_bestanden"}};
+  auto columnX = [&](const std::string& field, bool end) {
+    double x = 10;
+    for (const TReportColumn& c : table.columns) {
+      if ("DataBlock0." + c.field == field) return end ? x + c.width : x;
+      x += c.width;
+    }
+    return -1.0;
+  };
+  for (const Span& s : spans) {
+    SCOPED_TRACE(s.heading);
+    const TReportBox* text = FindBox(page, s.heading);
+    ASSERT_NE(text, nullptr);
+    const double x0 = columnX(s.first, false), x1 = columnX(s.last, true);
+    EXPECT_TRUE(std::any_of(page.boxes.begin(), page.boxes.end(), [&](const TReportBox& b) {
+      return b.frame && std::abs(b.x - x0) < 1e-6 && std::abs(b.x + b.width - x1) < 1e-6 && b.y <= text->y &&
+             text->y < b.y + b.height;
+    }));
+  }
+  EXPECT_EQ(CountText(doc, "Mängel"), 3);
+  EXPECT_EQ(CountText(doc, "Ergebnis"), 3);
+  EXPECT_EQ(CountText(doc, "Seite 1 von 1"), 1);
+
+  // pdftotext reads every heading as whole words, none split into pieces.
+  QTemporaryDir dir;
+  const std::string pdf = dir.path().toStdString() + "/pruefnachweis.pdf";
+  ASSERT_TRUE(WriteReportPdf(doc, pdf, "Prüfnachweis"));
+  const std::string text = PdfText(pdf);
+  ASSERT_FALSE(text.empty());
+  std::set<std::string> words;
+  {
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.insert(w);
+  }
+  for (const TReportColumn& c : table.columns) {
+    std::istringstream in(c.heading);
+    for (std::string w; in >> w;) EXPECT_TRUE(words.count(w)) << "\"" << w << "\" of \"" << c.heading << "\"";
+  }
+  for (const char* whole : {"Sichtprüfung Kontrollleuchte", "kein Kommunikationsaufbau", "Ansteuerung Kontrollleuchte",
+                            "ohne OBD", "OBD defekt", "mit OBD", "Plakette zugeteilt"})
+    EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
+  EXPECT_NE(text.find("Prüfnachweis Diesel bis 3,5 t (Pkw; bis Euro 4) – März 2024"), std::string::npos);
+  EXPECT_NE(text.find("HH-AB 111"), std::string::npos);
+  if (const char* keep = std::getenv("VUMO_KEEP_PDF")) WriteReportPdf(doc, keep, "Prüfnachweis");
 }
 
 }  // namespace

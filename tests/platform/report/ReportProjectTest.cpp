@@ -1,0 +1,94 @@
+#include "ReportProject.h"
+#include "ReportTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(ReportProject, FaultsAreReportedWithFileAndLine) {
+  QTemporaryDir dir;
+  struct Case { const char* name; const char* text; const char* expected; };
+  const Case cases[] = {
+      {"not xml", "<Report><Table>", "kein gültiges XML"},
+      {"wrong root", "<Bericht/>", "<Report>"},
+      {"unknown element", "<Report>\n<Bild/></Report>", "Zeile 2"},
+      {"column without field", "<Report><Table dataset=\"D\"><Column width=\"3\"/></Table></Report>", "field="},
+      {"bad number", "<Report><Table dataset=\"D\"><Column field=\"A\" width=\"3,5\"/></Table></Report>", "3,5"},
+      {"bad format", "<Report><Page format=\"B9\"/></Report>", "B9"},
+      {"table without columns", "<Report><Table dataset=\"D\"/></Report>", "ohne <Column>"},
+      {"unknown attribute", "<Report>\n<Band>\n<Text x=\"0\" width=\"9\" wdith=\"3\"/></Band></Report>", "Zeile 3"},
+      {"unknown attribute named", "<Report><Table dataset=\"D\" iff=\"A = 1\"><Column field=\"A\"/></Table></Report>", "iff="},
+      {"unknown map", "<Report>\n<Table dataset=\"D\">\n<Column field=\"A\" map=\"JaNein\"/></Table></Report>", "Zeile 3"},
+      {"unknown map in a text", "<Report><Band><Text width=\"9\" text=\"${A|JaNein}\"/></Band></Report>", "JaNein"},
+      {"unknown function", "<Report><Band>\n<Text width=\"9\" text=\"${avg:D.A}\"/></Band></Report>", "avg"},
+      {"bad condition", "<Report><Band>\n\n<Text width=\"9\" if=\"A == 1\"/></Band></Report>", "Zeile 3"},
+      {"integer map with a text", "<Report><Map name=\"M\" type=\"integer\">\n<Entry value=\"ja\" text=\"J\"/></Map></Report>", "Zeile 2"},
+      {"map twice", "<Report><Map name=\"M\"/>\n<Map name=\"M\"/></Report>", "Zeile 2"},
+      {"tick without condition", "<Report><Band><Tick width=\"4\"/></Band></Report>", "checked="},
+      {"image outside the program folder", "<Report><Band><Image width=\"9\" height=\"9\" file=\"/etc/logo.png\"/></Band></Report>", "Programmordner"},
+      {"image above the program folder", "<Report><Band><Image width=\"9\" height=\"9\" file=\"Icons\\..\\..\\x.png\"/></Band></Report>", ".."},
+      {"cell with field and text", "<Report><Table dataset=\"D\"><Column/><Row><Cell field=\"A\" text=\"x\"/></Row></Table></Report>", "entweder"},
+      {"bad span", "<Report><Table dataset=\"D\"><Column/><Row><Cell span=\"0\"/></Row></Table></Report>", "span="},
+      {"empty heading group", "<Report><Table dataset=\"D\"><Columns heading=\"G\"/></Table></Report>", "<Columns> ohne <Column>"},
+      {"group without field", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group/></Table></Report>", "field="},
+      {"two totals", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total/>\n<Total/></Table></Report>", "Zeile 2"},
+      {"row in a heading group", "<Report><Table dataset=\"D\"><Columns><Column field=\"A\"/><Row/></Columns></Table></Report>", "<Row>"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteTempFile(dir.path().toStdString(), "p.lst", c.text);
+    try {
+      LoadReportProject(path);
+      ADD_FAILURE() << c.name;
+    } catch (const EReportProjectError& e) {
+      EXPECT_NE(e.Message().find(c.expected), std::string::npos) << c.name << ": " << e.Message();
+      EXPECT_NE(e.Message().find(path), std::string::npos) << c.name;
+    }
+  }
+  EXPECT_THROW(LoadReportProject(dir.path().toStdString() + "/fehlt.lst"), EReportProjectError);
+}
+
+TEST(ReportProject, ReferencedNamesListPlaceholdersAndColumns) {
+  const TReportProject project = LoadReportProject(ReportFixture("Liste.lst"));
+  const std::vector<std::string> names = project.ReferencedNames();
+  const std::set<std::string> got(names.begin(), names.end());
+  EXPECT_EQ(got, (std::set<std::string>{"Globals.Jahr", "VTTest.Kennzeichen", "Globals.Kontrollnummer", "VTTest.Name",
+                                        "VTTest.Anzahl"}));
+  EXPECT_EQ(names.size(), got.size());  // each once; Page and Pages are the engine's
+  EXPECT_EQ(project.pageWidth, 210);
+  const TReportProject landscape = LoadReportProject(ReportFixture("Transponiert.lst"));
+  EXPECT_EQ(landscape.pageWidth, 297);
+  EXPECT_EQ(landscape.pageHeight, 210);
+}
+
+TEST(ReportProject, NamesOfMapsConditionsGroupsAndSumsAreReferenced) {
+  struct Case {
+    const char* fixture;
+    std::set<std::string> referenced, fields;
+  };
+  const Case cases[] = {
+      {"Nachweis.lst",
+       {"Globals.Kontrollnummer", "Globals.Gesamtergebnis", "Globals.GasanlageArt", "Globals.NachweisTyp",
+        "Globals.WeitereAenderungen", "Globals.GAPActivated", "VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis",
+        "VTAUDaten.Bemerkung"},
+       {"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis", "VTAUDaten.Bemerkung"}},
+      {"GAPZeilen.lst",
+       {"VTGAPDaten.Pruefpunkt", "VTGAPDaten.Zeilentyp", "VTGAPDaten.Beschriftung", "VTGAPDaten.Wert"},
+       {"VTGAPDaten.Pruefpunkt", "VTGAPDaten.Beschriftung", "VTGAPDaten.Wert"}},
+      {"Bestand.lst",
+       {"VTBestand.Monat", "VTBestand.Zugang", "VTBestand.Abgang", "VTBestand.Jahr"},
+       {"VTBestand.Monat", "VTBestand.Zugang", "VTBestand.Abgang", "VTBestand.Jahr"}},
+  };
+  for (const Case& c : cases) {
+    const TReportProject project = LoadReportProject(ReportFixture(c.fixture));
+    const std::vector<std::string> names = project.ReferencedNames(), fields = project.BoundFieldNames();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), c.referenced) << c.fixture;
+    EXPECT_EQ(std::set<std::string>(fields.begin(), fields.end()), c.fields) << c.fixture;
+    EXPECT_EQ(names.size(), c.referenced.size()) << c.fixture;
+  }
+}
+
+}  // namespace
