@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -33,18 +34,16 @@ TDeclared ReadDeclarations(const fs::path& file) {
   return d;
 }
 
-// Names that must be dataset fields: what the tables and transposed bands bind.
-std::set<std::string> BoundFields(const TReportProject& p) {
-  std::set<std::string> names;
-  for (const TReportBodyElement& e : p.body) {
-    if (const auto* t = std::get_if<TReportTable>(&e))
-      for (const TReportColumn& c : t->columns) names.insert(t->dataset + "." + c.field);
-    if (const auto* t = std::get_if<TReportTransposed>(&e)) {
-      for (const TReportTransposedLine& l : t->lines) names.insert(t->dataset + "." + l.field);
-      if (!t->headingField.empty()) names.insert(t->dataset + "." + t->headingField);
-    }
-  }
-  return names;
+// What a project reads that its printer does not define: names neither
+// field nor variable, and "field:<name>" for a name a column, group or sum
+// binds that is no field.
+std::vector<std::string> Undeclared(const TReportProject& p, const TDeclared& declared) {
+  std::vector<std::string> unknown;
+  for (const std::string& name : p.ReferencedNames())
+    if (!declared.fields.count(name) && !declared.variables.count(name)) unknown.push_back(name);
+  for (const std::string& name : p.BoundFieldNames())
+    if (!declared.fields.count(name) && declared.variables.count(name)) unknown.push_back("field:" + name);
+  return unknown;
 }
 
 TEST(ReportProjects, EveryProjectNamesOnlyWhatItsPrinterDefines) {
@@ -68,22 +67,39 @@ TEST(ReportProjects, EveryProjectNamesOnlyWhatItsPrinterDefines) {
       ADD_FAILURE() << e.Message();
       continue;
     }
-    for (const std::string& name : project.ReferencedNames())
-      EXPECT_TRUE(declared.fields.count(name) || declared.variables.count(name)) << "unknown name " << name;
-    for (const std::string& name : BoundFields(project))
-      EXPECT_TRUE(declared.fields.count(name)) << "a table column needs a dataset field: " << name;
+    for (const std::string& name : Undeclared(project, declared)) ADD_FAILURE() << "not defined by its printer: " << name;
   }
   EXPECT_GT(projects, 0);
 }
 
-TEST(ReportProjects, CheckerCatchesAnUndeclaredName) {
-  // The check above on a project of the tests: a misspelt field is found.
-  const TReportProject project = LoadReportProject(std::string(VUMO_FIXTURES_DIR) + "/report/Liste.lst");
-  const TDeclared declared{{"VTTest.Kennzeichen", "VTTest.Name"}, {"Globals.Jahr", "Globals.Kontrollnummer"}};
-  std::vector<std::string> unknown;
-  for (const std::string& name : project.ReferencedNames())
-    if (!declared.fields.count(name) && !declared.variables.count(name)) unknown.push_back(name);
-  EXPECT_EQ(unknown, std::vector<std::string>{"VTTest.Anzahl"});
+TEST(ReportProjects, CheckerCatchesWhatIsNotDeclared) {
+  // The check above on projects of the tests: whatever reads a name, the
+  // missing one is found.
+  struct Case {
+    const char* fixture;
+    TDeclared declared;
+    std::vector<std::string> unknown;
+  };
+  const Case cases[] = {
+      {"Liste.lst", {{"VTTest.Kennzeichen", "VTTest.Name"}, {"Globals.Jahr", "Globals.Kontrollnummer"}}, {"VTTest.Anzahl"}},
+      {"Bestand.lst",  // the group's field, and a summed field declared as a variable
+       {{"VTBestand.Monat", "VTBestand.Abgang"}, {"VTBestand.Zugang"}},
+       {"VTBestand.Jahr", "field:VTBestand.Zugang"}},
+      {"Nachweis.lst",  // conditions of a tick box, a column and a text; a mapped placeholder
+       {{"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis", "VTAUDaten.Bemerkung"}, {"Globals.Kontrollnummer", "Globals.WeitereAenderungen"}},
+       {"Globals.Gesamtergebnis", "Globals.GasanlageArt", "Globals.NachweisTyp", "Globals.GAPActivated"}},
+      {"GAPZeilen.lst",  // the row templates' conditions
+       {{"VTGAPDaten.Pruefpunkt", "VTGAPDaten.Beschriftung", "VTGAPDaten.Wert"}, {}},
+       {"VTGAPDaten.Zeilentyp"}},
+  };
+  for (const Case& c : cases) {
+    const TReportProject project = LoadReportProject(std::string(VUMO_FIXTURES_DIR) + "/report/" + c.fixture);
+    std::vector<std::string> unknown = Undeclared(project, c.declared);
+    std::sort(unknown.begin(), unknown.end());
+    std::vector<std::string> expected = c.unknown;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(unknown, expected) << c.fixture;
+  }
 }
 
 }  // namespace
