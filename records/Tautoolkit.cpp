@@ -94,37 +94,33 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
     if (mayRepeat && au.IsUnique(unique) && !unique) return rcDuplicate;
   }
 
-  bool vehicleStored = false;
+  // Whole or nothing: a failing step rolls back what the earlier ones wrote,
+  // and the bundle's IDs are those from before.
+  const int32_t vehicleID = info.Vehicle.ID, auVehicleID = au.VehicleID, auID = au.ID;
+  const TInspectionBadge inspectionBadge = info.InspectionBadge;
+  const TAUBadge auBadge = info.AUBadge;
+  TDBTransaction transaction;
+  const auto failed = [&](int32_t code) {
+    transaction.Rollback();
+    info.Vehicle.ID = vehicleID;
+    au.VehicleID = auVehicleID;
+    au.ID = auID;
+    info.InspectionBadge = inspectionBadge;
+    info.AUBadge = auBadge;
+    return code;
+  };
+  if (!transaction.Started()) return failed(rcAUFailed);
+
   if (au.VehicleID == 0) {
     const int32_t stored = info.Vehicle.FindDuplicate();
-    if (stored > 0) {
+    if (stored > 0)
       info.Vehicle.ID = stored;
-    } else {
-      if (!info.Vehicle.InsertRecord()) return rcVehicleFailed;
-      vehicleStored = true;
-    }
+    else if (!info.Vehicle.InsertRecord())
+      return failed(rcVehicleFailed);
     au.VehicleID = info.Vehicle.ID;
   }
 
-  // Whole or nothing: what this call stored goes again when a later step fails.
-  const auto undo = [&](bool auStored) {
-    TDBTransaction transaction;
-    if (auStored) Delete("AUs", "ID", std::to_string(au.ID));
-    if (vehicleStored) {
-      Exec("DELETE FROM VINs WHERE id_vehicle = ?", {info.Vehicle.ID});
-      Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {info.Vehicle.ID});
-      Delete("Vehicle", "ID", std::to_string(info.Vehicle.ID));
-      info.Vehicle.ID = 0;
-      au.VehicleID = 0;
-    }
-    transaction.Commit();
-    if (auStored) au.ID = 0;
-  };
-
-  if (!au.InsertRecord()) {
-    undo(false);
-    return rcAUFailed;
-  }
+  if (!au.InsertRecord()) return failed(rcAUFailed);
 
   if (au.PlateAssigned == 1) {
     const EBadgeKind kind = StoredBadgeKind(info.Vehicle.VehicleGroupID, au);
@@ -142,75 +138,72 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
       SetIssue(badge, au);
       booked = badge.InsertBadge();
     }
-    if (!booked) {
-      undo(true);
-      return rcBadgeFailed;
-    }
+    if (!booked) return failed(rcBadgeFailed);
   }
+  if (!transaction.Commit()) return failed(rcAUFailed);
   return rcOk;
 }
 
 int32_t TAUToolkit::UpdateAU(TAU& au) const {
-  // Everything that can fail is checked before the old bookings go.
-  TDBRowList rows;
-  if (au.ID == 0 || !Select("SELECT ID FROM AUs WHERE ID = ?", rows, {au.ID})) return rcAUFailed;
-  EBadgeKind kind = EBadgeKind::None;
-  if (au.PlateAssigned == 1) {
-    TVehicle vehicle;
-    vehicle.ID = au.VehicleID;
-    if (!vehicle.Load()) return rcVehicleFailed;
-    kind = UpdatedBadgeKind(vehicle.VehicleGroupID, au);
-  }
-
+  // Whole or nothing: any failing step leaves the AU and its bookings as
+  // they were.
+  TDBTransaction transaction;
+  if (!transaction.Started()) return rcAUFailed;
   {
     TInspectionBadge old;
     old.AUID = au.ID;
-    if (old.FindByAUID()) old.Remove();
+    if (old.FindByAUID() && !old.Remove()) return rcBadgeFailed;
   }
   {
     TAUBadge old;
     old.AUID = au.ID;
-    if (old.FindByAUID()) old.Remove();
+    if (old.FindByAUID() && !old.Remove()) return rcBadgeFailed;
   }
 
-  if (kind == EBadgeKind::Inspection) {
-    TInspectionBadge badge;
-    badge.AUID = au.ID;
-    if (!badge.FindByAUID()) {
-      badge.BadgeYear = YearOf(au.PlateUntil);
-      SetIssue(badge, au);
-      if (!badge.InsertBadge()) return rcBadgeFailed;
-    } else if (badge.BadgeYear != YearOf(au.PlateUntil)) {
-      badge.BadgeYear = YearOf(au.PlateUntil);  // its removal failed: only the year follows
-      badge.UpdateBadge();
-    }
-  } else if (kind == EBadgeKind::AU) {
-    TAUBadge badge;
-    badge.AUID = au.ID;
-    if (!badge.FindByAUID()) {
-      badge.BadgeYear = Before2010(au) ? 0 : YearOf(au.AUDate);
-      SetIssue(badge, au);
-      if (!badge.InsertBadge()) return rcBadgeFailed;
+  if (au.PlateAssigned == 1) {
+    TVehicle vehicle;
+    vehicle.ID = au.VehicleID;
+    if (!vehicle.Load()) return rcVehicleFailed;
+    if (UpdatedBadgeKind(vehicle.VehicleGroupID, au) == EBadgeKind::Inspection) {
+      TInspectionBadge badge;
+      badge.AUID = au.ID;
+      if (!badge.FindByAUID()) {
+        badge.BadgeYear = YearOf(au.PlateUntil);
+        SetIssue(badge, au);
+        if (!badge.InsertBadge()) return rcBadgeFailed;
+      } else if (badge.BadgeYear != YearOf(au.PlateUntil)) {
+        badge.BadgeYear = YearOf(au.PlateUntil);  // a second booking: only the year follows
+        if (!badge.UpdateBadge()) return rcBadgeFailed;
+      }
+    } else {
+      TAUBadge badge;
+      badge.AUID = au.ID;
+      if (!badge.FindByAUID()) {
+        badge.BadgeYear = Before2010(au) ? 0 : YearOf(au.AUDate);
+        SetIssue(badge, au);
+        if (!badge.InsertBadge()) return rcBadgeFailed;
+      }
     }
   }
 
   if (!au.UpdateRecord()) return rcAUFailed;
-  return rcOk;
+  return transaction.Commit() ? rcOk : rcAUFailed;
 }
 
 int32_t TAUToolkit::DeleteAU(int32_t auId) const {
-  TDBRowList rows;
-  if (auId == 0 || !Select("SELECT ID FROM AUs WHERE ID = ?", rows, {auId}))
-    return rcVehicleFailed;
+  // Whole or nothing: the AU stays as it was with every booking when a step
+  // fails.
+  TDBTransaction transaction;
+  if (!transaction.Started()) return rcVehicleFailed;
   {
     TInspectionBadge badge;
     badge.AUID = auId;
-    if (badge.FindByAUID()) badge.DeleteBadge();
+    if (badge.FindByAUID() && !badge.DeleteBadge()) return rcBadgeFailed;
   }
   {
     TAUBadge badge;
     badge.AUID = auId;
-    if (badge.FindByAUID()) badge.DeleteBadge();
+    if (badge.FindByAUID() && !badge.DeleteBadge()) return rcBadgeFailed;
   }
   {
     TGlueBadge seal;
@@ -220,7 +213,7 @@ int32_t TAUToolkit::DeleteAU(int32_t auId) const {
   TAU au;
   au.ID = auId;
   if (!au.MarkDeleted()) return rcVehicleFailed;
-  return rcOk;
+  return transaction.Commit() ? rcOk : rcVehicleFailed;
 }
 
 uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {

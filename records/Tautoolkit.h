@@ -59,14 +59,17 @@ class TAUToolkit : public TDBToolkit {
   // The AU auId with its inspector, vehicle, measured values and badge
   // booking; false (bundle untouched) when there is no such AU.
   bool LoadAUInfo(TAUInfo& info, int32_t auId) const;
+  // The storing operations run in one transaction each, nested in the
+  // caller's when one is open: a failing step rolls back everything the call
+  // wrote, so the database is as it was before.
   // Judges and stores a new AU with its vehicle (a stored equal vehicle is
-  // reused) and books its badge issue. Whole or nothing: when a later step
-  // fails, the AU row and a vehicle this call stored are removed again.
+  // reused) and books its badge issue; after a failure the bundle's IDs are
+  // what they were before.
   int32_t InsertAUInfo(TAUInfo& info, bool glueSealCheck) const;
-  // Saves an edited AU and books its badge anew; everything that can fail is
-  // checked before the old bookings are removed.
+  // Saves an edited AU and books its badge anew.
   int32_t UpdateAU(TAU& au) const;
   // Soft-deletes the AU; its badges go back to stock, its glue seal is freed.
+  // -1 when a booking cannot be put back or the seal cannot be released.
   int32_t DeleteAU(int32_t auId) const;
 
   // The findings of the bundle as a mask of EIncompleteMask bits. May pad

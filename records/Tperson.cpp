@@ -26,32 +26,35 @@ void TPerson::AddPermission(TAUCheckPermission permission) {
   Permissions.push_back(permission);
 }
 
-bool TPerson::InsertRecord() {
-  ClearFields();
-  ToFields();
-  if (!Insert()) return false;
-  return WritePermissions();
-}
+bool TPerson::InsertRecord() { return Store(true); }
 
-bool TPerson::UpdateRecord() {
+bool TPerson::UpdateRecord() { return Store(false); }
+
+bool TPerson::Store(bool insert) {
+  // The person and its permissions stand or fall together.
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  const int32_t oldID = ID;
   ClearFields();
   ToFields();
-  if (!Update()) return false;
-  return WritePermissions();
+  if ((insert ? Insert() : Update()) && WritePermissions() && transaction.Commit()) return true;
+  transaction.Rollback();
+  ID = oldID;  // a rolled-back row id would be handed out again
+  return false;
 }
 
 bool TPerson::WritePermissions() {
-  if (!DBToolkit.Exec(std::string("DELETE FROM ") + kPermissionTable + " WHERE PersonID = ?",
-                      {ID}))
-    return false;
-  for (const auto& p : Permissions) {
-    if (!DBToolkit.Exec(std::string("INSERT INTO ") + kPermissionTable +
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  bool ok = DBToolkit.Exec(std::string("DELETE FROM ") + kPermissionTable + " WHERE PersonID = ?",
+                           {ID});
+  for (auto it = Permissions.begin(); ok && it != Permissions.end(); ++it)
+    ok = DBToolkit.Exec(std::string("INSERT INTO ") + kPermissionTable +
                             " (PersonID, AUPermID, LastTraining, NextTraining) "
                             "VALUES (?, ?, ?, ?)",
-                        {ID, p.AUPermID, DBDateText(p.LastTraining), DBDateText(p.NextTraining)}))
-      return false;
-  }
-  return true;
+                        {ID, it->AUPermID, DBDateText(it->LastTraining),
+                         DBDateText(it->NextTraining)});
+  return ok && transaction.Commit();
 }
 
 bool TPerson::Load() {

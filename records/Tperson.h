@@ -35,12 +35,15 @@ class TPerson : public TVUMODBObject {
   void ClearPermissions() { Permissions.clear(); }
   const std::vector<TAUCheckPermission>& GetPermissions() const { return Permissions; }
 
-  // The row first; then the permission rows of ID are replaced by the list.
+  // The row first; then the permission rows of ID are replaced by the list,
+  // all in one transaction (nested in the caller's): on failure the person
+  // and its permissions are as they were, and ID too.
   bool InsertRecord();
   bool UpdateRecord();
   // Reads the row ID and its permissions; false (nothing changed) when the
   // row does not exist. Integer columns are strict; permission rows lenient.
   bool Load();
+  // Replaces the permission rows of ID by the list in one transaction.
   bool WritePermissions();
 
   // Loads the first person whose IdentString contains the trimmed member
@@ -66,6 +69,7 @@ class TPerson : public TVUMODBObject {
   int32_t IsDefault = 0;
 
  private:
+  bool Store(bool insert);
   bool LoadFoundID(const TDBRowList& rows);
 
   std::vector<TAUCheckPermission> Permissions;

@@ -76,6 +76,20 @@ class TAUToolkitTest : public ::testing::Test {
                                              {"BadgeNumber", "17"}}, seal));
     return seal;
   }
+  // Every table the storing operations write, to compare before and after.
+  std::string Snapshot() {
+    std::string all;
+    for (const char* table : {"AUs", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory",
+                              "InspectionBadge", "AUBadge", "GlueBadge"}) {
+      TDBRowList rows;
+      db.Select(std::string("SELECT * FROM ") + table + " ORDER BY rowid", rows);
+      all += std::string(table) + ":";
+      for (const auto& row : rows)
+        for (const auto& [column, value] : row) all += column + "=" + value + ",";
+      all += "\n";
+    }
+    return all;
+  }
   void Refuse(const std::string& table) {
     ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table +
                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -326,21 +340,6 @@ TEST_F(TAUToolkitTest, FailedBadgeBookingKeepsAVehicleStoredBefore) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VINs"), 1);
 }
 
-TEST_F(TAUToolkitTest, FailedAUInsertRemovesTheNewVehicle) {
-  Refuse("AUs");
-  TAUInfo info = Complete();
-  EXPECT_EQ(toolkit.InsertAUInfo(info, false), TAUToolkit::rcAUFailed);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), 0);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM VINs"), 0);
-}
-
-TEST_F(TAUToolkitTest, FailedVehicleInsertStoresNoAU) {
-  Refuse("Vehicle");
-  TAUInfo info = Complete();
-  EXPECT_EQ(toolkit.InsertAUInfo(info, false), TAUToolkit::rcVehicleFailed);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
-}
-
 TEST_F(TAUToolkitTest, InsertBooksTheBadgeKindByGroupAndDate) {
   struct Case {
     const char* name; int32_t group; TDateTime date; int32_t plateAssigned; int32_t callerYear;
@@ -496,34 +495,14 @@ TEST_F(TAUToolkitTest, UpdateOfAGroup0AUBefore2010BooksAnInspectionBadge) {
   EXPECT_EQ(Count("SELECT BadgeYear FROM InspectionBadge WHERE AUID = ?", {info.AU.ID}), 2011);
 }
 
-TEST_F(TAUToolkitTest, UpdateChecksBeforeItRemovesTheBookings) {
+TEST_F(TAUToolkitTest, UpdateInsideACallersTransactionIsTheCallersToUndo) {
   TAUInfo info = Complete();
   ASSERT_EQ(toolkit.InsertAUInfo(info, false), 0);
-
-  TAU withoutVehicle = info.AU;
-  withoutVehicle.VehicleID = 4711;
-  EXPECT_EQ(toolkit.UpdateAU(withoutVehicle), TAUToolkit::rcVehicleFailed);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM InspectionBadge"), 1);
-
-  TAU withoutRow = info.AU;
-  withoutRow.ID = 4711;
-  EXPECT_EQ(toolkit.UpdateAU(withoutRow), TAUToolkit::rcAUFailed);
-
-  // Inside a caller's transaction the save is the caller's to undo.
   ASSERT_TRUE(db.BeginTransaction());
   EXPECT_EQ(toolkit.UpdateAU(info.AU), TAUToolkit::rcOk);
   ASSERT_TRUE(db.Rollback());
   EXPECT_EQ(Count("SELECT MAX(ID) FROM BadgesInventory"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM InspectionBadge"), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), 1);
-}
-
-TEST_F(TAUToolkitTest, UpdateReportsAFailedBooking) {
-  TAUInfo info = Complete();
-  ASSERT_EQ(toolkit.InsertAUInfo(info, false), 0);
-  Refuse("InspectionBadge");
-  EXPECT_EQ(toolkit.UpdateAU(info.AU), TAUToolkit::rcBadgeFailed);
-  EXPECT_FALSE(DBInTransaction());
 }
 
 // --- deleting ------------------------------------------------------------
@@ -556,9 +535,123 @@ TEST_F(TAUToolkitTest, DeleteOfAnInspectionBadgeAU) {
 }
 
 TEST_F(TAUToolkitTest, DeleteOfAnUnknownAU) {
+  const std::string before = Snapshot();
   EXPECT_EQ(toolkit.DeleteAU(4711), TAUToolkit::rcVehicleFailed);
   EXPECT_EQ(toolkit.DeleteAU(0), TAUToolkit::rcVehicleFailed);
+  EXPECT_EQ(Snapshot(), before);
 }
+
+// --- whole or nothing ------------------------------------------------------
+
+// A failure injected at one step of a storing operation: the operation
+// answers with its code and the database is exactly as before, on its own
+// and inside a caller's transaction, whose earlier work survives.
+struct TFailurePoint {
+  const char* name;
+  enum EOperation { Insert, Update, Delete } operation;
+  const char* trigger;  // "BEFORE INSERT ON AUs"; empty: none
+  int32_t code;
+  bool commit = false;  // the failing statement is the commit
+  bool vehicleGone = false;  // the edited AU names a vehicle that does not exist
+};
+
+const TFailurePoint kFailurePoints[] = {
+    {"InsertVehicle", TFailurePoint::Insert, "BEFORE INSERT ON Vehicle", -2},
+    {"InsertVIN", TFailurePoint::Insert, "BEFORE INSERT ON VINs", -2},
+    {"InsertVehicleExtInfo", TFailurePoint::Insert, "BEFORE INSERT ON VehicleExtInfo", -2},
+    {"InsertAURow", TFailurePoint::Insert, "BEFORE INSERT ON AUs", -3},
+    {"InsertBooking", TFailurePoint::Insert, "BEFORE INSERT ON BadgesInventory", -1},
+    {"InsertBadgeDetail", TFailurePoint::Insert, "BEFORE INSERT ON AUBadge", -1},
+    {"InsertCommit", TFailurePoint::Insert, "AFTER INSERT ON AUs", -3, true},
+    {"UpdateRemoveDetail", TFailurePoint::Update, "BEFORE DELETE ON InspectionBadge", -1},
+    {"UpdateRemoveBooking", TFailurePoint::Update, "BEFORE DELETE ON BadgesInventory", -1},
+    {"UpdateVehicleGone", TFailurePoint::Update, "", -2, false, true},
+    {"UpdateNewBooking", TFailurePoint::Update, "BEFORE INSERT ON BadgesInventory", -1},
+    {"UpdateNewDetail", TFailurePoint::Update, "BEFORE INSERT ON AUBadge", -1},
+    {"UpdateAURow", TFailurePoint::Update, "BEFORE UPDATE ON AUs", -3},
+    {"UpdateCommit", TFailurePoint::Update, "AFTER UPDATE ON AUs", -3, true},
+    {"DeleteBooking", TFailurePoint::Delete, "BEFORE UPDATE ON BadgesInventory", -1},
+    {"DeleteReleaseSeal", TFailurePoint::Delete, "BEFORE UPDATE ON GlueBadge", -1},
+    {"DeleteSealIssue", TFailurePoint::Delete, "BEFORE DELETE ON BadgesInventory", -1},
+    {"DeleteMarkAU", TFailurePoint::Delete, "BEFORE UPDATE ON AUs", -2},
+    {"DeleteCommit", TFailurePoint::Delete, "AFTER UPDATE ON AUs", -2, true},
+};
+
+class TAUToolkitFailureTest : public TAUToolkitTest,
+                              public ::testing::WithParamInterface<TFailurePoint> {};
+
+TEST_P(TAUToolkitFailureTest, LeavesEverythingAsItWas) {
+  const TFailurePoint& p = GetParam();
+  // An edited AU moves from an inspection badge of 2009 to an AU badge of
+  // 2012; a deleted one has an AU badge and a glue seal.
+  TAUInfo stored = Complete();
+  if (p.operation == TFailurePoint::Delete) stored.AU.AUDate = EncodeDate(2015, 3, 3);
+  if (p.operation != TFailurePoint::Insert) {
+    ASSERT_EQ(toolkit.InsertAUInfo(stored, false), 0);
+    if (p.operation == TFailurePoint::Delete) AssignGlueSeal(stored.AU.ID);
+  }
+  TAU edited = stored.AU;
+  edited.AUDate = EncodeDate(2012, 2, 2);
+  edited.PlateUntil = EncodeDate(2014, 2, 1);
+  if (p.vehicleGone) edited.VehicleID = 4711;
+
+  if (p.commit) {
+    ASSERT_TRUE(db.Exec("PRAGMA foreign_keys = ON"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE CommitParent (ID integer PRIMARY KEY);"
+                        "CREATE TABLE CommitChild (ParentID integer REFERENCES "
+                        "CommitParent(ID) DEFERRABLE INITIALLY DEFERRED)"));
+  }
+  if (*p.trigger) {
+    ASSERT_TRUE(db.Exec(std::string("CREATE TRIGGER inject ") + p.trigger + " BEGIN " +
+                        (p.commit ? "INSERT INTO CommitChild VALUES (1);"
+                                  : "SELECT RAISE(ABORT, 'refused');") +
+                        " END"));
+  }
+  const std::string before = Snapshot();
+
+  // A caller's transaction decides the commit, so that point is tried alone.
+  for (const bool nested : {false, true}) {
+    if (nested && p.commit) continue;
+    SCOPED_TRACE(nested ? "nested" : "alone");
+    if (nested) {
+      ASSERT_TRUE(db.BeginTransaction());
+      ASSERT_TRUE(db.Insert("Devices", {{"DevName", "vorher"}}));
+    }
+    TAUInfo fresh = Complete();
+    fresh.AU.AUDate = EncodeDate(2012, 2, 2);
+    fresh.AU.PlateUntil = EncodeDate(2014, 2, 1);
+    fresh.Vehicle.ExtInfo.KBA1 = "1234";
+    TAU edit = edited;
+    int32_t code = 0;
+    switch (p.operation) {
+      case TFailurePoint::Insert:
+        code = toolkit.InsertAUInfo(fresh, false);
+        EXPECT_EQ(fresh.AU.ID, 0);
+        EXPECT_EQ(fresh.AU.VehicleID, 0);
+        EXPECT_EQ(fresh.Vehicle.ID, 0);
+        EXPECT_EQ(fresh.AUBadge.BIID, 0);
+        break;
+      case TFailurePoint::Update:
+        code = toolkit.UpdateAU(edit);
+        break;
+      case TFailurePoint::Delete:
+        code = toolkit.DeleteAU(stored.AU.ID);
+        break;
+    }
+    EXPECT_EQ(code, p.code);
+    EXPECT_EQ(Snapshot(), before);
+    if (nested) {
+      EXPECT_TRUE(DBInTransaction());
+      ASSERT_TRUE(db.Commit());
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM Devices WHERE DevName = 'vorher'"), 1);
+      ASSERT_TRUE(db.Exec("DELETE FROM Devices"));
+    }
+    EXPECT_FALSE(DBInTransaction());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TAUToolkitFailureTest, ::testing::ValuesIn(kFailurePoints),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- vehicle search and counts -------------------------------------------
 

@@ -101,6 +101,52 @@ TEST_F(TPersonTest, UpdateWithoutRowLeavesPermissionsAlone) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM PersonsRelAUCheckPermissions"), 1);
 }
 
+// A person with its permissions is stored whole or not at all: a failure at
+// any row leaves the person and every permission row as they were.
+TEST_F(TPersonTest, PersonAndPermissionsWholeOrUnchanged) {
+  const struct {
+    const char* name;
+    bool insert;
+    const char* trigger;
+  } cases[] = {
+      {"insert: person row", true, "BEFORE INSERT ON Persons"},
+      {"insert: second permission", true,
+       "BEFORE INSERT ON PersonsRelAUCheckPermissions WHEN NEW.AUPermID = 5"},
+      {"update: person row", false, "BEFORE UPDATE ON Persons"},
+      {"update: clearing the old permissions", false,
+       "BEFORE DELETE ON PersonsRelAUCheckPermissions"},
+      {"update: second permission", false,
+       "BEFORE INSERT ON PersonsRelAUCheckPermissions WHEN NEW.AUPermID = 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.Exec("DELETE FROM Persons; DELETE FROM PersonsRelAUCheckPermissions"));
+    TPerson stored = Store("Alt", "alt");
+    stored.AddPermission({AUPermGAP, EncodeDate(2020, 1, 1), 0});
+    ASSERT_TRUE(stored.UpdateRecord());
+    const auto snapshot = [&] {
+      TDBRowList persons, permissions;
+      db.Select("SELECT * FROM Persons ORDER BY ID", persons);
+      db.Select("SELECT * FROM PersonsRelAUCheckPermissions ORDER BY rowid", permissions);
+      return std::make_pair(persons, permissions);
+    };
+    const auto before = snapshot();
+    ASSERT_TRUE(db.Exec(std::string("CREATE TRIGGER refuse ") + c.trigger +
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    TPerson p = c.insert ? TPerson() : stored;
+    p.Lastname = "Neu";
+    p.ClearPermissions();
+    p.AddPermission({AUPermOtto, EncodeDate(2021, 1, 1), 0});
+    p.AddPermission({AUPermGSP, EncodeDate(2022, 1, 1), 0});
+    EXPECT_FALSE(c.insert ? p.InsertRecord() : p.UpdateRecord());
+    EXPECT_EQ(p.ID, c.insert ? 0 : stored.ID);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(DBInTransaction());
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse"));
+  }
+}
+
 TEST_F(TPersonTest, LoadFailuresAndStrictIntegers) {
   TPerson p = Store("A", "a");
   TPerson r;
