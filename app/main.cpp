@@ -1,6 +1,7 @@
 // The program entry: the windows of the other folders are handed to the
 // main window here, then the run begins.
 #include "CompanyDataForm.h"
+#include "DeviceDataForm.h"
 #include "MainForm.h"
 #include "NewPersonDataForm.h"
 #include "PersonDataForm.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   TMainWindowHooks& hooks = MainWindowHooks();
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
+  hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
   hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };
