@@ -31,10 +31,7 @@ class FirstStartEndToEnd : public ::testing::Test {
     fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
   }
 
-  std::vector<std::string> Environment() const {
-    return {"DISPLAY=" + display.Name(), "LC_ALL=C.UTF-8",          "VUMO_APP_DIR=" + dir,
-            "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir};
-  }
+  std::vector<std::string> Environment() const { return display.ProgramEnvironment(dir); }
   std::string Xdotool(const std::string& args) const { return display.Xdotool(args); }
   std::string WaitForWindow(const std::string& title, TChildProcess& program) const {
     return display.WaitForWindow(title, program);

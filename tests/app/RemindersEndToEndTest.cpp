@@ -39,8 +39,7 @@ TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindo
   ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, {"DISPLAY=" + display.Name(), "LC_ALL=C.UTF-8", "VUMO_APP_DIR=" + dir,
-                                         "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir});
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());
   const std::string reminders = display.WaitForWindow("VUMO Hinweise", program);
   ASSERT_FALSE(reminders.empty()) << "no reminders after the start";

@@ -53,21 +53,37 @@ class VirtualDisplay {
     if (number.find('\n') != std::string::npos) name_ = ":" + number.substr(0, number.find('\n'));
   }
   const std::string& Name() const { return name_; }
+  // The environment of the program on this display with its program folder
+  // dir (which holds the registry file and the run folder).
+  std::vector<std::string> ProgramEnvironment(const std::string& dir) const {
+    return {"DISPLAY=" + name_, "LC_ALL=C.UTF-8",          "VUMO_APP_DIR=" + dir,
+            "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir};
+  }
 
   std::string Xdotool(const std::string& args) const {
     return CommandOutput("DISPLAY=" + name_ + " xdotool " + args + " 2>/dev/null");
   }
-  // The id of the visible window with exactly that title, once it shows;
-  // empty when the program ends or the deadline passes first.
-  std::string WaitForWindow(const std::string& title, TChildProcess& program) const {
+  // The id of a visible window with exactly that title other than except
+  // (windows may share a title), once it shows; empty when the program ends
+  // or the deadline passes first.
+  std::string WaitForWindow(const std::string& title, TChildProcess& program, const std::string& except = "") const {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + kDisplayDeadline;
     while (program.Running() && Clock::now() < until) {
-      const std::string id = Xdotool("search --onlyvisible --name '^" + title + "$'");
-      if (!id.empty()) return id.substr(0, id.find('\n'));
+      const std::string ids = Xdotool("search --onlyvisible --name '^" + title + "$'") + "\n";
+      for (size_t at = 0, end; (end = ids.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string id = ids.substr(at, end - at);
+        if (!id.empty() && id != except) return id;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
+  }
+  // WaitForWindow, then the window gets the keyboard.
+  std::string FocusWindow(const std::string& title, TChildProcess& program, const std::string& except = "") const {
+    const std::string id = WaitForWindow(title, program, except);
+    if (!id.empty()) Xdotool("windowfocus --sync " + id);
+    return id;
   }
   // The window's top left corner on the screen.
   void WindowOrigin(const std::string& window, int& x, int& y) const {
