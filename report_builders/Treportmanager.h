@@ -25,6 +25,12 @@ class TReportManager {
 
   TDataSet* DataSet = nullptr;  // not owned
 
+  // "Prüfmittelliste" into VTPruefmittelliste: every device by maker and
+  // name, the dates as stored, the deadlines repeating the next dates. The
+  // year is not used. False, nothing appended, when there is no device or
+  // the query fails.
+  bool FillPruefmittelliste(int year);
+
  private:
   // Append and Post with no field set.
   void AppendEmptyRecord();
