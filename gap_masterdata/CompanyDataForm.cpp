@@ -128,8 +128,7 @@ TfrmCompanyData::TfrmCompanyData(QWidget* owner) : TVumoForm(owner) {
 void TfrmCompanyData::createComponents() {
   setObjectName("frmCompanyData");
   setWindowTitle("Betriebsdaten");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(679, 465);
   setKeyPreview(true);
 

@@ -62,8 +62,7 @@ TfrmDeviceData::TfrmDeviceData(QWidget* owner) : TVumoForm(owner) {
 void TfrmDeviceData::createComponents() {
   setObjectName("frmDeviceData");
   setWindowTitle("Gerätedaten");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(737, 364);
   setKeyPreview(true);
 

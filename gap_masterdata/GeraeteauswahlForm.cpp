@@ -38,8 +38,7 @@ TfrmGeraeteauswahl::TfrmGeraeteauswahl(QWidget* owner) : TVumoForm(owner) {
 void TfrmGeraeteauswahl::createComponents() {
   setObjectName("frmGeraeteauswahl");
   setWindowTitle("Geräteauswahl");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(360, 89);
   setKeyPreview(true);
 

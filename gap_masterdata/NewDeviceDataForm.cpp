@@ -54,8 +54,7 @@ TfrmNewDeviceDataForm::TfrmNewDeviceDataForm(QWidget* owner) : TVumoForm(owner) 
 void TfrmNewDeviceDataForm::createComponents() {
   setObjectName("frmNewDeviceDataForm");
   setWindowTitle("Gerätedaten");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(451, 434);
   setKeyPreview(true);
 
@@ -75,25 +74,41 @@ void TfrmNewDeviceDataForm::createComponents() {
   // Tab moves on as in the other controls; Enter breaks the line.
   mBeschreibung->setTabChangesFocus(true);
 
-  gbWartung = new QGroupBox("Prüfung / Wartung", this);
-  gbWartung->setObjectName("gbWartung");
-  gbWartung->setGeometry(8, 172, 214, 196);
-  lblWartung = NewLabel(gbWartung, "lblWartung", "Wartungsintervall [Monate]:", 12, 24, 190);
-  cbWartung = IntervalBox(gbWartung, "cbWartung", 12, 40);
-  lblLetzteWartung = NewLabel(gbWartung, "lblLetzteWartung", "Letzte Wartung:", 12, 82, 190);
-  dtpLetzteWartung = DatePicker(gbWartung, "dtpLetzteWartung", 12, 98);
-  lblNaechsteWartung = NewLabel(gbWartung, "lblNaechsteWartung", "Nächste Wartung:", 12, 140, 190);
-  dtpNaechsteWartung = DatePicker(gbWartung, "dtpNaechsteWartung", 12, 156);
-
-  gbEichung = new QGroupBox("Kalibrierung / Eichung", this);
-  gbEichung->setObjectName("gbEichung");
-  gbEichung->setGeometry(229, 172, 214, 196);
-  lblEichung = NewLabel(gbEichung, "lblEichung", "Eichungsintervall [Monate]:", 12, 24, 190);
-  cbEichung = IntervalBox(gbEichung, "cbEichung", 12, 40);
-  lblLetzteEichung = NewLabel(gbEichung, "lblLetzteEichung", "Letzte Eichung:", 12, 82, 190);
-  dtpLetzteEichung = DatePicker(gbEichung, "dtpLetzteEichung", 12, 98);
-  lblNaechsteEichung = NewLabel(gbEichung, "lblNaechsteEichung", "Nächste Eichung:", 12, 140, 190);
-  dtpNaechsteEichung = DatePicker(gbEichung, "dtpNaechsteEichung", 12, 156);
+  struct TCycleGroup {
+    QGroupBox*& group;
+    QLabel*& intervalLabel;
+    TComboBox*& interval;
+    QLabel*& lastLabel;
+    TDateTimePicker*& last;
+    QLabel*& nextLabel;
+    TDateTimePicker*& next;
+    const char* names[7];
+    const char* captions[4];
+    int left;
+  };
+  const TCycleGroup groups[] = {
+      {gbWartung, lblWartung, cbWartung, lblLetzteWartung, dtpLetzteWartung, lblNaechsteWartung, dtpNaechsteWartung,
+       {"gbWartung", "lblWartung", "cbWartung", "lblLetzteWartung", "dtpLetzteWartung", "lblNaechsteWartung",
+        "dtpNaechsteWartung"},
+       {"Prüfung / Wartung", "Wartungsintervall [Monate]:", "Letzte Wartung:", "Nächste Wartung:"},
+       8},
+      {gbEichung, lblEichung, cbEichung, lblLetzteEichung, dtpLetzteEichung, lblNaechsteEichung, dtpNaechsteEichung,
+       {"gbEichung", "lblEichung", "cbEichung", "lblLetzteEichung", "dtpLetzteEichung", "lblNaechsteEichung",
+        "dtpNaechsteEichung"},
+       {"Kalibrierung / Eichung", "Eichungsintervall [Monate]:", "Letzte Eichung:", "Nächste Eichung:"},
+       229},
+  };
+  for (const TCycleGroup& g : groups) {
+    g.group = new QGroupBox(g.captions[0], this);
+    g.group->setObjectName(g.names[0]);
+    g.group->setGeometry(g.left, 172, 214, 196);
+    g.intervalLabel = NewLabel(g.group, g.names[1], g.captions[1], 12, 24, 190);
+    g.interval = IntervalBox(g.group, g.names[2], 12, 40);
+    g.lastLabel = NewLabel(g.group, g.names[3], g.captions[2], 12, 82, 190);
+    g.last = DatePicker(g.group, g.names[4], 12, 98);
+    g.nextLabel = NewLabel(g.group, g.names[5], g.captions[3], 12, 140, 190);
+    g.next = DatePicker(g.group, g.names[6], 12, 156);
+  }
 
   btnOK = new QPushButton("&OK", this);
   btnOK->setObjectName("btnOK");

@@ -76,8 +76,7 @@ TfrmNewPersonDataForm::TfrmNewPersonDataForm(QWidget* owner) : TVumoForm(owner) 
 void TfrmNewPersonDataForm::createComponents() {
   setObjectName("frmNewPersonDataForm");
   setWindowTitle("Personaldaten");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(595, 594);
   setKeyPreview(true);
 

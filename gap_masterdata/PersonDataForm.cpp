@@ -42,8 +42,7 @@ TfrmPersons::TfrmPersons(QWidget* owner) : TVumoForm(owner) {
 void TfrmPersons::createComponents() {
   setObjectName("frmPersons");
   setWindowTitle("Personal- und Schulungsdaten");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(268, 365);
   setKeyPreview(true);
 

@@ -32,8 +32,7 @@ TfrmAboutDialog::TfrmAboutDialog(QWidget* owner) : TVumoForm(owner) {
 
 void TfrmAboutDialog::createComponents() {
   setObjectName("frmAboutDialog");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setKeyPreview(true);
 
   // Header: the product name on the left, the logo on white on the right.

@@ -73,8 +73,7 @@ TfrmProgramConfiguration::TfrmProgramConfiguration(QWidget* owner) : TVumoForm(o
 void TfrmProgramConfiguration::createComponents() {
   setObjectName("frmProgramConfiguration");
   setWindowTitle("Programmkonfiguration");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setKeyPreview(true);
 
   pcTabs = new QTabWidget(this);

@@ -36,8 +36,7 @@ TfrmSearchConfig::TfrmSearchConfig(int32_t* searchFields, TMultiStringGrid* grid
 void TfrmSearchConfig::createComponents() {
   setObjectName("frmSearchConfig");
   setWindowTitle("Such-Einstellungen");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setKeyPreview(true);
 
   gbSearchConfig = new QGroupBox("Suchen in folgenden Feldern:", this);

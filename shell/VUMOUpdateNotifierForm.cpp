@@ -16,8 +16,7 @@ TfrmVUMOUpdateNotifier::TfrmVUMOUpdateNotifier(QWidget* owner) : TVumoForm(owner
 void TfrmVUMOUpdateNotifier::createComponents() {
   setObjectName("frmVUMOUpdateNotifier");
   setWindowTitle("Aktualisierungen für Ihre VUMO Version");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags | Qt::WindowMinimizeButtonHint);
   setKeyPreview(true);
 
   webBrowser = new QTextBrowser(this);

@@ -11,6 +11,11 @@
 #include <type_traits>
 #include <utility>
 
+// A single fixed border with the system menu (close box) as its only icon.
+inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                     Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                     Qt::WindowCloseButtonHint;
+
 // Shows form modally through the dialog service (the responder in tests).
 int ExecModal(QDialog& form);
 
