@@ -3,6 +3,7 @@
 #include "CompanyDataForm.h"
 #include "DeviceDataForm.h"
 #include "MainForm.h"
+#include "NewDeviceDataForm.h"
 #include "NewPersonDataForm.h"
 #include "PersonDataForm.h"
 #include "ShellCommands.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
   // The reminder lines settled by windows of the other folders.
   NotifierOpeners()[kNotifyTraining] = [](QWidget& owner, int32_t personId) {
     return ShowPersonDialog(&owner, personId);
+  };
+  NotifierOpeners()[kNotifyDevice] = [](QWidget& owner, int32_t deviceId) {
+    return ShowDeviceDialog(&owner, deviceId);
   };
   hooks.RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
     TMainImportStatus status(main);

@@ -137,15 +137,12 @@ bool TfrmDeviceData::isDeviceSelected() const {
 
 void TfrmDeviceData::editSelectedDevice() {
   if (!isDeviceSelected()) return;
-  const int32_t id = selectedDeviceID();
-  ShowModalForm(
-      frmNewDeviceDataForm, [this] { return new TfrmNewDeviceDataForm(this); },
-      [id](TfrmNewDeviceDataForm& form) { form.DeviceID = id; });
+  ShowDeviceDialog(this, selectedDeviceID());
   fillDeviceList();
 }
 
 void TfrmDeviceData::btnNeuClick() {
-  ShowModalForm(frmNewDeviceDataForm, [this] { return new TfrmNewDeviceDataForm(this); });
+  ShowDeviceDialog(this, 0);
   fillDeviceList();
 }
 

@@ -40,10 +40,10 @@ void SelectInterval(TComboBox& box, int32_t months) {
 
 }  // namespace
 
-void OpenDeviceEntry(QWidget* owner, int32_t deviceID) {
-  ShowModalForm(
-      frmNewDeviceDataForm, [owner] { return new TfrmNewDeviceDataForm(owner); },
-      [deviceID](TfrmNewDeviceDataForm& form) { form.DeviceID = deviceID; });
+bool ShowDeviceDialog(QWidget* owner, int32_t deviceID) {
+  return ShowModalForm(
+             frmNewDeviceDataForm, [owner] { return new TfrmNewDeviceDataForm(owner); },
+             [deviceID](TfrmNewDeviceDataForm& form) { form.DeviceID = deviceID; }) != mrNone;
 }
 
 TfrmNewDeviceDataForm::TfrmNewDeviceDataForm(QWidget* owner) : TVumoForm(owner) {

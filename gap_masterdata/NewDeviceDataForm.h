@@ -87,5 +87,6 @@ class TfrmNewDeviceDataForm : public TVumoForm {
 // The dialog while one of its openers shows it.
 extern TfrmNewDeviceDataForm* frmNewDeviceDataForm;
 
-// Shows the dialog modally on the device (0: a new one), with owner as owner.
-void OpenDeviceEntry(QWidget* owner, int32_t deviceID);
+// Shows the dialog modally on the device (0: a new one), with owner as
+// owner. False when it could not be created or one is open already.
+bool ShowDeviceDialog(QWidget* owner, int32_t deviceID);

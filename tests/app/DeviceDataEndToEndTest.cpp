@@ -18,13 +18,14 @@
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "VirtualDisplay.h"
+#include "shell/ReminderTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kDeadline = std::chrono::seconds(20);
+constexpr auto kDeadline = kDisplayDeadline;
 
 std::string DateText(int year, int month, int day) {
   char text[11];
@@ -42,6 +43,7 @@ class DeviceDataEndToEnd : public ::testing::Test {
     TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
                       "VALUES ('Anna', 'Alt', 1, 1, 0)");
     folder.LoadConfiguration();
+    SwitchRemindersOff();
     SetConfigValue("TABFileDir", dir + "/ZQTAB");
     SetConfigValue("BackupDir", dir + "/Backups");
     folder.CloseConnection();

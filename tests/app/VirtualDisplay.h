@@ -60,13 +60,6 @@ class VirtualDisplay {
             "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir};
   }
 
-  // The environment of the program on this display with its program folder
-  // dir (holding the registry file and the run folder).
-  std::vector<std::string> ProgramEnvironment(const std::string& dir) const {
-    return {"DISPLAY=" + name_, "LC_ALL=C.UTF-8",          "VUMO_APP_DIR=" + dir,
-            "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir};
-  }
-
   std::string Xdotool(const std::string& args) const {
     return CommandOutput("DISPLAY=" + name_ + " xdotool " + args + " 2>/dev/null");
   }

@@ -1,6 +1,10 @@
 #include "NewDeviceDataForm.h"
 
 #include "MasterDataTestSupport.h"
+#include "Tvumoconfiguration.h"
+#include "VUMONotifierForm.h"
+#include "VUMONotifications.h"
+#include "shell/ReminderTestSupport.h"
 
 #include <QTest>
 
@@ -284,6 +288,36 @@ TEST_F(NewDeviceDataForm, VanishedDeviceIsEnteredAnew) {
   EXPECT_EQ(devices[0].at("ID"), std::to_string(other));
   EXPECT_GT(std::stoi(devices[1].at("ID")), other);
   EXPECT_EQ(devices[1].at("InternalName"), "AU-2");
+}
+
+// The reminders' device line opens the dialog on its device, as the program
+// entry installs it; a maintenance entered as done settles the line.
+TEST_F(NewDeviceDataForm, DeviceReminderOpensTheDeviceAndGoesOnceItsMaintenanceIsDone) {
+  SwitchRemindersOff();
+  ASSERT_TRUE(SetConfigValue("WarnService", "1"));
+  ASSERT_TRUE(SetConfigValue("WarnServiceDays", "30"));
+  const int32_t id = AddDevice(6, 24);
+  NotifierOpeners()[kNotifyDevice] = [](QWidget& owner, int32_t deviceId) { return ShowDeviceDialog(&owner, deviceId); };
+  struct ClearOpeners {
+    ~ClearOpeners() { NotifierOpeners().clear(); }
+  } clearOpeners;
+
+  TfrmVUMONotifier reminders;
+  ASSERT_EQ(reminders.lbNotifications->count(), 1);
+  EXPECT_EQ(reminders.lbNotifications->item(0)->text(), "Für Gerät \"AMX 5000\" ist am 01.01.2025 eine Wartung geplant.");
+  responder.AnswerForm([&reminders](QDialog& dialog) {
+    auto& f = static_cast<TfrmNewDeviceDataForm&>(dialog);
+    EXPECT_EQ(f.parentWidget(), &reminders);
+    EXPECT_EQ(f.edtGeraeteName->text(), "AMX 5000");
+    UserSetsDate(f.dtpLetzteWartung, QDate(2025, 3, 10));
+    f.btnOK->click();
+  });
+  reminders.lbNotifications->setCurrentRow(0);
+  reminders.lbNotificationsDblClick();
+  ASSERT_EQ(responder.Forms().size(), 1u);
+  EXPECT_EQ(responder.Forms()[0].className, "TfrmNewDeviceDataForm");
+  EXPECT_EQ(Rows("SELECT NextService FROM Devices WHERE ID = " + std::to_string(id))[0]["NextService"], "2025-09-10");
+  EXPECT_EQ(reminders.lbNotifications->count(), 0);
 }
 
 }  // namespace
