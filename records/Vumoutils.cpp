@@ -79,7 +79,10 @@ void CreateShellLink(const std::string& target, const std::string& name, int spe
         << "Type=Application\n"
         << "Name=" << DesktopString(name) << "\n"
         << "Exec=" << DesktopString(ExecArgument(target)) << "\n"
-        << "Path=" << DesktopString(std::filesystem::path(target).parent_path().string()) << "\n";
+        << "Path=" << DesktopString(std::filesystem::path(target).parent_path().string()) << "\n"
+        // The icon the installation brings beside the program.
+        << "Icon=" << DesktopString(JoinPath(std::filesystem::path(target).parent_path().string(), "Icons/vumo.png"))
+        << "\n";
     out.close();
     if (!out) {
       std::remove(temporary.c_str());

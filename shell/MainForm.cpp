@@ -23,6 +23,7 @@
 #include "StatusBar.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
+#include "ProgramPictures.h"
 #include "TrayIcon.h"
 #include "Vumobackup.h"
 
@@ -98,8 +99,8 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::createComponents() {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("VUMO Version 5"));
-  QIcon icon = QApplication::windowIcon();
-  if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+  QIcon icon = ProgramIcon();
+  if (icon.isNull()) icon = QApplication::windowIcon();
   setWindowIcon(icon);
 
   pnlClient = new QWidget(this);

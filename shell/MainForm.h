@@ -243,6 +243,7 @@ class TfrmMain : public QMainWindow {
   QAction* AddAction(const char* name, const QString& caption, const QString& category,
                      const QKeySequence& shortcut, QAction* item);
   void LoadBackgroundPicture();
+  void SetMenuPictures();
   void RunAutomaticBackup();
   void ApplyGAPMenuRule();
   void RunCommand(TMainCommand command);

@@ -7,7 +7,9 @@
 #include "AppPaths.h"
 #include "DialogService.h"
 #include "Forms.h"
+#include "FileSystem.h"
 #include "MainForm.h"
+#include "ProgramPictures.h"
 
 QAction* TfrmMain::AddCommand(QMenu* menu, const char* name, const QString& caption,
                               void (TfrmMain::*handler)()) {
@@ -119,7 +121,21 @@ void TfrmMain::createMenu() {
   evtHilfe = AddAction("evtHilfe", "Hilfe...", "Hilfe", key(ctrl | Qt::Key_H), miHilfe);
   evtInfo = AddAction("evtInfo", "Info...", "Hilfe", key(ctrl | Qt::Key_I), miInfo);
 
+  SetMenuPictures();
   EnableCommands();
+}
+
+void TfrmMain::SetMenuPictures() {
+  const std::pair<QAction*, const char*> pictures[] = {
+      {miDatensicherung, "backup"},        {miSicherungEinspielen, "restore"},   {miBeenden, "exit"},
+      {miAU, "au"},                        {miGAPGSP, "gap"},                    {miFeinstaubplakette, "particle"},
+      {FlligeKundenfahrzeuge1, "customers"}, {miStatistikAnzeigen, "statistics"}, {miDatenexportInnung, "export"},
+      {miPlakettenverwaltung, "badges"},   {miInterneAURevision, "audit"},       {miGAPGSPRevision, "audit"},
+      {miPersonaldaten, "persons"},        {miBetriebsdaten, "company"},         {miGeraetedaten, "devices"},
+      {miProgramm, "settings"},            {miHilfe, "help"},                    {miUpdateCheck, "update"},
+      {miInfo, "info"},
+  };
+  for (const auto& [item, name] : pictures) item->setIcon(MenuPicture(name));
 }
 
 namespace {
@@ -192,7 +208,21 @@ void TfrmMain::miProgrammClick() {
 }
 
 // The result of the desktop's open is not looked at, as the user sees it.
-void TfrmMain::miHilfeClick() { ShellOpen(JoinPath(GetAppDir(), "VUMO Installationsanleitung.pdf")); }
+// Where the desktop has no viewer the open fails without a word of its own,
+// so the user is told.
+void TfrmMain::miHilfeClick() {
+  const std::string guide = JoinPath(GetAppDir(), "VUMO Installationsanleitung.pdf");
+  if (!FileExists(guide)) {
+    MessageDlg("Die Installationsanleitung \"VUMO Installationsanleitung.pdf\" wurde im Programmordner nicht "
+               "gefunden:\n" + GetAppDir(),
+               mtError, mbOK);
+    return;
+  }
+  if (!ShellOpen(guide))
+    MessageDlg("Die Installationsanleitung konnte nicht geöffnet werden.\nBitte installieren Sie ein Programm "
+               "zum Anzeigen von PDF-Dateien.",
+               mtError, mbOK);
+}
 
 void TfrmMain::miUpdateCheckClick() { RunCommand(TMainCommand::UpdateCheck); }
 void TfrmMain::miInfoClick() { RunCommand(TMainCommand::Info); }

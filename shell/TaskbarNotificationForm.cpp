@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "AppPaths.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 
@@ -34,6 +35,11 @@ void TfrmTaskbarNotification::createComponents() {
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(8, 8, 371, 49);
   pnlPicture = panel;
+  imgTaskbar = new QLabel(pnlPicture);
+  imgTaskbar->setObjectName(QStringLiteral("imgTaskbar"));
+  imgTaskbar->setGeometry(panel->contentsRect());
+  imgTaskbar->setScaledContents(true);
+  imgTaskbar->setPixmap(QPixmap(QString::fromStdString(JoinPath(GetAppDir(), "\\Icons\\taskbar_notification.png"))));
   lblTaskbarNotificationArea = new QLabel(QStringLiteral("Taskbar Notification Area"), pnlPicture);
   lblTaskbarNotificationArea->setGeometry(8, 16, 355, 17);
 

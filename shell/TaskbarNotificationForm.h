@@ -16,6 +16,7 @@ class TfrmTaskbarNotification : public TVumoForm {
   void btnOkClick();
 
   QWidget* pnlPicture = nullptr;
+  QLabel* imgTaskbar = nullptr;  // a view of the tray at the end of the task bar
   QLabel* lblTaskbarNotificationArea = nullptr;
   QPlainTextEdit* memText = nullptr;
   QPushButton* btnOk = nullptr;

@@ -7,6 +7,7 @@
 #include "DialogService.h"
 #include "FileSystem.h"
 #include "MainForm.h"
+#include "ProgramPictures.h"
 #include "SingleInstance.h"
 #include "Sqlclass.h"
 #include "TerminationSignals.h"
@@ -146,6 +147,8 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
 int VumoMain(int argc, char** argv) {
   VumoApplication application(argc, argv);
   SetApplicationFont();
+  // Every window and the tray show the program's own icon.
+  QApplication::setWindowIcon(ProgramIcon());
   try {
     TSingleInstance instance(kInstanceName);
     const TInstanceClaim claim = instance.Claim();

@@ -13,6 +13,17 @@ namespace fs = std::filesystem;
 
 std::string TestProgramFolder::FactoryDatabasePath() { return VUMO_FACTORY_DB_FILE; }
 
+std::string TestProgramFolder::BuiltProgramDir() { return VUMO_BUILT_PROGRAM_DIR; }
+
+void TestProgramFolder::CopyProgramFiles() {
+  const fs::path built = BuiltProgramDir();
+  const fs::path guide = built / "VUMO Installationsanleitung.pdf";
+  if (!fs::is_directory(built / "Icons") || !fs::exists(guide))
+    throw std::runtime_error("the build laid out no pictures or guide in " + built.string());
+  fs::copy(built / "Icons", fs::path(dir) / "Icons", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy_file(guide, fs::path(dir) / guide.filename(), fs::copy_options::overwrite_existing);
+}
+
 TestProgramFolder::TestProgramFolder(bool openConnection) {
   std::string pattern = (fs::temp_directory_path() / "vumo-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -19,6 +19,11 @@ class TestProgramFolder {
   std::string DatabasePath() const { return dir + "/DB/VUMO.db"; }
   // The factory database of the build (build/bin/DB/VUMO-Factory.db).
   static std::string FactoryDatabasePath();
+  // The program folder the build lays out (build/bin).
+  static std::string BuiltProgramDir();
+  // Copies the build's Icons/ and installation guide into this folder, as
+  // an installation has them. Throws when the build made none.
+  void CopyProgramFiles();
 
   // Creates DBConnection when needed and opens it on DatabasePath().
   void OpenConnection();

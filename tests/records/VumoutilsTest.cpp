@@ -99,7 +99,8 @@ TEST_F(AutostartTest, EntryWrittenReadBackAndDeleted) {
             "Type=Application\n"
             "Name=VUMO\n"
             "Exec=\"/opt/VUMO 5/vumo\"\n"
-            "Path=/opt/VUMO 5\n");
+            "Path=/opt/VUMO 5\n"
+            "Icon=/opt/VUMO 5/Icons/vumo.png\n");
 
   // A present entry is replaced.
   CreateShellLink("/srv/vumo/bin/vumo", "VUMO", CSIDL_STARTUP);

@@ -37,7 +37,7 @@ TEST_F(AboutBox, ShowsMakerVersionCopyrightAndTheLicencePage) {
               "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.");
     EXPECT_EQ(form.lblLicenseIntro2->text(), "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.");
     const QString page = form.WebBrowser1->toPlainText();
-    for (const char* library : {"Qt", "SQLite", "zlib", "Crypto++", "TinyXML", "libzip"})
+    for (const char* library : {"Qt", "SQLite", "zlib", "Crypto++", "TinyXML", "libzip", "Liberation"})
       EXPECT_TRUE(page.contains(library)) << library;
     EXPECT_TRUE(page.contains("LGPL-3.0"));
     EXPECT_TRUE(page.contains("https://libzip.org/"));

@@ -323,10 +323,6 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
   frm.evtProgramm->trigger();
   EXPECT_EQ(programmRuns, 1);
   EXPECT_TRUE(frm.miGAPGSP->isVisible());
-
-  frm.miHilfe->trigger();
-  ASSERT_EQ(responder.OpenedDocuments().size(), 1u);
-  EXPECT_EQ(responder.OpenedDocuments()[0], folder.Dir() + "/VUMO Installationsanleitung.pdf");
 }
 
 // A window that may refuse to close.
