@@ -102,12 +102,17 @@ bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows) const {
 
 bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows,
                         const TSQLParams& params) const {
+  return Query(sql, rows, params) > 0;
+}
+
+int32_t TDBToolkit::Query(const std::string& sql, TDBRowList& rows,
+                          const TSQLParams& params) const {
   rows.clear();
-  if (sql.empty() || !Exec(sql, params)) return false;
+  if (sql.empty() || !Exec(sql, params)) return -1;
   const int32_t rowCount = DBConnection->RowCount();
-  if (rowCount <= 0) return false;
+  if (rowCount <= 0) return 0;
   std::vector<std::string> names;
-  if (!DBConnection->GetColumnNames(names)) return false;
+  if (!DBConnection->GetColumnNames(names)) return -1;
 
   rows.reserve(rowCount);
   std::string value;
@@ -119,7 +124,7 @@ bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows,
     }
     rows.push_back(std::move(row));
   }
-  return true;
+  return rowCount;
 }
 
 bool TDBToolkit::BeginTransaction() const {

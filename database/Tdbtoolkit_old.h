@@ -51,6 +51,9 @@ class TDBToolkit {
   bool Select(const std::string& sql) const;
   bool Select(const std::string& sql, TDBRowList& rows) const;
   bool Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const;
+  // As Select, telling a failed statement (-1) from an empty result (0);
+  // otherwise the number of rows.
+  int32_t Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params = {}) const;
 
   // Transactions nest: the outermost begin is BEGIN, an inner one a savepoint;
   // an inner commit keeps its work for the outer one to decide, an inner

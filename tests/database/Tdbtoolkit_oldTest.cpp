@@ -117,6 +117,18 @@ TEST_F(TDBToolkitTest, SelectRows) {
   EXPECT_TRUE(db.Select("UPDATE AUs SET Deleted = 1"));  // without rows: as Exec
 }
 
+TEST_F(TDBToolkitTest, QueryTellsAFailureFromAnEmptyResult) {
+  ASSERT_TRUE(db.Exec("INSERT INTO AUs (ID) VALUES (1); INSERT INTO AUs (ID) VALUES (2);"));
+  TDBRowList rows{{{"stale", "row"}}};
+  EXPECT_EQ(db.Query("SELECT ID FROM AUs WHERE ID > ?", rows, {5}), 0);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(db.Query("SELECT ID FROM AUs WHERE ID > ? ORDER BY ID", rows, {0}), 2);
+  EXPECT_EQ(rows[1].at("ID"), "2");
+  EXPECT_EQ(db.Query("SELECT ID FROM nowhere", rows), -1);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(db.Query("", rows), -1);
+}
+
 TEST_F(TDBToolkitTest, ExecRunsABatch) {
   ASSERT_TRUE(db.Exec("INSERT INTO Devices (DevName) VALUES ('Abgastester');\n"
                       "INSERT INTO Devices (DevName) VALUES ('Rauchgastester');\n"

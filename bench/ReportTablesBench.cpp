@@ -1,0 +1,236 @@
+// The year's vehicles for the statistics: 20,000 AUs of 2018 among 60,000,
+// loaded as a VehicleList, counted by the totals builder and written as the
+// guild's CSV, next to a baseline that runs the same query with raw SQLite
+// and reads every column of every row.
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Csvexporter.h"
+#include "Reporttablebuilders.h"
+#include "Sqlclass.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kVehicles = 20000;
+constexpr int kYears[] = {2016, 2017, 2018};  // one AU of each vehicle per year
+constexpr int kYear = 2018;
+
+// A private program folder with the factory database and the AUs.
+struct TBenchFolder {
+  TBenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vumo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    fs::create_directories(dir + "/DB");
+    fs::copy_file(VUMO_FACTORY_DB_FILE, Database());
+    Fill();
+  }
+  ~TBenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Database() const { return dir + "/DB/VUMO.db"; }
+
+  void Fill() const {
+    static const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
+    static const char* const keys[] = {"0400", "0456", "3501", "36AB", "0601", "0690", "66AA", ""};
+    sqlite3* db = nullptr;
+    sqlite3_open(Database().c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* vehicle = nullptr;
+    sqlite3_stmt* vin = nullptr;
+    sqlite3_stmt* au = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID, InitialRegistration, "
+                       "EmissionCode) VALUES (?, ?, ?, ?, ?)",
+                       -1, &vehicle, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 2)", -1, &vin,
+                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, "
+                       "UsingErsatzverfahren, PlateAssigned) VALUES (?, ?, ?, ?, 0, 1)",
+                       -1, &au, nullptr);
+    char text[64];
+    for (int i = 1; i <= kVehicles; ++i) {
+      sqlite3_bind_int(vehicle, 1, i);
+      std::snprintf(text, sizeof text, "B-QA %d", i);
+      sqlite3_bind_text(vehicle, 2, text, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(vehicle, 3, groups[i % 9]);
+      std::snprintf(text, sizeof text, "%d-%02d-%02d", 1998 + i % 20, 1 + i % 12, 1 + i % 28);
+      sqlite3_bind_text(vehicle, 4, text, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(vehicle, 5, keys[i % 8], -1, SQLITE_STATIC);
+      sqlite3_step(vehicle);
+      sqlite3_reset(vehicle);
+
+      sqlite3_bind_int(vin, 1, i);
+      std::snprintf(text, sizeof text, "WVWZZZ1JZXW%06d", i);
+      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
+      sqlite3_step(vin);
+      sqlite3_reset(vin);
+
+      for (int year : kYears) {
+        sqlite3_bind_int(au, 1, i);
+        std::snprintf(text, sizeof text, "%d-%02d-%02d", year, 1 + (i + year) % 12, 1 + i % 28);
+        sqlite3_bind_text(au, 2, text, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(au, 3, i % 7 == 0 ? 0 : 1);
+        sqlite3_bind_int(au, 4, i % 5 == 0 ? 0x11 : 0);
+        sqlite3_step(au);
+        sqlite3_reset(au);
+      }
+    }
+    sqlite3_finalize(vehicle);
+    sqlite3_finalize(vin);
+    sqlite3_finalize(au);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+
+  std::string dir;
+};
+
+TBenchFolder& Folder() {
+  static TBenchFolder folder;
+  return folder;
+}
+
+void OpenConnection() {
+  if (DBConnection) return;
+  DBConnection = new TSQL;
+  DBConnection->Open(Folder().Database());
+}
+
+struct TFigures {
+  double seconds = 0;
+  int runs = 0;
+  void Add(std::chrono::steady_clock::time_point start) {
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++runs;
+  }
+  double Mean() const { return runs ? seconds / runs : 0; }
+};
+
+TFigures gRaw, gLoad, gTotals, gWhole;
+std::size_t gVehicles = 0;
+std::size_t gListBytes = 0;
+std::size_t gResultBytes = 0;
+
+// One untimed run first, so that every figure is taken with the heap and
+// the file cache as a second statistic of the same session finds them.
+void WarmUp() {
+  OpenConnection();
+  VehicleList list(kYear, -1);
+}
+
+// The heap a loaded list holds, and while the connection keeps the query's
+// result until its next statement; measured apart, since reading the heap's
+// figures takes time.
+void MeasureListMemory() {
+  OpenConnection();
+  DBConnection->Exec("SELECT 1");
+  const std::size_t before = mallinfo2().uordblks;
+  VehicleList list(kYear, -1);
+  gResultBytes = mallinfo2().uordblks - before;
+  DBConnection->Exec("SELECT 1");
+  gListBytes = mallinfo2().uordblks - before;
+}
+
+void BM_Baseline_RawSqliteScan(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open(Folder().Database().c_str(), &db);
+  WarmUp();
+  const std::string sql = VehicleList::QueryText(false);
+  const std::string year = std::to_string(kYear);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, year.c_str(), -1, SQLITE_STATIC);
+    std::size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+        benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        bytes += sqlite3_column_bytes(stmt, c);
+      }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(bytes);
+    gRaw.Add(start);
+  }
+  sqlite3_close(db);
+}
+
+void BM_VehicleListLoad(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    VehicleList list(kYear, -1);
+    gLoad.Add(start);
+    gVehicles = list.size();
+  }
+}
+
+// The guild's totals table "A" of the list, as CSV.
+void TotalsCSV(VehicleList& list) {
+  AUReportTable table(12, true);
+  FillReportTable<TotalTable>(&table, list);
+  benchmark::DoNotOptimize(CSVExporter().WriteCSV(&table, "DE-0815 {VUMO-5.8.38}"));
+}
+
+void BM_TotalsBuilderAndCSV(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    state.PauseTiming();
+    VehicleList list(kYear, -1);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    TotalsCSV(list);
+    gTotals.Add(start);
+  }
+}
+
+void BM_LoadTotalsAndCSV(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    VehicleList list(kYear, -1);
+    TotalsCSV(list);
+    gWhole.Add(start);
+  }
+}
+
+BENCHMARK(BM_Baseline_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_VehicleListLoad)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_TotalsBuilderAndCSV)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LoadTotalsAndCSV)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  MeasureListMemory();
+  const double raw = gRaw.Mean();
+  if (raw > 0 && gWhole.runs > 0) {
+    std::printf("raw scan %.1f ms; list load %.1f ms (%.2fx), totals and CSV %.1f ms, "
+                "load, totals and CSV %.1f ms: %.2f times the raw scan (goal: at most 3)\n",
+                raw * 1e3, gLoad.Mean() * 1e3, gLoad.Mean() / raw, gTotals.Mean() * 1e3,
+                gWhole.Mean() * 1e3, gWhole.Mean() / raw);
+  }
+  std::printf("list of %zu vehicles holds %.1f MiB on the heap (%.0f bytes a vehicle), "
+              "%.1f MiB with the connection's copy of the result\n",
+              gVehicles, gListBytes / 1048576.0, gVehicles ? double(gListBytes) / gVehicles : 0.0,
+              gResultBytes / 1048576.0);
+  delete DBConnection;
+  DBConnection = nullptr;
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "Csvexporter.h"
+
+#include "Encoding.h"
+#include "Qvexception.h"
+#include "Qvformat.h"
+#include "Reporttable.h"
+
+using qvt::QVStringA;
+
+namespace {
+
+const char* const Separator = ";";
+const char* const LineEnd = "\r\n";
+
+void ReplaceAll(QVStringA& text, const QVStringA& what, const QVStringA& by) {
+  text.Replace(what.CStr(), what.Length(), by.CStr(), by.Length(), 0, 0);
+}
+
+// Leading blanks, a sign and digits; what follows the digits is ignored.
+std::uint32_t CellValue(const QVStringA& cell) {
+  const char* end = nullptr;
+  int error = 0;
+  const std::uint32_t value = qvt::StrToUL(cell.CStr(), &end, 10, 0, &error);
+  if (end == cell.CStr() || error != 0) throw qvt::QVEConvertError("invalid argument in string");
+  return value;
+}
+
+}  // namespace
+
+std::string CSVExporter::WriteCSV(const AbstractReportTable* table, const QVStringA& title) const {
+  QVStringA text = table->ToCSV(Separator, LineEnd);
+  ReplaceAll(text, "Month", title);
+  for (int month = 0; month < 12; ++month)
+    ReplaceAll(text, ReportMonthNames[month], qvt::Int64ToString(month + 1));
+
+  const TableContents& contents = table->GetContents();
+  for (std::uint32_t column = 0; column < contents.columns.size(); ++column) {
+    if (column == 0) {
+      text.Append("Summe");
+    } else {
+      std::uint32_t sum = 0;  // wraps as the guild's files always did
+      for (std::uint32_t row = 0; row < table->RowCount(); ++row)
+        sum += CellValue(table->CellText(row, column));
+      text.Append(qvt::Int64ToString(sum));
+    }
+    text.Append(Separator);
+  }
+  text.TrimRight(Separator, 1);
+  text.Append("\n");
+  return Utf8ToCp1252(text.StdStr());
+}

@@ -1,0 +1,137 @@
+#include "Reporttable.h"
+
+#include "Qvformat.h"
+#include "Vehiclefilterproxys.h"
+#include "Vehiclereportproxy.h"
+
+const char* const ReportMonthNames[12] = {"Januar", "Februar", "März",      "April",
+                                          "Mai",    "Juni",    "Juli",      "August",
+                                          "September", "Oktober", "November", "Dezember"};
+
+namespace {
+
+const QVStringA& NoText() { return QVStringA::Empty(); }
+
+}  // namespace
+
+bool AbstractReportTable::FindColumn(const QVStringA& name, std::uint32_t& index) const {
+  for (std::uint32_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] == name) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AbstractReportTable::AddColumnIfMissing(const QVStringA& name) {
+  std::uint32_t index = 0;
+  if (FindColumn(name, index)) return false;
+  columns.push_back(name);
+  return true;
+}
+
+QVStringA& AbstractReportTable::Cell(std::uint32_t row, std::uint32_t column) {
+  if (column >= columns.size() || row >= rows.size()) return EmptyCell();
+  return rows[row][column];
+}
+
+QVStringA& AbstractReportTable::CellByName(std::uint32_t row, const QVStringA& name) {
+  std::uint32_t column = 0;
+  if (!FindColumn(name, column)) return EmptyCell();
+  return Cell(row, column);
+}
+
+QVStringA& AbstractReportTable::EmptyCell() {
+  emptyCell_.Clear();
+  return emptyCell_;
+}
+
+const QVStringA& AbstractReportTable::CellText(std::uint32_t row, std::uint32_t column) const {
+  if (row >= rows.size()) return NoText();
+  const auto& cells = rows[row];
+  const auto it = cells.find(column);
+  return it == cells.end() ? NoText() : it->second;
+}
+
+void AbstractReportTable::SetCell(std::uint32_t row, const QVStringA& name, const QVStringA& text) {
+  AddColumnIfMissing(name);
+  while (row >= rows.size()) AddRow();
+  QVStringA& cell = CellByName(row, name);
+  if (&cell != &text) cell = text;
+}
+
+void AbstractReportTable::InitRows(std::uint32_t count, bool withMonthColumn) {
+  while (rows.size() < count) AddRow();
+  if (withMonthColumn) WriteMonthNames("Month");
+}
+
+void AbstractReportTable::WriteMonthNames(const QVStringA& name) {
+  for (std::uint32_t i = 0; i < 12; ++i) SetCell(i, name, ReportMonthNames[i]);
+}
+
+bool AbstractReportTable::IncrementCell(const QVStringA& name, std::int32_t rowNumber) {
+  const bool valid = rowNumber >= 1 && static_cast<std::uint32_t>(rowNumber) <= rows.size();
+  AddColumn(name, false);
+  if (!valid) return false;
+  const auto row = static_cast<std::uint32_t>(rowNumber - 1);
+  const QVStringA& cell = CellByName(row, name);
+  const char* end = nullptr;
+  int error = 0;
+  std::uint32_t value = qvt::StrToUL(cell.CStr(), &end, 10, 0, &error);
+  if (end == cell.CStr() || error != 0) value = 0;
+  SetCell(row, name, qvt::Int64ToString(static_cast<std::int32_t>(value + 1)));
+  return true;
+}
+
+QVStringA AbstractReportTable::ToCSV(const QVStringA& separator, const QVStringA& lineEnd) const {
+  QVStringA text;
+  auto endLine = [&] {
+    text.TrimRight(separator.CStr(), separator.Length());
+    text.Append(lineEnd);
+  };
+  for (const QVStringA& name : columns) text.Append(name).Append(separator);
+  endLine();
+  for (std::uint32_t row = 0; row < rows.size(); ++row) {
+    for (std::uint32_t column = 0; column < columns.size(); ++column)
+      text.Append(CellText(row, column)).Append(separator);
+    endLine();
+  }
+  return text;
+}
+
+AUReportTable::AUReportTable(std::uint32_t rowCount, bool withMonthColumn) {
+  InitRows(rowCount, withMonthColumn);
+}
+
+void AUReportTable::BeginProxy(AbstractVehicleReportProxy* proxy) {
+  if (proxy) proxy->DefineColumns();
+}
+
+void AUReportTable::EndProxy(AbstractVehicleReportProxy*) {}
+
+void AUReportTable::AddColumn(const QVStringA& name, bool overwrite) {
+  AddColumnIfMissing(name);
+  std::uint32_t column = 0;
+  FindColumn(name, column);
+  for (auto& cells : rows) {
+    auto [cell, created] = cells.try_emplace(column);
+    if (created || overwrite) cell->second = "0";
+  }
+}
+
+bool AUReportTable::Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) {
+  if (!vehicle.Get()) return false;
+  return IncrementCell(column, vehicle->Month);
+}
+
+void AUReportTable::BeforeVehicle(QVSharedPtr<Vehicle>) {}
+
+void AUReportTable::VehicleRejected() {}
+
+YearlyStatisticsTable::YearlyStatisticsTable() : AUReportTable(1, false) {}
+
+bool YearlyStatisticsTable::Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) {
+  if (!vehicle.Get()) return false;
+  return IncrementCell(column, 1);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The tables the AU statistics are counted into: named columns, rows of text
+// cells, counts as decimal texts. A report proxy defines the columns and
+// counts each vehicle it takes; the table kind decides when the columns are
+// defined, how a new column is filled and into which row a count lands.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Qvptr.h"
+#include "Qvstring.h"
+
+class AbstractVehicleReportProxy;
+class Vehicle;
+
+using qvt::QVSharedPtr;
+using qvt::QVStringA;
+
+// "Januar" .. "Dezember": the month column of the tables and the texts the
+// guild's CSV turns back into month numbers.
+extern const char* const ReportMonthNames[12];
+
+// The cell store. A column's index is its place in columns; columns are only
+// appended. A row holds only the cells written or read so far.
+struct TableContents {
+  std::vector<QVStringA> columns;
+  std::vector<std::map<std::uint32_t, QVStringA>> rows;
+};
+
+class AbstractReportTable : protected TableContents {
+ public:
+  AbstractReportTable() = default;
+  AbstractReportTable(const AbstractReportTable&) = delete;
+  AbstractReportTable& operator=(const AbstractReportTable&) = delete;
+  virtual ~AbstractReportTable() = default;
+
+  // Called once before the proxy sees the first vehicle.
+  virtual void BeginProxy(AbstractVehicleReportProxy* proxy) = 0;
+  // Called once after the last vehicle.
+  virtual void EndProxy(AbstractVehicleReportProxy* proxy) = 0;
+  virtual void AddColumn(const QVStringA& name, bool overwrite) = 0;
+  virtual bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) = 0;
+  // The vehicle about to be offered to the proxy.
+  virtual void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) = 0;
+  // The proxy did not take the vehicle of the last BeforeVehicle.
+  virtual void VehicleRejected() = 0;
+
+  const TableContents& GetContents() const { return *this; }
+  bool FindColumn(const QVStringA& name, std::uint32_t& index) const;
+  // True when the column was appended; writes no cell.
+  bool AddColumnIfMissing(const QVStringA& name);
+  std::uint32_t RowCount() const { return static_cast<std::uint32_t>(rows.size()); }
+  void AddRow() { rows.emplace_back(); }
+
+  // The cell, created empty when the row has none yet; outside the table
+  // EmptyCell().
+  QVStringA& Cell(std::uint32_t row, std::uint32_t column);
+  QVStringA& CellByName(std::uint32_t row, const QVStringA& name);
+  // An empty text of no table; what is written to it is gone at the next call.
+  QVStringA& EmptyCell();
+  // Reads without creating a cell: the text, or the empty text.
+  const QVStringA& CellText(std::uint32_t row, std::uint32_t column) const;
+
+  // Adds the column and the rows the cell needs, then stores the text.
+  void SetCell(std::uint32_t row, const QVStringA& name, const QVStringA& text);
+  // At least count rows; with the flag the month names in the column "Month".
+  void InitRows(std::uint32_t count, bool withMonthColumn);
+  void WriteMonthNames(const QVStringA& name);
+  // Adds the column (through AddColumn) and raises the number in the row
+  // (1-based) by one; false, counting nothing, for a row outside the table.
+  bool IncrementCell(const QVStringA& name, std::int32_t rowNumber);
+
+  // Header of the column names, then one line per row; each cell followed by
+  // the separator, the text right-trimmed of blanks and separator characters
+  // before each line end. Nothing is quoted.
+  QVStringA ToCSV(const QVStringA& separator, const QVStringA& lineEnd) const;
+
+ private:
+  QVStringA emptyCell_;
+};
+
+// Month rows, the columns defined before the first vehicle, counts in the
+// vehicle's month row.
+class AUReportTable : public AbstractReportTable {
+ public:
+  AUReportTable(std::uint32_t rowCount, bool withMonthColumn);
+
+  void BeginProxy(AbstractVehicleReportProxy* proxy) override;
+  void EndProxy(AbstractVehicleReportProxy* proxy) override;
+  // Fills "0" into every row without a cell of the column (every row with
+  // overwrite), so counts already made survive a second definition.
+  void AddColumn(const QVStringA& name, bool overwrite) override;
+  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
+  void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) override;
+  void VehicleRejected() override;
+};
+
+// One row of the year's totals, no month column.
+class YearlyStatisticsTable : public AUReportTable {
+ public:
+  YearlyStatisticsTable();
+  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
+};

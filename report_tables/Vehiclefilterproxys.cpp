@@ -1,0 +1,104 @@
+#include "Vehiclefilterproxys.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Exceptions.h"
+#include "Strings.h"
+
+namespace {
+
+// One row per AU: the vehicle's lowest-id VIN stands for it, and no join may
+// repeat an AU (a second badge row would count it twice).
+const char* const StatisticsQuery =
+    " SELECT strftime('%m', aus.AUDate) as Month, v.LicensePlate as LicensePlate,"
+    " (SELECT vin FROM VINs WHERE id_vehicle = aus.VehicleID ORDER BY id LIMIT 1) as vin,"
+    " CAST(strftime('%s', v.InitialRegistration) AS INT) as dateInitialReg,"
+    " v.EmissionCode as esn, v.VehicleGroupID as vehicleGroup,"
+    " aus.AUResultBitMask as maengel, aus.AUResult as auPassed,"
+    " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
+    " FROM AUs aus"
+    " INNER JOIN Vehicle v ON v.ID = aus.VehicleID"
+    " WHERE strftime('%Y', aus.AUDate) = ?";
+const char* const MonthClause = " AND strftime('%m', aus.AUDate) = ?";
+const char* const DeletedClause = " AND aus.Deleted = 0 ;";
+
+const std::string& Field(const AnsiStringHash& row, const char* name) {
+  static const std::string missing;
+  const auto it = row.find(name);
+  return it == row.end() ? missing : it->second;
+}
+
+bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || group == 5; }
+
+}  // namespace
+
+Vehicle::Vehicle(const QVStringA& LicensePlate, const QVStringA& vin, std::int32_t dateInitialReg,
+                 const QVStringA& esn, std::int32_t vehicleGroup, std::int32_t Month,
+                 std::uint32_t maengel, std::int32_t auPassed, bool ersatzverfahren,
+                 std::int32_t plateAssigned)
+    : LicensePlate(LicensePlate),
+      vin(vin),
+      dateInitialReg(dateInitialReg),
+      esn(esn),
+      vehicleGroup(vehicleGroup),
+      Month(Month),
+      maengel(maengel),
+      auPassed(auPassed),
+      ersatzverfahren(ersatzverfahren),
+      plateAssigned(plateAssigned) {}
+
+bool Vehicle::HasDefects(std::uint32_t mask) const {
+  if (mask == 0) return maengel == 0;
+  return (maengel & mask) == mask;
+}
+
+bool Vehicle::IsDefectOBD() const {
+  if (!IsGroupWithoutOBD(vehicleGroup)) return false;
+  return ersatzverfahren ||
+         (dateInitialReg >= RegistrationFrom2006 && dateInitialReg != RegistrationNone);
+}
+
+VehicleList::VehicleList(std::int32_t year, std::int32_t month) { Load(year, month); }
+
+std::string VehicleList::QueryText(bool oneMonth) {
+  return std::string(StatisticsQuery) + (oneMonth ? MonthClause : "") + DeletedClause;
+}
+
+bool VehicleList::Load(std::int32_t year, std::int32_t month) {
+  const bool oneMonth = static_cast<std::uint32_t>(month) - 1 < 12;
+  TSQLParams params{std::to_string(year)};
+  if (oneMonth) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(month));
+    params.emplace_back(digits);
+  }
+  const std::string sql = QueryText(oneMonth);
+
+  TDBRowList rows;
+  const int32_t found = TDBToolkit().Query(sql, rows, params);
+  if (found < 0)
+    throw EDatabaseError("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
+                         "gelesen werden.");
+  if (found == 0) return false;
+  reserve(size() + rows.size());
+  for (const AnsiStringHash& row : rows) push_back(ReadVehicle(row));
+  return true;
+}
+
+QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const AnsiStringHash& row) {
+  // A date the 32 bits cannot hold (the zero date 1899-12-30 among them)
+  // reads as no date, as an empty one does.
+  const std::int32_t dateInitialReg = StrToIntDef(Field(row, "dateInitialReg"), 0);
+  const std::int32_t vehicleGroup = StrToInt(Field(row, "vehicleGroup"));
+  const std::int32_t month = StrToInt(Field(row, "Month"));
+  const auto maengel = static_cast<std::uint32_t>(StrToInt(Field(row, "maengel")));
+  const std::int32_t auPassed = StrToInt(Field(row, "auPassed"));
+  bool ersatzverfahren = StrToInt(Field(row, "ersatzverfahren")) != 0;
+  const std::int32_t plateAssigned = StrToInt(Field(row, "plateAssigned"));
+  if (!ersatzverfahren && IsGroupWithoutOBD(vehicleGroup) && (maengel & DefectLampVisualCheck))
+    ersatzverfahren = true;
+  return QVSharedPtr<Vehicle>(new Vehicle(Field(row, "LicensePlate"), Field(row, "vin"),
+                                          dateInitialReg, Field(row, "esn"), vehicleGroup, month,
+                                          maengel, auPassed, ersatzverfahren, plateAssigned));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The AU inspections as the statistics see them: one Vehicle per AU of a year
+// (or of one month of it), loaded by one query. The table builders share a
+// list out among their proxies by erasing every vehicle a proxy takes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Qvptr.h"
+#include "Qvstring.h"
+#include "Tdbtoolkit_old.h"
+
+using qvt::QVSharedPtr;
+using qvt::QVStringA;
+
+// First registrations are seconds since 1970-01-01 UTC; the category limits
+// are midnight of 1 January at UTC+1. Lower limits are included.
+constexpr std::int32_t RegistrationFrom2006 = 1136070000;
+// The largest 32-bit value stands for no date.
+constexpr std::int32_t RegistrationNone = 2147483647;
+
+// Visual check of the malfunction lamp: an AU of a vehicle without working
+// OBD that has it used the substitute procedure.
+constexpr std::uint32_t DefectLampVisualCheck = 0x20000;
+
+class Vehicle {
+ public:
+  Vehicle(const QVStringA& LicensePlate, const QVStringA& vin, std::int32_t dateInitialReg,
+          const QVStringA& esn, std::int32_t vehicleGroup, std::int32_t Month,
+          std::uint32_t maengel, std::int32_t auPassed, bool ersatzverfahren,
+          std::int32_t plateAssigned);
+
+  // Mask 0: no defect at all; otherwise every bit of the mask is set.
+  bool HasDefects(std::uint32_t mask) const;
+  // Groups 2, 4 and 5 whose OBD counts as defective: the substitute procedure,
+  // or a first registration from 2006 on.
+  bool IsDefectOBD() const;
+
+  QVStringA LicensePlate;
+  QVStringA vin;
+  std::int32_t dateInitialReg;  // 0 without a date
+  QVStringA esn;                // as stored: no case change, no trimming
+  std::int32_t vehicleGroup;
+  std::int32_t Month;           // of the AU date, 1..12
+  std::uint32_t maengel;        // one bit per defect found
+  std::int32_t auPassed;        // 0 not passed; anything else passed
+  bool ersatzverfahren;
+  std::int32_t plateAssigned;
+};
+
+class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
+ public:
+  VehicleList() = default;
+  // The AUs of the year; a month outside 1..12 means the whole year.
+  VehicleList(std::int32_t year, std::int32_t month);
+
+  // Appends the AUs of the year (and month) that are not deleted, one vehicle
+  // each; false when there is none. A failed query throws EDatabaseError, so
+  // a statistic never counts an empty list it could not read.
+  bool Load(std::int32_t year, std::int32_t month);
+
+  // The statistics query; its values are bound: the year, then with oneMonth
+  // the month as two digits.
+  static std::string QueryText(bool oneMonth);
+
+  // Throws EConvertError for a group, month, defect mask, result or flag that
+  // is empty or no number.
+  static QVSharedPtr<Vehicle> ReadVehicle(const AnsiStringHash& row);
+};

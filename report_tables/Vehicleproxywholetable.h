@@ -1,0 +1,48 @@
+#pragma once
+// One yearly statistic made of two or three vehicle categories: every member
+// counts into the one table under its own prefix, and the statistic takes a
+// vehicle when some member takes it. A NoVehicleReportProxy fills the third
+// place of a statistic of two categories.
+#include <type_traits>
+
+#include "Reporttablebuilders.h"
+
+template <VehicleReportProxyType P1, VehicleReportProxyType P2, VehicleReportProxyType P3>
+class AbstractVehicleProxyWholeTable : public AbstractVehicleReportProxy {
+ public:
+  explicit AbstractVehicleProxyWholeTable(AbstractReportTable* table)
+      : AbstractVehicleReportProxy(table),
+        first(Member<P1>(table)),
+        second(Member<P2>(table)),
+        third(Member<P3>(table)) {}
+  // The members go third to first, as they are declared.
+  ~AbstractVehicleProxyWholeTable() override = default;
+
+  bool HasResultColumns() const override { return false; }
+  // Every member is offered the vehicle, whatever the others answered.
+  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+    if (!table) return false;
+    const bool byFirst = first->ProcessVehicle(vehicle);
+    const bool bySecond = second->ProcessVehicle(vehicle);
+    const bool byThird = third->ProcessVehicle(vehicle);
+    return byFirst || bySecond || byThird;
+  }
+  bool Accepts(QVSharedPtr<Vehicle>) const override { return true; }
+  QVStringA GetPrefix() const override { return QVStringA::Empty(); }
+  // The members' columns, member by member.
+  void DefineDefectColumns() override {
+    first->DefineColumns();
+    second->DefineColumns();
+    third->DefineColumns();
+  }
+
+ private:
+  template <class P>
+  static P* Member(AbstractReportTable* table) {
+    return new P(std::is_same_v<P, NoVehicleReportProxy> ? nullptr : table);
+  }
+
+  qvt::QVUniquePtr<P1> first;
+  qvt::QVUniquePtr<P2> second;
+  qvt::QVUniquePtr<P3> third;
+};

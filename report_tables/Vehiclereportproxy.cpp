@@ -1,0 +1,46 @@
+#include "Vehiclereportproxy.h"
+
+#include "Reporttable.h"
+#include "Vehiclefilterproxys.h"
+
+namespace {
+
+const char* const VehiclesField = "Anzahl_Fahrzeuge";
+const char* const PassedField = "Bestanden_oder_nach_Reparatur_bestanden";
+const char* const FailedField = "Nicht_bestanden";
+
+}  // namespace
+
+bool AbstractVehicleReportProxy::ProcessVehicle(QVSharedPtr<Vehicle> vehicle) {
+  if (!table || !Accepts(vehicle) || !CountDefects(vehicle)) return false;
+  CountResult(vehicle);
+  return true;
+}
+
+void AbstractVehicleReportProxy::DefineColumns() {
+  DefineDefectColumns();
+  if (!HasResultColumns()) return;
+  AddColumn(VehiclesField);
+  AddColumn(PassedField);
+  AddColumn(FailedField);
+}
+
+bool AbstractVehicleReportProxy::CountDefect(QVSharedPtr<Vehicle> vehicle, std::uint32_t mask,
+                                             const QVStringA& field) {
+  if (!table || !vehicle.Get() || !vehicle->HasDefects(mask)) return false;
+  table->Count(GetPrefix() + field, vehicle);
+  return true;
+}
+
+bool AbstractVehicleReportProxy::CountResult(QVSharedPtr<Vehicle> vehicle) {
+  if (!HasResultColumns() || !table) return false;
+  const QVStringA prefix = GetPrefix();
+  table->Count(prefix + VehiclesField, vehicle);
+  const bool passed = vehicle.Get() && vehicle->auPassed != 0;
+  table->Count(prefix + (passed ? PassedField : FailedField), vehicle);
+  return true;
+}
+
+void AbstractVehicleReportProxy::AddColumn(const QVStringA& field) {
+  if (table) table->AddColumn(GetPrefix() + field, false);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// A report proxy is one vehicle category of the AU statistics: it takes or
+// refuses a vehicle and counts a taken one into its table, under column names
+// made of its prefix and a field name.
+#include <cstdint>
+
+#include "Qvptr.h"
+#include "Qvstring.h"
+
+class AbstractReportTable;
+class Vehicle;
+
+using qvt::QVSharedPtr;
+using qvt::QVStringA;
+
+class AbstractVehicleReportProxy {
+ public:
+  // The table is the caller's and outlives the proxy; without one the proxy
+  // takes nothing.
+  explicit AbstractVehicleReportProxy(AbstractReportTable* table) : table(table) {}
+  AbstractVehicleReportProxy(const AbstractVehicleReportProxy&) = delete;
+  AbstractVehicleReportProxy& operator=(const AbstractVehicleReportProxy&) = delete;
+  virtual ~AbstractVehicleReportProxy() = default;
+
+  // True when the vehicle belongs here; it is then counted with its defects
+  // and its result.
+  virtual bool ProcessVehicle(QVSharedPtr<Vehicle> vehicle);
+  // The defect columns, then the result columns.
+  virtual void DefineColumns();
+  // Counts prefix + field when the vehicle has the defects of the mask (mask
+  // 0: no defect at all).
+  virtual bool CountDefect(QVSharedPtr<Vehicle> vehicle, std::uint32_t mask, const QVStringA& field);
+  virtual bool CountResult(QVSharedPtr<Vehicle> vehicle);
+  virtual bool HasResultColumns() const { return true; }
+  virtual void AddColumn(const QVStringA& field);
+
+  virtual bool CountDefects(QVSharedPtr<Vehicle> vehicle) = 0;
+  virtual bool Accepts(QVSharedPtr<Vehicle> vehicle) const = 0;
+  virtual QVStringA GetPrefix() const = 0;
+  virtual void DefineDefectColumns() = 0;
+
+ protected:
+  AbstractReportTable* table;
+};
+
+// The totals: takes every vehicle and counts only the result columns, which
+// carry no prefix.
+class TotalTable : public AbstractVehicleReportProxy {
+ public:
+  using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
+  bool CountDefect(QVSharedPtr<Vehicle>, std::uint32_t, const QVStringA&) override { return true; }
+  bool CountDefects(QVSharedPtr<Vehicle>) override { return true; }
+  bool Accepts(QVSharedPtr<Vehicle>) const override { return true; }
+  QVStringA GetPrefix() const override { return QVStringA::Empty(); }
+  void DefineDefectColumns() override {}
+};
+
+// Takes no vehicle and defines no column: the empty place of a combined
+// statistic made of two categories.
+class NoVehicleReportProxy : public AbstractVehicleReportProxy {
+ public:
+  using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
+  bool HasResultColumns() const override { return false; }
+  bool CountDefects(QVSharedPtr<Vehicle>) override { return false; }
+  bool Accepts(QVSharedPtr<Vehicle>) const override { return false; }
+  QVStringA GetPrefix() const override { return QVStringA::Empty(); }
+  void DefineDefectColumns() override {}
+};

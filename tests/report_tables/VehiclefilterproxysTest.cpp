@@ -1,0 +1,194 @@
+#include "Vehiclefilterproxys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DbTestSupport.h"
+#include "Exceptions.h"
+#include "ReportTablesTestSupport.h"
+#include "Tdbtoolkit_old.h"
+
+namespace {
+
+class VehicleListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadDatabaseFixture("vehicle-list.sql"); }
+
+  static std::vector<std::string> Plates(const VehicleList& list) {
+    std::vector<std::string> plates;
+    for (const auto& vehicle : list) plates.push_back(vehicle->LicensePlate.StdStr());
+    std::sort(plates.begin(), plates.end());
+    return plates;
+  }
+  static const Vehicle& ByPlate(const VehicleList& list, const char* plate) {
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const auto& v) { return v->LicensePlate == plate; });
+    if (it == list.end()) throw std::runtime_error(std::string("no vehicle ") + plate);
+    return **it;
+  }
+
+  TestProgramFolder folder;
+};
+
+const std::vector<std::string> kYear2018 = {"B-AB 1", "B-AB 2", "B-AB 3", "B-AB 4",
+                                            "B-AB 5", "B-AB 7", "M-ÄÖ 6"};
+
+TEST_F(VehicleListTest, MonthOutsideOneToTwelveLoadsTheWholeYearOncePerAU) {
+  // AU 1 has two badge rows and stays one vehicle; the deleted AU 7 and the
+  // AUs of 2017 and 2019 are never loaded.
+  for (int month : {-1, 0, 13}) {
+    SCOPED_TRACE(month);
+    const VehicleList list(2018, month);
+    EXPECT_EQ(Plates(list), kYear2018);
+  }
+}
+
+TEST_F(VehicleListTest, MonthThreeLoadsOnlyMarch) {
+  const VehicleList list(2018, 3);
+  EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1", "B-AB 2"}));
+  for (const auto& vehicle : list) EXPECT_EQ(vehicle->Month, 3);
+}
+
+TEST_F(VehicleListTest, LoadAppendsEveryTimeAndTellsAnEmptyYear) {
+  VehicleList list;
+  EXPECT_TRUE(list.Load(2018, 3));
+  EXPECT_TRUE(list.Load(2018, 3));
+  EXPECT_EQ(list.size(), 4u);
+  EXPECT_FALSE(list.Load(2016, -1));
+  EXPECT_EQ(list.size(), 4u);
+  EXPECT_TRUE(VehicleList(2016, -1).empty());
+}
+
+TEST_F(VehicleListTest, AFailedQueryThrowsInsteadOfGivingAnEmptyList) {
+  ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE AUs RENAME TO AUsGone"));
+  EXPECT_THROW(VehicleList(2018, -1), EDatabaseError);
+  VehicleList list;
+  EXPECT_THROW(list.Load(2018, 3), EDatabaseError);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(VehicleListTest, RowsBecomeVehiclesAsStored) {
+  const VehicleList list(2018, -1);
+  const Vehicle& first = ByPlate(list, "B-AB 1");
+  EXPECT_EQ(first.vin, "WVWZZZ9ZZ00000001");  // the lowest-id VIN row
+  EXPECT_EQ(first.dateInitialReg, 1136073600);  // 2006-01-01 00:00 UTC
+  EXPECT_EQ(first.esn, "0400");
+  EXPECT_EQ(first.vehicleGroup, 2);
+  EXPECT_EQ(first.Month, 3);
+  EXPECT_EQ(first.auPassed, 1);
+  EXPECT_EQ(first.plateAssigned, 1);
+  EXPECT_TRUE(first.IsDefectOBD());
+
+  const Vehicle& second = ByPlate(list, "B-AB 2");
+  EXPECT_EQ(second.maengel, 0x11u);
+  EXPECT_EQ(second.auPassed, 0);
+  EXPECT_EQ(second.vin, "");
+  EXPECT_FALSE(second.IsDefectOBD());  // registered 2005-12-31
+
+  EXPECT_EQ(ByPlate(list, "B-AB 3").esn, " 0400");  // the leading blank stays
+  EXPECT_EQ(ByPlate(list, "B-AB 3").esn.Length(), 5u);
+
+  // No registration as NULL, as empty text and as the zero date.
+  for (const char* plate : {"B-AB 5", "M-ÄÖ 6", "B-AB 7"}) {
+    SCOPED_TRACE(plate);
+    EXPECT_EQ(ByPlate(list, plate).dateInitialReg, 0);
+  }
+  EXPECT_EQ(ByPlate(list, "B-AB 5").Month, 12);
+  EXPECT_EQ(ByPlate(list, "B-AB 5").auPassed, 2);
+}
+
+TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithoutOBD) {
+  const VehicleList list(2018, 7);
+  // Group 4 from 1999 with bit 0x20000 and a stored flag of 0.
+  EXPECT_TRUE(ByPlate(list, "B-AB 3").ersatzverfahren);
+  EXPECT_TRUE(ByPlate(list, "B-AB 3").IsDefectOBD());
+  // The same AU of a group-3 vehicle.
+  EXPECT_FALSE(ByPlate(list, "B-AB 4").ersatzverfahren);
+  EXPECT_FALSE(ByPlate(list, "B-AB 4").IsDefectOBD());
+  // Stored flag without the bit, no registration date.
+  const VehicleList december(2018, 12);
+  EXPECT_TRUE(ByPlate(december, "B-AB 5").ersatzverfahren);
+  EXPECT_TRUE(ByPlate(december, "B-AB 5").IsDefectOBD());
+}
+
+TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
+  const AnsiStringHash good = {{"LicensePlate", "B-X 1"}, {"vehicleGroup", "4"}, {"Month", "01"},
+                               {"maengel", "0"},          {"auPassed", "1"},   {"ersatzverfahren", "0"},
+                               {"plateAssigned", "0"},    {"dateInitialReg", "x"}};
+  const QVSharedPtr<Vehicle> vehicle = VehicleList::ReadVehicle(good);
+  EXPECT_EQ(vehicle->Month, 1);
+  EXPECT_EQ(vehicle->dateInitialReg, 0);
+  for (const char* column : {"vehicleGroup", "Month", "maengel", "auPassed", "ersatzverfahren",
+                             "plateAssigned"}) {
+    for (const char* bad : {"", "x"}) {
+      SCOPED_TRACE(std::string(column) + "=" + bad);
+      AnsiStringHash row = good;
+      row[column] = bad;
+      EXPECT_THROW(VehicleList::ReadVehicle(row), EConvertError);
+    }
+  }
+}
+
+struct DefectCase {
+  const char* name;
+  std::uint32_t maengel;
+  std::uint32_t mask;
+  bool expected;
+};
+
+const DefectCase kDefectCases[] = {
+    {"NoDefectAgainstMaskZero", 0, 0, true},
+    {"AnyDefectAgainstMaskZero", 1, 0, false},
+    {"PartOfTheMask", 0x10, 0x11, false},
+    {"TheMaskAndMore", 0x31, 0x11, true},
+    {"ExactlyTheMask", 0x11, 0x11, true},
+};
+
+class HasDefectsTest : public ::testing::TestWithParam<DefectCase> {};
+
+TEST_P(HasDefectsTest, EveryBitOfTheMaskOrNoDefectForMaskZero) {
+  const DefectCase& c = GetParam();
+  EXPECT_EQ(MakeVehicle({.defects = c.maengel})->HasDefects(c.mask), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, HasDefectsTest, ::testing::ValuesIn(kDefectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DefectOBDCase {
+  const char* name;
+  std::int32_t group;
+  std::int32_t registration;
+  bool ersatzverfahren;
+  bool expected;
+};
+
+const DefectOBDCase kDefectOBDCases[] = {
+    {"Group2On2005_12_31", 2, 1135987200, false, false},
+    {"Group2On2006_01_01", 2, 1136073600, false, true},
+    {"Group2AtTheLimit", 2, 1136070000, false, true},
+    {"Group2OneSecondBefore", 2, 1136069999, false, false},
+    {"Group4NoDate", 4, 0, false, false},
+    {"Group4NoDateSubstitute", 4, 0, true, true},
+    {"Group5LargestValueIsNoDate", 5, 2147483647, false, false},
+    {"Group5LargestValueSubstitute", 5, 2147483647, true, true},
+    {"Group3WithOBD", 3, 1136073600, true, false},
+    {"Group6WithOBD", 6, 1136073600, true, false},
+    {"Group1", 1, 1136073600, true, false},
+};
+
+class IsDefectOBDTest : public ::testing::TestWithParam<DefectOBDCase> {};
+
+TEST_P(IsDefectOBDTest, GroupsWithoutOBDFrom2006OrBySubstitute) {
+  const DefectOBDCase& c = GetParam();
+  const auto vehicle = MakeVehicle(
+      {.group = c.group, .registration = c.registration, .ersatzverfahren = c.ersatzverfahren});
+  EXPECT_EQ(vehicle->IsDefectOBD(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, IsDefectOBDTest, ::testing::ValuesIn(kDefectOBDCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
