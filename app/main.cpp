@@ -1,5 +1,6 @@
 // The program entry: the windows of the other folders are handed to the
 // main window here, then the run begins.
+#include "BadgesForm.h"
 #include "CompanyDataForm.h"
 #include "DeviceDataForm.h"
 #include "MainForm.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };
+  hooks.Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain& owner) { OpenBadgesWindow(&owner); };
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
   hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };

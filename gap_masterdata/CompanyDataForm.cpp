@@ -25,12 +25,6 @@ TMaskEdit* ControlNumberEdit(const char* name, const char* mask, QWidget* parent
   return edit;
 }
 
-void SetLabelColor(QLabel* label, TColor color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ColorToQColor(color));
-  label->setPalette(palette);
-}
-
 bool Printable(unsigned char c) { return c >= 33 && c <= 126; }
 bool Special(unsigned char c) { return c != 0 && std::strchr("()<>@,;:\\\"[]", c) != nullptr; }
 
@@ -214,7 +208,7 @@ void TfrmCompanyData::FormShow() {
 
 bool TfrmCompanyData::checkCompleteness(bool silent) {
   for (QLabel* label : {lblCompanyName, lblStreet, lblZIPCity, lblPhone, lblFax, lblMail, lblAUNumber, lblGAPNumber})
-    SetLabelColor(label, clWindowText);
+    SetFontColor(label, clWindowText);
 
   auto empty = [](const TEdit* edit) { return Trim(edit->text().toStdString()).empty(); };
   std::map<std::string, QLabel*> missing;  // ordered by the names' bytes
@@ -236,7 +230,7 @@ bool TfrmCompanyData::checkCompleteness(bool silent) {
   if (missing.empty()) return true;
   std::string message = "Bitte füllen Sie folgende Felder vollständig aus:\n\n";
   for (const auto& [name, label] : missing) {
-    SetLabelColor(label, clRed);
+    SetFontColor(label, clRed);
     message += "- " + name + "\n";
   }
   if (!silent) MessageDlg(message, mtInformation, mbOK);

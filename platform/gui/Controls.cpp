@@ -3,8 +3,18 @@
 #include "DialogService.h"
 #include "Forms.h"
 
+#include "Strings.h"
+
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTextCursor>
+
+#include <algorithm>
 
 TCheckBox::TCheckBox(QWidget* parent) : TCheckBox(QString(), parent) {}
 
@@ -112,4 +122,153 @@ TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, 
 TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                        int height) {
   return Placed(new TCheckBox(caption, parent), name, left, top, width, height);
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
+
+void SetFontColor(QWidget* control, TColor color) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::WindowText, ColorToQColor(color));
+  palette.setColor(QPalette::Text, ColorToQColor(color));
+  control->setPalette(palette);
+}
+
+void SetControlColor(QWidget* control, TColor color) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Base, ColorToQColor(color));
+  control->setPalette(palette);
+}
+
+TImage::TImage(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+
+void TImage::SetPicture(const QPixmap* picture) {
+  if (picture && !picture->isNull())
+    setPixmap(*picture);
+  else
+    clear();
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLabel::mouseDoubleClickEvent(event);
+  emit OnDblClick();
+}
+
+std::unique_ptr<QPixmap> LoadPicture(const std::string& path) {
+  auto picture = std::make_unique<QPixmap>();
+  if (!picture->load(QString::fromStdString(path))) return nullptr;
+  return picture;
+}
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TCheckListBox::AddItem(const std::string& text, intptr_t object) {
+  auto* item = new QListWidgetItem(QString::fromStdString(text), this);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(object));
+}
+
+bool TCheckListBox::Checked(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it && it->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int index, bool checked) {
+  if (QListWidgetItem* it = item(index)) it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+intptr_t TCheckListBox::Objects(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? static_cast<intptr_t>(it->data(Qt::UserRole).toLongLong()) : 0;
+}
+
+std::string TCheckListBox::Items(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->text().toStdString() : std::string();
+}
+
+QRect TCheckListBox::CheckBoxRect(int index) const {
+  QListWidgetItem* it = item(index);
+  if (!it) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualItemRect(it);
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.checkState = it->checkState();
+  return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+void TCheckListBox::mousePressEvent(QMouseEvent* event) {
+  if (OnMouseDown) RunGuarded(OnMouseDown);
+  QListWidget::mousePressEvent(event);
+}
+
+void TCheckListBox::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyDown) {
+    uint16_t key = VirtualKeyFromQt(event->key());
+    RunGuarded([&] { OnKeyDown(key); });
+    if (key == 0) {
+      event->accept();
+      return;
+    }
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (maxLength_ <= 0) return;
+    const QString text = toPlainText();
+    if (text.size() <= maxLength_) return;
+    QTextCursor cursor = textCursor();
+    const int position = std::min<int>(cursor.position(), maxLength_);
+    QSignalBlocker block(this);
+    setPlainText(text.left(maxLength_));
+    cursor = textCursor();
+    cursor.setPosition(position);
+    setTextCursor(cursor);
+  });
+}
+
+void TMemo::SetMaxLength(int length) { maxLength_ = length; }
+
+std::string TMemo::Text() const { return toPlainText().toStdString(); }
+
+TUpDown::TUpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* button : {up_, down_}) {
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(true);
+  }
+  connect(up_, &QToolButton::clicked, this, [this] { RunGuarded([this] { Step(0); }); });
+  connect(down_, &QToolButton::clicked, this, [this] { RunGuarded([this] { Step(1); }); });
+}
+
+void TUpDown::SetAssociate(std::function<std::string()> read, std::function<void(const std::string&)> write) {
+  read_ = std::move(read);
+  write_ = std::move(write);
+}
+
+void TUpDown::Step(int button) {
+  int position = Position;
+  if (read_) TryStrToInt(Trim(read_()), position);
+  position = std::clamp(position, Min, Max);
+  if (button == 0)
+    position = position < Max ? position + 1 : (Wrap ? Min : Max);
+  else
+    position = position > Min ? position - 1 : (Wrap ? Max : Min);
+  Position = position;
+  if (write_) write_(std::to_string(position));
+  emit OnClick(button);
+}
+
+void TUpDown::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int half = height() / 2;
+  up_->setGeometry(0, 0, width(), half);
+  down_->setGeometry(0, half, width(), height() - half);
 }

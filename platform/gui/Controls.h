@@ -6,13 +6,23 @@
 //   TComboBox       only the user's choice from the list      -> OnChange
 //   TDateTimePicker only the user's change of the date       -> OnChange
 // Connect the handlers with ConnectHandler (Forms.h).
+#include "GuiTypes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 class TCheckBox : public QCheckBox {
   Q_OBJECT
@@ -72,8 +82,6 @@ class TDateTimePicker : public QDateEdit {
   bool settingFromCode_ = false;
 };
 
-class QLabel;
-
 // Controls placed by their component table: name (none when null), position
 // and size as designed, the usual heights as defaults.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
@@ -81,3 +89,98 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int lef
 TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
 TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                        int height = 17);
+
+// A plain container of controls.
+class TPanel : public QFrame {
+  Q_OBJECT
+ public:
+  explicit TPanel(QWidget* parent = nullptr);
+};
+
+// Colours of a control as the windows set them: the text colour of a label
+// or check box, the background of an edit.
+void SetFontColor(QWidget* control, TColor color);
+void SetControlColor(QWidget* control, TColor color);
+
+// A picture box: shows a copy of a picture (none: empty) and reports
+// double-clicks.
+class TImage : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+  // A null or missing picture leaves the box empty.
+  void SetPicture(const QPixmap* picture);
+ Q_SIGNALS:
+  void OnDblClick();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// Loads a picture file; null when the file is missing or unreadable.
+std::unique_ptr<QPixmap> LoadPicture(const std::string& path);
+
+// A list of texts with a tick box each and an object per item. OnMouseDown
+// and OnKeyDown run before the list's own handling of the press or key (which
+// toggles the tick under the mouse, or of the current item for Space).
+class TCheckListBox : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit TCheckListBox(QWidget* parent = nullptr);
+  void AddItem(const std::string& text, intptr_t object);
+  int Count() const { return count(); }
+  bool Checked(int index) const;
+  void SetChecked(int index, bool checked);
+  intptr_t Objects(int index) const;
+  std::string Items(int index) const;
+  // The tick box of an item in viewport coordinates (for the mouse).
+  QRect CheckBoxRect(int index) const;
+
+  std::function<void()> OnMouseDown;
+  std::function<void(uint16_t& key)> OnKeyDown;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A multi-line edit holding at most MaxLength characters (0: no limit).
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit TMemo(QWidget* parent = nullptr);
+  void SetMaxLength(int length);
+  std::string Text() const;
+
+ private:
+  int maxLength_ = 0;
+};
+
+// Two arrow buttons that step a number between Min and Max, wrapping round
+// at the ends when Wrap is set. With an associate the number is read from
+// and written to its text; OnClick follows each step (0 up, 1 down).
+class TUpDown : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TUpDown(QWidget* parent = nullptr);
+  int Min = 0;
+  int Max = 100;
+  int Position = 0;
+  bool Wrap = false;
+  void SetAssociate(std::function<std::string()> read, std::function<void(const std::string&)> write);
+  // Steps as a press of the up (0) or down (1) button does.
+  void Step(int button);
+  QToolButton* UpButton() const { return up_; }
+  QToolButton* DownButton() const { return down_; }
+ Q_SIGNALS:
+  void OnClick(int button);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolButton* up_;
+  QToolButton* down_;
+  std::function<std::string()> read_;
+  std::function<void(const std::string&)> write_;
+};

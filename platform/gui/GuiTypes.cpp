@@ -16,6 +16,7 @@ QColor ColorToQColor(TColor color) {
       case clBtnShadow: return palette.color(QPalette::Dark);
       case clBtnText: return palette.color(QPalette::ButtonText);
       case clBtnHighlight: return palette.color(QPalette::Light);
+      case cl3DLight: return palette.color(QPalette::Midlight);
       default: return palette.color(QPalette::Window);
     }
   }

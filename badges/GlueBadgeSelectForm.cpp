@@ -1,0 +1,86 @@
+#include "GlueBadgeSelectForm.h"
+
+#include "GlueBadgesForm.h"
+#include "Tbitoolkit.h"
+
+TfrmGlueBadgeSelect* frmGlueBadgeSelect = nullptr;
+
+int OpenGlueBadgeSelect(QWidget* owner, int32_t targetID, TDateTime issueDate, bool targetIsAU) {
+  return ShowModalForm(frmGlueBadgeSelect, [&] {
+    return new TfrmGlueBadgeSelect(owner, targetID, issueDate, targetIsAU);
+  });
+}
+
+TfrmGlueBadgeSelect::TfrmGlueBadgeSelect(QWidget* owner, int32_t targetID, TDateTime issueDate, bool targetIsAU)
+    : TVumoForm(owner), IssueDate(issueDate) {
+  (targetIsAU ? TargetAUID : TargetParticleBadgeID) = targetID;
+  setObjectName("frmGlueBadgeSelect");
+  setWindowTitle("KFZ-Klebesiegel");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(220, 290);
+  setKeyPreview(true);
+  CheckListBox1 = new TCheckListBox(this);
+  CheckListBox1->setObjectName("CheckListBox1");
+  CheckListBox1->setGeometry(8, 8, 204, 240);
+  btnOK = new QPushButton("&Ok", this);
+  btnOK->setObjectName("btnOK");
+  btnOK->setGeometry(73, 256, 75, 25);
+  btnOK->setAutoDefault(false);
+  ConnectHandler(btnOK, &QPushButton::clicked, this, &TfrmGlueBadgeSelect::btnOKClick);
+  CheckListBox1->OnMouseDown = [this] { CheckListBox1MouseDown(); };
+  CheckListBox1->OnKeyDown = [this](uint16_t& key) { CheckListBox1KeyDown(key); };
+}
+
+void TfrmGlueBadgeSelect::FormShow() {
+  FillFreeGlueBadgeList(CheckListBox1);
+  Badge = std::make_unique<TGlueBadge>();
+}
+
+void TfrmGlueBadgeSelect::FormClose() { Badge.reset(); }
+
+void TfrmGlueBadgeSelect::ClearTicks() {
+  for (int i = 0; i < CheckListBox1->Count(); ++i) CheckListBox1->SetChecked(i, false);
+}
+
+// The list's own handling then ticks what was pressed: one tick at most.
+void TfrmGlueBadgeSelect::CheckListBox1MouseDown() { ClearTicks(); }
+
+void TfrmGlueBadgeSelect::CheckListBox1KeyDown(uint16_t& key) {
+  if (key == VK_SPACE) ClearTicks();
+}
+
+void TfrmGlueBadgeSelect::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    setModalResult(mrCancel);
+  }
+}
+
+void TfrmGlueBadgeSelect::btnOKClick() {
+  setModalResult(mrNone);
+  SelectedGlueBadgeID = 0;
+  for (int i = 0; i < CheckListBox1->Count(); ++i)
+    if (CheckListBox1->Checked(i)) {
+      SelectedGlueBadgeID = static_cast<int32_t>(CheckListBox1->Objects(i));
+      break;
+    }
+  if (SelectedGlueBadgeID == 0) {
+    MessageDlg("Bitte wählen Sie ein KFZ-Klebesiegel aus.", mtInformation, mbOK);
+    return;
+  }
+  if (!Badge) Badge = std::make_unique<TGlueBadge>();
+  Badge->ID = SelectedGlueBadgeID;
+  if (TargetParticleBadgeID != 0)
+    Badge->ParticleBadgeID = TargetParticleBadgeID;
+  else
+    Badge->AUID = TargetAUID;
+  Badge->Count = -1;
+  Badge->BadgeDate = IssueDate;
+  Badge->BadgeReasonID = 6;
+  if (!TBIToolkit().BookBadges(*Badge)) {
+    MessageDlg(kMsgBookingFailed, mtError, mbOK);
+    return;
+  }
+  setModalResult(mrOk);
+}
