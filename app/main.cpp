@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   NotifierOpeners()[kNotifyDevice] = [](QWidget& owner, int32_t deviceId) {
     return ShowDeviceDialog(&owner, deviceId);
   };
+  InstallBadgeReminderOpeners();
   hooks.RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
     TMainImportStatus status(main);
     RunAUImport(mode, status, closeRequested);

@@ -13,6 +13,8 @@
 #include "Tgapbadge.h"
 #include "Tparticlebadge.h"
 #include "Tvumoconfiguration.h"
+#include "VUMONotifications.h"
+#include "VUMONotifierForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,6 +72,16 @@ std::string BadgeServiceCode() {
   TRegistry registry;
   if (!registry.OpenKeyReadOnly(kVumoRegistryKey)) return "";
   return registry.ReadString("ServiceCode");
+}
+
+void InstallBadgeReminderOpeners() {
+  auto& openers = NotifierOpeners();
+  openers[kNotifyGlueBadges] = [](QWidget& owner, int32_t) { return OpenGlueBadgeDialog(&owner) != mrNone; };
+  openers[kNotifyAUBadges] = [](QWidget& owner, int32_t) { return OpenAUBadgeDialog(&owner) != mrNone; };
+  openers[kNotifyParticleBadges] = [](QWidget& owner, int32_t colourIndex) {
+    return OpenParticleBadgesDialog(&owner, colourIndex) != mrNone;
+  };
+  openers[kNotifyGAPBadges] = [](QWidget& owner, int32_t) { return OpenGAPBadgeDialog(&owner) != mrNone; };
 }
 
 void OpenBadgesWindow(QWidget* owner) {

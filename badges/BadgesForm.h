@@ -22,6 +22,11 @@
 
 class QKeyEvent;
 
+// The kinds of the movement list, as its radio buttons choose them.
+enum class TBadgeListKind { All, AU, GAP, Particle, Glue };
+// The list query of a kind with its order clause.
+std::string BadgeListSQL(TBadgeListKind kind, const std::string& orderBy);
+
 // Grid column 0 holds the movement's ID (hidden), column 6 its type text.
 constexpr int kTypeColumn = 6;
 
@@ -146,6 +151,11 @@ extern TfrmBadges* frmBadges;
 // The main window's "Siegelverwaltung": the window, modally, with owner as
 // owner; nothing while it is open already.
 void OpenBadgesWindow(QWidget* owner);
+
+// Lets the reminders window settle its badge lines with the booking
+// dialogs: glue seals, AU badges, particulate badges (the line's ID is the
+// colour index to choose) and GAP/GSP seals.
+void InstallBadgeReminderOpeners();
 
 // The registry value that unlocks the deletion; empty when none is set.
 std::string BadgeServiceCode();

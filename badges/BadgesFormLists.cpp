@@ -22,7 +22,7 @@ constexpr TColor kNegativeColour = RGBToColor(255, 0, 0);
 // A press this far below the grid's top edge is on the header's caption.
 constexpr int kHeaderPressHeight = 15;
 
-enum class TListKind { All, AU, GAP, Particle, Glue };
+using TListKind = TBadgeListKind;
 
 struct TListQuery {
   const char* pattern;                   // "%s" takes the next argument, "%%" is "%"
@@ -153,6 +153,11 @@ void ShowFigure(QLabel* label, const TBadgesBase& badge) {
 
 }  // namespace
 
+std::string BadgeListSQL(TBadgeListKind kind, const std::string& orderBy) {
+  const TListQuery& query = Query(kind);
+  return FormatPattern(query.pattern, query.arguments, orderBy);
+}
+
 void TfrmBadges::PageControl1Change(int index) {
   if (index != 1) {
     gbBadgesBtn->show();
@@ -212,7 +217,7 @@ void TfrmBadges::LoadList() {
   const TListQuery& query = Query(kind);
   std::copy(query.expressions.begin(), query.expressions.end(), ColumnExpressions.begin());
   TDBRowList rows;
-  TDBToolkit().Select(FormatPattern(query.pattern, query.arguments, OrderBy), rows);
+  TDBToolkit().Select(BadgeListSQL(kind, OrderBy), rows);
   RewriteCells(kind, rows);
   CustomGrid.FillGrid(rows, query.columns, sgBadge);
   CustomGrid.FitLastColumn(sgBadge, LastColumnWidth);

@@ -1,0 +1,224 @@
+// The badge window's Detail lists at their worst: 50,000 stock movements,
+// the list of all kinds and the AU list, each sorted by the date and by the
+// type. Each is measured against its baseline in the same run: the same query
+// through raw sqlite3 into rows of texts, then a bare fill of a list grid.
+#include "Application.h"
+#include "BadgesForm.h"
+#include "MultiStringGrid.h"
+#include "Sqlclass.h"
+#include "Tvumoconfiguration.h"
+
+#include <QSignalBlocker>
+
+#include <sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMovements = 50000;
+
+struct TCase {
+  const char* name;
+  TBadgeListKind kind;
+  const char* orderBy;
+};
+const TCase kCases[] = {
+    {"all kinds by date", TBadgeListKind::All, " order by BI.Badgedate desc,   BI.ID   desc"},
+    {"all kinds by type", TBadgeListKind::All, " order by BT.Type desc,   BI.ID   desc"},
+    {"AU by date", TBadgeListKind::AU, " order by BI.Badgedate desc,   BI.ID   desc"},
+    {"AU by type", TBadgeListKind::AU, " order by BT.Type asc,   BI.ID   asc"},
+};
+
+// Seconds per run and the rows listed, per case.
+std::map<int, double> gWindowSeconds, gBaselineSeconds;
+std::map<int, int> gRows;
+
+double HeapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+void Exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql, error ? error : "");
+    std::abort();
+  }
+}
+
+// A program folder whose stock book holds kMovements movements of every
+// kind, a third of the AU badges issued to AUs of 1,000 vehicles.
+struct TBenchFolder {
+  TBenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vumo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    fs::create_directories(dir + "/DB");
+    fs::copy_file(VUMO_FACTORY_DB_FILE, Database());
+    sqlite3* db = nullptr;
+    if (sqlite3_open(Database().c_str(), &db) != SQLITE_OK) std::abort();
+    Exec(db, "BEGIN");
+    char sql[512];
+    for (int v = 1; v <= 1000; ++v) {
+      std::snprintf(sql, sizeof sql, "INSERT INTO Vehicle (ID, LicensePlate) VALUES (%d, 'B-AB %d')", v, 1000 + v);
+      Exec(db, sql);
+    }
+    for (int a = 1; a <= 10000; ++a) {
+      std::snprintf(sql, sizeof sql, "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (%d, %d, '2020-01-01')", a,
+                    1 + a % 1000);
+      Exec(db, sql);
+    }
+    for (int i = 1; i <= kMovements; ++i) {
+      static const int kTypes[10] = {2, 2, 2, 2, 4, 4, 3, 3, 5, 1};
+      const int type = kTypes[i % 10];
+      const bool issue = i % 3 == 0;
+      std::snprintf(sql, sizeof sql,
+                    "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, "
+                    "Deleted) VALUES (%d, %d, %d, 'Buchung %d', date('2015-01-01', '+%d days'), %d, 0)",
+                    i, type, issue ? -1 : 10, i, i % 3650, issue ? (type == 2 ? 7 : 6) : 11);
+      Exec(db, sql);
+      switch (type) {
+        case 1:
+          std::snprintf(sql, sizeof sql, "INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (%d, 2009)", i);
+          break;
+        case 2:
+          std::snprintf(sql, sizeof sql, "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (%d, %d, %d)", i,
+                        issue ? 1 + i % 10000 : 0, 2015 + i % 12);
+          break;
+        case 3:
+          std::snprintf(sql, sizeof sql,
+                        "INSERT INTO GlueBadge (BIID, BIAID, AUID, NumberPrefix, BadgeNumber) VALUES (%d, %d, %d, "
+                        "'K-LM', %d)",
+                        i, issue ? i : 0, issue ? 1 + i % 10000 : 0, i);
+          break;
+        case 4:
+          std::snprintf(sql, sizeof sql, "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (%d, %d, %d)", i,
+                        2 + i % 3, issue ? 1 + i % 1000 : 0);
+          break;
+        default:
+          std::snprintf(sql, sizeof sql, "INSERT INTO GAPBadge (BIID, GAPID) VALUES (%d, 0)", i);
+          break;
+      }
+      Exec(db, sql);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+  }
+  ~TBenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Database() const { return dir + "/DB/VUMO.db"; }
+  std::string dir;
+};
+
+TBenchFolder& Folder() {
+  static TBenchFolder folder;
+  return folder;
+}
+
+// The window's own load: query, cell rewrites, grid fill, shown.
+void BM_BadgeWindowList(benchmark::State& state) {
+  const TCase& c = kCases[state.range(0)];
+  setenv("VUMO_APP_DIR", Folder().dir.c_str(), 1);
+  DBConnection = new TSQL;
+  DBConnection->Open(Folder().Database());
+  LoadConfiguration();
+  auto form = std::make_unique<TfrmBadges>();
+  form->show();
+  QApplication::processEvents();
+  const double heapBefore = HeapInUseMiB();
+  form->PageControl1->setCurrentIndex(1);
+  {
+    const QSignalBlocker code(form->rbBadgeSelectAU);
+    (c.kind == TBadgeListKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
+  }
+  form->OrderBy = c.orderBy;
+  form->LoadList();  // warm, as the baseline's first query
+  for (auto _ : state) {
+    form->OrderBy = c.orderBy;
+    const auto start = std::chrono::steady_clock::now();
+    form->LoadList();
+    QApplication::processEvents();
+    gWindowSeconds[int(state.range(0))] +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.max_iterations;
+  }
+  gRows[int(state.range(0))] = form->sgBadge->RowCount() - 1;
+  state.counters["rows"] = form->sgBadge->RowCount() - 1;
+  // What the filled list holds on the heap beyond the empty window.
+  state.counters["list_heap_MiB"] = HeapInUseMiB() - heapBefore;
+  form.reset();
+  delete DBConnection;
+  DBConnection = nullptr;
+  state.SetLabel(c.name);
+}
+
+// The same query through raw sqlite3, the texts put into a grid cell by cell.
+void BM_RawQueryAndBareGrid(benchmark::State& state) {
+  const TCase& c = kCases[state.range(0)];
+  sqlite3* db = nullptr;
+  if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
+  const std::string sql = BadgeListSQL(c.kind, c.orderBy);
+  TMultiStringGrid grid;
+  grid.SetColCount(7);
+  grid.SetFixedRows(1);
+  grid.resize(676, 318);
+  grid.show();
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);  // warm
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::vector<std::string>> rows;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row(static_cast<size_t>(columns));
+      for (int k = 0; k < columns; ++k)
+        if (const auto* text = sqlite3_column_text(statement, k)) row[size_t(k)] = reinterpret_cast<const char*>(text);
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    grid.BeginUpdate();
+    grid.SetRowCount(int(rows.size()) + 1);
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (int k = 0; k < 7 && k < columns; ++k) grid.SetCells(k, int(r) + 1, rows[r][size_t(k)]);
+    grid.EndUpdate();
+    QApplication::processEvents();
+    gBaselineSeconds[int(state.range(0))] +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.max_iterations;
+  }
+  sqlite3_close(db);
+  state.SetLabel(c.name);
+}
+
+constexpr int kRuns = 3;
+BENCHMARK(BM_RawQueryAndBareGrid)->DenseRange(0, 3)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BadgeWindowList)->DenseRange(0, 3)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  VumoApplication app(argc, argv);
+  SetApplicationFont();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [index, window] : gWindowSeconds) {
+    if (!gBaselineSeconds.count(index)) continue;
+    const double baseline = gBaselineSeconds[index];
+    std::printf("%-18s %6d rows: window %.0f ms, baseline %.0f ms, ratio %.2f (goal: at most 2)\n",
+                kCases[index].name, gRows[index], window * 1000, baseline * 1000, window / baseline);
+  }
+  return 0;
+}
