@@ -29,8 +29,7 @@ TBadgeBookingForm::TBadgeBookingForm(QWidget* owner, const TSetup& setup)
     : TVumoForm(owner), inputKind_(setup.inputKind) {
   setObjectName(setup.objectName);
   setWindowTitle(QString::fromUtf8(setup.caption));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(setup.width, setup.height);
   setKeyPreview(true);
 

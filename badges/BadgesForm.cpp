@@ -122,8 +122,7 @@ TfrmBadges::~TfrmBadges() = default;
 void TfrmBadges::createComponents() {
   setObjectName("frmBadges");
   setWindowTitle("Siegelverwaltung");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(700, 432);
   setKeyPreview(true);
 

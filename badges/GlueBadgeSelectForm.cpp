@@ -16,8 +16,7 @@ TfrmGlueBadgeSelect::TfrmGlueBadgeSelect(QWidget* owner, int32_t targetID, TDate
   (targetIsAU ? TargetAUID : TargetParticleBadgeID) = targetID;
   setObjectName("frmGlueBadgeSelect");
   setWindowTitle("KFZ-Klebesiegel");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFlags);
   setFixedSize(220, 290);
   setKeyPreview(true);
   CheckListBox1 = new TCheckListBox(this);

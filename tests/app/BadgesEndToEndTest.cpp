@@ -48,8 +48,7 @@ TEST(BadgesEndToEnd, AReceiptOfAUBadgesTypedInTheDialogIsStored) {
   ASSERT_TRUE(SetConfigValue("AUImport", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, {"DISPLAY=" + display.Name(), "LC_ALL=C.UTF-8", "VUMO_APP_DIR=" + dir,
-                                         "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir});
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());
   const std::string main = display.WaitForWindow("VUMO Version 5", program);
   ASSERT_FALSE(main.empty());
