@@ -159,6 +159,16 @@ TEST_F(BadgesWindow, OverviewShowsTheFiguresOfThreeYearsAndPagesThroughThem) {
   });
 }
 
+TEST_F(BadgesWindow, AFigureThatCannotBeReadShowsNoNumber) {
+  SeedStock();
+  ASSERT_TRUE(db.Exec("DROP TABLE AUBadge"));
+  WithWindow([&](TfrmBadges& f) {
+    EXPECT_EQ(f.lblAUBadge1Count->text(), "") << "not 0: the stock is unknown";
+    EXPECT_EQ(f.lblAUBadge3Count->text(), "");
+    EXPECT_EQ(f.lblGlueBadgeCount->text(), "3");
+  });
+}
+
 TEST_F(BadgesWindow, DetailListsEachKindNewestFirst) {
   SeedStock();
   WithWindow([&](TfrmBadges& f) {
