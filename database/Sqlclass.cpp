@@ -98,6 +98,13 @@ bool TSQL::OpenReadOnly(const std::string& path) {
   return true;
 }
 
+bool TSQL::AllowDoubleQuotedStrings(bool allow) {
+  if (!db) return false;
+  const int flag = allow ? 1 : 0;
+  return sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, flag, nullptr) == SQLITE_OK &&
+         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, flag, nullptr) == SQLITE_OK;
+}
+
 void TSQL::Close() {
   ClearResult();
   if (stmt) {

@@ -81,6 +81,9 @@ class TSQL {
   int32_t LastInsertId() const;
   // Whether the engine has a transaction open on this connection.
   bool InTransaction() const;
+  // SQLite reads a double-quoted text that names no column as a string
+  // literal unless this is switched off; our statements must not rely on it.
+  bool AllowDoubleQuotedStrings(bool allow);
 
   // Transactions nest: the outermost begin sends BEGIN, an inner one a
   // SAVEPOINT of its own; an inner commit releases it, an inner rollback

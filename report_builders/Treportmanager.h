@@ -8,6 +8,7 @@
 // dataset lacks raises EDatabaseError), Post. Every builder but
 // FillErgebnisstatistikAU starts its data with one record without any field
 // set, which the report's field declaration uses up.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,7 +32,54 @@ class TReportManager {
   // the query fails.
   bool FillPruefmittelliste(int year);
 
+  // In the builders below a statement the database refuses raises EDatabaseError:
+  // nothing is counted as zero or reported as "nothing found" because a query
+  // failed. Where a builder appends after its query, a refused query leaves
+  // the dataset as it was.
+
+  // One line of a month statistics: runs query (none when empty) and appends
+  // FahrzeugGruppenID (when the dataset has it: the group), Mangel (label),
+  // Jan … Dez (the rows' NumAUs by their Month "01" … "12", else "0"), Summe
+  // and AddData (extra). False when the query found no row; the line then
+  // holds zeros.
+  bool AddMonthRow(const std::string& query, const std::string& label, int vehicleGroup,
+                   const std::string& extra);
+  // Count patterns of AddMonthRow. The AU patterns need a second pass
+  // (FormatSqlPattern with integers only): kinds 1–3, 5, 12 the group; 4 the
+  // badge year and the group; 9 the badge year; 11 the mask and the group;
+  // 6–8, 10, 13 nothing; SqlMaengelByBit the group. Empty for another kind.
+  static std::string SqlAUStatistik(int year, int kind);
+  static std::string SqlMaengelByBit(int year, int bit);
+  // A finished statement; gapFlag non-zero counts GAP, zero GSP tests
+  // (kinds 1–6). Empty for a kind outside 1–11.
+  static std::string SqlGAPStatistik(int year, int kind, int gapFlag);
+
+  // The AU result statistics of all groups (group 0 on every line), without
+  // the empty leading record.
+  void FillErgebnisstatistikAU(int year, int badgeYears);
+  // The empty record, then "Keine", the group's test points, the results,
+  // the badge years and the seal lines of one vehicle group.
+  void FillMaengelstatistikAU(int year, int vehicleGroup, int badgeYears);
+
+  // "Prüfungsübersicht": the year's AUs of the months first … last in date
+  // order. False, nothing appended, when there is none.
+  bool FillPruefuebersicht(int year, int firstMonth, int lastMonth);
+
+  // Stock proofs: the empty record and one record per month; the out values
+  // are the stocks carried into the year (and the badge years of the AU
+  // seal's three column groups, 0 for a group not in use). Always true.
+  bool FillPlakettenbestandNachweissiegel(int year, int& stock0, int& stock1, int& stock2, int& badgeYear0,
+                                          int& badgeYear1, int& badgeYear2);
+  bool FillPlakettenbestandKFZKlebesiegel(int year, int& previousStock);
+  bool FillPlakettenbestandFeinstaub(int year, int& stock2, int& stock3, int& stock4);
+
  private:
   // Append and Post with no field set.
   void AppendEmptyRecord();
+  // One record of a month statistics (the fields of AddMonthRow).
+  void AppendMonthRecord(const std::string& label, int vehicleGroup, const std::array<std::string, 12>& months,
+                         const std::string& extra);
+  // The stock proof of the badges of one type without companion rows (3
+  // glue seals, 5 GAP/GSP seals) into Monat, Zugang, Abgang, Bestand.
+  bool FillBadgeStockProof(int year, int badgeTypeID, int& previousStock);
 };

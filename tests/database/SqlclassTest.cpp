@@ -69,6 +69,19 @@ TEST_F(SqlclassTest, QueryWithoutHits) {
   EXPECT_TRUE(names.empty());
 }
 
+TEST_F(SqlclassTest, DoubleQuotedStringsCanBeSwitchedOff) {
+  std::string value;
+  ASSERT_EQ(sql.Exec("SELECT \"x\""), 1);
+  sql.GetValue(0, 0, value);
+  EXPECT_EQ(value, "x");
+  ASSERT_TRUE(sql.AllowDoubleQuotedStrings(false));
+  EXPECT_EQ(sql.Exec("SELECT \"x\""), -1);
+  EXPECT_EQ(sql.Exec("SELECT 'x'"), 1);
+  ASSERT_TRUE(sql.AllowDoubleQuotedStrings(true));
+  EXPECT_EQ(sql.Exec("SELECT \"x\""), 1);
+  EXPECT_FALSE(TSQL().AllowDoubleQuotedStrings(false));
+}
+
 TEST_F(SqlclassTest, CellAccessChecksItsIndexes) {
   ASSERT_EQ(sql.Exec("SELECT 'a' AS first, NULL AS second, '' AS third"), 1);
   ASSERT_EQ(sql.ColCount(), 3);

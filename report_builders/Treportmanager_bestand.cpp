@@ -1,0 +1,168 @@
+// Stock proofs: per month the receipts, the issues and the stock at the
+// month's end, from the stock carried into the year. The movements of the
+// type are read once, summed by what the proof tells apart (before or in the
+// year, month, receipt or issue, and badge year or colour), each condition
+// evaluated by the database as the proof's per-column queries evaluate it.
+#include "Strings.h"
+#include "Treportmanager.h"
+#include "Treportqueries.h"
+#include "VirtualTable.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Movements alike in what a proof tells apart; the conditions read "1", "0"
+// or "" for NULL.
+struct TMovementSum {
+  std::string Earlier, InYear;  // year of BadgeDate before / equal to the statistics year
+  int Month = 0;                // 1 … 12; 0 for none
+  std::string Receipt, Issue;   // Count > 0 / Count < 0
+  std::string Key, UpTo2010;    // badge year or colour; badge year <= 2010
+  int Sum = 0;
+};
+
+// keyColumn and upTo2010Column are expressions of the statement (or "NULL").
+std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
+                                           const std::string& upTo2010Column) {
+  const std::string sql = FormatSqlPattern(
+      "SELECT strftime('%%Y', bi.BadgeDate) < '%d' AS Earlier, strftime('%%Y', bi.BadgeDate) = '%d' AS InYear, \t\t"
+      "strftime('%%m', bi.BadgeDate) AS Monat, bi.Count > 0 AS Receipt, bi.Count < 0 AS Issue, \t\t"
+      "%s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten \t\t%s AND \t\tbi.Deleted != 1 \t\t"
+      "GROUP BY 1, 2, 3, 4, 5, 6, 7",
+      {year, year, keyColumn.c_str(), upTo2010Column.c_str(), from.c_str()});
+  std::vector<TMovementSum> sums;
+  for (AnsiStringHash& row : SelectReportRows(sql)) {
+    TMovementSum sum;
+    sum.Earlier = row["Earlier"];
+    sum.InYear = row["InYear"];
+    const int month = StrToIntDef(row["Monat"], 0);
+    sum.Month = month >= 1 && month <= 12 ? month : 0;
+    sum.Receipt = row["Receipt"];
+    sum.Issue = row["Issue"];
+    sum.Key = row["KeyValue"];
+    sum.UpTo2010 = row["UpTo2010"];
+    sum.Sum = StrToIntDef(row["NumPlaketten"], 0);  // NULL: a sum over nothing
+    sums.push_back(std::move(sum));
+  }
+  return sums;
+}
+
+// One column group of a proof.
+struct TStockColumn {
+  std::string Prefix;  // of its fields: "Jahr0_", "Typ2_", ""
+  int Carried = 0;
+  std::array<int, 12> Receipts{}, Issues{};
+};
+
+TStockColumn SumColumn(const std::vector<TMovementSum>& sums, std::string prefix,
+                       const std::function<bool(const TMovementSum&)>& belongs) {
+  TStockColumn column{std::move(prefix)};
+  for (const TMovementSum& sum : sums) {
+    if (!belongs(sum)) continue;
+    if (sum.Earlier == "1") column.Carried += sum.Sum;
+    if (sum.InYear != "1" || sum.Month == 0) continue;
+    if (sum.Receipt == "1") column.Receipts[sum.Month - 1] += sum.Sum;
+    if (sum.Issue == "1") column.Issues[sum.Month - 1] -= sum.Sum;
+  }
+  return column;
+}
+
+// The twelve month records after the empty one; a column's stock runs from
+// its carried stock.
+void AppendStockMonths(TDataSet& dataSet, const std::vector<TStockColumn>& columns) {
+  std::vector<int> stocks;
+  for (const TStockColumn& column : columns) stocks.push_back(column.Carried);
+  for (std::size_t m = 0; m < 12; ++m) {
+    dataSet.Append();
+    dataSet.FieldByName("Monat")->SetAsString(kReportMonthNames[m]);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const TStockColumn& column = columns[c];
+      stocks[c] += column.Receipts[m] - column.Issues[m];
+      dataSet.FieldByName(column.Prefix + "Zugang")->SetAsInteger(column.Receipts[m]);
+      dataSet.FieldByName(column.Prefix + "Abgang")->SetAsInteger(column.Issues[m]);
+      dataSet.FieldByName(column.Prefix + "Bestand")->SetAsInteger(stocks[c]);
+    }
+    dataSet.Post();
+  }
+}
+
+}  // namespace
+
+bool TReportManager::FillBadgeStockProof(int year, int badgeTypeID, int& previousStock) {
+  const std::vector<TMovementSum> sums =
+      LoadMovementSums(year, FormatSqlPattern("FROM %s bi \t\tWHERE \t\tbi.BadgeTypeID = %d", {"BadgesInventory", badgeTypeID}),
+                       "NULL", "NULL");
+  const TStockColumn column = SumColumn(sums, "", [](const TMovementSum&) { return true; });
+  AppendEmptyRecord();
+  previousStock = column.Carried;
+  AppendStockMonths(*DataSet, {column});
+  return true;
+}
+
+bool TReportManager::FillPlakettenbestandKFZKlebesiegel(int year, int& previousStock) {
+  return FillBadgeStockProof(year, 3, previousStock);
+}
+
+// Badge years up to 2010 count together: a column of such a year takes every
+// seal of a badge year up to 2010.
+bool TReportManager::FillPlakettenbestandNachweissiegel(int year, int& stock0, int& stock1, int& stock2,
+                                                        int& badgeYear0, int& badgeYear1, int& badgeYear2) {
+  const std::vector<TMovementSum> sums = LoadMovementSums(
+      year,
+      FormatSqlPattern("FROM %s ib \t\tLEFT JOIN %s bi \t\t\tON bi.ID = ib.BIID \t\t\tAND bi.BadgeTypeID = 2 \t\tWHERE 1",
+                       {"AUBadge", "BadgesInventory"}),
+      "ib.BadgeYear", "ib.BadgeYear <= 2010");
+  std::array<int, 3> badgeYears{};
+  if (year > 2010)
+    badgeYears = {year - 1, year, year + 1};
+  else if (year == 2010)
+    badgeYears = {2010, 2011, 0};
+  else
+    badgeYears = {year, 0, 0};
+
+  std::vector<TStockColumn> columns;
+  for (int j = 0; j < 3; ++j) {
+    const int badgeYear = badgeYears[j];
+    const std::string prefix = "Jahr" + std::to_string(j) + "_";
+    if (badgeYear == 0) {
+      columns.push_back({prefix});
+      continue;
+    }
+    const std::string yearText = std::to_string(badgeYear);
+    columns.push_back(SumColumn(sums, prefix, [&](const TMovementSum& sum) {
+      return sum.Key == yearText || (badgeYear <= 2010 && sum.UpTo2010 == "1");
+    }));
+  }
+  AppendEmptyRecord();
+  stock0 = columns[0].Carried;
+  stock1 = columns[1].Carried;
+  stock2 = columns[2].Carried;
+  badgeYear0 = badgeYears[0];
+  badgeYear1 = badgeYears[1];
+  badgeYear2 = badgeYears[2];
+  AppendStockMonths(*DataSet, columns);
+  return true;
+}
+
+// A movement counts for a colour only through a ParticleBadge row of it.
+bool TReportManager::FillPlakettenbestandFeinstaub(int year, int& stock2, int& stock3, int& stock4) {
+  const std::vector<TMovementSum> sums = LoadMovementSums(
+      year,
+      FormatSqlPattern("FROM %s bi \t\tLEFT JOIN %s pb ON pb.BIID = bi.ID \t\tWHERE \t\tbi.BadgeTypeID = 4",
+                       {"BadgesInventory", "ParticleBadge"}),
+      "pb.Color", "NULL");
+  std::vector<TStockColumn> columns;
+  for (int colour = 2; colour <= 4; ++colour) {
+    const std::string colourText = std::to_string(colour);
+    columns.push_back(SumColumn(sums, "Typ" + colourText + "_",
+                                [&](const TMovementSum& sum) { return sum.Key == colourText; }));
+  }
+  AppendEmptyRecord();
+  stock2 = columns[0].Carried;
+  stock3 = columns[1].Carried;
+  stock4 = columns[2].Carried;
+  AppendStockMonths(*DataSet, columns);
+  return true;
+}

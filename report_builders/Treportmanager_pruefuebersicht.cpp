@@ -1,0 +1,46 @@
+// "Prüfungsübersicht": one line per AU of a range of months.
+#include "Strings.h"
+#include "Treportmanager.h"
+#include "Treportqueries.h"
+#include "VirtualTable.h"
+
+// Every AU of the range is listed, also one whose vehicle has no VIN or whose
+// group is unknown: the vehicle is joined directly and its first VIN (the
+// lowest VINs id, as LoadVINs orders them) comes from the statement.
+bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth) {
+  const std::string sql = FormatSqlPattern(
+      "SELECT strftime('%%d.%%m.%%Y', aus.AUDate) AS AUDate, v.LicensePlate AS LicensePlate, \t\t"
+      "vg.Name AS VehicleGroupName, strftime('%%m/%%Y', aus.PlateUntil) AS PlateUntil, aus.AUResult AS AUResult, \t\t"
+      "p.Surname AS Surname, p.Lastname AS Lastname, ab.BadgeYear AS PlateYear, \t\t"
+      "(SELECT vin.vin FROM %s vin WHERE vin.id_vehicle = v.ID AND vin.id IS NOT 0 ORDER BY vin.id LIMIT 1) AS VIN \t\t"
+      "FROM %s aus \t\t"
+      "INNER JOIN %s v ON v.ID = aus.VehicleID \t\t"
+      "LEFT JOIN %s vg ON vg.ID = v.VehicleGroupID \t\t"
+      "LEFT JOIN %s p ON p.ID = aus.InspectorID \t\t"
+      "LEFT JOIN %s ab ON ab.AUID = aus.ID \t\t"
+      "WHERE \t\tstrftime('%%Y', aus.AUDate) = '%d' AND \t\tstrftime('%%m', aus.AUDate) >= '%02d' AND \t\t"
+      "strftime('%%m', aus.AUDate) <= '%02d' AND \t\taus.Deleted = 0 \t\t"
+      "GROUP BY aus.ID \t\tORDER BY aus.AUDate, aus.ID",
+      {"VINs", "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year, firstMonth, lastMonth});
+  TDBRowList rows = SelectReportRows(sql);
+  if (rows.empty()) return false;
+
+  AppendEmptyRecord();
+  for (AnsiStringHash& row : rows) {
+    // Before 2010 the validity month, after it the badge year; never set: empty.
+    std::string validity = year < 2010 ? row["PlateUntil"] : row["PlateYear"];
+    if (validity == (year < 2010 ? "12/1899" : "0")) validity.clear();
+    if (year < 2010 && row["AUResult"] == "0") validity.assign(1, '-');
+    const bool passed = StrToInt(row["AUResult"]) > 0;
+    DataSet->Append();
+    DataSet->FieldByName("Pruefungsdatum")->SetAsString(row["AUDate"]);
+    DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
+    DataSet->FieldByName("Fahrzeugtyp")->SetAsString(row["VehicleGroupName"]);
+    DataSet->FieldByName("VIN")->SetAsString(row["VIN"]);
+    DataSet->FieldByName("PlaketteGueltigBis")->SetAsString(validity);
+    DataSet->FieldByName("Bestanden")->SetAsString(passed ? "Ja" : "Nein");
+    DataSet->FieldByName("VerantwortlichePerson")->SetAsString(row["Lastname"] + ", " + row["Surname"]);
+    DataSet->Post();
+  }
+  return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the builders share: their statements are printf-style patterns
+// formatted with the program's own table names, conditions and integers
+// only, never with a text of the user; a statement the database refuses
+// raises instead of reading as "nothing found".
+#include "Tdbtoolkit_old.h"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <variant>
+
+// An argument of a pattern: an integer for "%d", "%i" or "%02d", or a table
+// name or condition text of the program for "%s".
+using TSqlArg = std::variant<int, const char*>;
+
+// printf's rules for those conversions and "%%" (so "%%%%m" comes out as
+// "%%m", ready for a second pass). An argument left over is ignored, as
+// printf does; a missing one, one of the wrong kind or another conversion
+// throws std::invalid_argument.
+std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<TSqlArg> args);
+
+// The rows of a query, none when it found nothing; a failed statement
+// raises EDatabaseError.
+TDBRowList SelectReportRows(const std::string& sql);
+
+// "Jan" … "Dez": the month fields of the month statistics and the month
+// labels of the stock proofs.
+extern const std::array<const char*, 12> kReportMonthNames;

@@ -1,0 +1,84 @@
+#include "ReportBuilderTestSupport.h"
+
+#include "ReportComponent.h"
+#include "ReportTestSupport.h"
+#include "Tdbtoolkit_old.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+int InsertRow(const std::string& sql, const TSQLParams& params) {
+  if (!TDBToolkit().Exec(sql, params)) throw std::runtime_error("insert failed: " + sql);
+  return DBConnection->LastInsertId();
+}
+
+int AddVehicle(const std::string& plate, TSQLParam vehicleGroup) {
+  return InsertRow("INSERT INTO Vehicle (LicensePlate, VehicleGroupID) VALUES (?, ?)", {plate, vehicleGroup});
+}
+
+void AddVIN(int vehicle, const std::string& vin) {
+  InsertRow("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicle, vin});
+}
+
+int AddPerson(const std::string& surname, const std::string& lastname) {
+  return InsertRow("INSERT INTO Persons (Surname, Lastname) VALUES (?, ?)", {surname, lastname});
+}
+
+int AddAU(const TAUSeed& au) {
+  return InsertRow(
+      "INSERT INTO AUs (VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, AUResultBitMask, "
+      "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      {au.Vehicle, au.Inspector, au.Date, au.Result, au.Assigned, au.PlateUntil, au.Mask, au.Deleted});
+}
+
+int AddMovement(int badgeType, TSQLParam count, TSQLParam date, TSQLParam deleted, int reason) {
+  return InsertRow(
+      "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (?, ?, ?, ?, ?)",
+      {badgeType, count, date, reason, deleted});
+}
+
+void AddAUBadge(int movement, int au, TSQLParam badgeYear) {
+  InsertRow("INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, ?)", {movement, au, badgeYear});
+}
+
+void AddParticleBadge(int movement, TSQLParam colour) {
+  InsertRow("INSERT INTO ParticleBadge (BIID, Color) VALUES (?, ?)", {movement, colour});
+}
+
+std::vector<TRecordTexts> Records(TDataSet& dataSet) {
+  std::vector<TRecordTexts> records;
+  dataSet.First();
+  for (int r = 0; r < dataSet.RecordCount(); ++r, dataSet.Next()) {
+    TRecordTexts record;
+    for (int f = 0; f < dataSet.FieldCount(); ++f)
+      record[dataSet.Fields(f)->FieldName()] = dataSet.Fields(f)->AsString();
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+std::string PrintedText(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables,
+                        const std::string& dir) {
+  TReportComponent LL;
+  LL.DbAddTable(dataSet.Name(), dataSet.Name());
+  LL.OnDefineVariables = [&](TReportComponent& sender, bool, int&, bool&) {
+    sender.DefineVariable("Globals.VUMOVersion", "5.8.38");
+    sender.DefineVariable("Globals.Kontrollnummer", "AU-4711");
+    sender.DefineVariable("Globals.Jahr", std::to_string(year));
+    sender.DefineVariable("Globals.KontrollnummerGAPGSP", "GAP-0815");
+    for (const auto& [name, value] : variables) sender.DefineVariable(name, value);
+  };
+  LL.OnDefineFields = [&](TReportComponent& sender, bool, int& percentage, bool& last) {
+    DefineFieldsFromRecord(sender, dataSet, percentage, last);
+  };
+  dataSet.First();
+  const std::string pdf = dir + "/" + project + ".pdf";
+  const int result = LL.Print(std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + project,
+                              {rtPdfFile, false, project, pdf, nullptr});
+  if (result != REPORT_OK) throw std::runtime_error(project + ": " + LL.GetErrorText(result));
+  if (const char* keep = std::getenv("VUMO_KEEP_PDF_DIR"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / std::filesystem::path(pdf).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  return PdfText(pdf);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// For the builders' tests: rows of the tables they read, inserted with bound
+// values (an empty TSQLParam is NULL); a dataset's records as texts; a
+// project printed from a dataset with the statistics window's variables.
+#include "Sqlclass.h"
+#include "Treportmanager.h"
+#include "VirtualTable.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs a statement that must succeed; returns the new row's id.
+int InsertRow(const std::string& sql, const TSQLParams& params);
+
+int AddVehicle(const std::string& plate, TSQLParam vehicleGroup = 3);
+void AddVIN(int vehicle, const std::string& vin);
+int AddPerson(const std::string& surname, const std::string& lastname);
+
+struct TAUSeed {
+  TSQLParam Date;
+  int Vehicle = 0;
+  TSQLParam Result = 1;
+  TSQLParam Assigned = 0;
+  TSQLParam PlateUntil = "1899-12-30";
+  TSQLParam Mask = 0;
+  TSQLParam Deleted = 0;
+  int Inspector = 0;
+};
+int AddAU(const TAUSeed& au);
+
+// A row of BadgesInventory; returns its ID.
+int AddMovement(int badgeType, TSQLParam count, TSQLParam date, TSQLParam deleted = 0, int reason = 0);
+void AddAUBadge(int movement, int au, TSQLParam badgeYear);
+void AddParticleBadge(int movement, TSQLParam colour);
+
+// Field name -> text, per record in dataset order.
+using TRecordTexts = std::map<std::string, std::string>;
+std::vector<TRecordTexts> Records(TDataSet& dataSet);
+
+// Prints resources/Reports/<project> from the dataset's first record into
+// <dir>/<project>.pdf as the statistics window does (its variables for year
+// plus the given ones); returns pdftotext's text. The print result must be 0.
+// With VUMO_KEEP_PDF_DIR set, the PDF is copied into that folder.
+std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
+                        const TReportVariables& variables, const std::string& dir);

@@ -1,0 +1,395 @@
+// Stock proofs of the AU seals, glue seals and particulate badges: the
+// carried stock and the months of the worked examples, what counts nowhere,
+// the per-column queries as reference, and the printed projects.
+#include "DbTestSupport.h"
+#include "Exceptions.h"
+#include "ReportBuilderTestSupport.h"
+#include "Strings.h"
+#include "Tdbtoolkit_old.h"
+#include "Treportdatasets.h"
+#include "Treportqueries.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+// A movement: badge type, count, date, Deleted, and its companion row's
+// badge year (AU seals) or colour (particulate badges); none: no row.
+struct TMove {
+  int type;
+  TSQLParam count;
+  TSQLParam date;
+  TSQLParam deleted = 0;
+  std::optional<TSQLParam> companion = std::nullopt;
+};
+
+void Seed(const std::vector<TMove>& moves) {
+  TDBTransaction seeding;
+  for (const TMove& m : moves) {
+    const int id = AddMovement(m.type, m.count, m.date, m.deleted);
+    if (!m.companion) continue;
+    if (m.type == 4)
+      AddParticleBadge(id, *m.companion);
+    else
+      AddAUBadge(id, 0, *m.companion);
+  }
+  seeding.Commit();
+}
+
+// Expected months of one column group: the months named, each Zugang,
+// Abgang, Bestand; a month not named has no movement and keeps the stock.
+struct TColumn {
+  std::string prefix;
+  int carried;
+  std::map<int, std::array<int, 3>> months;
+};
+
+// The 13 records as the columns expect them: the empty one, "Jan" … "Dez".
+std::vector<TRecordTexts> Expected(const std::vector<TColumn>& columns) {
+  std::vector<TRecordTexts> records(13);
+  for (const TColumn& column : columns) {
+    int stock = column.carried;
+    for (int m = 1; m <= 12; ++m) {
+      std::array<int, 3> values = {0, 0, stock};
+      if (column.months.contains(m)) values = column.months.at(m);
+      stock = values[2];
+      TRecordTexts& record = records[m];
+      record["Monat"] = kReportMonthNames[m - 1];
+      record[column.prefix + "Zugang"] = std::to_string(values[0]);
+      record[column.prefix + "Abgang"] = std::to_string(values[1]);
+      record[column.prefix + "Bestand"] = std::to_string(values[2]);
+    }
+  }
+  for (const TColumn& column : columns)
+    for (const char* part : {"Zugang", "Abgang", "Bestand"}) records[0][column.prefix + part] = "";
+  records[0]["Monat"] = "";
+  return records;
+}
+
+TEST(StockProof, GlueSeals) {
+  struct TCase {
+    const char* name;
+    std::vector<TMove> moves;
+    TColumn expected;
+  } cases[] = {
+      {"NoBookings", {}, {"", 0, {}}},
+      {"StartTenMarchAndMay",
+       {{3, 10, "2018-06-01"}, {3, 50, "2019-03-05"}, {3, -3, "2019-03-10"}, {3, -2, "2019-03-20"}, {3, -4, "2019-05-02"}},
+       {"", 10, {{1, {0, 0, 10}}, {2, {0, 0, 10}}, {3, {50, 5, 55}}, {4, {0, 0, 55}}, {5, {0, 4, 51}}, {6, {0, 0, 51}},
+                 {12, {0, 0, 51}}}}},
+      {"OnlyEarlierYears", {{3, 7, "2017-02-01"}, {3, -2, "2018-08-08"}}, {"", 5, {{12, {0, 0, 5}}}}},
+      {"YearEdges",
+       {{3, 3, "2018-12-31"}, {3, 2, "2019-01-01"}, {3, 100, "2020-01-01"}},
+       {"", 3, {{1, {2, 0, 5}}, {12, {0, 0, 5}}}}},
+      {"CountsNowhere",
+       {{3, 9, "2019-02-03", 1}, {3, 9, "2019-02-03", TSQLParam()}, {2, 9, "2019-02-03"}, {5, 9, "2018-02-03"},
+        {3, 0, "2019-02-03"}, {3, 9, "kein Datum"}, {3, 9, ""}, {3, 9, TSQLParam()}, {3, 1, "2019-02-28"}},
+       {"", 0, {{2, {1, 0, 1}}}}},
+      {"IssuesBeyondTheStock", {{3, 2, "2018-01-01"}, {3, -5, "2019-04-30"}}, {"", 2, {{4, {0, 5, -3}}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProgramFolder own;
+    Seed(c.moves);
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
+    int carried = -1;
+    EXPECT_TRUE(TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(2019, carried));
+    EXPECT_EQ(carried, c.expected.carried);
+    EXPECT_EQ(Records(*dataSet), Expected({c.expected}));
+  }
+}
+
+TEST(StockProof, AUSealsByBadgeYear) {
+  struct TCase {
+    const char* name;
+    int year;
+    std::vector<TMove> moves;
+    std::array<int, 3> badgeYears;
+    std::vector<TColumn> expected;
+  } cases[] = {
+      {"2019CarriedReceivedIssued",
+       2019,
+       {{2, 30, "2018-11-01", 0, 2019}, {2, 100, "2019-03-15", 0, 2020}, {2, -1, "2019-04-02", 0, 2019}},
+       {2018, 2019, 2020},
+       {{"Jahr0_", 0, {}},
+        {"Jahr1_", 30, {{3, {0, 0, 30}}, {4, {0, 1, 29}}, {12, {0, 0, 29}}}},
+        {"Jahr2_", 0, {{2, {0, 0, 0}}, {3, {100, 0, 100}}, {12, {0, 0, 100}}}}}},
+      {"2011OlderBadgeYearsCountTogether",
+       2011,
+       {{2, 5, "2010-05-01", 0, 2010}, {2, 4, "2009-01-01", 0, 0}, {2, 2, "2011-02-01", 0, 2008},
+        {2, 6, "2011-03-01", 0, 2012}, {2, -1, "2011-03-02", 0, 2011}},
+       {2010, 2011, 2012},
+       {{"Jahr0_", 9, {{2, {2, 0, 11}}}}, {"Jahr1_", 0, {{3, {0, 1, -1}}}}, {"Jahr2_", 0, {{3, {6, 0, 6}}}}}},
+      {"2010TwoGroups",
+       2010,
+       {{2, 7, "2010-06-01", 0, 2009}, {2, 3, "2010-06-02", 0, 2011}, {2, 8, "2010-06-03", 0, 2012}},
+       {2010, 2011, 0},
+       {{"Jahr0_", 0, {{6, {7, 0, 7}}}}, {"Jahr1_", 0, {{6, {3, 0, 3}}}}, {"Jahr2_", 0, {}}}},
+      {"2005OneGroupUpTo2010",
+       2005,
+       {{2, 8, "2005-02-01", 0, 2010}, {2, 1, "2005-02-02", 0, 2011}, {2, 4, "2004-02-02", 0, 2005}},
+       {2005, 0, 0},
+       {{"Jahr0_", 4, {{2, {8, 0, 12}}}}, {"Jahr1_", 0, {}}, {"Jahr2_", 0, {}}}},
+      {"2019CountsNowhere",
+       2019,
+       {{2, 9, "2019-02-01", 1, 2019}, {2, 9, "2019-02-01", TSQLParam(), 2019}, {3, 9, "2019-02-01", 0, 2019},
+        {2, 0, "2019-02-01", 0, 2019}, {2, 9, "kein Datum", 0, 2019}, {2, 9, "2019-02-01"},
+        {2, 9, "2020-01-01", 0, 2019}, {2, 9, "2019-02-01", 0, 2012}, {2, 9, "2019-02-01", 0, TSQLParam()},
+        {2, TSQLParam(), "2019-02-01", 0, 2019}, {2, 1, "2019-01-31", 0, 2019}},
+       {2018, 2019, 2020},
+       {{"Jahr0_", 0, {}}, {"Jahr1_", 0, {{1, {1, 0, 1}}}}, {"Jahr2_", 0, {}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProgramFolder own;
+    Seed(c.moves);
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+    std::array<int, 6> out;
+    out.fill(-1);
+    EXPECT_TRUE(TReportManager(dataSet.get())
+                    .FillPlakettenbestandNachweissiegel(c.year, out[0], out[1], out[2], out[3], out[4], out[5]));
+    EXPECT_EQ(out, (std::array<int, 6>{c.expected[0].carried, c.expected[1].carried, c.expected[2].carried,
+                                        c.badgeYears[0], c.badgeYears[1], c.badgeYears[2]}));
+    EXPECT_EQ(Records(*dataSet), Expected(c.expected));
+  }
+}
+
+TEST(StockProof, ParticulateBadgesByColour) {
+  struct TCase {
+    const char* name;
+    std::vector<TMove> moves;
+    std::vector<TColumn> expected;
+  } cases[] = {
+      {"YellowReceiptGreenIssue",
+       {{4, 20, "2018-05-01", 0, 3}, {4, 5, "2018-06-01", 0, 4}, {4, 100, "2019-02-10", 0, 3}, {4, -1, "2019-02-11", 0, 4}},
+       {{"Typ2_", 0, {}},
+        {"Typ3_", 20, {{1, {0, 0, 20}}, {2, {100, 0, 120}}, {12, {0, 0, 120}}}},
+        {"Typ4_", 5, {{1, {0, 0, 5}}, {2, {0, 1, 4}}, {12, {0, 0, 4}}}}}},
+      {"CountsNowhere",
+       {{4, 9, "2019-03-01"}, {4, 9, "2019-03-01", 0, 5}, {4, 9, "2019-03-01", 1, 2}, {3, 9, "2019-03-01", 0, 2},
+        {4, 9, "2020-03-01", 0, 2}, {4, 9, "2019-03-01", 0, TSQLParam()}, {4, TSQLParam(), "2019-03-01", 0, 2},
+        {4, 2, "2019-01-05", 0, 2}, {4, -3, "2017-01-05", 0, 4}},
+       {{"Typ2_", 0, {{1, {2, 0, 2}}}}, {"Typ3_", 0, {}}, {"Typ4_", -3, {}}}},
+      {"NoBookings", {}, {{"Typ2_", 0, {}}, {"Typ3_", 0, {}}, {"Typ4_", 0, {}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProgramFolder own;
+    Seed(c.moves);
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandFeinstaub");
+    std::array<int, 3> out;
+    out.fill(-1);
+    EXPECT_TRUE(TReportManager(dataSet.get()).FillPlakettenbestandFeinstaub(2019, out[0], out[1], out[2]));
+    EXPECT_EQ(out, (std::array<int, 3>{c.expected[0].carried, c.expected[1].carried, c.expected[2].carried}));
+    EXPECT_EQ(Records(*dataSet), Expected(c.expected));
+  }
+}
+
+// The proofs' own statements, one per column and sum: the carried stock,
+// then per month the receipts and the issues.
+struct TReferenceColumn {
+  int carried = 0;
+  std::array<int, 12> receipts{}, issues{};
+};
+
+TReferenceColumn ReferenceColumn(const std::string& carried, const std::string& receipts, const std::string& issues) {
+  TReferenceColumn column;
+  const TDBRowList stock = SelectReportRows(carried);
+  column.carried = stock.empty() ? 0 : StrToIntDef(stock[0].at("NumPlaketten"), 0);
+  for (const auto& [sql, target] : {std::pair{receipts, &column.receipts}, std::pair{issues, &column.issues}})
+    for (const AnsiStringHash& row : SelectReportRows(sql)) {
+      const int month = StrToIntDef(row.at("Monat"), 0);
+      if (month >= 1 && month <= 12) (*target)[month - 1] = StrToInt(row.at("NumPlaketten"));
+    }
+  return column;
+}
+
+TColumn AsExpected(const std::string& prefix, const TReferenceColumn& reference) {
+  TColumn column{prefix, reference.carried, {}};
+  int stock = reference.carried;
+  for (int m = 1; m <= 12; ++m) {
+    stock += reference.receipts[m - 1] - reference.issues[m - 1];
+    column.months[m] = {reference.receipts[m - 1], reference.issues[m - 1], stock};
+  }
+  return column;
+}
+
+const char* const kMonthSelect = "SELECT strftime('%%%%m', bi.BadgeDate) AS Monat, ";
+
+TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
+  TestProgramFolder folder;
+  std::mt19937 random(815);
+  std::vector<TMove> moves;
+  const TSQLParam dates[] = {"2009-12-31", "2010-01-01", "2010-07-15", "2011-03-03", "2018-12-31", "2019-01-01",
+                             "2019-06-30", "2019-12-31", "2020-01-01", "kein Datum", TSQLParam()};
+  const std::optional<TSQLParam> companions[] = {0,    2005, 2009, 2010, 2011, 2012, 2018,        2019,
+                                                  2020, 2,    3,    4,    5,    TSQLParam(), std::nullopt};
+  for (int i = 0; i < 600; ++i)
+    moves.push_back({2 + int(random() % 4), random() % 25 == 0 ? TSQLParam() : TSQLParam(int(random() % 41) - 20),
+                     dates[random() % std::size(dates)],
+                     random() % 9 == 0 ? TSQLParam(1) : random() % 17 == 0 ? TSQLParam() : TSQLParam(0),
+                     companions[random() % std::size(companions)]});
+  Seed(moves);
+
+  for (int year : {2005, 2010, 2011, 2019}) {
+    SCOPED_TRACE(year);
+    {
+      const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
+      int carried = 0;
+      TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(year, carried);
+      const std::string where = "FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND strftime('%%Y', bi.BadgeDate) ";
+      const TReferenceColumn reference = ReferenceColumn(
+          FormatSqlPattern("SELECT SUM(bi.Count) AS NumPlaketten " + where + "< '%d' AND bi.Deleted != 1", {year}),
+          FormatSqlPattern("SELECT strftime('%%m', bi.BadgeDate) AS Monat, SUM(bi.Count) AS NumPlaketten " + where +
+                               "= '%d' AND bi.Count > 0 AND bi.Deleted != 1 GROUP BY strftime('%%m', bi.BadgeDate)",
+                           {year}),
+          FormatSqlPattern("SELECT strftime('%%m', bi.BadgeDate) AS Monat, SUM(bi.Count)*-1 AS NumPlaketten " + where +
+                               "= '%d' AND bi.Count < 0 AND bi.Deleted != 1 GROUP BY strftime('%%m', bi.BadgeDate)",
+                           {year}));
+      EXPECT_EQ(carried, reference.carried);
+      EXPECT_EQ(Records(*dataSet), Expected({AsExpected("", reference)}));
+    }
+    {
+      const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+      std::array<int, 6> out{};
+      TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(year, out[0], out[1], out[2], out[3], out[4],
+                                                                        out[5]);
+      const std::string from =
+          "FROM AUBadge ib LEFT JOIN BadgesInventory bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 WHERE "
+          "strftime('%%%%Y', bi.BadgeDate) ";
+      const std::string ofYear = " AND (ib.BadgeYear = %%d OR (%%d <= 2010 AND ib.BadgeYear <= 2010)) AND bi.Deleted != 1";
+      std::vector<TColumn> expected;
+      for (int j = 0; j < 3; ++j) {
+        const int badgeYear = out[3 + j];
+        TReferenceColumn reference;
+        if (badgeYear != 0) {
+          const auto pass = [&](const std::string& pattern) {
+            return FormatSqlPattern(FormatSqlPattern(pattern, {}), {year, badgeYear, badgeYear});
+          };
+          reference = ReferenceColumn(
+              pass("SELECT SUM(bi.Count) AS NumPlaketten " + from + "< '%%d'" + ofYear),
+              pass(kMonthSelect + std::string("SUM(bi.Count) AS NumPlaketten ") + from + "= '%%d' AND bi.Count > 0" +
+                   ofYear + " GROUP BY strftime('%%%%m', bi.BadgeDate)"),
+              pass(kMonthSelect + std::string("SUM(bi.Count)*-1 AS NumPlaketten ") + from +
+                   "= '%%d' AND bi.Count < 0" + ofYear + " GROUP BY strftime('%%%%m', bi.BadgeDate)"));
+        }
+        EXPECT_EQ(out[j], reference.carried) << j;
+        expected.push_back(AsExpected("Jahr" + std::to_string(j) + "_", reference));
+      }
+      EXPECT_EQ(Records(*dataSet), Expected(expected));
+    }
+    {
+      const auto dataSet = CreateReportDataSet("VTPlakettenbestandFeinstaub");
+      std::array<int, 3> out{};
+      TReportManager(dataSet.get()).FillPlakettenbestandFeinstaub(year, out[0], out[1], out[2]);
+      const std::string from =
+          "FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 AND "
+          "strftime('%%%%Y', bi.BadgeDate) ";
+      std::vector<TColumn> expected;
+      for (int colour = 2; colour <= 4; ++colour) {
+        const auto pass = [&](const std::string& pattern) {
+          return FormatSqlPattern(FormatSqlPattern(pattern, {year}), {colour});
+        };
+        const std::string rest = " AND pb.Color = %%d AND bi.Deleted != 1";
+        const TReferenceColumn reference = ReferenceColumn(
+            pass("SELECT SUM(bi.Count) AS NumPlaketten " + from + "< '%d'" + rest),
+            pass(kMonthSelect + std::string("SUM(bi.Count) AS NumPlaketten ") + from + "= '%d' AND bi.Count > 0" +
+                 rest + " GROUP BY strftime('%%%%m', bi.BadgeDate)"),
+            pass(kMonthSelect + std::string("SUM(bi.Count)*-1 AS NumPlaketten ") + from + "= '%d' AND bi.Count < 0" +
+                 rest + " GROUP BY strftime('%%%%m', bi.BadgeDate)"));
+        EXPECT_EQ(out[colour - 2], reference.carried) << colour;
+        expected.push_back(AsExpected("Typ" + std::to_string(colour) + "_", reference));
+      }
+      EXPECT_EQ(Records(*dataSet), Expected(expected));
+    }
+  }
+}
+
+bool Holds(const std::string& text, std::initializer_list<const char*> words) {
+  bool all = true;
+  for (const char* word : words)
+    if (text.find(word) == std::string::npos) {
+      ADD_FAILURE() << "missing " << word;
+      all = false;
+    }
+  return all;
+}
+
+TEST(StockProof, PrintsTheProofsWithTheWindowsVariables) {
+  TestProgramFolder folder;
+  Seed({{2, 30, "2018-11-01", 0, 2019}, {2, 100, "2019-03-15", 0, 2020}, {2, -1, "2019-04-02", 0, 2019},
+        {3, 10, "2018-06-01"}, {3, 50, "2019-03-05"}, {3, -3, "2019-03-10"}, {3, -2, "2019-03-20"},
+        {3, -4, "2019-05-02"}, {4, 20, "2018-05-01", 0, 3}, {4, 5, "2018-06-01", 0, 4}, {4, 100, "2019-02-10", 0, 3},
+        {4, -1, "2019-02-11", 0, 4}});
+  {
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+    int s0, s1, s2, y0, y1, y2;
+    TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(2019, s0, s1, s2, y0, y1, y2);
+    const std::string text = PrintedText(
+        "PlakettenbestandNachweissiegel.lst", *dataSet, 2019,
+        {{"Plakettenbestand.Bestand_Vorjahr0", std::to_string(s0)}, {"Plakettenbestand.Bestand_Vorjahr1", std::to_string(s1)},
+         {"Plakettenbestand.Bestand_Vorjahr2", std::to_string(s2)}, {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
+         {"Globals.Jahreszahl_Jahr1", std::to_string(y1)}, {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
+        folder.Dir());
+    EXPECT_TRUE(Holds(text, {"Bestandsnachweis AU-Nachweissiegel 2019", "AU-4711", "Nachweissiegel 2018",
+                             "Nachweissiegel 2019", "Nachweissiegel 2020", "Bestand 2019: 30", "Jan", "Mär", "Dez",
+                             " 29", " 100", "Seite 1 von 1"}))
+        << text;
+  }
+  {
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+    int s0, s1, s2, y0, y1, y2;
+    TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(2009, s0, s1, s2, y0, y1, y2);
+    const std::string text = PrintedText(
+        "PlakettenbestandNachweissiegel.lst", *dataSet, 2009,
+        {{"Plakettenbestand.Bestand_Vorjahr0", "0"}, {"Plakettenbestand.Bestand_Vorjahr1", "0"},
+         {"Plakettenbestand.Bestand_Vorjahr2", "0"}, {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
+         {"Globals.Jahreszahl_Jahr1", std::to_string(y1)}, {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
+        folder.Dir());
+    EXPECT_TRUE(Holds(text, {"Nachweissiegel 2009", "Bestand 2009: 0"})) << text;
+    EXPECT_EQ(text.find("Nachweissiegel 0"), std::string::npos) << "a group without badge year is hidden\n" << text;
+  }
+  {
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
+    int carried;
+    TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(2019, carried);
+    const std::string text = PrintedText("PlakettenbestandKFZKlebesiegel.lst", *dataSet, 2019,
+                                         {{"Plakettenbestand.Bestand_Vorjahr", std::to_string(carried)}}, folder.Dir());
+    EXPECT_TRUE(Holds(text, {"Bestandsnachweis KFZ-Klebesiegel 2019", "Bestand am 1. Januar: 10", "Mär", " 50",
+                             " 55", " 51"}))
+        << text;
+  }
+  {
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandFeinstaub");
+    int red, yellow, green;
+    TReportManager(dataSet.get()).FillPlakettenbestandFeinstaub(2019, red, yellow, green);
+    const std::string text = PrintedText("PlakettenbestandFeinstaub.lst", *dataSet, 2019,
+                                         {{"Plakettenbestand.Bestand2", std::to_string(red)},
+                                          {"Plakettenbestand.Bestand3", std::to_string(yellow)},
+                                          {"Plakettenbestand.Bestand4", std::to_string(green)}},
+                                         folder.Dir());
+    EXPECT_TRUE(Holds(text, {"Bestandsnachweis Feinstaubplaketten 2019", "rot", "gelb", "grün", "Bestand gelb: 20",
+                             "Bestand grün: 5", " 120", " 4"}))
+        << text;
+  }
+}
+
+TEST(StockProof, ARefusedStatementRaisesAndAppendsNothing) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(TDBToolkit().Exec("DROP TABLE BadgesInventory"));
+  const auto glue = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
+  const auto seals = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+  const auto particulate = CreateReportDataSet("VTPlakettenbestandFeinstaub");
+  int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  EXPECT_THROW(TReportManager(glue.get()).FillPlakettenbestandKFZKlebesiegel(2019, a), EDatabaseError);
+  EXPECT_THROW(TReportManager(seals.get()).FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f), EDatabaseError);
+  EXPECT_THROW(TReportManager(particulate.get()).FillPlakettenbestandFeinstaub(2019, a, b, c), EDatabaseError);
+  EXPECT_EQ(glue->RecordCount() + seals->RecordCount() + particulate->RecordCount(), 0);
+}
+
+}  // namespace
