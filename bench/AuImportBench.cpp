@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProgramFolder.h"
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
 #include "Tperson.h"
@@ -65,25 +66,15 @@ std::string AwnFile(int i) {
 
 // A private program folder with a copy of the factory database and the
 // import folder filled with the generated files.
-struct TBenchFolder {
+struct TBenchFolder : TBenchProgramFolder {
   TBenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vumo-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    fs::create_directories(dir + "/DB");
     fs::create_directories(dir + "/ZQTAB");
-    fs::copy_file(VUMO_FACTORY_DB_FILE, dir + "/DB/VUMO.db");
     for (int i = 0; i < kFiles; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "/ZQTAB/A%05d.AWN", i);
       std::ofstream(dir + name, std::ios::binary) << AwnFile(i);
     }
   }
-  ~TBenchFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string dir;
 };
 
 class TNoStatus : public IImportStatus {

@@ -3,6 +3,7 @@
 // type. Each is measured against its baseline in the same run: the same query
 // through raw sqlite3 into rows of texts, then a bare fill of a list grid.
 #include "Application.h"
+#include "BenchProgramFolder.h"
 #include "BadgesForm.h"
 #include "MultiStringGrid.h"
 #include "Sqlclass.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kMovements = 50000;
 
@@ -57,13 +57,8 @@ void Exec(sqlite3* db, const char* sql) {
 
 // A program folder whose stock book holds kMovements movements of every
 // kind, a third of the AU badges issued to AUs of 1,000 vehicles.
-struct TBenchFolder {
+struct TBenchFolder : TBenchProgramFolder {
   TBenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vumo-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    fs::create_directories(dir + "/DB");
-    fs::copy_file(VUMO_FACTORY_DB_FILE, Database());
     sqlite3* db = nullptr;
     if (sqlite3_open(Database().c_str(), &db) != SQLITE_OK) std::abort();
     Exec(db, "BEGIN");
@@ -113,12 +108,6 @@ struct TBenchFolder {
     Exec(db, "COMMIT");
     sqlite3_close(db);
   }
-  ~TBenchFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Database() const { return dir + "/DB/VUMO.db"; }
-  std::string dir;
 };
 
 TBenchFolder& Folder() {

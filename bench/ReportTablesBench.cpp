@@ -13,33 +13,21 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchProgramFolder.h"
 #include "Csvexporter.h"
 #include "Reporttablebuilders.h"
 #include "Sqlclass.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kVehicles = 20000;
 constexpr int kYears[] = {2016, 2017, 2018};  // one AU of each vehicle per year
 constexpr int kYear = 2018;
 
 // A private program folder with the factory database and the AUs.
-struct TBenchFolder {
-  TBenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vumo-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    fs::create_directories(dir + "/DB");
-    fs::copy_file(VUMO_FACTORY_DB_FILE, Database());
-    Fill();
-  }
-  ~TBenchFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Database() const { return dir + "/DB/VUMO.db"; }
+struct TBenchFolder : TBenchProgramFolder {
+  TBenchFolder() { Fill(); }
 
   void Fill() const {
     static const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
@@ -94,8 +82,6 @@ struct TBenchFolder {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-
-  std::string dir;
 };
 
 TBenchFolder& Folder() {

@@ -1,8 +1,8 @@
 // Stock proofs: per month the receipts, the issues and the stock at the
 // month's end, from the stock carried into the year. The movements of the
-// type are read once, summed by what the proof tells apart (before or in the
-// year, month, receipt or issue, and badge year or colour), each condition
-// evaluated by the database as the proof's per-column queries evaluate it.
+// type are read once, summed by month of the year (or before it) and badge
+// year or colour, each condition evaluated by the database as the proof's
+// per-column queries evaluate it.
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
@@ -13,37 +13,38 @@
 
 namespace {
 
-// Movements alike in what a proof tells apart; the conditions read "1", "0"
-// or "" for NULL.
+// The movements of a key (badge year or colour) in one month of the year, or
+// in the years before it: their sum, and the sums of their receipts
+// (Count > 0) and issues (Count < 0).
 struct TMovementSum {
-  std::string Earlier, InYear;  // year of BadgeDate before / equal to the statistics year
-  int Month = 0;                // 1 … 12; 0 for none
-  std::string Receipt, Issue;   // Count > 0 / Count < 0
-  std::string Key, UpTo2010;    // badge year or colour; badge year <= 2010
-  int Sum = 0;
+  int Month = 0;  // 1 … 12; 0 for the years before
+  std::string Key, UpTo2010;  // the key's text; for badge years, whether <= 2010 ("1", "0", "" for NULL)
+  int Total = 0, Receipts = 0, Issues = 0;
 };
 
-// keyColumn and upTo2010Column are expressions of the statement (or "NULL").
+// keyColumn and upTo2010Column are expressions of the statement, or "NULL".
+// Grouped by month and key only: few groups, one pass over the movements.
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column) {
   const std::string sql = FormatSqlPattern(
-      "SELECT strftime('%%Y', bi.BadgeDate) < '%d' AS Earlier, strftime('%%Y', bi.BadgeDate) = '%d' AS InYear, \t\t"
-      "strftime('%%m', bi.BadgeDate) AS Monat, bi.Count > 0 AS Receipt, bi.Count < 0 AS Issue, \t\t"
-      "%s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten \t\t%s AND \t\tbi.Deleted != 1 \t\t"
-      "GROUP BY 1, 2, 3, 4, 5, 6, 7",
-      {year, year, keyColumn.c_str(), upTo2010Column.c_str(), from.c_str()});
+      "SELECT CASE WHEN strftime('%%Y', bi.BadgeDate) < '%d' THEN '00' ELSE strftime('%%m', bi.BadgeDate) END "
+      "AS Monat, 		%s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten, 		"
+      "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, 		"
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge 		"
+      "%s AND 		strftime('%%Y', bi.BadgeDate) <= '%d' AND 		bi.Deleted != 1 		GROUP BY 1, 2",
+      {year, keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), year});
   std::vector<TMovementSum> sums;
   for (AnsiStringHash& row : SelectReportRows(sql)) {
     TMovementSum sum;
-    sum.Earlier = row["Earlier"];
-    sum.InYear = row["InYear"];
-    const int month = StrToIntDef(row["Monat"], 0);
-    sum.Month = month >= 1 && month <= 12 ? month : 0;
-    sum.Receipt = row["Receipt"];
-    sum.Issue = row["Issue"];
+    const int month = StrToIntDef(row["Monat"], -1);
+    if (month < 0 || month > 12) continue;
+    sum.Month = month;
     sum.Key = row["KeyValue"];
     sum.UpTo2010 = row["UpTo2010"];
-    sum.Sum = StrToIntDef(row["NumPlaketten"], 0);  // NULL: a sum over nothing
+    // NULL: a sum over nothing
+    sum.Total = StrToIntDef(row["NumPlaketten"], 0);
+    sum.Receipts = StrToIntDef(row["Zugaenge"], 0);
+    sum.Issues = -StrToIntDef(row["Abgaenge"], 0);
     sums.push_back(std::move(sum));
   }
   return sums;
@@ -61,10 +62,12 @@ TStockColumn SumColumn(const std::vector<TMovementSum>& sums, std::string prefix
   TStockColumn column{std::move(prefix)};
   for (const TMovementSum& sum : sums) {
     if (!belongs(sum)) continue;
-    if (sum.Earlier == "1") column.Carried += sum.Sum;
-    if (sum.InYear != "1" || sum.Month == 0) continue;
-    if (sum.Receipt == "1") column.Receipts[sum.Month - 1] += sum.Sum;
-    if (sum.Issue == "1") column.Issues[sum.Month - 1] -= sum.Sum;
+    if (sum.Month == 0) {
+      column.Carried += sum.Total;
+    } else {
+      column.Receipts[sum.Month - 1] += sum.Receipts;
+      column.Issues[sum.Month - 1] += sum.Issues;
+    }
   }
   return column;
 }

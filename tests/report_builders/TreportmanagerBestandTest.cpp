@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -71,6 +72,31 @@ std::vector<TRecordTexts> Expected(const std::vector<TColumn>& columns) {
   return records;
 }
 
+// A proof filled on a fresh database holding the moves: the out values in
+// order, and the records.
+struct TProof {
+  std::vector<int> out;
+  std::vector<TRecordTexts> records;
+};
+
+TProof RunProof(const char* dataSetName, const std::vector<TMove>& moves, int outValues,
+                const std::function<bool(TReportManager&, std::vector<int>&)>& fill) {
+  TestProgramFolder folder;
+  Seed(moves);
+  const auto dataSet = CreateReportDataSet(dataSetName);
+  TProof proof{std::vector<int>(outValues, -1), {}};
+  TReportManager manager(dataSet.get());
+  EXPECT_TRUE(fill(manager, proof.out));
+  proof.records = Records(*dataSet);
+  return proof;
+}
+
+std::vector<int> Carried(const std::vector<TColumn>& columns) {
+  std::vector<int> carried;
+  for (const TColumn& column : columns) carried.push_back(column.carried);
+  return carried;
+}
+
 TEST(StockProof, GlueSeals) {
   struct TCase {
     const char* name;
@@ -94,13 +120,11 @@ TEST(StockProof, GlueSeals) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestProgramFolder own;
-    Seed(c.moves);
-    const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
-    int carried = -1;
-    EXPECT_TRUE(TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(2019, carried));
-    EXPECT_EQ(carried, c.expected.carried);
-    EXPECT_EQ(Records(*dataSet), Expected({c.expected}));
+    const TProof proof = RunProof("VTPlakettenbestandKFZKlebesiegel", c.moves, 1, [](TReportManager& m, auto& out) {
+      return m.FillPlakettenbestandKFZKlebesiegel(2019, out[0]);
+    });
+    EXPECT_EQ(proof.out, Carried({c.expected}));
+    EXPECT_EQ(proof.records, Expected({c.expected}));
   }
 }
 
@@ -146,16 +170,13 @@ TEST(StockProof, AUSealsByBadgeYear) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestProgramFolder own;
-    Seed(c.moves);
-    const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
-    std::array<int, 6> out;
-    out.fill(-1);
-    EXPECT_TRUE(TReportManager(dataSet.get())
-                    .FillPlakettenbestandNachweissiegel(c.year, out[0], out[1], out[2], out[3], out[4], out[5]));
-    EXPECT_EQ(out, (std::array<int, 6>{c.expected[0].carried, c.expected[1].carried, c.expected[2].carried,
-                                        c.badgeYears[0], c.badgeYears[1], c.badgeYears[2]}));
-    EXPECT_EQ(Records(*dataSet), Expected(c.expected));
+    const TProof proof = RunProof("VTPlakettenbestandNachweissiegel", c.moves, 6, [&](TReportManager& m, auto& out) {
+      return m.FillPlakettenbestandNachweissiegel(c.year, out[0], out[1], out[2], out[3], out[4], out[5]);
+    });
+    std::vector<int> out = Carried(c.expected);
+    out.insert(out.end(), c.badgeYears.begin(), c.badgeYears.end());
+    EXPECT_EQ(proof.out, out);
+    EXPECT_EQ(proof.records, Expected(c.expected));
   }
 }
 
@@ -179,14 +200,11 @@ TEST(StockProof, ParticulateBadgesByColour) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestProgramFolder own;
-    Seed(c.moves);
-    const auto dataSet = CreateReportDataSet("VTPlakettenbestandFeinstaub");
-    std::array<int, 3> out;
-    out.fill(-1);
-    EXPECT_TRUE(TReportManager(dataSet.get()).FillPlakettenbestandFeinstaub(2019, out[0], out[1], out[2]));
-    EXPECT_EQ(out, (std::array<int, 3>{c.expected[0].carried, c.expected[1].carried, c.expected[2].carried}));
-    EXPECT_EQ(Records(*dataSet), Expected(c.expected));
+    const TProof proof = RunProof("VTPlakettenbestandFeinstaub", c.moves, 3, [](TReportManager& m, auto& out) {
+      return m.FillPlakettenbestandFeinstaub(2019, out[0], out[1], out[2]);
+    });
+    EXPECT_EQ(proof.out, Carried(c.expected));
+    EXPECT_EQ(proof.records, Expected(c.expected));
   }
 }
 
