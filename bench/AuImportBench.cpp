@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchProgramFolder.h"
+#include "BenchSupport.h"
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
 #include "Tperson.h"

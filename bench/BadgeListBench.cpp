@@ -3,7 +3,7 @@
 // type. Each is measured against its baseline in the same run: the same query
 // through raw sqlite3 into rows of texts, then a bare fill of a list grid.
 #include "Application.h"
-#include "BenchProgramFolder.h"
+#include "BenchSupport.h"
 #include "BadgesForm.h"
 #include "MultiStringGrid.h"
 #include "Sqlclass.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <variant>
 
-#include "BenchProgramFolder.h"
+#include "BenchSupport.h"
 #include "Sqlclass.h"
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
@@ -115,22 +115,9 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-void OpenConnection() {
-  if (DBConnection) return;
-  DBConnection = new TSQL;
-  DBConnection->Open(Folder().Database());
-}
+void OpenConnection() { OpenBenchConnection(Folder().Database()); }
 
-struct TFigures {
-  double seconds = 0;
-  int runs = 0;
-  std::size_t records = 0;
-  void Add(std::chrono::steady_clock::time_point start) {
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-  }
-  double Mean() const { return runs ? seconds / runs : 0; }
-};
+using TFigures = TBenchFigures;
 
 std::map<std::string, TFigures> gFigures;
 

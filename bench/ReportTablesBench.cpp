@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchProgramFolder.h"
+#include "BenchSupport.h"
 #include "Csvexporter.h"
 #include "Reporttablebuilders.h"
 #include "Sqlclass.h"
@@ -89,21 +89,9 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-void OpenConnection() {
-  if (DBConnection) return;
-  DBConnection = new TSQL;
-  DBConnection->Open(Folder().Database());
-}
+void OpenConnection() { OpenBenchConnection(Folder().Database()); }
 
-struct TFigures {
-  double seconds = 0;
-  int runs = 0;
-  void Add(std::chrono::steady_clock::time_point start) {
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-  }
-  double Mean() const { return runs ? seconds / runs : 0; }
-};
+using TFigures = TBenchFigures;
 
 TFigures gRaw, gLoad, gTotals, gWhole;
 std::size_t gVehicles = 0;
