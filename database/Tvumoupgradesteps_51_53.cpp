@@ -74,12 +74,13 @@ constexpr const char* kBatch_5_2_1 =
     " INSERT INTO BadgesReasons(ID, Reason) VALUES ( 7, 'Siegel verklebt' );"
     " UPDATE BadgesInventory SET BadgeReasonID = 7 WHERE BadgeReasonID = 6 AND BadgeTypeID = 2;";
 
-// A guideline of -1 is the old guideline 4. A vehicle that carries a plate has
-// a registration; one with an empty plate keeps its "no registration" mark.
+// A guideline of -1 is the old guideline 4. LicensePlate is NOT NULL, so the
+// condition holds for every vehicle: the step clears every stored "no
+// registration" mark, which earlier versions wrote wrongly.
 constexpr const char* kBatch_5_3_0 =
     "UPDATE AUs SET Guideline = 4 WHERE guideline = -1;"
     "UPDATE vehicle SET HasNoRegistration = 0 WHERE HasNoRegistration = 1 AND ( LicensePlate is NOT "
-    "NULL AND LicensePlate != '' );";
+    "NULL OR LicensePlate != '' );";
 
 // GAP/GSP seal bookings take the date of their GAP.
 constexpr const char* kBatch1_5_3_1 =

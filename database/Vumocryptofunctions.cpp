@@ -7,11 +7,19 @@
 
 #include <cstring>
 
+#include "DialogService.h"
 #include "Encoding.h"
 #include "Registry.h"
 #include "Tvumoconfiguration.h"
 
+namespace {
+
+bool catalogKeyNoticeShown = false;
+
+}  // namespace
+
 std::string DecryptCatalogText(const std::string& hexText, const std::string& key) {
+  if (hexText.empty() || key.empty() || key[0] == '\0') return std::string();
   std::string cipherText;
   CryptoPP::StringSource(hexText, true,
                          new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipherText)));
@@ -33,3 +41,21 @@ std::string GetCatalogKey() {
   if (!registry.OpenKeyReadOnly(kVumoRegistryKey)) return "";
   return registry.ReadString("CatalogKey");
 }
+
+std::string GetCatalogLookupKey() {
+  const std::string key = GetCatalogKey();
+  const size_t length = std::strlen(key.c_str());
+  if (length >= CryptoPP::Blowfish::MIN_KEYLENGTH && length <= CryptoPP::Blowfish::MAX_KEYLENGTH)
+    return key;
+  if (!catalogKeyNoticeShown) {
+    catalogKeyNoticeShown = true;
+    MessageDlg(
+        "Der Schlüssel des Fahrzeugkatalogs (CatalogKey) fehlt in der Systemkonfiguration oder ist "
+        "ungültig.\nHersteller, Fahrzeugarten und Typen aus dem Fahrzeugkatalog können daher nicht "
+        "angezeigt werden.",
+        mtError, mbOK);
+  }
+  return std::string();
+}
+
+void ResetCatalogKeyNotice() { catalogKeyNoticeShown = false; }

@@ -51,7 +51,11 @@ void TVehicle::ToFields() {
   SetField("LicensePlate", LicensePlate);
   SetField("KBA2", KBA2);
   SetField("KBA3", KBA3);
-  SetDateField("InitialRegistration", InitialRegistration);
+  // No date is empty text here, not the zero date: readers of the column
+  // take an unset registration as empty.
+  SetField("InitialRegistration", static_cast<int64_t>(InitialRegistration) == 0
+                                      ? std::string()
+                                      : DBDateText(InitialRegistration));
   SetIntField("VehicleGroupID", VehicleGroupID);
   SetField("EmissionCode", EmissionCode);
   SetFlagField("HasNoEmissionCode", HasNoEmissionCode);

@@ -87,8 +87,9 @@ class TVehicle : public TVUMODBObject {
   int32_t FindDuplicate() const;
 
   // Catalogue lookups (Tvehiclecatalogue.cpp). Names come deciphered with the
-  // catalogue key; a failed query gives an empty result. An empty key looks
-  // up by the extended information instead.
+  // catalogue key; without one they are empty (and the user is told once). A
+  // failed query gives an empty result. An empty key argument looks up by the
+  // extended information instead.
   static std::map<int32_t, std::string> GetPropulsionList();
   static std::map<int32_t, std::string> GetVehicleGroupList();
   std::map<int32_t, std::string> LookupManufacturer(const std::string& kba2) const;

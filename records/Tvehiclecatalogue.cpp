@@ -14,7 +14,7 @@ TIDTextMap SelectMap(const std::string& sql, const TSQLParams& params, const std
   TIDTextMap result;
   TDBRowList rows;
   if (!TDBToolkit().Select(sql, rows, params)) return result;
-  const std::string key = decipher ? GetCatalogKey() : std::string();
+  const std::string key = decipher ? GetCatalogLookupKey() : std::string();
   for (auto& row : rows) {
     const std::string& text = row[column];
     result.emplace(StrToInt(row["ID"]), decipher ? DecryptCatalogText(text, key) : text);
@@ -45,7 +45,7 @@ std::string TVehicle::LookupMode(const std::string& kba1) const {
   TDBRowList rows;
   if (!TDBToolkit().Select("SELECT Mode FROM VehicleMode WHERE KBA1 = ?", rows, {search}))
     return std::string();
-  return DecryptCatalogText(rows.front()["Mode"], GetCatalogKey());
+  return DecryptCatalogText(rows.front()["Mode"], GetCatalogLookupKey());
 }
 
 TIDTextMap TVehicle::LookupType(const std::string& kba2, const std::string& kba3) const {

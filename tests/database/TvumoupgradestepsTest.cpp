@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  "SELECT group_concat(HasNoRegistration, ',') || ' ' || (SELECT group_concat(Guideline, ',') FROM AUs)"
                  " FROM Vehicle",
-                 "0,1,0 4,5", "5.3.1.0"},
+                 "0,0,0 4,5", "5.3.1.0"},
         StepCase{"V5_3_1_SealDatesAndVINTypes", {}, DBVersion_5_3_1, UpgradeFrom_5_3_1,
                  "DELETE FROM VINTypes;"
                  "INSERT INTO VINTypes VALUES (0, 'Undefined'), (1, 'Hand'), (2, 'Hand-Fahrzeugschein'), (3, 'OBD'),"

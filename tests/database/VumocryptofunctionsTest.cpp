@@ -34,7 +34,15 @@ TEST(DecryptCatalogText, FixtureNames) {
 TEST(DecryptCatalogText, CutAtTheFirstZeroByte) {
   EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", kTestKey), "abc");  // abc + five zero bytes
   EXPECT_EQ(DecryptCatalogText("944D8E9F6FBFD238", kTestKey), "BMW AG12");  // 8 bytes, no zero
-  EXPECT_EQ(DecryptCatalogText("", kTestKey), "");
+}
+
+TEST(DecryptCatalogText, EmptyTextOrEmptyKeyGivesEmptyText) {
+  struct Case { const char* name; std::string hex; std::string key; };
+  const Case cases[] = {{"empty text", "", kTestKey},
+                        {"empty text, no key", "", ""},
+                        {"no key", "3926C2E15B71B705", ""},
+                        {"key starting with a zero byte", "3926C2E15B71B705", std::string("\0abcdefgh", 9)}};
+  for (const Case& c : cases) EXPECT_EQ(DecryptCatalogText(c.hex, c.key), "") << c.name;
 }
 
 TEST(DecryptCatalogText, KnownBlowfishVector) {

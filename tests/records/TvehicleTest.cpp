@@ -84,7 +84,7 @@ TEST_F(TVehicleTest, FreshVehicleStoresDefaults) {
   ASSERT_TRUE(db.Select("SELECT * FROM Vehicle WHERE ID = ?", rows, {v.ID}));
   EXPECT_EQ(rows[0]["LicensePlate"], "");
   EXPECT_EQ(rows[0]["KBA2"], "");
-  EXPECT_EQ(rows[0]["InitialRegistration"], "1899-12-30");
+  EXPECT_EQ(rows[0]["InitialRegistration"], "");
   EXPECT_EQ(rows[0]["VehicleGroupID"], "0");
   EXPECT_EQ(rows[0]["HasNoEmissionCode"], "1");
   EXPECT_EQ(rows[0]["HasNoRegistration"], "1");
@@ -96,6 +96,38 @@ TEST_F(TVehicleTest, FreshVehicleStoresDefaults) {
   ASSERT_TRUE(loaded.Load());
   EXPECT_EQ(loaded.InitialRegistration, 0);
   EXPECT_TRUE(loaded.HasNoEmissionCode);
+}
+
+// Every stored form of "no date" reads as no date; a time of day does not
+// make a date.
+TEST_F(TVehicleTest, FirstRegistrationStoredAndRead) {
+  struct Case { const char* name; TDateTime member; const char* stored; };
+  const Case written[] = {{"no date", 0, ""},
+                          {"time of day only", 0.5, ""},
+                          {"a day", EncodeDate(2015, 6, 1) + 0.25, "2015-06-01"}};
+  for (const Case& c : written) {
+    TVehicle v = Sample();
+    v.InitialRegistration = c.member;
+    ASSERT_TRUE(v.InsertRecord()) << c.name;
+    TDBRowList rows;
+    ASSERT_TRUE(db.Select("SELECT InitialRegistration FROM Vehicle WHERE ID = ?", rows, {v.ID}));
+    EXPECT_EQ(rows[0]["InitialRegistration"], c.stored) << c.name;
+  }
+
+  struct Stored { const char* name; TSQLParam value; TDateTime loaded; };
+  const Stored read[] = {{"empty text", "", 0},
+                         {"zero date", "1899-12-30", 0},
+                         {"NULL", TSQLParam(), 0},
+                         {"a day", "2015-06-01", EncodeDate(2015, 6, 1)}};
+  for (const Stored& c : read) {
+    TVehicle v = Sample();
+    ASSERT_TRUE(v.InsertRecord()) << c.name;
+    ASSERT_TRUE(db.Exec("UPDATE Vehicle SET InitialRegistration = ? WHERE ID = ?", {c.value, v.ID}));
+    TVehicle loaded;
+    loaded.ID = v.ID;
+    ASSERT_TRUE(loaded.Load()) << c.name;
+    EXPECT_EQ(loaded.InitialRegistration, c.loaded) << c.name;
+  }
 }
 
 TEST_F(TVehicleTest, RoundTripWithVinsAndExtInfo) {

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "DbTestSupport.h"
+#include "DialogResponder.h"
 #include "Encoding.h"
 #include "Tvehicle.h"
+#include "Vumocryptofunctions.h"
 
 namespace {
 
@@ -133,6 +136,30 @@ TEST_F(VehicleCatalogueTest, CodeTables) {
 TEST_F(VehicleCatalogueTest, UmlautsComeBackAsTyped) {
   Manufacturer(20, "7777", "Bürstner Wohnmobile");
   EXPECT_EQ(vehicle.LookupManufacturer("7777"), (Map{{20, "Bürstner Wohnmobile"}}));
+}
+
+// Without a usable key every lookup still answers, with empty names, and the
+// user is told once per run.
+TEST_F(VehicleCatalogueTest, WithoutAKeyNamesAreEmptyAndTheUserIsToldOnce) {
+  struct Case { const char* name; const char* registry; };
+  const Case cases[] = {{"no registry file", nullptr},
+                        {"no key", "AwnFilesInbox=/srv/inbox\n"},
+                        {"empty key", "CatalogKey=\n"},
+                        {"too short for Blowfish", "CatalogKey=abc\n"}};
+  for (const Case& c : cases) {
+    ResetCatalogKeyNotice();
+    std::filesystem::remove(folder.Dir() + "/registry.ini");
+    if (c.registry)
+      std::ofstream(folder.Dir() + "/registry.ini")
+          << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n" << c.registry;
+    TDialogResponder responder;
+    EXPECT_EQ(vehicle.LookupManufacturer("0600"), (Map{{1, ""}, {3, ""}, {7, ""}})) << c.name;
+    EXPECT_EQ(vehicle.LookupType("0600", "ABC"), (Map{{11, ""}, {12, ""}})) << c.name;
+    EXPECT_EQ(vehicle.LookupMode("0100"), "") << c.name;
+    ASSERT_EQ(responder.Boxes().size(), 1u) << c.name;
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError) << c.name;
+    EXPECT_NE(responder.Boxes()[0].text.find("Fahrzeugkatalog"), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace
