@@ -60,6 +60,45 @@ std::optional<std::string> CellText(sqlite3_stmt* statement, int column) {
   }
 }
 
+bool IsIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The "?" placeholders of a statement text (all statements of a batch),
+// outside literals, quoted names and comments; -1 for a text with numbered
+// or named parameters, whose count only the engine knows.
+int CountPlaceholders(const std::string& text) {
+  int count = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++i; i < n; ++i) {
+        if (text[i] != close) continue;
+        if (close != ']' && i + 1 < n && text[i + 1] == close) {
+          ++i;  // a doubled quote stays inside
+          continue;
+        }
+        break;
+      }
+    } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 1;
+    } else if (c == '?') {
+      if (i + 1 < n && text[i + 1] >= '0' && text[i + 1] <= '9') return -1;
+      ++count;
+    } else if ((c == ':' || c == '@' || c == '$') && i + 1 < n && IsIdentifierChar(text[i + 1]) &&
+               (i == 0 || !IsIdentifierChar(text[i - 1]))) {
+      return -1;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 TSQLParam TSQLParam::Blob(const void* data, size_t length) {
@@ -174,6 +213,10 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params) {
   const std::string text = Utf8ToCp1252(sql);
   const char* tail = text.c_str();
   const char* const end = text.c_str() + text.size();
+  // Values that do not fit the placeholders are refused before the first
+  // statement of a batch has written anything.
+  const int placeholders = CountPlaceholders(text);
+  if (placeholders >= 0 && static_cast<size_t>(placeholders) != params.size()) return -1;
   size_t nextParam = 0;
   std::vector<std::optional<std::string>> table;
   int32_t rows = 0;

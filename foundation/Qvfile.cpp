@@ -46,6 +46,14 @@ bool IsDirectoryEntry(const std::string& path) {
 
 }  // namespace
 
+// "/" for a path written with slashes only, else the class-wide separator.
+QVStringA QVAbstractFile::FolderEnd(const QVStringA& path) {
+  const QVStringA& separator = PathSeparator();
+  const bool slashOnly =
+      Contains(path, "/") && !Contains(path, separator.CStr()) && !Contains(path, "\\");
+  return slashOnly ? QVStringA("/") : separator;
+}
+
 QVStringA& QVAbstractFile::PathSeparator() {
   static QVStringA separator("\\");
   return separator;
@@ -61,7 +69,12 @@ QVAbstractFile::QVAbstractFile(QVStringA path) { Assign(path); }
 bool QVAbstractFile::IsValidPath(const QVStringA& path) {
   if (path.IsEmpty()) return false;
   const char* forbidden;
-  if (IsAsciiLetter(path[0])) {
+  const bool drive = path.Length() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+  if (!drive && Contains(path, "/") && !Contains(path, "\\")) {
+    // A POSIX path, absolute or relative to the working folder ("Druck/x",
+    // "./Druck"): '/' separates, ':' is allowed.
+    forbidden = "<>|?*\"";
+  } else if (IsAsciiLetter(path[0])) {
     forbidden = "<>/|?*\"";
   } else if (path.Length() >= 2 && path[0] == '\\' && path[1] == '\\') {
     forbidden = "<>/|*\"";
@@ -126,10 +139,11 @@ bool QVAbstractFile::Create() { return valid_ && Create(path_); }
 bool QVAbstractFile::Clear() { return valid_ && Clear(path_); }
 
 bool QVDir::Create(const QVStringA& path) {
-  if (EndsWith(path, ":\\") || EndsWith(path, ":")) return true;  // a drive root
+  // A drive root is never made; it is there or it is not.
+  if (EndsWith(path, ":\\") || EndsWith(path, ":")) return IsDirectory(path);
   const std::string native = Native(path);
   if (mkdir(native.c_str(), 0777) == 0) return true;
-  if (errno == EEXIST) return true;
+  if (errno == EEXIST) return IsDirectory(path);  // a file of that name is no folder
   if (errno != ENOENT) return false;
   // The parent is missing: cut before the last separator, ignoring one at the end.
   size_type cut = npos;
@@ -146,12 +160,9 @@ bool QVDir::Create(const QVStringA& path) {
 }
 
 bool QVDir::GetEntries(std::vector<QVStringA>& entries, const QVStringA& mask, unsigned kinds) {
-  const QVStringA& separator = PathSeparator();
   QVStringA pattern = GetPath();
   if (!pattern.IsEmpty()) {
-    const bool slashOnly = Contains(pattern, "/") && !Contains(pattern, separator.CStr()) &&
-                           !Contains(pattern, "\\");
-    const QVStringA folderEnd = slashOnly ? QVStringA("/") : separator;
+    const QVStringA folderEnd = FolderEnd(pattern);
     if (!EndsWith(pattern, folderEnd)) pattern.Append(folderEnd);
   }
   pattern.Append(mask.IsEmpty() ? QVStringA("*") : mask);
@@ -182,36 +193,44 @@ bool QVDir::GetEntries(std::vector<QVStringA>& entries, const QVStringA& mask, u
   return true;
 }
 
+// True when everything below the folder went (and the folder itself, with
+// removeFolder); a deletion that fails is passed over, but not reported as done.
 bool QVDir::DeleteTree(const QVStringA& path, bool removeFolder) {
-  const QVStringA folder = IncludeTrailingChar(path, '\\');
+  // A POSIX path stays one, so its subfolders pass the validity test.
+  const QVStringA folderEnd = FolderEnd(path) == QVStringA("/") ? QVStringA("/") : QVStringA("\\");
+  QVStringA folder = path;
+  if (!folder.IsEmpty() && !EndsWith(folder, folderEnd)) folder.Append(folderEnd);
   QVDir dir(folder);
   // The entries' folder is the folder text itself: cutting it at a changed
   // class-wide separator would reach into the parent folder.
   const QVStringA& base = folder;
   if (!dir.Exists()) return false;
 
+  bool all = true;
   std::vector<QVStringA> files, folders;
   dir.GetEntries(files, QVStringA(), FilesOnly);
-  for (const QVStringA& name : files) unlink(Native(base + name).c_str());
+  for (const QVStringA& name : files)
+    if (unlink(Native(base + name).c_str()) != 0) all = false;
   dir.GetEntries(folders, QVStringA(), DirectoriesOnly);
   for (const QVStringA& name : folders) {
     const QVStringA component = ExtractFileName(name);
     if (component == QVStringA(".") || component == QVStringA("..")) continue;
-    DeleteTree(base + name, true);
+    if (!DeleteTree(base + name, true)) all = false;
   }
-  if (removeFolder) rmdir(Native(base).c_str());
-  return true;
+  if (removeFolder && rmdir(Native(base).c_str()) != 0) all = false;
+  return all;
 }
 
+// Nothing is removed or emptied when the object's own folder is missing, and
+// that is no success.
 bool QVDir::Remove(const QVStringA& path) {
-  if (!Exists()) return true;
+  if (!Exists()) return false;
   return DeleteTree(path, true);
 }
 
 bool QVDir::Clear(const QVStringA& path) {
-  if (!Exists()) return true;
-  DeleteTree(path, false);
-  return true;
+  if (!Exists()) return false;
+  return DeleteTree(path, false);
 }
 
 }  // namespace qvt

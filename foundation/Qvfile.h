@@ -35,13 +35,17 @@ class QVAbstractFile {
   bool Clear();
 
   // The validity test: drive paths ("D:\x"), network paths ("\\server\x")
-  // and absolute POSIX paths ("/x") with their forbidden characters.
+  // and POSIX paths, absolute ("/x") or relative to the working folder
+  // ("Druck/x", "./x"), with their forbidden characters.
   static bool IsValidPath(const QVStringA& path);
 
  protected:
   // Shared by every object; "\" and ":" at first.
   static QVStringA& PathSeparator();
   static QVStringA& DriveSeparator();
+  // What ends a folder part of path: "/" for a path written with slashes only,
+  // else the class-wide separator.
+  static QVStringA FolderEnd(const QVStringA& path);
 
  private:
   QVStringA path_;
@@ -55,11 +59,14 @@ class QVDir : public QVAbstractFile {
   explicit QVDir(const QVStringA& path) : QVAbstractFile(path) {}
 
   void SetPath(const QVStringA& path) override { QVAbstractFile::SetPath(path); }
-  // Remove and Clear do nothing (true) when the object's own folder does not
-  // exist; otherwise they work on the given path.
+  // Remove and Clear do nothing (false) when the object's own folder does
+  // not exist; otherwise they work on the given path and are true only when
+  // everything went: the whole tree (Remove) or everything below the folder
+  // (Clear).
   bool Remove(const QVStringA& path) override;
   bool Clear(const QVStringA& path) override;
-  // Creates the folder with its missing parents.
+  // Creates the folder with its missing parents; true when it is a folder
+  // afterwards. A drive root ("D:\") is never created.
   bool Create(const QVStringA& path) override;
   using QVAbstractFile::Clear;
   using QVAbstractFile::Create;

@@ -33,18 +33,31 @@ bool TAU::UpdateRecord() {
 
 bool TAU::Load() {
   if (!LoadByID()) return false;
-  VehicleID = FieldInt("VehicleID");
+  // Convert everything first, so a conversion error leaves the members alone.
+  const int32_t vehicleId = FieldInt("VehicleID");
+  const int32_t inspectorId = FieldInt("InspectorID");
+  const int32_t auResult = FieldInt("AUResult");
+  const int32_t plateAssigned = FieldInt("PlateAssigned");
+  const auto resultBitMask = static_cast<uint32_t>(FieldInt("AUResultBitMask"));
+  const int32_t measurementId = FieldInt("MeasurementID");
+  const int32_t deleted = FieldInt("Deleted");
+  const auto incompleteMask = static_cast<uint32_t>(FieldInt("IncompleteMask"));
+  const bool usingErsatzverfahren = FieldFlag("UsingErsatzverfahren");
+  const int32_t guideline = FieldInt("Guideline");
+  const bool incompleteSurvey = FieldFlag("IncompleteSurvey");
+
+  VehicleID = vehicleId;
   Comment = FieldText("Comment");
-  InspectorID = FieldInt("InspectorID");
-  AUResult = FieldInt("AUResult");
-  PlateAssigned = FieldInt("PlateAssigned");
-  AUResultBitMask = static_cast<uint32_t>(FieldInt("AUResultBitMask"));
-  MeasurementID = FieldInt("MeasurementID");
-  Deleted = FieldInt("Deleted");
-  IncompleteMask = static_cast<uint32_t>(FieldInt("IncompleteMask"));
-  UsingErsatzverfahren = FieldFlag("UsingErsatzverfahren");
-  Guideline = FieldInt("Guideline");
-  IncompleteSurvey = FieldFlag("IncompleteSurvey");
+  InspectorID = inspectorId;
+  AUResult = auResult;
+  PlateAssigned = plateAssigned;
+  AUResultBitMask = resultBitMask;
+  MeasurementID = measurementId;
+  Deleted = deleted;
+  IncompleteMask = incompleteMask;
+  UsingErsatzverfahren = usingErsatzverfahren;
+  Guideline = guideline;
+  IncompleteSurvey = incompleteSurvey;
   AUDate = FieldDate("AUDate");
   PlateUntil = FieldDate("PlateUntil");
   return true;

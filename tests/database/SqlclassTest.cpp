@@ -181,6 +181,29 @@ TEST_F(SqlclassTest, ParameterCountMustMatch) {
   EXPECT_EQ(sql.ExecBound("SELECT ?, ?", {1}), -1);
   EXPECT_EQ(sql.ExecBound("SELECT ?", {1, 2}), -1);
   EXPECT_EQ(sql.ExecBound("SELECT ?; SELECT ?", {1, 2}), 2);
+  // Question marks in literals, quoted names and comments are no placeholders.
+  EXPECT_EQ(sql.ExecBound("SELECT '?' AS [b?], \"?\" AS `a?` /* ? */, ? -- ?\n", {1}), 1);
+  EXPECT_EQ(sql.ExecBound("SELECT 'it''s ?', ?", {1}), 1);
+}
+
+// A batch whose values do not fit writes nothing, not even its first
+// statements: the count is checked before anything runs.
+TEST_F(SqlclassTest, MismatchedBatchWritesNothing) {
+  struct Case { const char* name; const char* sql; TSQLParams params; };
+  const Case cases[] = {
+      {"too few", "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName) VALUES (?)", {"A"}},
+      {"too many", "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName) VALUES (?)",
+       {"A", "B", "C"}},
+      {"none for the last", "INSERT INTO Devices (DevName) VALUES ('A'); DELETE FROM Devices WHERE ID = ?", {}},
+      {"values for none", "INSERT INTO Devices (DevName) VALUES ('A')", {"A"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool implicit : {false, true}) {
+      EXPECT_EQ(sql.ExecBound(c.sql, c.params, implicit), -1) << c.name;
+      EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0) << c.name;
+      EXPECT_FALSE(sql.InTransaction()) << c.name;
+    }
+  }
 }
 
 TEST_F(SqlclassTest, ImplicitTransactionUndoesAFailedBatch) {

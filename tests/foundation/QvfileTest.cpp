@@ -45,6 +45,11 @@ TEST(QVDir, PathValidity) {
       {"/tmp/a?b", false},
       {"/tmp/a|b", false},
       {"/tmp/\"x\"", false},
+      {"Druck/Vorschau", true},
+      {"./Druck", true},
+      {"../Druck/a:b", true},
+      {"Druck/a?b", false},
+      {"D:/Daten/Druck", false},
   };
   for (const Case& c : cases) {
     QVDir dir{QVStringA(c.path)};
@@ -63,10 +68,41 @@ TEST(QVDir, InvalidPathTouchesNothing) {
   EXPECT_FALSE(empty.Exists());
 }
 
-TEST(QVDir, DriveRootIsNotCreated) {
-  QVDir dir{QVStringA("D:\\")};
-  EXPECT_TRUE(dir.Create(QVStringA("D:\\")));
-  EXPECT_TRUE(dir.Create(QVStringA("D:")));
+// Nothing here may claim a folder that is not there afterwards.
+TEST(QVDir, CreateIsTrueOnlyForAFolder) {
+  TempFolder temp;
+  WriteText(temp / "file", "x");
+  struct Case { const char* name; std::string path; bool created; };
+  const Case cases[] = {{"drive root", "D:\\", false},
+                        {"drive", "D:", false},
+                        {"below a missing drive", "D:\\Daten\\Druck", false},
+                        {"a file of that name", temp / "file", false},
+                        {"below a file", temp / "file/sub", false},
+                        {"an existing folder", temp.path(), true}};
+  for (const Case& c : cases) {
+    QVDir dir{QVStringA(c.path.c_str())};
+    EXPECT_EQ(dir.Create(QVStringA(c.path.c_str())), c.created) << c.name;
+    EXPECT_EQ(IsDir(c.path), c.created) << c.name;
+  }
+  EXPECT_FALSE(IsDir("D:"));
+}
+
+TEST(QVDir, RelativePathsMeanTheWorkingFolder) {
+  TempFolder temp;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  QVDir dir{QVStringA("Druck/Vorschau")};
+  ASSERT_TRUE(dir.IsValid());
+  EXPECT_TRUE(dir.Create());
+  EXPECT_TRUE(dir.Exists());
+  WriteText(temp / "Druck/Vorschau/a.prn", "1");
+  std::vector<QVStringA> files;
+  EXPECT_TRUE(dir.GetEntries(files, QVStringA("*.prn"), QVDir::FilesOnly));
+  EXPECT_EQ(Sorted(files), (std::vector<std::string>{"a.prn"}));
+  QVDir parent{QVStringA("./Druck")};
+  EXPECT_TRUE(parent.Remove(parent.GetPath()));
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(std::filesystem::exists(temp / "Druck"));
 }
 
 TEST(QVDir, CreatesWithParents) {
@@ -87,13 +123,6 @@ TEST(QVDir, CreatesBackslashPathWithParents) {
   QVDir dir{QVStringA(path.c_str())};
   EXPECT_TRUE(dir.Create());
   EXPECT_TRUE(IsDir(temp / "x/y"));
-}
-
-TEST(QVDir, CreateFailsBelowAFile) {
-  TempFolder temp;
-  WriteText(temp / "file", "x");
-  QVDir dir{QVStringA((temp / "file/sub").c_str())};
-  EXPECT_FALSE(dir.Create());
 }
 
 TEST(QVDir, MissingParentWithoutSeparatorThrowsRangeError) {
@@ -162,13 +191,15 @@ TEST(QVDir, RemoveDeletesTheTree) {
   EXPECT_FALSE(std::filesystem::exists(root));
 }
 
-TEST(QVDir, RemoveAndClearOnMissingFolderDoNothing) {
+TEST(QVDir, RemoveAndClearOnMissingFolderDoNothingAndSaySo) {
   TempFolder temp;
   WriteText(temp / "other", "x");
   QVDir dir{QVStringA((temp / "missing").c_str())};
   // The own folder does not exist: the path argument is not touched.
-  EXPECT_TRUE(dir.Remove(QVStringA(temp.path().c_str())));
-  EXPECT_TRUE(dir.Clear(QVStringA(temp.path().c_str())));
+  EXPECT_FALSE(dir.Remove(QVStringA(temp.path().c_str())));
+  EXPECT_FALSE(dir.Clear(QVStringA(temp.path().c_str())));
+  EXPECT_FALSE(dir.Remove(dir.GetPath()));
+  EXPECT_FALSE(dir.Clear());
   EXPECT_TRUE(std::filesystem::exists(temp / "other"));
 }
 

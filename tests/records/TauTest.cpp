@@ -96,17 +96,43 @@ TEST_F(TAUTest, LoadConversions) {
   ASSERT_TRUE(r.Load());
   EXPECT_EQ(r.PlateUntil, 0);
 
-  ASSERT_TRUE(db.Exec("UPDATE AUs SET IncompleteMask = '' WHERE ID = ?", {au.ID}));
-  EXPECT_THROW(r.Load(), EConvertError);
-  ASSERT_TRUE(db.Exec("UPDATE AUs SET IncompleteMask = 0, UsingErsatzverfahren = 'ja' WHERE ID = ?",
-                      {au.ID}));
-  EXPECT_THROW(r.Load(), EConvertError);
-
   TAU ghost;
   ghost.ID = 4711;
   ghost.Comment = "bleibt";
   EXPECT_FALSE(ghost.Load());
   EXPECT_EQ(ghost.Comment, "bleibt");
+}
+
+// A column that is no number raises the conversion error, and the record
+// keeps what it held: nothing of the broken row is half taken over.
+TEST_F(TAUTest, ConversionErrorLeavesTheRecordAsItWas) {
+  TAU stored;
+  stored.Comment = "neu";
+  stored.VehicleID = 9;
+  ASSERT_TRUE(stored.InsertRecord());
+  struct Case { const char* column; const char* text; };
+  const Case cases[] = {{"VehicleID", "x"},       {"InspectorID", ""},       {"AUResult", "eins"},
+                        {"AUResultBitMask", "?"}, {"IncompleteMask", ""},    {"UsingErsatzverfahren", "ja"},
+                        {"Guideline", "5.01"},    {"IncompleteSurvey", "nein"}, {"Deleted", "-"},
+                        {"PlateAssigned", "1a"},  {"MeasurementID", " "}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(db.Exec("UPDATE AUs SET VehicleID = 9, InspectorID = 0, AUResult = 0, AUResultBitMask = 0, "
+                        "IncompleteMask = 0, UsingErsatzverfahren = 0, Guideline = 4, IncompleteSurvey = 0, "
+                        "Deleted = 0, PlateAssigned = 0, MeasurementID = 0 WHERE ID = ?",
+                        {stored.ID}));
+    ASSERT_TRUE(db.Exec("UPDATE AUs SET " + std::string(c.column) + " = ? WHERE ID = ?", {c.text, stored.ID}));
+    TAU r;
+    r.ID = stored.ID;
+    r.VehicleID = 1;
+    r.Comment = "alt";
+    r.Guideline = 501;
+    r.AUDate = EncodeDate(2020, 1, 1);
+    EXPECT_THROW(r.Load(), EConvertError) << c.column;
+    EXPECT_EQ(r.VehicleID, 1) << c.column;
+    EXPECT_EQ(r.Comment, "alt") << c.column;
+    EXPECT_EQ(r.Guideline, 501) << c.column;
+    EXPECT_EQ(r.AUDate, EncodeDate(2020, 1, 1)) << c.column;
+  }
 }
 
 TEST_F(TAUTest, MarkDeletedChangesOnlyDeleted) {
