@@ -327,32 +327,50 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   return restored ? kRestoreDone : kRestoreFailed;
 }
 
+namespace {
+
+constexpr const char* kBackupFilter = "Datenbankdateien (*.db);;Alle Dateien (*)";
+
+}  // namespace
+
 int32_t BackupDatabaseCommand() {
+  ReloadConfiguration();
   TFileDialogInfo info;
   info.title = "Datensicherung speichern";
   info.folder = BackupStartFolder();
   info.fileName = ManualBackupFileName(Date());
-  info.filter = "VUMO Datensicherung (*.db)";
+  info.filter = kBackupFilter;
+  info.defaultSuffix = "db";
   info.save = true;
   std::string target;
   if (!SelectFile(info, target)) {
     ShowInformation(kCancelledText);
     return kBackupCommandCancelled;
   }
+  const TWaitCursor wait;
+  ProcessMessages();
   return BackupDatabase(target);
 }
 
 int32_t RestoreDatabaseCommand() {
+  ReloadConfiguration();
   TFileDialogInfo info;
   info.title = "Datensicherung einlesen";
   info.folder = BackupStartFolder();
-  info.filter = "VUMO Datensicherung (*.db)";
+  info.filter = kBackupFilter;
   std::string source;
-  if (!SelectFile(info, source)) return kBackupCommandCancelled;
+  if (!SelectFile(info, source)) {
+    ShowInformation(kCancelledText);
+    return kBackupCommandCancelled;
+  }
   if (MessageDlg("Warnung! Der aktuelle Datenbestand wird durch das Zurücklesen der Sicherung "
                  "unwiderruflich gelöscht!\nSind Sie absolut sicher, dass Sie diesen Vorgang "
                  "durchführen möchten?",
-                 mtWarning, mbOKCancel) != mrOk)
+                 mtWarning, mbOKCancel) != mrOk) {
+    ShowInformation(kCancelledText);
     return kBackupCommandCancelled;
+  }
+  const TWaitCursor wait;
+  ProcessMessages();
   return RestoreDatabase(source, true);
 }

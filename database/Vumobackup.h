@@ -90,14 +90,16 @@ int32_t RestoreDatabase(const std::string& source, bool showResult);
 // "VUMO-DB-Backup-" + the day as "yyyy-mm-dd" + ".db".
 std::string ManualBackupFileName(TDateTime day);
 
-// The main window's backup command: a save picker proposing
-// ManualBackupFileName(today), starting in BackupDir when that folder exists,
-// then BackupDatabase. A cancelled picker is told as "Der Vorgang wurde
-// abgebrochen." and gives kBackupCommandCancelled.
+// The main window's backup command: the configuration reloaded, a save
+// picker proposing ManualBackupFileName(today), starting in BackupDir when
+// that folder exists, then BackupDatabase under the hourglass. A cancelled
+// picker is told as "Der Vorgang wurde abgebrochen." and gives
+// kBackupCommandCancelled.
 int32_t BackupDatabaseCommand();
 
-// The main window's restore command: an open picker (starting as above), the
-// warning that the current data will be replaced (OK and Cancel), then
-// RestoreDatabase with the closing box. Cancelling either gives
-// kBackupCommandCancelled.
+// The main window's restore command: the configuration reloaded, an open
+// picker (starting as above), the warning that the current data will be
+// replaced (OK and Cancel), then RestoreDatabase with the closing box under
+// the hourglass. Cancelling either is told as "Der Vorgang wurde
+// abgebrochen." and gives kBackupCommandCancelled.
 int32_t RestoreDatabaseCommand();

@@ -51,6 +51,13 @@ QLabel* TrainingLabel(const char* name, QWidget* parent) {
   return label;
 }
 
+// Only the keys that toggle a check box are role keys: Tab, the arrows,
+// Escape and Enter move or close and must leave both roles alone.
+bool TogglesCheckBox(const QEvent* event) {
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Space || key == Qt::Key_Select;
+}
+
 }  // namespace
 
 std::string RequiredTrainingText(TDateTime lastTraining) {
@@ -393,7 +400,7 @@ void TfrmNewPersonDataForm::plannedTrainingExit(int row) {
 
 bool TfrmNewPersonDataForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+  if (type == QEvent::MouseButtonPress || (type == QEvent::KeyPress && TogglesCheckBox(event))) {
     const bool mouse = type == QEvent::MouseButtonPress;
     if (watched == cbBeauftragter)
       mouse ? cbBeauftragterMouseDown() : cbBeauftragterKeyDown();

@@ -152,7 +152,7 @@ bool TfrmPersons::askEditPersonsNow() {
   return MessageBox(
              "Bevor Sie VUMO verwenden können, muss ein Standardprüfer angegeben werden. Der Standardprüfer muss "
              "ein AU-Verantwortlicher sein.\nMöchten Sie die Personaldaten jetzt bearbeiten?",
-             "Kein Standardprüfer", mbOKCancel) == mrOk;
+             "Kein Standardprüfer", mbOKCancel, this, mtWarning) == mrOk;
 }
 
 void TfrmPersons::FormCloseQuery(bool& canClose) {

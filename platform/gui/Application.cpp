@@ -2,10 +2,20 @@
 
 #include "DialogService.h"
 
-#include <QCursor>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
-VumoApplication::VumoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+VumoApplication::VumoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Qt's own texts (file pickers, standard buttons) in German, as the rest.
+  auto* translator = new QTranslator(this);
+  if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(translator);
+  else
+    delete translator;
+}
 
 bool VumoApplication::notify(QObject* receiver, QEvent* event) {
   try {
@@ -22,6 +32,3 @@ void SetApplicationFont() {
   QApplication::setFont(font);
 }
 
-TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-
-TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }

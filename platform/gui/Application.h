@@ -2,9 +2,12 @@
 // The application object of the program and its process-wide settings.
 #include <QApplication>
 
-// Shows an exception that escaped an event as an error box with its message
-// instead of ending the process; handlers connected through ConnectHandler
-// never get this far.
+#include "DialogService.h"  // TWaitCursor
+
+// Speaks German in Qt's own dialogs too (the qtbase translations), and shows
+// an exception that escaped an event as an error box with its message instead
+// of ending the process; handlers connected through ConnectHandler never get
+// this far.
 class VumoApplication : public QApplication {
  public:
   VumoApplication(int& argc, char** argv);
@@ -15,11 +18,3 @@ class VumoApplication : public QApplication {
 // so that captions fit the fixed geometry of the windows.
 void SetApplicationFont();
 
-// The hourglass cursor while the object lives.
-class TWaitCursor {
- public:
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};

@@ -41,6 +41,7 @@ void TDialogResponder::Clear() {
 int TDialogResponder::AnswerBox(const TMessageBoxInfo& box) {
   TShownBox shown;
   static_cast<TMessageBoxInfo&>(shown) = box;
+  shown.waitCursor = WaitCursorShown();
   if (!boxAnswers_.empty()) {
     shown.answer = boxAnswers_.front();
     shown.scripted = true;

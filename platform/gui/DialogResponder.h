@@ -16,6 +16,7 @@ class TDialogResponder : public IDialogResponder {
   struct TShownBox : TMessageBoxInfo {
     int answer = mrNone;
     bool scripted = false;
+    bool waitCursor = false;  // the hourglass was up when the box came
   };
   struct TFolderRequest {
     std::string title;

@@ -1,6 +1,7 @@
 #include "DialogService.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 namespace {
 
 IDialogResponder* g_responder = nullptr;
+int g_waitCursors = 0;
 
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -35,7 +37,30 @@ const char* KindCaption(TMsgDlgType type) {
   return "";
 }
 
-int ShowBox(const TMessageBoxInfo& box, QWidget* owner) {
+// The message box settles its size only while it is shown; it is centred over
+// its owner after that, so it stands in the middle of the window that asks.
+class TCentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (QWidget* owner = parentWidget()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(owner->window()->frameGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+};
+
+// The window that asks: the modal window whose loop runs, else the active one.
+QWidget* AskingWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+int ShowBox(const TMessageBoxInfo& box) {
   if (g_responder) return g_responder->AnswerBox(box);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // Without a window system nobody can answer; take the harmless choice.
@@ -43,13 +68,13 @@ int ShowBox(const TMessageBoxInfo& box, QWidget* owner) {
     return EscapeResult(box.buttons);
   }
 
-  QMessageBox dlg(owner);
+  TCentredMessageBox dlg(box.owner);
   dlg.setWindowTitle(ToQt(box.caption));
   QString text = ToQt(box.text);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   dlg.setText(text);
   dlg.setTextFormat(Qt::PlainText);
-  switch (box.kind) {
+  switch (box.icon) {
     case mtWarning: dlg.setIcon(QMessageBox::Warning); break;
     case mtError: dlg.setIcon(QMessageBox::Critical); break;
     case mtInformation: dlg.setIcon(QMessageBox::Information); break;
@@ -97,23 +122,28 @@ int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, 
   box.text = std::string(text);
   box.buttons = buttons;
   box.defaultResult = defaultResult;
-  return ShowBox(box, QApplication::activeWindow());
+  box.owner = AskingWindow();
+  box.icon = type;
+  return ShowBox(box);
 }
 
-int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons) {
+int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons, QWidget* owner,
+               TMsgDlgType icon) {
   TMessageBoxInfo box;
   box.kind = mtCustom;
   box.caption = std::string(caption);
   box.text = std::string(text);
   box.buttons = buttons;
-  return ShowBox(box, nullptr);
+  box.owner = owner;
+  box.icon = icon;
+  return ShowBox(box);
 }
 
 bool SelectDirectory(std::string_view title, std::string& path) {
   if (g_responder) return g_responder->AnswerSelectDirectory(title, path);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   const QString chosen =
-      QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQt(title), ToQt(path));
+      QFileDialog::getExistingDirectory(AskingWindow(), ToQt(title), ToQt(path));
   if (chosen.isEmpty()) return false;
   path = chosen.toStdString();
   return true;
@@ -122,12 +152,14 @@ bool SelectDirectory(std::string_view title, std::string& path) {
 bool SelectFile(const TFileDialogInfo& info, std::string& path) {
   if (g_responder) return g_responder->AnswerSelectFile(info, path);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  QString start = ToQt(info.folder);
-  if (!info.fileName.empty()) start = start.isEmpty() ? ToQt(info.fileName) : start + "/" + ToQt(info.fileName);
-  const QString filter = info.filter.empty() ? QString() : ToQt(info.filter);
-  const QString chosen =
-      info.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQt(info.title), start, filter)
-                : QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQt(info.title), start, filter);
+  QFileDialog picker(AskingWindow(), ToQt(info.title), ToQt(info.folder));
+  picker.setAcceptMode(info.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  picker.setFileMode(info.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!info.filter.empty()) picker.setNameFilter(ToQt(info.filter));
+  if (!info.defaultSuffix.empty()) picker.setDefaultSuffix(ToQt(info.defaultSuffix));
+  if (!info.fileName.empty()) picker.selectFile(ToQt(info.fileName));
+  if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return false;
+  const QString chosen = picker.selectedFiles().front();
   if (chosen.isEmpty()) return false;
   path = chosen.toStdString();
   return true;
@@ -142,6 +174,19 @@ bool ShellOpen(std::string_view path) {
 void ProcessMessages() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
+
+TWaitCursor::TWaitCursor() {
+  ++g_waitCursors;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+TWaitCursor::~TWaitCursor() {
+  --g_waitCursors;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+}
+
+bool WaitCursorShown() { return g_waitCursors > 0; }
 
 void ShowException(const std::exception& e) { MessageDlg(e.what(), mtError, mbOK); }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QDialog;
+class QWidget;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -34,6 +35,8 @@ struct TMessageBoxInfo {
   std::string text;
   TMsgDlgButtons buttons = mbOK;
   int defaultResult = mrNone;  // the button Enter presses; mrNone: the first one
+  QWidget* owner = nullptr;    // the window the box is centred over; null: the screen
+  TMsgDlgType icon = mtCustom; // the icon shown: that of the kind; mtCustom none
 };
 
 // What a file picker shows; the responder sees exactly this.
@@ -41,8 +44,9 @@ struct TFileDialogInfo {
   std::string title;
   std::string folder;    // where it starts; empty: the picker's own choice
   std::string fileName;  // the name it proposes
-  std::string filter;    // e.g. "VUMO Datensicherung (*.db)"; empty: all files
-  bool save = false;     // a save dialog; otherwise one that opens an existing file
+  std::string filter;    // e.g. "Datenbankdateien (*.db);;Alle Dateien (*)"; empty: all files
+  std::string defaultSuffix;  // added to a typed name without one (save), e.g. "db"
+  bool save = false;     // a save dialog (asks before it overwrites); otherwise one that opens an existing file
 };
 
 // Stands in for the person in front of the screen. While one is installed no
@@ -68,15 +72,18 @@ class IDialogResponder {
 IDialogResponder* SetDialogResponder(IDialogResponder* responder);
 IDialogResponder* GetDialogResponder();
 
-// The message box of the given kind, owned by the active window. Captions of
-// the kinds: "Warnung", "Fehler", "Information", "Bestätigung". Returns the
+// The message box of the given kind, owned by the window that asks (the
+// modal window running, else the active window) and centred over it. Captions
+// of the kinds: "Warnung", "Fehler", "Information", "Bestätigung". Returns the
 // modal result of the pressed button; closing the box gives the result of
 // Cancel, else No, else OK.
 int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
                int defaultResult = mrNone);
 
-// A box without owner window and without icon, under its own caption.
-int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons = mbOK);
+// A box under its own caption, centred over owner (null: no owner window, as
+// at start-up), with the icon of the kind icon (mtCustom: none).
+int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons = mbOK,
+               QWidget* owner = nullptr, TMsgDlgType icon = mtCustom);
 
 // The folder picker with title, starting at path. True with the chosen folder
 // in path; false (path unchanged) when cancelled.
@@ -92,6 +99,19 @@ bool ShellOpen(std::string_view path);
 
 // Lets pending window events run once (long work on the main thread).
 void ProcessMessages();
+
+// The hourglass cursor while the object lives; objects may nest. Without a
+// window system only WaitCursorShown notices it.
+class TWaitCursor {
+ public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Whether a TWaitCursor lives now.
+bool WaitCursorShown();
 
 // Shows an exception that reached an event handler or the program entry: an
 // error box with its message. Call HandleCurrentException inside a catch block;

@@ -82,9 +82,13 @@ TEST_F(ManualBackupTest, CommandProposesTheDatedNameAndWritesTheChosenFile) {
   EXPECT_TRUE(responder.Files()[0].info.save);
   EXPECT_EQ(responder.Files()[0].info.fileName, "VUMO-DB-Backup-2019-03-06.db");
   EXPECT_EQ(responder.Files()[0].info.folder, folder.Dir() + "/Backups");
+  EXPECT_EQ(responder.Files()[0].info.filter, "Datenbankdateien (*.db);;Alle Dateien (*)");
+  EXPECT_EQ(responder.Files()[0].info.defaultSuffix, "db");
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
   EXPECT_EQ(responder.Boxes()[0].text, "Datensicherung erfolgreich durchgeführt.");
+  EXPECT_TRUE(responder.Boxes()[0].waitCursor) << "the backup runs under the hourglass";
+  EXPECT_FALSE(WaitCursorShown());
   EXPECT_EQ(GetConfigValue("LastBackupDate"), "2019-03-06");
   EXPECT_EQ(QueryText("SELECT LastBackupDate FROM VUMOConfiguration"), "2019-03-06");
   ExpectConnectionOnTheDatabase();
@@ -104,7 +108,23 @@ TEST_F(ManualBackupTest, CancelledPickerIsToldAndWritesNothing) {
   EXPECT_EQ(responder.Files()[0].info.folder, "");
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].text, "Der Vorgang wurde abgebrochen.");
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
   EXPECT_EQ(GetConfigValue("LastBackupDate"), "1899-12-30");
+}
+
+// Both commands read the configuration anew: a backup folder stored since
+// the map was loaded is where their pickers start.
+TEST_F(ManualBackupTest, CommandsStartInTheStoredBackupFolder) {
+  fs::create_directory(folder.Dir() + "/Sicherungen");
+  ASSERT_TRUE(TDBToolkit().Exec("UPDATE VUMOConfiguration SET BackupDir = ?", {folder.Dir() + "/Sicherungen"}));
+  ASSERT_NE(GetConfigValue("BackupDir"), folder.Dir() + "/Sicherungen");
+  EXPECT_EQ(BackupDatabaseCommand(), kBackupCommandCancelled);
+  EXPECT_EQ(RestoreDatabaseCommand(), kBackupCommandCancelled);
+  ASSERT_EQ(responder.Files().size(), 2u);
+  for (const auto& request : responder.Files()) {
+    EXPECT_EQ(request.info.folder, folder.Dir() + "/Sicherungen");
+    EXPECT_EQ(request.info.filter, "Datenbankdateien (*.db);;Alle Dateien (*)");
+  }
 }
 
 TEST_F(ManualBackupTest, RefusedTargets) {
@@ -300,12 +320,14 @@ TEST_F(ManualBackupTest, RestoreCommandWarnsBeforeItReplaces) {
   responder.AnswerFile(backup);
   responder.Answer(mrCancel);
   EXPECT_EQ(RestoreDatabaseCommand(), kBackupCommandCancelled);
-  ASSERT_EQ(responder.Boxes().size(), 1u);
+  ASSERT_EQ(responder.Boxes().size(), 2u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
   EXPECT_EQ(responder.Boxes()[0].buttons, mbOKCancel);
   EXPECT_EQ(responder.Boxes()[0].text,
             "Warnung! Der aktuelle Datenbestand wird durch das Zurücklesen der Sicherung unwiderruflich "
             "gelöscht!\nSind Sie absolut sicher, dass Sie diesen Vorgang durchführen möchten?");
+  EXPECT_EQ(responder.Boxes()[1].kind, mtInformation);
+  EXPECT_EQ(responder.Boxes()[1].text, "Der Vorgang wurde abgebrochen.");
   EXPECT_EQ(Person(), "Aktuell");
 
   responder.Clear();
@@ -315,13 +337,17 @@ TEST_F(ManualBackupTest, RestoreCommandWarnsBeforeItReplaces) {
   ASSERT_EQ(responder.Files().size(), 1u);
   EXPECT_FALSE(responder.Files()[0].info.save);
   ASSERT_EQ(responder.Boxes().size(), 2u);
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
   EXPECT_EQ(responder.Boxes()[1].text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+  EXPECT_TRUE(responder.Boxes()[1].waitCursor) << "the restore runs under the hourglass";
+  EXPECT_FALSE(WaitCursorShown());
   EXPECT_EQ(Person(), "Gesichert");
 
-  // A cancelled picker asks nothing.
+  // A cancelled picker is told too.
   responder.Clear();
   EXPECT_EQ(RestoreDatabaseCommand(), kBackupCommandCancelled);
-  EXPECT_TRUE(responder.Boxes().empty());
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text, "Der Vorgang wurde abgebrochen.");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -252,6 +253,48 @@ TEST_F(NewPersonDataForm, RoleBoxesOfAPairExcludeEachOther) {
   EXPECT_FALSE(form.cbStellvertreter->isChecked());
   EXPECT_FALSE(form.cbBeauftragter->isChecked());
   form.done(mrCancel);
+}
+
+// Keys that only move the focus or close never touch a role; tabbing through
+// the whole dialog keeps both roles of both pairs for the save.
+TEST_F(NewPersonDataForm, DialogKeysLeaveTheRolesAlone) {
+  ConfigMap["GAPActivated"] = "1";
+  const int result = Show(0, [](TfrmNewPersonDataForm& f) {
+    QTest::keyClicks(f.edtName, "Muster");
+    QTest::keyClicks(f.edtFirstName, "Max");
+    f.cbBeauftragter->setChecked(true);
+    f.cbGAPStellvertreter->setChecked(true);
+    const Qt::Key keys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Up,  Qt::Key_Down,
+                            Qt::Key_Left, Qt::Key_Right,   Qt::Key_A,   Qt::Key_Shift};
+    for (QCheckBox* box : {f.cbBeauftragter, f.cbStellvertreter, f.cbGAPBeauftragter, f.cbGAPStellvertreter})
+      for (const Qt::Key key : keys) QTest::keyClick(box, key);
+    EXPECT_TRUE(f.cbBeauftragter->isChecked());
+    EXPECT_TRUE(f.cbGAPStellvertreter->isChecked());
+
+    // Round the dialog with Tab and back with Shift+Tab, as a user does.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edtName->setFocus();
+    std::set<QWidget*> visited;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab})
+      for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        visited.insert(focus);
+        QTest::keyClick(focus, key);
+      }
+    for (QWidget* box : {static_cast<QWidget*>(f.cbBeauftragter), static_cast<QWidget*>(f.cbGAPStellvertreter)})
+      EXPECT_TRUE(visited.count(box)) << box->objectName().toStdString();
+    EXPECT_TRUE(f.cbBeauftragter->isChecked());
+    EXPECT_FALSE(f.cbStellvertreter->isChecked());
+    EXPECT_TRUE(f.cbGAPStellvertreter->isChecked());
+    f.btnOK->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  const TDBRowList persons = Rows("SELECT AUAssignedPerson, GAPAssignedPerson FROM Persons");
+  ASSERT_EQ(persons.size(), 1u);
+  EXPECT_EQ(persons[0].at("AUAssignedPerson"), "1");
+  EXPECT_EQ(persons[0].at("GAPAssignedPerson"), "2");
 }
 
 TEST_F(NewPersonDataForm, SpecialistLosesTheDefaultFlag) {

@@ -72,6 +72,10 @@ TEST_F(Persons, EmptyListOffersNothingToOpenAndAsksAtClosing) {
 
     f.btnSchliessen->click();
     stayed = f.isVisible();
+    // The question stands over the list, with the exclamation icon.
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].owner, &f);
+    EXPECT_EQ(responder.Boxes()[0].icon, mtWarning);
     f.btnSchliessen->click();
   });
   EXPECT_TRUE(stayed);

@@ -3,6 +3,8 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -99,6 +101,40 @@ TEST(DialogService, CaptionedBoxWithoutOwner) {
   EXPECT_EQ(responder.Boxes()[0].buttons, mbOK);
 }
 
+// A box asked by a window stands centred over it, whether the window names
+// itself or the box takes the active one.
+TEST(DialogService, RealBoxIsCentredOverTheWindowThatAsks) {
+  ASSERT_EQ(GetDialogResponder(), nullptr);
+  struct Case { const char* name; bool named; };
+  const Case cases[] = {{"owner given", true}, {"active window", false}};
+  for (const Case& c : cases) {
+    QWidget window;
+    window.setGeometry(500, 300, 420, 360);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.name;
+    QWidget* parent = nullptr;
+    QPoint boxCentre;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      parent = box->parentWidget();
+      QTest::qWaitForWindowExposed(box);
+      QTest::qWait(20);
+      boxCentre = box->frameGeometry().center();
+      box->buttons().front()->click();
+    });
+    if (c.named)
+      MessageBox("Möchten Sie die Personaldaten jetzt bearbeiten?", "Kein Standardprüfer", mbOKCancel, &window,
+                 mtWarning);
+    else
+      MessageDlg("Person wirklich löschen?", mtWarning, mbOKCancel);
+    EXPECT_EQ(parent, &window) << c.name;
+    const QPoint offset = boxCentre - window.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << c.name << ": " << offset.x() << "," << offset.y();
+  }
+}
+
 TEST(DialogService, ResponderRestoresThePreviousOne) {
   TDialogResponder outer;
   {
@@ -146,6 +182,31 @@ TEST(DialogService, RealBoxHasGermanButtons) {
     EXPECT_EQ(captions, expected) << c.name;
     EXPECT_EQ(defaultCaption, QString::fromUtf8(c.defaultCaption)) << c.name;
     EXPECT_EQ(title, QString::fromUtf8("Bestätigung")) << c.name;
+  }
+}
+
+// The real pickers speak German: the program loads Qt's German texts.
+TEST(DialogService, RealFilePickersSpeakGerman) {
+  ASSERT_EQ(GetDialogResponder(), nullptr);
+  struct Case { const char* name; bool save; const char* accept; };
+  const Case cases[] = {{"save", true, "Speichern"}, {"open", false, "Öffnen"}};
+  for (const Case& c : cases) {
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+      auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!picker) return;
+      for (QAbstractButton* b : picker->findChildren<QDialogButtonBox*>().value(0)->buttons())
+        captions << b->text().remove('&');
+      picker->reject();
+    });
+    TFileDialogInfo info;
+    info.save = c.save;
+    info.filter = "Datenbankdateien (*.db);;Alle Dateien (*)";
+    std::string path = "unverändert";
+    EXPECT_FALSE(SelectFile(info, path)) << c.name;
+    EXPECT_EQ(path, "unverändert") << c.name;
+    EXPECT_TRUE(captions.contains(QString::fromUtf8(c.accept))) << c.name << ": " << captions.join(",").toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Abbrechen"))) << c.name << ": " << captions.join(",").toStdString();
   }
 }
 
