@@ -81,6 +81,13 @@ int32_t InitConfiguration() {
   ConfigInitialized = true;
 
   if (firstStart) {
+    // The folders the settings name, and the import's FAILED, may not have
+    // come with the program: without them the first start would report its
+    // own folders missing and could make no backup.
+    for (const char* sub : {"\\Backups", "\\ZQTAB", "\\ZQTAB\\FAILED"}) {
+      const std::string path = JoinPath(GetAppDir(), sub);
+      if (!DirectoryExists(path)) CreateDir(path);
+    }
     SetConfigValue("BackupDir", JoinPath(GetAppDir(), "\\Backups"));
     SetConfigValue("TABFileDir", JoinPath(GetAppDir(), "\\ZQTAB"));
   }

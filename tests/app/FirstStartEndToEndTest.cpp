@@ -1,7 +1,9 @@
-// The first start of the real program on a fresh program folder (only the
-// factory database), on a virtual display, driven by keyboard and mouse as a
-// user would: the notice, then the inspector dialog; OK stores the default
-// inspector and the main window opens, Escape ends the program.
+// The first start of the real program on a bare program folder (only DB/
+// with the factory database and the catalogue), on a virtual display, driven
+// by keyboard and mouse as a user would: the notice, then the inspector
+// dialog; OK stores the default inspector and the main window opens without
+// an environment finding and makes its first automatic backup; Escape ends
+// the program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,8 +28,8 @@ class FirstStartEndToEnd : public ::testing::Test {
   FirstStartEndToEnd() : folder(false) {
     dir = folder.Dir();
     fs::rename(folder.DatabasePath(), dir + "/DB/VUMO-Factory.db");
-    // The installed program folder, as the set-up lays it out.
-    for (const char* sub : {"/ZQTAB", "/ZQTAB/FAILED", "/Backups", "/run"}) fs::create_directories(dir + sub);
+    // Nothing else of a program folder; the runtime folder is the session's.
+    fs::create_directories(dir + "/run");
     fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
   }
 
@@ -35,6 +37,16 @@ class FirstStartEndToEnd : public ::testing::Test {
   std::string Xdotool(const std::string& args) const { return display.Xdotool(args); }
   std::string WaitForWindow(const std::string& title, TChildProcess& program) const {
     return display.WaitForWindow(title, program);
+  }
+  // Whether done() comes true before the deadline.
+  template <class F>
+  static bool WaitFor(F done) {
+    const auto until = Clock::now() + kDeadline;
+    while (Clock::now() < until) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
   // Confirms the notice of the first start with Enter.
   void ConfirmNotice(TChildProcess& program) const {
@@ -73,7 +85,16 @@ TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndO
   display.WindowOrigin(dialog, x, y);
   Xdotool("mousemove " + std::to_string(x + 49) + " " + std::to_string(y + 568) + " click 1");
 
+  // An environment finding would stand in a box before the main window.
   EXPECT_FALSE(WaitForWindow("VUMO Version 5", program).empty()) << "the start did not go on";
+  EXPECT_TRUE(Xdotool("search --onlyvisible --name '^Fehler$'").empty()) << "an error box is open";
+  for (const char* sub : {"/Backups", "/ZQTAB", "/ZQTAB/FAILED"}) EXPECT_TRUE(fs::is_directory(dir + sub)) << sub;
+  EXPECT_TRUE(WaitFor([this] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir + "/Backups", ec))
+      if (entry.path().filename().string().rfind("VUMO_AutoBackup_", 0) == 0) return true;
+    return false;
+  })) << "no automatic backup";
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForEnd(kDeadline));
   EXPECT_TRUE(program.ExitedWith(0));

@@ -24,6 +24,8 @@ void TestProgramFolder::CopyProgramFiles() {
   fs::copy_file(guide, fs::path(dir) / guide.filename(), fs::copy_options::overwrite_existing);
 }
 
+std::string TestProgramFolder::VehicleCataloguePath() { return VUMO_VEHICLE_CATALOGUE_FILE; }
+
 TestProgramFolder::TestProgramFolder(bool openConnection) {
   std::string pattern = (fs::temp_directory_path() / "vumo-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -37,6 +39,8 @@ TestProgramFolder::TestProgramFolder(bool openConnection) {
     throw std::runtime_error("factory database missing: " + FactoryDatabasePath());
   if (!fs::copy_file(FactoryDatabasePath(), DatabasePath(), ec))
     throw std::runtime_error("cannot copy the factory database");
+  if (!fs::copy_file(VehicleCataloguePath(), dir + "/DB/VUMO-Vehicledata.gz", ec))
+    throw std::runtime_error("cannot copy the vehicle catalogue: " + VehicleCataloguePath());
 
   if (const char* old = std::getenv("VUMO_APP_DIR")) {
     hadAppDir = true;

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh program folder per test: a private temporary folder with
 // DB/VUMO.db copied from the factory database that the build made from
-// resources/DB/factory.sql, VUMO_APP_DIR pointing at it and the global
+// resources/DB/factory.sql, DB/VUMO-Vehicledata.gz copied from the catalogue
+// the build laid out, VUMO_APP_DIR pointing at it and the global
 // connection DBConnection open on it. The destructor closes the connection,
 // clears the configuration map and flag, and
 // removes the folder.
@@ -24,6 +25,8 @@ class TestProgramFolder {
   // Copies the build's Icons/ and installation guide into this folder, as
   // an installation has them. Throws when the build made none.
   void CopyProgramFiles();
+  // The vehicle catalogue of the build (build/bin/DB/VUMO-Vehicledata.gz).
+  static std::string VehicleCataloguePath();
 
   // Creates DBConnection when needed and opens it on DatabasePath().
   void OpenConnection();

@@ -150,6 +150,27 @@ TEST(StartUpUpgrade, StartOnA490DatabaseBacksUpAndUpgradesWithTheBadgeMigration)
   ProgramVersion = QVVersion();
 }
 
+// The catalogue the build lays out holds no statement: an old database is
+// upgraded all the way, with empty catalogue tables, and no key is asked for.
+TEST(StartUpUpgrade, StartOnA490DatabaseWithTheCatalogueOfTheBuild) {
+  TestProgramFolder folder;
+  TDialogResponder responder;
+  UseVersion490Database(folder);
+  ConfigInitialized = false;
+  fs::create_directory(folder.Dir() + "/Backups");
+  SetUpgradeRecordServices({});
+  ASSERT_TRUE(fs::is_regular_file(folder.Dir() + "/DB/VUMO-Vehicledata.gz"));
+
+  EXPECT_EQ(InitConfiguration(), kDBVersionCurrent);
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
+  EXPECT_EQ(QueryText("SELECT (SELECT count(*) FROM VehicleManufacturer) || ',' || (SELECT count(*) FROM "
+                      "VehicleMode) || ',' || (SELECT count(*) FROM VehicleType)"),
+            "0,0,0");
+  EXPECT_TRUE(responder.Boxes().empty());
+  SetUpgradeRecordServices({});
+  ProgramVersion = QVVersion();
+}
+
 // One step at a time, on small cases ----------------------------------------------
 
 struct StepCase {
@@ -361,6 +382,7 @@ TEST_F(CatalogueTest, ABadLineRollsTheWholeStepBack) {
 }
 
 TEST_F(CatalogueTest, AMissingFileFailsTheStep) {
+  ASSERT_TRUE(fs::remove(DBFolder() + "/VUMO-Vehicledata.gz"));
   EXPECT_FALSE(UpgradeFrom_5_0_1());
   ExpectUntouched();
 }

@@ -245,22 +245,25 @@ INSTANTIATE_TEST_SUITE_P(
                     kInitConfigNoConfiguration}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A program folder of only the program and DB/: the first start makes the
+// folders its settings name, so it finds nothing missing.
 TEST_F(StartUpTest, InitSequenceReportsTheStartOrTheEnvironment) {
-  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
-  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/ZQTAB"));
   MakeFirstStart();
   int32_t detail = 12345;
   EXPECT_EQ(InitSequence(detail), kInitSequenceReady);
   EXPECT_EQ(detail, 12345);  // untouched on success
   EXPECT_TRUE(DBDirWritable);
   EXPECT_TRUE(ImportDirWritable);
+  for (const char* sub : {"/Backups", "/ZQTAB", "/ZQTAB/FAILED"})
+    EXPECT_TRUE(fs::is_directory(folder.Dir() + sub)) << sub;
 
-  // The next start finds the backup folder gone.
+  // Later starts make no folder: the next one finds the backup folder gone.
   folder.CloseConnection();
   ConfigInitialized = false;
   fs::remove(folder.Dir() + "/Backups");
   EXPECT_EQ(InitSequence(detail), kInitSequenceEnvironment);
   EXPECT_EQ(detail, kEnvBackupDirMissing);
+  EXPECT_FALSE(fs::exists(folder.Dir() + "/Backups"));
 }
 
 }  // namespace
