@@ -41,6 +41,7 @@ class FirstStartEndToEnd : public ::testing::Test {
   // Whether done() comes true before the deadline.
   template <class F>
   static bool WaitFor(F done) {
+    using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + kDeadline;
     while (Clock::now() < until) {
       if (done()) return true;

@@ -98,7 +98,7 @@ TEST_P(BackupFolderTest, ChoosesTheFolder) {
     EXPECT_EQ(result, kBackupNoFolder);
     EXPECT_EQ(path, "unchanged");
     EXPECT_EQ(Names(folder.Dir()), (std::set<std::string>{"DB"}));
-    EXPECT_EQ(Names(folder.Dir() + "/DB"), (std::set<std::string>{"VUMO.db"}));
+    EXPECT_EQ(Names(folder.Dir() + "/DB"), (std::set<std::string>{"VUMO.db", "VUMO-Vehicledata.gz"}));
   } else {
     EXPECT_EQ(result, kBackupDone);
     EXPECT_EQ(path, folder.Dir() + "/" + c.expectedFolder + "/" + AutoBackupFileName(BackupTime()));

@@ -316,7 +316,7 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
   EXPECT_TRUE(frm.miHilfe->isEnabled());
   EXPECT_TRUE(frm.miProgramm->isEnabled());
   EXPECT_TRUE(frm.Einstellungen->isEnabled());
-  EXPECT_EQ(frm.miAU->text().toStdString(), "AU\tCtrl+A");
+  EXPECT_EQ(frm.miAU->text().toStdString(), "AU\tStrg+A");  // German key names, as the users know them
   EXPECT_EQ(frm.evtBeenden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
 
   // The configuration's GAP switch shows at once.
