@@ -1,9 +1,7 @@
 // The import run over the import folder and the import of one AU result file.
 #include "Vumoimportfunctions.h"
 
-#include <sys/types.h>
-
-#include <cstdio>
+#include <new>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -37,36 +35,23 @@ std::string Shortened(const std::string& text, size_t max) {
   return text.substr(0, end);
 }
 
-// The whole file; false when it cannot be opened. size is -1 when it cannot
-// be determined.
-bool ReadWholeFile(const std::string& path, std::string& bytes, int64_t& size) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  size = -1;
-  if (fseeko(file, 0, SEEK_END) == 0) size = ftello(file);
-  if (size > 0 && static_cast<uint64_t>(size) <= kImportMaxFileSize &&
-      fseeko(file, 0, SEEK_SET) == 0) {
-    bytes.resize(static_cast<size_t>(size));
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    if (got != bytes.size()) size = -1;  // shrank or unreadable while we read
-  }
-  std::fclose(file);
-  return true;
-}
+// The name a file's bytes are kept under in Protocols.
+std::string ProtocolName(const std::string& path) { return Shortened(FileNameOf(path), 260); }
 
-std::string StatusLineText(int32_t code, int32_t mask, const std::string& name,
-                           const std::string& message) {
+constexpr const char* kNotStored = " Der Datensatz wurde nicht gespeichert.";
+
+std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) {
   switch (code) {
     case 0:
       if (mask == 0) return "AU Datensatz aus Datei " + name + " wurde vollständig importiert.";
       return "AU Datensatz " + name + " benötigt Nachtrag: " +
              TAUToolkit::IncompleteMaskText(static_cast<uint32_t>(mask));
     case TAUToolkit::rcBadgeFailed:
-      return name + ": Plakette konnte nicht zugewiesen werden!";
+      return name + ": Plakette konnte nicht zugewiesen werden!" + kNotStored;
     case TAUToolkit::rcVehicleFailed:
-      return name + ": Messdaten konnten nicht angelegt werden!";
+      return name + ": Messdaten konnten nicht angelegt werden!" + kNotStored;
     case TAUToolkit::rcAUFailed:
-      return name + ": AU konnte nicht angelegt werden!";
+      return name + ": AU konnte nicht angelegt werden!" + kNotStored;
     case kImportGuidelineUnsupported:
       return name +
              ": Die Datei konnte nicht gelesen werden - Der angegebene Leitfaden wird nicht "
@@ -74,6 +59,10 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name,
     case TAUToolkit::rcDuplicate:
       return name + ": Die zu Importierende AU existierte bereits! Das Duplikat wird nicht "
                     "Importiert.";
+    case kImportNotRegular:
+      return name + ": " + name +
+             " ist keine gewöhnliche Datei (Verknüpfung, Pipe oder Gerät) und wird nicht "
+             "eingelesen.";
     case kImportTooLarge:
       return name + ": Datei " + name + " ist größer als 10 MB und wird nicht eingelesen.";
     case kImportNotOpened:
@@ -85,19 +74,69 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name,
     case kImportReadOnly:
       return name + ": Datei " + name + " ist schreibgeschützt.";
     default:
-      if (!message.empty())
-        return name + ": Datei " + name + " konnte nicht importiert werden: " + message;
       return name + ": Unbekannter Fehlercode: " + std::to_string(code);
   }
 }
 
-// Codes whose line opens the stored AU.
-bool LineCarriesAU(int32_t code) {
-  return code == 0 || code == TAUToolkit::rcBadgeFailed || code == TAUToolkit::rcVehicleFailed;
+// A database fault since the last look ends the file's import.
+void ThrowOnDatabaseFault() {
+  if (DBConnection && DBConnection->FaultCode() != 0)
+    throw EImportSystemError(DBConnection->FaultText());
 }
 
-// The run's code for a file whose import threw; its line shows the message.
-constexpr int32_t kImportException = 0x1000000;
+// A folder of the import that must be a real folder of its own (never a
+// link out of the import folder); created when missing if create is set.
+void RequireFolder(const std::string& path, const std::string& label, bool create) {
+  TEntryKind kind = EntryKind(path);
+  if (kind == TEntryKind::Missing && create && CreateDir(path)) kind = TEntryKind::Directory;
+  if (kind == TEntryKind::Missing && !create) return;
+  if (kind != TEntryKind::Directory)
+    throw EImportRefused("Der Ordner " + label + " im AU Importverzeichnis " +
+                         (kind == TEntryKind::Missing
+                              ? "kann nicht angelegt werden"
+                              : "ist kein Verzeichnis, sondern eine Datei oder Verknüpfung") +
+                         ". AU Import nicht durchgeführt.");
+}
+
+// Back into the import folder, under its own name when that is free.
+bool PutBack(const std::string& claimed, const std::string& folder) {
+  const TMoveResult r = MoveFile(claimed, JoinPath(folder, FileNameOf(claimed)));
+  if (r == TMoveResult::Moved) return true;
+  return r == TMoveResult::TargetExists && MoveFileToFreeName(claimed, folder);
+}
+
+// A file left in the claim folder by a run that ended early: stored with
+// exactly these bytes, it is done (deleted, or to FAILED when it was stored
+// as a failure); otherwise nothing of it is stored and it goes back.
+void SettleClaimed(const std::string& folder, const std::string& claimFolder,
+                   const std::string& failedFolder) {
+  for (const TFindEntry& entry : FindFiles(claimFolder, "*")) {
+    const std::string claimed = JoinPath(claimFolder, entry.Name);
+    TRegularFile file;
+    std::string bytes;
+    ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
+    if (file.Open(claimed) == TRegularFile::EOpen::Opened &&
+        static_cast<uint64_t>(file.Size()) <= kImportMaxFileSize && file.ReadAll(bytes)) {
+      DBConnection->ClearFault();
+      if (!ProtocolUploader().FindStored(ProtocolName(claimed), bytes, stored)) {
+        ThrowOnDatabaseFault();
+        throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
+      }
+    }
+    file.Close();
+    switch (stored) {
+      case ProtocolUploader::EStored::Imported:
+        DeleteFile(claimed);
+        break;
+      case ProtocolUploader::EStored::Failed:
+        MoveFileToFreeName(claimed, failedFolder);
+        break;
+      case ProtocolUploader::EStored::None:
+        PutBack(claimed, folder);
+        break;
+    }
+  }
+}
 
 }  // namespace
 
@@ -118,55 +157,85 @@ bool CheckInspectors(std::string& message) {
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
+  // A link is listed, whatever it points to: the run fails it unopened.
   for (const TFindEntry& entry : FindFiles(folder, "*." + extension))
-    if (!entry.IsDirectory) names.push_back(entry.Name);
+    if (!entry.IsDirectory || entry.IsLink) names.push_back(entry.Name);
   return names;
 }
 
 int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId) {
+  TRegularFile file;
+  switch (file.Open(path)) {
+    case TRegularFile::EOpen::Opened:
+      break;
+    case TRegularFile::EOpen::NotRegular:
+      return kImportNotRegular;
+    default:
+      return kImportNotOpened;
+  }
+  if (file.Size() <= 0) return kImportUnknownSize;
+  if (static_cast<uint64_t>(file.Size()) > kImportMaxFileSize) return kImportTooLarge;
+  std::string content;
+  if (!file.ReadAll(content)) return kImportUnknownSize;  // changed while we read
+  file.Close();
+
+  if (!DBConnection || DBInTransaction())
+    throw EImportSystemError("Eine andere Änderung der Datenbank ist noch nicht abgeschlossen.");
+  DBConnection->ClearFault();
+  // Records, badge booking and protocol of the file commit together; the
+  // write lock is taken first, so a locked database stops here.
+  TDBTransaction transaction(true);
+  if (!transaction.Started()) {
+    ThrowOnDatabaseFault();
+    throw EImportSystemError("Die Datenbank nimmt keine Änderung an.");
+  }
+
   TAUToolkit toolkit;
   TAUInfo info;
-  std::string content;
-  int64_t size = -1;
-  if (!ReadWholeFile(path, content, size)) return kImportNotOpened;
-  if (size <= 0) return kImportUnknownSize;
-  if (static_cast<uint64_t>(size) > kImportMaxFileSize) return kImportTooLarge;
-
-  const std::string fileName = Shortened(FileNameOf(path), 260);
   int32_t code = 0;
+  bool read = false;
   try {
-    bool read = false;
-    try {
-      read = ReadAwnContent(content, &info);
-    } catch (const AwnNoValueException&) {
-      code = kImportUnreadable;
-    }
-    if (code == 0 && !read) {
-      code = GuidelineToText(static_cast<ESupportedGuideLines>(info.AU.Guideline)).IsEmpty()
-                 ? kImportUnreadable
-                 : kImportGuidelineUnsupported;
-    }
+    read = ReadAwnContent(content, &info);
+  } catch (const AwnNoValueException&) {
+    code = kImportUnreadable;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    code = kImportUnreadable;  // whatever the file holds, it is the file's fault
+  }
+  if (code == 0 && !read) {
+    code = GuidelineToText(static_cast<ESupportedGuideLines>(info.AU.Guideline)).IsEmpty()
+               ? kImportUnreadable
+               : kImportGuidelineUnsupported;
+  }
 
-    if (code == 0) {
-      TAU& au = info.AU;
+  if (code == 0) {
+    TAU& au = info.AU;
+    try {
       if (au.PlateAssigned != 1 && au.AUDate >= EncodeDate(2010, 1, 1) &&
           StrToInt(GetConfigValue("AlwaysAssignAUBadge")) == 1)
         au.PlateAssigned = 1;
-      if (au.AUResult == 2 && (au.AUResultBitMask & ~uint32_t{0x4000 | 0x8000 | 0x100000}) == 0x100)
+      if (au.AUResult == 2 &&
+          (au.AUResultBitMask & ~uint32_t{0x4000 | 0x8000 | 0x100000}) == 0x100)
         au.AUResult = 1;
       code = toolkit.InsertAUInfo(info, true);
-      mask = static_cast<int32_t>(au.IncompleteMask);
-      auId = au.ID;
+    } catch (const EConvertError& e) {
+      throw EImportSystemError("Eine Einstellung oder ein gespeicherter Wert ist keine Zahl: " +
+                               e.Message());
     }
-  } catch (...) {
-    // The bytes are kept for a failed file too; the run reports the error.
-    ProtocolUploader().Upload(0, fileName, content.data(), static_cast<uint32_t>(content.size()),
-                              false);
-    throw;
+    ThrowOnDatabaseFault();
+    mask = static_cast<int32_t>(au.IncompleteMask);
+    auId = au.ID;
   }
 
-  ProtocolUploader().Upload(auId, fileName, content.data(), static_cast<uint32_t>(content.size()),
-                            code == 0);
+  // The bytes are kept for a failed file too.
+  ProtocolUploader().Upload(auId, ProtocolName(path), content.data(),
+                            static_cast<uint32_t>(content.size()), code == 0);
+  ThrowOnDatabaseFault();
+  if (!transaction.Commit()) {
+    ThrowOnDatabaseFault();
+    throw EImportSystemError("Die Datenbank hat die Änderung nicht angenommen.");
+  }
   return code;
 }
 
@@ -187,8 +256,13 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
             "angegebener Pfad ist möglicherweise ungültig.");
       folder = fallback;
     }
+    // Neither folder is ever followed out of the import folder.
     const std::string failedFolder = JoinPath(folder, "FAILED");
-    if (!DirectoryExists(failedFolder)) CreateDir(failedFolder);
+    RequireFolder(failedFolder, "FAILED", true);
+    const std::string claimFolder = JoinPath(folder, kImportClaimFolder);
+    RequireFolder(claimFolder, kImportClaimFolder, false);
+    if (EntryKind(claimFolder) == TEntryKind::Directory)
+      SettleClaimed(folder, claimFolder, failedFolder);
 
     std::vector<std::string> names = ListFiles(folder, "TAB");
     for (std::string& name : ListFiles(folder, "AWN")) names.push_back(std::move(name));
@@ -207,45 +281,69 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
                              std::to_string(n) + ".");
       ProcessMessages();
 
+      const TEntryKind kind = EntryKind(path);
+      if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;
+      // Still being written: left for a later run.
+      if (kind == TEntryKind::Regular) {
+        const double age = SecondsSinceModified(path);
+        if (age >= 0 && age < kImportSettleSeconds) continue;
+      }
+
       int32_t code = kImportNotOpened;
       int32_t mask = 0;
       int32_t auId = 0;
-      std::string message;
-      if (name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos) {
-        // One file's error must not hold back the files after it.
+      std::string source = path;  // where the file is when it is disposed of
+      if (kind != TEntryKind::Regular) {
+        code = kImportNotRegular;
+      } else if (name.find(".AWN") != std::string::npos ||
+                 name.find(".awn") != std::string::npos) {
+        RequireFolder(claimFolder, kImportClaimFolder, true);
+        const std::string claimed = JoinPath(claimFolder, name);
+        const TMoveResult claim = MoveFile(path, claimed);
+        if (claim == TMoveResult::TargetExists) continue;  // settled by a later run
+        if (claim == TMoveResult::Failed) {
+          if (EntryKind(path) == TEntryKind::Missing) continue;
+          throw EImportSystemError("Die Datei " + name +
+                                   " kann im AU Importverzeichnis nicht verschoben werden.");
+        }
+        source = claimed;
         try {
-          code = ImportAUFile(path, mask, auId);
-        } catch (const std::exception& e) {
-          code = kImportException;
-          message = e.what();
-          if (message.empty()) message = "Unbekannter Fehler";
+          // The claim must outlast a power loss once the records are committed.
+          if (!SyncFolder(claimFolder))
+            throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
+          code = ImportAUFile(claimed, mask, auId);
         } catch (...) {
-          code = kImportException;
-          message = "Unbekannter Fehler";
+          PutBack(claimed, folder);
+          throw;
         }
       }
 
       if (code != 0 && status.GetNoteText().empty())
         status.SetNoteText("Es sind Fehler beim AU Datenimport aufgetreten.");
       std::unique_ptr<TMemStatusInfoBlock> info;
-      if (LineCarriesAU(code) && auId > 0)
+      if (code == 0 && auId > 0)
         info = std::make_unique<TMemStatusInfoBlock>(kStatusInfoImportedAU, auId);
-      status.AddStatusLine(StatusLineText(code, mask, name, message), std::move(info));
+      status.AddStatusLine(StatusLineText(code, mask, name), std::move(info));
       if (code == 0 && mask != 0 && status.GetNoteText().empty())
         status.SetNoteText("Mindestens ein importierter AU Datensatz benötigt Nachtrag!");
 
       if (code == 0 || code == TAUToolkit::rcDuplicate) {
-        if (!DeleteFile(path))
+        if (!DeleteFile(source))
           status.AddStatusLine("Löschen der Datei " + name + " schlug fehl.", nullptr);
         if (closeRequested) return;
-      } else if (!MoveFileToFreeName(path, failedFolder)) {
+      } else if (!MoveFileToFreeName(source, failedFolder)) {
         status.AddStatusLine("Verschieben der Datei " + name + " schlug fehl.", nullptr);
       }
     }
     status.SetProgressText("Bereit.");
-  } catch (const std::exception& e) {
+  } catch (const EImportRefused& e) {
     status.SetNoteText(e.what());
+  } catch (const std::exception& e) {
+    // Not the file's fault: it stays and is read again by the next run.
+    status.SetNoteText(std::string(e.what()) +
+                       " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und "
+                       "werden beim nächsten Durchlauf eingelesen.");
   } catch (...) {
-    status.SetNoteText("Unbekannter Fehler");
+    status.SetNoteText("Unbekannter Fehler. AU Import abgebrochen.");
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Exceptions.h"
 #include "Tautoolkit.h"
 
 class TiXmlElement;
@@ -43,6 +44,7 @@ class IImportStatus {
 
 // Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
 constexpr int32_t kImportGuidelineUnsupported = -4;
+constexpr int32_t kImportNotRegular = 0x2000000;    // a link, FIFO, socket or device: not opened
 constexpr int32_t kImportTooLarge = 0x4000000;      // above kImportMaxFileSize: not read
 constexpr int32_t kImportNotOpened = 0x8000000;     // also every file the run does not read
 constexpr int32_t kImportUnknownSize = 0x10000000;  // size 0 or unknown
@@ -52,6 +54,25 @@ constexpr int32_t kImportReadOnly = 0x40000000;
 // Files above this size are failed unread, so a stray huge file cannot
 // exhaust memory.
 constexpr uint64_t kImportMaxFileSize = 10u * 1024u * 1024u;
+
+// A file is read only once its content has not changed for this long: the
+// device software may still be writing it.
+constexpr double kImportSettleSeconds = 2.0;
+
+// The hidden sub-folder of the import folder that holds the file being
+// imported. A file is renamed into it before its records are stored, so a
+// crash after the commit cannot store it twice; the next run settles what
+// it finds there by the bytes stored in Protocols.
+constexpr const char* kImportClaimFolder = ".vumo-import";
+
+// An error that is not the file's fault (a setting that is no number, a
+// locked, read-only or full database, a folder that cannot be written): the
+// run ends with its text, nothing of the file is stored and the file stays
+// for the next run.
+class EImportSystemError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // A result value of the file is missing.
 class AwnNoValueException : public std::exception {
@@ -63,7 +84,9 @@ class AwnNoValueException : public std::exception {
 
 // Imports the *.TAB and *.AWN files of the import folder when bit 0 of mode
 // is set. closeRequested is read after every deleted file: set, the run ends
-// there. Never throws; failures show in the status.
+// there. Never throws; failures show in the status. Only regular files are
+// read; a link, FIFO, socket or device under a result-file name is moved to
+// FAILED unopened (a link as itself), a folder is left alone.
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested);
 
 // True when an inspector and a default inspector are stored; otherwise the
@@ -75,8 +98,11 @@ bool CheckInspectors(std::string& message);
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension);
 
 // Reads, judges and stores one AU result file and keeps its bytes in
-// Protocols. mask and auId are written once the AU reaches the toolkit.
-// Errors of the record layer (a setting that is no number) pass through.
+// Protocols, all in one transaction that is committed before it returns.
+// mask and auId are written once the AU reaches the toolkit. An error that is
+// not the file's fault rolls everything back and leaves as an exception
+// (EImportSystemError, or the record layer's own for a setting that is no
+// number).
 int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId);
 
 // Fills the empty bundle from the AWN file at path. False when the file
@@ -85,7 +111,9 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId);
 // missing result value. The date settings are the same afterwards.
 bool ReadAwnFile(const std::string& path, TAUInfo* info);
 // The same on the file's bytes. A file declaring UTF-8 (or starting with its
-// byte-order mark) is read as it is; any other is read as Windows-1252.
+// byte-order mark) is read as it is, one declaring another encoding as
+// Windows-1252; a file declaring none is UTF-8 when its bytes are valid
+// UTF-8, else Windows-1252. Notes keep their white space as written.
 bool ReadAwnContent(std::string_view bytes, TAUInfo* info);
 
 // The defect bits of one test object element (expectedName "SECTION", or

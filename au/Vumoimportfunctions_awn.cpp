@@ -20,11 +20,45 @@ std::string Attr(const TiXmlElement* element, const char* name) {
   return value ? value : "";
 }
 
-// The text of the first child when that is a text node.
-std::string Text(const TiXmlElement* element) {
+// The text of the first child when that is a text node, exactly as written.
+std::string RawText(const TiXmlElement* element) {
   const char* text = element->GetText();
   return text ? text : "";
 }
+
+bool XmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The same with its white space condensed: trimmed, and each run inside one
+// blank. Values and codes are read so; only the notes keep theirs.
+std::string Text(const TiXmlElement* element) {
+  const std::string raw = RawText(element);
+  std::string text;
+  bool space = false;
+  for (char c : raw) {
+    if (XmlSpace(c)) {
+      space = !text.empty();
+      continue;
+    }
+    if (space) text += ' ';
+    space = false;
+    text += c;
+  }
+  return text;
+}
+
+// The parser keeps white space as written while it reads one file.
+class TKeepWhiteSpace {
+ public:
+  TKeepWhiteSpace() : condensed(TiXmlBase::IsWhiteSpaceCondensed()) {
+    TiXmlBase::SetCondenseWhiteSpace(false);
+  }
+  ~TKeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(condensed); }
+  TKeepWhiteSpace(const TKeepWhiteSpace&) = delete;
+  TKeepWhiteSpace& operator=(const TKeepWhiteSpace&) = delete;
+
+ private:
+  bool condensed;
+};
 
 bool Named(const TiXmlNode* node, const char* name) {
   return node->Value() && std::string(node->Value()) == name;
@@ -32,21 +66,35 @@ bool Named(const TiXmlNode* node, const char* name) {
 
 bool ReadDate(const std::string& text, TDateTime& value) { return TryStrToDate(text, value); }
 
-// Whether the XML declaration names UTF-8; the byte-order mark counts too.
-bool DeclaresUtf8(std::string_view bytes) {
+bool ValidUtf8(std::string_view bytes) {
+  size_t pos = 0;
+  char32_t c = 0;
+  while (pos < bytes.size())
+    if (!DecodeUtf8(bytes, pos, c)) return false;
+  return true;
+}
+
+// Whether the file is read as UTF-8: with its byte-order mark, or when its
+// XML declaration (after any leading white space) names UTF-8. A file that
+// declares no encoding is UTF-8 when its bytes are, else Windows-1252.
+bool ReadsAsUtf8(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
-  if (bytes.substr(0, 5) != "<?xml") return false;
-  const size_t end = bytes.find("?>");
-  const std::string_view declaration = bytes.substr(0, end);
-  const size_t key = declaration.find("encoding");
-  if (key == std::string_view::npos) return false;
-  size_t pos = declaration.find_first_of("\"'", key);
-  if (pos == std::string_view::npos) return false;
-  const char quote = declaration[pos];
-  const size_t close = declaration.find(quote, pos + 1);
-  if (close == std::string_view::npos) return false;
-  const std::string name = AnsiUpperCase(declaration.substr(pos + 1, close - pos - 1));
-  return name == "UTF-8" || name == "UTF8";
+  size_t start = 0;
+  while (start < bytes.size() && XmlSpace(bytes[start])) ++start;
+  if (bytes.substr(start, 5) == "<?xml") {
+    const size_t end = bytes.find("?>", start);
+    const std::string_view declaration = bytes.substr(start, end - start);
+    const size_t key = declaration.find("encoding");
+    if (key != std::string_view::npos) {
+      const size_t pos = declaration.find_first_of("\"'", key);
+      const size_t close =
+          pos == std::string_view::npos ? pos : declaration.find(declaration[pos], pos + 1);
+      if (close == std::string_view::npos) return false;
+      const std::string name = AnsiUpperCase(declaration.substr(pos + 1, close - pos - 1));
+      return name == "UTF-8" || name == "UTF8";
+    }
+  }
+  return ValidUtf8(bytes);
 }
 
 struct TReading {
@@ -160,8 +208,8 @@ void ReadSummary(const TiXmlElement* summary, TReading& r) {
       const TiXmlElement* title = meas->FirstChildElement("TITLE");
       if (title && Text(title) == "Hinweis") continue;
       if (!value) continue;
-      const std::string text = Text(value);
-      const std::string upper = AnsiUpperCase(text);
+      const std::string text = RawText(value);
+      const std::string upper = AnsiUpperCase(Text(value));
       if (upper.find("KEIN KOMMUNIKATIONSAUFBAU MÖGLICH") != std::string::npos ||
           upper.find("KEIN OBD-KOMMUNIKATIONSAUFBAU MÖGLICH") != std::string::npos) {
         au.SetResultBits(0x400000 | 0x4000 | 0x100000);
@@ -220,9 +268,12 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   // every exit.
   TDateFormatScope dates('.', "dd/mm/yyyy");
 
-  const std::string text = DeclaresUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+  const std::string text = ReadsAsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  {
+    const TKeepWhiteSpace keep;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  }
   if (document.Error()) return false;
   const TiXmlElement* root = document.RootElement();
   if (!root || !Named(root, "RESULTS")) return false;

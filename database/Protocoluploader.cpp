@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -32,4 +33,41 @@ bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const v
       std::to_string(auId) + ", ?, " + (importSuccess ? "1" : "0") + ", " +
       (isCompressed ? "1" : "0") + ", ?)";
   return TDBToolkit().Exec(sql, {fileName, bytes});
+}
+
+bool ProtocolUploader::FindStored(const std::string& fileName, const std::string& bytes,
+                                  EStored& stored) {
+  stored = EStored::None;
+  if (!DBConnection || !DBConnection->IsOpen()) return false;
+  // COUNT first: a failed query must not pass for "not stored".
+  TDBToolkit db;
+  TDBRowList rows;
+  if (!db.Select("SELECT COUNT(*) AS n FROM Protocols WHERE filename = ?", rows, {fileName}))
+    return false;
+  if (rows[0]["n"] == "0") return true;
+  if (!db.Select("SELECT importSuccess, compressed, data FROM Protocols WHERE filename = ? "
+                 "ORDER BY ID DESC",
+                 rows, {fileName}))
+    return false;
+  std::vector<Bytef> inflated(bytes.size() + 1);
+  for (auto& row : rows) {
+    const std::string& data = row["data"];
+    bool same = false;
+    if (row["compressed"] == "1") {
+      // One byte of room more than the file: a longer original does not fit.
+      uLongf length = static_cast<uLongf>(inflated.size());
+      same = uncompress(inflated.data(), &length, reinterpret_cast<const Bytef*>(data.data()),
+                        static_cast<uLong>(data.size())) == Z_OK &&
+             length == bytes.size() &&
+             std::equal(bytes.begin(), bytes.end(), inflated.begin(),
+                        [](char a, Bytef b) { return static_cast<Bytef>(a) == b; });
+    } else {
+      same = data == bytes;
+    }
+    if (same) {
+      stored = row["importSuccess"] == "1" ? EStored::Imported : EStored::Failed;
+      return true;
+    }
+  }
+  return true;
 }

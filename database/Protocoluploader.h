@@ -10,4 +10,10 @@ class ProtocolUploader {
   // connection is open or the row could not be written.
   bool Upload(int32_t auId, const std::string& fileName, const void* data, uint32_t length,
               bool importSuccess);
+
+  // How a file of that name and exactly these bytes is stored, the newest
+  // row first.
+  enum class EStored { None, Imported, Failed };
+  // False when the rows cannot be read.
+  bool FindStored(const std::string& fileName, const std::string& bytes, EStored& stored);
 };

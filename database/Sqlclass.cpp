@@ -302,11 +302,11 @@ bool IsStatementFault(int primaryCode) {
 
 }  // namespace
 
-bool TSQL::BeginTransaction() {
+bool TSQL::BeginTransaction(bool takeWriteLock) {
   if (!db) return false;
   if (transactionDepth == 0) {
     if (InTransaction()) return false;  // opened past the layer: not ours to nest in
-    if (Run("BEGIN", {}) < 0) {
+    if (Run(takeWriteLock ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
       NoteFailure();
       return false;
     }
@@ -372,6 +372,29 @@ void TSQL::NoteFailure() {
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
   faultCode = code & 0xff;
   faultMessage = sqlite3_errmsg(db);
+}
+
+std::string TSQL::FaultText() const {
+  switch (faultCode) {
+    case SQLITE_OK:
+      return "";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "Die Datenbank ist durch ein anderes Programm gesperrt.";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "Die Datenbank ist schreibgeschützt.";
+    case SQLITE_FULL:
+      return "Der Datenträger der Datenbank ist voll.";
+    case SQLITE_CANTOPEN:
+      return "Die Datenbank kann nicht geöffnet werden.";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "Die Datenbankdatei ist beschädigt.";
+    default:
+      return "Datenbankfehler " + std::to_string(faultCode) + ": " + faultMessage;
+  }
 }
 
 void TSQL::ClearFault() {

@@ -92,7 +92,10 @@ class TSQL {
   // did not open. While a level is open, statements run only inside the
   // engine's transaction: when the engine ended it by itself (a full disk,
   // an I/O error), every statement fails until the levels are ended.
-  bool BeginTransaction();
+  // takeWriteLock: the outermost begin takes the write lock at once
+  // (BEGIN IMMEDIATE), so a database locked by another program is found
+  // before any work is done.
+  bool BeginTransaction(bool takeWriteLock = false);
   // False when the engine refused; a refused outermost commit rolls back
   // and ends the transaction, a refused inner one undoes the inner work.
   bool CommitTransaction();
@@ -106,6 +109,8 @@ class TSQL {
   // refused constraint or a value the column cannot take is no fault.
   int32_t FaultCode() const { return faultCode; }  // SQLite's code; 0: none
   const std::string& FaultMessage() const { return faultMessage; }
+  // The fault in German, for the user: what is wrong, not how to mend it.
+  std::string FaultText() const;
   void ClearFault();
 
   // Every double quote doubled.

@@ -150,8 +150,10 @@ bool DBEscapeString(const std::string& in, std::string& out) {
   return true;
 }
 
-TDBTransaction::TDBTransaction()
-    : level(TDBToolkit().BeginTransaction() ? DBConnection->TransactionDepth() : 0) {}
+TDBTransaction::TDBTransaction(bool takeWriteLock)
+    : level(DBConnection && DBConnection->BeginTransaction(takeWriteLock)
+                ? DBConnection->TransactionDepth()
+                : 0) {}
 
 TDBTransaction::~TDBTransaction() {
   if (level > 0) End(false);

@@ -78,7 +78,8 @@ bool DBEscapeString(const std::string& in, std::string& out);
 // granted.
 class TDBTransaction {
  public:
-  TDBTransaction();
+  // takeWriteLock: an outermost transaction takes the write lock at once.
+  explicit TDBTransaction(bool takeWriteLock = false);
   ~TDBTransaction();
   TDBTransaction(const TDBTransaction&) = delete;
   TDBTransaction& operator=(const TDBTransaction&) = delete;

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #include "AppPaths.h"
 #include "Encoding.h"
@@ -161,6 +164,8 @@ TMoveResult MoveFile(const std::string& from, const std::string& to) {
   }
   if (errno == EXDEV) {
     // Another file system: copy without replacing, then remove the source.
+    // Only a regular file: a link would be copied as what it points to.
+    if (!S_ISREG(st.st_mode)) return TMoveResult::Failed;
     if (lstat(to.c_str(), &st) == 0) return TMoveResult::TargetExists;
     if (!CopyFile(from, to, true))
       return lstat(to.c_str(), &st) == 0 ? TMoveResult::TargetExists : TMoveResult::Failed;
@@ -212,7 +217,10 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
-    entries.push_back({name, DirectoryExists(JoinPath(folder, name))});
+    const std::string path = JoinPath(folder, name);
+    struct stat st {};
+    const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    entries.push_back({name, DirectoryExists(path), link});
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const TFindEntry& a, const TFindEntry& b) {
@@ -220,4 +228,86 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
     return ua != ub ? ua < ub : a.Name < b.Name;
   });
   return entries;
+}
+
+TEntryKind EntryKind(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || lstat(path.c_str(), &st) != 0) return TEntryKind::Missing;
+  if (S_ISREG(st.st_mode)) return TEntryKind::Regular;
+  if (S_ISDIR(st.st_mode)) return TEntryKind::Directory;
+  if (S_ISLNK(st.st_mode)) return TEntryKind::Link;
+  return TEntryKind::Other;
+}
+
+bool SyncFolder(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
+TRegularFile::~TRegularFile() { Close(); }
+
+void TRegularFile::Close() {
+  if (fd >= 0) close(fd);
+  fd = -1;
+  size = -1;
+}
+
+TRegularFile::EOpen TRegularFile::Open(const std::string& path) {
+  Close();
+  // Looked at first, so a FIFO or device is never opened at all.
+  switch (EntryKind(path)) {
+    case TEntryKind::Missing:
+      return EOpen::Missing;
+    case TEntryKind::Regular:
+      break;
+    default:
+      return EOpen::NotRegular;
+  }
+  // The entry may have been replaced meanwhile: no link followed, no open
+  // that waits, and the descriptor checked again.
+  fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return EOpen::NotRegular;
+    return errno == ENOENT ? EOpen::Missing : EOpen::Failed;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    Close();
+    return EOpen::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Close();
+    return EOpen::NotRegular;
+  }
+  size = st.st_size;
+  return EOpen::Opened;
+}
+
+bool TRegularFile::ReadAll(std::string& bytes) const {
+  bytes.clear();
+  if (fd < 0 || size < 0 ||
+      static_cast<uint64_t>(size) > std::numeric_limits<size_t>::max() / 2)
+    return false;
+  bytes.resize(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // shrank or unreadable while we read
+    done += static_cast<size_t>(n);
+  }
+  char extra = 0;
+  return pread(fd, &extra, 1, static_cast<off_t>(done)) == 0;  // not grown either
+}
+
+double SecondsSinceModified(const std::string& path) {
+  struct stat st {};
+  timespec now {};
+  if (lstat(path.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return std::numeric_limits<double>::max();
+  return static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+         static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
 }

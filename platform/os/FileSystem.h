@@ -1,6 +1,7 @@
 #pragma once
 // File and folder functions on native paths (build them with JoinPath).
 // All report failure by false and never throw.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,8 @@ bool FileIsReadOnly(const std::string& path);
 // One entry of a folder listing.
 struct TFindEntry {
   std::string Name;  // without folder
-  bool IsDirectory = false;
+  bool IsDirectory = false;  // a folder or a link to one
+  bool IsLink = false;       // a symbolic link, whatever it points to
 };
 
 // Entries of folder whose names match mask ('*' any run, '?' one character,
@@ -48,3 +50,39 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
 
 // The matching rule of FindFiles.
 bool MatchesMask(std::string_view name, std::string_view mask);
+
+// What an entry is, looked at without following a symbolic link.
+enum class TEntryKind { Missing, Regular, Directory, Link, Other };
+TEntryKind EntryKind(const std::string& path);
+
+// Makes the entries of a folder (a rename into it) durable.
+bool SyncFolder(const std::string& path);
+
+// A file opened for reading only when it is a regular file: never through a
+// symbolic link, and a FIFO, socket or device is not even opened, so nothing
+// can block.
+class TRegularFile {
+ public:
+  enum class EOpen { Opened, Missing, NotRegular, Failed };
+
+  TRegularFile() = default;
+  ~TRegularFile();
+  TRegularFile(const TRegularFile&) = delete;
+  TRegularFile& operator=(const TRegularFile&) = delete;
+
+  EOpen Open(const std::string& path);
+  void Close();
+  // Size in bytes at the time of opening, or -1.
+  int64_t Size() const { return size; }
+  // Reads the whole file; false when it cannot be read or its size is not
+  // the one it had when it was opened.
+  bool ReadAll(std::string& bytes) const;
+
+ private:
+  int fd = -1;
+  int64_t size = -1;
+};
+
+// Seconds since the last change of the entry's content (negative for a time
+// in the future); a large value when it cannot be told.
+double SecondsSinceModified(const std::string& path);

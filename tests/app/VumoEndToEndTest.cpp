@@ -82,6 +82,9 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", dir + "/ZQTAB/otto_cl_gl4_passed.AWN");
   // And a broken one, which must end up in FAILED.
   fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/not_xml.AWN", dir + "/ZQTAB/not_xml.AWN");
+  // Both finished writing a while ago; a fresh file waits for a later run.
+  for (const char* name : {"/ZQTAB/otto_cl_gl4_passed.AWN", "/ZQTAB/not_xml.AWN"})
+    fs::last_write_time(dir + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
 
   const std::vector<std::string> environment = {
       "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8",         "VUMO_APP_DIR=" + dir,

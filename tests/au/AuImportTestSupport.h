@@ -2,6 +2,7 @@
 // A program folder with a fresh database, two inspectors (Schulz the
 // default), an import folder ZQTAB named in the configuration and a status
 // that records what the import run shows.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -93,15 +94,23 @@ class AuImportTest : public ::testing::Test {
     return std::string(VUMO_FIXTURES_DIR) + "/awn/" + name;
   }
   // Copies a fixture into the import folder, under another name if given.
+  // Dropped files look finished: written a minute ago.
   void Drop(const std::string& fixture, const std::string& as = "") {
-    std::filesystem::copy_file(Fixture(fixture), importDir + "/" + (as.empty() ? fixture : as),
+    const std::string path = importDir + "/" + (as.empty() ? fixture : as);
+    std::filesystem::copy_file(Fixture(fixture), path,
                                std::filesystem::copy_options::overwrite_existing);
+    Age(path);
   }
   void DropText(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen((importDir + "/" + name).c_str(), "wb");
+    const std::string path = importDir + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+    Age(path);
+  }
+  static void Age(const std::string& path, std::chrono::seconds age = std::chrono::minutes(1)) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
   }
   bool InImport(const std::string& name) const {
     return std::filesystem::exists(importDir + "/" + name);

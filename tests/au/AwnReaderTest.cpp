@@ -246,6 +246,22 @@ TEST(AwnReader, NotesAndTheCommunicationTexts) {
   EXPECT_FALSE(info.AU.IncompleteSurvey);
 }
 
+// A note keeps its double blanks, tabs and line breaks; the values around it
+// are read without the white space of a pretty-printed file.
+TEST(AwnReader, NotesKeepTheirWhiteSpace) {
+  TAUInfo info;
+  ASSERT_TRUE(ReadAwnContent(
+      Doc("<SUMMARY>\n  <MEAS OBJECT=\"NOTES\">\n    <VALUE>  zwei  Leer\tTab\nZeile </VALUE>\n"
+          "  </MEAS>\n  <MEAS OBJECT=\"NOTES\"><VALUE>\n  kein   Kommunikationsaufbau "
+          "möglich\n</VALUE></MEAS>\n</SUMMARY>",
+          R"(GL="5")", Header("", "\n <REGISTRATION>\n  B-X 1\n </REGISTRATION>\n")),
+      &info));
+  EXPECT_EQ(info.AU.Comment,
+            "  zwei  Leer\tTab\nZeile \r\n\n  kein   Kommunikationsaufbau möglich\n\r\n");
+  EXPECT_EQ(info.AU.AUResultBitMask, 0x504000u);  // the condensed text is recognised
+  EXPECT_EQ(info.Vehicle.LicensePlate, "B-X 1");
+}
+
 // The same note in every encoding a file may declare.
 TEST(AwnReader, EncodingsGiveTheSameTexts) {
   const std::string body =
@@ -262,6 +278,10 @@ TEST(AwnReader, EncodingsGiveTheSameTexts) {
       {"Windows1252", R"(<?xml version='1.0' encoding='windows-1252'?>)" + latin},
       {"Undeclared", R"(<?xml version="1.0"?>)" + latin},
       {"NoDeclaration", latin},
+      {"UndeclaredUtf8", R"(<?xml version="1.0"?>)" + utf8},
+      {"NoDeclarationUtf8", utf8},
+      {"DeclaredAfterWhiteSpace", "\r\n  " + std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + utf8},
+      {"Latin1AfterWhiteSpace", "\n" + std::string(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)") + latin},
   };
   for (const auto& c : cases) {
     TAUInfo info;

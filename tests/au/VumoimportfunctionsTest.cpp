@@ -215,27 +215,6 @@ TEST_F(RunAUImportTest, CloseRequestEndsTheRunAfterADeletedFile) {
   EXPECT_EQ(status.progress, "Importiere AU Datensatz 2 von 3.");
 }
 
-// A file whose import throws gets its line and goes to FAILED; the files
-// after it are imported.
-TEST_F(RunAUImportTest, AnErrorInOneFileDoesNotStopTheRun) {
-  StoreInspectors();
-  SetConfigValue("AlwaysAssignAUBadge", "ja");  // read only for an AU from 2010 without badge
-  DropText("a.AWN", SimpleAwn("15.03.2011", "3"));
-  Drop("otto_cl_gl4_passed.AWN", "b.AWN");
-  Run();
-  ASSERT_EQ(status.lines.size(), 2u);
-  EXPECT_EQ(status.lines[0].text.rfind("a.AWN: Datei a.AWN konnte nicht importiert werden: ", 0),
-            0u)
-      << status.lines[0].text;
-  EXPECT_FALSE(status.lines[0].hasInfo);
-  EXPECT_TRUE(InFailed("a.AWN"));
-  EXPECT_EQ(status.lines[1].text, "AU Datensatz aus Datei b.AWN wurde vollständig importiert.");
-  EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
-  EXPECT_EQ(status.progress, "Bereit.");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'a.AWN' AND importSuccess = 0"), 1);
-}
-
 TEST_F(RunAUImportTest, EmptyAndOversizedFilesAreNotRead) {
   StoreInspectors();
   DropText("leer.AWN", "");
@@ -244,6 +223,7 @@ TEST_F(RunAUImportTest, EmptyAndOversizedFilesAreNotRead) {
     big.seekp(static_cast<std::streamoff>(kImportMaxFileSize));
     big.put('x');
   }
+  Age(importDir + "/gross.AWN");
   Run();
   ASSERT_EQ(status.lines.size(), 2u);
   EXPECT_EQ(status.lines[0].text,
@@ -277,7 +257,9 @@ TEST_F(RunAUImportTest, BadgeFailureStoresNothing) {
   Drop("otto_cl_gl4_passed.AWN");
   Run();
   ASSERT_EQ(status.lines.size(), 1u);
-  EXPECT_EQ(status.lines[0].text, "otto_cl_gl4_passed.AWN: Plakette konnte nicht zugewiesen werden!");
+  EXPECT_EQ(status.lines[0].text,
+            "otto_cl_gl4_passed.AWN: Plakette konnte nicht zugewiesen werden! Der Datensatz wurde "
+            "nicht gespeichert.");
   EXPECT_FALSE(status.lines[0].hasInfo);
   EXPECT_TRUE(InFailed("otto_cl_gl4_passed.AWN"));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);

@@ -203,4 +203,44 @@ TEST(FileSystem, ListingMatchesWithoutCaseAndMarksFolders) {
   EXPECT_TRUE(FindFiles("", "*.AWN").empty());
 }
 
+// Only a regular file is opened; a link is refused, a FIFO not even opened
+// (it would wait for a writer).
+TEST(FileSystem, RegularFileOnly) {
+  TempFolder tmp;
+  WriteText(tmp / "file.AWN", "Inhalt");
+  std::filesystem::create_symlink(tmp / "file.AWN", tmp / "link.AWN");
+  ASSERT_EQ(mkfifo((tmp / "pipe.AWN").c_str(), 0644), 0);
+  ASSERT_TRUE(CreateDir(tmp / "dir.AWN"));
+  const struct {
+    const char* name;
+    TEntryKind kind;
+    TRegularFile::EOpen open;
+  } cases[] = {
+      {"file.AWN", TEntryKind::Regular, TRegularFile::EOpen::Opened},
+      {"link.AWN", TEntryKind::Link, TRegularFile::EOpen::NotRegular},
+      {"pipe.AWN", TEntryKind::Other, TRegularFile::EOpen::NotRegular},
+      {"dir.AWN", TEntryKind::Directory, TRegularFile::EOpen::NotRegular},
+      {"none.AWN", TEntryKind::Missing, TRegularFile::EOpen::Missing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryKind(tmp / c.name), c.kind) << c.name;
+    TRegularFile file;
+    EXPECT_EQ(file.Open(tmp / c.name), c.open) << c.name;
+  }
+  const auto entries = FindFiles(tmp.path(), "*.AWN");
+  for (const auto& e : entries) EXPECT_EQ(e.IsLink, e.Name == "link.AWN") << e.Name;
+
+  TRegularFile file;
+  ASSERT_EQ(file.Open(tmp / "file.AWN"), TRegularFile::EOpen::Opened);
+  EXPECT_EQ(file.Size(), 6);
+  std::string bytes;
+  EXPECT_TRUE(file.ReadAll(bytes));
+  EXPECT_EQ(bytes, "Inhalt");
+  WriteText(tmp / "file.AWN", "Inhalt und mehr");  // grown since it was opened
+  EXPECT_FALSE(file.ReadAll(bytes));
+  EXPECT_LT(SecondsSinceModified(tmp / "file.AWN"), 5.0);
+  EXPECT_TRUE(SyncFolder(tmp.path()));
+  EXPECT_FALSE(SyncFolder(tmp / "none"));
+}
+
 }  // namespace

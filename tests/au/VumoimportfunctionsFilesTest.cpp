@@ -1,0 +1,284 @@
+// The import run against what is not the file's fault (settings, a locked,
+// read-only database, folders that are no folders), against entries that are
+// no regular files, and the claim folder a run settles after a crash.
+#include "Vumoimportfunctions.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "AuImportTestSupport.h"
+#include "Encoding.h"
+#include "Protocoluploader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A passed guideline-5 AU of 2011 without its badge permission: the badge
+// rule then reads AlwaysAssignAUBadge. The plate tells the files apart.
+std::string Awn2011(const std::string& plate, const std::string& note = "") {
+  return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>)" + plate +
+         R"(</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="HAND">WVWZZZ1JZXW000009)"
+         R"(</VIN></IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
+         R"(<HEADER><END_TEST>15.03.2011</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR>)"
+         R"(</HEADER><SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT="1"/></MEAS>)"
+         R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="NOTES"><VALUE>)" +
+         note + R"(</VALUE></MEAS></SUMMARY></RESULT></RESULTS>)";
+}
+
+class ImportFilesTest : public AuImportTest {
+ protected:
+  std::string ClaimDir() const { return importDir + "/" + kImportClaimFolder; }
+  std::vector<std::string> Names(const std::string& dir) const {
+    std::vector<std::string> names;
+    if (fs::is_directory(dir))
+      for (const auto& e : fs::directory_iterator(dir))
+        if (!e.is_directory() || e.is_symlink()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void StoredNothing() {
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), 0);
+  }
+};
+
+// What is not the file's fault ends the run with its text: nothing is stored,
+// no file is moved, and once the cause is gone the next run imports them.
+TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
+  const std::string tail =
+      " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und werden beim "
+      "nächsten Durchlauf eingelesen.";
+  std::unique_ptr<TSQL> other;
+  const struct {
+    const char* name;
+    std::function<void()> cause;
+    std::function<void()> cure;
+    std::string note;
+  } cases[] = {
+      {"SettingNoNumber", [] { SetConfigValue("AlwaysAssignAUBadge", "ja"); },
+       [] { SetConfigValue("AlwaysAssignAUBadge", "1"); },
+       "Eine Einstellung oder ein gespeicherter Wert ist keine Zahl: 'ja' ist keine gültige "
+       "ganze Zahl"},
+      {"LockedByAnotherConnection",
+       [&] {
+         other = std::make_unique<TSQL>();
+         ASSERT_TRUE(other->Open(folder.DatabasePath()));
+         ASSERT_EQ(other->Exec("BEGIN IMMEDIATE; INSERT INTO Devices (DevName) VALUES ('x')"), 0);
+       },
+       [&] { other.reset(); }, "Die Datenbank ist durch ein anderes Programm gesperrt."},
+      {"ReadOnly", [&] { ASSERT_TRUE(DBConnection->OpenReadOnly(folder.DatabasePath())); },
+       [&] { ASSERT_TRUE(DBConnection->Open(folder.DatabasePath())); },
+       "Die Datenbank ist schreibgeschützt."},
+  };
+  StoreInspectors();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs; "
+                        "DELETE FROM Protocols; DELETE FROM BadgesInventory; DELETE FROM AUBadge"));
+    SetConfigValue("AlwaysAssignAUBadge", "0");
+    DropText("a.AWN", Awn2011("B-A 1"));
+    DropText("b.AWN", Awn2011("B-B 2"));
+    status = TRecordingStatus();
+    c.cause();
+    Run();
+    EXPECT_EQ(status.note, c.note + tail);
+    EXPECT_TRUE(status.lines.empty());
+    EXPECT_NE(status.progress, "Bereit.");
+    EXPECT_EQ(Names(importDir), (std::vector<std::string>{"a.AWN", "b.AWN"}));
+    EXPECT_TRUE(Names(importDir + "/FAILED").empty());
+    EXPECT_TRUE(Names(ClaimDir()).empty());
+    c.cure();
+    StoredNothing();
+    EXPECT_FALSE(DBInTransaction());
+
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.progress, "Bereit.");
+    ASSERT_EQ(status.lines.size(), 2u);
+    EXPECT_TRUE(status.lines[0].hasInfo);
+    EXPECT_TRUE(Names(importDir).empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 2);
+  }
+}
+
+// A FAILED or claim folder that is a file or a link is never followed out of
+// the import folder: the run ends before any file is touched.
+TEST_F(ImportFilesTest, FoldersThatAreNoFoldersEndTheRun) {
+  StoreInspectors();
+  const std::string outside = folder.Dir() + "/anderswo";
+  fs::create_directory(outside);
+  const struct {
+    const char* name;
+    const char* folderName;
+    bool link;
+  } cases[] = {
+      {"FailedLink", "FAILED", true},
+      {"FailedFile", "FAILED", false},
+      {"ClaimLink", kImportClaimFolder, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = importDir + "/" + c.folderName;
+    fs::remove_all(importDir);
+    fs::create_directories(importDir);
+    if (std::string(c.folderName) != "FAILED") fs::create_directory(importDir + "/FAILED");
+    if (c.link)
+      fs::create_directory_symlink(outside, path);
+    else
+      DropText(c.folderName, "keine Ordner");
+    Drop("not_xml.AWN", "kaputt.AWN");
+    Drop("otto_cl_gl4_passed.AWN", "gut.AWN");
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.note, std::string("Der Ordner ") + c.folderName +
+                               " im AU Importverzeichnis ist kein Verzeichnis, sondern eine Datei "
+                               "oder Verknüpfung. AU Import nicht durchgeführt.");
+    EXPECT_TRUE(status.lines.empty());
+    EXPECT_TRUE(InImport("kaputt.AWN"));
+    EXPECT_TRUE(InImport("gut.AWN"));
+    EXPECT_TRUE(Names(outside).empty());
+    StoredNothing();
+  }
+}
+
+// A link, a FIFO or a socket under a result-file name is never opened: its
+// own line, and the entry itself (a link, not what it names) goes to FAILED.
+// A folder of such a name is left alone.
+TEST_F(ImportFilesTest, EntriesThatAreNoRegularFilesAreNeverOpened) {
+  StoreInspectors();
+  const std::string target = folder.Dir() + "/geheim.AWN";
+  fs::copy_file(Fixture("otto_cl_gl4_passed.AWN"), target);
+  fs::create_symlink(target, importDir + "/link.AWN");
+  fs::create_directory_symlink(folder.Dir(), importDir + "/ordnerlink.AWN");
+  ASSERT_EQ(mkfifo((importDir + "/pipe.AWN").c_str(), 0644), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = importDir + "/sock.AWN";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(importDir + "/ordner.AWN");
+  Drop("otto_cl_gl4_passed.AWN", "zgut.AWN");
+
+  Run();  // a FIFO opened for reading would wait here for a writer
+  close(sock);
+  const std::vector<std::string> notRegular = {"link.AWN", "ordnerlink.AWN", "pipe.AWN",
+                                               "sock.AWN"};
+  ASSERT_EQ(status.lines.size(), notRegular.size() + 1);
+  for (size_t i = 0; i < notRegular.size(); ++i) {
+    const std::string& name = notRegular[i];
+    EXPECT_EQ(status.lines[i].text, name + ": " + name +
+                                        " ist keine gewöhnliche Datei (Verknüpfung, Pipe oder "
+                                        "Gerät) und wird nicht eingelesen.");
+    EXPECT_TRUE(fs::symlink_status(importDir + "/FAILED/" + name).type() !=
+                fs::file_type::not_found)
+        << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(importDir + "/FAILED/link.AWN"));
+  EXPECT_TRUE(fs::is_fifo(importDir + "/FAILED/pipe.AWN"));
+  EXPECT_EQ(ReadBytes(target), ReadBytes(Fixture("otto_cl_gl4_passed.AWN")));
+  EXPECT_TRUE(fs::is_directory(importDir + "/ordner.AWN"));
+  EXPECT_EQ(status.lines.back().text, "AU Datensatz aus Datei zgut.AWN wurde vollständig importiert.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 1);
+}
+
+// A file whose content changed within the last two seconds may still be
+// written: it waits for a later run.
+TEST_F(ImportFilesTest, AFileStillBeingWrittenWaits) {
+  StoreInspectors();
+  DropText("frisch.AWN", Awn2011("B-F 1"));
+  Age(importDir + "/frisch.AWN", std::chrono::seconds(0));
+  Run();
+  EXPECT_TRUE(status.lines.empty());
+  EXPECT_TRUE(InImport("frisch.AWN"));
+  EXPECT_EQ(status.progress, "Bereit.");
+  StoredNothing();
+
+  Age(importDir + "/frisch.AWN", std::chrono::seconds(3));
+  Run();
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_FALSE(InImport("frisch.AWN"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+}
+
+// A run that ended after the claim finds the file in the claim folder: the
+// bytes stored as imported end it, stored as failed send it to FAILED
+// (without a second protocol row), not stored put it back, to be imported.
+TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
+  StoreInspectors();
+  SetConfigValue("ignoreDuplicatedAUImport", "1");
+  DropText("imported.AWN", Awn2011("B-I 1"));
+  DropText("changed.AWN", Awn2011("B-C 1"));
+  Drop("not_xml.AWN", "failed.AWN");
+  Run();
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 3);
+  fs::remove(importDir + "/FAILED/failed.AWN");
+
+  // As a kill after each commit leaves them, plus one killed before it, and
+  // one whose name has come back into the import folder meanwhile.
+  fs::create_directory(ClaimDir());
+  const std::string claim = ClaimDir() + "/";
+  std::ofstream(claim + "imported.AWN", std::ios::binary) << Awn2011("B-I 1");
+  fs::copy_file(Fixture("not_xml.AWN"), claim + "failed.AWN");
+  std::ofstream(claim + "new.AWN", std::ios::binary) << Awn2011("B-N 1");
+  std::ofstream(claim + "changed.AWN", std::ios::binary) << Awn2011("B-C 1", "anders");
+  std::ofstream(claim + "twice.AWN", std::ios::binary) << Awn2011("B-T 1");
+  for (const auto& name : Names(ClaimDir())) Age(claim + name);
+  DropText("twice.AWN", Awn2011("B-T 2"));
+
+  status = TRecordingStatus();
+  Run();
+  EXPECT_TRUE(Names(ClaimDir()).empty());
+  EXPECT_EQ(Names(importDir + "/FAILED"), std::vector<std::string>{"failed.AWN"});
+  EXPECT_TRUE(Names(importDir).empty());
+  // imported.AWN not again; changed, new and both twice are imported now.
+  EXPECT_EQ(status.lines.size(), 4u);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 6);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'imported.AWN'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'changed.AWN'"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'failed.AWN'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'twice(1).AWN'"), 1);
+}
+
+// A note keeps its blanks and tabs, and a file that declares no encoding is
+// read as UTF-8 when its bytes are.
+TEST_F(ImportFilesTest, NotesAsWritten) {
+  StoreInspectors();
+  const std::string note = "Prüfung  mit\tTab";
+  const std::string utf8 = Awn2011("B-U 1", note);
+  DropText("utf8.AWN", utf8);
+  DropText("ansi.AWN", "<?xml version=\"1.0\"?>" + Utf8ToCp1252(Awn2011("B-W 1", note)));
+  Run();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs WHERE Comment = ?", {note + "\r\n"}), 2);
+  std::string bytes;
+  ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
+  ASSERT_TRUE(ProtocolUploader().FindStored("utf8.AWN", utf8, stored));
+  EXPECT_EQ(stored, ProtocolUploader::EStored::Imported);
+  ASSERT_TRUE(ProtocolUploader().FindStored("utf8.AWN", utf8 + " ", stored));
+  EXPECT_EQ(stored, ProtocolUploader::EStored::None);
+}
+
+}  // namespace
