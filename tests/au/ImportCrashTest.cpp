@@ -1,0 +1,136 @@
+// The import killed at random moments: a child process imports 50 result
+// files and is killed with SIGKILL, again and again, then a last run ends the
+// work. Nothing may be stored twice, half or not at all. The seed is printed;
+// VUMO_CRASH_SEED repeats a run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "AuImportTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 50;
+constexpr auto kKillingTime = std::chrono::seconds(12);
+
+std::string Vin(int i) {
+  char vin[32];
+  std::snprintf(vin, sizeof vin, "WVWZZZ1JZXW%06d", i);
+  return vin;
+}
+
+// A passed AU of 2015 with its badge: stored with an AU badge booking.
+std::string ResultFile(int i) {
+  return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>B-K )" + std::to_string(i) +
+         R"(</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="OBD">)" + Vin(i) +
+         R"(</VIN></IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
+         R"(<HEADER><END_TEST>02.03.2015</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR>)"
+         R"(</HEADER><SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT="1"/></MEAS>)"
+         R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="1"/></MEAS></SUMMARY></RESULT></RESULTS>)";
+}
+
+class ImportCrashTest : public AuImportTest {
+ protected:
+  // The import in a child of its own connection; returns the child's id.
+  pid_t StartChild() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      DBConnection = new TSQL;
+      if (!DBConnection->Open(folder.DatabasePath())) _exit(2);
+      TRecordingStatus childStatus;
+      const bool close = false;
+      RunAUImport(1, childStatus, close);
+      _exit(childStatus.progress == "Bereit." ? 0 : 3);
+    }
+    return pid;
+  }
+  int FilesLeft() const {
+    int left = 0;
+    for (const std::string& dir :
+         {importDir, importDir + "/" + kImportClaimFolder, importDir + "/FAILED"})
+      if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir))
+          if (e.is_regular_file()) ++left;
+    return left;
+  }
+};
+
+TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
+  StoreInspectors();
+  SetConfigValue("ignoreDuplicatedAUImport", "1");  // the claim alone must keep out duplicates
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "K%03d.AWN", i);
+    DropText(name, ResultFile(i));
+  }
+
+  unsigned seed = std::random_device{}();
+  if (const char* given = std::getenv("VUMO_CRASH_SEED")) seed = std::strtoul(given, nullptr, 10);
+  std::printf("crash test seed %u (VUMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayUs(0, 100000);
+
+  folder.CloseConnection();
+  int kills = 0;
+  const auto end = std::chrono::steady_clock::now() + kKillingTime;
+  while (std::chrono::steady_clock::now() < end) {
+    const pid_t child = StartChild();
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    int wstatus = 0;
+    if (waitpid(child, &wstatus, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &wstatus, 0);
+      ++kills;
+    } else {
+      ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "seed " << seed;
+      if (FilesLeft() == 0) break;  // the last one finished all the work
+    }
+  }
+  std::printf("crash test: %d kills, %d of %d files imported before the last run\n", kills,
+              kFiles - FilesLeft(), kFiles);
+
+  // The last run finishes.
+  folder.OpenConnection();
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.") << "seed " << seed << ": " << status.note;
+
+  EXPECT_EQ(FilesLeft(), 0) << "seed " << seed;
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("PRAGMA integrity_check", rows));
+  EXPECT_EQ(rows[0].begin()->second, "ok") << "seed " << seed;
+  ASSERT_TRUE(db.Select("SELECT vi.vin AS vin, COUNT(*) AS n FROM AUs a JOIN VINs vi ON "
+                        "vi.id_vehicle = a.VehicleID GROUP BY vi.vin",
+                        rows));
+  std::set<std::string> vins;
+  for (auto& row : rows) {
+    EXPECT_EQ(row["n"], "1") << row["vin"] << ", seed " << seed;
+    vins.insert(row["vin"]);
+  }
+  EXPECT_EQ(vins.size(), static_cast<size_t>(kFiles)) << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), kFiles) << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs a WHERE NOT EXISTS (SELECT 1 FROM Protocols p "
+                  "WHERE p.id_AU = a.ID AND p.importSuccess = 1)"),
+            0)
+      << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), kFiles) << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs a WHERE NOT EXISTS (SELECT 1 FROM AUBadge b JOIN "
+                  "BadgesInventory i ON i.ID = b.BIID WHERE b.AUID = a.ID AND i.Count = -1)"),
+            0)
+      << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), kFiles) << "seed " << seed;
+}
+
+}  // namespace
