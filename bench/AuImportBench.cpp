@@ -2,7 +2,8 @@
 // database, next to a baseline doing the least the same job needs: read each
 // file, parse it with TinyXML and insert its rows with raw SQLite in one
 // transaction per file, then delete it. Both run on the same disk with the
-// database's default settings.
+// database's default settings, in the temporary folder (TMPDIR chooses the
+// disk: a real one, or tmpfs as /dev/shm).
 #include <sqlite3.h>
 #include <tinyxml.h>
 #include <zlib.h>
@@ -73,6 +74,8 @@ struct TBenchFolder : TBenchProgramFolder {
       char name[32];
       std::snprintf(name, sizeof name, "/ZQTAB/A%05d.AWN", i);
       std::ofstream(dir + name, std::ios::binary) << AwnFile(i);
+      // Finished a while ago, as the import wants it.
+      fs::last_write_time(dir + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     }
   }
 };
@@ -237,7 +240,7 @@ int main(int argc, char** argv) {
     const double import = gImportSeconds / gImportRuns;
     const double baseline = gBaselineSeconds / gBaselineRuns;
     std::printf("AU import %.0f files/s, baseline %.0f files/s, import takes %.2f times the "
-                "baseline's time (goal: at most 2)\n",
+                "baseline's time (goal: at most 1.5)\n",
                 kFiles / import, kFiles / baseline, import / baseline);
   }
   return 0;
