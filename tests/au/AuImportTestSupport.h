@@ -4,6 +4,8 @@
 // that records what the import run shows.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@
 #include "Tvumoconfiguration.h"
 #include "Vumoenvironment.h"
 #include "Vumoimportfunctions.h"
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct TRecordedLine {
   std::string text;

@@ -25,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A passed guideline-5 AU of 2011 without its badge permission: the badge
 // rule then reads AlwaysAssignAUBadge. The plate tells the files apart.
 std::string Awn2011(const std::string& plate, const std::string& note = "") {

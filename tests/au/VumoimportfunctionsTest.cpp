@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A passed guideline-5 Otto AU of the date with the permission given.
 std::string SimpleAwn(const std::string& date, const std::string& permission,
                       const std::string& sections = "", const std::string& overall = "1") {
