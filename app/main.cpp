@@ -1,5 +1,6 @@
 // The program entry: the windows of the other folders are handed to the
 // main window here, then the run begins.
+#include "AUDataForm.h"
 #include "BadgesForm.h"
 #include "CompanyDataForm.h"
 #include "DeviceDataForm.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     std::_Exit(exitCode);
   });
   TMainWindowHooks& hooks = MainWindowHooks();
+  hooks.Commands[TMainCommand::AU] = [](TfrmMain& owner) { OpenAUDataWindow(&owner); };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };

@@ -73,6 +73,13 @@ class TReportManager {
   bool FillPlakettenbestandKFZKlebesiegel(int year, int& previousStock);
   bool FillPlakettenbestandFeinstaub(int year, int& stock2, int& stock3, int& stock4);
 
+  // The proof of one motorcycle AU (VTAUDaten): the empty record, then the
+  // four test points with Ergebnis 1 passed, 0 failed, -1 not judged for the
+  // vehicle's group; and the AU's eleven "Globals." variables in variables.
+  // deviceText is the test device as the user chose it. False, with nothing
+  // appended or set, when there is no AU auId.
+  bool FillAUKNachweis(int32_t auId, TReportVariables& variables, std::string deviceText);
+
  private:
   // Append and Post with no field set.
   void AppendEmptyRecord();

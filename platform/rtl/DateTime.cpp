@@ -1,6 +1,7 @@
 #include "DateTime.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
@@ -271,6 +272,10 @@ TDateTime Now() {
 TDateTime Date() { return std::trunc(Now()); }
 
 void SetClock(std::function<TDateTime()> clock) { Clock() = std::move(clock); }
+
+std::string FormatDate(std::string_view format, TDateTime value) {
+  return static_cast<int64_t>(value) == 0 ? std::string() : FormatDateTime(format, value);
+}
 
 std::string FormatDateTime(std::string_view format, TDateTime value) {
   int year, month, day, hour, minute, second, ms;

@@ -49,6 +49,10 @@ void SetClock(std::function<TDateTime()> clock);
 // ("yyyy-mm-dd", "dd.mm.yyyy", "yyyy-mm-dd-hh-nn-ss" …)
 std::string FormatDateTime(std::string_view format, TDateTime value);
 
+// FormatDateTime for a date that is set; "" for the zero date (whole-day
+// part 0), which shows and prints as no date.
+std::string FormatDate(std::string_view format, TDateTime value);
+
 // FormatDateTime with ShortDateFormat.
 std::string DateToStr(TDateTime value);
 

@@ -62,6 +62,11 @@ TEST_F(DateTimeTest, ZeroDateIsWrittenAs18991230) {
   // Before day 0 the fraction still adds time of day.
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", -1.25), "1899-12-29 06:00");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", -0.5), "1899-12-30 12:00");
+  // Shown, it is no date; a day next to it is one.
+  EXPECT_EQ(FormatDate("dd.mm.yyyy", 0), "");
+  EXPECT_EQ(FormatDate("dd.mm.yyyy", 0.75), "");
+  EXPECT_EQ(FormatDate("dd.mm.yyyy", 1), "31.12.1899");
+  EXPECT_EQ(FormatDate("dd.mm.yyyy", -1), "29.12.1899");
 }
 
 TEST_F(DateTimeTest, ImpossibleDatesAreRefused) {

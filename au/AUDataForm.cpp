@@ -1,0 +1,455 @@
+#include "AUDataForm.h"
+
+#include "AppPaths.h"
+#include "DateTime.h"
+#include "SearchConfigForm.h"
+#include "Strings.h"
+#include "Tautoolkit.h"
+#include "Treportdatasets.h"
+#include "Vumoinit.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TfrmAuData* frmAuData = nullptr;
+
+namespace {
+
+TfrmSearchConfig* frmSearchConfig = nullptr;
+
+// A small glyph for the search buttons: a magnifier, or a list for the
+// column choice.
+QIcon SearchGlyph(bool columns) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 1.6));
+  if (columns) {
+    for (int y : {3, 8, 13}) {
+      painter.drawLine(2, y, 4, y);
+      painter.drawLine(6, y, 14, y);
+    }
+  } else {
+    painter.drawEllipse(QRectF(2, 2, 8, 8));
+    painter.setPen(QPen(QColor(40, 40, 40), 2.4));
+    painter.drawLine(QPointF(9, 9), QPointF(14, 14));
+  }
+  return QIcon(pixmap);
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left, int top) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(glyph);
+  button->setAutoRaise(true);
+  button->setGeometry(left, top, 23, 22);
+  if (hint) button->setToolTip(QString::fromUtf8(hint));
+  return button;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 75) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(name);
+  button->setGeometry(left, top, width, 25);
+  button->setAutoDefault(false);
+  return button;
+}
+
+TRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
+  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
+  radio->setObjectName(name);
+  radio->setGeometry(left, top, width, 17);
+  return radio;
+}
+
+}  // namespace
+
+TAUDataFormOpeners& AUDataFormOpeners() {
+  static TAUDataFormOpeners openers;
+  return openers;
+}
+
+void OpenAUDataWindow(QWidget* owner) {
+  ShowModalForm(frmAuData, [owner] { return new TfrmAuData(owner); });
+}
+
+TfrmAuData::TfrmAuData(QWidget* owner) : TVumoForm(owner), VTAUDaten(CreateReportDataSet("VTAUDaten")) {
+  createComponents();
+  ConnectHandler(rbYearAll, &TRadioButton::OnClick, this, &TfrmAuData::rbYearAllClick);
+  ConnectHandler(rbYear1, &TRadioButton::OnClick, this, &TfrmAuData::rbYear1Click);
+  ConnectHandler(rbYear2, &TRadioButton::OnClick, this, &TfrmAuData::rbYear2Click);
+  ConnectHandler(rbYear3, &TRadioButton::OnClick, this, &TfrmAuData::rbYear3Click);
+  ConnectHandler(rbYear4, &TRadioButton::OnClick, this, &TfrmAuData::rbYear4Click);
+  ConnectHandler(rbYear1_4, &TRadioButton::OnClick, this, &TfrmAuData::rbYear1_4Click);
+  ConnectHandler(cbIsDeleted, &TCheckBox::OnClick, this, &TfrmAuData::cbIsDeletedClick);
+  ConnectHandler(cbIsIncomplete, &TCheckBox::OnClick, this, &TfrmAuData::cbIsIncompleteClick);
+  ConnectHandler(cbIsOld, &TCheckBox::OnClick, this, &TfrmAuData::cbIsOldClick);
+  ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfrmAuData::SpeedButton1Click);
+  ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfrmAuData::SpeedButton2Click);
+  ConnectHandler(sbSearch, &QToolButton::clicked, this, &TfrmAuData::sbSearchClick);
+  ConnectHandler(sbSearchReset, &QToolButton::clicked, this, &TfrmAuData::sbSearchResetClick);
+  ConnectHandler(sbSearchConfiguration, &QToolButton::clicked, this, &TfrmAuData::sbSearchConfigurationClick);
+  ConnectHandler(btnNeu, &QPushButton::clicked, this, &TfrmAuData::btnNeuClick);
+  ConnectHandler(btnNachtrag, &QPushButton::clicked, this, &TfrmAuData::btnNachtragClick);
+  ConnectHandler(btnLoeschen, &QPushButton::clicked, this, &TfrmAuData::btnLoeschenClick);
+  ConnectHandler(btnPrintAUK, &QPushButton::clicked, this, &TfrmAuData::btnPrintAUKClick);
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmAuData* form) { form->setModalResult(mrCancel); });
+  // Enter does not reach an edit's key handler; the edit reports it.
+  ConnectHandler(edtSearch, &QLineEdit::returnPressed, this, [](TfrmAuData* form) {
+    char16_t key = 13;
+    form->edtSearchKeyPress(key);
+  });
+  sgAU->OnClick = [this] { RunGuarded([this] { sgAUClick(); }); };
+  sgAU->OnDblClick = [this] { RunGuarded([this] { sgAUDblClick(); }); };
+  sgAU->OnKeyPress = [this](char16_t& key) { RunGuarded([&] { sgAUKeyPress(key); }); };
+  sgAU->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
+    RunGuarded([&] { sgAUMouseDown(button, shift, x, y); });
+  };
+  sgAU->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
+    sgAUDrawCell(col, row, rect, state);
+  };
+  LL.OnDefineVariables = [this](TReportComponent& sender, bool design, int& percentage, bool& last) {
+    LLDefineVariables(sender, design, percentage, last);
+  };
+  LL.OnDefineFields = [this](TReportComponent& sender, bool design, int& percentage, bool& last) {
+    LLDefineFields(sender, design, percentage, last);
+  };
+
+  // Without the entry dialog there is nothing to enter or supplement with.
+  const bool canEdit = static_cast<bool>(AUDataFormOpeners().OpenAUEntry);
+  btnNeu->setEnabled(canEdit);
+  btnNachtrag->setEnabled(canEdit);
+}
+
+TfrmAuData::~TfrmAuData() = default;
+
+void TfrmAuData::createComponents() {
+  setObjectName("frmAuData");
+  setWindowTitle("AU-Erfassen");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setMinimumWidth(920);
+  resize(1000, 640);
+  setKeyPreview(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(106);
+  layout->addWidget(Panel1);
+
+  gbDarstellungsjahr = new QGroupBox("Darstellungsjahr", Panel1);
+  gbDarstellungsjahr->setObjectName("gbDarstellungsjahr");
+  gbDarstellungsjahr->setGeometry(6, 4, 400, 98);
+  rbYearAll = Radio(gbDarstellungsjahr, "rbYearAll", "Alles", 10, 20, 55);
+  rbYear1 = Radio(gbDarstellungsjahr, "rbYear1", "", 68, 20, 54);
+  rbYear2 = Radio(gbDarstellungsjahr, "rbYear2", "", 126, 20, 54);
+  rbYear3 = Radio(gbDarstellungsjahr, "rbYear3", "", 184, 20, 54);
+  rbYear4 = Radio(gbDarstellungsjahr, "rbYear4", "", 242, 20, 54);
+  rbYear1_4 = Radio(gbDarstellungsjahr, "rbYear1_4", "", 300, 20, 90);
+  rbYearAll->setChecked(true);
+  cbIsDeleted = NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 41, 380);
+  cbIsIncomplete =
+      NewCheckBox(gbDarstellungsjahr, "cbIsIncomplete", "nur unvollständige Datensätze anzeigen", 10, 58, 380);
+  cbIsOld = NewCheckBox(gbDarstellungsjahr, "cbIsOld", "VUMO 4 Datensätze einblenden", 10, 75, 380);
+  cbIsOld->setVisible(false);
+
+  gbFunktionen = new QGroupBox("Funktionen", Panel1);
+  gbFunktionen->setObjectName("gbFunktionen");
+  gbFunktionen->setGeometry(412, 4, 500, 98);
+  btnNeu = Button(gbFunktionen, "btnNeu", "&Neu", 10, 20);
+  btnNachtrag = Button(gbFunktionen, "btnNachtrag", "N&achtrag", 90, 20);
+  btnLoeschen = Button(gbFunktionen, "btnLoeschen", "&Löschen", 170, 20);
+  btnPrintAUK = Button(gbFunktionen, "btnPrintAUK", "AUK Drucken", 250, 20, 90);
+  btnPrintAUK->setEnabled(false);
+  btnSchliessen = Button(gbFunktionen, "btnSchliessen", "S&chließen", 415, 20);
+  lblSearch = NewLabel(gbFunktionen, "lblSearch", "Suchen:", 10, 64, 45);
+  edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 60, 160);
+  edtSearch->setMaxLength(17);
+  edtSearch->setToolTip("Suchen nach Kennzeichen, VIN und Datum der AU");
+  sbSearch = SpeedButton(gbFunktionen, "sbSearch", SearchGlyph(false), "Suche starten", 224, 59);
+  sbSearchReset = SpeedButton(gbFunktionen, "sbSearchReset", style()->standardIcon(QStyle::SP_LineEditClearButton),
+                              "Suche zurücksetzen", 249, 59);
+  sbSearchConfiguration =
+      SpeedButton(gbFunktionen, "sbSearchConfiguration", SearchGlyph(true), "Such-Einstellungen", 274, 59);
+
+  chkOpenInDesigner = new TCheckBox("Designer", this);
+  chkOpenInDesigner->setObjectName("chkOpenInDesigner");
+  chkOpenInDesigner->setVisible(false);
+
+  sgAU = new TMultiStringGrid(this);
+  sgAU->setObjectName("sgAU");
+  sgAU->SetColCount(kColumnCount);
+  sgAU->SetRowCount(2);
+  sgAU->SetFixedCols(0);
+  sgAU->SetFixedRows(1);
+  sgAU->SetDefaultRowHeight(18);
+  sgAU->SetOptions(TBGridOptions{bgoRangeSelect, bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
+  sgAU->SetAlternatingRowColor(clWhite);
+  layout->addWidget(sgAU, 1);
+
+  auto* Panel3 = new QWidget(this);
+  Panel3->setObjectName("Panel3");
+  Panel3->setFixedHeight(30);
+  layout->addWidget(Panel3);
+  SpeedButton1 = SpeedButton(Panel3, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 6, 4);
+  lblSite = NewLabel(Panel3, "lblSite", "Seite: ", 34, 8, 140);
+  lblSite->setAlignment(Qt::AlignCenter);
+  SpeedButton2 = SpeedButton(Panel3, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 178, 4);
+
+  setTabOrder(rbYearAll, cbIsDeleted);
+  setTabOrder(cbIsDeleted, cbIsIncomplete);
+  setTabOrder(cbIsIncomplete, cbIsOld);
+  setTabOrder(cbIsOld, btnNeu);
+  setTabOrder(btnNeu, btnNachtrag);
+  setTabOrder(btnNachtrag, btnLoeschen);
+  setTabOrder(btnLoeschen, btnPrintAUK);
+  setTabOrder(btnPrintAUK, btnSchliessen);
+  setTabOrder(btnSchliessen, edtSearch);
+  setTabOrder(edtSearch, sgAU);
+}
+
+void TfrmAuData::FormShow() {
+  PageOffset = 0;
+  PageSize = 250;
+  PageNumber = 1;
+  YearCondition.clear();
+  SearchText.clear();
+
+  const int widths[kColumnCount] = {50, 85, 140, -1, 140, 95, 80, 100, 115, 90, 90};
+  for (int col = 0; col < kColumnCount; ++col) sgAU->SetColWidths(col, widths[col]);
+
+  // Search and sort work on these; "Nächste AU" sorts by the stored date,
+  // not by its month-first text.
+  ColumnExpressions = {"A.ID",        "A.AUDate",        "VG.Name",
+                       "V.VehicleGroupID", "VIN.Vin",    "V.LicensePlate",
+                       "A.PlateUntil", "A.PlateAssigned", "(P.Surname || ' ' || P.Lastname)",
+                       "V.KBA2",      "V.KBA3"};
+  CaptionColumns = {{" ID", "ID"},
+                    {"Datum der AU", "AUDate"},
+                    {"Fahrzeuggruppe", "Name"},
+                    {"FahrzeuggruppenID", "VehicleGroupID"},
+                    {"KFZ Ident-Nr", "vin"},
+                    {"Kennzeichen", "LicensePlate"},
+                    {"Nächste AU", "PlateUntil"},
+                    {"Plakette / Siegel", "PlateAssigned"},
+                    {"Prüfername", "Pruefername"},
+                    {"Schlüssel-Nr. 2", "KBA2"},
+                    {"Schlüssel-Nr. 3", "KBA3"}};
+
+  SearchFields = LoadSearchFields(sgAU->objectName().toStdString(), 48);
+  BuildSearchCondition();
+
+  CurrentYear = YearOf(Date());
+  TRadioButton* years[] = {rbYear1, rbYear2, rbYear3, rbYear4};
+  for (int i = 0; i < 4; ++i) years[i]->setText(QString::number(CurrentYear - 2 + i));
+  rbYear1_4->setText(QString("%1-%2").arg(CurrentYear - 2).arg(CurrentYear + 1));
+
+  cbIsOld->setVisible(HasIncompleteAUs);
+
+  SortColumn = 1;
+  SortList();
+}
+
+void TfrmAuData::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    btnSchliessen->click();
+  }
+}
+
+// --- filters and paging -----------------------------------------------------------
+
+void TfrmAuData::YearRadioClick(const std::string& condition) {
+  PageOffset = 0;
+  PageNumber = 1;
+  YearCondition = condition;
+  LoadList();
+}
+
+namespace {
+
+std::string YearEquals(const QString& year) {
+  return "strftime('%Y', A.AUDate) = '" + year.toStdString() + "'";
+}
+
+}  // namespace
+
+void TfrmAuData::rbYearAllClick() { YearRadioClick({}); }
+void TfrmAuData::rbYear1Click() { YearRadioClick(YearEquals(rbYear1->text())); }
+void TfrmAuData::rbYear2Click() { YearRadioClick(YearEquals(rbYear2->text())); }
+void TfrmAuData::rbYear3Click() { YearRadioClick(YearEquals(rbYear3->text())); }
+void TfrmAuData::rbYear4Click() { YearRadioClick(YearEquals(rbYear4->text())); }
+void TfrmAuData::rbYear1_4Click() {
+  YearRadioClick("strftime('%Y', A.AUDate) >= '" + rbYear1->text().toStdString() + "' and strftime('%Y', A.AUDate) <= '" +
+                 rbYear4->text().toStdString() + "'");
+}
+
+void TfrmAuData::cbIsDeletedClick() {
+  PageOffset = 0;
+  PageNumber = 1;
+  LoadList();
+}
+void TfrmAuData::cbIsIncompleteClick() { cbIsDeletedClick(); }
+void TfrmAuData::cbIsOldClick() { cbIsDeletedClick(); }
+
+void TfrmAuData::SpeedButton1Click() {
+  PageOffset -= PageSize;
+  PageNumber -= 1;
+  LoadList();
+}
+
+void TfrmAuData::SpeedButton2Click() {
+  PageOffset += PageSize;
+  PageNumber += 1;
+  LoadList();
+}
+
+void TfrmAuData::SetPagingControls() {
+  SpeedButton1->setVisible(PageNumber != 1);
+  SpeedButton2->setVisible(PageNumber != LastPageIndex + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(PageNumber).arg(LastPageIndex + 1));
+}
+
+void TfrmAuData::edtSearchKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    sbSearchClick();
+  }
+}
+
+void TfrmAuData::sbSearchResetClick() {
+  SearchText.clear();
+  edtSearch->clear();
+  PageNumber = 1;
+  PageOffset = 0;
+  LoadList();
+}
+
+void TfrmAuData::sbSearchConfigurationClick() {
+  ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgAU, this); });
+  BuildSearchCondition();
+}
+
+// --- records ----------------------------------------------------------------------
+
+bool TfrmAuData::RowHoldsRecord(int row) const {
+  const std::string& id = sgAU->Cells(0, row);
+  return !id.empty() && StrToIntDef(Trim(id), 0) != 0;
+}
+
+void TfrmAuData::btnNeuClick() {
+  const auto& open = AUDataFormOpeners().OpenAUEntry;
+  if (!open) return;
+  if (open(this, 0) != mrCancel) LoadList();
+}
+
+void TfrmAuData::EditSelectedAU() {
+  const auto& open = AUDataFormOpeners().OpenAUEntry;
+  const int row = sgAU->GetRow();
+  if (!open || !RowHoldsRecord(row)) return;
+  SelectedAU = TAU();
+  SelectedAU.ID = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
+  if (!SelectedAU.Load()) return;
+  if (SelectedAU.Deleted == 1) {
+    MessageDlg("Gelöschte Datensätze können nicht mehr editiert werden.", mtInformation, mbOK);
+    return;
+  }
+  if (open(this, SelectedAU.ID) != mrCancel) LoadList();
+}
+
+void TfrmAuData::btnNachtragClick() { EditSelectedAU(); }
+
+void TfrmAuData::sgAUDblClick() {
+  if (HeaderClickY > 15) EditSelectedAU();
+}
+
+void TfrmAuData::sgAUKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    EditSelectedAU();
+  }
+}
+
+void TfrmAuData::btnLoeschenClick() {
+  if (MessageDlg("Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
+                 "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand wieder "
+                 "hinzugefügt.",
+                 mtConfirmation, mbYesNo) != mrYes)
+    return;
+  const TSelectedRows rows = sgAU->SelectedRows;
+  for (int row : rows) {
+    if (!RowHoldsRecord(row)) continue;
+    SelectedAU = TAU();
+    SelectedAU.ID = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
+    if (!SelectedAU.Load()) return;
+    if (SelectedAU.Deleted == 1) {
+      MessageDlg("Dieser Datensatz wurde bereits gelöscht.", mtInformation, mbOK);
+      return;
+    }
+    if (TAUToolkit().DeleteAU(SelectedAU.ID) != 0)
+      MessageDlg("AU Datensatz konnte nicht gelöscht werden.", mtError, mbOK);
+  }
+  sgAU->SetSelection({1, 1, 1, 1});
+  LoadList();
+}
+
+void TfrmAuData::sgAUClick() {
+  const int row = sgAU->GetRow();
+  bool enable = false;
+  if (StrToIntDef(Trim(sgAU->Cells(3, row)), 0) >= 100) {
+    TDBRowList rows;
+    const int32_t id = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
+    if (toolkit.Select("SELECT guideline as gl FROM AUs WHERE id = ?;", rows, {id}))
+      enable = StrToIntDef(Trim(rows[0]["gl"]), 0) == 4;
+  }
+  btnPrintAUK->setEnabled(enable);
+}
+
+// --- the grid ---------------------------------------------------------------------
+
+void TfrmAuData::sgAUMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  (void)Button;
+  (void)Shift;
+  HeaderClickY = Y;
+  if (Y >= 16) return;
+  const int column = customizedGrid.ColumnAtX(X, sgAU);
+  if (column != SortColumn) SortDescending = 0;
+  if (column != -1) SortColumn = column;
+  SortList();
+}
+
+void TfrmAuData::sgAUDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
+  if (ACol == 3) return;  // the hidden vehicle group ID
+  TCanvas* canvas = sgAU->Canvas();
+  const bool selected = std::binary_search(sgAU->SelectedRows.begin(), sgAU->SelectedRows.end(), ARow);
+  if (!selected && !State.Contains(gdFixed)) {
+    canvas->Brush.Color = TCustomizedGrid::CellColor(sgAU, ACol, ARow);
+    canvas->Font.Color = sgAU->FontColor();
+  }
+  // The default drawing's text goes; selected rows and the header keep the
+  // grid's colours.
+  canvas->FillRect(Rect);
+  const std::string& text = sgAU->Cells(ACol, ARow);
+  const int needed = canvas->TextWidth(text) + 10;
+  if (sgAU->ColWidths(ACol) < needed) {
+    // Widened after this paint: a column never narrows here.
+    QMetaObject::invokeMethod(
+        sgAU,
+        [grid = sgAU, ACol, needed] {
+          if (grid->ColWidths(ACol) >= 0 && grid->ColWidths(ACol) < needed) grid->SetColWidths(ACol, needed);
+        },
+        Qt::QueuedConnection);
+  }
+  canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom}, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  if (ARow == 0 && ACol == SortColumn)
+    customizedGrid.DrawSortArrow(SortColumn, SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
+}

@@ -1,0 +1,63 @@
+// The AU proof ("AUK Nachweis") of the selected motorcycle AU.
+#include "AUDataForm.h"
+
+#include "Strings.h"
+#include "Tcompany.h"
+#include "Treportrun.h"
+#include "Tvumoconfiguration.h"
+
+void TfrmAuData::btnPrintAUKClick() {
+  const int row = sgAU->GetRow();
+  if (!RowHoldsRecord(row)) return;
+  const int32_t auId = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
+  const TReportKind& kind = *FindReportKind("AUKNachweis.lst");
+  RunReport({kind, LL, *VTAUDaten,
+             [this, auId](TReportManager& manager) {
+               return manager.FillAUKNachweis(auId, ReportVariables, Trim(ChooseDevice()));
+             },
+             [this](const std::string& projectFile) { return PrintReport(projectFile); },
+             [this, &kind](int result) {
+               return result == REPORT_NO_DATA ? kind.FalseMessage : ReportEngineResultText(LL, result);
+             }});
+}
+
+std::string TfrmAuData::ChooseDevice() {
+  TDBRowList rows;
+  if (!toolkit.Select("SELECT ID, DevName, Manufacturer FROM Devices", rows)) {
+    MessageDlg("In VUMO wurde kein AU Gerät erfasst. Gerätetyp muss manuell im AUK Ausdruck eingegeben werden.",
+               mtInformation, mbOK);
+    return {};
+  }
+  const auto& choose = AUDataFormOpeners().ChooseDevice;
+  return choose ? choose(this) : std::string();
+}
+
+int TfrmAuData::PrintReport(const std::string& projectFile) {
+  if (chkOpenInDesigner->isChecked()) return LL.Design(projectFile, "AUK Nachweis", this);
+  TReportPrintOptions options;
+  options.target = rtPreview;
+  options.showOptionsDialog = true;
+  options.title = "AUK Nachweis";
+  options.parent = this;
+  return LL.Print(projectFile, options);
+}
+
+void TfrmAuData::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) {
+  TCompany company;
+  company.ID = 1;
+  company.Load();
+  sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
+  sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
+  sender.DefineVariable("Globals.Firma_Name", company.Name);
+  sender.DefineVariable("Globals.Firma_Strasse", company.Street);
+  sender.DefineVariable("Globals.Firma_PLZ", company.ZIP);
+  sender.DefineVariable("Globals.Firma_Ort", company.City);
+  sender.DefineVariable("Globals.Firma_Tel", company.Phone);
+  sender.DefineVariable("Globals.Firma_Fax", company.Fax);
+  sender.DefineVariable("Globals.Firma_Email", company.EMail);
+  for (const auto& [name, value] : ReportVariables) sender.DefineVariable(name, value);
+}
+
+void TfrmAuData::LLDefineFields(TReportComponent& sender, bool, int& percentage, bool& isLastRecord) {
+  DefineFieldsFromRecord(sender, *VTAUDaten, percentage, isLastRecord);
+}
