@@ -1,0 +1,195 @@
+// The AU proof's data: five records (the first empty), the test points
+// judged by group and defect bits, the eleven variables.
+#include "DbTestSupport.h"
+#include "FormatSettings.h"
+#include "Tdbtoolkit_old.h"
+#include "Treportdatasets.h"
+#include "Treportmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TProofAU {
+  int group = 100;
+  int resultBits = 0;
+  int result = 1;
+  std::string comment = "";
+  int vins = 1;
+  std::string date = "2019-05-02";
+  std::string firstRegistration = "2008-07-01";
+  bool withVehicle = true;
+  bool withInspector = true;
+};
+
+class AUProofData : public ::testing::Test {
+ protected:
+  // The program's date settings, under which the records read their dates.
+  AUProofData() : dates('-', "yyyy/mm/dd"), dataSet(CreateReportDataSet("VTAUDaten")) {
+    EXPECT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname) VALUES (1, 'Karl', 'Meier')"));
+  }
+
+  int32_t Add(const TProofAU& a) {
+    int32_t vehicleId = 0;
+    if (a.withVehicle) {
+      EXPECT_TRUE(db.InsertGetId("Vehicle",
+                                 {{"LicensePlate", "HH-KR 12"},
+                                  {"KBA2", "7101"},
+                                  {"KBA3", "455"},
+                                  {"VehicleGroupID", std::to_string(a.group)},
+                                  {"InitialRegistration", a.firstRegistration}},
+                                 vehicleId));
+      for (int k = a.vins; k > 0; --k)  // the first stored is the last named
+        EXPECT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)",
+                            {vehicleId, "ZDM1000" + std::to_string(k)}));
+    }
+    int32_t auId = 0;
+    EXPECT_TRUE(db.InsertGetId("AUs",
+                               {{"VehicleID", std::to_string(vehicleId)},
+                                {"InspectorID", a.withInspector ? "1" : "0"},
+                                {"AUDate", a.date},
+                                {"AUResult", std::to_string(a.result)},
+                                {"AUResultBitMask", std::to_string(a.resultBits)},
+                                {"Comment", a.comment},
+                                {"Guideline", "4"}},
+                               auId));
+    return auId;
+  }
+
+  bool Fill(int32_t auId, const std::string& device = "Hersteller Gerät") {
+    TReportManager manager;
+    manager.DataSet = dataSet.get();
+    return manager.FillAUKNachweis(auId, variables, device);
+  }
+
+  // A field of the four test-point records, after the empty one.
+  std::vector<std::string> TestPoints(const char* field) {
+    std::vector<std::string> values;
+    dataSet->First();
+    EXPECT_TRUE(dataSet->FieldByName("Pruefpunkt")->IsNull());
+    EXPECT_TRUE(dataSet->FieldByName("Ergebnis")->IsNull());
+    for (int i = 0; i < 4; ++i) {
+      dataSet->Next();
+      values.push_back(dataSet->FieldByName(field)->AsString());
+    }
+    return values;
+  }
+
+  TDateFormatScope dates;
+  TestProgramFolder folder;
+  TDBToolkit db;
+  std::unique_ptr<TVirtualTable> dataSet;
+  TReportVariables variables;
+};
+
+TEST_F(AUProofData, TestPointsAreJudgedByTheGroupAndTheDefectBits) {
+  struct TCase {
+    const char* name;
+    int group;
+    int bits;
+    std::vector<std::string> results;  // idle, raised idle, CO idle, CO raised idle
+  } cases[] = {
+      {"without catalyst, CO at idle failed", 100, 0x10, {"1", "-1", "0", "-1"}},
+      {"with catalyst, nothing failed", 101, 0, {"-1", "1", "-1", "1"}},
+      {"with catalyst, raised idle failed", 101, 0x20 | 0x1, {"-1", "0", "-1", "1"}},
+      {"a car gets all four", 2, 0x1 | 0x40, {"0", "1", "1", "0"}},
+      {"other bits change nothing", 100, 0x2 | 0x4 | 0x8 | 0x80 | 0x400000, {"1", "-1", "1", "-1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dataSet->Clear();
+    ASSERT_TRUE(Fill(Add({.group = c.group, .resultBits = c.bits})));
+    ASSERT_EQ(dataSet->RecordCount(), 5);
+    EXPECT_EQ(TestPoints("Ergebnis"), c.results);
+  }
+  EXPECT_EQ(TestPoints("Pruefpunkt"), (std::vector<std::string>{"Leerlaufdrehzahl (1/min)", "Erhöhte Leerlaufdrehzahl (1/min)",
+                                              "CO-Gehalt bei Leerlauf (% vol.)",
+                                              "CO-Gehalt bei erhöhter Leerlaufdrehzahl (% vol.)"}));
+}
+
+TEST_F(AUProofData, VariablesOfTheAUItsVehicleAndInspector) {
+  ASSERT_TRUE(Fill(Add({.vins = 3}), "AVL DiSmoke 4000"));
+  EXPECT_EQ(variables, (TReportVariables{{"Globals.AUResult", "1"},
+                                         {"Globals.Bemerkungen", ""},
+                                         {"Globals.Bemerkungen2", ""},
+                                         {"Globals.Datum", "02.05.2019"},
+                                         {"Globals.Erstzulassung", "01.07.2008"},
+                                         {"Globals.Geraet", "AVL DiSmoke 4000"},
+                                         {"Globals.KBA2", "7101"},
+                                         {"Globals.KBA3", "455"},
+                                         {"Globals.Kennzeichen", "HH-KR 12"},
+                                         {"Globals.Pruefername", "Karl Meier"},
+                                         {"Globals.VIN", "ZDM10003"}}));
+}
+
+TEST_F(AUProofData, EdgeCasesOfTheVariables) {
+  const std::string words150 =  // 15 words of 9 letters and a blank
+      "Abgaswert Abgaswert Abgaswert Abgaswert Abgaswert Abgaswert Abgaswert Abgaswert Abgaswert Abgaswert "
+      "Kontrolle Kontrolle Kontrolle Kontrolle Kontrolle";
+  struct TCase {
+    const char* name;
+    TProofAU au;
+    std::string device;
+    std::string variable;
+    std::string value;
+  } cases[] = {
+      {"failed", {.result = 0}, "", "Globals.AUResult", "0"},
+      {"negative result", {.result = -1}, "", "Globals.AUResult", "0"},
+      {"passed after repair", {.result = 2}, "", "Globals.AUResult", "1"},
+      {"two short lines", {.comment = "Erste Zeile\r\nzweite Zeile"}, "", "Globals.Bemerkungen", "Erste Zeile zweite Zeile"},
+      {"two short lines, no second", {.comment = "Erste Zeile\r\nzweite Zeile"}, "", "Globals.Bemerkungen2", ""},
+      {"89 characters stay whole", {.comment = std::string(88, 'x') + "."}, "", "Globals.Bemerkungen",
+       std::string(88, 'x') + "."},
+      {"150 characters: first line", {.comment = words150}, "", "Globals.Bemerkungen", words150.substr(0, 90)},
+      {"150 characters: the rest", {.comment = words150}, "", "Globals.Bemerkungen2", words150.substr(90)},
+      {"breaks after a hyphen", {.comment = std::string(80, 'a') + "-" + std::string(20, 'b')}, "",
+       "Globals.Bemerkungen2", std::string(20, 'b')},
+      {"no break character: cut at 90", {.comment = std::string(120, 'z')}, "", "Globals.Bemerkungen",
+       std::string(90, 'z')},
+      {"no break character: the rest", {.comment = std::string(120, 'z')}, "", "Globals.Bemerkungen2",
+       std::string(30, 'z')},
+      {"umlauts count as one character", {.comment = std::string(85, 'a') + "ÄÖÜäö" + " Ende"}, "",
+       "Globals.Bemerkungen", std::string(85, 'a') + "ÄÖÜäö"},
+      {"no VIN", {.vins = 0}, "", "Globals.VIN", ""},
+      {"empty device", {}, "", "Globals.Geraet", ""},
+      {"no AU date", {.date = ""}, "", "Globals.Datum", ""},
+      {"no first registration", {.firstRegistration = ""}, "", "Globals.Erstzulassung", ""},
+      {"no inspector", {.withInspector = false}, "", "Globals.Pruefername", " "},
+      {"no vehicle", {.withVehicle = false}, "", "Globals.Kennzeichen", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    variables.clear();
+    dataSet->Clear();
+    ASSERT_TRUE(Fill(Add(c.au), c.device));
+    EXPECT_EQ(variables.size(), 11u);
+    EXPECT_EQ(variables[c.variable], c.value);
+  }
+}
+
+TEST_F(AUProofData, MissingAUGivesFalseAndTouchesNothing) {
+  variables["Globals.Firma_Name"] = "bleibt";
+  EXPECT_FALSE(Fill(4711));
+  EXPECT_EQ(dataSet->RecordCount(), 0);
+  EXPECT_EQ(variables, (TReportVariables{{"Globals.Firma_Name", "bleibt"}}));
+}
+
+TEST_F(AUProofData, SecondFillAppendsAndOverwritesOnlyItsOwnVariables) {
+  const int32_t first = Add({.date = "2019-05-02"});
+  const int32_t second = Add({.date = "2020-06-03", .withVehicle = false});
+  variables["Globals.Firma_Name"] = "bleibt";
+  ASSERT_TRUE(Fill(first, "A"));
+  ASSERT_TRUE(Fill(second, "B"));
+  EXPECT_EQ(dataSet->RecordCount(), 10) << "each fill with its own empty record";
+  EXPECT_EQ(variables.size(), 12u);
+  EXPECT_EQ(variables["Globals.Firma_Name"], "bleibt");
+  EXPECT_EQ(variables["Globals.Datum"], "03.06.2020");
+  EXPECT_EQ(variables["Globals.Geraet"], "B");
+  EXPECT_EQ(variables["Globals.Kennzeichen"], "");
+}
+
+}  // namespace
