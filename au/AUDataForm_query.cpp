@@ -18,9 +18,10 @@ const char* const kPageHead =
     "A.IncompleteMask, A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '') AS PlateUntil, "
     "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID as id_vehicle, "
     "V.KBA2, V.KBA3 ";
-const char* const kFromJoins =
-    "FROM AUs AS A left join Persons AS P on A.InspectorID = P.ID left join Vehicle AS V on A.VehicleID = V.ID "
-    "left join VINs AS VIN on A.VehicleID = VIN.ID_vehicle left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID ";
+const char* const kFrom =
+    "FROM AUs AS A left join Persons AS P on A.InspectorID = P.ID left join Vehicle AS V on A.VehicleID = V.ID ";
+const char* const kVinJoin = "left join VINs AS VIN on A.VehicleID = VIN.ID_vehicle ";
+const char* const kGroupJoin = "left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID ";
 
 std::string PlateAssignedText(int code) {
   switch (code) {
@@ -122,7 +123,12 @@ void TfrmAuData::RewriteRows(TDBRowList& rows) const {
 void TfrmAuData::LoadList() {
   TSQLParams params;
   const std::string where = FilterClause(params);
-  const std::string grouped = std::string(kFromJoins) + where + "group by A.ID";
+  // A vehicle's VINs multiply its rows, which the grouping folds again; they
+  // are joined only where the VIN column is searched or sorted, which gives
+  // the same records at a fraction of the cost.
+  const bool vinUsed = where.find("VIN.") != std::string::npos || OrderBy.find("VIN.") != std::string::npos;
+  const std::string grouped =
+      std::string(kFrom) + (vinUsed ? kVinJoin : "") + kGroupJoin + where + "group by A.ID";
 
   // The count sees exactly the records the pages show.
   TDBRowList rows;

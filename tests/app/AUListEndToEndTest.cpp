@@ -1,0 +1,114 @@
+// The AU list in the real program on a virtual display, used as the office
+// does: Ctrl+A opens it, a plate is searched, the hit is selected and
+// deleted with "Löschen" and "Ja"; the AU is marked deleted in the database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+#include "ChildProcess.h"
+#include "DbTestSupport.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
+#include "VirtualDisplay.h"
+#include "shell/ReminderTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t AddAU(const std::string& plate, const std::string& date) {
+  TDBToolkit db;
+  int32_t vehicleId = 0, auId = 0;
+  EXPECT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", plate}, {"VehicleGroupID", "2"}}, vehicleId));
+  EXPECT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicleId, "WVW" + plate}));
+  EXPECT_TRUE(db.InsertGetId("AUs",
+                             {{"VehicleID", std::to_string(vehicleId)},
+                              {"InspectorID", "1"},
+                              {"AUDate", date},
+                              {"AUResult", "1"},
+                              {"PlateAssigned", "0"}},
+                             auId));
+  return auId;
+}
+
+// Waits until the window with that title is gone (or the deadline).
+bool WaitForWindowGone(const VirtualDisplay& display, const std::string& title) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (display.Xdotool("search --onlyvisible --name '^" + title + "$'").empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  const std::string dir = folder.Dir();
+  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
+  fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1)"));
+  const int32_t kept = AddAU("HH-AB 12", "2024-03-01");
+  const int32_t searched = AddAU("KI-XY 345", "2024-03-02");
+  const int32_t alsoKept = AddAU("HH-XY 9", "2024-03-03");
+  folder.LoadConfiguration();
+  SwitchRemindersOff();
+  ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
+  ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
+  ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
+  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  folder.CloseConnection();
+
+  TChildProcess program({VUMO_PROGRAM}, {"DISPLAY=" + display.Name(), "LC_ALL=C.UTF-8", "VUMO_APP_DIR=" + dir,
+                                         "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir});
+  ASSERT_TRUE(program.Started());
+  const std::string main = display.WaitForWindow("VUMO Version 5", program);
+  ASSERT_FALSE(main.empty()) << "no main window";
+  display.Xdotool("windowfocus --sync " + main);
+  display.Xdotool("key ctrl+a");
+  const std::string list = display.WaitForWindow("AU-Erfassen", program);
+  ASSERT_FALSE(list.empty()) << "Ctrl+A opened no AU list";
+
+  // The search edit, then the first grid row: where the window lays them out.
+  int x = 0, y = 0;
+  display.WindowOrigin(list, x, y);
+  auto click = [&](int cx, int cy) {
+    display.Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
+  };
+  click(552, 74);
+  display.Xdotool("type --delay 20 'KI-XY'");
+  display.Xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click(100, 133);
+  display.Xdotool("key alt+l");
+  const std::string question = display.WaitForWindow("Bestätigung", program);
+  ASSERT_FALSE(question.empty()) << "Löschen asked nothing";
+  display.Xdotool("windowfocus --sync " + question);
+  display.Xdotool("key Return");
+  EXPECT_TRUE(WaitForWindowGone(display, "Bestätigung"));
+
+  display.Xdotool("windowfocus --sync " + list);
+  display.Xdotool("key Escape");
+  EXPECT_TRUE(WaitForWindowGone(display, "AU-Erfassen"));
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
+  EXPECT_TRUE(program.ExitedWith(0));
+
+  folder.OpenConnection();
+  TDBRowList rows;
+  ASSERT_TRUE(TDBToolkit().Select("SELECT ID, Deleted FROM AUs ORDER BY ID", rows));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["ID"], std::to_string(kept));
+  EXPECT_EQ(rows[0]["Deleted"], "0");
+  EXPECT_EQ(rows[1]["ID"], std::to_string(searched));
+  EXPECT_EQ(rows[1]["Deleted"], "1");
+  EXPECT_EQ(rows[2]["ID"], std::to_string(alsoKept));
+  EXPECT_EQ(rows[2]["Deleted"], "0");
+}
+
+}  // namespace
