@@ -4,6 +4,7 @@
 #include "BadgesForm.h"
 #include "CompanyDataForm.h"
 #include "DeviceDataForm.h"
+#include "GeraeteauswahlForm.h"
 #include "MainForm.h"
 #include "NewDeviceDataForm.h"
 #include "NewPersonDataForm.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   });
   TMainWindowHooks& hooks = MainWindowHooks();
   hooks.Commands[TMainCommand::AU] = [](TfrmMain& owner) { OpenAUDataWindow(&owner); };
+  AUDataFormOpeners().ChooseDevice = [](QWidget* owner) { return SelectTestDevice(owner); };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };

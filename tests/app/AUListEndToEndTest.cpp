@@ -64,12 +64,9 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, {"DISPLAY=" + display.Name(), "LC_ALL=C.UTF-8", "VUMO_APP_DIR=" + dir,
-                                         "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir});
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());
-  const std::string main = display.WaitForWindow("VUMO Version 5", program);
-  ASSERT_FALSE(main.empty()) << "no main window";
-  display.Xdotool("windowfocus --sync " + main);
+  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
   display.Xdotool("key ctrl+a");
   const std::string list = display.WaitForWindow("AU-Erfassen", program);
   ASSERT_FALSE(list.empty()) << "Ctrl+A opened no AU list";
@@ -86,10 +83,9 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   click(100, 133);
   display.Xdotool("key alt+l");
-  const std::string question = display.WaitForWindow("Bestätigung", program);
-  ASSERT_FALSE(question.empty()) << "Löschen asked nothing";
-  display.Xdotool("windowfocus --sync " + question);
-  display.Xdotool("key Return");
+  ASSERT_FALSE(display.FocusWindow("Bestätigung", program).empty()) << "Löschen asked nothing";
+  display.Xdotool("key Return");  // "Ja"
+
   EXPECT_TRUE(WaitForWindowGone(display, "Bestätigung"));
 
   display.Xdotool("windowfocus --sync " + list);
