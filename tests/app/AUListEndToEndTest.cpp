@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "VirtualDisplay.h"
@@ -49,18 +50,14 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
-  fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  LayOutProgramFolder(dir);
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1)"));
   const int32_t kept = AddAU("HH-AB 12", "2024-03-01");
   const int32_t searched = AddAU("KI-XY 345", "2024-03-02");
   const int32_t alsoKept = AddAU("HH-XY 9", "2024-03-03");
   folder.LoadConfiguration();
-  SwitchRemindersOff();
-  ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
-  ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
-  ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
+  ConfigureQuietStart(dir);
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();
 

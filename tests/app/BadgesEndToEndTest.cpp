@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "VirtualDisplay.h"
@@ -35,16 +36,12 @@ TEST(BadgesEndToEnd, AReceiptOfAUBadgesTypedInTheDialogIsStored) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
-  fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  LayOutProgramFolder(dir);
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
       "VALUES (1, 'Anna', 'Alt', 1, 1, 0)"));
   folder.LoadConfiguration();
-  SwitchRemindersOff();
-  ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
-  ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
-  ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
+  ConfigureQuietStart(dir);
   ASSERT_TRUE(SetConfigValue("AUImport", "0"));
   folder.CloseConnection();
 

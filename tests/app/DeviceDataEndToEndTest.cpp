@@ -15,6 +15,7 @@
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "VirtualDisplay.h"
@@ -37,8 +38,8 @@ class DeviceDataEndToEnd : public ::testing::Test {
  protected:
   DeviceDataEndToEnd() {
     dir = folder.Dir();
-    for (const char* sub : {"/ZQTAB", "/ZQTAB/FAILED", "/Backups", "/run"}) fs::create_directories(dir + sub);
-    fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+    LayOutProgramFolder(dir);
+    fs::create_directories(dir + "/ZQTAB/FAILED");
     // An installed workshop with its default inspector and folders.
     TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
                       "VALUES ('Anna', 'Alt', 1, 1, 0)");

@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "VirtualDisplay.h"
@@ -25,8 +26,7 @@ TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindo
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
-  fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  LayOutProgramFolder(dir);
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES (1, 'Anna', 'Alt', 1, 0)"));
   ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (1, 0, '2020-01-01', '2023-01-01')"));

@@ -22,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 
@@ -65,8 +66,7 @@ bool LockHeld(const std::string& path) {
 TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
-  fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  LayOutProgramFolder(dir);
   // An installed workshop: a default inspector, the company's control number
   // and the folders of the configuration.
   ASSERT_TRUE(TDBToolkit().Exec(
