@@ -4,11 +4,13 @@
 #include "BadgesForm.h"
 #include "CompanyDataForm.h"
 #include "DeviceDataForm.h"
+#include "DlgWait.h"
 #include "GeraeteauswahlForm.h"
 #include "MainForm.h"
 #include "NewDeviceDataForm.h"
 #include "NewPersonDataForm.h"
 #include "PersonDataForm.h"
+#include "Reportprinter.h"
 #include "ShellCommands.h"
 #include "Tvumoupgradesteps.h"
 #include "VUMONotifierForm.h"
@@ -79,6 +81,21 @@ int main(int argc, char** argv) {
     return ShowDeviceDialog(&owner, deviceId);
   };
   InstallBadgeReminderOpeners();
+  // Printouts of several parts show their progress in the main window's
+  // wait dialog.
+  TReportPrinterWait& printWait = ReportPrinterWait();
+  printWait.SetText = [](const std::string& text) {
+    if (DlgWait) DlgWait->SetText(text);
+  };
+  printWait.SetRange = [](int minimum, int maximum, int step) {
+    if (DlgWait) DlgWait->SetRange(minimum, maximum, step);
+  };
+  printWait.StepIt = [] {
+    if (DlgWait) DlgWait->StepIt();
+  };
+  printWait.Hide = [] {
+    if (DlgWait) DlgWait->hide();
+  };
   hooks.RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
     TMainImportStatus status(main);
     RunAUImport(mode, status, closeRequested);

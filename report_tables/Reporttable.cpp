@@ -12,6 +12,20 @@ namespace {
 
 const QVStringA& NoText() { return QVStringA::Empty(); }
 
+constexpr std::size_t VinEndLength = 7;
+
+// The last count characters of a UTF-8 text; empty when it has fewer.
+QVStringA LastCharacters(const QVStringA& text, std::size_t count) {
+  const std::string_view bytes(text.CStr(), text.Length());
+  std::size_t start = bytes.size();
+  for (std::size_t found = 0; found < count; ++found) {
+    if (start == 0) return QVStringA();
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80);
+  }
+  return QVStringA(bytes.data() + start, bytes.size() - start);
+}
+
 }  // namespace
 
 bool AbstractReportTable::FindColumn(const QVStringA& name, std::uint32_t& index) const {
@@ -84,6 +98,16 @@ bool AbstractReportTable::IncrementCell(const QVStringA& name, std::int32_t rowN
   return true;
 }
 
+void AbstractReportTable::FillColumn(const QVStringA& name, bool overwrite, const char* fill) {
+  AddColumnIfMissing(name);
+  std::uint32_t column = 0;
+  FindColumn(name, column);
+  for (auto& cells : rows) {
+    auto [cell, created] = cells.try_emplace(column);
+    if (created || overwrite) cell->second = fill;
+  }
+}
+
 QVStringA AbstractReportTable::ToCSV(const QVStringA& separator, const QVStringA& lineEnd) const {
   QVStringA text;
   auto endLine = [&] {
@@ -110,15 +134,7 @@ void AUReportTable::BeginProxy(AbstractVehicleReportProxy* proxy) {
 
 void AUReportTable::EndProxy(AbstractVehicleReportProxy*) {}
 
-void AUReportTable::AddColumn(const QVStringA& name, bool overwrite) {
-  AddColumnIfMissing(name);
-  std::uint32_t column = 0;
-  FindColumn(name, column);
-  for (auto& cells : rows) {
-    auto [cell, created] = cells.try_emplace(column);
-    if (created || overwrite) cell->second = "0";
-  }
-}
+void AUReportTable::AddColumn(const QVStringA& name, bool overwrite) { FillColumn(name, overwrite, "0"); }
 
 bool AUReportTable::Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) {
   if (!vehicle.Get()) return false;
@@ -134,4 +150,34 @@ YearlyStatisticsTable::YearlyStatisticsTable() : AUReportTable(1, false) {}
 bool YearlyStatisticsTable::Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) {
   if (!vehicle.Get()) return false;
   return IncrementCell(column, 1);
+}
+
+void TestRecordTable::BeginProxy(AbstractVehicleReportProxy*) {}
+
+void TestRecordTable::EndProxy(AbstractVehicleReportProxy* proxy) {
+  if (proxy) proxy->DefineColumns();
+}
+
+void TestRecordTable::AddColumn(const QVStringA& name, bool overwrite) { FillColumn(name, overwrite, ""); }
+
+bool TestRecordTable::Count(const QVStringA& column, QVSharedPtr<Vehicle>) {
+  AddColumn(column, false);
+  if (!rows.empty()) SetCell(RowCount() - 1, column, "X");
+  return true;
+}
+
+void TestRecordTable::BeforeVehicle(QVSharedPtr<Vehicle> vehicle) {
+  AddRow();
+  AddColumn("plateAssigned", false);
+  AddColumn("LicencePlate", false);
+  AddColumn("VINid", false);
+  if (!vehicle.Get()) return;
+  const std::uint32_t row = RowCount() - 1;
+  if (vehicle->plateAssigned != 0) SetCell(row, "plateAssigned", "X");
+  SetCell(row, "LicencePlate", vehicle->LicensePlate);
+  if (!vehicle->vin.IsEmpty()) SetCell(row, "VINid", LastCharacters(vehicle->vin, VinEndLength));
+}
+
+void TestRecordTable::VehicleRejected() {
+  if (!rows.empty()) rows.pop_back();
 }

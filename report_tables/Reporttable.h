@@ -75,6 +75,11 @@ class AbstractReportTable : protected TableContents {
   // before each line end. Nothing is quoted.
   QVStringA ToCSV(const QVStringA& separator, const QVStringA& lineEnd) const;
 
+ protected:
+  // Adds the column and puts fill into every row without a cell of it
+  // (into every row with overwrite).
+  void FillColumn(const QVStringA& name, bool overwrite, const char* fill);
+
  private:
   QVStringA emptyCell_;
 };
@@ -100,4 +105,22 @@ class YearlyStatisticsTable : public AUReportTable {
  public:
   YearlyStatisticsTable();
   bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
+};
+
+// The evidence list of one month and category: a row per vehicle the proxy
+// takes (plate, end of the VIN, a mark for an assigned badge) with "X" in
+// every column counted for it. The columns are defined after the vehicles,
+// so a month without vehicles has only the proxy's columns.
+class TestRecordTable : public AbstractReportTable {
+ public:
+  TestRecordTable() = default;
+
+  void BeginProxy(AbstractVehicleReportProxy* proxy) override;
+  void EndProxy(AbstractVehicleReportProxy* proxy) override;
+  // Empty cells in every row without one (every row with overwrite).
+  void AddColumn(const QVStringA& name, bool overwrite) override;
+  // "X" in the last row; true, also without a vehicle or a row.
+  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
+  void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) override;
+  void VehicleRejected() override;
 };

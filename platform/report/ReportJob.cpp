@@ -82,7 +82,7 @@ std::string TPrintFolder::FileFor(const std::string& exportName) const {
   return JoinPath(path_, exportName + ".LL");
 }
 
-std::string MergePrintFiles(const TPrintFolder& folder) {
+std::string MergePrintFiles(const TPrintFolder& folder, const std::function<void(int done, int count)>& progress) {
   const std::string final = JoinPath(folder.Path(), kFinalPrintFile);
   // Every part is read once and the merged file written once, so a long
   // job does not copy its growing file again for each part.
@@ -92,13 +92,19 @@ std::string MergePrintFiles(const TPrintFolder& folder) {
     if (!LoadPrintFile(final, merged)) return final;
     parts.push_back(final);
   }
-  for (const TFindEntry& entry : FindFiles(folder.Path(), "*.LL")) {
-    if (entry.IsDirectory || entry.Name == kFinalPrintFile) continue;
-    const std::string part = JoinPath(folder.Path(), entry.Name);
+  std::vector<std::string> files;
+  for (const TFindEntry& entry : FindFiles(folder.Path(), "*.LL"))
+    if (!entry.IsDirectory && entry.Name != kFinalPrintFile) files.push_back(JoinPath(folder.Path(), entry.Name));
+  const int count = static_cast<int>(files.size());
+  if (progress) progress(0, count);
+  for (int done = 0; done < count; ++done) {
     TReportDocument doc;
-    if (!LoadPrintFile(part, doc)) continue;
-    merged.pages.insert(merged.pages.end(), std::make_move_iterator(doc.pages.begin()), std::make_move_iterator(doc.pages.end()));
-    parts.push_back(part);
+    if (LoadPrintFile(files[done], doc)) {
+      merged.pages.insert(merged.pages.end(), std::make_move_iterator(doc.pages.begin()),
+                          std::make_move_iterator(doc.pages.end()));
+      parts.push_back(files[done]);
+    }
+    if (progress) progress(done + 1, count);
   }
   if (parts.empty()) return {};
   NumberJobPages(merged);
@@ -114,6 +120,8 @@ bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* p
   NumberJobPages(doc);  // a part shown on its own is the whole document
   TfrmReportPreview preview(std::move(doc), title, parent);
   preview.OnPrinted = std::move(onPrinted);
+  // Blocks the whole program also when no window is its parent.
+  preview.setWindowModality(Qt::ApplicationModal);
   ExecModal(preview);
   return true;
 }

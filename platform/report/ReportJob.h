@@ -82,8 +82,10 @@ inline constexpr const char* kFinalPrintFile = "Final.LL";
 // Merges the folder's print files in name order into "Final.LL" there (each
 // merged part is deleted once that file is written), numbers the pages of the
 // whole document (${JobPage} of ${JobPages}) and returns its path; "" when
-// there was none. A file that cannot be read stays unmerged.
-std::string MergePrintFiles(const TPrintFolder& folder);
+// there was none. A file that cannot be read stays unmerged. progress hears
+// (0, count) once the files are listed, then (n, count) after each of them.
+std::string MergePrintFiles(const TPrintFolder& folder,
+                            const std::function<void(int done, int count)>& progress = {});
 
 // Shows a print file in the preview until the user closes it; false when it
 // cannot be read (nothing is shown then).

@@ -7,9 +7,15 @@
 #include "Tdbtoolkit_old.h"
 
 QVSharedPtr<Vehicle> MakeVehicle(const TestVehicle& fields) {
-  return QVSharedPtr<Vehicle>(new Vehicle(fields.plate, "", fields.registration, fields.esn,
+  return QVSharedPtr<Vehicle>(new Vehicle(fields.plate, fields.vin, fields.registration, fields.esn,
                                           fields.group, fields.month, fields.defects,
-                                          fields.passed, fields.ersatzverfahren, 0));
+                                          fields.passed, fields.ersatzverfahren, fields.plateAssigned));
+}
+
+std::vector<std::string> Columns(const AbstractReportTable& table) {
+  std::vector<std::string> names;
+  for (const auto& name : table.GetContents().columns) names.push_back(name.StdStr());
+  return names;
 }
 
 void LoadDatabaseFixture(const std::string& name) {

@@ -3,7 +3,9 @@
 // databases under tests/fixtures/database/ loaded into a test program folder.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Reporttable.h"
 #include "Vehiclefilterproxys.h"
 
 // A vehicle's fields with the values most tests do not care about.
@@ -16,9 +18,14 @@ struct TestVehicle {
   std::uint32_t defects = 0;
   std::int32_t passed = 1;
   bool ersatzverfahren = false;
+  const char* vin = "";
+  std::int32_t plateAssigned = 0;
 };
 
 QVSharedPtr<Vehicle> MakeVehicle(const TestVehicle& fields);
+
+// The table's column names in column order.
+std::vector<std::string> Columns(const AbstractReportTable& table);
 
 // Runs tests/fixtures/database/<name> on the open test database; throws
 // std::runtime_error when the file is missing or a statement fails.

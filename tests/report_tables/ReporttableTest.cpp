@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ReportTablesTestSupport.h"
+#include "Reporttablebuilders.h"
 #include "Vehiclereportproxy.h"
 
 namespace {
@@ -180,6 +182,138 @@ TEST(ReportTableTest, SetCellWithItsOwnTextAndReadingForTheCsvCreateNothing) {
   EXPECT_TRUE(table.FindColumn("A", index));
   EXPECT_EQ(index, 0u);
   EXPECT_FALSE(table.FindColumn("a", index));
+}
+
+// An evidence category for the tests: refuses group 9, and refuses a
+// vehicle of the substitute procedure only after counting its defects.
+class EvidenceProxy : public AbstractVehicleReportProxy {
+ public:
+  using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
+  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+    CountDefect(vehicle, 0, "Keine");
+    CountDefect(vehicle, 0x1, "Leerlauf");
+    CountDefect(vehicle, 0x2, "Lambda");
+    return !vehicle->ersatzverfahren;
+  }
+  bool Accepts(QVSharedPtr<Vehicle> vehicle) const override { return vehicle->vehicleGroup != 9; }
+  QVStringA GetPrefix() const override { return "T_"; }
+  void DefineDefectColumns() override {
+    AddColumn("Keine");
+    AddColumn("Leerlauf");
+    AddColumn("Lambda");
+    AddColumn("Zuendung");
+  }
+};
+
+using Strings = std::vector<std::string>;
+// The cells of a row that are not empty.
+using Marks = std::map<std::string, std::string>;
+
+struct TestRecordCase {
+  const char* name;
+  std::vector<TestVehicle> vehicles;
+  Strings columns;
+  std::vector<Marks> rows;
+  Strings left;  // plates the builder leaves in the list
+};
+
+const Strings kFixed = {"plateAssigned", "LicencePlate", "VINid"};
+const Strings kDefinition = {"T_Keine",          "T_Leerlauf",
+                             "T_Lambda",         "T_Zuendung",
+                             "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden",
+                             "T_Nicht_bestanden"};
+
+Strings Join(const std::vector<Strings>& parts) {
+  Strings all;
+  for (const Strings& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+const TestRecordCase kTestRecordCases[] = {
+    {"VinEndsAndBadgeMarks",
+     {{.plate = "HH-A 17", .vin = "WVWZZZ1JZXW000123", .plateAssigned = 1},
+      {.plate = "HH-A 7", .vin = "ABC1234", .plateAssigned = 2},
+      {.plate = "HH-A 6", .vin = "ABC123"},
+      {.plate = "HH-A 0", .vin = ""}},
+     Join({kFixed,
+           {"T_Keine", "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden", "T_Leerlauf",
+            "T_Lambda", "T_Zuendung", "T_Nicht_bestanden"}}),
+     {{{"plateAssigned", "X"}, {"LicencePlate", "HH-A 17"}, {"VINid", "W000123"}, {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"}, {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"plateAssigned", "X"}, {"LicencePlate", "HH-A 7"}, {"VINid", "ABC1234"}, {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"}, {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"LicencePlate", "HH-A 6"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"LicencePlate", "HH-A 0"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}}},
+     {}},
+    // The refused vehicle's row goes; the column it was counted in stays.
+    {"TakenRejectedTaken",
+     {{.plate = "V1", .vin = "VIN0000001"},
+      {.plate = "V2", .defects = 0x2, .ersatzverfahren = true, .vin = "VIN0000002", .plateAssigned = 1},
+      {.plate = "V3", .defects = 0x1, .passed = 0}},
+     Join({kFixed,
+           {"T_Keine", "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden", "T_Lambda",
+            "T_Leerlauf", "T_Nicht_bestanden", "T_Zuendung"}}),
+     {{{"LicencePlate", "V1"}, {"VINid", "0000001"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"LicencePlate", "V3"}, {"T_Leerlauf", "X"}, {"T_Anzahl_Fahrzeuge", "X"}, {"T_Nicht_bestanden", "X"}}},
+     {"V2"}},
+    // Columns: the fixed three, then as first counted, then the rest of the
+    // definition in its order.
+    {"ColumnCountedForTheSecondOnly",
+     {{.plate = "V1", .defects = 0x2}, {.plate = "V2", .group = 9}, {.plate = "V3"}},
+     Join({kFixed,
+           {"T_Lambda", "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden", "T_Keine",
+            "T_Leerlauf", "T_Zuendung", "T_Nicht_bestanden"}}),
+     {{{"LicencePlate", "V1"}, {"T_Lambda", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"LicencePlate", "V3"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}}},
+     {"V2"}},
+    {"MonthWithoutVehicles", {}, kDefinition, {}, {}},
+    // Refused vehicles still leave the fixed columns behind.
+    {"OnlyRefusedVehicles", {{.plate = "V1", .group = 9}}, Join({kFixed, kDefinition}), {}, {"V1"}},
+};
+
+class TestRecordTableCaseTest : public ::testing::TestWithParam<TestRecordCase> {};
+
+TEST_P(TestRecordTableCaseTest, ListsTheTakenVehiclesWithTheirMarks) {
+  const TestRecordCase& c = GetParam();
+  VehicleList list;
+  for (const TestVehicle& v : c.vehicles) list.push_back(MakeVehicle(v));
+  TestRecordTable table;
+  FillReportTable<EvidenceProxy>(&table, list);
+
+  const TableContents& contents = table.GetContents();
+  EXPECT_EQ(Columns(table), c.columns);
+  ASSERT_EQ(table.RowCount(), c.rows.size());
+  for (std::uint32_t row = 0; row < table.RowCount(); ++row) {
+    // Every row holds a cell in every column, empty where it has no mark.
+    EXPECT_EQ(contents.rows[row].size(), contents.columns.size()) << row;
+    Marks marks;
+    for (std::uint32_t column = 0; column < contents.columns.size(); ++column)
+      if (!table.CellText(row, column).IsEmpty())
+        marks[contents.columns[column].StdStr()] = table.CellText(row, column).StdStr();
+    EXPECT_EQ(marks, c.rows[row]) << row;
+  }
+  Strings left;
+  for (const auto& v : list) left.push_back(v->LicensePlate.StdStr());
+  EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Evidence, TestRecordTableCaseTest, ::testing::ValuesIn(kTestRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TestRecordTableTest, CountWithoutRowsWritesNothingAndRejectingNothingIsHarmless) {
+  TestRecordTable table;
+  table.VehicleRejected();
+  EXPECT_TRUE(table.Count("T_Keine", QVSharedPtr<Vehicle>()));
+  EXPECT_EQ(table.RowCount(), 0u);
+  ASSERT_EQ(table.GetContents().columns.size(), 1u);
+  // A VIN's end counts characters, not bytes.
+  table.BeforeVehicle(MakeVehicle({.vin = "WDB1234ÄÖÜ5678"}));
+  EXPECT_EQ(table.CellByName(0, "VINid"), "ÄÖÜ5678");
 }
 
 }  // namespace

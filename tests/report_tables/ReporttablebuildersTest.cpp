@@ -73,12 +73,6 @@ std::vector<std::string> Plates(const VehicleList& list) {
   return plates;
 }
 
-std::vector<std::string> Columns(const AbstractReportTable& table) {
-  std::vector<std::string> names;
-  for (const auto& name : table.GetContents().columns) names.push_back(name.StdStr());
-  return names;
-}
-
 using Strings = std::vector<std::string>;
 
 static_assert(VehicleReportProxyType<TotalTable>);

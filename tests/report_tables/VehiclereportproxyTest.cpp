@@ -27,12 +27,6 @@ class IdleProxy : public AbstractVehicleReportProxy {
   }
 };
 
-std::vector<std::string> Columns(const AbstractReportTable& table) {
-  std::vector<std::string> names;
-  for (const auto& name : table.GetContents().columns) names.push_back(name.StdStr());
-  return names;
-}
-
 // The one row of a yearly table, cell by cell in column order.
 std::vector<std::string> Counts(const AbstractReportTable& table) {
   std::vector<std::string> cells;

@@ -1,0 +1,161 @@
+#include "Reportprinter.h"
+
+#include "Exceptions.h"
+#include "FileSystem.h"
+#include "ReportJob.h"
+#include "ReportResult.h"
+
+namespace {
+
+const char* const PrintTitle = "VUMO Druck";
+const char* const DesignerTitle = "VUMO - Designer";
+const char* const FieldPrefix = "DataBlock0.";
+
+const char* const PrintingText =
+    "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nBenötigte Formulare werden erzeugt.";
+const char* const MergingText = "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nFormulare werden zusammengefügt.";
+
+// The wait dialog, or nothing where no hook is installed.
+struct Wait {
+  TReportPrinterWait& hook = ReportPrinterWait();
+  void SetText(const std::string& text) const {
+    if (hook.SetText) hook.SetText(text);
+  }
+  void SetRange(int minimum, int maximum, int step) const {
+    if (hook.SetRange) hook.SetRange(minimum, maximum, step);
+  }
+  void StepIt() const {
+    if (hook.StepIt) hook.StepIt();
+  }
+  void Hide() const {
+    if (hook.Hide) hook.Hide();
+  }
+};
+
+// A print file name must stay inside the print folder.
+bool IsPlainFileName(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+TReportPrinterWait& ReportPrinterWait() {
+  static TReportPrinterWait wait;
+  return wait;
+}
+
+ReportPrinter::ReportPrinter(const QVStringA&) {
+  // A folder of our own: nobody else can put a file into the merge, and the
+  // printer empties nobody's folder.
+  try {
+    printFolder = std::make_unique<TPrintFolder>();
+  } catch (const Exception& e) {
+    folderError_ = e.Message();
+  }
+  show_ = [](const std::string& file, const std::string& title, QWidget* parent) {
+    ShowPrintFile(file, title, parent);
+  };
+}
+
+ReportPrinter::~ReportPrinter() = default;
+
+void ReportPrinter::SetGlobal(const QVStringA& name, const QVStringA& value) { globals[name] = value; }
+
+bool ReportPrinter::AddReport(const std::string& projectFile, const std::string& exportFileName,
+                              QVSharedPtr<AbstractReportTable> table, const VariableMap& variables,
+                              bool skipIfEmpty) {
+  if (projectFile.empty() || !table.Get() || !IsPlainFileName(exportFileName)) return false;
+  if (skipIfEmpty && table->RowCount() == 0) return false;
+  parts.push_back({projectFile, exportFileName, std::move(table), variables});
+  return true;
+}
+
+bool ReportPrinter::HasData() const {
+  for (const ReportData& part : parts)
+    if (part.table->RowCount() > 0) return true;
+  return false;
+}
+
+void ReportPrinter::DefineVariables(TReportJob& job, const char* prefix, const VariableMap& map) const {
+  for (const auto& [name, value] : map)
+    job.DefineVariable(std::string(prefix) + "." + qvt::ToAnsiString(name), qvt::ToAnsiString(value));
+}
+
+void ReportPrinter::DeclareFields(TReportJob& job, const AbstractReportTable& table) const {
+  for (const QVStringA& column : table.GetContents().columns)
+    job.DefineField(FieldPrefix + qvt::ToAnsiString(column), "data");
+}
+
+void ReportPrinter::DefineRowFields(TReportJob& job, std::uint32_t row, const AbstractReportTable& table) const {
+  const auto& columns = table.GetContents().columns;
+  for (std::uint32_t column = 0; column < columns.size(); ++column)
+    job.DefineField(FieldPrefix + qvt::ToAnsiString(columns[column]),
+                    qvt::ToAnsiString(table.CellText(row, column)));
+}
+
+int ReportPrinter::PrintTable(TReportJob& job, const AbstractReportTable& table) const {
+  for (std::uint32_t row = 0; row < table.RowCount(); ++row) {
+    DefineRowFields(job, row, table);
+    job.PrintFields();
+  }
+  return job.PrintEnd();
+}
+
+int ReportPrinter::Design(QWidget* parent) {
+  for (const ReportData& part : parts) {
+    TReportJob job;
+    DefineVariables(job, "Globals", globals);
+    DefineVariables(job, "Variables", part.variables);
+    DeclareFields(job, *part.table);
+    job.Design(part.projectFile, DesignerTitle, parent);
+  }
+  return REPORT_OK;
+}
+
+int ReportPrinter::Print(QWidget* parent) {
+  const Wait wait;
+  errorText_.clear();
+  wait.SetText(PrintingText);
+  wait.SetRange(0, static_cast<int>(parts.size()) + 1, 1);
+  TReportJob job;
+  DefineVariables(job, "Globals", globals);
+  wait.StepIt();
+  if (!printFolder) {
+    errorText_ = folderError_;
+    return -1;
+  }
+
+  // A failing part must not hide behind a later one that printed: the first
+  // failure is the result, and the other parts are still printed and shown.
+  int result = REPORT_OK;
+  for (const ReportData& part : parts) {
+    DefineVariables(job, "Variables", part.variables);
+    DeclareFields(job, *part.table);
+    int status = job.PrintStart(part.projectFile, printFolder->FileFor(part.exportFileName));
+    if (status == REPORT_OK) status = PrintTable(job, *part.table);
+    if (status != REPORT_OK && result == REPORT_OK) {
+      result = status;
+      errorText_ = job.GetErrorText(status);
+    }
+    wait.StepIt();
+  }
+
+  const std::string merged = MergePreviewFiles();
+  wait.Hide();
+  if (!merged.empty()) {
+    show_(merged, PrintTitle, parent);
+    DeleteFile(merged);
+  }
+  return result;
+}
+
+std::string ReportPrinter::MergePreviewFiles() {
+  const Wait wait;
+  wait.SetText(MergingText);
+  return MergePrintFiles(*printFolder, [&](int done, int count) {
+    if (done == 0)
+      wait.SetRange(0, count, 1);
+    else
+      wait.StepIt();
+  });
+}
