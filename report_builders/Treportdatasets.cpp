@@ -57,7 +57,7 @@ std::vector<TReportDataSetDefinition> MakeDefinitions() {
       {"VTPlakettenbestandGAPGSP", statistics, StockFields({""})},
       {"VTPlakettenbestandFeinstaub", statistics, StockFields({"Typ2_", "Typ3_", "Typ4_"})},
       {"VTZuSonderabgaenge", statistics,
-       {Text("Datum", 20), Text("Anzahl", 20), Text("Art", 20), Text("Grund", 20), Text("Erläuterung", 128),
+       {Text("Datum", 20), Text("Anzahl", 20), Text("Art", 20), Text("Grund", 64), Text("Erläuterung", 128),
         Text("Spezifizierung", 64)}},
       {"VTVerklebteFeinstaub", statistics,
        {Text("Datum", 20), Text("Kennzeichen", 20), Text("VIN", 20), Text("Fahrzeugart", 32), Text("Antriebsart", 32),

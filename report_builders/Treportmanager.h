@@ -72,6 +72,36 @@ class TReportManager {
                                           int& badgeYear1, int& badgeYear2);
   bool FillPlakettenbestandKFZKlebesiegel(int year, int& previousStock);
   bool FillPlakettenbestandFeinstaub(int year, int& stock2, int& stock3, int& stock4);
+  bool FillPlakettenbestandGAPGSP(int year, int& previousStock);
+
+  // The inspectors with a training date in the ISO weeks of the year, by
+  // family name: per class the weeks of the required (_V), next (_G) and
+  // last (_E) training, 0 for a date outside the year, null for a class not
+  // held. False, nothing appended, when there is none.
+  bool FillSchulungsplan(int year);
+  // Every inspector not deleted with the dates of the classes held. False,
+  // nothing appended, when there is none.
+  bool FillPersonaldaten();
+
+  // Receipts and special issues of a badge type (1 to 4) in the year: every
+  // booking but the issues of reasons 6 and 7. False, nothing appended, for
+  // another type or when there is none.
+  bool FillZuSonderabgaenge(int year, int badgeTypeID);
+  // The same for the GAP/GSP seals, leaving out reason 6 only.
+  bool FillGAPGSPPlakettenZuSonderabgaenge(int year);
+  // The particulate badges applied in the year.
+  bool FillVerklebteFeinstaub(int year);
+  // The glue seals applied in the year, one record per seal.
+  bool FillVerklebteKlebesiegel(int year);
+  // The glue seals no issue has used.
+  bool FillFreieKFZKlebesiegel();
+
+  // GAP/GSP tests with an assigned badge in the months first … last.
+  bool FillGAPGSPPruefuebersicht(int year, int firstMonth, int lastMonth);
+  // The empty record and the seventeen month lines of the GAP/GSP tests.
+  void FillMaengelstatistikGAPGSP(int year);
+  // One record per GAP/GSP test of the year with its marks "1"/"0".
+  bool FillPruefnachweiseGAPGSP(int year);
 
   // The proof of one motorcycle AU (VTAUDaten): the empty record, then the
   // four test points with Ergebnis 1 passed, 0 failed, -1 not judged for the
@@ -83,6 +113,9 @@ class TReportManager {
  private:
   // Append and Post with no field set.
   void AppendEmptyRecord();
+  // The month texts "01" … "12" of a count query (all "0" for an empty text);
+  // found: whether it had a row.
+  static std::array<std::string, 12> MonthCounts(const std::string& query, bool& found);
   // One record of a month statistics (the fields of AddMonthRow).
   void AppendMonthRecord(const std::string& label, int vehicleGroup, const std::array<std::string, 12>& months,
                          const std::string& extra);

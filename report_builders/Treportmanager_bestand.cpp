@@ -169,3 +169,7 @@ bool TReportManager::FillPlakettenbestandFeinstaub(int year, int& stock2, int& s
   AppendStockMonths(*DataSet, columns);
   return true;
 }
+
+bool TReportManager::FillPlakettenbestandGAPGSP(int year, int& previousStock) {
+  return FillBadgeStockProof(year, 5, previousStock);
+}

@@ -34,9 +34,8 @@ void TReportManager::AppendMonthRecord(const std::string& label, int vehicleGrou
   DataSet->Post();
 }
 
-bool TReportManager::AddMonthRow(const std::string& query, const std::string& label, int vehicleGroup,
-                                 const std::string& extra) {
-  bool found = true;
+std::array<std::string, 12> TReportManager::MonthCounts(const std::string& query, bool& found) {
+  found = true;
   TDBRowList rows;
   if (!query.empty()) {
     rows = SelectReportRows(query);
@@ -47,7 +46,13 @@ bool TReportManager::AddMonthRow(const std::string& query, const std::string& la
   for (AnsiStringHash& row : rows) table[row["Month"]] = row["NumAUs"];
   std::array<std::string, 12> months;
   for (int m = 1; m <= 12; ++m) months[m - 1] = table[FormatSqlPattern("%02d", {m})];
-  AppendMonthRecord(label, vehicleGroup, months, extra);
+  return months;
+}
+
+bool TReportManager::AddMonthRow(const std::string& query, const std::string& label, int vehicleGroup,
+                                 const std::string& extra) {
+  bool found = true;
+  AppendMonthRecord(label, vehicleGroup, MonthCounts(query, found), extra);
   return found;
 }
 

@@ -12,7 +12,7 @@ bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth
       "SELECT strftime('%%d.%%m.%%Y', aus.AUDate) AS AUDate, v.LicensePlate AS LicensePlate, \t\t"
       "vg.Name AS VehicleGroupName, strftime('%%m/%%Y', aus.PlateUntil) AS PlateUntil, aus.AUResult AS AUResult, \t\t"
       "p.Surname AS Surname, p.Lastname AS Lastname, ab.BadgeYear AS PlateYear, \t\t"
-      "(SELECT vin.vin FROM %s vin WHERE vin.id_vehicle = v.ID AND vin.id IS NOT 0 ORDER BY vin.id LIMIT 1) AS VIN \t\t"
+      "%s AS VIN \t\t"
       "FROM %s aus \t\t"
       "INNER JOIN %s v ON v.ID = aus.VehicleID \t\t"
       "LEFT JOIN %s vg ON vg.ID = v.VehicleGroupID \t\t"
@@ -21,7 +21,7 @@ bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth
       "WHERE \t\tstrftime('%%Y', aus.AUDate) = '%d' AND \t\tstrftime('%%m', aus.AUDate) >= '%02d' AND \t\t"
       "strftime('%%m', aus.AUDate) <= '%02d' AND \t\taus.Deleted = 0 \t\t"
       "GROUP BY aus.ID \t\tORDER BY aus.AUDate, aus.ID",
-      {"VINs", "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year, firstMonth, lastMonth});
+      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year, firstMonth, lastMonth});
   TDBRowList rows = SelectReportRows(sql);
   if (rows.empty()) return false;
 

@@ -55,9 +55,14 @@ std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<T
   return out;
 }
 
-TDBRowList SelectReportRows(const std::string& sql) {
+TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params) {
   TDBRowList rows;
-  if (TDBToolkit().Query(sql, rows) < 0)
+  if (TDBToolkit().Query(sql, rows, params) < 0)
     throw EDatabaseError("Die Daten des Berichts konnten nicht aus der Datenbank gelesen werden.");
   return rows;
+}
+
+std::string FirstVINColumn(const std::string& vehicleIdColumn) {
+  return "(SELECT vin.vin FROM VINs vin WHERE vin.id_vehicle = " + vehicleIdColumn +
+         " AND vin.id IS NOT 0 ORDER BY vin.id LIMIT 1)";
 }

@@ -21,8 +21,13 @@ using TSqlArg = std::variant<int, const char*>;
 std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<TSqlArg> args);
 
 // The rows of a query, none when it found nothing; a failed statement
-// raises EDatabaseError.
-TDBRowList SelectReportRows(const std::string& sql);
+// raises EDatabaseError. Values for "?" placeholders are bound.
+TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params = {});
+
+// A column expression: the first VIN of the vehicle whose ID is
+// vehicleIdColumn (the lowest VINs id, as TVehicle::LoadVINs orders them),
+// NULL when it has none.
+std::string FirstVINColumn(const std::string& vehicleIdColumn);
 
 // "Jan" … "Dez": the month fields of the month statistics and the month
 // labels of the stock proofs.

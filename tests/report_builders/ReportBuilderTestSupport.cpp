@@ -21,8 +21,17 @@ void AddVIN(int vehicle, const std::string& vin) {
   InsertRow("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicle, vin});
 }
 
-int AddPerson(const std::string& surname, const std::string& lastname) {
-  return InsertRow("INSERT INTO Persons (Surname, Lastname) VALUES (?, ?)", {surname, lastname});
+int AddPerson(const std::string& surname, const std::string& lastname, int responsible, int assigned,
+              TSQLParam deleted) {
+  return InsertRow(
+      "INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, AUAssignedPerson, Deleted) VALUES (?, ?, ?, ?, ?)",
+      {surname, lastname, responsible, assigned, deleted});
+}
+
+void AddTraining(int person, int klass, TSQLParam lastTraining, TSQLParam nextTraining) {
+  InsertRow("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
+            "VALUES (?, ?, ?, ?)",
+            {person, klass, lastTraining, nextTraining});
 }
 
 int AddAU(const TAUSeed& au) {
@@ -44,6 +53,32 @@ void AddAUBadge(int movement, int au, TSQLParam badgeYear) {
 
 void AddParticleBadge(int movement, TSQLParam colour) {
   InsertRow("INSERT INTO ParticleBadge (BIID, Color) VALUES (?, ?)", {movement, colour});
+}
+
+int AddParticleBadge(int movement, TSQLParam colour, TSQLParam vehicle, TSQLParam vehicleType, TSQLParam engineType,
+                     TSQLParam kba1) {
+  return InsertRow(
+      "INSERT INTO ParticleBadge (BIID, Color, VehicleID, VehicleType, EngineType, KBA1) VALUES (?, ?, ?, ?, ?, ?)",
+      {movement, colour, vehicle, vehicleType, engineType, kba1});
+}
+
+void AddGlueBadge(int receipt, TSQLParam issue, TSQLParam au, TSQLParam particleBadge, const std::string& prefix,
+                  TSQLParam number) {
+  InsertRow("INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {receipt, issue, au, particleBadge, prefix, number});
+}
+
+int AddGAP(const TGAPSeed& gap) {
+  return InsertRow(
+      "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, "
+      "GAPResult, PlateAssigned, Deleted, LastPrintDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {gap.Vehicle, gap.Inspector, gap.Date, gap.GasCheck, gap.Visual, gap.Functional, gap.Tightness, gap.Result,
+       gap.Assigned, gap.Deleted, gap.LastPrint});
+}
+
+void AddExtInfo(int vehicle, TSQLParam gasMode, const std::string& kba1) {
+  InsertRow("INSERT INTO VehicleExtInfo (VehicleID, GASMode, KBA1) VALUES (?, ?, ?)", {vehicle, gasMode, kba1});
 }
 
 std::vector<TRecordTexts> Records(TDataSet& dataSet) {

@@ -15,7 +15,10 @@ int InsertRow(const std::string& sql, const TSQLParams& params);
 
 int AddVehicle(const std::string& plate, TSQLParam vehicleGroup = 3);
 void AddVIN(int vehicle, const std::string& vin);
-int AddPerson(const std::string& surname, const std::string& lastname);
+int AddPerson(const std::string& surname, const std::string& lastname, int responsible = 0, int assigned = 0,
+              TSQLParam deleted = 0);
+// A training class of an inspector.
+void AddTraining(int person, int klass, TSQLParam lastTraining, TSQLParam nextTraining);
 
 struct TAUSeed {
   TSQLParam Date;
@@ -33,6 +36,27 @@ int AddAU(const TAUSeed& au);
 int AddMovement(int badgeType, TSQLParam count, TSQLParam date, TSQLParam deleted = 0, int reason = 0);
 void AddAUBadge(int movement, int au, TSQLParam badgeYear);
 void AddParticleBadge(int movement, TSQLParam colour);
+// A particulate badge row with its vehicle and codes; returns its ID.
+int AddParticleBadge(int movement, TSQLParam colour, TSQLParam vehicle, TSQLParam vehicleType, TSQLParam engineType,
+                     TSQLParam kba1);
+// A glue seal: its receipt, the issue that used it (0: free), its use.
+void AddGlueBadge(int receipt, TSQLParam issue, TSQLParam au, TSQLParam particleBadge, const std::string& prefix,
+                  TSQLParam number);
+
+struct TGAPSeed {
+  TSQLParam Date;
+  int Vehicle = 0;
+  TSQLParam GasCheck = 2;
+  TSQLParam Visual = 1, Functional = 1, Tightness = 1;
+  TSQLParam Result = 1;
+  TSQLParam Assigned = 1;
+  TSQLParam Deleted = 0;
+  int Inspector = 0;
+  TSQLParam LastPrint = TSQLParam();
+};
+int AddGAP(const TGAPSeed& gap);
+// The vehicle's VehicleExtInfo row.
+void AddExtInfo(int vehicle, TSQLParam gasMode, const std::string& kba1 = "");
 
 // Field name -> text, per record in dataset order.
 using TRecordTexts = std::map<std::string, std::string>;

@@ -115,21 +115,16 @@ class CountPatterns : public MonthRows {
 
     // GAP 2, GSP with ECE 0, other GSP 1; GASMode 1 LPG, 0 CNG.
     const int lpg = AddVehicle("HH-G 1"), cng = AddVehicle("HH-G 2"), none = AddVehicle("HH-G 3");
-    InsertRow("INSERT INTO VehicleExtInfo (VehicleID, GASMode) VALUES (?, 1), (?, 0)", {lpg, cng});
-    const auto gap = [](int vehicle, const char* date, int check, int visual, int functional, int tightness,
-                        int result, int deleted = 0) {
-      InsertRow(
-          "INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, GAPResult, "
-          "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-          {vehicle, date, check, visual, functional, tightness, result, deleted});
-    };
-    gap(lpg, "2019-02-01", 2, 1, 1, 1, 1);
-    gap(cng, "2019-02-02", 2, 0, 1, 1, 0);
-    gap(lpg, "2019-04-01", 0, 1, 0, 1, 0);
-    gap(cng, "2019-04-02", 1, 1, 1, 0, 1);
-    gap(none, "2019-09-30", 1, 1, 1, 1, 1);
-    gap(lpg, "2019-09-01", 2, 1, 1, 1, 1, 1);
-    gap(lpg, "2018-12-31", 2, 1, 1, 1, 1);
+    AddExtInfo(lpg, 1);
+    AddExtInfo(cng, 0);
+    // date, vehicle, GasCheck, visual, functional, tightness, result, assigned, deleted
+    AddGAP({"2019-02-01", lpg, 2, 1, 1, 1, 1});
+    AddGAP({"2019-02-02", cng, 2, 0, 1, 1, 0});
+    AddGAP({"2019-04-01", lpg, 0, 1, 0, 1, 0});
+    AddGAP({"2019-04-02", cng, 1, 1, 1, 0, 1});
+    AddGAP({"2019-09-30", none, 1, 1, 1, 1, 1});
+    AddGAP({"2019-09-01", lpg, 2, 1, 1, 1, 1, 1, 1});
+    AddGAP({"2018-12-31", lpg, 2, 1, 1, 1, 1});
     seeding.Commit();
   }
 

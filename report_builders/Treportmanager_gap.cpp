@@ -1,0 +1,128 @@
+// The GAP/GSP lists of the statistics window: test overview, defect
+// statistics and test records.
+#include "Strings.h"
+#include "Tdbtoolkit_old.h"
+#include "Treportmanager.h"
+#include "Treportqueries.h"
+#include "Tvehicle.h"
+#include "VirtualTable.h"
+
+#include <vector>
+
+namespace {
+
+std::string FirstVIN(const std::string& vehicleID) {
+  if (vehicleID.empty()) return {};
+  return TVehicle::LoadVINs(StrToInt(vehicleID), TDBToolkit()).At(0).vin;
+}
+
+}  // namespace
+
+// The vehicle comes from Vehicle: a vehicle without VIN is listed with an
+// empty VIN, one without row with an empty plate.
+bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int lastMonth) {
+  TDBRowList rows = SelectReportRows(FormatSqlPattern(
+      "SELECT strftime('%%d.%%m.%%Y', gap.GAPDate) as GAPDate, v.LicensePlate, v.ID AS VehicleID, \t\t"
+      "gap.GAPResult, strftime('%%d.%%m.%%Y', gap.LastPrintDate) as LastPrintDate, p.Surname, p.Lastname \t\t"
+      "FROM %s gap \t\tLEFT JOIN %s v ON v.ID = gap.VehicleID \t\tLEFT JOIN %s p ON p.ID = gap.InspectorID \t\t"
+      "WHERE strftime('%%Y', gap.GAPDate) = '%d' AND \t\tstrftime('%%m', gap.GAPDate) >= '%02d' AND \t\t"
+      "strftime('%%m', gap.GAPDate) <= '%02d' AND \t\tgap.Deleted = 0 AND gap.PlateAssigned = 1 \t\t"
+      "ORDER BY gap.GAPDate, gap.ID",
+      {"GAP", "Vehicle", "Persons", year, firstMonth, lastMonth}));
+  if (rows.empty()) return false;
+  std::vector<std::string> vins;
+  for (AnsiStringHash& row : rows) vins.push_back(FirstVIN(row["VehicleID"]));
+  AppendEmptyRecord();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    AnsiStringHash& row = rows[r];
+    DataSet->Append();
+    DataSet->FieldByName("Pruefungsdatum")->SetAsString(row["GAPDate"]);
+    DataSet->FieldByName("Druckdatum")->SetAsString(row["LastPrintDate"].empty() ? "nie gedruckt" : row["LastPrintDate"]);
+    DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
+    DataSet->FieldByName("VerantwortlichePerson")->SetAsString(row["Lastname"] + ", " + row["Surname"]);
+    DataSet->FieldByName("VIN")->SetAsString(vins[r]);
+    DataSet->Post();
+  }
+  return true;
+}
+
+void TReportManager::FillMaengelstatistikGAPGSP(int year) {
+  struct TLine {
+    const char* label;
+    const char* group;
+    int kind, gapFlag;
+  };
+  static const TLine lines[] = {
+      {"keine", "GSP", 1, 0},
+      {"Sichtprüfung", "GSP", 2, 0},
+      {"Funktionsprüfung", "GSP", 3, 0},
+      {"Dichtheitsprüfung", "GSP", 4, 0},
+      {"Bestanden", "GSP", 5, 0},
+      {"Nicht bestanden", "GSP", 6, 0},
+      {"ECE-Teileg. liegt vor", "GSP", 7, 0},
+      {"keine", "GAP", 1, 1},
+      {"Sichtprüfung", "GAP", 2, 1},
+      {"Funktionsprüfung", "GAP", 3, 1},
+      {"Dichtheitsprüfung", "GAP", 4, 1},
+      {"Bestanden", "GAP", 5, 1},
+      {"Nicht bestanden", "GAP", 6, 1},
+      {"Anzahl Fahrzeuge", "Summe", 10, 0},
+      {"Bestanden", "Summe", 11, 0},
+      {"LPG", "Art der Gasanlage", 8, 0},
+      {"CNG", "Art der Gasanlage", 9, 0},
+  };
+  // Every line counted before anything is appended: a refused statement
+  // leaves no record.
+  std::vector<std::array<std::string, 12>> counts;
+  for (const TLine& line : lines) {
+    bool found = false;
+    counts.push_back(MonthCounts(SqlGAPStatistik(year, line.kind, line.gapFlag), found));
+  }
+  AppendEmptyRecord();
+  for (std::size_t i = 0; i < std::size(lines); ++i) AppendMonthRecord(lines[i].label, 0, counts[i], lines[i].group);
+}
+
+// GASMode and GasCheck are read leniently: a value that is no number marks
+// no gas kind, or no GAP/GSP column, instead of ending the list.
+bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
+  TDBRowList rows = SelectReportRows(FormatSqlPattern(
+      "SELECT strftime('%%m', gap.GAPDate) AS Month, \t\t\t gap.GasCheck AS GasCheck, gap.VisualCheck AS VisualCheck, "
+      "gap.FunctionalCheck AS FunctionalCheck, gap.TightnessCheck AS TightnessCheck, \t\t\t "
+      "gap.GAPResult AS GAPResult, gap.Sign AS Sign, v.KBA2 AS KBA2, v.LicensePlate AS LicensePlate, "
+      "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t INNER JOIN %s v ON v.ID = gap.VehicleID "
+      "\t\t\t INNER JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE strftime('%%Y', gap.GAPDate) = '%d' "
+      "\t\t\t AND gap.Deleted = 0 \t\t\t GROUP BY gap.id \t\t\t ORDER BY gap.id",
+      {"GAP", "viewVehicleVin", "VehicleExtInfo", year}));
+  if (rows.empty()) return false;
+  std::vector<std::string> vins;
+  for (AnsiStringHash& row : rows) vins.push_back(FirstVIN(row["VehicleID"]));
+  AppendEmptyRecord();
+  const auto mark = [](bool yes) { return yes ? "1" : "0"; };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    AnsiStringHash& row = rows[r];
+    DataSet->Append();
+    for (int f = 3; f < DataSet->FieldCount(); ++f) DataSet->Fields(f)->SetAsString("0");
+    int gasCheck = 0;
+    if (TryStrToInt(row["GasCheck"], gasCheck)) {
+      const std::string prefix = gasCheck == 2 ? "GAP_" : "GSP_";
+      const int visual = StrToIntDef(row["VisualCheck"], 0), functional = StrToIntDef(row["FunctionalCheck"], 0),
+                tightness = StrToIntDef(row["TightnessCheck"], 0), result = StrToIntDef(row["GAPResult"], 0);
+      DataSet->FieldByName(prefix + "Mangel_Keine")->SetAsString(mark(visual == 1 && functional == 1 && tightness == 1));
+      DataSet->FieldByName(prefix + "Mangel_Sichtpruefung")->SetAsString(mark(visual == 0));
+      DataSet->FieldByName(prefix + "Mangel_Funktionspruefung")->SetAsString(mark(functional == 0));
+      DataSet->FieldByName(prefix + "Mangel_Dichtheitspruefung")->SetAsString(mark(tightness == 0));
+      DataSet->FieldByName(prefix + "Ergebnis_Bestanden")->SetAsString(mark(result == 1));
+      DataSet->FieldByName(prefix + "Ergebnis_Nicht_Bestanden")->SetAsString(mark(result == 0));
+      if (gasCheck < 2) DataSet->FieldByName(prefix + "ECE")->SetAsString(mark(gasCheck == 0));
+    }
+    int gasMode = -1;
+    if (!TryStrToInt(row["GASMode"], gasMode)) gasMode = -1;
+    DataSet->FieldByName("Gasanlage_LPG")->SetAsString(mark(gasMode == 1));
+    DataSet->FieldByName("Gasanlage_CNG")->SetAsString(mark(gasMode == 0));
+    DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
+    DataSet->FieldByName("SchluesselNr2")->SetAsString(row["KBA2"]);
+    DataSet->FieldByName("VIN")->SetAsString(vins[r]);
+    DataSet->Post();
+  }
+  return true;
+}
