@@ -4,6 +4,8 @@
 #include "ReportTestSupport.h"
 #include "Tdbtoolkit_old.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -91,6 +93,21 @@ std::vector<TRecordTexts> Records(TDataSet& dataSet) {
     records.push_back(std::move(record));
   }
   return records;
+}
+
+std::vector<std::vector<std::string>> DataRows(TDataSet& dataSet, const std::vector<std::string>& fields) {
+  std::vector<std::vector<std::string>> rows;
+  const std::vector<TRecordTexts> records = Records(dataSet);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (r == 0) {
+      for (const auto& [field, value] : records[0]) EXPECT_EQ(value, "") << "first record, " << field;
+      continue;
+    }
+    std::vector<std::string> row;
+    for (const std::string& field : fields) row.push_back(records[r].at(field));
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 std::string PrintedText(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables,

@@ -61,6 +61,9 @@ void AddExtInfo(int vehicle, TSQLParam gasMode, const std::string& kba1 = "");
 // Field name -> text, per record in dataset order.
 using TRecordTexts = std::map<std::string, std::string>;
 std::vector<TRecordTexts> Records(TDataSet& dataSet);
+// The records after the leading one, fields in the given order; a leading
+// record with any field set is a test failure.
+std::vector<std::vector<std::string>> DataRows(TDataSet& dataSet, const std::vector<std::string>& fields);
 
 // Prints resources/Reports/<project> from the dataset's first record into
 // <dir>/<project>.pdf as the statistics window does (its variables for year

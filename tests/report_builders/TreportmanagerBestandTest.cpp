@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 
 namespace {
 
@@ -97,11 +98,13 @@ std::vector<int> Carried(const std::vector<TColumn>& columns) {
   return carried;
 }
 
-TEST(StockProof, GlueSeals) {
+// The glue seals (3) and the GAP/GSP seals (5) run the same proof.
+TEST(StockProof, GlueAndGAPSeals) {
   struct TCase {
     const char* name;
     std::vector<TMove> moves;
     TColumn expected;
+    int type = 3;
   } cases[] = {
       {"NoBookings", {}, {"", 0, {}}},
       {"StartTenMarchAndMay",
@@ -117,12 +120,21 @@ TEST(StockProof, GlueSeals) {
         {3, 0, "2019-02-03"}, {3, 9, "kein Datum"}, {3, 9, ""}, {3, 9, TSQLParam()}, {3, 1, "2019-02-28"}},
        {"", 0, {{2, {1, 0, 1}}}}},
       {"IssuesBeyondTheStock", {{3, 2, "2018-01-01"}, {3, -5, "2019-04-30"}}, {"", 2, {{4, {0, 5, -3}}}}},
+      {"GAPStartTenMarch", {{5, 10, "2018-12-31"}, {5, 50, "2019-03-01"}, {5, -12, "2019-03-31"}, {3, 7, "2019-03-01"}},
+       {"", 10, {{2, {0, 0, 10}}, {3, {50, 12, 48}}, {4, {0, 0, 48}}, {12, {0, 0, 48}}}}, 5},
+      {"GAPCountsNowhere",
+       {{5, 9, "2019-05-01", 1}, {5, 9, "2019-05-01", TSQLParam()}, {5, 9, "2020-01-01"}, {5, 0, "2019-05-01"},
+        {5, -3, "2019-06-01"}},
+       {"", 0, {{6, {0, 3, -3}}}}, 5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TProof proof = RunProof("VTPlakettenbestandKFZKlebesiegel", c.moves, 1, [](TReportManager& m, auto& out) {
-      return m.FillPlakettenbestandKFZKlebesiegel(2019, out[0]);
-    });
+    const bool gap = c.type == 5;
+    const TProof proof = RunProof(gap ? "VTPlakettenbestandGAPGSP" : "VTPlakettenbestandKFZKlebesiegel", c.moves, 1,
+                                  [&](TReportManager& m, auto& out) {
+                                    return gap ? m.FillPlakettenbestandGAPGSP(2019, out[0])
+                                               : m.FillPlakettenbestandKFZKlebesiegel(2019, out[0]);
+                                  });
     EXPECT_EQ(proof.out, Carried({c.expected}));
     EXPECT_EQ(proof.records, Expected({c.expected}));
   }
@@ -343,7 +355,7 @@ TEST(StockProof, PrintsTheProofsWithTheWindowsVariables) {
   Seed({{2, 30, "2018-11-01", 0, 2019}, {2, 100, "2019-03-15", 0, 2020}, {2, -1, "2019-04-02", 0, 2019},
         {3, 10, "2018-06-01"}, {3, 50, "2019-03-05"}, {3, -3, "2019-03-10"}, {3, -2, "2019-03-20"},
         {3, -4, "2019-05-02"}, {4, 20, "2018-05-01", 0, 3}, {4, 5, "2018-06-01", 0, 4}, {4, 100, "2019-02-10", 0, 3},
-        {4, -1, "2019-02-11", 0, 4}});
+        {4, -1, "2019-02-11", 0, 4}, {5, 10, "2018-01-01"}, {5, 50, "2019-03-01"}, {5, -12, "2019-03-02"}});
   {
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
     int s0, s1, s2, y0, y1, y2;
@@ -395,6 +407,15 @@ TEST(StockProof, PrintsTheProofsWithTheWindowsVariables) {
                              "Bestand grün: 5", " 120", " 4"}))
         << text;
   }
+  {
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandGAPGSP");
+    int carried;
+    TReportManager(dataSet.get()).FillPlakettenbestandGAPGSP(2019, carried);
+    const std::string text = PrintedText("PlakettenbestandGAPGSP.lst", *dataSet, 2019,
+                                         {{"Plakettenbestand.Bestand_Vorjahr", std::to_string(carried)}}, folder.Dir());
+    EXPECT_TRUE(Holds(text, {"Bestandsnachweis GAP/GSP-Plaketten 2019", "GAP-0815", "Bestand am 1. Januar: 10"})) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Mär +50 +12 +48"))) << text;
+  }
 }
 
 TEST(StockProof, ARefusedStatementRaisesAndAppendsNothing) {
@@ -407,7 +428,9 @@ TEST(StockProof, ARefusedStatementRaisesAndAppendsNothing) {
   EXPECT_THROW(TReportManager(glue.get()).FillPlakettenbestandKFZKlebesiegel(2019, a), EDatabaseError);
   EXPECT_THROW(TReportManager(seals.get()).FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f), EDatabaseError);
   EXPECT_THROW(TReportManager(particulate.get()).FillPlakettenbestandFeinstaub(2019, a, b, c), EDatabaseError);
-  EXPECT_EQ(glue->RecordCount() + seals->RecordCount() + particulate->RecordCount(), 0);
+  const auto gap = CreateReportDataSet("VTPlakettenbestandGAPGSP");
+  EXPECT_THROW(TReportManager(gap.get()).FillPlakettenbestandGAPGSP(2019, a), EDatabaseError);
+  EXPECT_EQ(glue->RecordCount() + seals->RecordCount() + particulate->RecordCount() + gap->RecordCount(), 0);
 }
 
 }  // namespace
