@@ -24,10 +24,10 @@ std::string SealNumber(const std::string& prefix, const std::string& number) {
 
 }  // namespace
 
-// Appends the bookings of a "Zu-/Sonderabgänge" list; specification: the
+// Appends the bookings of a "Zu-/Sonderabgänge" list; detail: the
 // Spezifizierung column's text of a row.
 static bool AppendBookings(TDataSet& dataSet, TDBRowList& rows,
-                           std::string (*specification)(const AnsiStringHash&)) {
+                           std::string (*detail)(const AnsiStringHash&)) {
   if (rows.empty()) return false;
   dataSet.Append();
   dataSet.Post();
@@ -38,7 +38,7 @@ static bool AppendBookings(TDataSet& dataSet, TDBRowList& rows,
     dataSet.FieldByName("Art")->SetAsString(StrToIntDef(row["Anzahl"], 0) < 0 ? "Abgang" : "Zugang");
     dataSet.FieldByName("Grund")->SetAsString(row["Grund"]);
     dataSet.FieldByName("Erläuterung")->SetAsString(row["Comment"]);
-    dataSet.FieldByName("Spezifizierung")->SetAsString(specification(row));
+    dataSet.FieldByName("Spezifizierung")->SetAsString(detail(row));
     dataSet.Post();
   }
   return true;
@@ -47,11 +47,11 @@ static bool AppendBookings(TDataSet& dataSet, TDBRowList& rows,
 namespace {
 
 // The list of one badge type: its detail table and the column it shows.
-std::string BookingsSql(int year, int badgeTypeID, const char* detail, const char* specification,
+std::string BookingsSql(int year, int badgeTypeID, const char* detail, const char* detailColumn,
                         bool withReason7) {
   std::string select = "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, bi.Count as Anzahl, \t\t"
                        "br.Reason as Grund, bi.Comment";
-  if (specification) select += std::string(", ") + specification + " as Spezifizierung";
+  if (detailColumn) select += std::string(", ") + detailColumn + " as Spezifizierung";
   std::string from = " \t\tFROM %s bi \t\tLEFT JOIN %s br ON br.ID = bi.BadgeReasonID";
   if (detail) from += " \t\tLEFT JOIN %s d ON d.BIID = bi.ID";
   const std::string where = std::string(" \t\tWHERE \t\tbi.BadgeTypeID = %d AND \t\tbi.BadgeReasonID != 6 AND") +
@@ -72,7 +72,7 @@ std::string Nothing(const AnsiStringHash&) { return {}; }
 bool TReportManager::FillZuSonderabgaenge(int year, int badgeTypeID) {
   struct TList {
     const char* detail;
-    const char* specification;
+    const char* column;
     std::string (*text)(const AnsiStringHash&);
   };
   static const std::map<int, TList> lists = {
@@ -84,7 +84,7 @@ bool TReportManager::FillZuSonderabgaenge(int year, int badgeTypeID) {
   const auto list = lists.find(badgeTypeID);
   if (list == lists.end()) return false;
   TDBRowList rows =
-      SelectReportRows(BookingsSql(year, badgeTypeID, list->second.detail, list->second.specification, false));
+      SelectReportRows(BookingsSql(year, badgeTypeID, list->second.detail, list->second.column, false));
   return AppendBookings(*DataSet, rows, list->second.text);
 }
 
