@@ -1,6 +1,7 @@
 // The year's vehicles for the statistics: 20,000 AUs of 2018 among 60,000,
-// loaded as a VehicleList, counted by the totals builder and written as the
-// guild's CSV, next to a baseline that runs the same query with raw SQLite
+// loaded as a VehicleList, counted by the totals builder, by the guild's 39
+// tables and by the seventeen yearly statistics and written as the guild's
+// CSV, next to a baseline that runs the same query with raw SQLite
 // and reads every column of every row.
 #include <malloc.h>
 #include <sqlite3.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "BenchSupport.h"
@@ -93,7 +93,7 @@ void OpenConnection() { OpenBenchConnection(Folder().Database()); }
 
 using TFigures = TBenchFigures;
 
-TFigures gRaw, gLoad, gTotals, gWhole;
+TFigures gRaw, gLoad, gTotals, gWhole, gGuild, gCompanion, gWindow;
 std::size_t gVehicles = 0;
 std::size_t gListBytes = 0;
 std::size_t gResultBytes = 0;
@@ -181,10 +181,68 @@ void BM_LoadTotalsAndCSV(benchmark::State& state) {
   }
 }
 
+// The guild's AU part: 38 category tables on one list, the totals on the
+// year loaded again, each table as CSV.
+void BM_GuildTablesAndCSV(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t bytes = 0;
+    VehicleList list(kYear, -1);
+    const auto categories = V33Categories();
+    for (const V33Category& category : categories.first(categories.size() - 1)) {
+      AUReportTable table(12, true);
+      category.fill(&table, list);
+      bytes += CSVExporter().WriteCSV(&table, "DE-0815 {VUMO-5.8.38}").size();
+    }
+    VehicleList year(kYear, -1);
+    AUReportTable totals(12, true);
+    categories.back().fill(&totals, year);
+    bytes += CSVExporter().WriteCSV(&totals, "DE-0815 {VUMO-5.8.38}").size();
+    benchmark::DoNotOptimize(bytes);
+    gGuild.Add(start);
+  }
+}
+
+// The seventeen yearly statistics on one list of the year.
+void YearlyStatistics(std::span<const YearlyStatistic> order, bool monthRows) {
+  VehicleList list(kYear, -1);
+  for (const YearlyStatistic& statistic : order) {
+    if (monthRows) {
+      AUReportTable table(12, true);
+      statistic.fill(&table, list);
+    } else {
+      YearlyStatisticsTable table;
+      statistic.fill(&table, list);
+    }
+  }
+}
+
+void BM_YearlyStatisticsCompanion(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    YearlyStatistics(YearlyStatisticsOfCompanion(), false);
+    gCompanion.Add(start);
+  }
+}
+
+void BM_YearlyStatisticsWindow(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    YearlyStatistics(YearlyStatisticsOfStatisticsWindow(), true);
+    gWindow.Add(start);
+  }
+}
+
 BENCHMARK(BM_Baseline_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_VehicleListLoad)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_TotalsBuilderAndCSV)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_LoadTotalsAndCSV)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_GuildTablesAndCSV)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_YearlyStatisticsCompanion)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_YearlyStatisticsWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 
@@ -199,6 +257,13 @@ int main(int argc, char** argv) {
                 "load, totals and CSV %.1f ms: %.2f times the raw scan (goal: at most 3)\n",
                 raw * 1e3, gLoad.Mean() * 1e3, gLoad.Mean() / raw, gTotals.Mean() * 1e3,
                 gWhole.Mean() * 1e3, gWhole.Mean() / raw);
+    std::printf("guild's 39 tables with CSV %.1f ms: it reads the year twice, %.2f times two raw "
+                "scans (%.2f times one; goal: at most 3)\n",
+                gGuild.Mean() * 1e3, gGuild.Mean() / (2 * raw), gGuild.Mean() / raw);
+    std::printf("17 yearly statistics with the load: companion %.1f ms (%.2fx), statistics window "
+                "%.1f ms (%.2fx)\n",
+                gCompanion.Mean() * 1e3, gCompanion.Mean() / raw, gWindow.Mean() * 1e3,
+                gWindow.Mean() / raw);
   }
   std::printf("list of %zu vehicles holds %.1f MiB on the heap (%.0f bytes a vehicle), "
               "%.1f MiB with the connection's copy of the result\n",

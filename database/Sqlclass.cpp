@@ -206,9 +206,18 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params,
   return rows;
 }
 
+int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink) {
+  ClearResult();
+  if (!db || TransactionLost()) return -1;
+  const int32_t rows = Run(sql, params, &sink);
+  ClearResult();  // the rows went to the sink; nothing is held to read
+  if (rows < 0) NoteFailure();
+  return rows;
+}
+
 // Runs every statement of the text, collecting the rows as sqlite3_get_table
 // would: one header of names, then the rows of all statements.
-int32_t TSQL::Run(const std::string& sql, const TSQLParams& params) {
+int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSink* sink) {
   ClearResult();
   const std::string text = Utf8ToCp1252(sql);
   const char* tail = text.c_str();
@@ -219,6 +228,8 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params) {
   if (placeholders >= 0 && static_cast<size_t>(placeholders) != params.size()) return -1;
   size_t nextParam = 0;
   std::vector<std::optional<std::string>> table;
+  std::vector<std::string> names;
+  std::vector<std::string> values;
   int32_t rows = 0;
   int32_t cols = 0;
 
@@ -247,12 +258,21 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params) {
         cols = n;
         for (int c = 0; c < n; ++c) {
           const char* name = sqlite3_column_name(raw, c);
-          table.emplace_back(Cp1252ToUtf8(name ? name : ""));
+          if (sink)
+            names.push_back(Cp1252ToUtf8(name ? name : ""));
+          else
+            table.emplace_back(Cp1252ToUtf8(name ? name : ""));
         }
+        values.resize(sink ? n : 0);
       } else if (n != cols) {
         return -1;  // a batch whose queries do not fit into one table
       }
-      for (int c = 0; c < n; ++c) table.push_back(CellText(raw, c));
+      if (sink) {
+        for (int c = 0; c < n; ++c) values[c] = CellText(raw, c).value_or(std::string());
+        (*sink)(names, values);
+      } else {
+        for (int c = 0; c < n; ++c) table.push_back(CellText(raw, c));
+      }
       ++rows;
     }
   }

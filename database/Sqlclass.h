@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,15 @@ class TSQL {
   int32_t ExecBound(const std::string& sql, const TSQLParams& params,
                     bool implicitTransaction = false);
 
+  // One result row as it is read: the column names and the values, NULL as
+  // empty text.
+  using TRowSink = std::function<void(const std::vector<std::string>& names,
+                                      const std::vector<std::string>& values)>;
+  // As ExecBound, but each row goes to the sink as it is read and no result
+  // is held, so a long result is never copied whole. Returns the row count,
+  // or -1; an exception of the sink ends the statement and passes through.
+  int32_t ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink);
+
   int32_t RowCount() const { return rowCount; }
   int32_t ColCount() const { return colCount; }
   // 1, or -1 without connection, -2 row out of range, -3 column out of range;
@@ -123,7 +133,7 @@ class TSQL {
   bool Step(sqlite3_stmt** statement = nullptr);
 
  private:
-  int32_t Run(const std::string& sql, const TSQLParams& params);
+  int32_t Run(const std::string& sql, const TSQLParams& params, const TRowSink* sink = nullptr);
   void ClearResult();
   // Keeps the engine's last error as the fault when it is one.
   void NoteFailure();

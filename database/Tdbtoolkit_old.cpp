@@ -127,6 +127,22 @@ int32_t TDBToolkit::Query(const std::string& sql, TDBRowList& rows,
   return rowCount;
 }
 
+const std::string& TDBRow::operator[](std::string_view column) const {
+  static const std::string missing;
+  for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+    if (names[i] == column) return values[i];  // the leftmost of two equal names
+  return missing;
+}
+
+int32_t TDBToolkit::SelectEach(const std::string& sql, const TSQLParams& params,
+                               const std::function<void(const TDBRow&)>& each) const {
+  if (sql.empty() || !DBConnection) return -1;
+  return DBConnection->ExecEach(
+      sql, params, [&each](const std::vector<std::string>& names, const std::vector<std::string>& values) {
+        each(TDBRow(names, values));
+      });
+}
+
 bool TDBToolkit::BeginTransaction() const {
   return DBConnection && DBConnection->BeginTransaction();
 }

@@ -5,8 +5,10 @@
 // table and column names, which come from the program, are written into the
 // statement text.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Sqlclass.h"
@@ -16,6 +18,19 @@
 using AnsiStringHash = std::map<std::string, std::string>;
 // One column map per result row, in the order the engine delivered them.
 using TDBRowList = std::vector<AnsiStringHash>;
+
+// One row handed to TDBToolkit::SelectEach: the values by column name; a
+// column the row lacks, and NULL, read as empty text. Valid during the call.
+class TDBRow {
+ public:
+  TDBRow(const std::vector<std::string>& names, const std::vector<std::string>& values)
+      : names(names), values(values) {}
+  const std::string& operator[](std::string_view column) const;
+
+ private:
+  const std::vector<std::string>& names;
+  const std::vector<std::string>& values;
+};
 
 // Whether the layer has begun a transaction, at any level, that it has not
 // ended yet.
@@ -54,6 +69,10 @@ class TDBToolkit {
   // As Select, telling a failed statement (-1) from an empty result (0);
   // otherwise the number of rows.
   int32_t Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params = {}) const;
+  // As Query, but each row goes to each as it is read and none is kept: for
+  // results too long to copy whole.
+  int32_t SelectEach(const std::string& sql, const TSQLParams& params,
+                     const std::function<void(const TDBRow&)>& each) const;
 
   // Transactions nest: the outermost begin is BEGIN, an inner one a savepoint;
   // an inner commit keeps its work for the outer one to decide, an inner

@@ -56,5 +56,17 @@ struct V33Category {
   ReportTableBuilder fill;
 };
 
-// In the order the export fills them; the totals "A" come last.
+// The 38 categories in the order the export fills them, each vehicle in the
+// first that takes it; the totals "A" last.
 std::span<const V33Category> V33Categories();
+
+// One of the seventeen yearly statistics: its letter and its builder.
+struct YearlyStatistic {
+  const char* letter;
+  ReportTableBuilder fill;
+};
+
+// "A" to "Q" as the guild export's companion printout and as the statistics
+// window letter and run them.
+std::span<const YearlyStatistic> YearlyStatisticsOfCompanion();
+std::span<const YearlyStatistic> YearlyStatisticsOfStatisticsWindow();

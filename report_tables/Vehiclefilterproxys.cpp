@@ -23,12 +23,6 @@ const char* const StatisticsQuery =
 const char* const MonthClause = " AND strftime('%m', aus.AUDate) = ?";
 const char* const DeletedClause = " AND aus.Deleted = 0 ;";
 
-const std::string& Field(const AnsiStringHash& row, const char* name) {
-  static const std::string missing;
-  const auto it = row.find(name);
-  return it == row.end() ? missing : it->second;
-}
-
 bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || group == 5; }
 
 }  // namespace
@@ -75,30 +69,29 @@ bool VehicleList::Load(std::int32_t year, std::int32_t month) {
   }
   const std::string sql = QueryText(oneMonth);
 
-  TDBRowList rows;
-  const int32_t found = TDBToolkit().Query(sql, rows, params);
+  // Rows become vehicles as they are read; a row that fails its conversion
+  // ends the load, the vehicles before it stay.
+  const int32_t found = TDBToolkit().SelectEach(
+      sql, params, [this](const TDBRow& row) { push_back(ReadVehicle(row)); });
   if (found < 0)
     throw EDatabaseError("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
                          "gelesen werden.");
-  if (found == 0) return false;
-  reserve(size() + rows.size());
-  for (const AnsiStringHash& row : rows) push_back(ReadVehicle(row));
-  return true;
+  return found > 0;
 }
 
-QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const AnsiStringHash& row) {
+QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) {
   // A date the 32 bits cannot hold (the zero date 1899-12-30 among them)
   // reads as no date, as an empty one does.
-  const std::int32_t dateInitialReg = StrToIntDef(Field(row, "dateInitialReg"), 0);
-  const std::int32_t vehicleGroup = StrToInt(Field(row, "vehicleGroup"));
-  const std::int32_t month = StrToInt(Field(row, "Month"));
-  const auto maengel = static_cast<std::uint32_t>(StrToInt(Field(row, "maengel")));
-  const std::int32_t auPassed = StrToInt(Field(row, "auPassed"));
-  bool ersatzverfahren = StrToInt(Field(row, "ersatzverfahren")) != 0;
-  const std::int32_t plateAssigned = StrToInt(Field(row, "plateAssigned"));
+  const std::int32_t dateInitialReg = StrToIntDef(row["dateInitialReg"], 0);
+  const std::int32_t vehicleGroup = StrToInt(row["vehicleGroup"]);
+  const std::int32_t month = StrToInt(row["Month"]);
+  const auto maengel = static_cast<std::uint32_t>(StrToInt(row["maengel"]));
+  const std::int32_t auPassed = StrToInt(row["auPassed"]);
+  bool ersatzverfahren = StrToInt(row["ersatzverfahren"]) != 0;
+  const std::int32_t plateAssigned = StrToInt(row["plateAssigned"]);
   if (!ersatzverfahren && IsGroupWithoutOBD(vehicleGroup) && (maengel & DefectLampVisualCheck))
     ersatzverfahren = true;
-  return QVSharedPtr<Vehicle>(new Vehicle(Field(row, "LicensePlate"), Field(row, "vin"),
-                                          dateInitialReg, Field(row, "esn"), vehicleGroup, month,
+  return QVSharedPtr<Vehicle>(new Vehicle(row["LicensePlate"], row["vin"],
+                                          dateInitialReg, row["esn"], vehicleGroup, month,
                                           maengel, auPassed, ersatzverfahren, plateAssigned));
 }

@@ -16,6 +16,9 @@ using qvt::QVStringA;
 // First registrations are seconds since 1970-01-01 UTC; the category limits
 // are midnight of 1 January at UTC+1. Lower limits are included.
 constexpr std::int32_t RegistrationFrom2006 = 1136070000;
+constexpr std::int32_t RegistrationFrom2011 = 1293836400;
+constexpr std::int32_t RegistrationFrom2014 = 1388530800;
+constexpr std::int32_t RegistrationFrom2015 = 1420066800;
 // The largest 32-bit value stands for no date.
 constexpr std::int32_t RegistrationNone = 2147483647;
 
@@ -65,5 +68,5 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
 
   // Throws EConvertError for a group, month, defect mask, result or flag that
   // is empty or no number.
-  static QVSharedPtr<Vehicle> ReadVehicle(const AnsiStringHash& row);
+  static QVSharedPtr<Vehicle> ReadVehicle(const TDBRow& row);
 };

@@ -8,6 +8,7 @@ namespace {
 const char* const VehiclesField = "Anzahl_Fahrzeuge";
 const char* const PassedField = "Bestanden_oder_nach_Reparatur_bestanden";
 const char* const FailedField = "Nicht_bestanden";
+constexpr std::uint32_t DefectReadiness = 0x100;
 
 }  // namespace
 
@@ -43,4 +44,23 @@ bool AbstractVehicleReportProxy::CountResult(QVSharedPtr<Vehicle> vehicle) {
 
 void AbstractVehicleReportProxy::AddColumn(const QVStringA& field) {
   if (table) table->AddColumn(GetPrefix() + field, false);
+}
+
+bool AbstractVehicleReportProxy::CountFamilyDefects(QVSharedPtr<Vehicle> vehicle,
+                                                    std::span<const DefectField> fields,
+                                                    bool readinessRule) {
+  const DefectField& none = fields.front();
+  if (CountDefect(vehicle, none.mask, none.field)) return true;
+  bool counted = false;
+  const DefectField* readiness = nullptr;
+  for (const DefectField& f : fields.subspan(1)) {
+    if (readinessRule && f.mask == DefectReadiness) {
+      readiness = &f;
+      continue;
+    }
+    counted = CountDefect(vehicle, f.mask, f.field) || counted;
+  }
+  if (readiness && CountDefect(vehicle, readiness->mask, readiness->field) && !counted && table)
+    table->Count(GetPrefix() + none.field, vehicle);
+  return true;
 }

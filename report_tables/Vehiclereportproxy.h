@@ -3,12 +3,20 @@
 // refuses a vehicle and counts a taken one into its table, under column names
 // made of its prefix and a field name.
 #include <cstdint>
+#include <span>
 
 #include "Qvptr.h"
 #include "Qvstring.h"
 
 class AbstractReportTable;
 class Vehicle;
+
+// One defect column of a category family: the field after the prefix and the
+// AU result bit that counts into it; mask 0 is "Keine", no defect at all.
+struct DefectField {
+  const char* field;
+  std::uint32_t mask;
+};
 
 using qvt::QVSharedPtr;
 using qvt::QVStringA;
@@ -40,6 +48,13 @@ class AbstractVehicleReportProxy {
   virtual void DefineDefectColumns() = 0;
 
  protected:
+  // A category family's CountDefects: "Keine" alone for a vehicle without
+  // defects; otherwise every field whose bit is set. With the readiness rule
+  // "Pruefbereitschaft" counts after the others, and counted alone it counts
+  // "Keine" as well. Always true: the vehicle is taken with its result.
+  bool CountFamilyDefects(QVSharedPtr<Vehicle> vehicle, std::span<const DefectField> fields,
+                          bool readinessRule);
+
   AbstractReportTable* table;
 };
 

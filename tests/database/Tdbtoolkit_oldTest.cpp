@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "DbTestSupport.h"
 
 namespace {
@@ -115,6 +118,28 @@ TEST_F(TDBToolkitTest, SelectRows) {
 
   EXPECT_FALSE(db.Select("SELECT * FROM nowhere", rows));
   EXPECT_TRUE(db.Select("UPDATE AUs SET Deleted = 1"));  // without rows: as Exec
+}
+
+TEST_F(TDBToolkitTest, SelectEachHandsTheRowsOverAsTheyAreRead) {
+  ASSERT_TRUE(db.Exec("INSERT INTO AUs (ID, Comment) VALUES (1, 'Prüfung'); "
+                      "INSERT INTO AUs (ID, Comment) VALUES (2, NULL);"));
+  std::vector<std::string> seen;
+  EXPECT_EQ(db.SelectEach("SELECT ID, Comment AS text FROM AUs WHERE ID > ? ORDER BY ID", {0},
+                          [&](const TDBRow& row) {
+                            seen.push_back(row["ID"] + ":" + row["text"] + ":" + row["nowhere"]);
+                          }),
+            2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:Prüfung:", "2::"}));
+  EXPECT_EQ(DBConnection->RowCount(), 0);  // nothing held afterwards
+  EXPECT_EQ(db.SelectEach("SELECT ID FROM AUs WHERE ID > 5", {}, [](const TDBRow&) { FAIL(); }), 0);
+  EXPECT_EQ(db.SelectEach("SELECT ID FROM nowhere", {}, [](const TDBRow&) {}), -1);
+
+  // An exception of the caller ends the statement; the connection goes on.
+  EXPECT_THROW(db.SelectEach("SELECT ID FROM AUs", {},
+                             [](const TDBRow&) { throw std::runtime_error("stop"); }),
+               std::runtime_error);
+  EXPECT_EQ(CommentOf(1), "Prüfung");
+  EXPECT_TRUE(db.Exec("DELETE FROM AUs"));
 }
 
 TEST_F(TDBToolkitTest, QueryTellsAFailureFromAnEmptyResult) {

@@ -115,21 +115,29 @@ TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithout
 }
 
 TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
-  const AnsiStringHash good = {{"LicensePlate", "B-X 1"}, {"vehicleGroup", "4"}, {"Month", "01"},
-                               {"maengel", "0"},          {"auPassed", "1"},   {"ersatzverfahren", "0"},
-                               {"plateAssigned", "0"},    {"dateInitialReg", "x"}};
-  const QVSharedPtr<Vehicle> vehicle = VehicleList::ReadVehicle(good);
+  const std::vector<std::string> names = {"LicensePlate", "vehicleGroup", "Month", "maengel", "auPassed",
+                                          "ersatzverfahren", "plateAssigned", "dateInitialReg"};
+  const std::vector<std::string> good = {"B-X 1", "4", "01", "0", "1", "0", "0", "x"};
+  const QVSharedPtr<Vehicle> vehicle = VehicleList::ReadVehicle(TDBRow(names, good));
   EXPECT_EQ(vehicle->Month, 1);
   EXPECT_EQ(vehicle->dateInitialReg, 0);
-  for (const char* column : {"vehicleGroup", "Month", "maengel", "auPassed", "ersatzverfahren",
-                             "plateAssigned"}) {
+  EXPECT_EQ(vehicle->esn, "");  // a column the row lacks reads as empty text
+  for (std::size_t column = 1; column + 1 < names.size(); ++column) {
     for (const char* bad : {"", "x"}) {
-      SCOPED_TRACE(std::string(column) + "=" + bad);
-      AnsiStringHash row = good;
-      row[column] = bad;
-      EXPECT_THROW(VehicleList::ReadVehicle(row), EConvertError);
+      SCOPED_TRACE(names[column] + "=" + bad);
+      std::vector<std::string> values = good;
+      values[column] = bad;
+      EXPECT_THROW(VehicleList::ReadVehicle(TDBRow(names, values)), EConvertError);
     }
   }
+}
+
+TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadKeepingTheVehiclesBefore) {
+  ASSERT_TRUE(TDBToolkit().Exec("UPDATE Vehicle SET VehicleGroupID = NULL WHERE ID = 2"));
+  VehicleList list;
+  EXPECT_THROW(list.Load(2018, 3), EConvertError);
+  EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1"}));
+  EXPECT_TRUE(VehicleList(2018, 7).size() == 2);  // the connection works on
 }
 
 struct DefectCase {
