@@ -18,12 +18,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings Columns(const AbstractReportTable& table) {
-  Strings names;
-  for (const auto& name : table.GetContents().columns) names.push_back(name.StdStr());
-  return names;
-}
-
 template <class P>
 Strings ColumnsOf() {
   YearlyStatisticsTable table;
