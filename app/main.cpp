@@ -7,6 +7,7 @@
 #include "DlgWait.h"
 #include "GeraeteauswahlForm.h"
 #include "MainForm.h"
+#include "NewAUDataForm.h"
 #include "NewDeviceDataForm.h"
 #include "NewPersonDataForm.h"
 #include "PersonDataForm.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   TMainWindowHooks& hooks = MainWindowHooks();
   hooks.Commands[TMainCommand::AU] = [](TfrmMain& owner) { OpenAUDataWindow(&owner); };
   AUDataFormOpeners().ChooseDevice = [](QWidget* owner) { return SelectTestDevice(owner); };
+  AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) { return OpenAUEntryDialog(owner, auId); };
+  hooks.OpenAUEntry = [](TfrmMain& main, int32_t auId) { OpenAUEntryDialog(&main, auId); };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };

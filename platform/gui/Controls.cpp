@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -30,8 +31,70 @@ TRadioButton::TRadioButton(const QString& caption, QWidget* parent) : QRadioButt
   });
 }
 
+void TRadioButton::Uncheck() {
+  if (!isChecked()) return;
+  const QSignalBlocker blocker(this);
+  const bool exclusive = autoExclusive();
+  setAutoExclusive(false);
+  setChecked(false);
+  setAutoExclusive(exclusive);
+}
+
+// What the user may type or paste into an edit; text set from code is not
+// checked.
+class TEditValidator : public QValidator {
+ public:
+  static qsizetype NonDigits(const QString& text) {
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
+  }
+  explicit TEditValidator(TEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    if (edit_->settingFromCode_) return Acceptable;
+    if (edit_->upperCase_) input = input.toUpper();
+    // No character that is not a digit may come in; one set from code may
+    // still be deleted.
+    if (edit_->digitsOnly_ && NonDigits(input) > NonDigits(edit_->accepted_)) return Invalid;
+    // A longer text set from code may still be shortened.
+    if (edit_->maxLength_ > 0 && input.size() > edit_->maxLength_ && input.size() > edit_->accepted_.size())
+      return Invalid;
+    return Acceptable;
+  }
+
+ private:
+  TEdit* edit_;
+};
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textChanged, this, &TEdit::OnChange);
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+    accepted_ = text;
+    emit OnChange();
+  });
+}
+
+void TEdit::setText(const QString& text) {
+  const bool before = settingFromCode_;
+  settingFromCode_ = true;
+  QLineEdit::setText(text);
+  settingFromCode_ = before;
+}
+
+void TEdit::InstallValidator() {
+  if (!dynamic_cast<const TEditValidator*>(validator())) setValidator(new TEditValidator(this));
+}
+
+void TEdit::SetUpperCase() {
+  upperCase_ = true;
+  InstallValidator();
+}
+
+void TEdit::SetDigitsOnly() {
+  digitsOnly_ = true;
+  InstallValidator();
+}
+
+void TEdit::SetMaxLength(int length) {
+  maxLength_ = length;
+  InstallValidator();
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {

@@ -38,6 +38,9 @@ class TRadioButton : public QRadioButton {
  public:
   explicit TRadioButton(QWidget* parent = nullptr);
   TRadioButton(const QString& caption, QWidget* parent = nullptr);
+  // Turns the button off without choosing another of its group (none is
+  // chosen then); runs nothing.
+  void Uncheck();
  Q_SIGNALS:
   void OnClick();
 };
@@ -46,6 +49,15 @@ class TEdit : public QLineEdit {
   Q_OBJECT
  public:
   explicit TEdit(QWidget* parent = nullptr);
+  // Typed and pasted letters become capitals.
+  void SetUpperCase();
+  // Only the digits 0 to 9 can be typed or pasted.
+  void SetDigitsOnly();
+  // The user can type or paste at most length characters; text set from
+  // code is kept whole (0: no limit).
+  void SetMaxLength(int length);
+  // Text set from code is taken as it is: the rules above are the user's.
+  void setText(const QString& text);
   // Sees each typed character first (Backspace is 8); setting it to 0 drops
   // it, another character replaces it.
   std::function<void(char16_t& key)> OnKeyPress;
@@ -54,6 +66,15 @@ class TEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class TEditValidator;
+  void InstallValidator();
+  bool upperCase_ = false;
+  bool digitsOnly_ = false;
+  int maxLength_ = 0;
+  bool settingFromCode_ = false;
+  QString accepted_;  // the text before the change being validated
 };
 
 class TComboBox : public QComboBox {

@@ -61,6 +61,9 @@ TEST(Controls, SettingFromCode) {
        [](const Window& w) { return w.cbGroupChange; }, 0},
       {"date runs nothing", [](Window& w) { w.dtpDate->setDate(QDate(2020, 1, 31)); },
        [](const Window& w) { return w.dtpDateChange; }, 0},
+      {"radio turned off runs nothing and chooses none", [](Window& w) { w.rbFailed->Uncheck(); },
+       [](const Window& w) { return w.rbPassedClick + w.rbFailedClick + (w.rbFailed->isChecked() ? 10 : 0) +
+                                    (w.rbPassed->isChecked() ? 100 : 0); }, 0},
       {"date range clamping runs nothing", [](Window& w) { w.dtpDate->setMinimumDate(QDate(2021, 1, 1)); },
        [](const Window& w) { return w.dtpDateChange; }, 0},
   };
@@ -113,6 +116,38 @@ TEST(Controls, EditKeyFilterDropsAndReplaces) {
   EXPECT_EQ(edt.text(), "12.5");
   QTest::keyClick(&edt, Qt::Key_Backspace);
   EXPECT_EQ(edt.text(), "12.");
+}
+
+TEST(Controls, EditRulesHoldForTheUserNotForCode) {
+  const struct {
+    const char* name;
+    std::function<void(TEdit&)> rule;
+    const char* typed;
+    const char* shown;
+    const char* setFromCode;
+  } cases[] = {
+      {"upper case", [](TEdit& e) { e.SetUpperCase(); }, "hh-ab 1", "HH-AB 1", "VIN1  (Weitere...)"},
+      {"digits only", [](TEdit& e) { e.SetDigitsOnly(); }, "1a2.3", "123", "x5"},
+      {"at most four", [](TEdit& e) { e.SetMaxLength(4); }, "123456", "1234", "keine Zulassung"},
+  };
+  for (const auto& c : cases) {
+    TEdit edt;
+    c.rule(edt);
+    edt.show();
+    QTest::keyClicks(&edt, c.typed);
+    EXPECT_EQ(edt.text().toStdString(), c.shown) << c.name;
+    edt.clear();
+    edt.insert("a9b8c7d6");  // pasted
+    edt.setText(c.setFromCode);
+    EXPECT_EQ(edt.text().toStdString(), c.setFromCode) << c.name;
+    edt.end(false);
+    QTest::keyClick(&edt, Qt::Key_Backspace);
+    EXPECT_EQ(edt.text().size(), QString(c.setFromCode).size() - 1) << c.name << ": a longer text can be shortened";
+  }
+  TEdit digits;
+  digits.SetDigitsOnly();
+  digits.insert("12x");
+  EXPECT_EQ(digits.text(), "") << "pasted text with a letter";
 }
 
 TEST(Controls, HandlerExceptionIsShown) {

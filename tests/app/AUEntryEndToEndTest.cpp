@@ -1,0 +1,97 @@
+// The AU entry dialog in the real program on a virtual display: a result
+// file in the import folder comes in as a status line, a double-click on the
+// line opens "AU-Erfassung" on that AU, Escape closes it and the AU is as
+// the import stored it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+
+#include "ChildProcess.h"
+#include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
+#include "VirtualDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every row of the AU's tables as one text.
+std::string StoredAUs() {
+  std::string dump;
+  for (const char* sql : {"SELECT * FROM AUs ORDER BY ID", "SELECT * FROM Vehicle ORDER BY ID",
+                          "SELECT * FROM VINs ORDER BY id", "SELECT * FROM BadgesInventory ORDER BY ID"}) {
+    TDBRowList rows;
+    TDBToolkit().Select(sql, rows);
+    for (const AnsiStringHash& row : rows) {
+      for (const auto& [column, value] : row) dump += column + "=" + value + ";";
+      dump += "\n";
+    }
+  }
+  return dump;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 150; ++tries) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  const std::string dir = folder.Dir();
+  LayOutProgramFolder(dir);
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
+                                "(1, 'Karl', 'Meier', 'Meier', 1)"));
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
+  folder.LoadConfiguration();
+  ConfigureQuietStart(dir);
+  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  ASSERT_TRUE(SetConfigValue("AUImport", "1"));
+  folder.CloseConnection();
+  const std::string file = dir + "/ZQTAB/otto_cl_gl4_passed.AWN";
+  fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", file);
+  fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
+  ASSERT_TRUE(program.Started());
+  const std::string main = display.FocusWindow("VUMO Version 5", program);
+  ASSERT_FALSE(main.empty()) << "no main window";
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(file); })) << "the file was not imported";
+  folder.OpenConnection();
+  std::string imported;
+  ASSERT_TRUE(WaitFor([&] {
+    imported = StoredAUs();
+    return imported.find("AUDate=2009-05-14") != std::string::npos;
+  }));
+
+  // The status list lies along the bottom of the main window, above the
+  // status bar; its first line is the import's.
+  int x = 0, y = 0;
+  display.WindowOrigin(main, x, y);
+  const std::string height = display.Xdotool("getwindowgeometry --shell " + main);
+  const int windowHeight = std::stoi(height.substr(height.find("HEIGHT=") + 7));
+  display.Xdotool("mousemove --sync " + std::to_string(x + 80) + " " + std::to_string(y + windowHeight - 141) +
+                  " click --repeat 2 --delay 80 1");
+  const std::string entry = display.FocusWindow("AU-Erfassung", program);
+  ASSERT_FALSE(entry.empty()) << "the double-click opened no AU entry";
+  display.Xdotool("key Escape");
+  EXPECT_TRUE(WaitFor([&] { return display.Xdotool("search --onlyvisible --name '^AU-Erfassung$'").empty(); }));
+
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
+  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_EQ(StoredAUs(), imported);
+}
+
+}  // namespace
