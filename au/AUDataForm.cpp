@@ -21,37 +21,6 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
-// A small glyph for the search buttons: a magnifier, or a list for the
-// column choice.
-QIcon SearchGlyph(bool columns) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(40, 40, 40), 1.6));
-  if (columns) {
-    for (int y : {3, 8, 13}) {
-      painter.drawLine(2, y, 4, y);
-      painter.drawLine(6, y, 14, y);
-    }
-  } else {
-    painter.drawEllipse(QRectF(2, 2, 8, 8));
-    painter.setPen(QPen(QColor(40, 40, 40), 2.4));
-    painter.drawLine(QPointF(9, 9), QPointF(14, 14));
-  }
-  return QIcon(pixmap);
-}
-
-QToolButton* SpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left, int top) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(glyph);
-  button->setAutoRaise(true);
-  button->setGeometry(left, top, 23, 22);
-  if (hint) button->setToolTip(QString::fromUtf8(hint));
-  return button;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 75) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
   button->setObjectName(name);
@@ -175,11 +144,11 @@ void TfrmAuData::createComponents() {
   edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 60, 160);
   edtSearch->setMaxLength(17);
   edtSearch->setToolTip("Suchen nach Kennzeichen, VIN und Datum der AU");
-  sbSearch = SpeedButton(gbFunktionen, "sbSearch", SearchGlyph(false), "Suche starten", 224, 59);
-  sbSearchReset = SpeedButton(gbFunktionen, "sbSearchReset", style()->standardIcon(QStyle::SP_LineEditClearButton),
-                              "Suche zurücksetzen", 249, 59);
+  sbSearch = NewSpeedButton(gbFunktionen, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 224, 59);
+  sbSearchReset = NewSpeedButton(gbFunktionen, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset),
+                                 "Suche zurücksetzen", 249, 59);
   sbSearchConfiguration =
-      SpeedButton(gbFunktionen, "sbSearchConfiguration", SearchGlyph(true), "Such-Einstellungen", 274, 59);
+      NewSpeedButton(gbFunktionen, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns), "Such-Einstellungen", 274, 59);
 
   chkOpenInDesigner = new TCheckBox("Designer", this);
   chkOpenInDesigner->setObjectName("chkOpenInDesigner");
@@ -200,10 +169,10 @@ void TfrmAuData::createComponents() {
   Panel3->setObjectName("Panel3");
   Panel3->setFixedHeight(30);
   layout->addWidget(Panel3);
-  SpeedButton1 = SpeedButton(Panel3, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 6, 4);
+  SpeedButton1 = NewSpeedButton(Panel3, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 6, 4);
   lblSite = NewLabel(Panel3, "lblSite", "Seite: ", 34, 8, 140);
   lblSite->setAlignment(Qt::AlignCenter);
-  SpeedButton2 = SpeedButton(Panel3, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 178, 4);
+  SpeedButton2 = NewSpeedButton(Panel3, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 178, 4);
 
   setTabOrder(rbYearAll, cbIsDeleted);
   setTabOrder(cbIsDeleted, cbIsIncomplete);

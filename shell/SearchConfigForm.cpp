@@ -4,6 +4,10 @@
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
 #include <string>
 
 namespace {
@@ -18,6 +22,37 @@ std::string SearchFieldsSettingKey(const std::string& gridName) {
   if (gridName == "sgGAP") return "SEARCH_FIELDS_GAPDATAFORM_SGGAP";
   if (gridName == "sgVehicleSelect") return "SEARCH_FIELDS_AUVEHICLESELECTFORM_SGVEHICLESELECT";
   return "";
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left,
+                            int top) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(glyph);
+  button->setAutoRaise(true);
+  button->setGeometry(left, top, 23, 22);
+  if (hint) button->setToolTip(QString::fromUtf8(hint));
+  return button;
+}
+
+QIcon SearchGlyph(TSearchGlyph kind) {
+  if (kind == TSearchGlyph::Reset) return QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton);
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 1.6));
+  if (kind == TSearchGlyph::Columns) {
+    for (int y : {3, 8, 13}) {
+      painter.drawLine(2, y, 4, y);
+      painter.drawLine(6, y, 14, y);
+    }
+  } else {
+    painter.drawEllipse(QRectF(2, 2, 8, 8));
+    painter.setPen(QPen(QColor(40, 40, 40), 2.4));
+    painter.drawLine(QPointF(9, 9), QPointF(14, 14));
+  }
+  return QIcon(pixmap);
 }
 
 int32_t LoadSearchFields(const std::string& gridName, int32_t defaultValue) {

@@ -10,6 +10,7 @@
 #include "FormatSettings.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
+#include "VehicleSeedSupport.h"
 #include "Vumoinit.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +42,12 @@ struct TAuSeed {
 // Writes the vehicle, its VINs and the AU; the AU's ID.
 inline int32_t AddAU(const TAuSeed& s) {
   TDBToolkit db;
-  int32_t vehicleId = 0;
-  EXPECT_TRUE(db.InsertGetId("Vehicle",
-                             {{"LicensePlate", s.plate},
-                              {"KBA2", s.kba2},
-                              {"KBA3", s.kba3},
-                              {"VehicleGroupID", std::to_string(s.group)},
-                              {"InitialRegistration", s.firstRegistration}},
-                             vehicleId));
-  for (int k = 0; k < s.vins; ++k)
-    EXPECT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)",
-                        {vehicleId, "VIN" + std::to_string(vehicleId) + char('A' + k)}));
+  const int32_t vehicleId = AddVehicle({.plate = s.plate,
+                                        .group = s.group,
+                                        .vins = s.vins,
+                                        .firstRegistration = s.firstRegistration,
+                                        .kba2 = s.kba2,
+                                        .kba3 = s.kba3});
   int32_t auId = 0;
   EXPECT_TRUE(db.InsertGetId("AUs",
                              {{"VehicleID", std::to_string(vehicleId)},

@@ -1,0 +1,409 @@
+#include "AUVehicleSelectForm.h"
+
+#include "AppPaths.h"
+#include "SearchConfigForm.h"
+#include "Strings.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QStyle>
+
+TfrmAUVehicleSelectForm* frmAUVehicleSelectForm = nullptr;
+
+namespace {
+
+TfrmSearchConfig* frmSearchConfig = nullptr;
+
+// The columns of the two layouts: caption, result column, sort and search
+// field. Column 0 holds the vehicle ID and is hidden.
+struct TColumn {
+  const char* caption;
+  const char* result;
+  const char* field;
+  int width;
+};
+constexpr TColumn kCarColumns[] = {
+    {"", "V.ID", "V.ID", -1},
+    {"Erstzulassung", "Initial", "V.InitialRegistration", 85},
+    {"Fahrzeug Kennzeichen", "V.LicensePlate", "V.LicensePlate", 125},
+    {"Fahrzeuggruppe", "VehicleGroup", "VG.Name", 150},
+    {"Identifikations Nr.", "V.VIN", "V.VIN", 160},
+    {"KBA 2", "V.KBA2", "V.KBA2", 55},
+    {"KBA 3", "V.KBA3", "V.KBA3", 55},
+};
+constexpr TColumn kGasColumns[] = {
+    {"", "V.ID", "V.ID", -1},
+    {"Erstzulassung", "Initial", "V.InitialRegistration", 85},
+    {"Fahrzeug Kennzeichen", "V.LicensePlate", "V.LicensePlate", 125},
+    {"GAS-Antrieb", "VExt.GASMode", "VExt.GASMode", 85},
+    {"Identifikations Nr.", "V.VIN", "V.vin", 160},
+    {"KBA 1", "VExt.KBA1", "VExt.KBA1", 70},
+    {"KBA 2", "V.KBA2", "V.KBA2", 55},
+    {"KBA 3", "V.KBA3", "V.KBA3", 55},
+};
+
+// The result names are the ones the rows are read by.
+const char* const kCarSelect =
+    "select distinct V.ID as \"V.ID\", V.LicensePlate as \"V.LicensePlate\", VG.Name as VehicleGroup, "
+    "V.KBA2 as \"V.KBA2\", V.KBA3 as \"V.KBA3\", "
+    "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial ";
+const char* const kCarFrom = "from VIEWVEHICLEVIN V LEFT JOIN VehicleGroups  VG ON VG.ID = V.VehicleGroupID ";
+const char* const kGasSelect =
+    "select distinct V.ID as \"V.ID\", V.LicensePlate as \"V.LicensePlate\", VExt.KBA1 as \"VExt.KBA1\", "
+    "V.KBA2 as \"V.KBA2\", V.KBA3 as \"V.KBA3\", VExt.GASMode as \"VExt.GASMode\", "
+    "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial ";
+const char* const kGasFrom = "from VIEWVEHICLEVIN V LEFT JOIN VehicleExtInfo VExt ON V.ID = VExt.VehicleID ";
+
+const TColumn* Columns(bool gas) { return gas ? kGasColumns : kCarColumns; }
+
+std::string GasModeText(const std::string& stored) {
+  const std::string mode = Trim(stored);
+  if (mode == "1") return "LPG";
+  if (mode == "0") return "CNG";
+  return "undefiniert";
+}
+
+}  // namespace
+
+bool PickVehicle(QWidget* owner, TVehicle& vehicle, int mode) {
+  bool created = false;
+  ShowModalForm(frmAUVehicleSelectForm, [&] {
+    created = true;
+    return new TfrmAUVehicleSelectForm(&vehicle, mode, owner);
+  });
+  return created;
+}
+
+bool PickVehicleAmong(QWidget* owner, TVehicle& vehicle, const std::vector<int32_t>& ids) {
+  bool created = false;
+  ShowModalForm(frmAUVehicleSelectForm, [&] {
+    created = true;
+    return new TfrmAUVehicleSelectForm(&vehicle, ids, owner);
+  });
+  return created;
+}
+
+TfrmAUVehicleSelectForm::TfrmAUVehicleSelectForm(TVehicle* vehicle, int mode, QWidget* owner)
+    : TVumoForm(owner), Vehicle(vehicle), Mode(mode) {
+  createComponents();
+}
+
+TfrmAUVehicleSelectForm::TfrmAUVehicleSelectForm(TVehicle* vehicle, std::vector<int32_t> ids, QWidget* owner)
+    : TVumoForm(owner), Vehicle(vehicle), Mode(0), IDList(std::move(ids)) {
+  createComponents();
+}
+
+TfrmAUVehicleSelectForm::~TfrmAUVehicleSelectForm() = default;
+
+void TfrmAUVehicleSelectForm::createComponents() {
+  setObjectName("frmAUVehicleSelectForm");
+  setWindowTitle("Fahrzeugauswahl");
+  setWindowFlags(kFixedDialogFlags);
+  setFixedSize(GasSystemLayout() ? 720 : 660, 480);
+  setKeyPreview(true);
+  const int width = this->width();
+
+  lblSearch = NewLabel(this, "lblSearch", "Suchen:", 8, 12, 45);
+  edtSearch = NewEdit(this, "edtSearch", 56, 8, 160);
+  edtSearch->setMaxLength(17);
+  sbSearch = NewSpeedButton(this, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 220, 7);
+  sbSearchReset = NewSpeedButton(this, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset), "Suche zurücksetzen", 245, 7);
+  sbSearchConfiguration =
+      NewSpeedButton(this, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns), "Such-Einstellungen", 270, 7);
+
+  sgVehicleSelect = new TMultiStringGrid(this);
+  sgVehicleSelect->setObjectName("sgVehicleSelect");
+  sgVehicleSelect->setGeometry(8, 36, width - 16, 398);
+  sgVehicleSelect->SetColCount(ColumnCount());
+  sgVehicleSelect->SetRowCount(2);
+  sgVehicleSelect->SetFixedCols(0);
+  sgVehicleSelect->SetFixedRows(1);
+  sgVehicleSelect->SetDefaultRowHeight(18);
+  sgVehicleSelect->SetOptions(TBGridOptions{bgoVertLine, bgoHorzLine});
+  sgVehicleSelect->SetAlternatingRowColor(clWhite);
+
+  SpeedButton2 = NewSpeedButton(this, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 8, 444);
+  lblSite = NewLabel(this, "lblSite", "Seite: ", 36, 449, 140);
+  lblSite->setAlignment(Qt::AlignCenter);
+  SpeedButton1 = NewSpeedButton(this, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 180, 444);
+
+  btnOk = new QPushButton("&Ok", this);
+  btnOk->setObjectName("btnOk");
+  btnOk->setGeometry(width - 168, 444, 75, 25);
+  btnOk->setAutoDefault(false);
+  btnAbbrechen = new QPushButton("&Abbrechen", this);
+  btnAbbrechen->setObjectName("btnAbbrechen");
+  btnAbbrechen->setGeometry(width - 85, 444, 75, 25);
+  btnAbbrechen->setAutoDefault(false);
+
+  setTabOrder(edtSearch, sgVehicleSelect);
+  setTabOrder(sgVehicleSelect, btnOk);
+  setTabOrder(btnOk, btnAbbrechen);
+
+  ConnectHandler(btnOk, &QPushButton::clicked, this, &TfrmAUVehicleSelectForm::btnOkClick);
+  ConnectHandler(btnAbbrechen, &QPushButton::clicked, this,
+                 [](TfrmAUVehicleSelectForm* form) { form->setModalResult(mrCancel); });
+  ConnectHandler(sbSearch, &QToolButton::clicked, this, &TfrmAUVehicleSelectForm::sbSearchClick);
+  ConnectHandler(sbSearchReset, &QToolButton::clicked, this, &TfrmAUVehicleSelectForm::sbSearchResetClick);
+  ConnectHandler(sbSearchConfiguration, &QToolButton::clicked, this,
+                 &TfrmAUVehicleSelectForm::sbSearchConfigurationClick);
+  ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfrmAUVehicleSelectForm::SpeedButton1Click);
+  ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfrmAUVehicleSelectForm::SpeedButton2Click);
+  // Enter does not reach an edit's key handler; the edit reports it.
+  ConnectHandler(edtSearch, &QLineEdit::returnPressed, this, [](TfrmAUVehicleSelectForm* form) {
+    char16_t key = 13;
+    form->edtSearchKeyPress(key);
+  });
+  sgVehicleSelect->OnDblClick = [this] { RunGuarded([this] { sgVehicleSelectDblClick(); }); };
+  sgVehicleSelect->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
+    RunGuarded([&] { sgVehicleSelectMouseDown(button, shift, x, y); });
+  };
+  sgVehicleSelect->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
+    sgVehicleSelectDrawCell(col, row, rect, state);
+  };
+}
+
+// --- showing, search condition, sort ---------------------------------------------
+
+void TfrmAUVehicleSelectForm::FormShow() {
+  InitColumnFields();
+  InitColumnWidths();
+  SearchFields = LoadSearchFields(sgVehicleSelect->objectName().toStdString(), 20);
+  BuildSearchCondition();
+  SortVehicleList();
+  // Nothing to pick from: the window closes by itself after the box.
+  if (RowsOnPage == 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  LastMouseDownY = 16;
+}
+
+void TfrmAUVehicleSelectForm::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    btnAbbrechen->click();
+  }
+}
+
+void TfrmAUVehicleSelectForm::InitColumnFields() {
+  const TColumn* columns = Columns(GasSystemLayout());
+  ColumnFields = {};
+  for (int i = 0; i < ColumnCount(); ++i) ColumnFields[size_t(i)] = columns[i].field;
+  Page = 1;
+  Offset = 0;
+  PageSize = 250;
+  SearchText.clear();
+  SearchCondition.clear();
+}
+
+void TfrmAUVehicleSelectForm::InitColumnWidths() {
+  const TColumn* columns = Columns(GasSystemLayout());
+  sgVehicleSelect->SetColCount(ColumnCount());
+  for (int i = 0; i < ColumnCount(); ++i) sgVehicleSelect->SetColWidths(i, columns[i].width);
+  LastColumnWidth = columns[ColumnCount() - 1].width;
+}
+
+void TfrmAUVehicleSelectForm::BuildSearchCondition() {
+  std::string c;
+  SearchConditionValues = 0;
+  for (int i = 0; i < ColumnCount(); ++i) {
+    if (!(SearchFields & (1 << i))) continue;
+    c += SearchConditionValues == 0 ? " " : " or ";
+    c += ColumnFields[size_t(i)] + " like ?";
+    ++SearchConditionValues;
+  }
+  SearchCondition = c.empty() ? std::string() : "(" + c + ")";
+}
+
+void TfrmAUVehicleSelectForm::SortVehicleList() {
+  const std::string& field = ColumnFields[size_t(SortColumn)];
+  if (SortDirectionFlag == 0) {
+    OrderClause = " order by " + field + " desc, V.ID desc";
+    SortDirectionFlag = 1;
+  } else {
+    OrderClause = " order by " + field + " asc, V.ID asc";
+    SortDirectionFlag = 0;
+  }
+  FillVehicleGrid();
+  QApplication::processEvents();
+  CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
+}
+
+void TfrmAUVehicleSelectForm::FillVehicleGrid() {
+  const TColumn* columns = Columns(GasSystemLayout());
+  ColumnMap.clear();
+  for (int i = 0; i < ColumnCount(); ++i) ColumnMap[columns[i].caption] = columns[i].result;
+  LoadVehicleList();
+  if (Vehicle) Vehicle->ID = 0;
+}
+
+// --- the list ---------------------------------------------------------------------
+
+std::string TfrmAUVehicleSelectForm::ListSource(TSQLParams& params) const {
+  std::string conditions;
+  auto add = [&conditions](const std::string& condition) {
+    conditions += conditions.empty() ? "where " : " and ";
+    conditions += condition;
+  };
+  if (Mode == vsmMotorcycles) add("(VG.ID = 100 or VG.ID = 101)");
+  else if (Mode == vsmCars) add("VG.ID >= 1 and VG.ID <= 8");
+  else if (!GasSystemLayout()) {
+    // The chosen vehicles: numbers only ever reach the statement.
+    std::string ids;
+    for (int32_t id : IDList) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    add("V.ID in ( " + (ids.empty() ? std::string("NULL") : ids) + " )");
+  }
+  // An empty search text filters nothing: it would drop the vehicles whose
+  // searched columns are empty (no gas-system data).
+  if (!SearchText.empty() && !SearchCondition.empty()) {
+    add(SearchCondition);
+    for (int i = 0; i < SearchConditionValues; ++i) params.push_back("%" + SearchText + "%");
+  }
+  return std::string(GasSystemLayout() ? kGasFrom : kCarFrom) + conditions;
+}
+
+void TfrmAUVehicleSelectForm::RewriteRows(TDBRowList& rows) const {
+  for (AnsiStringHash& row : rows) {
+    if (GasSystemLayout()) {
+      std::string& mode = row["VExt.GASMode"];
+      if (!mode.empty()) mode = GasModeText(mode);
+    }
+    const VINList vins = TVehicle::LoadVINs(StrToIntDef(Trim(row["V.ID"]), 0), Toolkit);
+    std::string vin;
+    if (vins.Count() > 0) {
+      vin = vins.At(0).vin;
+      if (vins.Count() > 1) vin += " +" + std::to_string(vins.Count() - 1);
+    }
+    row["V.VIN"] = std::move(vin);
+  }
+}
+
+void TfrmAUVehicleSelectForm::LoadVehicleList() {
+  TSQLParams params;
+  const std::string list = std::string(GasSystemLayout() ? kGasSelect : kCarSelect) + ListSource(params);
+
+  TDBRowList rows;
+  if (!Toolkit.Select(list + OrderClause + " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize), rows,
+                      params)) {
+    rows.clear();
+    MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
+  }
+  RewriteRows(rows);
+  CustomGrid.FillGrid(rows, ColumnMap, sgVehicleSelect);
+  CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);
+  RowsOnPage = int32_t(rows.size());
+
+  // The count sees exactly the vehicles the pages show.
+  TDBRowList count;
+  Total = 0;
+  if (Toolkit.Select("select count(*) as Anzahl from (" + list + ")", count, params))
+    Total = StrToIntDef(Trim(count[0]["Anzahl"]), 0);
+  LastPageIndex = Total > 0 ? (Total - 1) / PageSize : 0;
+  lblSite->setText(QString("Seite: %1 von %2").arg(Page).arg(LastPageIndex + 1));
+  SpeedButton2->setVisible(Page != 1);
+  SpeedButton1->setVisible(LastPageIndex != 0 && Page != LastPageIndex + 1);
+
+  BuildSearchCondition();
+}
+
+// --- search and paging ------------------------------------------------------------
+
+void TfrmAUVehicleSelectForm::edtSearchKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    sbSearchClick();
+  }
+}
+
+void TfrmAUVehicleSelectForm::sbSearchClick() {
+  std::string t = edtSearch->text().toStdString();
+  // The shown gas modes stand for the stored codes.
+  if (GasSystemLayout() && (SearchFields & (1 << 3))) {
+    if (t == "CNG") t = "0";
+    else if (t == "LPG") t = "1";
+  }
+  // A German date (dd.mm.yyyy or mm.yyyy) is searched in its stored form.
+  if (t.find('.') == 2) {
+    if (t.size() == 7) t = t.substr(3, 4) + "-" + t.substr(0, 2);
+    else if (t.size() == 10) t = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2);
+  }
+  SearchText = t;
+  // A new result is looked at from its first page.
+  Page = 1;
+  Offset = 0;
+  LoadVehicleList();
+}
+
+void TfrmAUVehicleSelectForm::sbSearchResetClick() {
+  SearchText.clear();
+  edtSearch->clear();
+  Page = 1;
+  Offset = 0;
+  LoadVehicleList();
+}
+
+void TfrmAUVehicleSelectForm::sbSearchConfigurationClick() {
+  ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgVehicleSelect, this); });
+  BuildSearchCondition();
+}
+
+void TfrmAUVehicleSelectForm::SpeedButton1Click() {
+  Offset += PageSize;
+  Page += 1;
+  LoadVehicleList();
+}
+
+void TfrmAUVehicleSelectForm::SpeedButton2Click() {
+  Offset -= PageSize;
+  Page -= 1;
+  LoadVehicleList();
+}
+
+// --- the grid and the pick --------------------------------------------------------
+
+void TfrmAUVehicleSelectForm::sgVehicleSelectMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  (void)Button;
+  (void)Shift;
+  LastMouseDownY = Y;
+  if (Y > 15) return;
+  const int column = CustomGrid.ColumnAtX(X, sgVehicleSelect);
+  if (column != SortColumn) SortDirectionFlag = 0;
+  if (column != -1) SortColumn = column;
+  SortVehicleList();
+}
+
+void TfrmAUVehicleSelectForm::btnOkClick() {
+  if (LastMouseDownY > 15) {
+    const std::string id = Trim(sgVehicleSelect->Cells(0, sgVehicleSelect->GetRow()));
+    const int32_t vehicleId = StrToIntDef(id, 0);
+    if (Vehicle && !id.empty() && vehicleId != 0 && std::to_string(vehicleId) == id) {
+      Vehicle->ID = vehicleId;
+      // A vehicle gone meanwhile is no pick.
+      if (!Vehicle->Load()) Vehicle->ID = 0;
+    }
+  }
+  setModalResult(mrOk);
+}
+
+void TfrmAUVehicleSelectForm::sgVehicleSelectDblClick() {
+  if (LastMouseDownY > 15) btnOkClick();
+}
+
+void TfrmAUVehicleSelectForm::FitColumnToText(int ACol, int ARow) {
+  if (ACol == 0) return;
+  const int needed = sgVehicleSelect->Canvas()->TextWidth(sgVehicleSelect->Cells(ACol, ARow)) + 10;
+  if (sgVehicleSelect->ColWidths(ACol) >= needed) return;
+  // Widened after this paint: a column never narrows here.
+  QMetaObject::invokeMethod(
+      sgVehicleSelect,
+      [grid = sgVehicleSelect, ACol, needed] {
+        if (grid->ColWidths(ACol) >= 0 && grid->ColWidths(ACol) < needed) grid->SetColWidths(ACol, needed);
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmAUVehicleSelectForm::sgVehicleSelectDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
+  (void)Rect;
+  (void)State;
+  FitColumnToText(ACol, ARow);
+  if (ARow == 0 && ACol == SortColumn)
+    CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
+}
