@@ -105,9 +105,9 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // number).
 int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId);
 
-// Fills the empty bundle from the AWN file at path. False when the file
-// cannot be read or parsed, its root is no RESULTS, it holds no RESULT or a
-// RESULT names an unsupported guideline. Throws AwnNoValueException for a
+// Fills the empty bundle from the AWN file at path. False when the file is
+// no regular file, cannot be read or parsed, its root is no RESULTS, it
+// holds no RESULT or a RESULT names an unsupported guideline. Throws AwnNoValueException for a
 // missing result value. The date settings are the same afterwards.
 bool ReadAwnFile(const std::string& path, TAUInfo* info);
 // The same on the file's bytes. A file declaring UTF-8 (or starting with its

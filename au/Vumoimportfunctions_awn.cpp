@@ -2,11 +2,11 @@
 #include <tinyxml.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "DateTime.h"
 #include "Encoding.h"
+#include "FileSystem.h"
 #include "FormatSettings.h"
 #include "Strings.h"
 #include "Vumofunctions.h"
@@ -298,17 +298,10 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
 
 bool ReadAwnFile(const std::string& path, TAUInfo* info) {
   if (!info) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  TRegularFile file;
   std::string bytes;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, got);
-    if (bytes.size() > kImportMaxFileSize) break;
-  }
-  const bool failed = std::ferror(file) != 0 || bytes.size() > kImportMaxFileSize;
-  std::fclose(file);
-  if (failed) return false;
+  if (file.Open(path) != TRegularFile::EOpen::Opened ||
+      static_cast<uint64_t>(file.Size()) > kImportMaxFileSize || !file.ReadAll(bytes))
+    return false;
   return ReadAwnContent(bytes, info);
 }
