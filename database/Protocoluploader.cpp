@@ -8,6 +8,39 @@
 
 #include "Tdbtoolkit_old.h"
 
+namespace {
+
+// One deflate stream kept for the process: setting up a stream per file
+// costs more than compressing a result file.
+class TDeflater {
+ public:
+  TDeflater() { ready = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  ~TDeflater() {
+    if (ready) deflateEnd(&stream);
+  }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  // The zlib stream of the bytes, as compress2 writes it; false when it does
+  // not fit into out.
+  bool Compress(const Bytef* in, uInt inLength, Bytef* out, uLongf& outLength) {
+    if (!ready || deflateReset(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = inLength;
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(outLength);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return false;
+    outLength = stream.total_out;
+    return true;
+  }
+
+ private:
+  z_stream stream{};
+  bool ready = false;
+};
+
+}  // namespace
+
 bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const void* data,
                               uint32_t length, bool importSuccess) {
   std::vector<Bytef> compressed;
@@ -18,9 +51,9 @@ bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const v
     // not shrink is stored as it is.
     compressed.resize(static_cast<size_t>(length) + 128);
     compressedLength = static_cast<uLongf>(compressed.size());
-    isCompressed = compress2(compressed.data(), &compressedLength,
-                             static_cast<const Bytef*>(data ? data : ""), length,
-                             Z_DEFAULT_COMPRESSION) == Z_OK;
+    static thread_local TDeflater deflater;
+    isCompressed = deflater.Compress(static_cast<const Bytef*>(data ? data : ""), length,
+                                     compressed.data(), compressedLength);
   } catch (const std::bad_alloc&) {
     isCompressed = false;
   }

@@ -1,8 +1,13 @@
 // The AWN reader on small documents: test objects, header, vehicle, summary
 // and the file's encoding.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "DateTime.h"
+#include "DbTestSupport.h"
 #include "Encoding.h"
 #include "FormatSettings.h"
 #include "Tdbobject.h"
@@ -99,7 +104,34 @@ TEST(AwnReader, RefusesWhatIsNoResultFile) {
   EXPECT_FALSE(ReadAwnContent("", &info));
   EXPECT_FALSE(ReadAwnContent("<RESULTS/>", &info));
   EXPECT_FALSE(ReadAwnContent(Doc(kPassed), nullptr));
-  EXPECT_FALSE(ReadAwnFile("/nonexistent/x.AWN", &info));
+}
+
+// By its path only a regular file is read: a link is not followed, a FIFO
+// not opened (it would wait for a writer for good), a folder not read.
+TEST(AwnReader, ByPathOnlyARegularFile) {
+  namespace fs = std::filesystem;
+  TestProgramFolder folder(false);
+  const std::string dir = folder.Dir() + "/ZQTAB";
+  const std::string good = std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN";
+  fs::create_directories(dir + "/ordner.AWN");
+  fs::copy_file(good, dir + "/datei.AWN");
+  fs::create_symlink(good, dir + "/link.AWN");
+  ASSERT_EQ(mkfifo((dir + "/pipe.AWN").c_str(), 0644), 0);
+  fs::copy_file(good, dir + "/gross.AWN");
+  fs::resize_file(dir + "/gross.AWN", kImportMaxFileSize + 1);
+  std::ofstream(dir + "/leer.AWN");
+  const struct {
+    const char* name;
+    bool read;
+  } cases[] = {
+      {"datei.AWN", true},  {"link.AWN", false},  {"pipe.AWN", false}, {"ordner.AWN", false},
+      {"gross.AWN", false}, {"leer.AWN", false},  {"fehlt.AWN", false},
+  };
+  for (const auto& c : cases) {
+    TAUInfo info;
+    EXPECT_EQ(ReadAwnFile(dir + "/" + c.name, &info), c.read) << c.name;
+    if (c.read) EXPECT_EQ(info.AU.Guideline, 4) << c.name;
+  }
 }
 
 TEST(AwnReader, UnsupportedGuidelineLeavesTheGuidelineAsItWas) {

@@ -70,6 +70,41 @@ TEST_F(ProtocolUploaderTest, DataThatDoesNotShrinkIsStoredAsItIs) {
   EXPECT_EQ(row["data"], file);
 }
 
+// Files stored one after another, one of them too random to shrink in
+// between, are each the very stream compress2 writes: nothing of one file's
+// compression carries over to the next.
+TEST_F(ProtocolUploaderTest, EachFileOfARunIsCompressedOnItsOwn) {
+  std::mt19937 random(11);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string text(5000, 'A');
+  const std::string files[] = {text, noise, text + "B", "", noise.substr(0, 20) + text};
+  for (const std::string& file : files)
+    ASSERT_TRUE(ProtocolUploader().Upload(1, "a.awn", file.data(),
+                                          static_cast<uint32_t>(file.size()), true));
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT compressed, data FROM Protocols ORDER BY ID", rows));
+  ASSERT_EQ(rows.size(), std::size(files));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string& file = files[i];
+    if (&file == &files[1]) {
+      EXPECT_EQ(rows[i]["compressed"], "0");
+      EXPECT_TRUE(rows[i]["data"] == file);
+      continue;
+    }
+    std::string expected(compressBound(file.size()), '\0');
+    uLongf length = static_cast<uLongf>(expected.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
+                        reinterpret_cast<const Bytef*>(file.data()), file.size(),
+                        Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    expected.resize(length);
+    EXPECT_EQ(rows[i]["compressed"], "1");
+    EXPECT_TRUE(rows[i]["data"] == expected);
+  }
+}
+
 TEST_F(ProtocolUploaderTest, WithoutConnectionNothingIsStored) {
   folder.CloseConnection();
   EXPECT_FALSE(ProtocolUploader().Upload(1, "a.awn", "abc", 3, true));
