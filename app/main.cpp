@@ -1,10 +1,12 @@
 // The program entry: the windows of the other folders are handed to the
 // main window here, then the run begins.
 #include "AUDataForm.h"
+#include "AURevisionForm.h"
 #include "BadgesForm.h"
 #include "CompanyDataForm.h"
 #include "DeviceDataForm.h"
 #include "DlgWait.h"
+#include "GAPRevisionForm.h"
 #include "GeraeteauswahlForm.h"
 #include "MainForm.h"
 #include "NewAUDataForm.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };
+  hooks.Commands[TMainCommand::AURevision] = [](TfrmMain& owner) { OpenAURevisionWindow(&owner); };
+  hooks.Commands[TMainCommand::GAPGSPRevision] = [](TfrmMain& owner) { OpenGAPRevisionWindow(&owner); };
   hooks.Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain& owner) { OpenBadgesWindow(&owner); };
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };

@@ -51,23 +51,28 @@ class TRevisionBase : public TVUMODBObject {
     return true;
   }
 
-  // The audit row, then its answers; the new row ID is in ID.
+  // The audit row and its answers, whole or not at all (nested in the
+  // caller's transaction); the new row ID is in ID, 0 after a failure, since
+  // a rolled-back row's ID is handed out again.
   bool InsertRecord() {
     ClearFields();
     ToFields();
     if (FieldText("RevDate").empty()) return false;
-    if (!Insert()) return false;
-    return WriteAnswers();
+    TDBTransaction transaction;
+    if (transaction.Started() && Insert() && WriteAnswers() && transaction.Commit()) return true;
+    ID = 0;
+    return false;
   }
 
   // Refused, writing nothing, unless the field map holds a RevDate from the
-  // last load or store.
+  // last load or store. The row and its answers change together or not at
+  // all.
   bool UpdateRecord() {
     if (FieldText("RevDate").empty()) return false;
     ClearFields();
     ToFields();
-    if (!Update()) return false;
-    return WriteAnswers();
+    TDBTransaction transaction;
+    return transaction.Started() && Update() && WriteAnswers() && transaction.Commit();
   }
 
   void AddAnswer(TAnswer answer) { Answers.push_back(std::move(answer)); }

@@ -64,6 +64,16 @@ class TEditValidator : public QValidator {
   TEdit* edit_;
 };
 
+void TRadioButton::enterEvent(QEnterEvent* event) {
+  QRadioButton::enterEvent(event);
+  emit OnMouseEnter();
+}
+
+void TRadioButton::leaveEvent(QEvent* event) {
+  QRadioButton::leaveEvent(event);
+  emit OnMouseLeave();
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     accepted_ = text;

@@ -1,7 +1,8 @@
 #pragma once
 // Controls with the event rules the windows are written against:
 //   TCheckBox       state changed, by the user or from code -> OnClick
-//   TRadioButton    becomes chosen, by the user or from code -> OnClick
+//   TRadioButton    becomes chosen, by the user or from code -> OnClick;
+//                   the mouse pointer enters or leaves it  -> OnMouseEnter/Leave
 //   TEdit           text changed, by the user or from code  -> OnChange
 //   TComboBox       only the user's choice from the list      -> OnChange
 //   TDateTimePicker only the user's change of the date       -> OnChange
@@ -43,6 +44,13 @@ class TRadioButton : public QRadioButton {
   void Uncheck();
  Q_SIGNALS:
   void OnClick();
+  // The mouse pointer came onto the button, or left it.
+  void OnMouseEnter();
+  void OnMouseLeave();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 };
 
 class TEdit : public QLineEdit {

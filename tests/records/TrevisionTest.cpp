@@ -192,15 +192,34 @@ TYPED_TEST(RevisionTest, FailingAnswerKeepsTheStoredAnswers) {
 
   // A second answer to one question breaks the table's key.
   audit.ClearAnswers();
+  audit.LastChanged = EncodeDate(2024, 5, 5);
   audit.AddAnswer(this->Fulfilled(31));
   audit.AddAnswer(this->Open(31, "doppelt", EncodeDate(2024, 6, 1)));
   EXPECT_FALSE(audit.UpdateRecord());
   EXPECT_FALSE(DBInTransaction());
+  EXPECT_EQ(this->AuditRows()[0].at("LastChanged"), "1899-12-30") << "the row changes with its answers only";
 
   const TDBRowList rows = this->AnswerRows(audit.ID);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].at("QuestionID"), "11");
   EXPECT_EQ(rows[1].at("QuestionID"), "12");
+}
+
+TYPED_TEST(RevisionTest, FailingAnswerLeavesNoNewAudit) {
+  TypeParam audit;
+  audit.RevDate = EncodeDate(2024, 1, 2);
+  audit.AddAnswer(this->Fulfilled(31));
+  audit.AddAnswer(this->Fulfilled(31));
+  EXPECT_FALSE(audit.InsertRecord());
+  EXPECT_FALSE(DBInTransaction());
+  EXPECT_EQ(audit.ID, 0) << "the rolled-back row's ID is handed out again";
+  EXPECT_TRUE(this->AuditRows().empty());
+
+  audit.ClearAnswers();
+  audit.AddAnswer(this->Fulfilled(31));
+  ASSERT_TRUE(audit.InsertRecord());
+  EXPECT_EQ(this->AuditRows().size(), 1u);
+  EXPECT_EQ(this->AnswerRows(audit.ID).size(), 1u);
 }
 
 TYPED_TEST(RevisionTest, AnswersJoinTheCallersTransaction) {

@@ -19,7 +19,7 @@ struct Window {
   TComboBox* cbGroup = new TComboBox(&form);
   TDateTimePicker* dtpDate = new TDateTimePicker(&form);
   int chkGlueClick = 0, rbPassedClick = 0, rbFailedClick = 0, edtYearChange = 0, cbGroupChange = 0,
-      dtpDateChange = 0;
+      dtpDateChange = 0, rbPassedEnter = 0, rbPassedLeave = 0;
 
   Window() {
     rbFailed->setChecked(true);
@@ -34,6 +34,8 @@ struct Window {
     QObject::connect(chkGlue, &TCheckBox::OnClick, [this] { ++chkGlueClick; });
     QObject::connect(rbPassed, &TRadioButton::OnClick, [this] { ++rbPassedClick; });
     QObject::connect(rbFailed, &TRadioButton::OnClick, [this] { ++rbFailedClick; });
+    QObject::connect(rbPassed, &TRadioButton::OnMouseEnter, [this] { ++rbPassedEnter; });
+    QObject::connect(rbPassed, &TRadioButton::OnMouseLeave, [this] { ++rbPassedLeave; });
     QObject::connect(edtYear, &TEdit::OnChange, [this] { ++edtYearChange; });
     QObject::connect(cbGroup, &TComboBox::OnChange, [this] { ++cbGroupChange; });
     QObject::connect(dtpDate, &TDateTimePicker::OnChange, [this] { ++dtpDateChange; });
@@ -78,6 +80,13 @@ TEST(Controls, TheUsersInputRunsTheHandlers) {
   Window w;
   w.form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form));
+
+  QTest::mouseMove(w.rbPassed);
+  EXPECT_EQ(w.rbPassedEnter, 1);
+  EXPECT_EQ(w.rbPassedLeave, 0);
+  QTest::mouseMove(w.edtYear);
+  EXPECT_EQ(w.rbPassedLeave, 1);
+  EXPECT_EQ(w.rbPassedClick, 0) << "passing over chooses nothing";
 
   QTest::mouseClick(w.chkGlue, Qt::LeftButton);
   EXPECT_EQ(w.chkGlueClick, 1);

@@ -1,0 +1,177 @@
+#include "RevisionListForm.h"
+
+#include "RevisionChecklistForm.h"
+#include "Strings.h"
+#include "Tdbtoolkit_old.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string AnswerKey(size_t k) { return "Answer" + std::to_string(k); }
+
+// The audits with their answers, one row per answer, by audit and question;
+// an audit without answers has no row.
+std::string RevisionListQuery(const char* auditTable, const char* answerTable) {
+  char sql[512];
+  std::snprintf(sql, sizeof sql,
+                "select r.id, strftime('%%d.%%m.%%Y', r.revdate) as revdate , strftime('%%d.%%m.%%Y', "
+                "r.lastchanged) as lastchanged, ra.QuestionID, ra.answer, ra.comment, ra.nextexamination from %s r, "
+                "%s ra where  r.ID = ra.RevisionID order by r.id asc, ra.QuestionID asc",
+                auditTable, answerTable);
+  return sql;
+}
+
+// One row per audit: its k-th answer, in question order, under "Answer<k>".
+TDBRowList FoldRevisions(const TDBRowList& answers) {
+  TDBRowList audits;
+  AnsiStringHash current;
+  int previousID = -1;
+  size_t counter = 1;
+  for (const AnsiStringHash& row : answers) {
+    const auto cell = [&row](const char* column) {
+      const auto it = row.find(column);
+      return it == row.end() ? std::string() : it->second;
+    };
+    const int id = StrToIntDef(cell("ID"), 0);
+    if (id != previousID) {
+      if (previousID != -1) {
+        audits.push_back(std::move(current));
+        current.clear();
+        counter = 1;
+      }
+      current["ID"] = cell("ID");
+      current["Revisions Datum"] = cell("revdate");
+      current["Letzt Änderung"] = cell("lastchanged");
+    }
+    previousID = id;
+    current[AnswerKey(counter++)] = cell("Answer");
+  }
+  if (previousID != -1) audits.push_back(std::move(current));
+  return audits;
+}
+
+std::string AnswerWord(const std::string& value) {
+  int answer = 0;
+  if (value.empty() || !TryStrToInt(value, answer)) return std::string();
+  return answer == 0 ? "nein" : answer == 1 ? "ja" : std::string();
+}
+
+}  // namespace
+
+TRevisionListForm::TRevisionListForm(QWidget* owner, const TRevisionListLayout& layout)
+    : TVumoForm(owner), layout_(layout) {
+  createComponents();
+  using F = TRevisionListForm;
+  ConnectHandler(btnNeu, &QPushButton::clicked, this, &F::btnNeuClick);
+  ConnectHandler(btnAendern, &QPushButton::clicked, this, &F::btnAendernClick);
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](F* form) { form->setModalResult(mrCancel); });
+  sgRevision->OnDblClick = [this] { RunGuarded([this] { sgRevisionDblClick(); }); };
+  sgRevision->OnKeyPress = [this](char16_t& key) { RunGuarded([&] { sgRevisionKeyPress(key); }); };
+  sgRevision->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
+    sgRevisionDrawCell(col, row, rect, state);
+  };
+}
+
+void TRevisionListForm::createComponents() {
+  setObjectName(layout_.Name);
+  setWindowTitle(layout_.Caption);
+  setWindowFlags(kFixedDialogFlags);
+  setFixedSize(layout_.Width, layout_.Height);
+  setKeyPreview(true);
+
+  constexpr int panelHeight = 31;
+  sgRevision = new TMultiStringGrid(this);
+  sgRevision->setObjectName("sgRevision");
+  sgRevision->setGeometry(0, 0, layout_.Width, layout_.Height - panelHeight);
+  sgRevision->SetColCount(int(3 + layout_.Checklist.Questions.size()));
+  sgRevision->SetRowCount(2);
+  sgRevision->SetFixedRows(1);
+  sgRevision->SetFixedCols(1);
+  sgRevision->SetDefaultColWidth(5);
+  sgRevision->SetDefaultRowHeight(20);
+  sgRevision->SetOptions(TBGridOptions{bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
+  sgRevision->SetAlternatingRowColor(clWhite);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setGeometry(0, layout_.Height - panelHeight, layout_.Width, panelHeight);
+  const auto button = [this](const char* name, const char* caption, int left) {
+    auto* b = new QPushButton(caption, Panel1);
+    b->setObjectName(name);
+    b->setGeometry(left, layout_.ButtonTop, 75, layout_.ButtonHeight);
+    b->setAutoDefault(false);
+    return b;
+  };
+  btnNeu = button("btnNeu", "&Neu", layout_.NeuLeft);
+  btnAendern = button("btnAendern", "&Ändern", layout_.AendernLeft);
+  btnSchliessen = button("btnSchliessen", "S&chließen", layout_.SchliessenLeft);
+  setTabOrder(sgRevision, btnAendern);
+  setTabOrder(btnAendern, btnNeu);
+  setTabOrder(btnNeu, btnSchliessen);
+}
+
+void TRevisionListForm::FormShow() { LoadRevisions(); }
+
+void TRevisionListForm::LoadRevisions() {
+  const auto& questions = layout_.Checklist.Questions;
+  AnsiStringHash header = {{"", "ID"}, {" Letzte Änderung", "Letzt Änderung"}, {" Revisions Datum", "Revisions Datum"}};
+  for (size_t k = 1; k <= questions.size(); ++k)
+    header[std::string(questions[k - 1].Number) + " erfüllt"] = AnswerKey(k);
+
+  TDBRowList rows;
+  if (!TDBToolkit().Select(RevisionListQuery(layout_.AuditTable, layout_.AnswerTable), rows)) {
+    sgRevision->setVisible(false);
+    return;
+  }
+  sgRevision->setVisible(true);
+  TDBRowList audits = FoldRevisions(rows);
+  for (AnsiStringHash& audit : audits)
+    for (size_t k = 1; k <= questions.size(); ++k) {
+      std::string& value = audit[AnswerKey(k)];
+      value = AnswerWord(value);
+    }
+  customizedGrid.FillGrid(audits, header, sgRevision);
+}
+
+bool TRevisionListForm::IsRevisionSelected() const {
+  const std::string id = sgRevision->Cells(0, sgRevision->GetRow());
+  return !id.empty() && StrToIntDef(id, 0) != 0;
+}
+
+void TRevisionListForm::EditSelectedRevision() {
+  if (!IsRevisionSelected()) return;
+  OpenChecklist(StrToIntDef(sgRevision->Cells(0, sgRevision->GetRow()), 0));
+  LoadRevisions();
+}
+
+void TRevisionListForm::btnNeuClick() {
+  OpenChecklist(0);
+  LoadRevisions();
+}
+
+void TRevisionListForm::btnAendernClick() { EditSelectedRevision(); }
+void TRevisionListForm::sgRevisionDblClick() { EditSelectedRevision(); }
+
+void TRevisionListForm::sgRevisionKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    EditSelectedRevision();
+  }
+}
+
+void TRevisionListForm::FitColumnWidth(int column, const std::string& text) {
+  const int wanted = sgRevision->Canvas()->TextWidth(text) + 10;
+  if (wanted > sgRevision->ColWidths(column)) sgRevision->SetColWidths(column, wanted);
+}
+
+void TRevisionListForm::sgRevisionDrawCell(int ACol, int ARow, const TRect&, TGridDrawState) {
+  FitColumnWidth(ACol, sgRevision->Cells(ACol, ARow));
+}
+
+void TRevisionListForm::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    btnSchliessen->click();
+  }
+}
