@@ -110,6 +110,14 @@ class TReportManager {
   // appended or set, when there is no AU auId.
   bool FillAUKNachweis(int32_t auId, TReportVariables& variables, std::string deviceText);
 
+  // The checklist of an internal AU (GAP/GSP) audit into VTRevision: after
+  // the empty record one record per catalogue question in ID order, a
+  // question the audit lacks as not fulfilled. False, nothing appended, for
+  // an audit that does not exist or has no answers and for an empty
+  // catalogue.
+  bool FillRevision(int revisionID);
+  bool FillGAPGSPRevision(int revisionID);
+
  private:
   // Append and Post with no field set.
   void AppendEmptyRecord();
