@@ -4,6 +4,9 @@
 #include "DateConvert.h"
 #include "MainForm.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+#include <QTabBar>
 #include <QTimer>
 
 #include <stdexcept>
@@ -12,6 +15,16 @@ namespace {
 
 constexpr int kGroupLeft = 4;
 constexpr int kGroupWidth = 638;
+
+// Tabs as narrow as their captions allow, so that all six pages of the AU
+// checklist stand side by side.
+class TCompactTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return 12;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 }  // namespace
 
@@ -43,6 +56,9 @@ void TRevisionChecklistForm::createComponents() {
   pcAURevision = new QTabWidget(this);
   pcAURevision->setObjectName("pcAURevision");
   pcAURevision->setGeometry(8, 8, 657, 393);
+  auto* tabStyle = new TCompactTabStyle;
+  tabStyle->setParent(pcAURevision->tabBar());
+  pcAURevision->tabBar()->setStyle(tabStyle);
   for (const auto& [name, caption] : layout_.Pages) {
     auto* page = new QWidget;
     page->setObjectName(name);
@@ -103,9 +119,8 @@ void TRevisionChecklistForm::createComponents() {
   btnAbbrechen->setObjectName("btnAbbrechen");
   btnAbbrechen->setGeometry(345, 410, 75, 25);
   // No default button: Enter saves nothing.
+  // Made last, they follow the page control and its pages in the tab order.
   for (QPushButton* button : {btnOK, btnAbbrechen}) button->setAutoDefault(false);
-  setTabOrder(pcAURevision, btnOK);
-  setTabOrder(btnOK, btnAbbrechen);
 }
 
 const TRevisionChecklistForm::TQuestionControls& TRevisionChecklistForm::Question(int32_t id) const {
@@ -170,6 +185,12 @@ void TRevisionChecklistForm::rbRevisionNoClick(size_t i) {
   q.dtpRevision->setEnabled(true);
   q.lblMass->setEnabled(true);
   pcAURevision->setCurrentIndex(layout_.Questions[i].Page);
+  if (QApplication::focusWidget() == q.rbRevisionYes) {
+    // An arrow key chooses "Nein" before it moves the focus onto it, so the
+    // measure takes the focus after that.
+    QTimer::singleShot(0, q.edtRevision, [edit = q.edtRevision] { edit->setFocus(); });
+    return;
+  }
   q.edtRevision->setFocus();
 }
 

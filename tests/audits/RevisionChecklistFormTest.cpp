@@ -160,6 +160,20 @@ TYPED_TEST(Checklist, NeinAsksForAMeasureBeforeTheFocusLeaves) {
   });
 }
 
+TYPED_TEST(Checklist, ArrowDownFromJaChoosesNeinAndGoesOnToTheMeasure) {
+  using Form = typename TypeParam::Checklist;
+  this->Show(0, [&](Form& f) {
+    this->Activate(f);
+    const auto& q = f.Question(11);
+    q.rbRevisionYes->setFocus();
+    QTest::keyClick(q.rbRevisionYes, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_TRUE(q.rbRevisionNo->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), q.edtRevision);
+    EXPECT_TRUE(this->BoxTexts().empty()) << "the measure was not left";
+  });
+}
+
 TYPED_TEST(Checklist, TheMouseOnJaLendsAnEmptyMeasureABlankOnly) {
   using Form = typename TypeParam::Checklist;
   this->Show(0, [&](Form& f) {
