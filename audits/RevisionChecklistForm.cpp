@@ -28,6 +28,20 @@ class TCompactTabStyle : public QProxyStyle {
 
 }  // namespace
 
+TRevisionChecklistLayout StaffPagesLayout(const char* name, const char* caption, bool centreOnMainWindow) {
+  return {name,
+          caption,
+          {{"TabSheet2", "Personal (Seite 1)"}, {"TabSheet3", "Personal (Seite 2)"}, {"TabSheet4", "Abgasuntersuchungen"}},
+          {
+              {.ID = 11, .Number = "1.1", .Page = 0, .Top = 3},
+              {.ID = 12, .Number = "1.2", .Page = 0, .Top = 129},
+              {.ID = 13, .Number = "1.3", .Page = 0, .Top = 248},
+              {.ID = 14, .Number = "1.4", .Page = 1, .Top = 3},
+              {.ID = 15, .Number = "1.5", .Page = 1, .Top = 129},
+          },
+          centreOnMainWindow};
+}
+
 TRevisionChecklistForm::TRevisionChecklistForm(QWidget* owner, const TRevisionChecklistLayout& layout)
     : TVumoForm(owner), layout_(layout) {
   createComponents();

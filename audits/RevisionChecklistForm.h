@@ -43,6 +43,10 @@ struct TRevisionChecklistLayout {
   bool CentreOnMainWindow;  // rather than on the owner
 };
 
+// The three pages and five questions on staff (1.1 to 1.5) and the page of
+// the inspections, alike in both checklists; a kind adds its own.
+TRevisionChecklistLayout StaffPagesLayout(const char* name, const char* caption, bool centreOnMainWindow);
+
 // One answer as the window shows and saves it.
 struct TChecklistAnswer {
   int32_t QuestionID = 0;

@@ -15,45 +15,22 @@
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
 #include "Tdbtoolkit_old.h"
-#include "Tvumoconfiguration.h"
+#include "ProgramFolderSupport.h"
 #include "VirtualDisplay.h"
-#include "shell/ReminderTestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 class AuditEndToEnd : public ::testing::Test {
  protected:
   AuditEndToEnd() {
     dir = folder.Dir();
-    for (const char* sub : {"/ZQTAB", "/ZQTAB/FAILED", "/Backups", "/run"}) fs::create_directories(dir + sub);
-    fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
-    TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
-                      "VALUES ('Anna', 'Alt', 1, 1, 0)");
-    folder.LoadConfiguration();
-    SwitchRemindersOff();
-    SetConfigValue("TABFileDir", dir + "/ZQTAB");
-    SetConfigValue("BackupDir", dir + "/Backups");
-    folder.CloseConnection();
+    InstallWorkshop(folder);
   }
 
-  // The answers stored once done says so, read while the program runs.
   TDBRowList WaitForAnswers(const std::function<bool(const TDBRowList&)>& done) {
-    TDBRowList rows;
-    const auto until = Clock::now() + kDisplayDeadline;
-    while (Clock::now() < until) {
-      folder.OpenConnection();
-      TDBToolkit().Select(
-          "SELECT r.ID, r.RevDate, a.QuestionID, a.Answer, a.Comment FROM Revisions r "
-          "JOIN RevisionAnswers a ON a.RevisionID = r.ID ORDER BY a.QuestionID",
-          rows);
-      folder.CloseConnection();
-      if (done(rows)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return rows;
+    return WaitForRows(folder, "SELECT r.ID, r.RevDate, a.QuestionID, a.Answer, a.Comment FROM Revisions r "
+                       "JOIN RevisionAnswers a ON a.RevisionID = r.ID ORDER BY a.QuestionID", done, kDisplayDeadline);
   }
 
   TestProgramFolder folder;

@@ -17,14 +17,10 @@
 #include "DbTestSupport.h"
 #include "ProgramFolderSupport.h"
 #include "Tdbtoolkit_old.h"
-#include "Tvumoconfiguration.h"
 #include "VirtualDisplay.h"
-#include "shell/ReminderTestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto kDeadline = kDisplayDeadline;
 
@@ -38,33 +34,13 @@ class DeviceDataEndToEnd : public ::testing::Test {
  protected:
   DeviceDataEndToEnd() {
     dir = folder.Dir();
-    LayOutProgramFolder(dir);
-    fs::create_directories(dir + "/ZQTAB/FAILED");
-    // An installed workshop with its default inspector and folders.
-    TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
-                      "VALUES ('Anna', 'Alt', 1, 1, 0)");
-    folder.LoadConfiguration();
-    SwitchRemindersOff();
-    SetConfigValue("TABFileDir", dir + "/ZQTAB");
-    SetConfigValue("BackupDir", dir + "/Backups");
-    folder.CloseConnection();
+    InstallWorkshop(folder);
   }
 
   std::vector<std::string> Environment() const { return display.ProgramEnvironment(dir); }
 
-  // The stored devices once done says they are there, read while the
-  // program runs; what was stored last when the deadline passes.
   TDBRowList WaitForDevices(const std::function<bool(const TDBRowList&)>& done) {
-    TDBRowList rows;
-    const auto until = Clock::now() + kDeadline;
-    while (Clock::now() < until) {
-      folder.OpenConnection();
-      TDBToolkit().Select("SELECT * FROM Devices", rows);
-      folder.CloseConnection();
-      if (done(rows)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return rows;
+    return WaitForRows(folder, "SELECT * FROM Devices", done, kDisplayDeadline);
   }
 
   TestProgramFolder folder;

@@ -1,11 +1,16 @@
 #pragma once
 // The installed program folder of an end-to-end run and the settings of a
 // quiet start: what every run of the real program lays out first.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "DbTestSupport.h"
+#include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "shell/ReminderTestSupport.h"
 
@@ -23,4 +28,34 @@ inline void ConfigureQuietStart(const std::string& dir) {
   ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
   ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
   ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
+}
+
+// A folder as an installed workshop has it: laid out with its FAILED folder,
+// a default inspector and a quiet start; the connection is closed afterwards
+// for the program to open.
+inline void InstallWorkshop(TestProgramFolder& folder) {
+  const std::string dir = folder.Dir();
+  LayOutProgramFolder(dir);
+  std::filesystem::create_directories(dir + "/ZQTAB/FAILED");
+  TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
+                    "VALUES ('Anna', 'Alt', 1, 1, 0)");
+  folder.LoadConfiguration();
+  ConfigureQuietStart(dir);
+  folder.CloseConnection();
+}
+
+// The rows of sql once done says they are there, read while the program
+// runs; what it gave last when the deadline passes.
+inline TDBRowList WaitForRows(TestProgramFolder& folder, const std::string& sql,
+                              const std::function<bool(const TDBRowList&)>& done, std::chrono::seconds deadline) {
+  TDBRowList rows;
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < until) {
+    folder.OpenConnection();
+    TDBToolkit().Select(sql, rows);
+    folder.CloseConnection();
+    if (done(rows)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return rows;
 }
