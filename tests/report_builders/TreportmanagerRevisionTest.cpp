@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Kind {
   const char* dateVariable;
   const char* title;
 };
+
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
 
 const Kind kKinds[] = {
     {"AU", "Revisions", "RevisionAnswers", "RevisionQuestions", &TReportManager::FillRevision, "Revision.lst",
