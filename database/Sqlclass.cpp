@@ -310,6 +310,20 @@ int32_t TSQL::LastInsertId() const {
 
 bool TSQL::InTransaction() const { return db && sqlite3_get_autocommit(db) == 0; }
 
+TSQL::TCheck TSQL::CheckDatabase(bool full) {
+  if (!db) return TCheck::Damaged;
+  const int32_t rows = Run(full ? "PRAGMA integrity_check" : "PRAGMA quick_check", {});
+  if (rows < 0) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    ClearResult();
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? TCheck::Locked : TCheck::Damaged;
+  }
+  std::string answer;
+  const bool sound = rows == 1 && GetValue(0, 0, answer) == 1 && answer == "ok";
+  ClearResult();
+  return sound ? TCheck::Sound : TCheck::Damaged;
+}
+
 namespace {
 
 std::string SavepointName(int32_t level) { return "vumo_level_" + std::to_string(level); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -128,11 +130,118 @@ std::string BackupStartFolder() {
   return !configured.empty() && DirectoryExists(configured) ? configured : std::string();
 }
 
+// Tables and views with their columns, keyed by the upper-cased name (SQLite
+// does not tell case in names) and holding the name as written, and
+// DBVersion; read with the file opened read-only.
+struct TSchemaOf {
+  struct TTable {
+    std::string name;
+    std::map<std::string, std::string> columns;
+  };
+  std::map<std::string, TTable> tables;
+  std::string version;
+};
+
+bool ReadSchema(const std::string& path, TSchemaOf& schema) {
+  TSQL reader;
+  if (!FileExists(path) || !reader.OpenReadOnly(path)) return false;
+  const int32_t tables = reader.Exec(
+      "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+      "ESCAPE '\\'");
+  if (tables < 0) return false;
+  std::vector<std::string> names;
+  for (int32_t row = 0; row < tables; ++row) {
+    std::string name;
+    reader.GetValue(0, row, name);
+    names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    const int32_t count = reader.ExecBound("SELECT name FROM pragma_table_info(?)", {name});
+    if (count < 0) return false;
+    TSchemaOf::TTable& table = schema.tables[AnsiUpperCase(name)];
+    table.name = name;
+    for (int32_t row = 0; row < count; ++row) {
+      std::string column;
+      reader.GetValue(0, row, column);
+      table.columns.emplace(AnsiUpperCase(column), column);
+    }
+  }
+  if (reader.Exec("SELECT DBVersion FROM VUMOConfiguration") > 0) reader.GetValue(0, 0, schema.version);
+  return true;
+}
+
+// The schema a database of version has: the factory database's when it is of
+// that version, else the current database's; false when neither is.
+bool ReferenceSchema(const std::string& version, const std::string& databasePath, TSchemaOf& reference) {
+  const qvt::QVVersion wanted{qvt::QVStringA(version)};
+  for (const std::string& path : {GetFactoryDatabasePath(), databasePath}) {
+    TSchemaOf schema;
+    if (ReadSchema(path, schema) && qvt::QVVersion(qvt::QVStringA(schema.version)) == wanted) {
+      reference = std::move(schema);
+      return true;
+    }
+  }
+  return false;
+}
+
+// What candidate lacks of the schema of its version ("AUs", "Vehicle.VIN"),
+// the first few joined by ", "; empty when nothing is missing or nothing is
+// known of that version.
+std::string MissingSchemaParts(const std::string& candidatePath, const std::string& databasePath) {
+  TSchemaOf candidate, reference;
+  if (!ReadSchema(candidatePath, candidate)) return "VUMOConfiguration";
+  if (!ReferenceSchema(candidate.version, databasePath, reference)) return std::string();
+  std::vector<std::string> missing;
+  for (const auto& [key, table] : reference.tables) {
+    const auto found = candidate.tables.find(key);
+    if (found == candidate.tables.end()) {
+      missing.push_back(table.name);
+      continue;
+    }
+    for (const auto& [columnKey, column] : table.columns)
+      if (!found->second.columns.count(columnKey)) missing.push_back(table.name + "." + column);
+  }
+  std::string text;
+  for (size_t i = 0; i < missing.size() && i < 5; ++i) text += (i ? ", " : "") + missing[i];
+  if (missing.size() > 5) text += ", …";
+  return text;
+}
+
+void ShowIncomplete(const std::string& missing) {
+  ShowError("Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: " + missing +
+            ".\nEin Import dieser Datenbank ist nicht möglich." + kRestoreKeepsData);
+}
+
+// Keeps the database file about to be replaced in the backup folder of its
+// own configuration (the program folder's "\Backups" is made when there is
+// none). The connection is closed when it returns; false when no whole copy
+// was written.
+bool KeepReplacedDatabase(const AnsiStringHash& configuration) {
+  const std::string name = kBeforeRestorePrefix + FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now()) + ".db";
+  std::string keptAt;
+  // After a conversion the map holds the backup's configuration.
+  AnsiStringHash current = configuration;
+  ConfigMap.swap(current);
+  int32_t result = BackupToDirectory(keptAt, name);
+  if (result == kBackupNoFolder && CreateDir(JoinPath(GetAppDir(), "\\Backups")))
+    result = BackupToDirectory(keptAt, name);
+  ConfigMap.swap(current);
+  Connection().Close();
+  // A damaged database is copied as it is, though it does not reopen.
+  if (result == kBackupDone || result == kBackupReopenFailed) return true;
+  ShowError("Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert werden" +
+            (result == kBackupNoFolder ? std::string(" (kein Backupverzeichnis).")
+                                       : " nach \"" + keptAt + "\".") +
+            kRestoreKeepsData);
+  return false;
+}
+
 // Converts the backup on the temporary copy and, when it reaches the
 // program's major.minor, copies it over the database file. The connection is
 // closed when it returns; code gets the failure's code.
 bool ConvertAndRestore(const std::string& source, const std::string& databasePath,
-                       const qvt::QVVersion& program, int32_t& code) {
+                       const qvt::QVVersion& program, const AnsiStringHash& configuration,
+                       int32_t& code) {
   const std::string temporary = databasePath + "i";
   // A journal of an earlier, broken conversion must not be applied to the copy.
   DeleteFile(temporary + "-journal");
@@ -177,14 +286,19 @@ bool ConvertAndRestore(const std::string& source, const std::string& databasePat
   Connection().Close();
 
   bool copied = false;
+  code = kRestoreFailed;
   if (converted != qvt::QVVersion(program.Major(), program.Minor(), 0, 0)) {
     ShowError("Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion "
               "aktualisiert werden.");
+  } else if (const std::string missing = MissingSchemaParts(temporary, databasePath); !missing.empty()) {
+    code = kRestoreBackupIncomplete;
+    ShowIncomplete(missing);
+  } else if (!KeepReplacedDatabase(configuration)) {
+    code = kRestoreNoSafetyCopy;
   } else {
     copied = CopyFile(temporary, databasePath, false);
   }
   dropTemporary();
-  code = kRestoreFailed;
   return copied;
 }
 
@@ -267,8 +381,28 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
               "fehlgeschlagen!");
     return kRestoreVersionEmpty;
   }
+  // A right version text says nothing of the pages behind it.
+  {
+    TSQL reader;
+    const bool sound = reader.OpenReadOnly(source) && reader.CheckDatabase(true) == TSQL::TCheck::Sound;
+    reader.Close();
+    if (!sound) {
+      ReopenDatabase(databasePath);
+      ShowError(std::string("Die gewählte Sicherungsdatei ist beschädigt. Ein Import dieser Datenbank ist "
+                            "nicht möglich.") +
+                kRestoreKeepsData);
+      return kRestoreBackupDamaged;
+    }
+  }
 
   const bool direct = backupVersion == currentVersion;
+  if (direct) {
+    if (const std::string missing = MissingSchemaParts(source, databasePath); !missing.empty()) {
+      ReopenDatabase(databasePath);
+      ShowIncomplete(missing);
+      return kRestoreBackupIncomplete;
+    }
+  }
   if (!direct) {
     const qvt::QVVersion backup{qvt::QVStringA(backupVersion)};
     if (qvt::QVVersion(backup.Major(), backup.Minor(), backup.Release(), 0) >
@@ -300,9 +434,13 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   int32_t code = kRestoreFailed;
   bool restored = false;
   if (direct) {
+    if (!KeepReplacedDatabase(configuration)) {
+      ReopenDatabase(databasePath);
+      return kRestoreNoSafetyCopy;
+    }
     restored = CopyFile(source, databasePath, false);
   } else {
-    restored = ConvertAndRestore(source, databasePath, program, code);
+    restored = ConvertAndRestore(source, databasePath, program, configuration, code);
     if (code == kRestoreNoTemporaryCopy) {
       ReopenDatabase(databasePath);
       return code;
@@ -313,7 +451,9 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   // After a conversion the map holds the backup's configuration: load the
   // database's own, converted or current.
   if (!direct && reopened) ReloadConfiguration();
-  if (code == kRestoreTemporaryConfiguration || code == kRestoreUpgradeFailed) return code;
+  if (code == kRestoreTemporaryConfiguration || code == kRestoreUpgradeFailed ||
+      code == kRestoreBackupIncomplete || code == kRestoreNoSafetyCopy)
+    return code;
   restored = restored && reopened;
 
   if (showResult) {

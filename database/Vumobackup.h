@@ -64,6 +64,18 @@ constexpr int32_t kRestoreUpgradeFailed = -11;
 // The converted version is not the program's, or the copy over the database
 // file failed (or the database did not reopen).
 constexpr int32_t kRestoreFailed = -12;
+// The backup fails the engine's integrity check (a damaged page, a file cut
+// short); nothing was changed.
+constexpr int32_t kRestoreBackupDamaged = -13;
+// The backup (after its conversion) lacks tables or columns that a database
+// of its version has; nothing was changed.
+constexpr int32_t kRestoreBackupIncomplete = -14;
+// The database about to be replaced could not be kept in the backup folder
+// first; nothing was changed.
+constexpr int32_t kRestoreNoSafetyCopy = -15;
+
+// Name prefix of the copy a restore keeps of the database it replaces.
+inline constexpr const char* kBeforeRestorePrefix = "VUMO_VorWiederherstellung_";
 
 // The menu commands' result when the user cancelled before anything ran.
 constexpr int32_t kBackupCommandCancelled = 1;
@@ -76,12 +88,18 @@ constexpr int32_t kBackupCommandCancelled = 1;
 int32_t BackupDatabase(const std::string& target);
 
 // Replaces the database file by the backup source. The backup's version is
-// read with the backup opened read-only: the same version as the database is
-// copied back directly; a version newer than the program is refused; an older
-// one is converted, after the user's confirmation, on a temporary copy (the
+// read with the backup opened read-only, and the backup must pass the
+// engine's integrity check: the same version as the database is copied back
+// directly; a version newer than the program is refused; an older one is
+// converted, after the user's confirmation, on a temporary copy (the
 // database path + "i") by the schema upgrader and copied back only when it
-// reaches the program's major.minor. The database file is not touched on any
-// failure. The global connection is open on the database file again when it
+// reaches the program's major.minor. What is copied back must hold every
+// table and column of a database of its version (the factory database, else
+// the current one, of that version). Before the database file is replaced it
+// is kept in the backup folder as "VUMO_VorWiederherstellung_" + local time
+// "yyyy-mm-dd-hh-nn-ss" + ".db" (the program folder's "\Backups" is made
+// when there is no backup folder); the copy-in is written beside the file and
+// renamed over it. The database file is not touched on any failure. The global connection is open on the database file again when it
 // returns; after a conversion, ConfigMap holds the database's configuration.
 // showResult: whether the closing success or failure box is shown (every
 // other box always is). Ends with CheckIncompleteAUs once the restore has run.

@@ -79,6 +79,21 @@ bool OfferPreUpgradeRestore() {
   return true;
 }
 
+TInstanceClaim ClaimSingleInstance(TSingleInstance& instance) {
+  const TInstanceClaim claim = instance.Claim();
+  if (claim != TInstanceClaim::Failed) return claim;
+  const std::string lock = instance.LockPath();
+  const std::string folder =
+      lock.empty() ? TSingleInstance::FallbackRuntimeDir() : lock.substr(0, lock.rfind('/'));
+  MessageDlg("VUMO kann nicht gestartet werden.\n\nDie Sperre gegen einen zweiten, gleichzeitigen "
+             "Programmstart kann nicht sicher angelegt werden. Ihr Ordner\n" +
+                 folder +
+                 "\nmuss ein Ordner (kein Verweis) sein, der Ihnen gehört und für andere Benutzer "
+                 "gesperrt ist.\n\nBitte wenden Sie sich an Ihren Systemverwalter.",
+             mtError, mbOK);
+  return claim;
+}
+
 bool HandleInitSequenceResult(int32_t result, int32_t code) {
   if (result == kInitSequenceReady) return true;
   if (result == kInitSequenceEnvironment) {
@@ -151,7 +166,8 @@ int VumoMain(int argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   try {
     TSingleInstance instance(kInstanceName);
-    const TInstanceClaim claim = instance.Claim();
+    const TInstanceClaim claim = ClaimSingleInstance(instance);
+    if (claim == TInstanceClaim::Failed) return 0;
     if (claim == TInstanceClaim::Running) {
       // Without a listener the other one is still starting: end silently.
       instance.HandOver();
@@ -168,8 +184,7 @@ int VumoMain(int argc, char** argv) {
     frmMain = new TfrmMain(nullptr);
     QObject::connect(frmMain, &TfrmMain::MainWindowClosed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (claim == TInstanceClaim::Claimed)
-      instance.Listen([] { PostMainMessage(frmMain, kMsgShowAgain); });
+    instance.Listen([] { PostMainMessage(frmMain, kMsgShowAgain); });
     // Ending the session or the process asks the main window to close, as
     // "Beenden" does.
     OnTerminationSignal([] {

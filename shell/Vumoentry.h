@@ -4,8 +4,15 @@
 #include <cstdint>
 #include <string>
 
+class TSingleInstance;
+enum class TInstanceClaim;
+
 // The whole run; returns the process's exit code (0 on every path).
 int VumoMain(int argc, char** argv);
+
+// Claims the one instance. When no safe lock can be had, says so in a German
+// error box: the start then ends, it never runs unguarded.
+TInstanceClaim ClaimSingleInstance(TSingleInstance& instance);
 
 // Turns the result of InitSequence and its code into the German boxes and
 // the decision: true when the start goes on to the main window. Ending, it

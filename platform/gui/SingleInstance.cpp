@@ -5,8 +5,9 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <memory>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -18,9 +19,12 @@ namespace {
 // The one request a second start may send: show the window again.
 const QByteArray kShowAgainRequest = QByteArrayLiteral("1326\n");
 
+// A folder itself (no link), ours, and closed to everyone else: nobody but
+// us can place or replace the lock and the socket in it.
 bool IsOwnPrivateDir(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // The peer of a local connection runs as this user.
@@ -45,10 +49,20 @@ TSingleInstance::~TSingleInstance() {
   }
 }
 
+std::string TSingleInstance::FallbackRuntimeDir() {
+  std::error_code ec;
+  std::string temp = std::filesystem::temp_directory_path(ec).string();
+  if (ec || temp.empty()) temp = "/tmp";
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  return temp + "/vumo-" + std::to_string(::getuid());
+}
+
 std::string TSingleInstance::RuntimeDir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime && IsOwnPrivateDir(runtime)) return runtime;
-  const std::string fallback = "/tmp/vumo-" + std::to_string(::getuid());
+  // Made by us with mode 0700, or refused: a folder someone else made there
+  // first, a link, or one opened to others is never used.
+  const std::string fallback = FallbackRuntimeDir();
   if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return {};
   return IsOwnPrivateDir(fallback) ? fallback : std::string();
 }
@@ -62,6 +76,11 @@ TInstanceClaim TSingleInstance::Claim() {
   if (dir_.empty()) return TInstanceClaim::Failed;
   const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return TInstanceClaim::Failed;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+    ::close(fd);
+    return TInstanceClaim::Failed;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);

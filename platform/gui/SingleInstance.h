@@ -14,7 +14,8 @@ class QLocalServer;
 enum class TInstanceClaim {
   Claimed,  // this process is the one instance
   Running,  // another process holds the claim
-  Failed,   // the lock could not be made (no usable runtime folder)
+  Failed,   // the lock could not be made (no usable runtime folder): the
+            // program must not run unguarded
 };
 
 class TSingleInstance : public QObject {
@@ -35,9 +36,12 @@ class TSingleInstance : public QObject {
   // nobody listens yet (that instance is still starting) or it did not take it.
   bool HandOver(int timeoutMs = 2000) const;
 
-  // $XDG_RUNTIME_DIR when it is a folder, else a private folder
-  // /tmp/vumo-<uid> (created with mode 0700; refused when someone else owns it).
+  // $XDG_RUNTIME_DIR when it is a private folder of ours (lstat: a folder,
+  // no link, our owner, no group or other rights), else FallbackRuntimeDir,
+  // created with mode 0700 and checked the same way; empty when neither is.
   static std::string RuntimeDir();
+  // "vumo-<uid>" in the system's temporary folder ($TMPDIR, else /tmp).
+  static std::string FallbackRuntimeDir();
   std::string LockPath() const;
   std::string SocketPath() const;
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "DateTime.h"
@@ -63,6 +64,26 @@ class ManualBackupTest : public ::testing::Test {
   }
 
   std::string Person() { return QueryText("SELECT Lastname FROM Persons WHERE ID = 1"); }
+
+  // The copy a restore keeps of the database it replaced (clock: 6 March 2019, 10:00).
+  std::string KeptCopy() const {
+    return folder.Dir() + "/Backups/VUMO_VorWiederherstellung_2019-03-06-10-00-00.db";
+  }
+  // The marker person of a database file; "<none>" when it cannot be read.
+  static std::string PersonIn(const std::string& path) {
+    TSQL file;
+    std::string name = "<none>";
+    if (file.OpenReadOnly(path) && file.Exec("SELECT Lastname FROM Persons WHERE ID = 1") == 1)
+      file.GetValue(0, 0, name);
+    return name;
+  }
+  // Every file below the program folder whose name starts so.
+  std::vector<std::string> FilesNamed(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Dir()))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    return found;
+  }
 
   TestProgramFolder folder;
   TDialogResponder responder;
@@ -171,6 +192,8 @@ TEST_F(ManualBackupTest, SameVersionIsCopiedBackDirectly) {
   EXPECT_EQ(GetConfigValue("BackupDir"), "/im/Speicher");  // the map is left alone
   EXPECT_EQ(ReadAll(backup), backupBytes);
   ExpectConnectionOnTheDatabase();
+  // The replaced database is kept; there was no backup folder, so it was made.
+  EXPECT_EQ(PersonIn(KeptCopy()), "Aktuell");
 }
 
 TEST_F(ManualBackupTest, OlderBackupIsConvertedOnATemporaryCopy) {
@@ -195,6 +218,8 @@ TEST_F(ManualBackupTest, OlderBackupIsConvertedOnATemporaryCopy) {
   EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
   EXPECT_EQ(GetConfigValue("TABFileDir"), "/alt/ZQTAB");  // the converted backup's configuration
   EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
+  // Kept where the replaced database's own configuration keeps its backups.
+  EXPECT_EQ(PersonIn(KeptCopy()), "Aktuell");
   EXPECT_EQ(ReadAll(backup), backupBytes);
   ExpectConnectionOnTheDatabase();
 }
@@ -301,6 +326,85 @@ TEST_F(ManualBackupTest, FilesThatAreNoBackupOfThisProgram) {
   EXPECT_EQ(ReadAll(text), textBytes);
   EXPECT_EQ(ReadAll(foreign), foreignBytes);
   EXPECT_FALSE(fs::exists(Elsewhere() + "/fehlt.db"));
+}
+
+// A backup that would spoil the database is refused before anything is
+// replaced: the live database stays byte for byte, and no copy of it is left.
+TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;
+    int32_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a damaged page",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         {
+           TSQL backup;
+           EXPECT_TRUE(backup.Open(path));
+           EXPECT_GE(backup.Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                 "SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO Filler SELECT "
+                                 "printf('%0200d', i) FROM n"),
+                     0);
+         }
+         // One page in the middle of the filler, overwritten.
+         const auto size = fs::file_size(path);
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(static_cast<std::streamoff>((size / 4096 - 20) * 4096));
+         const std::string junk(4096, '\xA5');
+         file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         return path;
+       },
+       kRestoreBackupDamaged, "Die gewählte Sicherungsdatei ist beschädigt."},
+      {"only the configuration with the right version",
+       [this] {
+         const std::string path = Elsewhere() + "/nur-konfiguration.db";
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_GE(backup.Exec("CREATE TABLE VUMOConfiguration (DBVersion char(10)); "
+                               "INSERT INTO VUMOConfiguration VALUES ('5.8.0.0')"),
+                   0);
+         return path;
+       },
+       kRestoreBackupIncomplete,
+       "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: "},
+      {"a table without one of its columns",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_GE(backup.Exec("ALTER TABLE AUs DROP COLUMN Guideline"), 0);
+         return path;
+       },
+       kRestoreBackupIncomplete,
+       "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: AUs.Guideline."},
+      {"no place for the copy of the database",
+       [this] {
+         std::ofstream(folder.Dir() + "/Backups") << "eine Datei, kein Ordner";
+         return MakeBackup("5.8.0.0");
+       },
+       kRestoreNoSafetyCopy, "Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert"},
+  };
+  const std::string before = ReadAll(DatabasePath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    const std::string backup = c.make();
+    const std::string backupBytes = ReadAll(backup);
+    EXPECT_EQ(RestoreDatabase(backup, true), c.code);
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(responder.Boxes()[0].text.rfind(c.text, 0), 0u) << responder.Boxes()[0].text;
+    EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
+    EXPECT_TRUE(ReadAll(backup) == backupBytes) << "the backup changed";
+    EXPECT_TRUE(FilesNamed("VUMO_VorWiederherstellung_").empty());
+    EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
+    EXPECT_EQ(Person(), "Aktuell");
+    ExpectConnectionOnTheDatabase();
+    fs::remove(folder.Dir() + "/Backups");
+  }
 }
 
 TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {

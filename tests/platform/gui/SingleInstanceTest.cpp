@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -104,6 +106,88 @@ TEST_F(SingleInstanceTest, AnyOtherRequestIsDropped) {
   });
   EXPECT_FALSE(Await(answered));
   EXPECT_EQ(requests, 0);
+}
+
+// A runtime folder that is not ours alone is never used: not $XDG_RUNTIME_DIR
+// (the private fallback folder is taken instead), and not the fallback folder
+// (the claim fails, so the program cannot run unguarded). Nothing is written
+// into a refused folder.
+TEST_F(SingleInstanceTest, FoldersNotOursAloneAreRefused) {
+  struct Case { const char* name; void (*spoil)(const std::string& folder); };
+  const Case cases[] = {
+      {"owned by another user", [](const std::string& f) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms::owner_all, fs::perm_options::replace);
+         ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0);
+       }},
+      {"mode 0777", [](const std::string& f) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms::all, fs::perm_options::replace);
+       }},
+      {"group may enter", [](const std::string& f) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms::owner_all | fs::perms::group_exec, fs::perm_options::replace);
+       }},
+      {"a link to a private folder", [](const std::string& f) {
+         fs::create_directory(f + "-target");
+         fs::permissions(f + "-target", fs::perms::owner_all, fs::perm_options::replace);
+         fs::create_directory_symlink(f + "-target", f);
+       }},
+  };
+  const std::string temp = dir + "/tmp";
+  fs::create_directory(temp);
+  const char* oldTemp = std::getenv("TMPDIR");
+  const std::string savedTemp = oldTemp ? oldTemp : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  for (const Case& c : cases) {
+    const std::string fallback = TSingleInstance::FallbackRuntimeDir();
+    ASSERT_EQ(fallback, temp + "/vumo-" + std::to_string(::getuid()));
+
+    // As $XDG_RUNTIME_DIR: passed over for the fallback folder.
+    const std::string runtime = dir + "/runtime";
+    c.spoil(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    {
+      TSingleInstance instance("VUMOMain");
+      EXPECT_EQ(instance.Claim(), TInstanceClaim::Claimed) << c.name;
+      EXPECT_EQ(instance.LockPath(), fallback + "/VUMOMain.lock") << c.name;
+    }
+    EXPECT_FALSE(fs::exists(runtime + "/VUMOMain.lock")) << c.name;
+
+    // As the fallback folder: the claim fails.
+    fs::remove_all(fallback);
+    c.spoil(fallback);
+    {
+      TSingleInstance instance("VUMOMain");
+      EXPECT_EQ(instance.Claim(), TInstanceClaim::Failed) << c.name;
+      EXPECT_EQ(instance.LockPath(), "") << c.name;
+      EXPECT_FALSE(instance.HandOver(200)) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(fallback + "/VUMOMain.lock")) << c.name;
+
+    fs::remove_all(runtime);
+    fs::remove_all(runtime + "-target");
+    fs::remove(fallback);
+    fs::remove_all(fallback);
+    fs::remove_all(fallback + "-target");
+  }
+  if (oldTemp)
+    setenv("TMPDIR", savedTemp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+TEST_F(SingleInstanceTest, TheFallbackFolderIsMadePrivate) {
+  const std::string temp = dir + "/tmp";
+  fs::create_directory(temp);
+  setenv("TMPDIR", temp.c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  TSingleInstance instance("VUMOMain");
+  EXPECT_EQ(instance.Claim(), TInstanceClaim::Claimed);
+  const std::string fallback = TSingleInstance::FallbackRuntimeDir();
+  EXPECT_EQ(instance.LockPath(), fallback + "/VUMOMain.lock");
+  EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
+  unsetenv("TMPDIR");
 }
 
 }  // namespace
