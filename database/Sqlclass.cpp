@@ -316,7 +316,8 @@ TSQL::TCheck TSQL::CheckDatabase(bool full) {
   if (rows < 0) {
     const int code = sqlite3_errcode(db) & 0xff;
     ClearResult();
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? TCheck::Locked : TCheck::Damaged;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return TCheck::Locked;
+    return code == SQLITE_NOTADB ? TCheck::NoDatabase : TCheck::Damaged;
   }
   std::string answer;
   const bool sound = rows == 1 && GetValue(0, 0, answer) == 1 && answer == "ok";

@@ -95,9 +95,10 @@ class TSQL {
   // Reads the whole open database once: PRAGMA quick_check, or with full the
   // slower integrity_check that also compares indexes with their tables.
   // Sound when the engine answers "ok" alone; Locked when another program
-  // holds the file past the busy timeout; Damaged for every other answer, a
-  // file that is no database included. Holds no result afterwards.
-  enum class TCheck { Sound, Damaged, Locked };
+  // holds the file past the busy timeout; NoDatabase when the file is no
+  // SQLite database at all; Damaged for every other answer. Holds no result
+  // afterwards.
+  enum class TCheck { Sound, Damaged, Locked, NoDatabase };
   TCheck CheckDatabase(bool full = false);
   // SQLite reads a double-quoted text that names no column as a string
   // literal unless this is switched off; our statements must not rely on it.

@@ -142,9 +142,10 @@ struct TSchemaOf {
   std::string version;
 };
 
-bool ReadSchema(const std::string& path, TSchemaOf& schema) {
+bool ReadSchema(const std::string& path, TSchemaOf& schema, bool mustBeSound = false) {
   TSQL reader;
   if (!FileExists(path) || !reader.OpenReadOnly(path)) return false;
+  if (mustBeSound && reader.CheckDatabase() != TSQL::TCheck::Sound) return false;
   const int32_t tables = reader.Exec(
       "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
       "ESCAPE '\\'");
@@ -171,12 +172,14 @@ bool ReadSchema(const std::string& path, TSchemaOf& schema) {
 }
 
 // The schema a database of version has: the factory database's when it is of
-// that version, else the current database's; false when neither is.
+// that version, else the current database's when that is of that version and
+// sound (a damaged one says nothing); false when neither is.
 bool ReferenceSchema(const std::string& version, const std::string& databasePath, TSchemaOf& reference) {
   const qvt::QVVersion wanted{qvt::QVStringA(version)};
   for (const std::string& path : {GetFactoryDatabasePath(), databasePath}) {
     TSchemaOf schema;
-    if (ReadSchema(path, schema) && qvt::QVVersion(qvt::QVStringA(schema.version)) == wanted) {
+    if (ReadSchema(path, schema, path == databasePath) &&
+        qvt::QVVersion(qvt::QVStringA(schema.version)) == wanted) {
       reference = std::move(schema);
       return true;
     }

@@ -62,9 +62,16 @@ int32_t InitConfiguration() {
   const std::string databasePath = GetDatabasePath();
   const bool firstStart = !FileExists(databasePath);
   if (firstStart) {
+    // Whole or not at all under the real name: a start that dies in the copy
+    // leaves only the temporary file, which the next first start replaces.
     const std::string factoryPath = GetFactoryDatabasePath();
-    if (!FileExists(factoryPath) || !CopyFile(factoryPath, databasePath, true))
+    const std::string temporary = databasePath + ".tmp";
+    DeleteFile(temporary);
+    if (!FileExists(factoryPath) || !CopyFile(factoryPath, temporary, true)) return kInitConfigNoDatabase;
+    if (MoveFile(temporary, databasePath) != TMoveResult::Moved) {
+      DeleteFile(temporary);
       return kInitConfigNoDatabase;
+    }
   }
 
   delete DBConnection;
@@ -72,6 +79,21 @@ int32_t InitConfiguration() {
   if (!DBConnection->Open(databasePath)) {
     DropConnection();
     return kInitConfigOpenFailed;
+  }
+  switch (DBConnection->CheckDatabase()) {
+    case TSQL::TCheck::Sound:
+    case TSQL::TCheck::NoDatabase:  // the configuration query tells that one
+      break;
+    case TSQL::TCheck::Locked:
+      DropConnection();
+      return kInitConfigLocked;
+    case TSQL::TCheck::Damaged:
+      // A restore compares the backup's version with this one's.
+      if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
+        ConfigMap["DBVersion"] = qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0)
+                                     .ToString()
+                                     .StdStr();
+      return kInitConfigDamaged;
   }
   if (!LoadConfiguration()) {
     DropConnection();

@@ -15,6 +15,13 @@ constexpr int32_t kInitConfigOpenFailed = -3;
 constexpr int32_t kInitConfigNoConfiguration = -4;
 // The first-start inspector dialog was not confirmed (or none is installed).
 constexpr int32_t kInitConfigDialogNotConfirmed = -9;
+// The database fails the engine's quick check (a damaged page): the
+// connection stays open on it and ConfigMap holds what could be read (at
+// least a DBVersion), so a backup can be restored over it.
+constexpr int32_t kInitConfigDamaged = -11;
+// Another program holds the database locked past the busy timeout; no
+// connection. The start may be tried again.
+constexpr int32_t kInitConfigLocked = -12;
 
 // Results of InitSequence.
 constexpr int32_t kInitSequenceReady = 0;
@@ -35,8 +42,10 @@ TFirstStartInspectorDialog SetFirstStartInspectorDialog(TFirstStartInspectorDial
 // the result is not 0.
 int32_t InitSequence(int32_t& detail);
 
-// Program version, database file (a copy of the factory database on a first
-// start), global connection, configuration, first-start folders, import folder
-// from the registry, version check with backup and upgrade, and the
-// first-start inspector dialog. Works once: every later call returns 0.
+// Program version, database file (on a first start a copy of the factory
+// database, written under a temporary name and renamed into place), global
+// connection, quick check of the database, configuration, first-start
+// folders, import folder from the registry, version check with backup and
+// upgrade, and the first-start inspector dialog. Works once: every later call
+// returns 0.
 int32_t InitConfiguration();

@@ -12,6 +12,7 @@
 #include "Sqlclass.h"
 #include "TerminationSignals.h"
 #include "Tvumoconfiguration.h"
+#include "Vumobackup.h"
 #include "Vumoenvironment.h"
 #include "Vumoinit.h"
 #include "Vumoinitsequence.h"
@@ -94,6 +95,37 @@ TInstanceClaim ClaimSingleInstance(TSingleInstance& instance) {
   return claim;
 }
 
+int32_t RunInitSequence(int32_t& code) {
+  for (;;) {
+    code = 0;
+    const int32_t result = InitSequence(code);
+    if (result != kInitSequenceConfigFailed || code != kInitConfigLocked) return result;
+    const int answer = MessageDlg(
+        "Die VUMO Datenbank wird von einem anderen Programm verwendet:\n" + GetDatabasePath() +
+            "\n\nBitte beenden Sie das andere Programm oder warten Sie, bis es fertig ist, und wählen Sie "
+            "dann \"Wiederholen\". \"Abbrechen\" beendet VUMO.",
+        mtError, mbRetry | mbCancel);
+    if (answer != mrRetry) return result;
+  }
+}
+
+namespace {
+
+// The start on a damaged database: the restore of a backup, as the menu
+// command does it, or the end. The start ends either way; a restored
+// database is used from the next start on.
+void OfferRestoreOfDamagedDatabase() {
+  const int answer = MessageDlg(
+      "Die VUMO Datenbank ist beschädigt:\n" + GetDatabasePath() +
+          "\n\nVUMO kann mit ihr nicht gestartet werden, sonst gehen weitere Daten verloren.\n\nMöchten "
+          "Sie jetzt eine Datensicherung einspielen? Die beschädigte Datenbank wird dabei im "
+          "Backupverzeichnis aufbewahrt.",
+      mtError, mbYesNo);
+  if (answer == mrYes) RestoreDatabaseCommand();
+}
+
+}  // namespace
+
 bool HandleInitSequenceResult(int32_t result, int32_t code) {
   if (result == kInitSequenceReady) return true;
   if (result == kInitSequenceEnvironment) {
@@ -126,6 +158,14 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
     // user has been told of already.
     case kInitConfigDialogNotConfirmed:
     case kDBVersionBackupFailed:
+      end = true;
+      break;
+    // Told already, with the choice to try again.
+    case kInitConfigLocked:
+      end = true;
+      break;
+    case kInitConfigDamaged:
+      OfferRestoreOfDamagedDatabase();
       end = true;
       break;
     case kDBVersionNewer:
@@ -175,7 +215,7 @@ int VumoMain(int argc, char** argv) {
     }
 
     int32_t code = 0;
-    const int32_t result = InitSequence(code);
+    const int32_t result = RunInitSequence(code);
     if (!HandleInitSequenceResult(result, code)) return 0;
 
     QApplication::setApplicationName(QStringLiteral("VUMO 5"));

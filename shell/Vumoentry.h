@@ -14,6 +14,10 @@ int VumoMain(int argc, char** argv);
 // error box: the start then ends, it never runs unguarded.
 TInstanceClaim ClaimSingleInstance(TSingleInstance& instance);
 
+// InitSequence, again as often as the user asks while another program holds
+// the database locked.
+int32_t RunInitSequence(int32_t& code);
+
 // Turns the result of InitSequence and its code into the German boxes and
 // the decision: true when the start goes on to the main window. Ending, it
 // closes and drops the global connection. Needs the application object.

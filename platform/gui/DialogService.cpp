@@ -87,6 +87,7 @@ int ShowBox(const TMessageBoxInfo& box) {
       {mbYes, "Ja", QMessageBox::YesRole, mrYes},
       {mbNo, "Nein", QMessageBox::NoRole, mrNo},
       {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+      {mbRetry, "Wiederholen", QMessageBox::AcceptRole, mrRetry},
       {mbCancel, "Abbrechen", QMessageBox::RejectRole, mrCancel},
   };
   std::vector<std::pair<QAbstractButton*, int>> shown;

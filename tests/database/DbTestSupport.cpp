@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -78,4 +79,20 @@ void TestProgramFolder::CloseConnection() {
 void TestProgramFolder::LoadConfiguration() {
   if (!::LoadConfiguration()) throw std::runtime_error("cannot load the configuration");
   ConfigInitialized = true;
+}
+
+void DamageDatabaseFile(const std::string& path) {
+  {
+    TSQL file;
+    if (!file.Open(path) ||
+        file.Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                  "FROM n WHERE i < 3000) INSERT INTO Filler SELECT printf('%0200d', i) FROM n") < 0)
+      throw std::runtime_error("cannot fill " + path);
+  }
+  const auto size = fs::file_size(path);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>((size / 4096 - 20) * 4096));
+  const std::string junk(4096, '\xA5');
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  if (!file) throw std::runtime_error("cannot damage " + path);
 }

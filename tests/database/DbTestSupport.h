@@ -40,3 +40,8 @@ class TestProgramFolder {
   bool hadAppDir = false;
   std::string oldAppDir;
 };
+
+// Damages the database file at path as a broken disk would: fills a table of
+// its own over some hundred pages, then overwrites one page in their middle.
+// The configuration stays readable; the engine's checks find the damage.
+void DamageDatabaseFile(const std::string& path);

@@ -341,20 +341,7 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
       {"a damaged page",
        [this] {
          const std::string path = MakeBackup("5.8.0.0");
-         {
-           TSQL backup;
-           EXPECT_TRUE(backup.Open(path));
-           EXPECT_GE(backup.Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                 "SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO Filler SELECT "
-                                 "printf('%0200d', i) FROM n"),
-                     0);
-         }
-         // One page in the middle of the filler, overwritten.
-         const auto size = fs::file_size(path);
-         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-         file.seekp(static_cast<std::streamoff>((size / 4096 - 20) * 4096));
-         const std::string junk(4096, '\xA5');
-         file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         DamageDatabaseFile(path);
          return path;
        },
        kRestoreBackupDamaged, "Die gewählte Sicherungsdatei ist beschädigt."},

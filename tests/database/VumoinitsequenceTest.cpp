@@ -245,6 +245,48 @@ INSTANTIATE_TEST_SUITE_P(
                     kInitConfigNoConfiguration}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The factory copy reaches the database's name only whole: what a start that
+// died in the copy left behind is replaced by the next first start.
+TEST_F(StartUpTest, FirstStartAfterAKilledCopyStartsClean) {
+  MakeFirstStart();
+  const std::string factory = ReadAll(FactoryPath());
+  std::ofstream(folder.DatabasePath() + ".tmp", std::ios::binary) << factory.substr(0, factory.size() / 3);
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(ReadAll(folder.DatabasePath()).size(), factory.size());
+  EXPECT_FALSE(fs::exists(folder.DatabasePath() + ".tmp"));
+  EXPECT_EQ(DBConnection->CheckDatabase(true), TSQL::TCheck::Sound);
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
+}
+
+// A damaged database is told as such, with the connection kept for the
+// restore of a backup; one another program holds locked is told so, and
+// nothing of it is touched.
+TEST_F(StartUpTest, DamagedOrLockedDatabaseHasItsOwnCode) {
+  AddDefaultInspector();
+  const std::string sound = ReadAll(folder.DatabasePath());
+  DamageDatabaseFile(folder.DatabasePath());
+  EXPECT_EQ(InitConfiguration(), kInitConfigDamaged);
+  ASSERT_NE(DBConnection, nullptr);
+  EXPECT_FALSE(ConfigInitialized);
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
+  EXPECT_EQ(dialogCalls, 0);
+  folder.CloseConnection();
+  ConfigMap.clear();
+
+  std::ofstream(folder.DatabasePath(), std::ios::binary | std::ios::trunc) << sound;
+  TSQL other;
+  ASSERT_TRUE(other.Open(folder.DatabasePath()));
+  ASSERT_GE(other.Exec("BEGIN EXCLUSIVE"), 0);
+  EXPECT_EQ(InitConfiguration(), kInitConfigLocked);
+  EXPECT_EQ(DBConnection, nullptr);
+  EXPECT_FALSE(ConfigInitialized);
+  ASSERT_GE(other.Exec("ROLLBACK"), 0);
+  other.Close();
+  EXPECT_TRUE(ReadAll(folder.DatabasePath()) == sound);
+  // Once the other program lets go, the start goes on.
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+}
+
 // A program folder of only the program and DB/: the first start makes the
 // folders its settings name, so it finds nothing missing.
 TEST_F(StartUpTest, InitSequenceReportsTheStartOrTheEnvironment) {

@@ -9,8 +9,15 @@
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
+#include "SingleInstance.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
+#include "Vumobackup.h"
+#include "Vumoinitsequence.h"
+
+#include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -189,6 +196,133 @@ TEST_F(StartDecision, AFailedCopyBackIsReportedAsFailure) {
             "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde nicht "
             "verändert.");
   EXPECT_TRUE(fs::is_directory(folder.DatabasePath()));
+}
+
+// Without a safe folder for the lock the start ends with its reason: it never
+// runs unguarded.
+TEST_F(StartDecision, AnUnsafeLockFolderEndsTheStart) {
+  const std::string temp = folder.Dir() + "/tmp";
+  const std::string fallback = temp + "/vumo-" + std::to_string(::getuid());
+  fs::create_directories(fallback);
+  fs::permissions(fallback, fs::perms::all, fs::perm_options::replace);  // open to everyone
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", temp.c_str(), 1);
+  {
+    TSingleInstance instance("VUMOMain");
+    EXPECT_EQ(ClaimSingleInstance(instance), TInstanceClaim::Failed);
+  }
+  unsetenv("TMPDIR");
+  if (runtime) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[0].text.rfind("VUMO kann nicht gestartet werden.", 0), 0u);
+  EXPECT_NE(responder.Boxes()[0].text.find(fallback), std::string::npos);
+  EXPECT_FALSE(fs::exists(fallback + "/VUMOMain.lock"));
+}
+
+// Answers like the scripted responder, and runs act after each box, as a
+// user who does something before answering.
+class TActingResponder : public TDialogResponder {
+ public:
+  std::function<void()> act;
+  int AnswerBox(const TMessageBoxInfo& box) override {
+    const int answer = TDialogResponder::AnswerBox(box);
+    if (act) act();
+    return answer;
+  }
+};
+
+// The start while another program holds the database: told so, with the
+// choice to try again; nothing of the database is touched.
+TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
+  struct Case { const char* name; int answer; bool releaseAtTheBox; bool goesOn; };
+  const Case cases[] = {{"cancelled", mrCancel, false, false}, {"tried again", mrRetry, true, true}};
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES "
+                                "('Anna', 'Alt', 1, 0)"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.CloseConnection();
+    ConfigInitialized = false;
+    ConfigMap.clear();
+    const std::string before = ReadDatabase();
+    TSQL other;
+    ASSERT_TRUE(other.Open(folder.DatabasePath()));
+    ASSERT_GE(other.Exec("BEGIN EXCLUSIVE"), 0);
+    TActingResponder user;
+    user.Answer(c.answer);
+    if (c.releaseAtTheBox) user.act = [&other] { other.Exec("ROLLBACK"); };
+
+    int32_t code = 0;
+    const int32_t result = RunInitSequence(code);
+    ASSERT_GE(user.Boxes().size(), 1u);
+    EXPECT_EQ(user.Boxes()[0].kind, mtError);
+    EXPECT_EQ(user.Boxes()[0].buttons, mbRetry | mbCancel);
+    EXPECT_NE(user.Boxes()[0].text.find("wird von einem anderen Programm verwendet"), std::string::npos);
+    EXPECT_EQ(result == kInitSequenceConfigFailed && code == kInitConfigLocked, !c.releaseAtTheBox);
+    user.Clear();
+    const bool goesOn = HandleInitSequenceResult(result, code);
+    if (!c.goesOn) {
+      EXPECT_FALSE(goesOn);
+      EXPECT_TRUE(user.Boxes().empty()) << "told once";
+      EXPECT_EQ(DBConnection, nullptr);
+    }
+    other.Exec("ROLLBACK");
+    other.Close();
+    if (!c.goesOn) EXPECT_TRUE(ReadDatabase() == before);
+  }
+  folder.OpenConnection();
+}
+
+// The start on a damaged database offers the restore of a backup; the
+// damaged file is kept, the backup replaces it, and the start ends.
+TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES "
+                                "(1, 'Anna', 'Gesichert', 1, 0)"));
+  folder.CloseConnection();
+  const std::string backup = folder.Dir() + "/USB/Sicherung.db";
+  fs::create_directories(folder.Dir() + "/USB");
+  fs::copy_file(folder.DatabasePath(), backup);
+  DamageDatabaseFile(folder.DatabasePath());
+  const std::string damaged = ReadDatabase();
+
+  struct Case { const char* name; int answer; };
+  for (const Case& c : {Case{"declined", mrNo}, Case{"restored", mrYes}}) {
+    SCOPED_TRACE(c.name);
+    ConfigInitialized = false;
+    ConfigMap.clear();
+    responder.Clear();
+    int32_t code = 0;
+    const int32_t result = RunInitSequence(code);
+    ASSERT_EQ(result, kInitSequenceConfigFailed);
+    ASSERT_EQ(code, kInitConfigDamaged);
+    responder.Answer(c.answer);
+    responder.AnswerFile(backup);
+    responder.Answer(mrOk);  // the warning before the restore
+    EXPECT_FALSE(HandleInitSequenceResult(result, code));
+    ASSERT_GE(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
+    EXPECT_EQ(responder.Boxes()[0].text.rfind("Die VUMO Datenbank ist beschädigt:", 0), 0u);
+    EXPECT_EQ(DBConnection, nullptr);
+    if (c.answer == mrNo) {
+      EXPECT_EQ(responder.Boxes().size(), 1u);
+      EXPECT_TRUE(ReadDatabase() == damaged);
+    }
+  }
+  EXPECT_EQ(responder.Boxes().back().text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+  TSQL restored;
+  ASSERT_TRUE(restored.Open(folder.DatabasePath()));
+  EXPECT_EQ(restored.CheckDatabase(true), TSQL::TCheck::Sound);
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(folder.Dir() + "/Backups"))
+    if (entry.path().filename().string().rfind(kBeforeRestorePrefix, 0) == 0) {
+      ++kept;
+      std::ifstream in(entry.path(), std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "the damaged file, kept";
+    }
+  EXPECT_EQ(kept, 1);
+  folder.OpenConnection();
 }
 
 }  // namespace
