@@ -15,6 +15,7 @@
 #include "PersonDataForm.h"
 #include "Reportprinter.h"
 #include "ShellCommands.h"
+#include "Statisticsform.h"
 #include "Tvumoupgradesteps.h"
 #include "VUMONotifierForm.h"
 #include "Vumoentry.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::AURevision] = [](TfrmMain& owner) { OpenAURevisionWindow(&owner); };
   hooks.Commands[TMainCommand::GAPGSPRevision] = [](TfrmMain& owner) { OpenGAPRevisionWindow(&owner); };
   hooks.Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain& owner) { OpenBadgesWindow(&owner); };
+  hooks.Commands[TMainCommand::StatistikAnzeigen] = [](TfrmMain& owner) { OpenStatisticsWindow(&owner); };
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
   hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };

@@ -48,13 +48,7 @@ void TfrmAuData::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) 
   company.Load();
   sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
   sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
-  sender.DefineVariable("Globals.Firma_Name", company.Name);
-  sender.DefineVariable("Globals.Firma_Strasse", company.Street);
-  sender.DefineVariable("Globals.Firma_PLZ", company.ZIP);
-  sender.DefineVariable("Globals.Firma_Ort", company.City);
-  sender.DefineVariable("Globals.Firma_Tel", company.Phone);
-  sender.DefineVariable("Globals.Firma_Fax", company.Fax);
-  sender.DefineVariable("Globals.Firma_Email", company.EMail);
+  DefineCompanyVariables(sender, company);
   for (const auto& [name, value] : ReportVariables) sender.DefineVariable(name, value);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
+#include "Treportqueries.h"
 #include "VirtualTable.h"
 
 #include <cstdio>
@@ -20,8 +21,9 @@ bool TReportManager::FillPruefmittelliste(int year) {
                 "SELECT \t\tID, DevName, Manufacturer, \t\tLastService, NextService, LastCalibrate, NextCalibrate "
                 "\t\tFROM %s \t\tORDER BY Manufacturer, DevName",
                 "Devices");
-  TDBRowList rows;
-  if (!TDBToolkit().Select(sql, rows)) return false;
+  // A list that could not be read is no empty list.
+  TDBRowList rows = SelectReportRows(sql);
+  if (rows.empty()) return false;
 
   AppendEmptyRecord();
   for (AnsiStringHash& row : rows) {

@@ -2,22 +2,39 @@
 
 #include "AppPaths.h"
 #include "DialogService.h"
+#include "Tcompany.h"
 #include "VirtualTable.h"
 
 #include <memory>
+#include <optional>
 
 std::string ReportProjectPath(const std::string& project) {
   return JoinPath(GetAppDir(), "\\Reports\\" + project);
 }
 
 std::string ReportEngineResultText(const TReportComponent& LL, int result) {
-  std::string text = LL.GetErrorText(result);
-  if (text.empty()) text = "Es ist ein unbekannter Fehler aufgetreten: " + std::to_string(result);
-  return text;
+  return ReportEngineResultText(LL.GetErrorText(result), result);
+}
+
+std::string ReportEngineResultText(const std::string& engineText, int result) {
+  if (!engineText.empty()) return engineText;
+  return "Es ist ein unbekannter Fehler aufgetreten: " + std::to_string(result);
+}
+
+void DefineCompanyVariables(TReportComponent& LL, const TCompany& company) {
+  LL.DefineVariable("Globals.Firma_Name", company.Name);
+  LL.DefineVariable("Globals.Firma_Strasse", company.Street);
+  LL.DefineVariable("Globals.Firma_PLZ", company.ZIP);
+  LL.DefineVariable("Globals.Firma_Ort", company.City);
+  LL.DefineVariable("Globals.Firma_Tel", company.Phone);
+  LL.DefineVariable("Globals.Firma_Fax", company.Fax);
+  LL.DefineVariable("Globals.Firma_Email", company.EMail);
 }
 
 TReportRunResult RunReport(const TReportRun& run) {
   TReportRunResult outcome;
+  std::optional<TWaitCursor> hourglass;
+  if (run.Hourglass) hourglass.emplace();
   run.LL.DbAddTable(run.DataSet.Name(), run.DataSet.Name());
   run.DataSet.Clear();
   {
@@ -25,11 +42,13 @@ TReportRunResult RunReport(const TReportRun& run) {
     outcome.Built = run.Build(*manager);
   }
   if (!outcome.Built) {
+    hourglass.reset();
     if (!run.Kind.FalseMessage.empty()) MessageDlg(run.Kind.FalseMessage, mtError, mbOK);
     return outcome;
   }
   run.DataSet.First();
   outcome.PrintResult = run.Print(ReportProjectPath(run.Kind.Project));
+  hourglass.reset();
   if (outcome.PrintResult != REPORT_OK && outcome.PrintResult != REPORT_CANCELLED) {
     const std::string text =
         run.ResultText ? run.ResultText(outcome.PrintResult) : ReportEngineResultText(run.LL, outcome.PrintResult);

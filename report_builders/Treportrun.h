@@ -24,6 +24,9 @@ struct TReportRun {
   // The error box text for a print result other than 0 and -99; an empty
   // text shows nothing. Unset: ReportEngineResultText.
   std::function<std::string(int result)> ResultText;
+  // The hourglass from registering to the end of the print; it is down
+  // again before any box appears.
+  bool Hourglass = false;
 };
 
 struct TReportRunResult {
@@ -39,3 +42,9 @@ std::string ReportProjectPath(const std::string& project);
 // The engine's text for a result ("Es ist ein unbekannter Fehler
 // aufgetreten: " and the code when it has none).
 std::string ReportEngineResultText(const TReportComponent& LL, int result);
+std::string ReportEngineResultText(const std::string& engineText, int result);
+
+class TCompany;
+// The company's address and contact as "Globals.Firma_Name", "_Strasse",
+// "_PLZ", "_Ort", "_Tel", "_Fax", "_Email", for the reports' headings.
+void DefineCompanyVariables(TReportComponent& LL, const TCompany& company);

@@ -38,7 +38,12 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument doc, const std::string& tit
   ConnectHandler(btnPrint, &QPushButton::clicked, this, &TfrmReportPreview::btnPrintClick);
   ConnectHandler(btnSavePdf, &QPushButton::clicked, this, &TfrmReportPreview::btnSavePdfClick);
   ConnectHandler(btnClose, &QPushButton::clicked, this, &TfrmReportPreview::btnCloseClick);
+  setKeyPreview(true);
   ShowPage(0);
+}
+
+void TfrmReportPreview::FormKeyPress(char16_t& key) {
+  if (key == 27) btnCloseClick();
 }
 
 void TfrmReportPreview::createComponents() {

@@ -56,6 +56,10 @@ class TfrmReportPreview : public TVumoForm {
   QScrollArea* sbPage;
   QLabel* imgPage;
 
+ protected:
+  // Escape closes the preview as "Schließen" does.
+  void FormKeyPress(char16_t& key) override;
+
  private:
   void createComponents();
   TReportDocument doc_;

@@ -36,15 +36,6 @@ int32_t AddAU(const std::string& plate, const std::string& date) {
   return auId;
 }
 
-// Waits until the window with that title is gone (or the deadline).
-bool WaitForWindowGone(const VirtualDisplay& display, const std::string& title) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (display.Xdotool("search --onlyvisible --name '^" + title + "$'").empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
 TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
@@ -83,11 +74,11 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   ASSERT_FALSE(display.FocusWindow("Bestätigung", program).empty()) << "Löschen asked nothing";
   display.Xdotool("key Return");  // "Ja"
 
-  EXPECT_TRUE(WaitForWindowGone(display, "Bestätigung"));
+  EXPECT_TRUE(display.WaitForWindowGone("Bestätigung"));
 
   display.Xdotool("windowfocus --sync " + list);
   display.Xdotool("key Escape");
-  EXPECT_TRUE(WaitForWindowGone(display, "AU-Erfassen"));
+  EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassen"));
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
   EXPECT_TRUE(program.ExitedWith(0));

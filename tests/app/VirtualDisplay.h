@@ -85,6 +85,14 @@ class VirtualDisplay {
     if (!id.empty()) Xdotool("windowfocus --sync " + id);
     return id;
   }
+  // Whether the visible windows of that title are gone before the deadline.
+  bool WaitForWindowGone(const std::string& title) const {
+    for (int tries = 0; tries < 100; ++tries) {
+      if (Xdotool("search --onlyvisible --name '^" + title + "$'").empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   // The window's top left corner on the screen.
   void WindowOrigin(const std::string& window, int& x, int& y) const {
     const std::string geometry = Xdotool("getwindowgeometry --shell " + window);

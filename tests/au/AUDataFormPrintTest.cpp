@@ -31,17 +31,7 @@ class AUProof : public AuListTest {
   }
 
   // The next print: OK in the print-options dialog, the preview saved as pdf.
-  void PrintIntoPdf(const std::string& pdf) {
-    responder.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
-    responder.AnswerForm([this, pdf](QDialog& d) {
-      auto& preview = static_cast<TfrmReportPreview&>(d);
-      responder.AnswerForm([pdf](QDialog& picker) {
-        static_cast<QFileDialog&>(picker).selectFile(QString::fromStdString(pdf));
-        picker.accept();
-      });
-      preview.btnSavePdf->click();
-    });
-  }
+  void PrintIntoPdf(const std::string& pdf) { AnswerPrintIntoPdf(responder, pdf); }
 
   // Opens the list, puts the current row on auId and presses "AUK Drucken";
   // with a pdf the proof goes there through the preview.

@@ -2,6 +2,7 @@
 // What the badge window tests share: the stock book fixture with its
 // configuration loaded, a fixed today, the dialog responder, pictures in the
 // program folder, and bookings to seed the stock book with.
+#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "Taubadge.h"
 #include "Tbitoolkit.h"
@@ -61,17 +62,8 @@ class BadgeWindowTest : public BadgeStockTest {
     return classes;
   }
 
-  // Gives the window the focus as the user's click would, so that keys reach
-  // its focused control and leaving a control runs its exit check.
-  static void Activate(QWidget& window) {
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-  }
-  static void Focus(QWidget* control) {
-    control->setFocus();
-    QApplication::processEvents();
-  }
+  static void Activate(QWidget& window) { ::Activate(window); }
+  static void Focus(QWidget* control) { ::Focus(control); }
 
   // A one-colour picture file below the program folder ("\Icons\..."
   // written with '/').
@@ -87,11 +79,7 @@ class BadgeWindowTest : public BadgeStockTest {
     if (picture.isNull()) return {};
     return picture.toImage().pixelColor(0, 0);
   }
-  // The user's choice of an item from a list.
-  static void Choose(QComboBox* combo, int index) {
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-  }
+  static void Choose(QComboBox* combo, int index) { ::Choose(combo, index); }
   static std::vector<std::string> Items(const QComboBox* combo) {
     std::vector<std::string> items;
     for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());

@@ -2,6 +2,7 @@
 // What the master data window tests share: a fresh program folder with its
 // configuration loaded, the main window's date settings, a fixed today and
 // the dialog responder; helpers that read the stored rows back.
+#include "platform/gui/WindowTestSupport.h"
 #include "DateTime.h"
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
@@ -43,13 +44,7 @@ class MasterDataTest : public ::testing::Test {
     return texts;
   }
 
-  // Gives the window the focus as a user's click would, so that leaving a
-  // control runs its exit check.
-  static void Activate(QWidget& window) {
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-  }
+  static void Activate(QWidget& window) { ::Activate(window); }
 
   TestProgramFolder folder;
   TDateFormatScope dates;

@@ -74,12 +74,12 @@ TEST_F(Pruefmittelliste, ListsEveryDeviceByMakerAndNameAfterAnEmptyRecord) {
   EXPECT_EQ(Records(), expected) << "the year plays no part";
 }
 
-TEST_F(Pruefmittelliste, NoDeviceOrAFailedQueryAppendsNothing) {
+TEST_F(Pruefmittelliste, NoDeviceAppendsNothingAndAFailedQueryRaises) {
   EXPECT_FALSE(Fill(2025));
   EXPECT_EQ(dataSet->RecordCount(), 0);
   AddThreeDevices();
   ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE Devices RENAME TO Saved"));
-  EXPECT_FALSE(Fill(2025));
+  EXPECT_THROW(Fill(2025), EDatabaseError);
   EXPECT_EQ(dataSet->RecordCount(), 0);
 }
 

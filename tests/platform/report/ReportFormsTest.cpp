@@ -1,12 +1,14 @@
 #include "DialogResponder.h"
 #include "ReportForms.h"
 #include "ReportTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,19 @@ TEST(ReportPreview, OpensOffscreenAndPagesAndZooms) {
   EXPECT_NEAR(preview.imgPage->pixmap().width(), 2 * width100, 2);
   preview.btnCloseClick();
   EXPECT_FALSE(preview.isVisible());
+}
+
+TEST(ReportPreview, EscapeClosesItLikeSchliessen) {
+  TDialogResponder responder;
+  responder.AnswerForm([](QDialog& d) {
+    auto& preview = static_cast<TfrmReportPreview&>(d);
+    Activate(preview);
+    Focus(preview.btnNext);
+    QTest::keyClick(preview.btnNext, Qt::Key_Escape);
+    EXPECT_FALSE(preview.isVisible());
+  });
+  TfrmReportPreview preview(ThreePages(), "Statistik");
+  EXPECT_EQ(ExecModal(preview), mrOk);
 }
 
 TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {

@@ -1,5 +1,11 @@
 #include "ReportTestSupport.h"
 
+#include "DialogResponder.h"
+#include "ReportForms.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -77,4 +83,16 @@ std::string PdfText(const std::string& pdf) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(out);
   return text;
+}
+
+void AnswerPrintIntoPdf(TDialogResponder& responder, const std::string& pdf) {
+  responder.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
+  responder.AnswerForm([&responder, pdf](QDialog& d) {
+    auto& preview = static_cast<TfrmReportPreview&>(d);
+    responder.AnswerForm([pdf](QDialog& picker) {
+      static_cast<QFileDialog&>(picker).selectFile(QString::fromStdString(pdf));
+      picker.accept();
+    });
+    preview.btnSavePdf->click();
+  });
 }

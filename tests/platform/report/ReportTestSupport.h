@@ -32,3 +32,8 @@ const TReportBox* FindBox(const TReportPage& page, const std::string& text);
 
 // pdftotext of a file (layout kept), "" when it fails.
 std::string PdfText(const std::string& pdf);
+
+class TDialogResponder;
+// Scripts the next print as the user makes it: OK in the print-options
+// dialog, then "Als PDF speichern" in the preview into pdf.
+void AnswerPrintIntoPdf(TDialogResponder& responder, const std::string& pdf);

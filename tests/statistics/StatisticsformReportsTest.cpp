@@ -1,0 +1,211 @@
+// The single reports of the statistics window, printed from a seeded
+// database into PDF through the preview, and the ways a print ends.
+#include "StatisticsTestSupport.h"
+#include "Statisticsmonthselectform.h"
+
+#include <QRadioButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StatisticsReports : public StatisticsTest {
+ protected:
+  StatisticsReports() {
+    AddCompany();
+    const int inspector = AddPerson("Karl", "Meier");
+    AddTraining(inspector, 0, "2018-06-01", "2019-06-05");
+    int vehicle = 0, au = 0;
+    for (const auto& [plate, date] : {std::pair{"KI-AU 103", "2019-01-03"}, {"KI-AU 312", "2019-03-12"},
+                                      {"KI-AU 1224", "2019-12-24"}}) {
+      vehicle = AddVehicle(plate, 2);
+      AddVIN(vehicle, std::string("WVWZZZ1JZ3W") + plate[6]);
+      au = AddAU({.Date = date, .Vehicle = vehicle, .Assigned = 1, .PlateUntil = "2021-03-01", .Inspector = inspector});
+    }
+    AddAUBadge(AddMovement(2, 37, "2019-02-01"), 0, 2019);
+    const int glue = AddMovement(3, 23, "2019-04-02");
+    AddGlueBadge(glue, AddMovement(3, -1, "2019-12-24", 0, 6), au, 0, "K", 124);
+    AddGlueBadge(glue, 0, 0, 0, "K", 125);
+    AddParticleBadge(AddMovement(4, 19, "2019-05-03"), 3);
+    AddParticleBadge(AddMovement(4, -1, "2019-05-05", 0, 6), 4, vehicle, 1, 1, "0603");
+    InsertRow("INSERT INTO Devices (DevName, Manufacturer, LastService, NextService) VALUES (?, ?, ?, ?)",
+              {"DiSmoke 4000", "AVL", "2019-01-10", "2020-01-01"});
+  }
+
+  std::string Pdf(const std::string& name) const { return folder.Dir() + "/" + name + ".pdf"; }
+};
+
+struct ButtonCase {
+  const char* name;
+  QPushButton* TfrmStatistics::*button;
+  std::vector<std::string> texts;  // besides the control number
+};
+
+const ButtonCase kButtons[] = {
+    {"Pruefuebersicht", &TfrmStatistics::btnPruefuebersicht, {"12.03.2019", "KI-AU 312", "Meier, Karl", "2019"}},
+    {"Nachweissiegel", &TfrmStatistics::btnBestandsnachweisNachweissiegel, {"37", "2019"}},
+    {"KFZKlebesiegel", &TfrmStatistics::btnBestandsnachweisKFZKlebesiegel, {"23", "2019"}},
+    {"Feinstaub", &TfrmStatistics::btnBestandsnachweisFeinstaub, {"19", "2019"}},
+    {"NachweissiegelZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeNachweissiegel, {"01.02.2019", "37"}},
+    {"KFZKlebesiegelZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeKFZKlebesiegel, {"02.04.2019", "23"}},
+    {"VerklebteSiegel", &TfrmStatistics::btnVerklebteSiegel, {"24.12.2019", "KI-AU 1224", "K000124"}},
+    {"FreieSiegelnummern", &TfrmStatistics::btnFreieSiegelnummern, {"K000125"}},
+    {"FeinstaubZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeFeinstaub, {"03.05.2019", "19"}},
+    {"VerklebteFeinstaub", &TfrmStatistics::btnVerklebteFeinstaub, {"05.05.2019", "KI-AU 1224", "0603"}},
+    {"Schulungsplan", &TfrmStatistics::btnSchulungsplan, {"Meier", "2019"}},
+    {"Personaldaten", &TfrmStatistics::btnPersonaldaten, {"Meier", "05.06.2019"}},
+    {"Pruefmittelliste", &TfrmStatistics::Button2, {"DiSmoke 4000", "AVL", "2020-01-01"}},
+};
+
+class StatisticsButtons : public StatisticsReports, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(StatisticsButtons, PrintsItsDataWithTheControlNumber) {
+  const ButtonCase& c = GetParam();
+  const std::string pdf = Pdf(c.name);
+  Open([&](TfrmStatistics& f) {
+    QPushButton* button = f.*c.button;
+    ASSERT_TRUE(button->isEnabled());
+    if (button == f.btnPruefuebersicht) responder.AnswerForm(mrOk);  // the whole year
+    AnswerPrintIntoPdf(responder, pdf);
+    button->click();
+  });
+  EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
+  const std::string text = PdfText(pdf);
+  ASSERT_FALSE(text.empty()) << "no PDF";
+  for (const std::string& expected : c.texts) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_NE(text.find("AB-1-23-4567-8"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, StatisticsButtons, ::testing::ValuesIn(kButtons),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatisticsReports, AuSealProofSetsItsBadgeYearsAndTheyStayForLaterReports) {
+  const std::pair<const char*, std::vector<std::string>> years[] = {
+      {"2009", {"2009", "0", "0"}}, {"2010", {"2010", "2011", "0"}}, {"2015", {"2014", "2015", "2016"}}};
+  Open([&](TfrmStatistics& f) {
+    for (const auto& [year, badgeYears] : years) {
+      f.edtYear->setText(year);
+      responder.AnswerForm(mrCancel);  // the print options: cancelled, silently
+      f.btnBestandsnachweisNachweissiegel->click();
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.ReportVariables["Globals.Jahreszahl_Jahr" + std::to_string(i)], badgeYears[i]) << year << i;
+    }
+    const auto variables = DesignedVariables(f, f.btnSchulungsplan);
+    for (const char* name : {"Plakettenbestand.Bestand_Vorjahr0", "Globals.Jahreszahl_Jahr2"})
+      EXPECT_NE(std::find_if(variables.begin(), variables.end(), [&](const auto& v) { return v.first == name; }),
+                variables.end())
+          << name;
+  });
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+TEST_F(StatisticsReports, TestOverviewOfAMonthRangeOrTheWholeYear) {
+  const std::string march = Pdf("maerz"), year = Pdf("jahr");
+  Open([&](TfrmStatistics& f) {
+    responder.AnswerForm([](QDialog& d) {
+      auto& months = static_cast<TfrmStatisticsMonthSelect&>(d);
+      Choose(months.cmbMonthFrom, 2);
+      Choose(months.cmbMonthTo, 2);
+      months.btnOk->click();
+    });
+    AnswerPrintIntoPdf(responder, march);
+    f.btnPruefuebersicht->click();
+    responder.AnswerForm([](QDialog& d) { d.close(); });  // the month dialog closed: the whole year
+    AnswerPrintIntoPdf(responder, year);
+    f.btnPruefuebersicht->click();
+  });
+  const std::string inMarch = PdfText(march), inYear = PdfText(year);
+  EXPECT_NE(inMarch.find("KI-AU 312"), std::string::npos);
+  EXPECT_EQ(inMarch.find("KI-AU 103"), std::string::npos);
+  for (const char* plate : {"KI-AU 103", "KI-AU 312", "KI-AU 1224"})
+    EXPECT_NE(inYear.find(plate), std::string::npos) << plate;
+}
+
+TEST_F(StatisticsReports, TestOverviewWithoutAUsSaysSoAndPrintsNothing) {
+  Open([&](TfrmStatistics& f) {
+    f.edtYear->setText("2018");
+    responder.AnswerForm(mrOk);
+    f.btnPruefuebersicht->click();
+  });
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text, "Keine Daten zur Auswertung vorhanden.");
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
+  EXPECT_FALSE(WaitCursorShown());
+  ASSERT_EQ(responder.Forms().size(), 2u);  // the month dialog and the window: no print
+}
+
+TEST_F(StatisticsReports, TwoClicksPrintTheSameRecords) {
+  Open([&](TfrmStatistics& f) {
+    for (int click = 0; click < 2; ++click) {
+      responder.AnswerForm(mrCancel);
+      f.Button2->click();
+      EXPECT_EQ(f.VTPruefmittelliste->RecordCount(), 2) << click;  // the empty one and the device
+      EXPECT_EQ(f.CurrentDataSet, f.VTPruefmittelliste.get());
+    }
+  });
+}
+
+// How a print ends, and what the user is told.
+struct EndCase {
+  const char* name;
+  std::function<void(const std::string& programDir)> arrange;
+  std::function<void(TDialogResponder&)> answer;  // the print options
+  const char* box;                                // nullptr: none; "" any text
+  const char* boxHolds;
+};
+
+const EndCase kEnds[] = {
+    {"NoDevicesIsNoData", [](const std::string&) { TDBToolkit().Exec("DELETE FROM Devices"); },
+     [](TDialogResponder& r) { r.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); }); },
+     "Keine Daten zur Auswertung vorhanden.", ""},
+    {"CancelledIsSilent", [](const std::string&) {}, [](TDialogResponder& r) { r.AnswerForm(mrCancel); }, nullptr,
+     ""},
+    {"MissingProjectGivesTheEnginesText",
+     [](const std::string& dir) { fs::remove(dir + "/Reports/Pruefmittelliste.lst"); },
+     [](TDialogResponder& r) { r.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); }); },
+     "", "Pruefmittelliste.lst"},
+    {"ThrowingBuilderIsShown", [](const std::string&) { TDBToolkit().Exec("DROP TABLE Devices"); },
+     [](TDialogResponder&) {}, "", "Datenbank"},
+};
+
+class StatisticsPrintEnds : public StatisticsReports, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(StatisticsPrintEnds, TellsTheUserWithTheCursorDown) {
+  const EndCase& c = GetParam();
+  c.arrange(folder.Dir());
+  Open([&](TfrmStatistics& f) {
+    c.answer(responder);
+    f.Button2->click();
+  });
+  EXPECT_FALSE(WaitCursorShown());
+  if (!c.box) {
+    EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
+    return;
+  }
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  const auto& box = responder.Boxes()[0];
+  if (*c.box) EXPECT_EQ(box.text, c.box);
+  EXPECT_NE(box.text.find(c.boxHolds), std::string::npos) << box.text;
+  EXPECT_EQ(box.kind, mtError);
+  EXPECT_FALSE(box.waitCursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StatisticsPrintEnds, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatisticsReports, NoPrinterIsTold) {
+  if (ReportPrinterAvailable()) GTEST_SKIP() << "this machine has a printer installed";
+  Open([&](TfrmStatistics& f) {
+    responder.AnswerForm([](QDialog& d) {
+      auto& options = static_cast<TfrmReportPrintOptions&>(d);
+      options.rbPrinter->setChecked(true);
+      options.btnOkClick();
+    });
+    f.Button2->click();
+  });
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer.");
+}
+
+}  // namespace
