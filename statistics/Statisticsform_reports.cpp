@@ -13,6 +13,7 @@
 struct TReportChoice {
   int firstMonth = 1;
   int lastMonth = 12;
+  int auditID = 0;
 };
 
 struct TSingleReport {
@@ -48,6 +49,20 @@ void SetGapActivated(F& window) {
 std::optional<TReportChoice> AskMonths(F& window) {
   TReportChoice choice;
   window.SelectMonthRange(choice.firstMonth, choice.lastMonth);
+  return choice;
+}
+
+// The selected audit of the list, its date kept for the checklist; none
+// selected: the box, and nothing is printed.
+std::optional<TReportChoice> ChooseAudit(F& window) {
+  TComboBox* list = window.cmbRevisionSelect;
+  if (list->currentIndex() < 0) {
+    MessageDlg(FindReportKind("Revision.lst")->NoChoiceMessage, mtInformation, mbOK);
+    return std::nullopt;
+  }
+  TReportChoice choice;
+  choice.auditID = list->currentData().toInt();
+  window.ReportVariables["AURevision.RevisionsDatum"] = list->currentText().toStdString();
   return choice;
 }
 
@@ -104,7 +119,11 @@ const TSingleReport kSingleReports[] = {
        m.FillVerklebteFeinstaub(w.Year);
        return true;
      }},
-    {&F::btnRevision, "Revision.lst", &F::VTRevision, nullptr, nullptr},
+    {&F::btnRevision, "Revision.lst", &F::VTRevision, ChooseAudit,
+     [](F&, TReportManager& m, const TReportChoice& c) {
+       m.FillRevision(c.auditID);
+       return true;
+     }},
     {&F::btnSchulungsplan, "Schulungsplan.lst", &F::VTSchulungsplan, nullptr,
      [](F& w, TReportManager& m, const TReportChoice&) {
        SetGapActivated(w);

@@ -28,6 +28,13 @@ class StatisticsReports : public StatisticsTest {
     AddGlueBadge(glue, 0, 0, 0, "K", 125);
     AddParticleBadge(AddMovement(4, 19, "2019-05-03"), 3);
     AddParticleBadge(AddMovement(4, -1, "2019-05-05", 0, 6), 4, vehicle, 1, 1, "0603");
+    // Two audits: the newer one, of 3 March 2018, stands first in the list.
+    for (const auto& [date, measure] : {std::pair{"2017-05-02", "Alte Massnahme"}, {"2018-03-03", "Fachkraft benennen"}}) {
+      const int audit = InsertRow("INSERT INTO Revisions (RevDate) VALUES (?)", {date});
+      InsertRow("INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+                "VALUES (?, 11, 0, ?, '2018-04-01')",
+                {audit, measure});
+    }
     InsertRow("INSERT INTO Devices (DevName, Manufacturer, LastService, NextService) VALUES (?, ?, ?, ?)",
               {"DiSmoke 4000", "AVL", "2019-01-10", "2020-01-01"});
   }
@@ -52,6 +59,7 @@ const ButtonCase kButtons[] = {
     {"FreieSiegelnummern", &TfrmStatistics::btnFreieSiegelnummern, {"K000125"}},
     {"FeinstaubZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeFeinstaub, {"03.05.2019", "19"}},
     {"VerklebteFeinstaub", &TfrmStatistics::btnVerklebteFeinstaub, {"05.05.2019", "KI-AU 1224", "0603"}},
+    {"Revision", &TfrmStatistics::btnRevision, {"03.03.2018", "Fachkraft benennen", "01.04.2018"}},
     {"Schulungsplan", &TfrmStatistics::btnSchulungsplan, {"Meier", "2019"}},
     {"Personaldaten", &TfrmStatistics::btnPersonaldaten, {"Meier", "05.06.2019"}},
     {"Pruefmittelliste", &TfrmStatistics::Button2, {"DiSmoke 4000", "AVL", "2020-01-01"}},
@@ -132,6 +140,31 @@ TEST_F(StatisticsReports, TestOverviewWithoutAUsSaysSoAndPrintsNothing) {
   EXPECT_FALSE(responder.Boxes()[0].waitCursor);
   EXPECT_FALSE(WaitCursorShown());
   ASSERT_EQ(responder.Forms().size(), 2u);  // the month dialog and the window: no print
+}
+
+TEST_F(StatisticsReports, ChecklistOfTheChosenAuditOrABoxWithoutOne) {
+  const std::string pdf = Pdf("revision");
+  Open([&](TfrmStatistics& f) {
+    Choose(f.cmbRevisionSelect, 1);
+    AnswerPrintIntoPdf(responder, pdf);
+    f.btnRevision->click();
+    EXPECT_EQ(f.ReportVariables["AURevision.RevisionsDatum"], "02.05.2017");
+  });
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Alte Massnahme"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Fachkraft benennen"), std::string::npos) << text;
+
+  responder.Clear();
+  TDBToolkit().Exec("DELETE FROM Revisions");
+  Open([&](TfrmStatistics& f) {
+    f.btnRevision->click();
+    EXPECT_FALSE(WaitCursorShown());
+  });
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text, "Bitte eine AU-Revision wählen!");
+  EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
+  EXPECT_EQ(responder.Forms().size(), 1u) << "nothing printed";
 }
 
 TEST_F(StatisticsReports, TwoClicksPrintTheSameRecords) {
