@@ -206,7 +206,7 @@ std::string MissingSchemaParts(const std::string& candidatePath, const std::stri
   }
   std::string text;
   for (size_t i = 0; i < missing.size() && i < 5; ++i) text += (i ? ", " : "") + missing[i];
-  if (missing.size() > 5) text += ", …";
+  if (missing.size() > 5) text += " und weitere";
   return text;
 }
 

@@ -87,9 +87,9 @@ TInstanceClaim ClaimSingleInstance(TSingleInstance& instance) {
   const std::string folder =
       lock.empty() ? TSingleInstance::FallbackRuntimeDir() : lock.substr(0, lock.rfind('/'));
   MessageDlg("VUMO kann nicht gestartet werden.\n\nDie Sperre gegen einen zweiten, gleichzeitigen "
-             "Programmstart kann nicht sicher angelegt werden. Ihr Ordner\n" +
+             "Programmstart kann nicht sicher angelegt werden. Der Ordner\n" +
                  folder +
-                 "\nmuss ein Ordner (kein Verweis) sein, der Ihnen gehört und für andere Benutzer "
+                 "\nmuss ein echter Ordner (kein Verweis) sein, der Ihnen gehört und für andere Benutzer "
                  "gesperrt ist.\n\nBitte wenden Sie sich an Ihren Systemverwalter.",
              mtError, mbOK);
   return claim;

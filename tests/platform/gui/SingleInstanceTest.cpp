@@ -113,13 +113,14 @@ TEST_F(SingleInstanceTest, AnyOtherRequestIsDropped) {
 // (the claim fails, so the program cannot run unguarded). Nothing is written
 // into a refused folder.
 TEST_F(SingleInstanceTest, FoldersNotOursAloneAreRefused) {
-  struct Case { const char* name; void (*spoil)(const std::string& folder); };
+  // Giving a folder to another user takes root.
+  struct Case { const char* name; void (*spoil)(const std::string& folder); bool needsRoot = false; };
   const Case cases[] = {
       {"owned by another user", [](const std::string& f) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms::owner_all, fs::perm_options::replace);
          ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0);
-       }},
+       }, true},
       {"mode 0777", [](const std::string& f) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms::all, fs::perm_options::replace);
@@ -140,6 +141,7 @@ TEST_F(SingleInstanceTest, FoldersNotOursAloneAreRefused) {
   const std::string savedTemp = oldTemp ? oldTemp : "";
   setenv("TMPDIR", temp.c_str(), 1);
   for (const Case& c : cases) {
+    if (c.needsRoot && ::geteuid() != 0) continue;
     const std::string fallback = TSingleInstance::FallbackRuntimeDir();
     ASSERT_EQ(fallback, temp + "/vumo-" + std::to_string(::getuid()));
 
