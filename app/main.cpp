@@ -8,6 +8,7 @@
 #include "DlgWait.h"
 #include "GAPRevisionForm.h"
 #include "GeraeteauswahlForm.h"
+#include "GlueBadgeSelectForm.h"
 #include "MainForm.h"
 #include "NewAUDataForm.h"
 #include "NewDeviceDataForm.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
   AUDataFormOpeners().ChooseDevice = [](QWidget* owner) { return SelectTestDevice(owner); };
   AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) { return OpenAUEntryDialog(owner, auId); };
   hooks.OpenAUEntry = [](TfrmMain& main, int32_t auId) { OpenAUEntryDialog(&main, auId); };
+  AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t auId, TDateTime date) {
+    return OpenGlueBadgeSelect(owner, auId, date, true);
+  };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };

@@ -13,6 +13,11 @@
 
 TfrmNewAUDataForm* frmNewAUDataForm = nullptr;
 
+TAUEntryOpeners& AUEntryOpeners() {
+  static TAUEntryOpeners openers;
+  return openers;
+}
+
 namespace {
 
 // Runs handler on a double-click into control (the read-only VIN field).
@@ -155,10 +160,10 @@ void TfrmNewAUDataForm::createComponents() {
   btnAbbrechen->setObjectName("btnAbbrechen");
   btnAbbrechen->setGeometry(817, 422, 85, 25);
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  // Saving comes with the OK handler; until then nothing can be stored here.
-  btnOk->setEnabled(false);
-  BitBtn1->setEnabled(false);
-  BitBtn2->setEnabled(false);
+  // Without the picker the buttons that open it would do nothing.
+  const bool canPick = static_cast<bool>(AUEntryOpeners().PickVehicle);
+  BitBtn1->setEnabled(canPick);
+  BitBtn2->setEnabled(canPick);
 
   setTabOrder(memComment, btnOk);
   setTabOrder(btnOk, btnAbbrechen);
@@ -219,6 +224,7 @@ void TfrmNewAUDataForm::createResultFields(QWidget* area) {
 
 void TfrmNewAUDataForm::connectHandlers() {
   connect(btnAbbrechen, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+  ConnectHandler(btnOk, &QPushButton::clicked, this, &TfrmNewAUDataForm::btnOkClick);
   ConnectHandler(rbKFZ, &TRadioButton::OnClick, this, &TfrmNewAUDataForm::rbKFZClick);
   ConnectHandler(rbMotorCycle, &TRadioButton::OnClick, this, &TfrmNewAUDataForm::rbKFZClick);
   ConnectHandler(cbxNoRegistration, &TCheckBox::OnClick, this, &TfrmNewAUDataForm::cbxNoRegistrationClick);
@@ -479,7 +485,28 @@ void TfrmNewAUDataForm::ShowIncompleteFields() {
 // --- Vehicle fields ---------------------------------------------------------------
 
 void TfrmNewAUDataForm::BitBtn1Click() {
-  // The vehicle picker joins with the OK handler.
+  if (edtLicensePlate->isEnabled()) edtLicensePlate->setFocus();
+  const auto& pick = AUEntryOpeners().PickVehicle;
+  if (!pick || !pick(this, PickedVehicle, rbMotorCycle->isChecked() ? 1 : 2)) {
+    if (!pick) MessageDlg("Formular konnte nicht erstellt werden.", mtError, mbOK);
+    return;
+  }
+  if (PickedVehicle.ID == 0) return;
+  const TVehicle& vehicle = PickedVehicle;
+  cbxNoRegistration->setChecked(vehicle.HasNoRegistration);
+  cbxNoEmissionCode->setChecked(vehicle.HasNoEmissionCode);
+  edtLicensePlate->setText(vehicle.HasNoRegistration ? QString() : QString::fromStdString(vehicle.LicensePlate));
+  edtVin->setText(QString::fromStdString(VINListText(vehicle.VINs)));
+  VINEntries = vehicle.VINs;
+  edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
+  edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
+  edtEmissionCode->setText(QString::fromStdString(vehicle.EmissionCode));
+  dtpInitialRegistration->setDate(
+      DateToQDate(int(vehicle.InitialRegistration) > int(k1920) ? vehicle.InitialRegistration : Date()));
+  SelectVehicleType(vehicle.VehicleGroupID, false);
+  cbVehicleGroupChange();
+  DataChanged = 0;
+  VehiclePicked = true;
 }
 
 void TfrmNewAUDataForm::edtLicensePlateChange() {
@@ -544,7 +571,7 @@ void TfrmNewAUDataForm::cbxNoRegistrationClick() {
   const bool ticked = cbxNoRegistration->isChecked();
   edtLicensePlate->clear();
   edtLicensePlate->setEnabled(!ticked);
-  BitBtn1->setEnabled(!ticked);
+  BitBtn1->setEnabled(!ticked && AUEntryOpeners().PickVehicle);
   SetLabelColor(lblLicensePlate, clWindowText);
   SetControlColor(edtLicensePlate, ticked ? clSilver : clWhite);
 }

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class TfrmNewAUDataForm : public TVumoForm {
   static std::string VINListText(const VINList& list);
   bool CheckRequiredFields();
   void ShowIncompleteFields();
+  void btnOkClick();
   void BitBtn1Click();
   void edtLicensePlateChange();
   void edtLicensePlateExit();
@@ -259,10 +261,51 @@ class TfrmNewAUDataForm : public TVumoForm {
   void SetLabelColor(QLabel* label, TColor color);
   bool AnyTicked(const std::vector<TCheckBox*>& points) const;
 
+  // Saving. How the vehicle of the entry is found or made.
+  struct TVehicleMatch {
+    enum { Use, InsertNew, Regroup } action = Use;
+    int32_t vehicleId = 0;  // Use and Regroup: the stored vehicle
+  };
+  // The eight checks of OK with their messages; false ends the attempt.
+  bool ValidateEntries();
+  // The badge month and year, where they make the validity, can be read.
+  bool BadgeValidityReadable() const;
+  // Finds the entry's vehicle, asking the picker where several match; false
+  // ends the attempt. Writes nothing.
+  bool MatchVehicle(TVehicleMatch& match);
+  // Carries out the match: the vehicle row written where it must be, then
+  // loaded into EnteredAU; false when a step failed.
+  bool WriteVehicle(const TVehicleMatch& match);
+  // The AU as entered, on a copy of the loaded one when editing.
+  void BuildAU();
+  void SetTestPointBits(TAU& au) const;
+  TDateTime EnteredPlateUntil(const TAU& au) const;
+  void StoreNewAU(const TVehicleMatch& match);
+  void StoreEditedAU(const TVehicleMatch& match);
+  // The glue seal for the AU auId: true when it was booked; false when it is
+  // still missing. pickerFailed tells that the picker could not be created.
+  bool BookGlueSeal(int32_t auId, TDateTime date, bool& pickerFailed);
+  std::string PlateText() const;
+
   std::vector<TFunctionBox> functionBoxes_;
   std::vector<QGroupBox*> testBoxes_;  // all nine boxes
   bool formShown_ = false;
+  bool glueSealBooked_ = false;  // an earlier attempt of this edit booked the seal
 };
+
+// What the entry dialog opens of other windows; installed by the program.
+struct TAUEntryOpeners {
+  // The vehicle picker (mode 1 motorcycles, 2 cars) and the same picker
+  // limited to the vehicles ids; they fill vehicle (ID 0: none picked) and
+  // give false when the picker could not be created. Without PickVehicle the
+  // picker buttons stay disabled.
+  std::function<bool(QWidget* owner, TVehicle& vehicle, int mode)> PickVehicle;
+  std::function<bool(QWidget* owner, TVehicle& vehicle, const std::vector<int32_t>& ids)> PickVehicleAmong;
+  // The glue seal picker for the AU auId issued on date: its modal result
+  // (mrOk booked, mrNone not created). Without it the seal stays missing.
+  std::function<int(QWidget* owner, int32_t auId, TDateTime date)> SelectGlueBadge;
+};
+TAUEntryOpeners& AUEntryOpeners();
 
 extern TfrmNewAUDataForm* frmNewAUDataForm;
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 class AuEntryTest : public AuListTest {
- protected:
+ public:
   AuEntryTest() {
     TDBToolkit db;
     EXPECT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1), (2, 2)"));

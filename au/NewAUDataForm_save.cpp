@@ -1,0 +1,402 @@
+// The AU entry dialog's OK: the checks, the vehicle of the entry found or
+// made, the AU built from the controls and stored once, the glue seal, and
+// the old vehicle removed once nothing refers to it.
+#include "NewAUDataForm.h"
+
+#include "DateConvert.h"
+#include "DateTime.h"
+#include "Strings.h"
+#include "Tbitoolkit.h"
+#include "Tgluebadge.h"
+#include "Tvumoconfiguration.h"
+#include "Vumofunctions.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+constexpr char kNoRegistration[] = "keine Zulassung";
+constexpr char kInsertFailed[] = "Eintragen der AU fehlgeschlagen.";
+constexpr char kUpdateFailed[] = "Die Aktualisierung der AU Daten schlug fehl.";
+constexpr char kNoGlueSeal[] = "Es sind keine KFZ-Klebesiegel verfügbar.";
+constexpr char kNotCreated[] = "Formular konnte nicht erstellt werden.";
+
+bool GlueSealForEveryAU() { return StrToIntDef(GetConfigValue("EnableGlueBadge"), 0) & 2; }
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// Where a ticked test point adds its bits.
+enum class TWhen { Always, NIOChosen, MILShown };
+
+}  // namespace
+
+std::string TfrmNewAUDataForm::PlateText() const {
+  return cbxNoRegistration->isChecked() ? kNoRegistration : Text(edtLicensePlate);
+}
+
+// --- Checks -------------------------------------------------------------------------
+
+bool TfrmNewAUDataForm::BadgeValidityReadable() const {
+  if (edtBadgeMonth->isHidden() || IsGuideline5()) return true;
+  const int month = StrToIntDef(Text(edtBadgeMonth), 0);
+  // A missing year of a car is told by its own check.
+  const bool yearTold = cbBadgeYear->currentIndex() < 0 && rbKFZ->isChecked();
+  const bool year = StrToIntDef(cbBadgeYear->currentText().toStdString(), -1) >= 0 || yearTold;
+  return month >= 1 && month <= 12 && year;
+}
+
+bool TfrmNewAUDataForm::ValidateEntries() {
+  bool complete = CheckRequiredFields();
+  // A month or year that makes no date is refused here, before anything is
+  // written.
+  if (!BadgeValidityReadable()) {
+    SetLabelColor(lblPlateUntil, clRed);
+    complete = false;
+  }
+  if (!complete) {
+    MessageDlg("Bitte füllen Sie alle benötigten Felder aus.", mtInformation, mbOK);
+    return false;
+  }
+  if (!NIOHasDefect() &&
+      MessageDlg("Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem "
+                 "akzeptiert werden?",
+                 mtInformation, mbYesNo) == mrNo)
+    return false;
+  const bool defect = HasMarkedDefect();
+  if (rbPassed->isChecked() && defect) {
+    MessageDlg("Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur "
+               "bestanden\" aus.",
+               mtInformation, mbOK);
+    return false;
+  }
+  if (rbDontPassed->isChecked() && !defect) {
+    const std::string question =
+        IsReadyCheckMarked()
+            ? std::string("Sie haben Funktionsprüfung n.i.O. ausgewählt und Prüfpunkt \"Prüfbereitschaft\" markiert.") +
+                  "\r\nDas Gesamtergebnis ist \"nicht bestanden\"." + "\r\n" +
+                  "\r\nDer Prüfpunkt \"Prüfbereitschaft\" wird nicht als AU-Mangel gewertet. Sollte ausschließlich "
+                  "dieser Punkt ausgewählt worden sein, so ist \"bestanden\" auszuwählen." +
+                  "\r\n" + "\r\nIst die AU wirklich \"nicht bestanden\"?" + "\r\n" +
+                  "\r\n\"Ja\"\tAU nicht bestanden" + "\r\n\"Nein\"\tEingabe fortführen" + "\r\n" +
+                  "\r\nHinweis: Nach dem 01.01.2006, entscheidet das Ergebnis des Prüfbereitschaftstests, ob "
+                  "zusätzlich eine Funktionsprüfung Abgas (Endrohrmessung) durchgeführt werden muss."
+            : "Es wurde \"nicht bestanden\" ausgewählt, obwohl kein Mangel angegeben wurde.\r\n\r\nSoll die Eingabe "
+              "trotzdem akzeptiert werden?";
+    if (MessageDlg(question, mtInformation, mbYesNo) != mrYes) return false;
+  }
+  if (rbPassedAfterRepair->isChecked() && !defect) {
+    MessageDlg(IsReadyCheckMarked()
+                   ? "Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.\r\n\r\n"
+                     "Hinweis: Der Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte "
+                     "ausschließlich dieser Punkt ausgewählt worden sein, so ist \"bestanden\" auszuwählen."
+                   : "Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.",
+               mtInformation, mbOK);
+    return false;
+  }
+  if ((rbPassed->isChecked() || rbPassedAfterRepair->isChecked()) && rbPlateAssignedNo->isChecked() &&
+      MessageDlg("Sind Sie sicher, dass auf dem Prüfnachweis kein AU-Nachweissiegel verklebt wurde?", mtConfirmation,
+                 mbYesNo) == mrNo)
+    return false;
+  if (cbBadgeYear->currentIndex() < 0 && rbKFZ->isChecked() && !IsGuideline5()) {
+    MessageDlg("Bitte geben Sie ein korrektes Plakettenjahr an.", mtInformation, mbOK);
+    cbBadgeYear->setFocus();
+    return false;
+  }
+  if (cbPerson->currentIndex() < 0) {
+    MessageDlg("Bitte wählen Sie einen Prüfer aus.", mtInformation, mbOK);
+    cbPerson->setFocus();
+    return false;
+  }
+  return true;
+}
+
+// --- The vehicle ----------------------------------------------------------------------
+
+bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
+  const int32_t group = SelectedGroupID();
+  const std::string firstRegistration = DBDateText(QDateToDate(dtpInitialRegistration->date()));
+  bool search = true;
+  if (DataChanged == 1) {
+    VehiclePicked = false;
+    if (!(VINEntries == LoadedAU.Vehicle.VINs)) search = false;
+  }
+  match = TVehicleMatch();
+  if (search) {
+    AUDB.FindVehiclesByVINList(&FoundVehicles, Text(edtLicensePlate), VINEntries, firstRegistration, Text(edtKBA2),
+                               Text(edtKBA3), group, "", -1, Text(edtEmissionCode));
+    if (FoundVehicles.size() == 1) match.vehicleId = FoundVehicles.front().ID;
+  }
+  if (FoundVehicles.empty()) {
+    if (search) {
+      FoundVehicles.clear();
+      // A vehicle stored without its group (8) is taken and given the group.
+      if (rbKFZ->isChecked())
+        AUDB.FindVehiclesByVINList(&FoundVehicles, PlateText(), LoadedAU.Vehicle.VINs, firstRegistration,
+                                   Text(edtKBA2), Text(edtKBA3), 8, "", -1, Text(edtEmissionCode));
+    }
+    if (FoundVehicles.empty()) {
+      match.action = TVehicleMatch::InsertNew;
+    } else {
+      match.action = TVehicleMatch::Regroup;
+      match.vehicleId = FoundVehicles.front().ID;
+    }
+  } else if (FoundVehicles.size() > 1) {
+    if (DataChanged == 1 || VehiclePicked) {
+      std::vector<int32_t> ids;
+      for (const TVehicle& vehicle : FoundVehicles) ids.push_back(vehicle.ID);
+      PickedVehicle.ID = 0;
+      const auto& pick = AUEntryOpeners().PickVehicleAmong;
+      if (!pick || !pick(this, PickedVehicle, ids)) {
+        if (!pick) MessageDlg(kNotCreated, mtError, mbOK);
+        return false;
+      }
+      match.vehicleId = PickedVehicle.ID;
+      if (match.vehicleId == 0) {
+        MessageDlg("Bitte wählen Sie ein Fahrzeug aus.", mtInformation, mbOK);
+        return false;
+      }
+      DataChanged = 0;
+    } else {
+      match.vehicleId = LoadedAU.Vehicle.ID;
+    }
+  }
+  return true;
+}
+
+bool TfrmNewAUDataForm::WriteVehicle(const TVehicleMatch& match) {
+  int32_t vehicleId = match.vehicleId;
+  if (match.action == TVehicleMatch::InsertNew) {
+    EnteredVehicle = TVehicle();
+    EnteredVehicle.LicensePlate = PlateText();
+    EnteredVehicle.VINs = VINEntries;
+    EnteredVehicle.KBA2 = Text(edtKBA2);
+    EnteredVehicle.KBA3 = Text(edtKBA3);
+    EnteredVehicle.VehicleGroupID = SelectedGroupID();
+    EnteredVehicle.HasNoEmissionCode = cbxNoEmissionCode->isChecked();
+    EnteredVehicle.HasNoRegistration = cbxNoRegistration->isChecked();
+    EnteredVehicle.EmissionCode = Text(edtEmissionCode);
+    EnteredVehicle.InitialRegistration = QDateToDate(dtpInitialRegistration->date());
+    if (!EnteredVehicle.InsertRecord()) return false;
+    vehicleId = EnteredVehicle.ID;
+  } else if (match.action == TVehicleMatch::Regroup) {
+    EnteredVehicle = TVehicle();
+    EnteredVehicle.ID = match.vehicleId;
+    if (!EnteredVehicle.Load()) return false;
+    EnteredVehicle.VehicleGroupID = SelectedGroupID();
+    if (!EnteredVehicle.UpdateRecord()) return false;
+  }
+  // No AU is ever stored without its vehicle.
+  if (vehicleId == 0) return false;
+  EnteredAU.AU.VehicleID = vehicleId;
+  EnteredAU.Vehicle = TVehicle();
+  EnteredAU.Vehicle.ID = vehicleId;
+  return EnteredAU.Vehicle.Load();
+}
+
+// --- The AU ---------------------------------------------------------------------------
+
+void TfrmNewAUDataForm::SetTestPointBits(TAU& au) const {
+  struct TPointBits {
+    std::initializer_list<int32_t> groups;
+    TWhen when;
+    const TRadioButton* nio;
+    const TCheckBox* point;
+    uint32_t bits;
+  };
+  constexpr uint32_t fc = 0x4000;   // every function-check defect
+  constexpr uint32_t obd = 0x100000;  // readiness, fault memory, no communication
+  const TPointBits table[] = {
+      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_IdleRPM_KOUK, 0x1 | fc},
+      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_IgnitionTiming_KOUK, 0x4 | fc},
+      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_CloseAngle_KOUK, 0x8 | fc},
+      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_IdleCO_KOUK, 0x10 | fc},
+      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IdleRPM_KOGK, 0x1 | fc},
+      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IgnitionTiming_KOGK, 0x4 | fc},
+      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IdleCO_KOGK, 0x10 | fc},
+      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IncIdleLambda_KOGK, 0x2 | fc},
+      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IncIdleCO_KOGK, 0x40 | fc},
+      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_CircleCheck_KOGK, 0x80 | fc},
+      {{3}, TWhen::Always, nullptr, cb_FC_ReadyCheck_KOGK_OBD, 0x100 | fc | obd},
+      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_IdleRPM_KOGK_OBD, 0x1 | fc},
+      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_IncIdleLambda_KOGK_OBD, 0x2 | fc},
+      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_IncIdleCO_KOGK_OBD, 0x40 | fc},
+      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_Sond_KOGK_OBD, 0x200000 | fc},
+      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_ErrorMemory_KOGK_OBD, 0x200 | fc | obd},
+      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_CommInterrupt_KOGK_OBD, 0x400000 | fc | obd},
+      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_IdleRPM_KD35, 0x1 | fc},
+      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_Regulation_KD35, 0x400 | fc},
+      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_Opacity_KD35, 0x800 | fc},
+      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_AccTime_KD35, 0x1000 | fc},
+      {{6, 7}, TWhen::Always, nullptr, cb_FC_CheckReady_KD35_OBD, 0x100 | fc | obd},
+      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_IdleRPM_KD35_OBD, 0x1 | fc},
+      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_Regulation_KD35_OBD, 0x400 | fc},
+      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_Opacity_KD35_OBD, 0x800 | fc},
+      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_AccTime_KD35_OBD, 0x1000 | fc},
+      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_ErrorMemory_KD35_OBD, 0x200 | fc | obd},
+      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_CommInterrupt_KD35_OBD, 0x400000 | fc | obd},
+      {{3, 6, 7}, TWhen::NIOChosen, rb_VC_NIO_KOGK_OBD, cb_VC_CLEngine_KOGK_OBD, 0x20000 | 0x2000},
+      {{3, 6, 7}, TWhen::NIOChosen, rb_VC_NIO_KOGK_OBD, cb_VC_StatusLamp_KOGK_OBD, 0x80000 | 0x2000},
+      {{3, 6, 7}, TWhen::NIOChosen, rb_VC_NIO_KOGK_OBD, cb_VC_ControlLamp_KOGK_OBD, 0x40000 | 0x2000},
+      {{1, 2, 4, 5}, TWhen::MILShown, nullptr, gb_VC_Standart_cbxSichtpruefungMIL, 0x2000 | 0x20000},
+      {{100}, TWhen::NIOChosen, rb_FC_NIO_MCUK, cb_FC_IdleRPM_MCUK, 0x1 | fc},
+      {{100}, TWhen::NIOChosen, rb_FC_NIO_MCUK, cb_FC_IdleCO_MCUK, 0x10 | fc},
+      {{101}, TWhen::NIOChosen, rb_FC_NIO_MCGK, cb_FC_IncIdleRPM_MCGK, 0x20 | fc},
+      {{101}, TWhen::NIOChosen, rb_FC_NIO_MCGK, cb_FC_IncIdleCO_MCGK, 0x40 | fc},
+  };
+  const int32_t group = SelectedGroupID();
+  const bool milShown = !gb_VC_Standart_cbxSichtpruefungMIL->isHidden();
+  for (const TPointBits& row : table) {
+    if (std::find(row.groups.begin(), row.groups.end(), group) == row.groups.end()) continue;
+    const bool read = row.when == TWhen::Always || (row.when == TWhen::NIOChosen && row.nio->isChecked()) ||
+                      (row.when == TWhen::MILShown && milShown);
+    if (read && row.point->isChecked()) au.SetResultBits(row.bits);
+  }
+  if (group == 1 || group == 2 || group == 4 || group == 5)
+    au.UsingErsatzverfahren = milShown;
+  else if (group == 3 || group == 6 || group == 7)
+    au.UsingErsatzverfahren = !rbVisualCheckIO->isHidden();
+}
+
+TDateTime TfrmNewAUDataForm::EnteredPlateUntil(const TAU& au) const {
+  const bool g5 = IsGuideline5();
+  if (!edtBadgeMonth->isHidden() && !g5)
+    return EncodeDate(StrToIntDef(cbBadgeYear->currentText().toStdString(), 0), StrToIntDef(Text(edtBadgeMonth), 0),
+                      1);
+  if (g5) {
+    const int years = pnlAuTimeLf5->isHidden() ? 0 : StrToIntDef(Text(edtAuTimeLf5), 0);
+    return EncodeDate(YearOf(au.AUDate) + years, MonthOf(au.AUDate), 1);
+  }
+  return NextDueDate(SelectedGroupID(), au.AUResult != 0, au.AUDate);
+}
+
+void TfrmNewAUDataForm::BuildAU() {
+  TAU& au = EnteredAU.AU;
+  // An edit keeps what the dialog does not show (the measurement above all);
+  // the defect bits and the findings are those of this entry alone.
+  au = EditAUID != 0 ? LoadedAU.AU : TAU();
+  au.ClearResultBits();
+  au.UsingErsatzverfahren = false;
+  au.IncompleteMask = 0;
+  au.Deleted = 0;
+  SetTestPointBits(au);
+  au.AUDate = QDateToDate(dtpAUDate->date());
+  au.InspectorID = cbPerson->currentData().toInt();
+  au.Comment = memComment->toPlainText().toStdString();
+  au.Guideline = cbGuideline->currentData().toInt();
+  if (rbDontPassed->isChecked()) au.AUResult = 0;
+  if (rbPassed->isChecked()) au.AUResult = 1;
+  if (rbPassedAfterRepair->isChecked()) au.AUResult = 2;
+  if (rbPlateAssignedNo->isChecked()) au.PlateAssigned = 0;
+  if (rbPlateAssignedYes->isChecked()) au.PlateAssigned = 1;
+  if (rbPlateAssignedStVA->isChecked()) au.PlateAssigned = 2;
+  au.PlateUntil = EnteredPlateUntil(au);
+}
+
+// --- Storing --------------------------------------------------------------------------
+
+bool TfrmNewAUDataForm::BookGlueSeal(int32_t auId, TDateTime date, bool& pickerFailed) {
+  pickerFailed = false;
+  bool queryOk = true;
+  const TDBRowList free = TBIToolkit().GetFreeGlueBadges(true, &queryOk);
+  if (free.empty()) {
+    if (queryOk) MessageDlg(kNoGlueSeal, mtInformation, mbOK);
+    return false;
+  }
+  const auto& select = AUEntryOpeners().SelectGlueBadge;
+  if (!select) return false;
+  const int result = select(this, auId, date);
+  pickerFailed = result == mrNone;
+  return result == mrOk;
+}
+
+void TfrmNewAUDataForm::StoreNewAU(const TVehicleMatch& match) {
+  TAU& au = EnteredAU.AU;
+  EnteredAU.Vehicle.VINs = VINEntries;
+  {
+    // The vehicle and the AU with its badge are stored together or not at all.
+    TDBTransaction transaction;
+    const bool stored = transaction.Started() && WriteVehicle(match) &&
+                        AUDB.InsertAUInfo(EnteredAU, false) == TAUToolkit::rcOk && transaction.Commit();
+    if (!stored) {
+      transaction.Rollback();
+      au.ID = 0;
+      au.VehicleID = 0;
+      MessageDlg(kInsertFailed, mtError, mbOK);
+      return;
+    }
+  }
+  // From here on the AU is stored: the dialog closes whatever the glue seal
+  // step gives, so that no second OK stores it again.
+  if (GlueSealForEveryAU() && SelectedGroupID() < 100) {
+    bool pickerFailed = false;
+    if (!BookGlueSeal(au.ID, au.AUDate, pickerFailed)) {
+      au.IncompleteMask |= imGlueBadgeMissing;
+      const bool marked = au.UpdateRecord();
+      if (pickerFailed) MessageDlg(kNotCreated, mtError, mbOK);
+      if (!marked) MessageDlg(kUpdateFailed, mtError, mbOK);
+    }
+  }
+  setModalResult(mrOk);
+}
+
+void TfrmNewAUDataForm::StoreEditedAU(const TVehicleMatch& match) {
+  TAU& au = EnteredAU.AU;
+  au.ID = EditAUID;
+  au.IncompleteSurvey = LoadedAU.AU.IncompleteSurvey;
+  if ((LoadedAU.AU.IncompleteMask & imGlueBadgeMissing) && !glueSealBooked_) {
+    bool booked = false;
+    if (GlueSealForEveryAU()) {
+      bool pickerFailed = false;
+      booked = BookGlueSeal(EditAUID, au.AUDate, pickerFailed);
+      if (pickerFailed) {
+        MessageDlg(kNotCreated, mtError, mbOK);
+        return;
+      }
+    }
+    glueSealBooked_ = booked;
+    if (!booked) au.IncompleteMask |= imGlueBadgeMissing;
+  }
+
+  // The vehicle, the seal's date, the AU and the removal of a vehicle left
+  // without records are stored together or not at all.
+  TDBTransaction transaction;
+  bool stored = transaction.Started() && WriteVehicle(match);
+  if (stored) {
+    TGlueBadge seal;
+    seal.AUID = EditAUID;
+    if (seal.FindByAUID() && int(seal.BadgeDate) != int(au.AUDate)) {
+      seal.BadgeDate = au.AUDate;
+      stored = seal.UpdateBadge();
+    }
+  }
+  stored = stored && AUDB.UpdateAU(au) == TAUToolkit::rcOk;
+  const int32_t oldVehicle = LoadedAU.AU.VehicleID;
+  if (stored && oldVehicle != 0 && AUDB.CountVehicleRecords(oldVehicle) == 0) {
+    // Its extension row and VINs may be missing; only a failing statement counts.
+    stored = PersonDB.Exec("DELETE FROM Vehicle WHERE ID = ?", {oldVehicle}) &&
+             PersonDB.Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {oldVehicle}) &&
+             PersonDB.Exec("DELETE FROM VINs WHERE id_vehicle = ?", {oldVehicle});
+  }
+  if (!(stored && transaction.Commit())) {
+    transaction.Rollback();
+    MessageDlg(kUpdateFailed, mtError, mbOK);
+    return;
+  }
+  setModalResult(mrOk);
+}
+
+void TfrmNewAUDataForm::btnOkClick() {
+  // Every attempt starts afresh: nothing of an earlier one that ended early
+  // is carried over.
+  EnteredAU = TAUInfo();
+  FoundVehicles.clear();
+  if (!ValidateEntries()) return;
+  TVehicleMatch match;
+  if (!MatchVehicle(match)) return;
+  BuildAU();
+  if (EditAUID == 0)
+    StoreNewAU(match);
+  else
+    StoreEditedAU(match);
+}

@@ -1,0 +1,595 @@
+// OK in the AU entry dialog: the checks, the vehicle found or made, the
+// defect bits and validity, new and edited AUs, the glue seal and the old
+// vehicle removed.
+#include "AuEntryTestSupport.h"
+#include "GlueBadgeSelectForm.h"
+#include "Strings.h"
+#include "TFrmMultiFin.h"
+#include "Tbitoolkit.h"
+#include "Tgluebadge.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char kFill[] = "Bitte füllen Sie alle benötigten Felder aus.";
+const char kNIOWithoutDefect[] =
+    "Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem akzeptiert "
+    "werden?";
+const char kFailedWithoutDefect[] =
+    "Es wurde \"nicht bestanden\" ausgewählt, obwohl kein Mangel angegeben wurde.\r\n\r\nSoll die Eingabe trotzdem "
+    "akzeptiert werden?";
+const char kNoGlueSeal[] = "Es sind keine KFZ-Klebesiegel verfügbar.";
+
+class AUEntrySave : public AuEntryTest {
+ protected:
+  ~AUEntrySave() override { AUEntryOpeners() = {}; }
+
+  static int Count(const std::string& table) {
+    TDBRowList rows;
+    TDBToolkit().Select("SELECT COUNT(*) AS n FROM " + table, rows);
+    return rows.empty() ? -1 : StrToInt(rows[0]["n"]);
+  }
+  static AnsiStringHash Row(const std::string& sql, const TSQLParams& params = {}) {
+    TDBRowList rows;
+    TDBToolkit().Select(sql, rows, params);
+    return rows.empty() ? AnsiStringHash{} : rows.front();
+  }
+  // AddAU's VINs made long enough to pass the dialog's check.
+  static void LengthenVINs() { ASSERT_TRUE(TDBToolkit().Exec("UPDATE VINs SET vin = vin || '0000000000'")); }
+  static AnsiStringHash LastAU() { return Row("SELECT * FROM AUs ORDER BY ID DESC LIMIT 1"); }
+
+  // The VIN editor opened by the user, the VIN added and the editor closed.
+  void EnterVIN(TfrmNewAUDataForm& f, const std::string& vin) {
+    responder.AnswerForm([vin](QDialog& form) {
+      auto& editor = static_cast<TfrmMultiFIN&>(form);
+      editor.edtNewFIN->setText(QString::fromStdString(vin));
+      editor.btnAdd->click();
+      editor.close();
+    });
+    f.btnMultiVIN->click();
+  }
+  // A car that passes every check: plate, one VIN, the key numbers, a group
+  // and a first registration.
+  void FillCar(TfrmNewAUDataForm& f, int groupIndex = 1, const std::string& plate = "HH-XY 12") {
+    f.edtLicensePlate->setFocus();
+    QTest::keyClicks(f.edtLicensePlate, QString::fromStdString(plate));
+    EnterVIN(f, "WVWZZZ1JZXW000001");
+    f.edtKBA2->setText("0603");
+    f.edtKBA3->setText("123");
+    UserSetsDate(f.dtpInitialRegistration, 2015, 3, 1);
+    Choose(f.cbVehicleGroup, groupIndex);
+  }
+  // The glue seal picker as the program installs it.
+  static void InstallGluePicker() {
+    AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t auId, TDateTime date) {
+      return OpenGlueBadgeSelect(owner, auId, date, true);
+    };
+  }
+  static void ReceiveSeal(int32_t number) {
+    TGlueBadge seal;
+    seal.Count = 1;
+    seal.NumberPrefix = "K-LM";
+    seal.BadgeNumber = number;
+    seal.BadgeReasonID = 11;
+    seal.BadgeDate = EncodeDate(2019, 1, 5);
+    ASSERT_TRUE(TBIToolkit().BookBadges(seal));
+  }
+  // The vehicle picker limited to ids: it records the ids and picks pick.
+  void InstallVehiclePicker(int32_t pick) {
+    AUEntryOpeners().PickVehicleAmong = [this, pick](QWidget*, TVehicle& vehicle, const std::vector<int32_t>& ids) {
+      pickerIds.push_back(ids);
+      if (pick != 0) {
+        vehicle.ID = pick;
+        vehicle.Load();
+      }
+      return true;
+    };
+  }
+  std::vector<std::vector<int32_t>> pickerIds;
+};
+
+// --- New AUs ------------------------------------------------------------------------
+
+TEST_F(AUEntrySave, ANewCarNoStoredVehicleMatchesIsStoredWithANewVehicle) {
+  AddAU({.plate = "HH-XY 12"});  // same plate, other VIN: still a new vehicle
+  const int result = Open(0, [&](TfrmNewAUDataForm& f) {
+    FillCar(f);
+    f.memComment->setPlainText("Kat neu");
+    Click(f.btnOk);
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(responder.Boxes().empty()) << BoxTexts().front();
+  EXPECT_EQ(Count("Vehicle"), 2);
+  const AnsiStringHash au = LastAU();
+  const AnsiStringHash vehicle = Row("SELECT * FROM Vehicle WHERE ID = ?", {au.at("VehicleID")});
+  EXPECT_EQ(vehicle.at("LicensePlate"), "HH-XY 12");
+  EXPECT_EQ(vehicle.at("KBA2"), "0603");
+  EXPECT_EQ(vehicle.at("KBA3"), "123");
+  EXPECT_EQ(vehicle.at("VehicleGroupID"), "2");
+  EXPECT_EQ(vehicle.at("InitialRegistration"), "2015-03-01");
+  EXPECT_EQ(Row("SELECT vin, type FROM VINs WHERE id_vehicle = ?", {au.at("VehicleID")}),
+            (AnsiStringHash{{"vin", "WVWZZZ1JZXW000001"}, {"type", "1"}}));
+  EXPECT_EQ(au.at("AUDate"), "2019-06-14");
+  EXPECT_EQ(au.at("InspectorID"), "1");
+  EXPECT_EQ(au.at("AUResult"), "1");
+  EXPECT_EQ(au.at("PlateAssigned"), "1");
+  EXPECT_EQ(au.at("PlateUntil"), "2021-06-01");
+  EXPECT_EQ(au.at("AUResultBitMask"), "0");
+  EXPECT_EQ(au.at("IncompleteSurvey"), "0");
+  EXPECT_EQ(au.at("IncompleteMask"), "0");
+  EXPECT_EQ(au.at("Guideline"), "4");
+  EXPECT_EQ(au.at("Comment"), "Kat neu");
+  EXPECT_EQ(Row("SELECT BadgeTypeID, Count, BadgeReasonID FROM BadgesInventory"),
+            (AnsiStringHash{{"BadgeTypeID", "2"}, {"Count", "-1"}, {"BadgeReasonID", "7"}}));
+}
+
+TEST_F(AUEntrySave, NoRegistrationStoresTheVehicleAsKeineZulassung) {
+  Open(0, [&](TfrmNewAUDataForm& f) {
+    FillCar(f, 1, "");
+    Click(f.cbxNoRegistration);
+    Click(f.btnOk);
+  });
+  EXPECT_EQ(Row("SELECT LicensePlate FROM Vehicle").at("LicensePlate"), "keine Zulassung");
+}
+
+struct TCheckCase {
+  const char* name;
+  std::function<void(TfrmNewAUDataForm&)> act;  // on a car that passes every check
+  std::vector<int> answers;
+  Strings boxes;
+};
+void PrintTo(const TCheckCase& c, std::ostream* os) { *os << c.name; }
+
+const TCheckCase kCheckCases[] = {
+    {"KeyNumberMissing", [](TfrmNewAUDataForm& f) { f.edtKBA3->clear(); }, {}, {kFill}},
+    {"Month0", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("0"); }, {}, {kFill}},
+    {"Month13", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("13"); }, {}, {kFill}},
+    {"NIOWithoutDefectNo",
+     [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rb_FC_NIO_KOGK); }, {mrNo}, {kNIOWithoutDefect}},
+    {"NIOWithoutDefectYesThenFailedWithoutDefect",
+     [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rb_FC_NIO_KOGK); }, {mrYes, mrNo},
+     {kNIOWithoutDefect, kFailedWithoutDefect}},
+    {"PassedWithDefect",
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_KOGK);
+       AuEntryTest::Click(f.cb_FC_IdleCO_KOGK);
+       AuEntryTest::Click(f.rbPassed);
+     },
+     {},
+     {"Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur bestanden\" aus."}},
+    {"FailedWithoutDefect", [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rbDontPassed); }, {mrNo},
+     {kFailedWithoutDefect}},
+    {"FailedWithOnlyTheReadinessCheck",
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Choose(f.cbVehicleGroup, 2);
+       AuEntryTest::Click(f.rb_FC_NIO_KOGK_OBD);
+       AuEntryTest::Click(f.cb_FC_ReadyCheck_KOGK_OBD);
+     },
+     {mrNo},
+     {"Sie haben Funktionsprüfung n.i.O. ausgewählt und Prüfpunkt \"Prüfbereitschaft\" markiert.\r\nDas "
+      "Gesamtergebnis ist \"nicht bestanden\".\r\n\r\nDer Prüfpunkt \"Prüfbereitschaft\" wird nicht als AU-Mangel "
+      "gewertet. Sollte ausschließlich dieser Punkt ausgewählt worden sein, so ist \"bestanden\" "
+      "auszuwählen.\r\n\r\nIst die AU wirklich \"nicht bestanden\"?\r\n\r\n\"Ja\"\tAU nicht bestanden\r\n\"Nein\"\t"
+      "Eingabe fortführen\r\n\r\nHinweis: Nach dem 01.01.2006, entscheidet das Ergebnis des Prüfbereitschaftstests, "
+      "ob zusätzlich eine Funktionsprüfung Abgas (Endrohrmessung) durchgeführt werden muss."}},
+    {"RepairedWithoutDefect", [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rbPassedAfterRepair); }, {},
+     {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde."}},
+    {"RepairedWithOnlyTheReadinessCheck",
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Choose(f.cbVehicleGroup, 5);
+       AuEntryTest::Click(f.rb_FC_NIO_KD35_OBD);
+       AuEntryTest::Click(f.cb_FC_CheckReady_KD35_OBD);
+       AuEntryTest::Click(f.rbPassedAfterRepair);
+     },
+     {},
+     {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.\r\n\r\nHinweis: Der "
+      "Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte ausschließlich dieser Punkt "
+      "ausgewählt worden sein, so ist \"bestanden\" auszuwählen."}},
+    {"PassedWithoutSealNo", [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rbPlateAssignedNo); }, {mrNo},
+     {"Sind Sie sicher, dass auf dem Prüfnachweis kein AU-Nachweissiegel verklebt wurde?"}},
+    {"NoBadgeYear", [](TfrmNewAUDataForm& f) { f.cbBadgeYear->setCurrentIndex(-1); }, {},
+     {"Bitte geben Sie ein korrektes Plakettenjahr an."}},
+    {"NoInspector", [](TfrmNewAUDataForm& f) { f.cbPerson->setCurrentIndex(-1); }, {},
+     {"Bitte wählen Sie einen Prüfer aus."}},
+};
+
+class AUEntryChecks : public AUEntrySave, public ::testing::WithParamInterface<TCheckCase> {};
+
+TEST_P(AUEntryChecks, EndTheAttemptWithTheirMessageAndWriteNothing) {
+  const TCheckCase& c = GetParam();
+  const int result = Open(0, [&](TfrmNewAUDataForm& f) {
+    FillCar(f);
+    c.act(f);
+    for (int answer : c.answers) responder.Answer(answer);
+    Click(f.btnOk);
+    EXPECT_TRUE(f.isVisible()) << "the dialog stays open";
+    if (c.name == std::string("Month13")) EXPECT_TRUE(IsRed(f.lblPlateUntil));
+    Click(f.btnAbbrechen);
+  });
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(BoxTexts(), c.boxes);
+  EXPECT_EQ(Count("Vehicle"), 0);
+  EXPECT_EQ(Count("AUs"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AUEntryChecks, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AUEntrySave, AnsweringYesToTheFailedQuestionStoresAFailWithoutBits) {
+  Open(0, [&](TfrmNewAUDataForm& f) {
+    FillCar(f);
+    Click(f.rbDontPassed);
+    responder.Answer(mrYes);
+    Click(f.btnOk);
+  });
+  EXPECT_EQ(LastAU().at("AUResult"), "0");
+  EXPECT_EQ(LastAU().at("AUResultBitMask"), "0");
+}
+
+// --- Defect bits and the validity -----------------------------------------------
+
+struct TBitsCase {
+  const char* name;
+  int groupIndex;
+  bool motorcycle;
+  std::function<void(TfrmNewAUDataForm&)> act;
+  uint32_t bits;
+  bool ersatz;
+};
+void PrintTo(const TBitsCase& c, std::ostream* os) { *os << c.name; }
+
+// Before 2010 under guideline 5, a car first registered in 2015: the MIL
+// check of groups 2, 4 and 5 is offered.
+void MILOffered(TfrmNewAUDataForm& f) {
+  f.cbGuideline->setCurrentIndex(1);
+  AuEntryTest::UserSetsDate(f.dtpAUDate, 2009, 6, 2);
+  AuEntryTest::Leave(f.dtpAUDate, f.edtKBA2);
+  AuEntryTest::Choose(f.cbVehicleGroup, f.cbVehicleGroup->currentIndex());
+}
+
+const TBitsCase kBitsCases[] = {
+    {"Group1IdleSpeedAndCO", 0, false,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_KOUK);
+       AuEntryTest::Click(f.cb_FC_IdleRPM_KOUK);
+       AuEntryTest::Click(f.cb_FC_IdleCO_KOUK);
+     },
+     0x1 | 0x10 | 0x4000, false},
+    {"Group2TicksUnderIOCountForNothing", 1, false,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_KOGK);
+       AuEntryTest::Click(f.cb_FC_CircleCheck_KOGK);
+       AuEntryTest::Click(f.rb_FC_IO_KOGK);
+     },
+     0, false},
+    {"Group3ReadinessUnderIO", 2, false, [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.cb_FC_ReadyCheck_KOGK_OBD); },
+     0x100 | 0x4000 | 0x100000, false},
+    {"Group3ProbesAndNoCommunication", 2, false,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_KOGK_OBD);
+       AuEntryTest::Click(f.cb_FC_Sond_KOGK_OBD);
+       AuEntryTest::Click(f.cb_FC_CommInterrupt_KOGK_OBD);
+     },
+     0x200000 | 0x400000 | 0x4000 | 0x100000, false},
+    {"Group6FaultMemoryAndLampStatus", 5, false,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_KD35_OBD);
+       AuEntryTest::Click(f.cb_FC_ErrorMemory_KD35_OBD);
+       AuEntryTest::Click(f.rb_VC_NIO_KOGK_OBD);
+       AuEntryTest::Click(f.cb_VC_StatusLamp_KOGK_OBD);
+     },
+     0x200 | 0x4000 | 0x100000 | 0x80000 | 0x2000, false},
+    {"Group4Opacity", 3, false,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_KD35);
+       AuEntryTest::Click(f.cb_FC_Opacity_KD35);
+     },
+     0x800 | 0x4000, false},
+    {"Group4MILShownAndTicked", 3, false,
+     [](TfrmNewAUDataForm& f) {
+       MILOffered(f);
+       AuEntryTest::Click(f.rbVisualCheckNIO);
+       AuEntryTest::Click(f.gb_VC_Standart_cbxSichtpruefungMIL);
+       AuEntryTest::Click(f.rbDontPassed);
+     },
+     0x2000 | 0x20000, true},
+    {"Group5MILShownNotTicked", 4, false,
+     [](TfrmNewAUDataForm& f) {
+       MILOffered(f);
+       AuEntryTest::Click(f.rbVisualCheckNIO);
+     },
+     0, true},
+    {"Motorcycle100IdleCO", 0, true,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_MCUK);
+       AuEntryTest::Click(f.cb_FC_IdleCO_MCUK);
+     },
+     0x10 | 0x4000, false},
+    {"Motorcycle101RaisedIdle", 1, true,
+     [](TfrmNewAUDataForm& f) {
+       AuEntryTest::Click(f.rb_FC_NIO_MCGK);
+       AuEntryTest::Click(f.cb_FC_IncIdleRPM_MCGK);
+       AuEntryTest::Click(f.cb_FC_IncIdleCO_MCGK);
+     },
+     0x20 | 0x40 | 0x4000, false},
+};
+
+class AUEntryBits : public AUEntrySave, public ::testing::WithParamInterface<TBitsCase> {};
+
+TEST_P(AUEntryBits, TheTestPointsOfTheGroupMakeTheDefectBits) {
+  const TBitsCase& c = GetParam();
+  Open(0, [&](TfrmNewAUDataForm& f) {
+    FillCar(f);
+    if (c.motorcycle) Click(f.rbMotorCycle);
+    Choose(f.cbVehicleGroup, c.groupIndex);
+    c.act(f);
+    responder.Answer(mrYes);  // a fail without defect, where asked
+    Click(f.btnOk);
+    EXPECT_FALSE(f.isVisible()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+  });
+  const AnsiStringHash au = LastAU();
+  EXPECT_EQ(StrToInt(au.at("AUResultBitMask")), static_cast<int>(c.bits));
+  EXPECT_EQ(au.at("UsingErsatzverfahren"), c.ersatz ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AUEntryBits, ::testing::ValuesIn(kBitsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AUEntrySave, TheValidityIsTheBadgeMonthTheYearsOrTheNextDueDate) {
+  const struct {
+    const char* name;
+    std::function<void(TfrmNewAUDataForm&)> act;
+    const char* plateUntil;
+  } cases[] = {
+      {"badge month and year", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("9"); }, "2021-09-01"},
+      {"guideline 5.01: years from the AU month",
+       [](TfrmNewAUDataForm& f) {
+         f.cbGuideline->setCurrentIndex(2);
+         Choose(f.cbVehicleGroup, 1);
+         f.edtAuTimeLf5->setText("3");
+       },
+       "2022-06-01"},
+      {"motorcycle passed: due in two years",
+       [](TfrmNewAUDataForm& f) { Click(f.rbMotorCycle); }, "2021-06-01"},
+      {"motorcycle failed: due this month",
+       [](TfrmNewAUDataForm& f) {
+         Click(f.rbMotorCycle);
+         Click(f.rbDontPassed);
+       },
+       "2019-06-01"},
+      {"group 5 without the month field: due in a year",
+       [](TfrmNewAUDataForm& f) {
+         Choose(f.cbVehicleGroup, 4);
+         f.ShowBadgeValidity(false);
+       },
+       "2020-06-01"},
+  };
+  for (const auto& c : cases) {
+    responder.Clear();
+    responder.Answer(mrYes);
+    Open(0, [&](TfrmNewAUDataForm& f) {
+      FillCar(f);
+      c.act(f);
+      Click(f.btnOk);
+    });
+    EXPECT_EQ(LastAU().at("PlateUntil"), c.plateUntil) << c.name;
+  }
+}
+
+// --- The vehicle match --------------------------------------------------------------
+
+TEST_F(AUEntrySave, SeveralMatchingVehiclesAreOfferedInThePicker) {
+  const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-AB 1", .vins = 1});
+  LengthenVINs();
+  const int32_t loaded = StrToInt(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"));
+  // A second vehicle with the same data and VIN, without records of its own.
+  int32_t twin = 0;
+  ASSERT_TRUE(TDBToolkit().InsertGetId("Vehicle",
+                                       {{"LicensePlate", "HH-AB 1"},
+                                        {"KBA2", "0603"},
+                                        {"KBA3", "123"},
+                                        {"VehicleGroupID", "2"},
+                                        {"InitialRegistration", "2015-03-01"}},
+                                       twin));
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)",
+                                {twin, "VIN" + std::to_string(loaded) + "A0000000000"}));
+  const std::string before = Row("SELECT * FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+
+  InstallVehiclePicker(0);
+  Open(id, [&](TfrmNewAUDataForm& f) {
+    f.PickedVehicle.ID = twin;  // an earlier pick is never taken
+    Click(f.btnOk);
+    EXPECT_TRUE(f.isVisible());
+    Click(f.btnAbbrechen);
+  });
+  EXPECT_EQ(BoxTexts(), Strings{"Bitte wählen Sie ein Fahrzeug aus."});
+  EXPECT_EQ(pickerIds, (std::vector<std::vector<int32_t>>{{loaded, twin}}));
+  EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), before);
+
+  // The twin picked: the AU moves to it and the vehicle left without
+  // records goes, with its VINs.
+  InstallVehiclePicker(twin);
+  responder.Clear();
+  EXPECT_EQ(Open(id, [&](TfrmNewAUDataForm& f) { Click(f.btnOk); }), mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{});
+  EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), std::to_string(twin));
+  EXPECT_EQ(Count("Vehicle"), 1);
+  EXPECT_TRUE(Row("SELECT * FROM VINs WHERE id_vehicle = ?", {loaded}).empty());
+  EXPECT_TRUE(Row("SELECT * FROM VehicleExtInfo WHERE VehicleID = ?", {loaded}).empty());
+}
+
+TEST_F(AUEntrySave, AVehicleStoredWithoutGroupIsTakenAndGivenTheEnteredGroup) {
+  const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-G 8", .group = 8});
+  LengthenVINs();
+  const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   EXPECT_EQ(f.cbVehicleGroup->currentIndex(), -1);
+                   Choose(f.cbVehicleGroup, 1);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Count("Vehicle"), 1);
+  EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), vehicle);
+  EXPECT_EQ(Row("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", {vehicle}).at("VehicleGroupID"), "2");
+}
+
+// --- Edited AUs ---------------------------------------------------------------------
+
+TEST_F(AUEntrySave, AnEditStoresWhatWasEnteredAndKeepsWhatTheDialogDoesNotShow) {
+  const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .mask = 0x1 | 0x20, .survey = 1, .result = 0,
+                            .resultBits = 0x1 | 0x4000});
+  LengthenVINs();
+  ASSERT_TRUE(TDBToolkit().Exec("UPDATE AUs SET MeasurementID = 77 WHERE ID = ?", {id}));
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   EXPECT_TRUE(f.cb_FC_IdleRPM_KOUK->isChecked());
+                   Click(f.cb_FC_IdleRPM_KOUK);
+                   Click(f.cb_FC_IdleCO_KOUK);
+                   f.memComment->setPlainText("korrigiert");
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  const AnsiStringHash au = Row("SELECT * FROM AUs WHERE ID = ?", {id});
+  EXPECT_EQ(au.at("AUResultBitMask"), std::to_string(0x10 | 0x4000)) << "the new bits alone";
+  EXPECT_EQ(au.at("MeasurementID"), "77");
+  EXPECT_EQ(au.at("IncompleteMask"), "0");
+  EXPECT_EQ(au.at("IncompleteSurvey"), "1");
+  EXPECT_EQ(au.at("Comment"), "korrigiert");
+  EXPECT_EQ(Count("AUs"), 1);
+}
+
+TEST_F(AUEntrySave, AFailedStoreTellsKeepsTheDialogOpenAndTheNextOKStoresOnlyItsOwnEntry) {
+  // A failing write stands for a full or locked database.
+  const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000});
+  LengthenVINs();
+  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   Click(f.cb_FC_IgnitionTiming_KOUK);
+                   Click(f.btnOk);
+                   EXPECT_TRUE(f.isVisible());
+                   ASSERT_TRUE(TDBToolkit().Exec("DROP TRIGGER refuse"));
+                   Click(f.cb_FC_IdleRPM_KOUK);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{"Die Aktualisierung der AU Daten schlug fehl."});
+  EXPECT_EQ(Row("SELECT AUResultBitMask FROM AUs WHERE ID = ?", {id}).at("AUResultBitMask"),
+            std::to_string(0x4 | 0x4000));
+
+  responder.Clear();
+  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE INSERT ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  EXPECT_EQ(Open(0,
+                 [&](TfrmNewAUDataForm& f) {
+                   FillCar(f);
+                   Click(f.btnOk);
+                   EXPECT_TRUE(f.isVisible());
+                   EXPECT_EQ(Count("Vehicle"), 1) << "nothing of the attempt stays";
+                   ASSERT_TRUE(TDBToolkit().Exec("DROP TRIGGER refuse"));
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{"Eintragen der AU fehlgeschlagen."});
+  EXPECT_EQ(Count("AUs"), 2);
+  EXPECT_EQ(Count("Vehicle"), 2);
+}
+
+// --- The glue seal ------------------------------------------------------------------
+
+TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
+  SetConfig("EnableGlueBadge", "2");
+  const struct {
+    const char* name;
+    int freeSeals;
+    bool installed;
+    std::function<void(QDialog&)> picker;  // none: the picker is not opened
+    bool motorcycle;
+    Strings boxes;
+    bool missing;
+  } cases[] = {
+      {"none free", 0, true, nullptr, false, {kNoGlueSeal}, true},
+      {"seal picked", 1, true,
+       [](QDialog& form) {
+         auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
+         picker.CheckListBox1->SetChecked(0, true);
+         picker.btnOK->click();
+       },
+       false, {}, false},
+      {"picker left with Esc", 1, true, [](QDialog& form) { form.done(mrCancel); }, false, {}, true},
+      {"no picker installed", 1, false, nullptr, false, {}, true},
+      {"motorcycle", 1, true, nullptr, true, {}, false},
+  };
+  for (const auto& c : cases) {
+    responder.Clear();
+    TDBToolkit().Exec("DELETE FROM GlueBadge");
+    for (int i = 0; i < c.freeSeals; ++i) ReceiveSeal(100 + i);
+    AUEntryOpeners().SelectGlueBadge = {};
+    if (c.installed) InstallGluePicker();
+    EXPECT_EQ(Open(0,
+                   [&](TfrmNewAUDataForm& f) {
+                     FillCar(f);
+                     if (c.motorcycle) Click(f.rbMotorCycle);
+                     if (c.picker) responder.AnswerForm(c.picker);
+                     Click(f.btnOk);
+                   }),
+              mrOk)
+        << c.name;
+    EXPECT_EQ(BoxTexts(), c.boxes) << c.name;
+    const AnsiStringHash au = LastAU();
+    EXPECT_EQ((StrToInt(au.at("IncompleteMask")) & 0x400) != 0, c.missing) << c.name;
+    const AnsiStringHash seal = Row("SELECT AUID FROM GlueBadge WHERE BIAID <> 0");
+    EXPECT_EQ(seal.empty() ? "" : seal.at("AUID"), c.picker && !c.missing ? au.at("ID") : "") << c.name;
+  }
+}
+
+TEST_F(AUEntrySave, APickerThatCannotBeCreatedLeavesTheAUStoredOnceAndLackingItsSeal) {
+  SetConfig("EnableGlueBadge", "2");
+  ReceiveSeal(1);
+  AUEntryOpeners().SelectGlueBadge = [](QWidget*, int32_t, TDateTime) { return static_cast<int>(mrNone); };
+  EXPECT_EQ(Open(0,
+                 [&](TfrmNewAUDataForm& f) {
+                   FillCar(f);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{"Formular konnte nicht erstellt werden."});
+  EXPECT_EQ(Count("AUs"), 1);
+  EXPECT_EQ(LastAU().at("IncompleteMask"), "1024");
+}
+
+TEST_F(AUEntrySave, AnEditCompletesTheMissingSealAndTheIssueFollowsTheAUDate) {
+  SetConfig("EnableGlueBadge", "2");
+  ReceiveSeal(1);
+  InstallGluePicker();
+  const int32_t id = AddAU({.date = "2019-05-02", .mask = 0x400 | 0x4});
+  LengthenVINs();
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   responder.AnswerForm([](QDialog& form) {
+                     auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
+                     picker.CheckListBox1->SetChecked(0, true);
+                     picker.btnOK->click();
+                   });
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Row("SELECT IncompleteMask FROM AUs WHERE ID = ?", {id}).at("IncompleteMask"), "0");
+  const std::string issue = "SELECT b.BadgeDate FROM GlueBadge g JOIN BadgesInventory b ON b.ID = g.BIAID "
+                            "WHERE g.AUID = ?";
+  EXPECT_EQ(Row(issue, {id}).at("BadgeDate"), "2019-05-02");
+
+  // A later edit of the AU date moves the seal's issue with it.
+  responder.Answer(mrYes);  // the badge year follows the new date
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   UserSetsDate(f.dtpAUDate, 2019, 5, 20);
+                   Leave(f.dtpAUDate, f.edtKBA2);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Row(issue, {id}).at("BadgeDate"), "2019-05-20");
+}
+
+}  // namespace
