@@ -94,4 +94,69 @@ TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing)
   EXPECT_EQ(StoredAUs(), imported);
 }
 
+TEST(AUEntryEndToEnd, ACarTypedIntoANewAUIsStoredWithItsVehicle) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  const std::string dir = folder.Dir();
+  LayOutProgramFolder(dir);
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
+                                "(1, 'Karl', 'Meier', 'Meier', 1)"));
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
+  folder.LoadConfiguration();
+  ConfigureQuietStart(dir);
+  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  folder.CloseConnection();
+
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
+  ASSERT_TRUE(program.Started());
+  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
+  display.Xdotool("key ctrl+a");
+  const std::string list = display.FocusWindow("AU-Erfassen", program);
+  ASSERT_FALSE(list.empty()) << "Ctrl+A opened no AU list";
+  display.Xdotool("key alt+n");
+  const std::string entry = display.FocusWindow("AU-Erfassung", program);
+  ASSERT_FALSE(entry.empty()) << "Neu opened no AU entry";
+
+  // Where the dialog and the VIN editor lay out their controls.
+  auto clickIn = [&](const std::string& window, int cx, int cy) {
+    int x = 0, y = 0;
+    display.WindowOrigin(window, x, y);
+    display.Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
+  };
+  clickIn(entry, 200, 90);  // Kennzeichen
+  display.Xdotool("type --delay 20 'hh-ab 123'");
+  clickIn(entry, 323, 118);  // "..." of the VIN
+  const std::string editor = display.FocusWindow("KFZ - Identnummern", program);
+  ASSERT_FALSE(editor.empty()) << "no VIN editor";
+  clickIn(editor, 150, 214);  // Neuer Eintrag
+  display.Xdotool("type --delay 20 'wvwzzz1jzxw000001'");
+  display.Xdotool("key Return");
+  clickIn(editor, 398, 264);  // Schließen
+  ASSERT_TRUE(WaitFor([&] { return display.Xdotool("search --onlyvisible --name '^KFZ - Identnummern$'").empty(); }));
+  clickIn(entry, 170, 230);  // Schlüssel-Nr zu 2
+  display.Xdotool("type --delay 20 '0603'");
+  clickIn(entry, 170, 258);  // Schlüssel-Nr zu 3
+  display.Xdotool("type --delay 20 '123'");
+  display.Xdotool("key Tab");
+  clickIn(entry, 766, 434);  // OK
+  EXPECT_TRUE(WaitFor([&] { return display.Xdotool("search --onlyvisible --name '^AU-Erfassung$'").empty(); }))
+      << "OK did not close the dialog";
+
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
+  EXPECT_TRUE(program.ExitedWith(0));
+  folder.OpenConnection();
+  TDBRowList rows;
+  ASSERT_TRUE(TDBToolkit().Select("SELECT a.AUResult, v.LicensePlate, v.KBA2, v.KBA3, vi.vin FROM AUs a "
+                                  "JOIN Vehicle v ON v.ID = a.VehicleID JOIN VINs vi ON vi.id_vehicle = v.ID",
+                                  rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["AUResult"], "1");
+  EXPECT_EQ(rows[0]["LicensePlate"], "HH-AB 123");
+  EXPECT_EQ(rows[0]["KBA2"], "0603");
+  EXPECT_EQ(rows[0]["KBA3"], "123");
+  EXPECT_EQ(rows[0]["vin"], "WVWZZZ1JZXW000001");
+}
+
 }  // namespace
