@@ -2,6 +2,7 @@
 // and the inspector list.
 #include "NewAUDataForm.h"
 
+#include "AUVehicleSelectForm.h"
 #include "DateConvert.h"
 #include "DateTime.h"
 #include "Strings.h"
@@ -160,10 +161,6 @@ void TfrmNewAUDataForm::createComponents() {
   btnAbbrechen->setObjectName("btnAbbrechen");
   btnAbbrechen->setGeometry(817, 422, 85, 25);
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  // Without the picker the buttons that open it would do nothing.
-  const bool canPick = static_cast<bool>(AUEntryOpeners().PickVehicle);
-  BitBtn1->setEnabled(canPick);
-  BitBtn2->setEnabled(canPick);
 
   setTabOrder(memComment, btnOk);
   setTabOrder(btnOk, btnAbbrechen);
@@ -486,11 +483,7 @@ void TfrmNewAUDataForm::ShowIncompleteFields() {
 
 void TfrmNewAUDataForm::BitBtn1Click() {
   if (edtLicensePlate->isEnabled()) edtLicensePlate->setFocus();
-  const auto& pick = AUEntryOpeners().PickVehicle;
-  if (!pick || !pick(this, PickedVehicle, rbMotorCycle->isChecked() ? 1 : 2)) {
-    if (!pick) MessageDlg("Formular konnte nicht erstellt werden.", mtError, mbOK);
-    return;
-  }
+  if (!PickVehicle(this, PickedVehicle, rbMotorCycle->isChecked() ? vsmMotorcycles : vsmCars)) return;
   if (PickedVehicle.ID == 0) return;
   const TVehicle& vehicle = PickedVehicle;
   cbxNoRegistration->setChecked(vehicle.HasNoRegistration);
@@ -571,7 +564,7 @@ void TfrmNewAUDataForm::cbxNoRegistrationClick() {
   const bool ticked = cbxNoRegistration->isChecked();
   edtLicensePlate->clear();
   edtLicensePlate->setEnabled(!ticked);
-  BitBtn1->setEnabled(!ticked && AUEntryOpeners().PickVehicle);
+  BitBtn1->setEnabled(!ticked);
   SetLabelColor(lblLicensePlate, clWindowText);
   SetControlColor(edtLicensePlate, ticked ? clSilver : clWhite);
 }

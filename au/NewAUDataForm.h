@@ -295,12 +295,6 @@ class TfrmNewAUDataForm : public TVumoForm {
 
 // What the entry dialog opens of other windows; installed by the program.
 struct TAUEntryOpeners {
-  // The vehicle picker (mode 1 motorcycles, 2 cars) and the same picker
-  // limited to the vehicles ids; they fill vehicle (ID 0: none picked) and
-  // give false when the picker could not be created. Without PickVehicle the
-  // picker buttons stay disabled.
-  std::function<bool(QWidget* owner, TVehicle& vehicle, int mode)> PickVehicle;
-  std::function<bool(QWidget* owner, TVehicle& vehicle, const std::vector<int32_t>& ids)> PickVehicleAmong;
   // The glue seal picker for the AU auId issued on date: its modal result
   // (mrOk booked, mrNone not created). Without it the seal stays missing.
   std::function<int(QWidget* owner, int32_t auId, TDateTime date)> SelectGlueBadge;

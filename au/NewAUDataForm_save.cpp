@@ -3,6 +3,7 @@
 // the old vehicle removed once nothing refers to it.
 #include "NewAUDataForm.h"
 
+#include "AUVehicleSelectForm.h"
 #include "DateConvert.h"
 #include "DateTime.h"
 #include "Strings.h"
@@ -146,11 +147,7 @@ bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
       std::vector<int32_t> ids;
       for (const TVehicle& vehicle : FoundVehicles) ids.push_back(vehicle.ID);
       PickedVehicle.ID = 0;
-      const auto& pick = AUEntryOpeners().PickVehicleAmong;
-      if (!pick || !pick(this, PickedVehicle, ids)) {
-        if (!pick) MessageDlg(kNotCreated, mtError, mbOK);
-        return false;
-      }
+      if (!PickVehicleAmong(this, PickedVehicle, ids)) return false;
       match.vehicleId = PickedVehicle.ID;
       if (match.vehicleId == 0) {
         MessageDlg("Bitte wählen Sie ein Fahrzeug aus.", mtInformation, mbOK);

@@ -2,11 +2,14 @@
 // defect bits and validity, new and edited AUs, the glue seal and the old
 // vehicle removed.
 #include "AuEntryTestSupport.h"
+#include "AUVehicleSelectForm.h"
 #include "GlueBadgeSelectForm.h"
 #include "Strings.h"
 #include "TFrmMultiFin.h"
 #include "Tbitoolkit.h"
 #include "Tgluebadge.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -75,16 +78,26 @@ class AUEntrySave : public AuEntryTest {
     seal.BadgeDate = EncodeDate(2019, 1, 5);
     ASSERT_TRUE(TBIToolkit().BookBadges(seal));
   }
-  // The vehicle picker limited to ids: it records the ids and picks pick.
-  void InstallVehiclePicker(int32_t pick) {
-    AUEntryOpeners().PickVehicleAmong = [this, pick](QWidget*, TVehicle& vehicle, const std::vector<int32_t>& ids) {
-      pickerIds.push_back(ids);
-      if (pick != 0) {
-        vehicle.ID = pick;
-        vehicle.Load();
+  // The next vehicle picker: the IDs it lists are recorded; OK on the row
+  // of pick, or Abbrechen when pick is 0.
+  void AnswerVehiclePicker(int32_t pick) {
+    responder.AnswerForm([this, pick](QDialog& form) {
+      auto& picker = static_cast<TfrmAUVehicleSelectForm&>(form);
+      std::vector<int32_t> listed;
+      int row = -1;
+      for (int r = 1; r < picker.sgVehicleSelect->RowCount(); ++r) {
+        listed.push_back(StrToIntDef(picker.sgVehicleSelect->Cells(0, r), 0));
+        if (listed.back() == pick) row = r;
       }
-      return true;
-    };
+      std::sort(listed.begin(), listed.end());
+      pickerIds.push_back(listed);
+      if (row < 0) {
+        picker.btnAbbrechen->click();
+        return;
+      }
+      picker.sgVehicleSelect->SetRow(row);
+      picker.btnOk->click();
+    });
   }
   std::vector<std::vector<int32_t>> pickerIds;
 };
@@ -396,9 +409,9 @@ TEST_F(AUEntrySave, SeveralMatchingVehiclesAreOfferedInThePicker) {
                                 {twin, "VIN" + std::to_string(loaded) + "A0000000000"}));
   const std::string before = Row("SELECT * FROM AUs WHERE ID = ?", {id}).at("VehicleID");
 
-  InstallVehiclePicker(0);
   Open(id, [&](TfrmNewAUDataForm& f) {
     f.PickedVehicle.ID = twin;  // an earlier pick is never taken
+    AnswerVehiclePicker(0);
     Click(f.btnOk);
     EXPECT_TRUE(f.isVisible());
     Click(f.btnAbbrechen);
@@ -409,9 +422,13 @@ TEST_F(AUEntrySave, SeveralMatchingVehiclesAreOfferedInThePicker) {
 
   // The twin picked: the AU moves to it and the vehicle left without
   // records goes, with its VINs.
-  InstallVehiclePicker(twin);
   responder.Clear();
-  EXPECT_EQ(Open(id, [&](TfrmNewAUDataForm& f) { Click(f.btnOk); }), mrOk);
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   AnswerVehiclePicker(twin);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
   EXPECT_EQ(BoxTexts(), Strings{});
   EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), std::to_string(twin));
   EXPECT_EQ(Count("Vehicle"), 1);
@@ -433,6 +450,32 @@ TEST_F(AUEntrySave, AVehicleStoredWithoutGroupIsTakenAndGivenTheEnteredGroup) {
   EXPECT_EQ(Count("Vehicle"), 1);
   EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), vehicle);
   EXPECT_EQ(Row("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", {vehicle}).at("VehicleGroupID"), "2");
+}
+
+TEST_F(AUEntrySave, APickedVehicleFillsTheFieldsAndIsTakenAsItIs) {
+  const int32_t id = AddAU({.date = "2019-05-02", .plate = "KI-P 7", .group = 5, .vins = 2});
+  LengthenVINs();
+  const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+  EXPECT_EQ(Open(0,
+                 [&](TfrmNewAUDataForm& f) {
+                   Click(f.cbxNoRegistration);
+                   EXPECT_FALSE(f.BitBtn1->isEnabled());
+                   AnswerVehiclePicker(StrToInt(vehicle));
+                   Click(f.BitBtn2);
+                   EXPECT_FALSE(f.cbxNoRegistration->isChecked());
+                   EXPECT_EQ(Text(f.edtLicensePlate), "KI-P 7");
+                   EXPECT_EQ(Text(f.edtVin), "VIN" + vehicle + "A0000000000  (Weitere...)");
+                   EXPECT_EQ(Text(f.cbVehicleGroup), "Diesel über 3,5 t");
+                   EXPECT_EQ(f.dtpInitialRegistration->date(), Day(2015, 3, 1));
+                   EXPECT_TRUE(Shown(f.gb_FC_KFZDiesel35));
+                   EXPECT_EQ(f.DataChanged, 0);
+                   EXPECT_TRUE(f.VehiclePicked);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(pickerIds.size(), 1u);
+  EXPECT_EQ(Count("Vehicle"), 1);
+  EXPECT_EQ(LastAU().at("VehicleID"), vehicle);
 }
 
 // --- Edited AUs ---------------------------------------------------------------------
