@@ -404,18 +404,10 @@ void TfrmNewAUDataForm::FormShow() {
   } else {
     const TVehicle& vehicle = LoadedAU.Vehicle;
     const TAU& au = LoadedAU.AU;
-    cbxNoRegistration->setChecked(vehicle.HasNoRegistration);
-    cbxNoEmissionCode->setChecked(vehicle.HasNoEmissionCode);
-    edtLicensePlate->setText(vehicle.HasNoRegistration ? QString() : QString::fromStdString(vehicle.LicensePlate));
-    edtVin->setText(QString::fromStdString(VINListText(vehicle.VINs)));
-    VINEntries = vehicle.VINs;
-    edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
-    edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
-    edtEmissionCode->setText(QString::fromStdString(vehicle.EmissionCode));
+    // The AU date and comment run no handler, so they may follow the vehicle.
+    ShowVehicleFields(vehicle);
     dtpAUDate->setDate(DateToQDate(au.AUDate));
     memComment->setPlainText(QString::fromStdString(au.Comment));
-    dtpInitialRegistration->setDate(
-        DateToQDate(int(vehicle.InitialRegistration) > int(k1920) ? vehicle.InitialRegistration : today));
     SelectGuideline(au.Guideline);
     SelectVehicleType(vehicle.VehicleGroupID, true);
     LoadTestPoints();
@@ -481,11 +473,8 @@ void TfrmNewAUDataForm::ShowIncompleteFields() {
 
 // --- Vehicle fields ---------------------------------------------------------------
 
-void TfrmNewAUDataForm::BitBtn1Click() {
-  if (edtLicensePlate->isEnabled()) edtLicensePlate->setFocus();
-  if (!PickVehicle(this, PickedVehicle, rbMotorCycle->isChecked() ? vsmMotorcycles : vsmCars)) return;
-  if (PickedVehicle.ID == 0) return;
-  const TVehicle& vehicle = PickedVehicle;
+// The check boxes first: their handlers empty the plate and emission code.
+void TfrmNewAUDataForm::ShowVehicleFields(const TVehicle& vehicle) {
   cbxNoRegistration->setChecked(vehicle.HasNoRegistration);
   cbxNoEmissionCode->setChecked(vehicle.HasNoEmissionCode);
   edtLicensePlate->setText(vehicle.HasNoRegistration ? QString() : QString::fromStdString(vehicle.LicensePlate));
@@ -496,7 +485,14 @@ void TfrmNewAUDataForm::BitBtn1Click() {
   edtEmissionCode->setText(QString::fromStdString(vehicle.EmissionCode));
   dtpInitialRegistration->setDate(
       DateToQDate(int(vehicle.InitialRegistration) > int(k1920) ? vehicle.InitialRegistration : Date()));
-  SelectVehicleType(vehicle.VehicleGroupID, false);
+}
+
+void TfrmNewAUDataForm::BitBtn1Click() {
+  if (edtLicensePlate->isEnabled()) edtLicensePlate->setFocus();
+  if (!PickVehicle(this, PickedVehicle, rbMotorCycle->isChecked() ? vsmMotorcycles : vsmCars)) return;
+  if (PickedVehicle.ID == 0) return;
+  ShowVehicleFields(PickedVehicle);
+  SelectVehicleType(PickedVehicle.VehicleGroupID, false);
   cbVehicleGroupChange();
   DataChanged = 0;
   VehiclePicked = true;

@@ -253,6 +253,9 @@ class TfrmNewAUDataForm : public TVumoForm {
   // The vehicle type radios and group of a vehicle's group; lockType
   // disables the other type.
   void SelectVehicleType(int32_t vehicleGroup, bool lockType);
+  // The vehicle's plate, VINs, key numbers, emission code and first
+  // registration (today when not later than 1920-01-01) into the fields.
+  void ShowVehicleFields(const TVehicle& vehicle);
   // The shared radio handler of a test box: its points follow "n.i.O." and,
   // once shown, the overall result follows the box.
   void TestBoxClick(TRadioButton* io, const std::vector<TCheckBox*>& points, bool moveResultOnIO);

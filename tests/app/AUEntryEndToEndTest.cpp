@@ -45,18 +45,23 @@ bool WaitFor(const std::function<bool()>& done) {
   return false;
 }
 
+// The program folder with one qualified inspector and a quiet start.
+void LayOutWithOneInspector(TestProgramFolder& folder) {
+  LayOutProgramFolder(folder.Dir());
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
+                                "(1, 'Karl', 'Meier', 'Meier', 1)"));
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
+  folder.LoadConfiguration();
+  ConfigureQuietStart(folder.Dir());
+  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+}
+
 TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing) {
   VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  LayOutProgramFolder(dir);
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
-                                "(1, 'Karl', 'Meier', 'Meier', 1)"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
-  folder.LoadConfiguration();
-  ConfigureQuietStart(dir);
-  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  LayOutWithOneInspector(folder);
   ASSERT_TRUE(SetConfigValue("AUImport", "1"));
   folder.CloseConnection();
   const std::string file = dir + "/ZQTAB/otto_cl_gl4_passed.AWN";
@@ -99,13 +104,7 @@ TEST(AUEntryEndToEnd, ACarTypedIntoANewAUIsStoredWithItsVehicle) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  LayOutProgramFolder(dir);
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
-                                "(1, 'Karl', 'Meier', 'Meier', 1)"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
-  folder.LoadConfiguration();
-  ConfigureQuietStart(dir);
-  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  LayOutWithOneInspector(folder);
   folder.CloseConnection();
 
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
