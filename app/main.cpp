@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
   printWait.Hide = [] {
     if (DlgWait) DlgWait->hide();
   };
+  printWait.Show = [] {
+    if (DlgWait) DlgWait->show();
+  };
   hooks.RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
     TMainImportStatus status(main);
     RunAUImport(mode, status, closeRequested);

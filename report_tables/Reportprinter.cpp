@@ -15,22 +15,7 @@ const char* const PrintingText =
     "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nBenötigte Formulare werden erzeugt.";
 const char* const MergingText = "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nFormulare werden zusammengefügt.";
 
-// The wait dialog, or nothing where no hook is installed.
-struct Wait {
-  TReportPrinterWait& hook = ReportPrinterWait();
-  void SetText(const std::string& text) const {
-    if (hook.SetText) hook.SetText(text);
-  }
-  void SetRange(int minimum, int maximum, int step) const {
-    if (hook.SetRange) hook.SetRange(minimum, maximum, step);
-  }
-  void StepIt() const {
-    if (hook.StepIt) hook.StepIt();
-  }
-  void Hide() const {
-    if (hook.Hide) hook.Hide();
-  }
-};
+using Wait = TReportWait;
 
 // A print file name must stay inside the print folder.
 bool IsPlainFileName(const std::string& name) {

@@ -29,8 +29,29 @@ struct TReportPrinterWait {
   std::function<void(int minimum, int maximum, int step)> SetRange;
   std::function<void()> StepIt;
   std::function<void()> Hide;
+  std::function<void()> Show;  // modeless
 };
 TReportPrinterWait& ReportPrinterWait();
+
+// Calls the installed wait dialog; each call does nothing where none is.
+struct TReportWait {
+  TReportPrinterWait& hook = ReportPrinterWait();
+  void SetText(const std::string& text) const {
+    if (hook.SetText) hook.SetText(text);
+  }
+  void SetRange(int minimum, int maximum, int step) const {
+    if (hook.SetRange) hook.SetRange(minimum, maximum, step);
+  }
+  void StepIt() const {
+    if (hook.StepIt) hook.StepIt();
+  }
+  void Hide() const {
+    if (hook.Hide) hook.Hide();
+  }
+  void Show() const {
+    if (hook.Show) hook.Show();
+  }
+};
 
 class ReportPrinter {
  public:

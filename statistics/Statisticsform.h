@@ -16,8 +16,11 @@
 #include <memory>
 #include <string>
 
-class ReportPrinter;
+#include "Reportprinter.h"
+#include "Reporttablebuilders.h"
+
 struct TSingleReport;
+struct TEvidencePrintout;
 
 class TfrmStatistics : public TVumoForm {
   Q_OBJECT
@@ -46,6 +49,13 @@ class TfrmStatistics : public TVumoForm {
   // engine's own text for the code (the report component's or the
   // printer's).
   static std::string ResultText(int code, const std::string& engineText);
+
+  // The seventeen yearly AU defect statistics of Year in one preview.
+  void btnMaengelstatistikClick();
+  // The monthly evidence sheets of Year, one part per month and category
+  // with vehicles.
+  void btnPruefnachweiseOttoClick();
+  void btnPruefnachweiseDieselBis35tClick();
 
   QWidget* Panel3;
   QLabel* lblYear;
@@ -139,7 +149,25 @@ class TfrmStatistics : public TVumoForm {
   // False for a year outside 1900 to 2099: leaving the field has shown its
   // box, and nothing is printed for it.
   bool YearAccepted() const;
+  void PrintEvidence(const TEvidencePrintout& printout);
 };
+
+// "Januar" … "Dezember" for 1 … 12, else empty.
+std::string MonthName(int month);
+// 'A' for 1 … 'Z' for 26 (no range check).
+char NumberToLetter(int number);
+
+// One part of a printout: a table of its own filled through fill from
+// vehicles (which loses the vehicles the table's category takes), added with
+// the variables as they stand. True when the part was added.
+// The yearly statistic's table has the twelve month rows.
+bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
+                               ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
+                               bool skipIfEmpty);
+// The evidence table has one row per vehicle taken.
+bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
+                         ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
+                         bool skipIfEmpty);
 
 extern TfrmStatistics* frmStatistics;
 

@@ -146,9 +146,11 @@ const TSingleReport kSingleReports[] = {
 }  // namespace
 
 void TfrmStatistics::connectSingleReports() {
-  // The printouts of several parts are not here yet.
-  for (QPushButton* button : {btnMaengelstatistik, btnPruefnachweiseOtto, btnPruefnachweiseDieselBis35t,
-                              btnPruefnachweiseDieselUeber35t, btnPruefnachweiseKraftrad, btnPruefnachweiseGAPGSP,
+  ConnectHandler(btnMaengelstatistik, &QPushButton::clicked, this, &F::btnMaengelstatistikClick);
+  ConnectHandler(btnPruefnachweiseOtto, &QPushButton::clicked, this, &F::btnPruefnachweiseOttoClick);
+  ConnectHandler(btnPruefnachweiseDieselBis35t, &QPushButton::clicked, this, &F::btnPruefnachweiseDieselBis35tClick);
+  // Their printouts are not here yet.
+  for (QPushButton* button : {btnPruefnachweiseDieselUeber35t, btnPruefnachweiseKraftrad, btnPruefnachweiseGAPGSP,
                               btnGAPGSPMaengelstatistik, btnGAPGSPPruefuebersicht, btnGAPGSPBestandsnachweisPlaketten,
                               btnGAPGSPSonderAbgaengePlaketten, btnGAPGSPRevision})
     button->setEnabled(false);

@@ -87,6 +87,10 @@ std::string PdfText(const std::string& pdf) {
 
 void AnswerPrintIntoPdf(TDialogResponder& responder, const std::string& pdf) {
   responder.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
+  AnswerPreviewIntoPdf(responder, pdf);
+}
+
+void AnswerPreviewIntoPdf(TDialogResponder& responder, const std::string& pdf) {
   responder.AnswerForm([&responder, pdf](QDialog& d) {
     auto& preview = static_cast<TfrmReportPreview&>(d);
     responder.AnswerForm([pdf](QDialog& picker) {

@@ -37,3 +37,5 @@ class TDialogResponder;
 // Scripts the next print as the user makes it: OK in the print-options
 // dialog, then "Als PDF speichern" in the preview into pdf.
 void AnswerPrintIntoPdf(TDialogResponder& responder, const std::string& pdf);
+// The next preview saved as pdf with "Als PDF speichern".
+void AnswerPreviewIntoPdf(TDialogResponder& responder, const std::string& pdf);

@@ -1,0 +1,235 @@
+// The printouts of several parts: the seventeen yearly AU defect statistics
+// and the monthly evidence sheets, each part a report table of the year's or
+// the month's vehicles sorted into their categories.
+#include "Statisticsform.h"
+
+#include "AppPaths.h"
+#include "DialogService.h"
+#include "Reportprinter.h"
+#include "Reporttablebuilders.h"
+#include "Tcompany.h"
+#include "Treportrun.h"
+#include "Tvumoconfiguration.h"
+#include "Vehiclefilterproxys.h"
+#include "Vehicleproxyyearly.h"
+
+#include <optional>
+
+// One category of an evidence printout; "%1" of the pattern is the month letter.
+struct TEvidenceCategory {
+  const char* name;
+  const char* project;
+  const char* exportPattern;
+  ReportTableBuilder fill;
+};
+
+// Each pass runs over the twelve months on month lists of its own.
+struct TEvidencePrintout {
+  int range;
+  const char* vehicleType;  // nullptr: none
+  std::vector<std::vector<TEvidenceCategory>> passes;
+};
+
+namespace {
+
+using F = TfrmStatistics;
+using Variables = ReportPrinter::VariableMap;
+
+const char* const WaitTitle = "Bitte warten - Ihr Ausdruck wird gerade erstellt.";
+
+// Disabled window, wait dialog and hourglass for the length of a run, put
+// back on every way out, an exception's included; a box comes after it, so
+// it never belongs to the disabled window.
+class TRunScope {
+ public:
+  TRunScope(QWidget& window, bool hourglass) : window_(window) {
+    if (hourglass) cursor_.emplace();
+    window_.setEnabled(false);
+  }
+  ~TRunScope() {
+    cursor_.reset();
+    TReportWait().Hide();
+    window_.setEnabled(true);
+  }
+  TRunScope(const TRunScope&) = delete;
+  TRunScope& operator=(const TRunScope&) = delete;
+
+ private:
+  QWidget& window_;
+  std::optional<TWaitCursor> cursor_;
+};
+
+void StartWait(const char* line, int maximum) {
+  const TReportWait wait;
+  wait.SetText(std::string(WaitTitle) + "\n" + line);
+  wait.SetRange(0, maximum, 1);
+  wait.Show();
+}
+
+void SetGlobals(ReportPrinter& printer, int year) {
+  TCompany company;
+  company.ID = 1;
+  company.Load();
+  printer.SetGlobal("VUMOVersion", GetProgramVersion(0));
+  printer.SetGlobal("Kontrollnummer", company.AUControlNumber);
+  printer.SetGlobal("Jahr", std::to_string(year));
+}
+
+std::string Project(const char* file) { return JoinPath(GetAppDir(), std::string("\\Reports\\") + file); }
+
+struct TYearlyStatistic {
+  const char* name;
+  const char* project;
+  const char* exportName;
+  const char* vehicleType;  // set before this statistic; nullptr: unchanged
+};
+
+// In the order of YearlyStatisticsOfStatisticsWindow().
+const TYearlyStatistic kYearly[] = {
+    {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "AU_OTTO_NoOBD.lst", "A_AU_OTTO_NO_OBD", nullptr},
+    {"Ottomotor mit OBD (Pkw; bis Euro 4/IV)", "AU_OTTO_OBD.lst", "B_AU_OTTO_OBD_EU4", nullptr},
+    {"Ottomotor mit OBD (Pkw; bis Euro 5/V)", "AU_OTTO_OBD.lst", "C_AU_OTTO_OBD_EU5", nullptr},
+    {"Ottomotor mit OBD (Pkw; bis Euro 6/VI)", "AU_OTTO_OBD.lst", "D_AU_OTTO_OBD_EU6", nullptr},
+    {"Diesel bis 3,5 t (Pkw; bis Euro 4)", "AU_DIESEL_Eu4.lst", "E_AU_DIESEL_EU4", "Diesel bis 3,5 t"},
+    {"Diesel bis 3,5 t (Pkw; bis Euro 5)", "AU_DIESEL_GTEu4.lst", "F_AU_DIESEL_EU5", nullptr},
+    {"Diesel bis 3,5 t (Pkw; bis Euro 6)", "AU_DIESEL_GTEu4.lst", "G_AU_DIESEL_EU56", nullptr},
+    {"Diesel bis 3,5 t (Lkw/Busse; bis Euro IV)", "AU_DIESEL_Eu4.lst", "H_AU_DIESELLKW_EU4", nullptr},
+    {"Diesel bis 3,5 t (Lkw/Busse; bis Euro V)", "AU_DIESEL_GTEu4.lst", "I_AU_DIESELLKW_EU5", nullptr},
+    {"Diesel bis 3,5 t (Lkw/Busse; bis Euro VI)", "AU_DIESEL_GTEu4.lst", "J_AU_DIESELLKW_EU6", nullptr},
+    {"Diesel über 3.5 t (Pkw; bis Euro 4)", "AU_DIESEL_Eu4.lst", "K_AU_DIESELGT35_EU4", "Diesel über 3.5 t"},
+    {"Diesel über 3.5 t (Pkw; bis Euro 5)", "AU_DIESEL_GTEu4.lst", "L_AU_DIESELGT35_EU5", nullptr},
+    {"Diesel über 3.5 t (Pkw; bis Euro 6)", "AU_DIESEL_GTEu4.lst", "M_AU_DIESELGT35_EU6", nullptr},
+    {"Diesel über 3.5 t (Lkw/Busse; bis Euro IV)", "AU_DIESEL_Eu4.lst", "N_AU_DIESELGT35LKW_EU4", nullptr},
+    {"Diesel über 3.5 t (Lkw/Busse; bis Euro V)", "AU_DIESEL_GTEu4.lst", "O_AU_DIESELGT35LKW_EU5", nullptr},
+    {"Diesel über 3.5 t (Lkw/Busse; bis Euro VI)", "AU_DIESEL_GTEu4.lst", "P_AU_DIESELGT35LKW_EU6", nullptr},
+    {"Kraftrad", "AU_KRAD.lst", "Q_AU_KRAD", nullptr},
+};
+
+const TEvidencePrintout kOtto = {
+    48,
+    nullptr,
+    {{{"Ottomotor ohne OBD bis (bis Euro 4/IV)", "Pruef_OTTO_NoOBD.lst", "A_ST_Otto_NoOBD_%1",
+       &FillReportTable<VehicleProxyOttoNoOBD>},
+      {"Ottomotor mit OBD bis (bis Euro 4/IV)", "Pruef_OTTO_OBD.lst", "B_ST_Otto_EU4_%1",
+       &FillReportTable<VehicleProxyOttoEu4>},
+      {"Ottomotor mit OBD bis (bis Euro 5/V)", "Pruef_OTTO_OBD.lst", "C_ST_Otto_EU5_%1",
+       &FillReportTable<VehicleProxyOttoEu5>},
+      {"Ottomotor mit OBD bis (bis Euro 6/VI)", "Pruef_OTTO_OBD.lst", "D_ST_Otto_EU6_%1",
+       &FillReportTable<VehicleProxyOttoEu6>}}}};
+
+const TEvidencePrintout kDieselUpTo35 = {
+    72,
+    "Diesel bis 3,5 t",
+    {{{"Diesel bis 3,5 t (Pkw; bis Euro 4)", "Pruef_Diesel_EU4.lst", "A_ST_Diesel_PKW_EU4_%1",
+       &FillReportTable<VehicleProxyDieselPKWEu4>},
+      {"Diesel bis 3,5 t (Pkw; bis Euro 5)", "Pruef_Diesel_GTEU4.lst", "B_ST_Diesel_PKW_EU5_%1",
+       &FillReportTable<VehicleProxyDieselPKWEu5>},
+      {"Diesel bis 3,5 t (Pkw; bis Euro 6)", "Pruef_Diesel_GTEU4.lst", "C_ST_Diesel_PKW_EU6_%1",
+       &FillReportTable<VehicleProxyDieselPKWEu6>}},
+     {{"Diesel bis 3,5 t (Lkw; bis Euro 4)", "Pruef_Diesel_EU4.lst", "D_ST_Diesel_LKW_EU4_%1",
+       &FillReportTable<VehicleProxyDieselLKWEu4>},
+      {"Diesel bis 3,5 t (Lkw; bis Euro 5)", "Pruef_Diesel_GTEU4.lst", "E_ST_Diesel_LKW_EU5_%1",
+       &FillReportTable<VehicleProxyDieselLKWEu5>},
+      {"Diesel bis 3,5 t (Lkw; bis Euro 6)", "Pruef_Diesel_GTEU4.lst", "F_ST_Diesel_LKW_EU6_%1",
+       &FillReportTable<VehicleProxyDieselLKWEu6>}}}};
+
+std::string ExportName(const char* pattern, int month) {
+  std::string name = pattern;
+  const size_t at = name.find("%1");
+  if (at != std::string::npos) name.replace(at, 2, 1, NumberToLetter(month));
+  return name;
+}
+
+}  // namespace
+
+std::string MonthName(int month) {
+  if (month < 1 || month > 12) return "";
+  return ReportMonthNames[month - 1];
+}
+
+char NumberToLetter(int number) { return static_cast<char>(number + 64); }
+
+bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
+                               ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
+                               bool skipIfEmpty) {
+  QVSharedPtr<AbstractReportTable> table(new AUReportTable(12, true));
+  fill(table.Get(), vehicles);
+  return printer.AddReport(projectFile, exportName, table, variables, skipIfEmpty);
+}
+
+bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
+                         ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
+                         bool skipIfEmpty) {
+  QVSharedPtr<AbstractReportTable> table(new TestRecordTable);
+  fill(table.Get(), vehicles);
+  return printer.AddReport(projectFile, exportName, table, variables, skipIfEmpty);
+}
+
+void TfrmStatistics::btnMaengelstatistikClick() {
+  if (!YearAccepted()) return;
+  int result = 0;
+  std::string engineText;
+  {
+    TRunScope run(*this, true);
+    StartWait("Erforderliche Daten werden zusammengetragen.", 18);
+    ReportPrinter printer;
+    SetGlobals(printer, Year);
+    VehicleList year(Year, -1);
+    Variables variables;
+    const auto fills = YearlyStatisticsOfStatisticsWindow();
+    for (size_t i = 0; i < fills.size(); ++i) {
+      const TYearlyStatistic& statistic = kYearly[i];
+      if (statistic.vehicleType) variables["VehicleType"] = statistic.vehicleType;
+      variables["StatisticsName"] = statistic.name;
+      AddYearlyStatisticsReport(printer, Project(statistic.project), statistic.exportName, fills[i].fill, year,
+                                variables, false);
+    }
+    result = RunReportPrinter(printer);
+    engineText = printer.ErrorText();
+  }
+  if (result != REPORT_OK && result != REPORT_CANCELLED) MessageDlg(ResultText(result, engineText), mtError, mbOK);
+}
+
+void TfrmStatistics::PrintEvidence(const TEvidencePrintout& printout) {
+  if (!YearAccepted()) return;
+  std::optional<int> result;
+  std::string engineText;
+  {
+    TRunScope run(*this, false);
+    StartWait("Relevante Daten werden zusammengetragen.", printout.range);
+    ReportPrinter printer;
+    SetGlobals(printer, Year);
+    Variables variables;
+    if (printout.vehicleType) variables["VehicleType"] = printout.vehicleType;
+    const TReportWait wait;
+    for (const auto& pass : printout.passes) {
+      for (int month = 1; month <= 12; ++month) {
+        VehicleList vehicles(Year, month);
+        if (vehicles.empty()) continue;
+        variables["Month"] = MonthName(month);
+        for (const TEvidenceCategory& category : pass) {
+          variables["StatisticsName"] = category.name;
+          AddTestRecordReport(printer, Project(category.project), ExportName(category.exportPattern, month),
+                              category.fill, vehicles, variables, true);
+          wait.StepIt();
+        }
+      }
+    }
+    if (chkOpenInDesigner->isChecked()) {
+      printer.Design(nullptr);
+      result = REPORT_OK;
+    } else if (printer.HasData()) {
+      result = printer.Print(nullptr);
+      engineText = printer.ErrorText();
+    }
+  }
+  if (!result) {
+    if (!chkOpenInDesigner->isChecked()) MessageDlg("Keine Daten zur Auswertung vorhanden.", mtError, mbOK);
+    return;
+  }
+  if (*result != REPORT_OK && *result != REPORT_CANCELLED) MessageDlg(ResultText(*result, engineText), mtError, mbOK);
+}
+
+void TfrmStatistics::btnPruefnachweiseOttoClick() { PrintEvidence(kOtto); }
+
+void TfrmStatistics::btnPruefnachweiseDieselBis35tClick() { PrintEvidence(kDieselUpTo35); }

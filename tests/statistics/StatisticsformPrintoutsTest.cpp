@@ -1,0 +1,226 @@
+// The printouts of several parts: the yearly AU defect statistics and the
+// monthly evidence sheets, through the real printer and its preview, with
+// the wait dialog's calls recorded.
+#include "StatisticsTestSupport.h"
+#include "Reporttablebuilders.h"
+#include "Vehicleproxyyearly.h"
+
+namespace {
+
+// One designer the run opened: its project and variables.
+struct TDesigned {
+  std::string project;
+  std::map<std::string, std::string> variables;
+};
+
+class StatisticsPrintouts : public StatisticsTest {
+ protected:
+  StatisticsPrintouts() : saved(ReportPrinterWait()) {
+    AddCompany();
+    inspector = AddPerson("Karl", "Meier");
+    TReportPrinterWait& wait = ReportPrinterWait();
+    wait.SetText = [this](const std::string& text) { waitLog.push_back("text " + text); };
+    wait.SetRange = [this](int, int maximum, int) { waitLog.push_back("range " + std::to_string(maximum)); };
+    wait.StepIt = [this] { waitLog.push_back("step"); };
+    wait.Hide = [this] { waitLog.push_back("hide"); };
+    wait.Show = [this] { waitLog.push_back("show"); };
+  }
+  ~StatisticsPrintouts() override { ReportPrinterWait() = saved; }
+
+  void AddVehicleAU(const std::string& plate, int group, const std::string& date) {
+    const int vehicle = AddVehicle(plate, group);
+    AddVIN(vehicle, "WVWZZZ1JZ3W" + plate.substr(plate.size() - 1) + "23456");
+    AddAU({.Date = date, .Vehicle = vehicle, .Assigned = 1, .Inspector = inspector});
+  }
+
+  // Clicks button with the designer option; count designers are answered.
+  std::vector<TDesigned> Designed(QPushButton* TfrmStatistics::*button, size_t count) {
+    std::vector<TDesigned> designed;
+    Open([&](TfrmStatistics& f) {
+      for (size_t i = 0; i < count; ++i)
+        responder.AnswerForm([&designed](QDialog& d) {
+          auto& designer = static_cast<TfrmReportDesigner&>(d);
+          TDesigned part{designer.edtProject->text().toStdString(), {}};
+          for (int row = 0; row < designer.lvVariables->topLevelItemCount(); ++row)
+            part.variables[designer.lvVariables->topLevelItem(row)->text(0).toStdString()] =
+                designer.lvVariables->topLevelItem(row)->text(1).toStdString();
+          designed.push_back(part);
+        });
+      f.chkOpenInDesigner->setChecked(true);
+      (f.*button)->click();
+      EXPECT_TRUE(f.isEnabled());
+    });
+    return designed;
+  }
+
+  size_t Steps() const { return std::count(waitLog.begin(), waitLog.end(), "step"); }
+
+  TReportPrinterWait saved;
+  int inspector = 0;
+  std::vector<std::string> waitLog;
+};
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+TEST_F(StatisticsPrintouts, YearlyStatisticsAreSeventeenPartsWithTheVariablesOfTheirMoment) {
+  const std::vector<TDesigned> parts = Designed(&TfrmStatistics::btnMaengelstatistik, 17);
+  ASSERT_EQ(parts.size(), 17u);
+  std::map<std::string, int> projects;
+  for (const TDesigned& part : parts) ++projects[FileName(part.project)];
+  EXPECT_EQ(projects, (std::map<std::string, int>{{"AU_DIESEL_Eu4.lst", 4},
+                                                  {"AU_DIESEL_GTEu4.lst", 8},
+                                                  {"AU_KRAD.lst", 1},
+                                                  {"AU_OTTO_NoOBD.lst", 1},
+                                                  {"AU_OTTO_OBD.lst", 3}}));
+  const struct {
+    size_t part;
+    const char* name;
+    const char* vehicleType;
+  } expected[] = {{0, "Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", nullptr},
+                  {3, "Ottomotor mit OBD (Pkw; bis Euro 6/VI)", nullptr},
+                  {4, "Diesel bis 3,5 t (Pkw; bis Euro 4)", "Diesel bis 3,5 t"},
+                  {9, "Diesel bis 3,5 t (Lkw/Busse; bis Euro VI)", "Diesel bis 3,5 t"},
+                  {10, "Diesel über 3.5 t (Pkw; bis Euro 4)", "Diesel über 3.5 t"},
+                  {16, "Kraftrad", "Diesel über 3.5 t"}};
+  for (const auto& e : expected) {
+    const auto& variables = parts[e.part].variables;
+    EXPECT_EQ(variables.at("Variables.StatisticsName"), e.name) << e.part;
+    EXPECT_EQ(variables.count("Variables.VehicleType") ? variables.at("Variables.VehicleType") : "",
+              e.vehicleType ? e.vehicleType : "")
+        << e.part;
+    EXPECT_EQ(variables.at("Globals.Kontrollnummer"), "AB-1-23-4567-8");
+    EXPECT_EQ(variables.at("Globals.Jahr"), "2019");
+  }
+  EXPECT_TRUE(responder.Boxes().empty());
+  EXPECT_EQ(waitLog.front(),
+            "text Bitte warten - Ihr Ausdruck wird gerade erstellt.\nErforderliche Daten werden zusammengetragen.");
+  EXPECT_EQ(waitLog[1], "range 18");
+  EXPECT_EQ(waitLog.back(), "hide");
+  EXPECT_FALSE(WaitCursorShown());
+}
+
+TEST_F(StatisticsPrintouts, YearlyPartCountsAMarchAUInItsThirdRowAndOnlyInTheFirstCategory) {
+  AddVehicleAU("KI-OT 1", 2, "2019-03-12");
+  ReportPrinter printer;
+  VehicleList year(2019, -1);
+  ReportPrinter::VariableMap variables{{"StatisticsName", "A"}};
+  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "A_X", &FillReportTable<VehicleProxyOttoNoOBD>, year,
+                                        variables, false));
+  variables["StatisticsName"] = "again";
+  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "B_X", &FillReportTable<VehicleProxyOttoNoOBD>, year,
+                                        variables, false));
+  ASSERT_EQ(printer.Parts().size(), 2u);
+  const AbstractReportTable& first = *printer.Parts()[0].table;
+  ASSERT_EQ(first.RowCount(), 12u);
+  EXPECT_EQ(std::string(first.CellText(2, 0).CStr()), "März");
+  std::uint32_t column = 0;
+  ASSERT_TRUE(first.FindColumn("GKat_Anzahl_Fahrzeuge", column));
+  EXPECT_EQ(std::string(first.CellText(2, column).CStr()), "1");
+  EXPECT_EQ(std::string(first.CellText(1, column).CStr()), "0");
+  EXPECT_EQ(printer.Parts()[0].variables.at("StatisticsName"), "A") << "the part keeps its moment's variables";
+  const AbstractReportTable& second = *printer.Parts()[1].table;
+  ASSERT_TRUE(second.FindColumn("GKat_Anzahl_Fahrzeuge", column));
+  EXPECT_EQ(std::string(second.CellText(2, column).CStr()), "0") << "the vehicle went to the first";
+}
+
+TEST_F(StatisticsPrintouts, YearlyStatisticsPrintIntoOnePreview) {
+  AddVehicleAU("KI-OT 1", 2, "2019-03-12");
+  const std::string pdf = folder.Dir() + "/jahr.pdf";
+  Open([&](TfrmStatistics& f) {
+    AnswerPreviewIntoPdf(responder, pdf);
+    f.btnMaengelstatistik->click();
+    EXPECT_TRUE(f.isEnabled());
+  });
+  EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
+  const std::string text = PdfText(pdf);
+  for (const char* name : {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Diesel über 3.5 t (Lkw/Busse; bis Euro VI)",
+                           "Kraftrad", "März", "Kontrollnummer: AB-1-23-4567-8", "Seite 17 von 17"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+TEST_F(StatisticsPrintouts, EvidenceOfAMarchAUIsOnePartWithItsMonth) {
+  AddVehicleAU("KI-OT 1", 2, "2019-03-12");
+  const std::vector<TDesigned> parts = Designed(&TfrmStatistics::btnPruefnachweiseOtto, 1);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(FileName(parts[0].project), "Pruef_OTTO_NoOBD.lst");
+  EXPECT_EQ(parts[0].variables.at("Variables.Month"), "März");
+  EXPECT_EQ(parts[0].variables.at("Variables.StatisticsName"), "Ottomotor ohne OBD bis (bis Euro 4/IV)");
+  EXPECT_EQ(parts[0].variables.count("Variables.VehicleType"), 0u);
+  EXPECT_EQ(Steps(), 4u) << "one month with AUs, four categories";
+  EXPECT_EQ(waitLog[1], "range 48");
+  EXPECT_EQ(responder.Forms().size(), 2u) << "one designer and the window";
+}
+
+TEST_F(StatisticsPrintouts, EvidenceSheetPrintsThePlateAndItsMarks) {
+  AddVehicleAU("KI-OT 7", 2, "2019-03-12");
+  const std::string pdf = folder.Dir() + "/otto.pdf";
+  Open([&](TfrmStatistics& f) {
+    AnswerPreviewIntoPdf(responder, pdf);
+    f.btnPruefnachweiseOtto->click();
+  });
+  EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
+  const std::string text = PdfText(pdf);
+  for (const char* expected : {"Prüfnachweis", "März", "KI-OT 7", "W723456", "X",
+                               "Ottomotor ohne OBD bis (bis Euro 4/IV)", "AB-1-23-4567-8", "Seite 1 von 1"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// How an evidence run ends without a part, and what the user is told.
+struct EvidenceEnd {
+  const char* name;
+  std::function<void(StatisticsPrintouts&)> arrange;
+  QPushButton* TfrmStatistics::*button;
+  size_t steps;
+  const char* boxHolds;
+};
+
+class StatisticsEvidenceEnds : public StatisticsPrintouts, public ::testing::WithParamInterface<EvidenceEnd> {
+ public:
+  void Add(const std::string& plate, int group, const std::string& date) { AddVehicleAU(plate, group, date); }
+};
+
+const EvidenceEnd kEvidenceEnds[] = {
+    {"NoAUsInTheYear", [](StatisticsPrintouts&) {}, &TfrmStatistics::btnPruefnachweiseOtto, 0,
+     "Keine Daten zur Auswertung vorhanden."},
+    {"OnlyDieselInAnOttoPrintout",
+     [](StatisticsPrintouts& t) { static_cast<StatisticsEvidenceEnds&>(t).Add("KI-DI 1", 4, "2019-05-02"); },
+     &TfrmStatistics::btnPruefnachweiseOtto, 4, "Keine Daten zur Auswertung vorhanden."},
+    {"OnlyOttoInADieselPrintout",
+     [](StatisticsPrintouts& t) { static_cast<StatisticsEvidenceEnds&>(t).Add("KI-OT 1", 2, "2019-05-02"); },
+     &TfrmStatistics::btnPruefnachweiseDieselBis35t, 6, "Keine Daten zur Auswertung vorhanden."},
+    {"AUsThatCannotBeRead", [](StatisticsPrintouts&) { TDBToolkit().Exec("DROP TABLE AUs"); },
+     &TfrmStatistics::btnPruefnachweiseOtto, 0, "aus der Datenbank gelesen"},
+};
+
+TEST_P(StatisticsEvidenceEnds, TellsTheUserWithTheWindowBack) {
+  GetParam().arrange(*this);
+  Open([this](TfrmStatistics& f) {
+    (f.*GetParam().button)->click();
+    EXPECT_TRUE(f.isEnabled());
+  });
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_NE(responder.Boxes()[0].text.find(GetParam().boxHolds), std::string::npos) << responder.Boxes()[0].text;
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
+  EXPECT_EQ(Steps(), GetParam().steps);
+  EXPECT_EQ(waitLog.back(), "hide");
+  EXPECT_FALSE(WaitCursorShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StatisticsEvidenceEnds, ::testing::ValuesIn(kEvidenceEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatisticsPrintouts, DesignerWithoutAPartOpensNothingAndSaysNothing) {
+  EXPECT_TRUE(Designed(&TfrmStatistics::btnPruefnachweiseDieselBis35t, 0).empty());
+  EXPECT_TRUE(responder.Boxes().empty());
+  EXPECT_EQ(responder.Forms().size(), 1u);
+}
+
+TEST(StatisticsMonthNames, NamesAndLetters) {
+  const std::pair<int, const char*> names[] = {{0, ""}, {1, "Januar"}, {3, "März"}, {12, "Dezember"}, {13, ""},
+                                               {-1, ""}};
+  for (const auto& [month, name] : names) EXPECT_EQ(MonthName(month), name) << month;
+  const std::pair<int, char> letters[] = {{1, 'A'}, {3, 'C'}, {12, 'L'}, {26, 'Z'}};
+  for (const auto& [number, letter] : letters) EXPECT_EQ(NumberToLetter(number), letter) << number;
+}
+
+}  // namespace
