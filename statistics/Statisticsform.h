@@ -56,6 +56,8 @@ class TfrmStatistics : public TVumoForm {
   // with vehicles.
   void btnPruefnachweiseOttoClick();
   void btnPruefnachweiseDieselBis35tClick();
+  void btnPruefnachweiseDieselUeber35tClick();
+  void btnPruefnachweiseKraftradClick();
 
   QWidget* Panel3;
   QLabel* lblYear;

@@ -133,6 +133,25 @@ const TEvidencePrintout kDieselUpTo35 = {
       {"Diesel bis 3,5 t (Lkw; bis Euro 6)", "Pruef_Diesel_GTEU4.lst", "F_ST_Diesel_LKW_EU6_%1",
        &FillReportTable<VehicleProxyDieselLKWEu6>}}}};
 
+const TEvidencePrintout kKrad = {
+    12, nullptr, {{{"Kraftrad", "Pruef_KRAD.lst", "ST_Krad_%1", &FillReportTable<VehicleProxyKrad>}}}};
+
+const TEvidencePrintout kDieselOver35 = {
+    72,
+    "Diesel über 3,5 t",
+    {{{"Diesel über 3,5 t (Pkw; bis Euro 4)", "Pruef_Diesel_EU4.lst", "A_ST_Diesel_PKW_GT35_EU4_%1",
+       &FillReportTable<VehicleProxyDieselPKWGT35Eu4>},
+      {"Diesel über 3,5 t (Pkw; bis Euro 5)", "Pruef_Diesel_GTEU4.lst", "B_ST_Diesel_PKW_GT35_EU5_%1",
+       &FillReportTable<VehicleProxyDieselPKWGT35Eu5>},
+      {"Diesel über 3,5 t (Pkw; bis Euro 6)", "Pruef_Diesel_GTEU4.lst", "C_ST_Diesel_PKW_GT35_EU6_%1",
+       &FillReportTable<VehicleProxyDieselPKWGT35Eu6>}},
+     {{"Diesel über 3,5 t (Lkw; bis Euro 4)", "Pruef_Diesel_EU4.lst", "D_ST_Diesel_LKW_GT35_EU4_%1",
+       &FillReportTable<VehicleProxyDieselLKWGT35Eu4>},
+      {"Diesel über 3,5 t (Lkw; bis Euro 5)", "Pruef_Diesel_GTEU4.lst", "E_ST_Diesel_LKW_GT35_EU5_%1",
+       &FillReportTable<VehicleProxyDieselLKWGT35Eu5>},
+      {"Diesel über 3,5 t (Lkw; bis Euro 6)", "Pruef_Diesel_GTEU4.lst", "F_ST_Diesel_LKW_GT35_EU6_%1",
+       &FillReportTable<VehicleProxyDieselLKWGT35Eu6>}}}};
+
 std::string ExportName(const char* pattern, int month) {
   std::string name = pattern;
   const size_t at = name.find("%1");
@@ -233,3 +252,7 @@ void TfrmStatistics::PrintEvidence(const TEvidencePrintout& printout) {
 void TfrmStatistics::btnPruefnachweiseOttoClick() { PrintEvidence(kOtto); }
 
 void TfrmStatistics::btnPruefnachweiseDieselBis35tClick() { PrintEvidence(kDieselUpTo35); }
+
+void TfrmStatistics::btnPruefnachweiseDieselUeber35tClick() { PrintEvidence(kDieselOver35); }
+
+void TfrmStatistics::btnPruefnachweiseKraftradClick() { PrintEvidence(kKrad); }

@@ -54,16 +54,24 @@ std::optional<TReportChoice> AskMonths(F& window) {
 
 // The selected audit of the list, its date kept for the checklist; none
 // selected: the box, and nothing is printed.
-std::optional<TReportChoice> ChooseAudit(F& window) {
-  TComboBox* list = window.cmbRevisionSelect;
+std::optional<TReportChoice> ChooseAudit(F& window, TComboBox* list, const char* project) {
+  const TReportKind& kind = *FindReportKind(project);
   if (list->currentIndex() < 0) {
-    MessageDlg(FindReportKind("Revision.lst")->NoChoiceMessage, mtInformation, mbOK);
+    MessageDlg(kind.NoChoiceMessage, mtInformation, mbOK);
     return std::nullopt;
   }
   TReportChoice choice;
   choice.auditID = list->currentData().toInt();
-  window.ReportVariables["AURevision.RevisionsDatum"] = list->currentText().toStdString();
+  window.ReportVariables[kind.Variables.at(0)] = list->currentText().toStdString();
   return choice;
+}
+
+std::optional<TReportChoice> ChooseAUAudit(F& window) {
+  return ChooseAudit(window, window.cmbRevisionSelect, "Revision.lst");
+}
+
+std::optional<TReportChoice> ChooseGAPAudit(F& window) {
+  return ChooseAudit(window, window.cmbGAPGSPRevisionSelect, "GAPGSPRevision.lst");
 }
 
 const TSingleReport kSingleReports[] = {
@@ -119,7 +127,7 @@ const TSingleReport kSingleReports[] = {
        m.FillVerklebteFeinstaub(w.Year);
        return true;
      }},
-    {&F::btnRevision, "Revision.lst", &F::VTRevision, ChooseAudit,
+    {&F::btnRevision, "Revision.lst", &F::VTRevision, ChooseAUAudit,
      [](F&, TReportManager& m, const TReportChoice& c) {
        m.FillRevision(c.auditID);
        return true;
@@ -141,6 +149,34 @@ const TSingleReport kSingleReports[] = {
        m.FillPruefmittelliste(w.Year);
        return true;
      }},
+    {&F::btnGAPGSPRevision, "GAPGSPRevision.lst", &F::VTRevision, ChooseGAPAudit,
+     [](F&, TReportManager& m, const TReportChoice& c) {
+       m.FillGAPGSPRevision(c.auditID);
+       return true;
+     }},
+    {&F::btnGAPGSPSonderAbgaengePlaketten, "GAPGSPPlakettenZuSonderabgaenge.lst", &F::VTZuSonderabgaenge, nullptr,
+     [](F& w, TReportManager& m, const TReportChoice&) {
+       m.FillGAPGSPPlakettenZuSonderabgaenge(w.Year);
+       return true;
+     }},
+    {&F::btnGAPGSPBestandsnachweisPlaketten, "PlakettenbestandGAPGSP.lst", &F::VTPlakettenbestandGAPGSP, nullptr,
+     [](F& w, TReportManager& m, const TReportChoice&) {
+       int stock = 0;
+       m.FillPlakettenbestandGAPGSP(w.Year, stock);
+       w.ReportVariables["Plakettenbestand.Bestand_Vorjahr"] = Number(stock);
+       return true;
+     }},
+    {&F::btnGAPGSPMaengelstatistik, "MaengelStatistikGAPGSP.lst", &F::VTMaengelstatistikGAPGSP, nullptr,
+     [](F& w, TReportManager& m, const TReportChoice&) {
+       m.FillMaengelstatistikGAPGSP(w.Year);
+       return true;
+     }},
+    {&F::btnGAPGSPPruefuebersicht, "GAPGSPPruefuebersicht.lst", &F::VTPruefuebersichtGAPGSP, AskMonths,
+     [](F& w, TReportManager& m, const TReportChoice& c) {
+       return m.FillGAPGSPPruefuebersicht(w.Year, c.firstMonth, c.lastMonth);
+     }},
+    {&F::btnPruefnachweiseGAPGSP, "PruefnachweiseGAPGSP.lst", &F::VTPruefnachweiseGAPGSP, nullptr,
+     [](F& w, TReportManager& m, const TReportChoice&) { return m.FillPruefnachweiseGAPGSP(w.Year); }},
 };
 
 }  // namespace
@@ -149,11 +185,9 @@ void TfrmStatistics::connectSingleReports() {
   ConnectHandler(btnMaengelstatistik, &QPushButton::clicked, this, &F::btnMaengelstatistikClick);
   ConnectHandler(btnPruefnachweiseOtto, &QPushButton::clicked, this, &F::btnPruefnachweiseOttoClick);
   ConnectHandler(btnPruefnachweiseDieselBis35t, &QPushButton::clicked, this, &F::btnPruefnachweiseDieselBis35tClick);
-  // Their printouts are not here yet.
-  for (QPushButton* button : {btnPruefnachweiseDieselUeber35t, btnPruefnachweiseKraftrad, btnPruefnachweiseGAPGSP,
-                              btnGAPGSPMaengelstatistik, btnGAPGSPPruefuebersicht, btnGAPGSPBestandsnachweisPlaketten,
-                              btnGAPGSPSonderAbgaengePlaketten, btnGAPGSPRevision})
-    button->setEnabled(false);
+  ConnectHandler(btnPruefnachweiseDieselUeber35t, &QPushButton::clicked, this,
+                 &F::btnPruefnachweiseDieselUeber35tClick);
+  ConnectHandler(btnPruefnachweiseKraftrad, &QPushButton::clicked, this, &F::btnPruefnachweiseKraftradClick);
   for (const TSingleReport& report : kSingleReports) {
     QPushButton* button = this->*report.button;
     button->setEnabled(report.build != nullptr);

@@ -165,6 +165,44 @@ TEST_F(StatisticsPrintouts, EvidenceSheetPrintsThePlateAndItsMarks) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
+TEST_F(StatisticsPrintouts, MotorcycleSheetsOfAMonthInOneJob) {
+  AddVehicleAU("KI-KR 3", 100, "2019-03-05");
+  AddVehicleAU("KI-KR 4", 101, "2019-03-06");
+  AddVehicleAU("KI-KR 5", 101, "2019-04-06");
+  const std::vector<TDesigned> parts = Designed(&TfrmStatistics::btnPruefnachweiseKraftrad, 2);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(FileName(parts[0].project), "Pruef_KRAD.lst");
+  EXPECT_EQ(parts[0].variables.at("Variables.Month"), "März");
+  EXPECT_EQ(parts[1].variables.at("Variables.Month"), "April");
+  EXPECT_EQ(parts[0].variables.at("Variables.StatisticsName"), "Kraftrad");
+  EXPECT_EQ(parts[0].variables.count("Variables.VehicleType"), 0u);
+  EXPECT_EQ(waitLog[1], "range 12");
+  EXPECT_EQ(Steps(), 2u);
+
+  waitLog.clear();
+  const std::string pdf = folder.Dir() + "/krad.pdf";
+  Open([&](TfrmStatistics& f) {
+    AnswerPreviewIntoPdf(responder, pdf);
+    f.btnPruefnachweiseKraftrad->click();
+    EXPECT_TRUE(f.isEnabled());
+  });
+  const std::string text = PdfText(pdf);
+  for (const char* expected : {"KI-KR 3", "KI-KR 4", "KI-KR 5", "W323456", "Kraftrad", "März", "April", "2019",
+                               "AB-1-23-4567-8", "Seite 1 von 2", "Seite 2 von 2"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(StatisticsPrintouts, HeavyDieselSheetsNameTheirClass) {
+  AddVehicleAU("KI-LK 5", 5, "2019-06-05");
+  const std::vector<TDesigned> parts = Designed(&TfrmStatistics::btnPruefnachweiseDieselUeber35t, 2);
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(parts[0].variables.at("Variables.VehicleType"), "Diesel über 3,5 t");
+  EXPECT_EQ(parts[0].variables.at("Variables.Month"), "Juni");
+  EXPECT_EQ(parts[0].variables.at("Variables.StatisticsName").rfind("Diesel über 3,5 t (", 0), 0u);
+  EXPECT_EQ(waitLog[1], "range 72");
+  EXPECT_EQ(Steps(), 6u) << "one month in each pass, three categories each";
+}
+
 // How an evidence run ends without a part, and what the user is told.
 struct EvidenceEnd {
   const char* name;
@@ -188,6 +226,11 @@ const EvidenceEnd kEvidenceEnds[] = {
     {"OnlyOttoInADieselPrintout",
      [](StatisticsPrintouts& t) { static_cast<StatisticsEvidenceEnds&>(t).Add("KI-OT 1", 2, "2019-05-02"); },
      &TfrmStatistics::btnPruefnachweiseDieselBis35t, 6, "Keine Daten zur Auswertung vorhanden."},
+    {"NoMotorcycles",
+     [](StatisticsPrintouts& t) { static_cast<StatisticsEvidenceEnds&>(t).Add("KI-OT 1", 2, "2019-05-02"); },
+     &TfrmStatistics::btnPruefnachweiseKraftrad, 1, "Keine Daten zur Auswertung vorhanden."},
+    {"NoAUsForHeavyDiesel", [](StatisticsPrintouts&) {}, &TfrmStatistics::btnPruefnachweiseDieselUeber35t, 0,
+     "Keine Daten zur Auswertung vorhanden."},
     {"AUsThatCannotBeRead", [](StatisticsPrintouts&) { TDBToolkit().Exec("DROP TABLE AUs"); },
      &TfrmStatistics::btnPruefnachweiseOtto, 0, "aus der Datenbank gelesen"},
 };

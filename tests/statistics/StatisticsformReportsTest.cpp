@@ -2,6 +2,7 @@
 // database into PDF through the preview, and the ways a print ends.
 #include "StatisticsTestSupport.h"
 #include "Statisticsmonthselectform.h"
+#include "Tvumoconfiguration.h"
 
 #include <QRadioButton>
 
@@ -13,6 +14,8 @@ class StatisticsReports : public StatisticsTest {
  protected:
   StatisticsReports() {
     AddCompany();
+    folder.LoadConfiguration();
+    SetConfigValue("GAPActivated", "1");
     const int inspector = AddPerson("Karl", "Meier");
     AddTraining(inspector, 0, "2018-06-01", "2019-06-05");
     int vehicle = 0, au = 0;
@@ -35,6 +38,17 @@ class StatisticsReports : public StatisticsTest {
                 "VALUES (?, 11, 0, ?, '2018-04-01')",
                 {audit, measure});
     }
+    // GAP/GSP: a test of April with its vehicle, a receipt of seals, an audit.
+    const int gasVehicle = AddVehicle("KI-GA 404", 2);
+    AddVIN(gasVehicle, "WVWZZZ1JZ3W404404");
+    AddExtInfo(gasVehicle, 1);
+    AddGAP({.Date = "2019-04-04", .Vehicle = gasVehicle, .Visual = 0, .Result = 0, .Inspector = inspector,
+            .LastPrint = "2019-04-05"});
+    AddMovement(5, 11, "2019-03-01");
+    const int gasAudit = InsertRow("INSERT INTO GAPRevisions (RevDate) VALUES ('2018-09-09')", {});
+    InsertRow("INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+              "VALUES (?, 11, 0, 'Gaswarner tauschen', '2018-10-01')",
+              {gasAudit});
     InsertRow("INSERT INTO Devices (DevName, Manufacturer, LastService, NextService) VALUES (?, ?, ?, ?)",
               {"DiSmoke 4000", "AVL", "2019-01-10", "2020-01-01"});
   }
@@ -46,6 +60,7 @@ struct ButtonCase {
   const char* name;
   QPushButton* TfrmStatistics::*button;
   std::vector<std::string> texts;  // besides the control number
+  const char* controlNumber = "AB-1-23-4567-8";
 };
 
 const ButtonCase kButtons[] = {
@@ -63,6 +78,12 @@ const ButtonCase kButtons[] = {
     {"Schulungsplan", &TfrmStatistics::btnSchulungsplan, {"Meier", "2019"}},
     {"Personaldaten", &TfrmStatistics::btnPersonaldaten, {"Meier", "05.06.2019"}},
     {"Pruefmittelliste", &TfrmStatistics::Button2, {"DiSmoke 4000", "AVL", "2020-01-01"}},
+    {"GAPGSPRevision", &TfrmStatistics::btnGAPGSPRevision, {"09.09.2018", "Gaswarner tauschen"}, "GSP-4711"},
+    {"GAPGSPZuSonderabgaenge", &TfrmStatistics::btnGAPGSPSonderAbgaengePlaketten, {"01.03.2019", "11"}, "GSP-4711"},
+    {"GAPGSPBestandsnachweis", &TfrmStatistics::btnGAPGSPBestandsnachweisPlaketten, {"11", "2019"}, "GSP-4711"},
+    {"GAPGSPMaengelstatistik", &TfrmStatistics::btnGAPGSPMaengelstatistik, {"Sichtprüfung", "1"}, "GSP-4711"},
+    {"GAPGSPPruefuebersicht", &TfrmStatistics::btnGAPGSPPruefuebersicht, {"04.04.2019", "KI-GA 404"}, "GSP-4711"},
+    {"PruefnachweiseGAPGSP", &TfrmStatistics::btnPruefnachweiseGAPGSP, {"KI-GA 404"}, "GSP-4711"},
 };
 
 class StatisticsButtons : public StatisticsReports, public ::testing::WithParamInterface<ButtonCase> {};
@@ -73,7 +94,8 @@ TEST_P(StatisticsButtons, PrintsItsDataWithTheControlNumber) {
   Open([&](TfrmStatistics& f) {
     QPushButton* button = f.*c.button;
     ASSERT_TRUE(button->isEnabled());
-    if (button == f.btnPruefuebersicht) responder.AnswerForm(mrOk);  // the whole year
+    if (button == f.btnPruefuebersicht || button == f.btnGAPGSPPruefuebersicht)
+      responder.AnswerForm(mrOk);  // the whole year
     AnswerPrintIntoPdf(responder, pdf);
     button->click();
   });
@@ -81,7 +103,7 @@ TEST_P(StatisticsButtons, PrintsItsDataWithTheControlNumber) {
   const std::string text = PdfText(pdf);
   ASSERT_FALSE(text.empty()) << "no PDF";
   for (const std::string& expected : c.texts) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-  EXPECT_NE(text.find("AB-1-23-4567-8"), std::string::npos) << text;
+  EXPECT_NE(text.find(c.controlNumber), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, StatisticsButtons, ::testing::ValuesIn(kButtons),
@@ -129,17 +151,24 @@ TEST_F(StatisticsReports, TestOverviewOfAMonthRangeOrTheWholeYear) {
     EXPECT_NE(inYear.find(plate), std::string::npos) << plate;
 }
 
-TEST_F(StatisticsReports, TestOverviewWithoutAUsSaysSoAndPrintsNothing) {
-  Open([&](TfrmStatistics& f) {
-    f.edtYear->setText("2018");
-    responder.AnswerForm(mrOk);
-    f.btnPruefuebersicht->click();
-  });
-  ASSERT_EQ(responder.Boxes().size(), 1u);
-  EXPECT_EQ(responder.Boxes()[0].text, "Keine Daten zur Auswertung vorhanden.");
-  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
-  EXPECT_FALSE(WaitCursorShown());
-  ASSERT_EQ(responder.Forms().size(), 2u);  // the month dialog and the window: no print
+TEST_F(StatisticsReports, OverviewsAndGasRecordsWithoutDataSaySoAndPrintNothing) {
+  const std::pair<QPushButton* TfrmStatistics::*, size_t> buttons[] = {
+      {&TfrmStatistics::btnPruefuebersicht, 2},  // the month dialog and the window
+      {&TfrmStatistics::btnGAPGSPPruefuebersicht, 2},
+      {&TfrmStatistics::btnPruefnachweiseGAPGSP, 1}};
+  for (const auto& [button, forms] : buttons) {
+    responder.Clear();
+    Open([&](TfrmStatistics& f) {
+      f.edtYear->setText("2018");
+      if (forms == 2) responder.AnswerForm(mrOk);
+      (f.*button)->click();
+    });
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].text, "Keine Daten zur Auswertung vorhanden.");
+    EXPECT_FALSE(responder.Boxes()[0].waitCursor);
+    EXPECT_FALSE(WaitCursorShown());
+    EXPECT_EQ(responder.Forms().size(), forms) << "no print";
+  }
 }
 
 TEST_F(StatisticsReports, ChecklistOfTheChosenAuditOrABoxWithoutOne) {
@@ -154,17 +183,20 @@ TEST_F(StatisticsReports, ChecklistOfTheChosenAuditOrABoxWithoutOne) {
   EXPECT_NE(text.find("Alte Massnahme"), std::string::npos) << text;
   EXPECT_EQ(text.find("Fachkraft benennen"), std::string::npos) << text;
 
-  responder.Clear();
+  const std::pair<QPushButton* TfrmStatistics::*, const char*> withoutAudit[] = {
+      {&TfrmStatistics::btnRevision, "Bitte eine AU-Revision wählen!"},
+      {&TfrmStatistics::btnGAPGSPRevision, "Bitte eine GAP/GSP-Revision wählen!"}};
   TDBToolkit().Exec("DELETE FROM Revisions");
-  Open([&](TfrmStatistics& f) {
-    f.btnRevision->click();
-    EXPECT_FALSE(WaitCursorShown());
-  });
-  ASSERT_EQ(responder.Boxes().size(), 1u);
-  EXPECT_EQ(responder.Boxes()[0].text, "Bitte eine AU-Revision wählen!");
-  EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
-  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
-  EXPECT_EQ(responder.Forms().size(), 1u) << "nothing printed";
+  TDBToolkit().Exec("DELETE FROM GAPRevisions");
+  for (const auto& [button, text] : withoutAudit) {
+    responder.Clear();
+    Open([&](TfrmStatistics& f) { (f.*button)->click(); });
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].text, text);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+    EXPECT_FALSE(responder.Boxes()[0].waitCursor);
+    EXPECT_EQ(responder.Forms().size(), 1u) << "nothing printed";
+  }
 }
 
 TEST_F(StatisticsReports, TwoClicksPrintTheSameRecords) {
