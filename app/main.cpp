@@ -4,6 +4,7 @@
 #include "AURevisionForm.h"
 #include "BadgesForm.h"
 #include "CompanyDataForm.h"
+#include "CustomerCarsForm.h"
 #include "DeviceDataForm.h"
 #include "DlgWait.h"
 #include "GAPRevisionForm.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t auId, TDateTime date) {
     return OpenGlueBadgeSelect(owner, auId, date, true);
   };
+  hooks.Commands[TMainCommand::FaelligeKundenfahrzeuge] = [](TfrmMain& owner) { OpenCustomerCarsWindow(&owner); };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };

@@ -110,6 +110,12 @@ class TReportManager {
   // appended or set, when there is no AU auId.
   bool FillAUKNachweis(int32_t auId, TReportVariables& variables, std::string deviceText);
 
+  // The due customer vehicles into VTKundenfahrzeuge: after the empty record
+  // one record per live AU with a badge whose validity ends in the month of
+  // the year, in AU date order, with the vehicle's plate and first VIN. A
+  // vehicle without a VIN is not listed. False, nothing appended, when none
+  // is due (a month outside 1 to 12 finds none).
+  bool FillFaelligeKundenfahrzeuge(int year, int month);
   // The checklist of an internal AU (GAP/GSP) audit into VTRevision: after
   // the empty record one record per catalogue question in ID order, a
   // question the audit lacks as not fulfilled. False, nothing appended, for

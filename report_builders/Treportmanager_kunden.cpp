@@ -1,0 +1,37 @@
+// "Fällige Kundenfahrzeuge": the AUs whose badge runs out in a month.
+#include "Treportmanager.h"
+
+#include "Strings.h"
+#include "Treportqueries.h"
+#include "Tvehicle.h"
+#include "VirtualTable.h"
+
+#include <cstdio>
+
+// One row per AU: the view has a row per VIN, the grouping folds them; a
+// vehicle without a VIN has no row in it and so is not listed. The month and
+// year reach the statement bound.
+bool TReportManager::FillFaelligeKundenfahrzeuge(int year, int month) {
+  const std::string sql = FormatSqlPattern(
+      "SELECT \t\tstrftime('%%d.%%m.%%Y', a.AUDate) AS LetzteAU, v.LicensePlate, v.ID AS VehicleID \t\t"
+      "FROM %s a \t\tINNER JOIN %s v ON v.ID = a.VehicleID \t\t"
+      "WHERE strftime('%%m.%%Y', a.PlateUntil) = ? || '.' || ? AND a.PlateAssigned > 0 AND a.Deleted = 0 \t\t"
+      "GROUP BY a.id \t\tORDER BY a.AUDate",
+      {"AUs", "viewVehicleVin"});
+  char twoDigitMonth[16];
+  std::snprintf(twoDigitMonth, sizeof twoDigitMonth, "%02d", month);
+  TDBRowList rows = SelectReportRows(sql, {TSQLParam(twoDigitMonth), TSQLParam(year)});
+  if (rows.empty()) return false;
+
+  AppendEmptyRecord();
+  const TDBToolkit toolkit;
+  for (AnsiStringHash& row : rows) {
+    const VINList vins = TVehicle::LoadVINs(StrToIntDef(row["VehicleID"], 0), toolkit);
+    DataSet->Append();
+    DataSet->FieldByName("LetzteAU")->SetAsString(row["LetzteAU"]);
+    DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
+    DataSet->FieldByName("VIN")->SetAsString(vins.At(0).vin);
+    DataSet->Post();
+  }
+  return true;
+}
