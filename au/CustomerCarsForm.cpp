@@ -108,6 +108,7 @@ void TfrmCustomerCars::FormShow() {
   const TDateTime today = Date();
   edtJahr->setText(QString::number(YearOf(today)));
   edtMonat->setText(QString::number(MonthOf(today)));
+  edtMonat->setFocus();
 }
 
 void TfrmCustomerCars::edtJahrChange() { Year = StrToIntLeading(edtJahr->text().toStdString()); }

@@ -173,6 +173,11 @@ TfrmReportPrintOptions::TfrmReportPrintOptions(const std::string& title, TReport
   layout->addLayout(buttons);
   ConnectHandler(btnOk, &QPushButton::clicked, this, &TfrmReportPrintOptions::btnOkClick);
   ConnectHandler(btnCancel, &QPushButton::clicked, this, &TfrmReportPrintOptions::btnCancelClick);
+  setKeyPreview(true);
+}
+
+void TfrmReportPrintOptions::FormKeyPress(char16_t& key) {
+  if (key == 27) btnCancelClick();
 }
 
 TReportTarget TfrmReportPrintOptions::Target() const { return rbPrinter->isChecked() ? rtPrinter : rtPreview; }

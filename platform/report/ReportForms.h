@@ -87,6 +87,10 @@ class TfrmReportPrintOptions : public TVumoForm {
   QComboBox* cmbPrinter;
   QPushButton* btnOk;
   QPushButton* btnCancel;
+
+ protected:
+  // Escape cancels as "Abbrechen" does.
+  void FormKeyPress(char16_t& key) override;
 };
 
 // The designer: a report project is a text file of ours, so the "designer"

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,19 @@ TEST(ReportPreview, EscapeClosesItLikeSchliessen) {
   });
   TfrmReportPreview preview(ThreePages(), "Statistik");
   EXPECT_EQ(ExecModal(preview), mrOk);
+}
+
+TEST(ReportPrintOptions, EscapeCancelsLikeAbbrechen) {
+  TDialogResponder responder;
+  responder.AnswerForm([](QDialog& d) {
+    auto& options = static_cast<TfrmReportPrintOptions&>(d);
+    Activate(options);
+    Focus(options.rbPreview);
+    QTest::keyClick(options.rbPreview, Qt::Key_Escape);
+    EXPECT_FALSE(options.isVisible());
+  });
+  TfrmReportPrintOptions options("Statistik", rtPreview);
+  EXPECT_EQ(ExecModal(options), mrCancel);
 }
 
 TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {
