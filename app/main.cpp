@@ -14,6 +14,7 @@
 #include "NewAUDataForm.h"
 #include "NewDeviceDataForm.h"
 #include "NewPersonDataForm.h"
+#include "ParticleBadgeForm.h"
 #include "PersonDataForm.h"
 #include "Reportprinter.h"
 #include "ShellCommands.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::GAPGSPRevision] = [](TfrmMain& owner) { OpenGAPRevisionWindow(&owner); };
   hooks.Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain& owner) { OpenBadgesWindow(&owner); };
   hooks.Commands[TMainCommand::StatistikAnzeigen] = [](TfrmMain& owner) { OpenStatisticsWindow(&owner); };
+  hooks.Commands[TMainCommand::Feinstaubplakette] = [](TfrmMain& owner) { OpenParticleBadgeWindow(&owner); };
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
   hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };

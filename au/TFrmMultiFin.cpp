@@ -6,32 +6,6 @@
 
 TfrmMultiFIN* frmMultiFIN = nullptr;
 
-namespace {
-
-// Enter released in the edit, Delete released in the grid.
-class TKeyUpFilter : public QObject {
- public:
-  TKeyUpFilter(QWidget* control, std::function<void(uint16_t)> handler)
-      : QObject(control), handler_(std::move(handler)) {
-    control->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (!key->isAutoRepeat()) {
-        const uint16_t vk = VirtualKeyFromQt(key->key());
-        if (vk) RunGuarded([&] { handler_(vk); });
-      }
-    }
-    return false;
-  }
-
- private:
-  std::function<void(uint16_t)> handler_;
-};
-
-}  // namespace
-
 TfrmMultiFIN::TfrmMultiFIN(const VINList& list, QWidget* owner) : TVumoForm(owner), Entries(list) {
   createComponents();
   lbFINEntrys->SetRowCount(Entries.IsEmpty() ? 2 : static_cast<int>(Entries.Count()) + 1);
@@ -39,8 +13,8 @@ TfrmMultiFIN::TfrmMultiFIN(const VINList& list, QWidget* owner) : TVumoForm(owne
 
   ConnectHandler(btnAdd, &QPushButton::clicked, this, &TfrmMultiFIN::btnAddClick);
   ConnectHandler(edtNewFIN, &TEdit::OnChange, this, &TfrmMultiFIN::edtNewFINChange);
-  new TKeyUpFilter(edtNewFIN, [this](uint16_t key) { edtNewFINKeyUp(key); });
-  new TKeyUpFilter(lbFINEntrys, [this](uint16_t key) { lbFINEntrysKeyUp(key); });
+  ConnectKeyUp(edtNewFIN, [this](uint16_t key) { edtNewFINKeyUp(key); });
+  ConnectKeyUp(lbFINEntrys, [this](uint16_t key) { lbFINEntrysKeyUp(key); });
   ConnectHandler(btnRemove, &QPushButton::clicked, this, &TfrmMultiFIN::btnRemoveClick);
   ConnectHandler(btnMoveEntryUp, &QToolButton::clicked, this, &TfrmMultiFIN::btnMoveEntryUpClick);
   ConnectHandler(btnMoveEntryDown, &QToolButton::clicked, this, &TfrmMultiFIN::btnMoveEntryDownClick);

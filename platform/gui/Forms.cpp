@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "GuiTypes.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -49,9 +51,32 @@ class ExitWatcher : public QObject {
   std::function<void()> handler_;
 };
 
+class KeyUpWatcher : public QObject {
+ public:
+  KeyUpWatcher(QWidget* control, std::function<void(uint16_t)> handler)
+      : QObject(control), handler_(std::move(handler)) {
+    control->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) RunGuarded([&] { handler_(VirtualKeyFromQt(key->key())); });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(uint16_t)> handler_;
+};
+
 }  // namespace
 
 void ConnectExit(QWidget* control, std::function<void()> handler) { new ExitWatcher(control, std::move(handler)); }
+
+void ConnectKeyUp(QWidget* control, std::function<void(uint16_t key)> handler) {
+  new KeyUpWatcher(control, std::move(handler));
+}
 
 TVumoForm::TVumoForm(QWidget* owner) : QDialog(owner) {
   if (qApp) qApp->installEventFilter(this);

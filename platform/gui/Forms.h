@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -78,6 +79,10 @@ QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Receiver* 
 // window (Tab, click, focus set from code), not when the window loses
 // activation or a popup opens. The handler may put the focus back.
 void ConnectExit(QWidget* control, std::function<void()> handler);
+
+// Runs handler with the virtual key (0 for one without) each time a key is
+// released in control, auto-repeats left out.
+void ConnectKeyUp(QWidget* control, std::function<void(uint16_t key)> handler);
 
 // Base of the program's windows. Modal results are the mr* values: the close
 // box gives mrCancel. Escape does nothing by itself and Enter only presses
