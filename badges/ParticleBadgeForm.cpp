@@ -220,6 +220,7 @@ void TfrmParticleBadge::FormShow() {
   cbBadgeColor->setCurrentIndex(0);
   CurrentBadge = std::make_unique<TParticleBadge>();
   GlueSeal = std::make_unique<TGlueBadge>();
+  edtLicensePlate->setFocus();
 }
 
 void TfrmParticleBadge::FormKeyPress(char16_t& key) {
