@@ -129,6 +129,11 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   connect(this, &QComboBox::activated, this, [this](int) { emit OnChange(); });
 }
 
+void TComboBox::showPopup() {
+  if (OnDropDown) RunGuarded(OnDropDown);
+  QComboBox::showPopup();
+}
+
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

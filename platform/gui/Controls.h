@@ -89,6 +89,9 @@ class TComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit TComboBox(QWidget* parent = nullptr);
+  // Runs as the list is about to open, before it shows its entries.
+  std::function<void()> OnDropDown;
+  void showPopup() override;
  Q_SIGNALS:
   void OnChange();
 };

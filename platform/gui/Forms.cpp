@@ -36,10 +36,15 @@ class ExitWatcher : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == control_ && event->type() == QEvent::FocusIn) entered_ = true;
     if (watched == control_ && event->type() == QEvent::FocusOut) {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       QWidget* next = QApplication::focusWidget();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
+      // A control the focus only passed through (another exit check sent
+      // the focus on before it arrived) was never entered, so not left.
+      const bool wasEntered = entered_;
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) entered_ = false;
+      if (wasEntered && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
           next != control_ && next->window() == control_->window())
         RunGuarded(handler_);
     }
@@ -48,6 +53,7 @@ class ExitWatcher : public QObject {
 
  private:
   QWidget* control_;
+  bool entered_ = false;
   std::function<void()> handler_;
 };
 

@@ -17,6 +17,7 @@ struct TVehicleSeed {
   std::string kba3 = "123";
   std::string gasMode = "";  // a VehicleExtInfo row when set
   std::string kba1 = "";
+  std::string vin = "";  // the first VIN's text instead of "VIN<vehicle ID>A"
 };
 
 // The vehicle's ID.
@@ -32,9 +33,10 @@ inline int32_t AddVehicle(const TVehicleSeed& s) {
                              id));
   for (int k = 0; k < s.vins; ++k)
     EXPECT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)",
-                        {id, "VIN" + std::to_string(id) + char('A' + k)}));
+                        {id, k == 0 && !s.vin.empty() ? s.vin : "VIN" + std::to_string(id) + char('A' + k)}));
   if (!s.gasMode.empty())
-    EXPECT_TRUE(db.Exec("INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode) VALUES (?, ?, ?)",
+    EXPECT_TRUE(db.Exec("INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, VehicleTypeID) "
+                        "VALUES (?, ?, ?, 0, 0)",
                         {id, s.kba1, s.gasMode}));
   return id;
 }

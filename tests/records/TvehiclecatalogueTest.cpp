@@ -1,15 +1,12 @@
 // The catalogue lookups of TVehicle on a small catalogue enciphered here with
 // a test key, which the registry stand-in hands to the lookups.
-#include <cryptopp/blowfish.h>
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/modes.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "CatalogueCipherSupport.h"
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "Encoding.h"
@@ -20,27 +17,11 @@ namespace {
 
 const std::string kTestKey = "Katalog-Test:2024!";  // 18 printable characters
 
-// As the catalogue stores a name: Windows-1252 bytes, Blowfish ECB with
-// zero padding, hex.
-std::string Encipher(const std::string& utf8) {
-  CryptoPP::ECB_Mode<CryptoPP::Blowfish>::Encryption encryption;
-  encryption.SetKey(reinterpret_cast<const CryptoPP::byte*>(kTestKey.data()), kTestKey.size());
-  std::string hex;
-  CryptoPP::StringSource(
-      Utf8ToCp1252(utf8), true,
-      new CryptoPP::StreamTransformationFilter(
-          encryption, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex)),
-          CryptoPP::BlockPaddingSchemeDef::ZEROS_PADDING));
-  return hex;
-}
+std::string Encipher(const std::string& utf8) { return EncipherCatalogueName(kTestKey, utf8); }
 
 class VehicleCatalogueTest : public ::testing::Test {
  protected:
   VehicleCatalogueTest() {
-    setenv("VUMO_REGISTRY_DIR", folder.Dir().c_str(), 1);
-    std::ofstream(folder.Dir() + "/registry.ini")
-        << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n"
-        << "CatalogKey=" << kTestKey << "\n";
     Manufacturer(3, "0600", "Adam Opel AG");
     Manufacturer(1, "0600", "OPEL");
     Manufacturer(7, "0600", "Opel Automobile GmbH");
@@ -54,7 +35,6 @@ class VehicleCatalogueTest : public ::testing::Test {
     Mode(3, "45", "Kraftrad");
     Mode(4, "0100", "zweiter Eintrag");
   }
-  ~VehicleCatalogueTest() override { unsetenv("VUMO_REGISTRY_DIR"); }
 
   void Manufacturer(int id, const std::string& kba2, const std::string& name) {
     EXPECT_TRUE(db.Exec("INSERT INTO VehicleManufacturer (ID, KBA2, Manufacturer) VALUES (?, ?, ?)",
@@ -72,6 +52,7 @@ class VehicleCatalogueTest : public ::testing::Test {
   using Map = std::map<int32_t, std::string>;
 
   TestProgramFolder folder;
+  TCatalogueKeyRegistry registry{folder.Dir(), kTestKey};
   TDBToolkit db;
   TVehicle vehicle;
 };
