@@ -7,6 +7,7 @@
 #include "CustomerCarsForm.h"
 #include "DeviceDataForm.h"
 #include "DlgWait.h"
+#include "GAPDataForm.h"
 #include "GAPRevisionForm.h"
 #include "GeraeteauswahlForm.h"
 #include "GlueBadgeSelectForm.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };
+  hooks.Commands[TMainCommand::GAPGSP] = [](TfrmMain& owner) { OpenGAPDataWindow(&owner); };
   hooks.Commands[TMainCommand::AURevision] = [](TfrmMain& owner) { OpenAURevisionWindow(&owner); };
   hooks.Commands[TMainCommand::GAPGSPRevision] = [](TfrmMain& owner) { OpenGAPRevisionWindow(&owner); };
   hooks.Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain& owner) { OpenBadgesWindow(&owner); };

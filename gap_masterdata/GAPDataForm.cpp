@@ -1,0 +1,475 @@
+#include "GAPDataForm.h"
+
+#include "AppPaths.h"
+#include "DateTime.h"
+#include "NewGAPDataForm.h"
+#include "SearchConfigForm.h"
+#include "Strings.h"
+#include "Tgaptoolkit.h"
+#include "Tvehicle.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TfrmGAPData* frmGAPData = nullptr;
+
+namespace {
+
+TfrmSearchConfig* frmSearchConfig = nullptr;
+
+struct TColumn {
+  const char* caption;
+  const char* key;
+  int width;
+  const char* field;
+};
+constexpr TColumn kColumns[TfrmGAPData::kColumnCount] = {
+    {" ID", "ID", 50, "G.ID"},
+    {"Datum der GAP", "GAPDate", 95, "G.GAPDate"},
+    {"Gasanlage", "GASMode", 80, "VE.GASMode"},
+    {"KFZ Ident-Nr", "VIN", 120, "V.VIN"},
+    {"Kennzeichen", "LicensePlate", 120, "V.LicensePlate"},
+    {"Plakette", "PlateAssigned", 90, "G.PlateAssigned"},
+    // The expression, not its alias, so that the count can search it too.
+    {"Prüfername", "Pruefername", 100, "(P.Surname || ' ' || P.Lastname)"},
+    {"Schlüssel-Nr. 1", "KBA1", 110, "VE.KBA1"},
+    {"Schlüssel-Nr. 2", "KBA2", 110, "V.KBA2"},
+    {"Schlüssel-Nr. 3", "KBA3", 110, "V.KBA3"},
+};
+
+const char* const kSelect =
+    "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate) as GAPDate, VE.GASMode, G.PlateAssigned, G.Deleted, "
+    "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, V.VIN, V.id as id_vehicle, VE.KBA1, V.KBA2, "
+    "V.KBA3 ";
+const char* const kFrom =
+    "FROM GAP AS G left join Persons AS P on G.InspectorID = P.ID left join viewVehicleVin AS V on G.VehicleID = "
+    "V.ID left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID ";
+
+std::string PlateAssignedText(const std::string& stored) {
+  const std::string v = Trim(stored);
+  if (v == "0") return "nicht zugeteilt";
+  if (v == "1") return "zugeteilt";
+  if (v == "2") return "durch StVa";
+  return {};
+}
+
+std::string GasModeText(const std::string& stored) {
+  const std::string v = Trim(stored);
+  if (v == "1") return "LPG";
+  if (v == "0") return "CNG";
+  return "undefiniert";
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 75) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(name);
+  button->setGeometry(left, top, width, 25);
+  button->setAutoDefault(false);
+  return button;
+}
+
+TRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
+  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
+  radio->setObjectName(name);
+  radio->setGeometry(left, top, width, 17);
+  return radio;
+}
+
+}  // namespace
+
+void OpenGAPDataWindow(QWidget* owner) {
+  ShowModalForm(frmGAPData, [owner] { return new TfrmGAPData(owner); });
+}
+
+TfrmGAPData::TfrmGAPData(QWidget* owner) : TVumoForm(owner) {
+  createComponents();
+  ConnectHandler(btnNeu, &QPushButton::clicked, this, &TfrmGAPData::btnNeuClick);
+  ConnectHandler(btnNachtrag, &QPushButton::clicked, this, &TfrmGAPData::btnNachtragClick);
+  ConnectHandler(btnLoeschen, &QPushButton::clicked, this, &TfrmGAPData::btnLoeschenClick);
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmGAPData* form) { form->setModalResult(mrCancel); });
+  ConnectHandler(sbSearch, &QToolButton::clicked, this, &TfrmGAPData::sbSearchClick);
+  ConnectHandler(sbSearchReset, &QToolButton::clicked, this, &TfrmGAPData::sbSearchResetClick);
+  ConnectHandler(sbSearchConfiguration, &QToolButton::clicked, this, &TfrmGAPData::sbSearchConfigurationClick);
+  ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfrmGAPData::SpeedButton1Click);
+  ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfrmGAPData::SpeedButton2Click);
+  ConnectHandler(rbYearAll, &TRadioButton::OnClick, this, &TfrmGAPData::rbYearAllClick);
+  ConnectHandler(rbYear1, &TRadioButton::OnClick, this, &TfrmGAPData::rbYear1Click);
+  ConnectHandler(rbYear2, &TRadioButton::OnClick, this, &TfrmGAPData::rbYear2Click);
+  ConnectHandler(rbYear3, &TRadioButton::OnClick, this, &TfrmGAPData::rbYear3Click);
+  ConnectHandler(rbYear4, &TRadioButton::OnClick, this, &TfrmGAPData::rbYear4Click);
+  ConnectHandler(rbYear1_4, &TRadioButton::OnClick, this, &TfrmGAPData::rbYear1_4Click);
+  ConnectHandler(cbIsDeleted, &TCheckBox::OnClick, this, &TfrmGAPData::cbIsDeletedClick);
+  // Enter does not reach an edit's key handler; the edit reports it.
+  ConnectHandler(edtSearch, &QLineEdit::returnPressed, this, [](TfrmGAPData* form) {
+    char16_t key = 13;
+    form->edtSearchKeyPress(key);
+  });
+  sgGAP->OnDblClick = [this] { RunGuarded([this] { sgGAPDblClick(); }); };
+  sgGAP->OnKeyPress = [this](char16_t& key) { RunGuarded([&] { sgGAPKeyPress(key); }); };
+  sgGAP->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
+    RunGuarded([&] { sgGAPMouseDown(button, shift, x, y); });
+  };
+  sgGAP->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
+    sgGAPDrawCell(col, row, rect, state);
+  };
+  // The certificate needs its report project and builder, which this
+  // program does not have yet.
+  btnPrintNachweis->setEnabled(false);
+}
+
+TfrmGAPData::~TfrmGAPData() = default;
+
+void TfrmGAPData::createComponents() {
+  setObjectName("frmGAPData");
+  setWindowTitle("GAP- / GSP-Erfassen");
+  setWindowFlags(kFixedDialogFlags);
+  setFixedSize(998, 534);
+  setKeyPreview(true);
+
+  sgGAP = new TMultiStringGrid(this);
+  sgGAP->setObjectName("sgGAP");
+  sgGAP->setGeometry(0, 0, 998, 534 - 112);
+  sgGAP->SetColCount(kColumnCount);
+  sgGAP->SetRowCount(2);
+  sgGAP->SetFixedCols(0);
+  sgGAP->SetFixedRows(1);
+  sgGAP->SetDefaultRowHeight(17);
+  sgGAP->SetOptions(TBGridOptions{bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
+  sgGAP->SetAlternatingRowColor(clWhite);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setGeometry(0, 534 - 112, 998, 112);
+
+  gbDarstellungsjahr = new QGroupBox("Darstellungsjahr", Panel1);
+  gbDarstellungsjahr->setObjectName("gbDarstellungsjahr");
+  gbDarstellungsjahr->setGeometry(6, 4, 400, 100);
+  rbYearAll = Radio(gbDarstellungsjahr, "rbYearAll", "Alles", 10, 22, 55);
+  rbYear1 = Radio(gbDarstellungsjahr, "rbYear1", "2006", 68, 22, 54);
+  rbYear2 = Radio(gbDarstellungsjahr, "rbYear2", "2007", 126, 22, 54);
+  rbYear3 = Radio(gbDarstellungsjahr, "rbYear3", "2008", 184, 22, 54);
+  rbYear4 = Radio(gbDarstellungsjahr, "rbYear4", "2009", 242, 22, 54);
+  rbYear1_4 = Radio(gbDarstellungsjahr, "rbYear1_4", "2006-2009", 300, 22, 90);
+  rbYearAll->setChecked(true);
+  cbIsDeleted = NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 50, 380);
+
+  gbFunktionen = new QGroupBox("Funktionen", Panel1);
+  gbFunktionen->setObjectName("gbFunktionen");
+  gbFunktionen->setGeometry(412, 4, 420, 100);
+  btnNeu = Button(gbFunktionen, "btnNeu", "&Neu", 10, 20);
+  btnNachtrag = Button(gbFunktionen, "btnNachtrag", "N&achtrag", 90, 20);
+  btnLoeschen = Button(gbFunktionen, "btnLoeschen", "&Löschen", 170, 20);
+  btnPrintNachweis = Button(gbFunktionen, "btnPrintNachweis", "Nachweis drucken", 250, 20, 110);
+  lblSearch = NewLabel(gbFunktionen, "lblSearch", "Suchen:", 10, 66, 45);
+  edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 62, 160);
+  edtSearch->setMaxLength(17);
+  edtSearch->setToolTip("Suchen nach Kennzeichen, VIN und Datum der GAP");
+  sbSearch = NewSpeedButton(gbFunktionen, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 224, 61);
+  sbSearchReset =
+      NewSpeedButton(gbFunktionen, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset), "Suche zurücksetzen", 249, 61);
+  sbSearchConfiguration = NewSpeedButton(gbFunktionen, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns),
+                                         "Such-Einstellungen", 274, 61);
+
+  chkOpenInDesigner = new TCheckBox("Designer", this);
+  chkOpenInDesigner->setObjectName("chkOpenInDesigner");
+  chkOpenInDesigner->setVisible(false);
+
+  Panel2 = new QWidget(Panel1);
+  Panel2->setObjectName("Panel2");
+  Panel2->setGeometry(838, 4, 156, 100);
+  SpeedButton1 = NewSpeedButton(Panel2, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 4, 18);
+  lblSite = NewLabel(Panel2, "lblSite", "Seite: ", 28, 22, 100);
+  lblSite->setAlignment(Qt::AlignCenter);
+  SpeedButton2 = NewSpeedButton(Panel2, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 130, 18);
+  btnSchliessen = Button(Panel2, "btnSchliessen", "S&chließen", 76, 66);
+
+  setTabOrder(rbYearAll, cbIsDeleted);
+  setTabOrder(cbIsDeleted, btnNeu);
+  setTabOrder(btnNeu, btnNachtrag);
+  setTabOrder(btnNachtrag, btnLoeschen);
+  setTabOrder(btnLoeschen, btnPrintNachweis);
+  setTabOrder(btnPrintNachweis, edtSearch);
+  setTabOrder(edtSearch, sgGAP);
+  setTabOrder(sgGAP, btnSchliessen);
+}
+
+// --- the list engine ----------------------------------------------------------------
+
+void TfrmGAPData::FormShow() {
+  PageOffset = 0;
+  PageSize = 250;
+  PageNumber = 1;
+  SearchText.clear();
+  CaptionColumns.clear();
+  for (int i = 0; i < kColumnCount; ++i) {
+    sgGAP->SetColWidths(i, kColumns[i].width);
+    SearchFieldNames[size_t(i)] = kColumns[i].field;
+    CaptionColumns[kColumns[i].caption] = kColumns[i].key;
+  }
+  SearchFields = LoadSearchFields(sgGAP->objectName().toStdString(), 24);
+  BuildSearchClauses();
+  LastColumnWidth = kColumns[kColumnCount - 1].width;
+
+  CurrentYear = YearOf(Date());
+  TRadioButton* years[] = {rbYear1, rbYear2, rbYear3, rbYear4};
+  for (int i = 0; i < 4; ++i) years[i]->setText(QString::number(CurrentYear - 2 + i));
+  rbYear1_4->setText(QString("%1-%2").arg(CurrentYear - 2).arg(CurrentYear + 1));
+
+  SortColumn = 1;
+  SortGAPList();
+}
+
+void TfrmGAPData::FormKeyPress(char16_t& key) {
+  if (key == 27) {
+    key = 0;
+    btnSchliessen->click();
+  }
+}
+
+void TfrmGAPData::BuildSearchClauses() {
+  std::string c;
+  SearchConditionValues = 0;
+  for (int i = 0; i < sgGAP->ColCount() && i < kColumnCount; ++i) {
+    if (!(SearchFields & (1 << i))) continue;
+    c += SearchConditionValues == 0 ? " " : " or ";
+    c += SearchFieldNames[size_t(i)] + " like ?";
+    ++SearchConditionValues;
+  }
+  SearchCondition = c.empty() ? std::string() : "(" + c + ")";
+}
+
+std::string TfrmGAPData::ListSource(TSQLParams& params) const {
+  std::string where;
+  auto add = [&where](const std::string& condition) {
+    where += where.empty() ? "where " : " and ";
+    where += condition;
+  };
+  // The years are the radios' own numbers.
+  if (rbYear1_4->isChecked())
+    add("strftime('%Y', G.GAPDate) >= '" + rbYear1->text().toStdString() + "' and strftime('%Y', G.GAPDate) <= '" +
+        rbYear4->text().toStdString() + "'");
+  for (TRadioButton* year : {rbYear1, rbYear2, rbYear3, rbYear4})
+    if (year->isChecked()) add("strftime('%Y', G.GAPDate) = '" + year->text().toStdString() + "'");
+  add(cbIsDeleted->isChecked() ? "G.Deleted >= 0" : "G.Deleted = 0");
+  // An empty search text filters nothing: it would hide the inspections
+  // whose searched columns are empty (a vehicle without VIN).
+  if (!SearchText.empty() && !SearchCondition.empty()) {
+    add(SearchCondition);
+    for (int i = 0; i < SearchConditionValues; ++i) params.push_back("%" + SearchText + "%");
+  }
+  return std::string(kFrom) + where + " group by G.ID ";
+}
+
+void TfrmGAPData::LoadGAPList() {
+  TSQLParams params;
+  const std::string source = ListSource(params);
+
+  // The count sees exactly the inspections the pages show.
+  TDBRowList rows;
+  TotalCount = 0;
+  if (Toolkit.Select("SELECT COUNT(*) as Anzahl FROM (SELECT G.ID " + source + ")", rows, params))
+    TotalCount = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
+  LastPageIndex = TotalCount > 0 ? (TotalCount - 1) / PageSize : 0;
+
+  SqlText = std::string(kSelect) + source + OrderBy + " limit " + std::to_string(PageOffset) + ", " +
+            std::to_string(PageSize);
+  rows.clear();
+  Toolkit.Select(SqlText, rows, params);
+  for (AnsiStringHash& row : rows) {
+    row["PlateAssigned"] = PlateAssignedText(row["PlateAssigned"]);
+    row["GASMode"] = GasModeText(row["GASMode"]);
+    const int32_t vehicle = StrToIntDef(Trim(row["id_vehicle"]), 0);
+    if (vehicle <= 0) continue;
+    const VINList vins = TVehicle::LoadVINs(vehicle, Toolkit);
+    if (vins.Count() > 0) row["VIN"] = vins.At(0).vin;
+  }
+  CustomGrid.FillGrid(rows, CaptionColumns, sgGAP);
+  CustomGrid.FitLastColumn(sgGAP, LastColumnWidth);
+
+  if (sgGAP->RowCount() < PageSize + 1) LastPageIndex = std::min(LastPageIndex, PageNumber - 1);
+  SpeedButton1->setVisible(PageNumber != 1);
+  SpeedButton2->setVisible(PageNumber != LastPageIndex + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(PageNumber).arg(LastPageIndex + 1));
+  BuildSearchClauses();
+}
+
+void TfrmGAPData::SortGAPList() {
+  const std::string& field = SearchFieldNames[size_t(SortColumn)];
+  if (SortDirectionFlag == 0) {
+    OrderBy = "order by " + field + " desc,   G.GAPDate   desc, G.ID desc";
+    SortDirectionFlag = 1;
+  } else {
+    OrderBy = "order by " + field + " asc,   G.GAPDate   asc, G.ID asc";
+    SortDirectionFlag = 0;
+  }
+  LoadGAPList();
+  QApplication::processEvents();
+  CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
+}
+
+void TfrmGAPData::sbSearchClick() {
+  const std::string typed = edtSearch->text().toStdString();
+  std::string t = typed;
+  if (SearchFields & (1 << 5)) {
+    if (t == "zugeteilt") t = "1";
+    else if (t == "nicht zugeteilt") t = "0";
+  }
+  if (SearchFields & (1 << 2)) {
+    if (t == "CNG") t = "0";
+    else if (t == "LPG") t = "1";
+  }
+  // A German date (dd.mm.yyyy or mm.yyyy) is searched in its stored form.
+  if (typed.find('.') == 2) {
+    if (typed.size() == 7) t = typed.substr(3, 4) + "-" + typed.substr(0, 2);
+    else if (typed.size() == 10) t = typed.substr(6, 4) + "-" + typed.substr(3, 2) + "-" + typed.substr(0, 2);
+  }
+  SearchText = t;
+  FilterChanged();
+}
+
+void TfrmGAPData::edtSearchKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    sbSearchClick();
+  }
+}
+
+void TfrmGAPData::sbSearchResetClick() {
+  SearchText.clear();
+  edtSearch->clear();
+  FilterChanged();
+}
+
+void TfrmGAPData::sbSearchConfigurationClick() {
+  ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgGAP, this); });
+  BuildSearchClauses();
+}
+
+void TfrmGAPData::FilterChanged() {
+  PageNumber = 1;
+  PageOffset = 0;
+  LoadGAPList();
+}
+
+void TfrmGAPData::SpeedButton1Click() {
+  PageOffset -= PageSize;
+  PageNumber -= 1;
+  LoadGAPList();
+}
+
+void TfrmGAPData::SpeedButton2Click() {
+  PageOffset += PageSize;
+  PageNumber += 1;
+  LoadGAPList();
+}
+
+void TfrmGAPData::rbYearAllClick() { FilterChanged(); }
+void TfrmGAPData::rbYear1Click() { FilterChanged(); }
+void TfrmGAPData::rbYear2Click() { FilterChanged(); }
+void TfrmGAPData::rbYear3Click() { FilterChanged(); }
+void TfrmGAPData::rbYear4Click() { FilterChanged(); }
+void TfrmGAPData::rbYear1_4Click() { FilterChanged(); }
+void TfrmGAPData::cbIsDeletedClick() { FilterChanged(); }
+
+// --- records ----------------------------------------------------------------------
+
+bool TfrmGAPData::IsGAPSelected() const {
+  const std::string id = Trim(sgGAP->Cells(0, sgGAP->GetRow()));
+  return !id.empty() && StrToIntDef(id, 0) != 0;
+}
+
+void TfrmGAPData::btnNeuClick() {
+  const int result = OpenNewGAPData(this, 0);
+  if (result != mrCancel && result != mrNone) LoadGAPList();
+}
+
+void TfrmGAPData::EditSelectedGAP() {
+  if (!IsGAPSelected()) return;
+  GAP = TGAP();
+  GAP.ID = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
+  if (!GAP.Load()) return;
+  if (GAP.Deleted == 1) {
+    MessageDlg("Gelöschte Datensätze können nicht mehr editiert werden.", mtInformation, mbOK);
+    return;
+  }
+  const int result = OpenNewGAPData(this, GAP.ID);
+  if (result != mrCancel && result != mrNone) LoadGAPList();
+}
+
+void TfrmGAPData::btnNachtragClick() { EditSelectedGAP(); }
+
+void TfrmGAPData::sgGAPDblClick() {
+  if (LastMouseDownY > 15) EditSelectedGAP();
+}
+
+void TfrmGAPData::sgGAPKeyPress(char16_t& key) {
+  if (key == 13) {
+    key = 0;
+    EditSelectedGAP();
+  }
+}
+
+void TfrmGAPData::btnLoeschenClick() {
+  const std::string id = Trim(sgGAP->Cells(0, sgGAP->GetRow()));
+  if (id.empty()) return;
+  GAP = TGAP();
+  GAP.ID = StrToIntDef(id, 0);
+  if (GAP.ID == 0 || !GAP.Load()) return;
+  if (GAP.Deleted != 0) {
+    MessageDlg("Dieser Datensatz wurde bereits gelöscht.", mtInformation, mbOK);
+    return;
+  }
+  if (MessageDlg("Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine Plakette "
+                 "zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
+                 mtConfirmation, mbYesNo) != mrYes)
+    return;
+  if (TGAPToolkit().DeleteGAP(GAP.ID) != 0) {
+    MessageDlg("Der GAP / GSP Datensatz konnte nicht gelöscht werden.", mtError, mbOK);
+    return;
+  }
+  LoadGAPList();
+}
+
+// --- the grid ---------------------------------------------------------------------
+
+void TfrmGAPData::sgGAPMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  (void)Button;
+  (void)Shift;
+  LastMouseDownY = Y;
+  if (Y > 15) return;
+  const int column = CustomGrid.ColumnAtX(X, sgGAP);
+  if (column != SortColumn) SortDirectionFlag = 0;
+  if (column != -1) SortColumn = column;
+  SortGAPList();
+}
+
+void TfrmGAPData::FitColumnWidth(int column, const std::string& text) {
+  const int needed = sgGAP->Canvas()->TextWidth(text) + 10;
+  if (sgGAP->ColWidths(column) >= needed) return;
+  // Widened after this paint: a column never narrows here.
+  QMetaObject::invokeMethod(
+      sgGAP,
+      [grid = sgGAP, column, needed] {
+        if (grid->ColWidths(column) >= 0 && grid->ColWidths(column) < needed) grid->SetColWidths(column, needed);
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmGAPData::sgGAPDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
+  TCanvas* canvas = sgGAP->Canvas();
+  const bool selected = std::binary_search(sgGAP->SelectedRows.begin(), sgGAP->SelectedRows.end(), ARow);
+  if (!selected && !State.Contains(gdFixed)) {
+    canvas->Brush.Color = TCustomizedGrid::CellColor(sgGAP, ACol, ARow);
+    canvas->Font.Color = sgGAP->FontColor();
+  }
+  canvas->FillRect(Rect);
+  const std::string& text = sgGAP->Cells(ACol, ARow);
+  FitColumnWidth(ACol, text);
+  canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom},
+                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  if (ARow == 0 && ACol == SortColumn)
+    CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
+}

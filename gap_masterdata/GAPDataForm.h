@@ -1,0 +1,130 @@
+#pragma once
+// "GAP- / GSP-Erfassen": the list of the GAP/GSP inspections, one page of 250
+// at a time, filtered by year and by the deleted switch, searched in chosen
+// columns and sorted by a click on a column header. From here inspections
+// are entered, corrected and deleted (the seal back to stock).
+#include "Controls.h"
+#include "Forms.h"
+#include "MultiStringGrid.h"
+#include "Tcustomizedgrid.h"
+#include "Tdbtoolkit_old.h"
+#include "Tgap.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TfrmGAPData : public TVumoForm {
+  Q_OBJECT
+
+ public:
+  static constexpr int kColumnCount = 10;
+
+  explicit TfrmGAPData(QWidget* owner = nullptr);
+  ~TfrmGAPData() override;
+
+  // Handlers.
+  void btnNeuClick();
+  void btnNachtragClick();
+  void btnLoeschenClick();
+  void sbSearchClick();
+  void sbSearchResetClick();
+  void sbSearchConfigurationClick();
+  void edtSearchKeyPress(char16_t& key);
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void rbYearAllClick();
+  void rbYear1Click();
+  void rbYear2Click();
+  void rbYear3Click();
+  void rbYear4Click();
+  void rbYear1_4Click();
+  void cbIsDeletedClick();
+  void sgGAPDblClick();
+  void sgGAPKeyPress(char16_t& key);
+  void sgGAPMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void sgGAPDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+
+  // The list engine.
+  void LoadGAPList();
+  void SortGAPList();
+  void BuildSearchClauses();
+  bool IsGAPSelected() const;
+  void EditSelectedGAP();
+  void FitColumnWidth(int column, const std::string& text);
+
+  // Components.
+  TMultiStringGrid* sgGAP;
+  QWidget* Panel1;
+  QGroupBox* gbDarstellungsjahr;
+  TRadioButton* rbYearAll;
+  TRadioButton* rbYear1;
+  TRadioButton* rbYear2;
+  TRadioButton* rbYear3;
+  TRadioButton* rbYear4;
+  TRadioButton* rbYear1_4;
+  TCheckBox* cbIsDeleted;
+  QGroupBox* gbFunktionen;
+  QPushButton* btnNeu;
+  QPushButton* btnNachtrag;
+  QPushButton* btnLoeschen;
+  QPushButton* btnPrintNachweis;
+  TCheckBox* chkOpenInDesigner;
+  QLabel* lblSearch;
+  TEdit* edtSearch;
+  QToolButton* sbSearch;
+  QToolButton* sbSearchReset;
+  QToolButton* sbSearchConfiguration;
+  QWidget* Panel2;
+  QLabel* lblSite;
+  QToolButton* SpeedButton1;  // previous page
+  QToolButton* SpeedButton2;  // next page
+  QPushButton* btnSchliessen;
+
+  // State.
+  TGAP GAP;
+  TCustomizedGrid CustomGrid;
+  TDBToolkit Toolkit;
+  int32_t PageOffset = 0;
+  int32_t PageSize = 250;
+  int32_t PageNumber = 1;
+  int32_t TotalCount = 0;
+  int32_t LastPageIndex = 0;
+  std::string SearchText;
+  // One "<field> like ?" per searched column, or-joined and parenthesised;
+  // each placeholder takes "%" SearchText "%". Empty: nothing searched.
+  std::string SearchCondition;
+  int SearchConditionValues = 0;
+  int32_t SearchFields = 0;
+  std::array<std::string, kColumnCount> SearchFieldNames;
+  AnsiStringHash CaptionColumns;
+  std::string OrderBy;
+  int32_t SortColumn = 1;
+  int32_t SortDirectionFlag = 0;
+  std::string SqlText;
+  int32_t CurrentYear = 0;
+  int LastColumnWidth = 0;
+  int32_t LastMouseDownY = 0;
+
+ protected:
+  void FormShow() override;
+  void FormKeyPress(char16_t& key) override;
+
+ private:
+  void createComponents();
+  void FilterChanged();
+  // FROM, joins and conditions of the checked filters and the search, with
+  // the search's values.
+  std::string ListSource(TSQLParams& params) const;
+};
+
+extern TfrmGAPData* frmGAPData;
+
+// The main window's "GAP / GSP" command: the list, modally, with owner as
+// owner; nothing while it is open already.
+void OpenGAPDataWindow(QWidget* owner);
