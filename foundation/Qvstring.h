@@ -208,14 +208,16 @@ class QVStringBasic : public QVStringBase {
   // Removes trailing codes 1..32 and trailing characters of the set.
   QVStringBasic& TrimRight(const CharT* set = nullptr, size_type setCount = 0) {
     size_t n = s_.size();
-    while (n > 0) {
-      const auto code = static_cast<std::make_unsigned_t<CharT>>(s_[n - 1]);
-      const bool blank = code >= 1 && code <= 32;
-      const bool inSet = set && std::char_traits<CharT>::find(set, setCount, s_[n - 1]) != nullptr;
-      if (!blank && !inSet) break;
-      --n;
-    }
+    while (n > 0 && Trimmable(s_[n - 1], set, setCount)) --n;
     s_.resize(n);
+    return *this;
+  }
+
+  // Removes leading codes 1..32 and leading characters of the set.
+  QVStringBasic& TrimLeft(const CharT* set = nullptr, size_type setCount = 0) {
+    size_t n = 0;
+    while (n < s_.size() && Trimmable(s_[n], set, setCount)) ++n;
+    s_.erase(0, n);
     return *this;
   }
 
@@ -279,6 +281,13 @@ class QVStringBasic : public QVStringBase {
   static size_type CheckedSize(std::size_t n) {
     if (n >= npos) detail::ThrowRangeError();
     return static_cast<size_type>(n);
+  }
+
+  // NUL and codes above 32 stay unless the set holds them.
+  static bool Trimmable(CharT ch, const CharT* set, size_type setCount) {
+    const auto code = static_cast<std::make_unsigned_t<CharT>>(ch);
+    if (code >= 1 && code <= 32) return true;
+    return set && std::char_traits<CharT>::find(set, setCount, ch) != nullptr;
   }
 
   template <class Equal>

@@ -50,6 +50,56 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool WriteBytes(int out, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t w = write(out, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Written beside the target and renamed over it, so the target is either the
+// old file or the whole new one; a directory or a read-only file there is
+// refused. error gets the errno of the failure.
+template <class Write>
+bool ReplaceFileWith(const std::string& to, Write writeContent, int* error) {
+  auto fail = [error](int code) {
+    if (error) *error = code;
+    return false;
+  };
+  struct stat target {};
+  if (stat(to.c_str(), &target) == 0) {
+    if (S_ISDIR(target.st_mode)) return fail(EISDIR);
+    if (FileIsReadOnly(to)) return fail(EACCES);
+  }
+  const std::string folder = FolderOf(to);
+  std::string temp = JoinPath(folder, ".vumo-write-XXXXXX");
+  const int out = mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) return fail(errno);
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(out, 0666 & ~mask) == 0 && writeContent(out) && fsync(out) == 0;
+  int code = ok ? 0 : errno;
+  if (close(out) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
+  if (ok && rename(temp.c_str(), to.c_str()) != 0) {
+    ok = false;
+    code = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return fail(code);
+  }
+  SyncFolder(folder);  // the rename itself survives a crash
+  return true;
+}
+
 std::u32string CodePoints(std::string_view text) {
   std::u32string out;
   size_t pos = 0;
@@ -118,27 +168,13 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (!(ok && closed)) unlink(to.c_str());  // our own half-written file
     return ok && closed;
   }
-  struct stat target {};
-  if (stat(to.c_str(), &target) == 0 && (S_ISDIR(target.st_mode) || FileIsReadOnly(to))) {
-    close(in);
-    return false;
-  }
-  // Written beside the target and renamed over it, so the target is either
-  // the old file or the whole copy.
-  std::string temp = JoinPath(FolderOf(to), ".vumo-copy-XXXXXX");
-  const int out = mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(out, 0666 & ~mask) == 0 && CopyBytes(in, out) && fsync(out) == 0;
-  ok = close(out) == 0 && ok;
+  const bool ok = ReplaceFileWith(to, [in](int out) { return CopyBytes(in, out); }, nullptr);
   close(in);
-  ok = ok && rename(temp.c_str(), to.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
   return ok;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error) {
+  return ReplaceFileWith(path, [bytes](int out) { return WriteBytes(out, bytes); }, error);
 }
 
 bool DeleteFile(const std::string& path) {

@@ -20,6 +20,12 @@ bool CreateDir(const std::string& path);
 // read-only target is refused. The copy gets the default file permissions.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
+// Writes bytes as the whole content of path: into a new file beside it,
+// flushed, then renamed over path, so path holds either its old content or
+// all the bytes and no partial file is left. A folder or a read-only file at
+// path is refused. error, when given, receives the errno of a failure.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error = nullptr);
+
 // Deletes a file (not a folder).
 bool DeleteFile(const std::string& path);
 

@@ -244,22 +244,28 @@ TEST(QVString, Replace) {
   EXPECT_TRUE(empty.Replace("a", 1, "b", 1).IsEmpty());
 }
 
-TEST(QVString, TrimRight) {
-  struct Case { const char* text; const char* set; const char* expected; };
+TEST(QVString, TrimRightAndLeft) {
+  struct Case { const char* text; const char* set; const char* right; const char* left; };
   const Case cases[] = {
-      {"abc \t\r\n", nullptr, "abc"},
-      {"abc.;", nullptr, "abc.;"},
-      {"abc.; .;", ".;", "abc"},
-      {"a b ", nullptr, "a b"},
-      {"   ", nullptr, ""},
-      {"Maß\xC3\x9F", nullptr, "Maß\xC3\x9F"},  // bytes above 127 stay
-      {"", nullptr, ""},
+      {"abc \t\r\n", nullptr, "abc", "abc \t\r\n"},
+      {" \t\x01" "abc ", nullptr, " \t\x01" "abc", "abc "},
+      {"abc.;", nullptr, "abc.;", "abc.;"},
+      {".; .;abc.; .;", ".;", ".; .;abc", "abc.; .;"},
+      {"a b ", nullptr, "a b", "a b "},
+      {"   ", nullptr, "", ""},
+      {"\xC2\xA0x\xC2\xA0", nullptr, "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // bytes above 127 stay
+      {"Maß\xC3\x9F", nullptr, "Maß\xC3\x9F", "Maß\xC3\x9F"},
+      {"\x7F x \x7F", nullptr, "\x7F x \x7F", "\x7F x \x7F"},                      // DEL stays
+      {"", nullptr, "", ""},
   };
   for (const auto& c : cases) {
-    QVStringA s(c.text);
-    s.TrimRight(c.set, c.set ? std::strlen(c.set) : 0);
-    EXPECT_EQ(s.StdStr(), c.expected) << '"' << c.text << '"';
+    const unsigned setLength = c.set ? std::strlen(c.set) : 0;
+    QVStringA right(c.text), left(c.text);
+    EXPECT_EQ(right.TrimRight(c.set, setLength).StdStr(), c.right) << '"' << c.text << '"';
+    EXPECT_EQ(left.TrimLeft(c.set, setLength).StdStr(), c.left) << '"' << c.text << '"';
   }
+  std::string withNul("\0 a", 3);
+  EXPECT_EQ(QVStringA(withNul).TrimLeft().Length(), 3u);  // NUL stops the trim
 }
 
 TEST(QVString, PrintfStyleFormat) {

@@ -93,6 +93,60 @@ TEST(FileSystem, CopyGetsDefaultPermissionsNotTheSources) {
   EXPECT_TRUE(FileIsReadOnly(tmp / "backup.db"));
 }
 
+TEST(FileSystem, WriteFileReplacingIsAllOrNothing) {
+  struct Case {
+    const char* name;
+    const char* target;    // below the folder
+    const char* existing;  // old content of target; nullptr: none
+    void (*prepare)(const TempFolder&);
+    int error;             // 0: written
+  };
+  const std::string content(200000, 'x');
+  const Case cases[] = {
+      {"new file", "export.zip", nullptr, nullptr, 0},
+      {"replaces an old file", "export.zip", "alt", nullptr, 0},
+      {"folder missing", "none/export.zip", nullptr, nullptr, ENOENT},
+      {"a file where the folder should be", "file/export.zip", nullptr,
+       [](const TempFolder& t) { WriteText(t / "file", "f"); }, ENOTDIR},
+      {"a folder at the path", "export.zip", nullptr,
+       [](const TempFolder& t) { CreateDir(t / "export.zip"); }, EISDIR},
+      {"read-only old file", "export.zip", "alt",
+       [](const TempFolder& t) { chmod((t / "export.zip").c_str(), 0444); }, EACCES},
+  };
+  for (const auto& c : cases) {
+    TempFolder tmp;
+    if (c.existing) WriteText(tmp / c.target, c.existing);
+    if (c.prepare) c.prepare(tmp);
+    const auto before = FolderContents(tmp.path());
+    int error = -1;
+    EXPECT_EQ(WriteFileReplacing(tmp / c.target, content, &error), c.error == 0) << c.name;
+    if (c.error == 0) {
+      EXPECT_EQ(ReadText(tmp / c.target), content) << c.name;
+      EXPECT_FALSE(FileIsReadOnly(tmp / c.target)) << c.name;
+      EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{c.target})) << c.name;
+    } else {
+      EXPECT_EQ(error, c.error) << c.name;
+      if (c.existing) {
+        EXPECT_EQ(ReadText(tmp / c.target), c.existing) << c.name;
+      }
+      EXPECT_EQ(FolderContents(tmp.path()), before) << c.name;
+    }
+  }
+}
+
+TEST(FileSystem, WriteFileReplacingFailingMidwayKeepsTheOldFile) {
+  TempFolder tmp;
+  WriteText(tmp / "export.zip", "alt");
+  int error = 0;
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_FALSE(WriteFileReplacing(tmp / "export.zip", std::string(100000, 'x'), &error));
+  }
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(ReadText(tmp / "export.zip"), "alt");
+  EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{"export.zip"}));
+}
+
 TEST(FileSystem, ReadOnlyMark) {
   TempFolder tmp;
   WriteText(tmp / "VUMO.db", "x");
