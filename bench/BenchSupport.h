@@ -1,11 +1,16 @@
 #pragma once
 // What the benchmarks share: a private program folder, the global
 // connection on its database, and timed figures.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Sqlclass.h"
 
@@ -51,3 +56,74 @@ struct TBenchFigures {
   }
   double Mean() const { return runs ? seconds / runs : 0; }
 };
+
+// A vehicle of every group and emission key class, each with one AU in each
+// of the years (month, result and defects varying), written with raw SQLite.
+inline void FillBenchAUYears(const std::string& database, int vehicles, std::span<const int> years) {
+  static const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
+  static const char* const keys[] = {"0400", "0456", "3501", "36AB", "0601", "0690", "66AA", ""};
+  sqlite3* db = nullptr;
+  sqlite3_open(database.c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* vehicle = nullptr;
+  sqlite3_stmt* vin = nullptr;
+  sqlite3_stmt* au = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID, InitialRegistration, "
+                     "EmissionCode) VALUES (?, ?, ?, ?, ?)",
+                     -1, &vehicle, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 2)", -1, &vin, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, "
+                     "UsingErsatzverfahren, PlateAssigned) VALUES (?, ?, ?, ?, 0, 1)",
+                     -1, &au, nullptr);
+  char text[64];
+  for (int i = 1; i <= vehicles; ++i) {
+    sqlite3_bind_int(vehicle, 1, i);
+    std::snprintf(text, sizeof text, "B-QA %d", i);
+    sqlite3_bind_text(vehicle, 2, text, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(vehicle, 3, groups[i % 9]);
+    std::snprintf(text, sizeof text, "%d-%02d-%02d", 1998 + i % 20, 1 + i % 12, 1 + i % 28);
+    sqlite3_bind_text(vehicle, 4, text, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 5, keys[i % 8], -1, SQLITE_STATIC);
+    sqlite3_step(vehicle);
+    sqlite3_reset(vehicle);
+
+    sqlite3_bind_int(vin, 1, i);
+    std::snprintf(text, sizeof text, "WVWZZZ1JZXW%06d", i);
+    sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
+    sqlite3_step(vin);
+    sqlite3_reset(vin);
+
+    for (int year : years) {
+      sqlite3_bind_int(au, 1, i);
+      std::snprintf(text, sizeof text, "%d-%02d-%02d", year, 1 + (i + year) % 12, 1 + i % 28);
+      sqlite3_bind_text(au, 2, text, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(au, 3, i % 7 == 0 ? 0 : 1);
+      sqlite3_bind_int(au, 4, i % 5 == 0 ? 0x11 : 0);
+      sqlite3_step(au);
+      sqlite3_reset(au);
+    }
+  }
+  sqlite3_finalize(vehicle);
+  sqlite3_finalize(vin);
+  sqlite3_finalize(au);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// The baseline of a statistic: the statement with its text values bound,
+// every column of every row read as text; the bytes read.
+inline std::size_t ScanEveryColumn(sqlite3* db, const std::string& sql, const std::vector<std::string>& values) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_STATIC);
+  std::size_t bytes = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+      if (sqlite3_column_text(stmt, c)) bytes += sqlite3_column_bytes(stmt, c);
+    }
+  sqlite3_finalize(stmt);
+  return bytes;
+}

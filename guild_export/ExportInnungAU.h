@@ -1,0 +1,16 @@
+#pragma once
+// The AU part of the guild export: the year's AU inspections counted month by
+// month into the 39 vehicle-category tables of the guild ("V33"), each added
+// to the archive as one CSV entry, then a text entry with the control number.
+#include <string>
+
+class TCompany;
+class TGuildArchive;
+
+// Adds the 40 entries "V33_<number>_<year>_<key>.csv" in the order of
+// V33Categories() and "V33_<number>_<year>.txt". The categories before "A"
+// share one list of the year, each vehicle counted by the first that takes
+// it; "A" counts every AU of the year. False, with a German reason, for a
+// control number the files cannot carry, a statistics query that failed, a
+// refused entry or any other error; the archive must then not be committed.
+bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company, std::string& reason);
