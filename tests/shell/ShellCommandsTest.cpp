@@ -66,6 +66,13 @@ class ShellCommands : public ::testing::Test {
     QCoreApplication::processEvents();
     return *main;
   }
+  // Only the start check's requests: the update window asks for its page on
+  // its own, and that request may arrive during a later case.
+  size_t CheckRequests() const {
+    size_t n = 0;
+    for (const auto& head : server.Requests()) n += head.rfind("GET /checkUpdate?", 0) == 0;
+    return n;
+  }
   size_t FormsOf(const std::string& className) const {
     size_t n = 0;
     for (const auto& form : responder.Forms()) n += form.className == className;
@@ -103,11 +110,11 @@ TEST_F(ShellCommands, CheckAtStartOpensTheUpdateWindowWhenUpdatesExist) {
       folder.LoadConfiguration();
     }
     server.Answer(200, answer);
-    const size_t requests = server.Requests().size();
+    const size_t requests = CheckRequests();
     ASSERT_TRUE(SetConfigValue("CheckForUpdates", setting));
     Show();
     if (std::string(setting) == "1") {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() > requests; }, 10000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return CheckRequests() > requests; }, 10000));
     }
     // The thread ends, the order (if any) runs; then the main window closes.
     EXPECT_TRUE(QTest::qWaitFor([&] { return FormsOf("TfrmVUMOUpdateNotifier") >= windows; }, 10000));
@@ -116,7 +123,7 @@ TEST_F(ShellCommands, CheckAtStartOpensTheUpdateWindowWhenUpdatesExist) {
     main = nullptr;
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(FormsOf("TfrmVUMOUpdateNotifier"), windows);
-    EXPECT_EQ(server.Requests().size() - requests, std::string(setting) == "1" ? 1u : 0u);
+    EXPECT_EQ(CheckRequests() - requests, std::string(setting) == "1" ? 1u : 0u);
   }
 }
 
