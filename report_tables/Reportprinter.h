@@ -83,6 +83,7 @@ class ReportPrinter {
                  QVSharedPtr<AbstractReportTable> table, const VariableMap& variables, bool skipIfEmpty);
   bool HasData() const;
   const A_Vector& Parts() const { return parts; }
+  const VariableMap& Globals() const { return globals; }
 
   // One designer per part, in part order; always 0.
   int Design(QWidget* parent);
