@@ -99,7 +99,7 @@ TEST_F(CompanionTest, EachVehicleCountsInTheFirstPartThatTakesItWhateverTheMonth
   EXPECT_EQ(Count(printer.Parts()[16], "NoGKat_Anzahl_Fahrzeuge"), "1");
   for (std::size_t i = 1; i < 16; ++i)
     for (const std::string& column : Columns(*printer.Parts()[i].table))
-      EXPECT_EQ(printer.Parts()[i].table->CellText(0, 0).StdStr(), "0") << i << " " << column;
+      EXPECT_EQ(Count(printer.Parts()[i], column.c_str()), "0") << i << " " << column;
 }
 
 TEST_F(CompanionTest, GlobalsCarryTheStoredNumberTheVersionAndTheYear) {
