@@ -1,0 +1,265 @@
+// The vehicle picker's car list over 50,000 stored cars (1 to 3 VINs each),
+// one page's load for each thing the user does: opening, the last page, a
+// sort on every column, a search that hits 1 %. The baseline, measured in the
+// same run, runs the same page and count statements with the same values
+// through raw SQLite (every value read as text, the VIN lookup per row
+// included) and fills a bare grid with the same cells. Each case prints both
+// medians and their ratio; the heap with a page loaded and the peak RSS come
+// last.
+#include <sqlite3.h>
+
+#include "AUVehicleSelectForm.h"
+#include "Application.h"
+#include "BenchSupport.h"
+#include "StringGrid.h"
+#include "Tvehicle.h"
+#include "Tvumoconfiguration.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <malloc.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kVehicles = 50000;
+constexpr int kRuns = 7;
+
+void Check(int rc, sqlite3* db, const char* what) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+  std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+  std::exit(1);
+}
+
+// The cars, written with raw SQLite in one transaction.
+void Generate(const std::string& path) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(path.c_str(), &db), db, "open");
+  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  sqlite3_stmt *vehicle = nullptr, *vin = nullptr;
+  Check(sqlite3_prepare_v2(db,
+                           "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
+                           "VALUES (?, ?, ?, ?, ?, ?)",
+                           -1, &vehicle, nullptr),
+        db, "vehicle");
+  Check(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
+        "vin");
+  std::mt19937 random(19);
+  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
+  for (int i = 1; i <= kVehicles; ++i) {
+    char plate[24], date[16], kba2[8], kba3[8];
+    // One car in a hundred carries "QZ", the searched letters.
+    if (i % 100 == 0)
+      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
+    else
+      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
+                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
+    std::snprintf(date, sizeof date, "%d-%02d-%02d", 1995 + int(random() % 28), 1 + int(random() % 12),
+                  1 + int(random() % 28));
+    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
+    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
+    sqlite3_reset(vehicle);
+    sqlite3_bind_int(vehicle, 1, i);
+    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(vehicle, 5, 1 + int(random() % 8));
+    sqlite3_bind_text(vehicle, 6, date, -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(vehicle), db, "vehicle row");
+    const int vins = 1 + int(random() % 3);
+    for (int k = 0; k < vins; ++k) {
+      char text[24];
+      std::snprintf(text, sizeof text, "WVWZZZ1JZ%06d%c", i, 'A' + k);
+      sqlite3_reset(vin);
+      sqlite3_bind_int(vin, 1, i);
+      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
+      Check(sqlite3_step(vin), db, "vin row");
+    }
+  }
+  sqlite3_finalize(vehicle);
+  sqlite3_finalize(vin);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+// The rows of a statement, every value as text.
+std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql,
+                                            const std::vector<std::string>& texts, int integer = 0) {
+  sqlite3_stmt* statement = nullptr;
+  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), db, "prepare");
+  for (size_t i = 0; i < texts.size(); ++i)
+    sqlite3_bind_text(statement, int(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
+  if (texts.empty() && integer) sqlite3_bind_int(statement, 1, integer);
+  std::vector<std::vector<std::string>> rows;
+  const int columns = sqlite3_column_count(statement);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < columns; ++c) {
+      const unsigned char* text = sqlite3_column_text(statement, c);
+      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+// The car list's statement as the window builds it, from its state after a load.
+std::string CarList(const TfrmAUVehicleSelectForm& f, std::vector<std::string>& values) {
+  std::string list =
+      "select distinct V.ID as \"V.ID\", V.LicensePlate as \"V.LicensePlate\", VG.Name as VehicleGroup, "
+      "V.KBA2 as \"V.KBA2\", V.KBA3 as \"V.KBA3\", "
+      "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial "
+      "from VIEWVEHICLEVIN V LEFT JOIN VehicleGroups  VG ON VG.ID = V.VehicleGroupID "
+      "where VG.ID >= 1 and VG.ID <= 8";
+  if (!f.SearchText.empty() && !f.SearchCondition.empty()) {
+    list += " and " + f.SearchCondition;
+    values.assign(size_t(f.SearchConditionValues), "%" + f.SearchText + "%");
+  }
+  return list;
+}
+
+// The same statements and cells the hard way.
+void Baseline(sqlite3* db, TStringGrid& grid, const std::string& list, const std::string& page,
+              const std::vector<std::string>& values) {
+  const auto rows = Query(db, page, values);
+  // The page's columns as the grid shows them: ID, first registration,
+  // plate, group, VIN, KBA2, KBA3.
+  const int shown[] = {0, 5, 1, 2, -1, 3, 4};
+  grid.BeginUpdate();
+  grid.SetRowCount(int(std::max<size_t>(rows.size(), 1)) + 1);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const auto vins = Query(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {},
+                            std::atoi(rows[r][0].c_str()));
+    std::string vin = vins.empty() ? std::string() : vins[0][0];
+    if (vins.size() > 1) vin += " +" + std::to_string(vins.size() - 1);
+    for (int c = 0; c < 7; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
+  }
+  grid.EndUpdate();
+  const auto count = Query(db, "select count(*) as Anzahl from (" + list + ")", values);
+  if (count.empty()) std::exit(1);
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct TCase {
+  std::string name;
+  std::function<void(TfrmAUVehicleSelectForm&)> prepare;  // untimed
+  std::function<void(TfrmAUVehicleSelectForm&)> act;      // one page's load
+};
+
+// Back to the opening state without timing: no search, page 1, newest
+// first registration first.
+void Reset(TfrmAUVehicleSelectForm& f) {
+  f.SearchText.clear();
+  f.edtSearch->clear();
+  f.Page = 1;
+  f.Offset = 0;
+  f.SortColumn = 1;
+  f.SortDirectionFlag = 0;
+  f.SortVehicleList();
+}
+
+std::vector<TCase> Cases(int columns) {
+  std::vector<TCase> cases = {
+      {"opening", [](TfrmAUVehicleSelectForm&) {}, [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
+      {"last page",
+       [](TfrmAUVehicleSelectForm& f) {
+         f.Page = f.LastPageIndex + 1;
+         f.Offset = f.LastPageIndex * f.PageSize;
+       },
+       [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
+      {"search 1 %", [](TfrmAUVehicleSelectForm& f) { f.edtSearch->setText("QZ"); },
+       [](TfrmAUVehicleSelectForm& f) { f.sbSearchClick(); }},
+  };
+  for (int column = 0; column < columns; ++column)
+    cases.push_back({"sort column " + std::to_string(column),
+                     [column](TfrmAUVehicleSelectForm& f) {
+                       f.SortColumn = column;
+                       f.SortDirectionFlag = 0;
+                     },
+                     [](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(); }});
+  return cases;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  VumoApplication app(argc, argv);
+  SetApplicationFont();
+
+  TBenchProgramFolder folder;
+  Generate(folder.Database());
+  setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+  OpenBenchConnection(folder.Database());
+  LoadConfiguration();
+  ConfigInitialized = true;
+
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(folder.Database().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+  TStringGrid bareGrid;
+  bareGrid.SetColCount(7);
+  bareGrid.SetFixedRows(1);
+
+  TVehicle vehicle;
+  auto* form = new TfrmAUVehicleSelectForm(&vehicle, vsmCars, nullptr);
+  form->show();  // the first load
+  QApplication::processEvents();
+  struct mallinfo2 heap = mallinfo2();
+  const double heapMiB = double(heap.uordblks) / (1024.0 * 1024.0);
+  if (form->Total != kVehicles) {
+    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->Total, kVehicles);
+    return 1;
+  }
+
+  std::printf("Vehicle picker, %d cars: one page's load, median of %d runs\n", kVehicles, kRuns);
+  std::printf("%-16s %10s %12s %7s %6s\n", "case", "picker ms", "baseline ms", "ratio", "rows");
+  double worst = 0;
+  for (const TCase& c : Cases(form->ColumnCount())) {
+    std::vector<double> ours, base;
+    int rows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      Reset(*form);
+      c.prepare(*form);
+      ours.push_back(Milliseconds([&] { c.act(*form); }));
+      rows = form->RowsOnPage;
+      std::vector<std::string> values;
+      const std::string list = CarList(*form, values);
+      const std::string page = list + form->OrderClause + " limit " + std::to_string(form->Offset) + ", " +
+                               std::to_string(form->PageSize);
+      base.push_back(Milliseconds([&] { Baseline(raw, bareGrid, list, page, values); }));
+    }
+    const double ratio = Median(ours) / Median(base);
+    worst = std::max(worst, ratio);
+    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), Median(ours), Median(base), ratio, rows);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
+  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB, usage.ru_maxrss / 1024.0);
+
+  delete form;
+  sqlite3_close(raw);
+  delete DBConnection;
+  DBConnection = nullptr;
+  return 0;
+}
