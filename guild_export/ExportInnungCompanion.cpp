@@ -1,6 +1,7 @@
 #include "ExportInnungCompanion.h"
 
 #include <cstring>
+#include <utility>
 
 #include "AppPaths.h"
 #include "Qvformat.h"
@@ -61,8 +62,10 @@ void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& comp
       if (std::strcmp(part.letter, statistic.letter) != 0) continue;
       variables["StatisticsName"] = part.statisticsName;
       if (part.vehicleType) variables["VehicleType"] = part.vehicleType;
+      // As const: the statistics window's monthly builder of the same name
+      // takes a non-const map and must never be chosen here.
       AddYearlyStatisticsReport(printer, JoinPath(folder, part.project), part.exportName, statistic.fill, vehicles,
-                                variables, false);
+                                std::as_const(variables), false);
     }
   }
 }

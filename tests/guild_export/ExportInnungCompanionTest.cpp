@@ -102,6 +102,22 @@ TEST_F(CompanionTest, EachVehicleCountsInTheFirstPartThatTakesItWhateverTheMonth
       EXPECT_EQ(Count(printer.Parts()[i], column.c_str()), "0") << i << " " << column;
 }
 
+TEST_F(CompanionTest, APartWithoutProjectIsLeftOutButItsVehiclesAreGone) {
+  AddAU(1, "2019-05-10");
+  AddAU(100, "2019-05-11");
+  VehicleList vehicles(2019, -1);
+  ASSERT_EQ(vehicles.size(), 2u);
+  const auto parts = YearlyStatisticsOfCompanion();
+  ReportPrinter printer;
+  EXPECT_FALSE(AddYearlyStatisticsReport(printer, "", "A_Yearly_OTTO_NoOBD", parts.front().fill, vehicles, {}, false));
+  EXPECT_TRUE(printer.Parts().empty());
+  EXPECT_EQ(vehicles.size(), 1u);  // the motorcycle is left for its own part
+  // A later part that would take the first vehicle no longer sees it.
+  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "A", parts.front().fill, vehicles, {}, false));
+  ASSERT_EQ(printer.Parts().size(), 1u);
+  EXPECT_EQ(Count(printer.Parts()[0], "UKat_Anzahl_Fahrzeuge"), "0");
+}
+
 TEST_F(CompanionTest, GlobalsCarryTheStoredNumberTheVersionAndTheYear) {
   TCompany company;
   company.AUControlNumber = " ab-12 34 ";

@@ -1,0 +1,35 @@
+#include "ExportInnungCompanionPrint.h"
+
+#include <string>
+
+#include "DialogService.h"
+#include "ExportInnungCompanion.h"
+#include "ReportResult.h"
+#include "Reportprinter.h"
+#include "Statisticsform.h"
+
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
+  int result = REPORT_OK;
+  std::string engineText;
+  try {
+    const TReportWait wait;
+    struct THideWait {
+      ~THideWait() { TReportWait().Hide(); }
+    } hideWait;
+    wait.SetText("Bitte warten - Ihr Ausdruck wird gerade erstellt.\nErforderliche Daten werden zusammengetragen.");
+    wait.SetRange(0, 17, 1);
+    wait.Show();
+    ReportPrinter printer;
+    {
+      TWaitCursor cursor;
+      BuildBegleitausdruck(printer, year, company);
+    }
+    result = printer.Print(parent);
+    engineText = printer.ErrorText();
+  } catch (...) {
+    HandleCurrentException();
+    return;
+  }
+  if (result != REPORT_OK && result != REPORT_CANCELLED)
+    MessageDlg(TfrmStatistics::ResultText(result, engineText), mtError, mbOK);
+}

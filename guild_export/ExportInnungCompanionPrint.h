@@ -1,0 +1,11 @@
+#pragma once
+// The companion printout of the guild export as the run prints it: built,
+// printed and shown over parent. The archive is written by then, so nothing
+// here may stop the run: a failure is told and the run goes on.
+class QWidget;
+class TCompany;
+
+// The wait dialog shows while the parts are built and is hidden on every
+// path; a print result other than done or cancelled, and any exception, is
+// shown in an error box. Never throws.
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company);
