@@ -133,6 +133,7 @@ TEST_P(CompanionPrintFailureTest, IsToldAndTheRunGoesOn) {
   ASSERT_EQ(responder.Boxes().size(), 1u);
   const std::string& told = responder.Boxes()[0].text;
   EXPECT_NE(told.find(GetParam().told), std::string::npos) << told;
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor);
   ASSERT_FALSE(waitLog.empty());
   EXPECT_EQ(waitLog.back(), "hide");
 }
