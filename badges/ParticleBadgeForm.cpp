@@ -172,7 +172,7 @@ void TfrmParticleBadge::createEntryPage() {
   cbBadgeColor->setGeometry(170, 328, 110, 21);
   iBadge = new TImage(g);
   iBadge->setObjectName("iBadge");
-  iBadge->setGeometry(290, 308, 48, 48);
+  iBadge->setGeometry(350, 300, 48, 48);  // beside the key field, clear of it
   iBadge->hide();
 
   btnSaveAndNew = NewButton(TabSheet1, "btnSaveAndNew", "Speichern und &Neu", 8, 382, 140);
