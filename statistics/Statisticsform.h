@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,8 @@
 #include "Reporttablebuilders.h"
 
 struct TSingleReport;
-struct TEvidencePrintout;
+// The evidence printouts of the window, by vehicle class.
+enum class TEvidenceKind { Otto, DieselUpTo35t, DieselOver35t, Motorcycle };
 
 class TfrmStatistics : public TVumoForm {
   Q_OBJECT
@@ -151,8 +153,15 @@ class TfrmStatistics : public TVumoForm {
   // False for a year outside 1900 to 2099: leaving the field has shown its
   // box, and nothing is printed for it.
   bool YearAccepted() const;
-  void PrintEvidence(const TEvidencePrintout& printout);
+  void PrintEvidence(TEvidenceKind kind);
 };
+
+// The globals of a printout of the year and the seventeen yearly AU defect
+// statistics as its parts.
+void AddYearlyStatisticsParts(ReportPrinter& printer, int year);
+// The globals and the parts of an evidence printout of the year; step runs
+// once per category of every month with vehicles.
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step);
 
 // "Januar" … "Dezember" for 1 … 12, else empty.
 std::string MonthName(int month);

@@ -13,7 +13,10 @@
 #include "Vehiclefilterproxys.h"
 #include "Vehicleproxyyearly.h"
 
+#include <functional>
 #include <optional>
+
+namespace {
 
 // One category of an evidence printout; "%1" of the pattern is the month letter.
 struct TEvidenceCategory {
@@ -30,7 +33,6 @@ struct TEvidencePrintout {
   std::vector<std::vector<TEvidenceCategory>> passes;
 };
 
-namespace {
 
 using F = TfrmStatistics;
 using Variables = ReportPrinter::VariableMap;
@@ -152,6 +154,21 @@ const TEvidencePrintout kDieselOver35 = {
       {"Diesel über 3,5 t (Lkw; bis Euro 6)", "Pruef_Diesel_GTEU4.lst", "F_ST_Diesel_LKW_GT35_EU6_%1",
        &FillReportTable<VehicleProxyDieselLKWGT35Eu6>}}}};
 
+const TEvidencePrintout& Printout(TEvidenceKind kind) {
+  switch (kind) {
+    case TEvidenceKind::Otto: return kOtto;
+    case TEvidenceKind::DieselUpTo35t: return kDieselUpTo35;
+    case TEvidenceKind::DieselOver35t: return kDieselOver35;
+    case TEvidenceKind::Motorcycle: break;
+  }
+  return kKrad;
+}
+
+// 0 and -99 end silently; any other result is told.
+void TellResult(int result, const std::string& engineText) {
+  if (result != REPORT_OK && result != REPORT_CANCELLED) MessageDlg(F::ResultText(result, engineText), mtError, mbOK);
+}
+
 std::string ExportName(const char* pattern, int month) {
   std::string name = pattern;
   const size_t at = name.find("%1");
@@ -184,6 +201,40 @@ bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile,
   return printer.AddReport(projectFile, exportName, table, variables, skipIfEmpty);
 }
 
+void AddYearlyStatisticsParts(ReportPrinter& printer, int year) {
+  SetGlobals(printer, year);
+  VehicleList vehicles(year, -1);
+  Variables variables;
+  const auto fills = YearlyStatisticsOfStatisticsWindow();
+  for (size_t i = 0; i < fills.size(); ++i) {
+    const TYearlyStatistic& statistic = kYearly[i];
+    if (statistic.vehicleType) variables["VehicleType"] = statistic.vehicleType;
+    variables["StatisticsName"] = statistic.name;
+    AddYearlyStatisticsReport(printer, Project(statistic.project), statistic.exportName, fills[i].fill, vehicles,
+                              variables, false);
+  }
+}
+
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step) {
+  const TEvidencePrintout& printout = Printout(kind);
+  SetGlobals(printer, year);
+  Variables variables;
+  if (printout.vehicleType) variables["VehicleType"] = printout.vehicleType;
+  for (const auto& pass : printout.passes) {
+    for (int month = 1; month <= 12; ++month) {
+      VehicleList vehicles(year, month);
+      if (vehicles.empty()) continue;
+      variables["Month"] = MonthName(month);
+      for (const TEvidenceCategory& category : pass) {
+        variables["StatisticsName"] = category.name;
+        AddTestRecordReport(printer, Project(category.project), ExportName(category.exportPattern, month),
+                            category.fill, vehicles, variables, true);
+        if (step) step();
+      }
+    }
+  }
+}
+
 void TfrmStatistics::btnMaengelstatistikClick() {
   if (!YearAccepted()) return;
   int result = 0;
@@ -192,67 +243,40 @@ void TfrmStatistics::btnMaengelstatistikClick() {
     TRunScope run(*this, true);
     StartWait("Erforderliche Daten werden zusammengetragen.", 18);
     ReportPrinter printer;
-    SetGlobals(printer, Year);
-    VehicleList year(Year, -1);
-    Variables variables;
-    const auto fills = YearlyStatisticsOfStatisticsWindow();
-    for (size_t i = 0; i < fills.size(); ++i) {
-      const TYearlyStatistic& statistic = kYearly[i];
-      if (statistic.vehicleType) variables["VehicleType"] = statistic.vehicleType;
-      variables["StatisticsName"] = statistic.name;
-      AddYearlyStatisticsReport(printer, Project(statistic.project), statistic.exportName, fills[i].fill, year,
-                                variables, false);
-    }
+    AddYearlyStatisticsParts(printer, Year);
     result = RunReportPrinter(printer);
     engineText = printer.ErrorText();
   }
-  if (result != REPORT_OK && result != REPORT_CANCELLED) MessageDlg(ResultText(result, engineText), mtError, mbOK);
+  TellResult(result, engineText);
 }
 
-void TfrmStatistics::PrintEvidence(const TEvidencePrintout& printout) {
+void TfrmStatistics::PrintEvidence(TEvidenceKind kind) {
   if (!YearAccepted()) return;
   std::optional<int> result;
   std::string engineText;
   {
     TRunScope run(*this, false);
-    StartWait("Relevante Daten werden zusammengetragen.", printout.range);
+    StartWait("Relevante Daten werden zusammengetragen.", Printout(kind).range);
     ReportPrinter printer;
-    SetGlobals(printer, Year);
-    Variables variables;
-    if (printout.vehicleType) variables["VehicleType"] = printout.vehicleType;
     const TReportWait wait;
-    for (const auto& pass : printout.passes) {
-      for (int month = 1; month <= 12; ++month) {
-        VehicleList vehicles(Year, month);
-        if (vehicles.empty()) continue;
-        variables["Month"] = MonthName(month);
-        for (const TEvidenceCategory& category : pass) {
-          variables["StatisticsName"] = category.name;
-          AddTestRecordReport(printer, Project(category.project), ExportName(category.exportPattern, month),
-                              category.fill, vehicles, variables, true);
-          wait.StepIt();
-        }
-      }
-    }
-    if (chkOpenInDesigner->isChecked()) {
-      printer.Design(nullptr);
-      result = REPORT_OK;
-    } else if (printer.HasData()) {
-      result = printer.Print(nullptr);
+    AddEvidenceParts(printer, kind, Year, [&wait] { wait.StepIt(); });
+    // The designer opens on the parts there are, and says nothing without one.
+    if (chkOpenInDesigner->isChecked() || printer.HasData()) {
+      result = RunReportPrinter(printer);
       engineText = printer.ErrorText();
     }
   }
   if (!result) {
-    if (!chkOpenInDesigner->isChecked()) MessageDlg("Keine Daten zur Auswertung vorhanden.", mtError, mbOK);
+    MessageDlg("Keine Daten zur Auswertung vorhanden.", mtError, mbOK);
     return;
   }
-  if (*result != REPORT_OK && *result != REPORT_CANCELLED) MessageDlg(ResultText(*result, engineText), mtError, mbOK);
+  TellResult(*result, engineText);
 }
 
-void TfrmStatistics::btnPruefnachweiseOttoClick() { PrintEvidence(kOtto); }
+void TfrmStatistics::btnPruefnachweiseOttoClick() { PrintEvidence(TEvidenceKind::Otto); }
 
-void TfrmStatistics::btnPruefnachweiseDieselBis35tClick() { PrintEvidence(kDieselUpTo35); }
+void TfrmStatistics::btnPruefnachweiseDieselBis35tClick() { PrintEvidence(TEvidenceKind::DieselUpTo35t); }
 
-void TfrmStatistics::btnPruefnachweiseDieselUeber35tClick() { PrintEvidence(kDieselOver35); }
+void TfrmStatistics::btnPruefnachweiseDieselUeber35tClick() { PrintEvidence(TEvidenceKind::DieselOver35t); }
 
-void TfrmStatistics::btnPruefnachweiseKraftradClick() { PrintEvidence(kKrad); }
+void TfrmStatistics::btnPruefnachweiseKraftradClick() { PrintEvidence(TEvidenceKind::Motorcycle); }

@@ -1,11 +1,13 @@
 // The statistics window in the real program on a virtual display, used as
-// the office does: Ctrl+S, the year, "Prüfungsübersicht" for March only,
-// the print options confirmed and the preview saved as PDF under a typed
-// path; the PDF lists the March AUs and nothing of April.
+// the office does: Ctrl+S, the year, a button, the preview saved as PDF
+// under a typed path. "Prüfungsübersicht" for March only lists the March
+// AUs and nothing of April; "Mängelstatistik" and "Prüfnachweise Kraftrad"
+// print their parts into one merged preview.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void AddAU(const std::string& plate, const std::string& date) {
+void AddAU(const std::string& plate, const std::string& date, const std::string& group = "2") {
   TDBToolkit db;
   int32_t vehicleId = 0, auId = 0;
-  ASSERT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", plate}, {"VehicleGroupID", "2"}}, vehicleId));
+  ASSERT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", plate}, {"VehicleGroupID", group}}, vehicleId));
   ASSERT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicleId, "WVWZZZ1JZ3W00001"}));
   ASSERT_TRUE(db.InsertGetId("AUs",
                              {{"VehicleID", std::to_string(vehicleId)},
@@ -38,17 +40,18 @@ void AddAU(const std::string& plate, const std::string& date) {
 }
 
 bool WaitForFile(const std::string& path) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (fs::exists(path) && fs::file_size(path) > 0) return true;
+  const auto until = std::chrono::steady_clock::now() + kDisplayDeadline;
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code error;
+    if (fs::exists(path, error) && fs::file_size(path, error) > 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
 }
 
-TEST(StatisticsEndToEnd, TestOverviewOfMarchSavedAsPdf) {
-  VirtualDisplay display;
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  TestProgramFolder folder;
+// The program folder with its projects, an inspector and the company; the
+// AUs are the caller's.
+void LayOutStatisticsFolder(TestProgramFolder& folder) {
   const std::string dir = folder.Dir();
   LayOutProgramFolder(dir);
   fs::copy(TestProgramFolder::BuiltProgramDir() + "/Reports", dir + "/Reports", fs::copy_options::recursive);
@@ -56,13 +59,122 @@ TEST(StatisticsEndToEnd, TestOverviewOfMarchSavedAsPdf) {
       "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1)"));
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Autohaus Nord', 'AB-1-23-4567-8')"));
+}
+
+void QuietStart(TestProgramFolder& folder) {
+  folder.LoadConfiguration();
+  ConfigureQuietStart(folder.Dir());
+  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  folder.CloseConnection();
+}
+
+// Ctrl+S, 2019 typed into the year field, a click at (dx, dy) of the
+// window; the merged preview saved as pdf. Then the preview closed, and
+// Escape must close the statistics window: it takes keys again.
+void PrintMergedIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx, int dy, const std::string& pdf) {
+  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
+  display.Xdotool("key ctrl+s");
+  const std::string window = display.FocusWindow("Statistiken", program);
+  ASSERT_FALSE(window.empty()) << "Ctrl+S opened no statistics window";
+  display.Xdotool("key End BackSpace BackSpace BackSpace BackSpace");
+  display.Xdotool("type --delay 30 2019");
+  int x = 0, y = 0;
+  display.WindowOrigin(window, x, y);
+  display.Xdotool("mousemove --sync " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " click 1");
+
+  const std::string preview = display.FocusWindow("VUMO Druck - Vorschau", program);
+  ASSERT_FALSE(preview.empty()) << "no merged preview";
+  display.Xdotool("key alt+p");
+  ASSERT_FALSE(display.FocusWindow("Als PDF speichern", program).empty()) << "no file dialog";
+  display.Xdotool("key ctrl+a BackSpace");
+  display.Xdotool("type --delay 10 '" + pdf + "'");
+  display.Xdotool("key Return");
+  ASSERT_TRUE(WaitForFile(pdf)) << "no PDF written";
+
+  display.Xdotool("windowfocus --sync " + preview);
+  display.Xdotool("key Escape");
+  EXPECT_TRUE(display.WaitForWindowGone("VUMO Druck - Vorschau"));
+  display.Xdotool("windowfocus --sync " + window);
+  display.Xdotool("key Escape");
+  EXPECT_TRUE(display.WaitForWindowGone("Statistiken")) << "the statistics window takes no keys";
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
+  EXPECT_TRUE(program.ExitedWith(0));
+}
+
+// Whether a line of the text starts with the month and holds the count.
+bool MonthRowHolds(const std::string& text, const std::string& month, const std::string& count) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != month) continue;
+    while (words >> word)
+      if (word == count) return true;
+  }
+  return false;
+}
+
+TEST(StatisticsEndToEnd, YearlyDefectStatisticsSavedAsPdf) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  LayOutStatisticsFolder(folder);
+  AddAU("KI-MS 3", "2019-03-12");
+  QuietStart(folder);
+
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(folder.Dir()));
+  ASSERT_TRUE(program.Started());
+  const std::string pdf = folder.Dir() + "/Maengelstatistik-2019.pdf";
+  PrintMergedIntoPdf(display, program, 130, 105, pdf);
+
+  const std::string text = PdfText(pdf);
+  for (const char* name : {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Ottomotor mit OBD (Pkw; bis Euro 4/IV)",
+                           "Ottomotor mit OBD (Pkw; bis Euro 5/V)", "Ottomotor mit OBD (Pkw; bis Euro 6/VI)",
+                           "Diesel bis 3,5 t (Pkw; bis Euro 4)", "Diesel bis 3,5 t (Pkw; bis Euro 5)",
+                           "Diesel bis 3,5 t (Pkw; bis Euro 6)", "Diesel bis 3,5 t (Lkw/Busse; bis Euro IV)",
+                           "Diesel bis 3,5 t (Lkw/Busse; bis Euro V)", "Diesel bis 3,5 t (Lkw/Busse; bis Euro VI)",
+                           "Diesel über 3.5 t (Pkw; bis Euro 4)", "Diesel über 3.5 t (Pkw; bis Euro 5)",
+                           "Diesel über 3.5 t (Pkw; bis Euro 6)", "Diesel über 3.5 t (Lkw/Busse; bis Euro IV)",
+                           "Diesel über 3.5 t (Lkw/Busse; bis Euro V)", "Diesel über 3.5 t (Lkw/Busse; bis Euro VI)",
+                           "Kraftrad", "Seite 17 von 17"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  EXPECT_TRUE(MonthRowHolds(text, "März", "1")) << text.substr(0, 4000);
+  EXPECT_FALSE(MonthRowHolds(text, "April", "1")) << text.substr(0, 4000);
+}
+
+TEST(StatisticsEndToEnd, MotorcycleEvidenceSavedAsPdf) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  LayOutStatisticsFolder(folder);
+  AddAU("KI-KR 3", "2019-03-05", "100");
+  AddAU("KI-KR 44", "2019-04-06", "101");
+  AddAU("KI-OT 5", "2019-04-07", "2");
+  QuietStart(folder);
+
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(folder.Dir()));
+  ASSERT_TRUE(program.Started());
+  const std::string pdf = folder.Dir() + "/Kraftrad-2019.pdf";
+  PrintMergedIntoPdf(display, program, 400, 195, pdf);
+
+  const std::string text = PdfText(pdf);
+  for (const char* expected : {"KI-KR 3", "KI-KR 44", "Kraftrad", "März", "April", "AB-1-23-4567-8",
+                               "Seite 1 von 2", "Seite 2 von 2"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(text.find("KI-OT 5"), std::string::npos) << text;
+}
+
+TEST(StatisticsEndToEnd, TestOverviewOfMarchSavedAsPdf) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  const std::string dir = folder.Dir();
+  LayOutStatisticsFolder(folder);
   AddAU("KI-MR 3", "2019-03-04");
   AddAU("KI-MR 28", "2019-03-28");
   AddAU("KI-AP 1", "2019-04-01");
-  folder.LoadConfiguration();
-  ConfigureQuietStart(dir);
-  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
-  folder.CloseConnection();
+  QuietStart(folder);
 
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());

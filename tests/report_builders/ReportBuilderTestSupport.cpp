@@ -129,8 +129,5 @@ std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
   const int result = LL.Print(std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + project,
                               {rtPdfFile, false, project, pdf, nullptr});
   if (result != REPORT_OK) throw std::runtime_error(project + ": " + LL.GetErrorText(result));
-  if (const char* keep = std::getenv("VUMO_KEEP_PDF_DIR"))
-    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / std::filesystem::path(pdf).filename(),
-                               std::filesystem::copy_options::overwrite_existing);
   return PdfText(pdf);
 }

@@ -68,6 +68,5 @@ std::vector<std::vector<std::string>> DataRows(TDataSet& dataSet, const std::vec
 // Prints resources/Reports/<project> from the dataset's first record into
 // <dir>/<project>.pdf as the statistics window does (its variables for year
 // plus the given ones); returns pdftotext's text. The print result must be 0.
-// With VUMO_KEEP_PDF_DIR set, the PDF is copied into that folder.
 std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
                         const TReportVariables& variables, const std::string& dir);

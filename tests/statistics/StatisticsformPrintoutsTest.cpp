@@ -5,6 +5,9 @@
 #include "Reporttablebuilders.h"
 #include "Vehicleproxyyearly.h"
 
+#include <array>
+#include <filesystem>
+
 namespace {
 
 // One designer the run opened: its project and variables.
@@ -27,9 +30,11 @@ class StatisticsPrintouts : public StatisticsTest {
   }
   ~StatisticsPrintouts() override { ReportPrinterWait() = saved; }
 
-  void AddVehicleAU(const std::string& plate, int group, const std::string& date) {
+  // An AU of a new vehicle; esn is its emission key (empty: none).
+  void AddVehicleAU(const std::string& plate, int group, const std::string& date, const std::string& esn = "") {
     const int vehicle = AddVehicle(plate, group);
     AddVIN(vehicle, "WVWZZZ1JZ3W" + plate.substr(plate.size() - 1) + "23456");
+    if (!esn.empty()) TDBToolkit().Exec("UPDATE Vehicle SET EmissionCode = ? WHERE ID = ?", {esn, vehicle});
     AddAU({.Date = date, .Vehicle = vehicle, .Assigned = 1, .Inspector = inspector});
   }
 
@@ -203,6 +208,112 @@ TEST_F(StatisticsPrintouts, HeavyDieselSheetsNameTheirClass) {
   EXPECT_EQ(Steps(), 6u) << "one month in each pass, three categories each";
 }
 
+// One AU of a vehicle and the parts it gives: project, category and month.
+struct EvidenceCase {
+  const char* name;
+  int group;
+  const char* esn;
+  const char* date;
+  QPushButton* TfrmStatistics::*button;
+  std::vector<std::array<const char*, 3>> parts;
+};
+
+const EvidenceCase kEvidenceCases[] = {
+    {"Euro5OttoInMarch", 3, "3501", "2019-03-12", &TfrmStatistics::btnPruefnachweiseOtto,
+     {{"Pruef_OTTO_OBD.lst", "Ottomotor mit OBD bis (bis Euro 5/V)", "März"}}},
+    {"HeavyDieselCarOfEuro4OnlyInItsClass", 7, "0400", "2019-05-06", &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
+     {{"Pruef_Diesel_EU4.lst", "Diesel über 3,5 t (Pkw; bis Euro 4)", "Mai"}}},
+    {"HeavyDieselTruckOfEuro6InDecember", 7, "6600", "2019-12-03", &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
+     {{"Pruef_Diesel_GTEU4.lst", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Dezember"}}},
+    {"LightDieselTruckInTheSecondPass", 4, "0600", "2019-02-06", &TfrmStatistics::btnPruefnachweiseDieselBis35t,
+     {{"Pruef_Diesel_EU4.lst", "Diesel bis 3,5 t (Lkw; bis Euro 4)", "Februar"}}},
+    {"MotorcycleInMarch", 101, "", "2019-03-05", &TfrmStatistics::btnPruefnachweiseKraftrad,
+     {{"Pruef_KRAD.lst", "Kraftrad", "März"}}},
+};
+
+class StatisticsEvidenceParts : public StatisticsPrintouts, public ::testing::WithParamInterface<EvidenceCase> {};
+
+TEST_P(StatisticsEvidenceParts, GoesIntoItsCategoryOnly) {
+  const EvidenceCase& c = GetParam();
+  AddVehicleAU("KI-EV 1", c.group, c.date, c.esn);
+  // One designer more than expected is offered; an extra part would take it.
+  const std::vector<TDesigned> parts = Designed(c.button, c.parts.size() + 1);
+  ASSERT_EQ(parts.size(), c.parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(FileName(parts[i].project), c.parts[i][0]) << i;
+    EXPECT_EQ(parts[i].variables.at("Variables.StatisticsName"), c.parts[i][1]) << i;
+    EXPECT_EQ(parts[i].variables.at("Variables.Month"), c.parts[i][2]) << i;
+  }
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, StatisticsEvidenceParts, ::testing::ValuesIn(kEvidenceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatisticsPrintouts, TheCarPassAndTheTruckPassEachLoadTheMonth) {
+  AddVehicleAU("KI-PK 1", 4, "2019-02-06", "0400");
+  AddVehicleAU("KI-LK 2", 4, "2019-02-07", "0600");
+  const std::vector<TDesigned> parts = Designed(&TfrmStatistics::btnPruefnachweiseDieselBis35t, 3);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].variables.at("Variables.StatisticsName"), "Diesel bis 3,5 t (Pkw; bis Euro 4)");
+  EXPECT_EQ(parts[1].variables.at("Variables.StatisticsName"), "Diesel bis 3,5 t (Lkw; bis Euro 4)");
+  EXPECT_EQ(parts[1].variables.at("Variables.Month"), "Februar");
+  EXPECT_EQ(Steps(), 6u);
+}
+
+TEST_F(StatisticsPrintouts, AMissingCompanyGivesAnEmptyControlNumber) {
+  TDBToolkit().Exec("DELETE FROM CompanyData");
+  AddVehicleAU("KI-KR 3", 100, "2019-03-05");
+  const std::vector<TDesigned> parts = Designed(&TfrmStatistics::btnPruefnachweiseKraftrad, 1);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].variables.at("Globals.Kontrollnummer"), "");
+  EXPECT_EQ(parts[0].variables.at("Globals.Jahr"), "2019");
+}
+
+// The pages of a PDF, split at the form feeds pdftotext puts between them.
+std::vector<std::string> Pages(const std::string& text) {
+  std::vector<std::string> pages;
+  size_t from = 0;
+  for (size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
+    pages.push_back(text.substr(from, at - from));
+  if (from < text.size() && text.find_first_not_of(" \n", from) != std::string::npos) pages.push_back(text.substr(from));
+  return pages;
+}
+
+TEST_F(StatisticsPrintouts, MergedSheetsRunByCategoryThenMonth) {
+  AddVehicleAU("KI-AM 1", 2, "2019-03-04");
+  AddVehicleAU("KI-CM 2", 3, "2019-03-05", "3501");
+  AddVehicleAU("KI-AA 3", 2, "2019-04-04");
+  AddVehicleAU("KI-CA 4", 3, "2019-04-05", "3501");
+  const std::string pdf = folder.Dir() + "/reihenfolge.pdf";
+  Open([&](TfrmStatistics& f) {
+    AnswerPreviewIntoPdf(responder, pdf);
+    f.btnPruefnachweiseOtto->click();
+  });
+  EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
+  const std::vector<std::string> pages = Pages(PdfText(pdf));
+  const std::array<const char*, 4> plates = {"KI-AM 1", "KI-AA 3", "KI-CM 2", "KI-CA 4"};
+  ASSERT_EQ(pages.size(), plates.size());
+  const std::array<const char*, 4> months = {"März", "April", "März", "April"};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_NE(pages[i].find(plates[i]), std::string::npos) << i << "\n" << pages[i];
+    EXPECT_NE(pages[i].find(months[i]), std::string::npos) << i << "\n" << pages[i];
+    EXPECT_NE(pages[i].find("Seite " + std::to_string(i + 1) + " von 4"), std::string::npos) << i;
+  }
+}
+
+TEST_F(StatisticsPrintouts, WithoutAYearNothingIsGathered) {
+  AddVehicleAU("KI-KR 3", 100, "2019-03-05");
+  Open([this](TfrmStatistics& f) {
+    f.edtYear->clear();
+    ASSERT_EQ(f.Year, 0);
+    f.btnPruefnachweiseKraftrad->click();
+    EXPECT_TRUE(f.isEnabled());
+  });
+  EXPECT_TRUE(waitLog.empty());
+  EXPECT_EQ(responder.Forms().size(), 1u) << "no preview";
+}
+
 // How an evidence run ends without a part, and what the user is told.
 struct EvidenceEnd {
   const char* name;
@@ -215,6 +326,7 @@ struct EvidenceEnd {
 class StatisticsEvidenceEnds : public StatisticsPrintouts, public ::testing::WithParamInterface<EvidenceEnd> {
  public:
   void Add(const std::string& plate, int group, const std::string& date) { AddVehicleAU(plate, group, date); }
+  std::string Dir() const { return folder.Dir(); }
 };
 
 const EvidenceEnd kEvidenceEnds[] = {
@@ -233,6 +345,15 @@ const EvidenceEnd kEvidenceEnds[] = {
      "Keine Daten zur Auswertung vorhanden."},
     {"AUsThatCannotBeRead", [](StatisticsPrintouts&) { TDBToolkit().Exec("DROP TABLE AUs"); },
      &TfrmStatistics::btnPruefnachweiseOtto, 0, "aus der Datenbank gelesen"},
+    {"AUsThatCannotBeReadForMotorcycles", [](StatisticsPrintouts&) { TDBToolkit().Exec("DROP TABLE AUs"); },
+     &TfrmStatistics::btnPruefnachweiseKraftrad, 0, "aus der Datenbank gelesen"},
+    {"MissingProjectGivesTheEnginesText",
+     [](StatisticsPrintouts& t) {
+       static_cast<StatisticsEvidenceEnds&>(t).Add("KI-KR 3", 100, "2019-03-05");
+       std::filesystem::remove(static_cast<StatisticsEvidenceEnds&>(t).Dir() + "/Reports/Pruef_KRAD.lst");
+     },
+     // One step for the month, two of the printer for its part.
+     &TfrmStatistics::btnPruefnachweiseKraftrad, 3, "Pruef_KRAD.lst"},
 };
 
 TEST_P(StatisticsEvidenceEnds, TellsTheUserWithTheWindowBack) {

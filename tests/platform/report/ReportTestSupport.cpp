@@ -76,6 +76,11 @@ const TReportBox* FindBox(const TReportPage& page, const std::string& text) {
 }
 
 std::string PdfText(const std::string& pdf) {
+  if (const char* keep = std::getenv("VUMO_KEEP_PDF_DIR")) {
+    std::error_code error;  // keeping a copy to look at is no part of the test
+    std::filesystem::copy_file(pdf, std::filesystem::path(keep) / std::filesystem::path(pdf).filename(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+  }
   const std::string out = pdf + ".txt";
   const std::string cmd = "pdftotext -layout -enc UTF-8 '" + pdf + "' '" + out + "' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return {};

@@ -31,6 +31,7 @@ int CountText(const TReportDocument& doc, const std::string& text);
 const TReportBox* FindBox(const TReportPage& page, const std::string& text);
 
 // pdftotext of a file (layout kept), "" when it fails.
+// With VUMO_KEEP_PDF_DIR set, a copy of the PDF goes into that folder.
 std::string PdfText(const std::string& pdf);
 
 class TDialogResponder;

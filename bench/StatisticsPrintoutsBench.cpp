@@ -1,0 +1,234 @@
+// The statistics window's printouts of several parts on a year of 20,000
+// AUs among 60,000: the seventeen yearly defect statistics and the four
+// evidence printouts built up to the parts handed to the printer, next to
+// raw SQLite scans of the same queries (the year's, or the months') that
+// read every column of every row. Without a goal, also: the merged
+// documents' layout (time, pages), the motorcycle job's PDF, the heap of
+// the parts and the peak resident size.
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "BenchSupport.h"
+#include "ReportPage.h"
+#include "ReportPainter.h"
+#include "Reportprinter.h"
+#include "Statisticsform.h"
+
+namespace {
+
+constexpr int kVehicles = 20000;
+constexpr int kYears[] = {2016, 2017, 2018};
+constexpr int kYear = 2018;
+
+// The program folder with the factory database, the AUs and the projects.
+struct TBenchFolder : TBenchProgramFolder {
+  TBenchFolder() {
+    FillBenchAUYears(Database(), kVehicles, kYears);
+    std::filesystem::copy(std::filesystem::path(VUMO_SOURCE_DIR) / "resources" / "Reports", dir + "/Reports",
+                          std::filesystem::copy_options::recursive);
+    setenv("VUMO_APP_DIR", dir.c_str(), 1);
+  }
+};
+
+TBenchFolder& Folder() {
+  static TBenchFolder folder;
+  return folder;
+}
+
+void OpenConnection() { OpenBenchConnection(Folder().Database()); }
+
+TBenchFigures gRawYear, gRawMonths, gYearly, gOtto, gDieselUpTo35, gDieselOver35, gKrad;
+TBenchFigures gYearlyLayout, gKradLayout, gKradPdf;
+std::size_t gYearlyParts = 0, gKradParts = 0, gYearlyPages = 0, gKradPages = 0;
+std::size_t gYearlyHeap = 0, gDieselHeap = 0;
+
+void WarmUp() {
+  OpenConnection();
+  ReportPrinter printer;
+  AddYearlyStatisticsParts(printer, kYear);
+}
+
+// The twelve month queries, each scanned raw.
+std::size_t ScanMonths(sqlite3* db) {
+  const std::string sql = VehicleList::QueryText(true);
+  std::size_t bytes = 0;
+  char month[4];
+  for (int m = 1; m <= 12; ++m) {
+    std::snprintf(month, sizeof month, "%02d", m);
+    bytes += ScanEveryColumn(db, sql, {std::to_string(kYear), month});
+  }
+  return bytes;
+}
+
+void BM_Baseline_RawYearScan(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open(Folder().Database().c_str(), &db);
+  WarmUp();
+  const std::string sql = VehicleList::QueryText(false);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {std::to_string(kYear)}));
+    gRawYear.Add(start);
+  }
+  sqlite3_close(db);
+}
+
+void BM_Baseline_RawMonthScans(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open(Folder().Database().c_str(), &db);
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ScanMonths(db));
+    gRawMonths.Add(start);
+  }
+  sqlite3_close(db);
+}
+
+void BM_YearlyStatisticsParts(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ReportPrinter printer;
+    AddYearlyStatisticsParts(printer, kYear);
+    gYearly.Add(start);
+    gYearlyParts = printer.Parts().size();
+  }
+}
+
+void EvidenceParts(benchmark::State& state, TEvidenceKind kind, TBenchFigures& figures) {
+  WarmUp();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ReportPrinter printer;
+    AddEvidenceParts(printer, kind, kYear, {});
+    figures.Add(start);
+    if (kind == TEvidenceKind::Motorcycle) gKradParts = printer.Parts().size();
+  }
+}
+
+void BM_OttoEvidenceParts(benchmark::State& state) { EvidenceParts(state, TEvidenceKind::Otto, gOtto); }
+void BM_DieselUpTo35tEvidenceParts(benchmark::State& state) {
+  EvidenceParts(state, TEvidenceKind::DieselUpTo35t, gDieselUpTo35);
+}
+void BM_DieselOver35tEvidenceParts(benchmark::State& state) {
+  EvidenceParts(state, TEvidenceKind::DieselOver35t, gDieselOver35);
+}
+void BM_MotorcycleEvidenceParts(benchmark::State& state) {
+  EvidenceParts(state, TEvidenceKind::Motorcycle, gKrad);
+}
+
+// Prints the parts and lays out the merged document; its page count. With
+// pdf set, the merged document is also written as PDF.
+std::size_t LayOut(ReportPrinter& printer, TBenchFigures& layout, TBenchFigures* pdf) {
+  std::size_t pages = 0;
+  printer.SetShowStep([&](const std::string& merged, const std::string& title, QWidget*) {
+    TReportDocument doc;
+    if (!LoadPrintFile(merged, doc)) return;
+    NumberJobPages(doc);
+    pages = doc.pages.size();
+    if (!pdf) return;
+    const auto start = std::chrono::steady_clock::now();
+    WriteReportPdf(doc, Folder().dir + "/job.pdf", title);
+    pdf->Add(start);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  printer.Print(nullptr);
+  layout.Add(start);
+  return pages;
+}
+
+void BM_YearlyStatisticsMergedLayout(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    ReportPrinter printer;
+    AddYearlyStatisticsParts(printer, kYear);
+    gYearlyPages = LayOut(printer, gYearlyLayout, nullptr);
+  }
+}
+
+void BM_MotorcycleMergedLayoutAndPdf(benchmark::State& state) {
+  WarmUp();
+  for (auto _ : state) {
+    ReportPrinter printer;
+    AddEvidenceParts(printer, TEvidenceKind::Motorcycle, kYear, {});
+    gKradPages = LayOut(printer, gKradLayout, &gKradPdf);
+  }
+}
+
+// The heap the parts of a printer hold once built.
+std::size_t PartsHeap(const std::function<void(ReportPrinter&)>& build) {
+  const std::size_t before = mallinfo2().uordblks;
+  ReportPrinter printer;
+  build(printer);
+  DBConnection->Exec("SELECT 1");  // the connection lets go of the last result
+  return mallinfo2().uordblks - before;
+}
+
+BENCHMARK(BM_Baseline_RawYearScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Baseline_RawMonthScans)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_YearlyStatisticsParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_OttoEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_DieselUpTo35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_DieselOver35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_MotorcycleEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_YearlyStatisticsMergedLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_MotorcycleMergedLayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (gRawYear.runs == 0 || gRawMonths.runs == 0 || gYearly.runs == 0) return 0;
+
+  gYearlyHeap = PartsHeap([](ReportPrinter& p) { AddYearlyStatisticsParts(p, kYear); });
+  gDieselHeap = PartsHeap([](ReportPrinter& p) { AddEvidenceParts(p, TEvidenceKind::DieselUpTo35t, kYear, {}); });
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+
+  const double year = gRawYear.Mean(), months = gRawMonths.Mean();
+  std::printf("raw scan of the year %.1f ms, of its twelve months %.1f ms\n", year * 1e3, months * 1e3);
+  std::printf("yearly statistics, %zu parts: %.1f ms, %.2f times the year's scan (goal: at most 3)\n",
+              gYearlyParts, gYearly.Mean() * 1e3, gYearly.Mean() / year);
+  const struct {
+    const char* name;
+    const TBenchFigures& figures;
+    int loads;
+  } evidence[] = {{"Otto", gOtto, 12},
+                  {"Diesel bis 3,5 t", gDieselUpTo35, 24},
+                  {"Diesel über 3,5 t", gDieselOver35, 24},
+                  {"Kraftrad", gKrad, 12}};
+  for (const auto& e : evidence)
+    std::printf("evidence %s, %d month loads: %.1f ms, %.2f times the year's scan, %.2f times %d raw month "
+                "scans (goal: at most 3)\n",
+                e.name, e.loads, e.figures.Mean() * 1e3, e.figures.Mean() / year,
+                e.figures.Mean() / (months * e.loads / 12), e.loads);
+  const double heavy = gKrad.Mean() + gDieselOver35.Mean();
+  std::printf("motorcycles and Diesel über 3,5 t, 36 month loads: %.1f ms, %.2f times 36 raw month scans "
+              "(goal: at most 3)\n",
+              heavy * 1e3, heavy / (3 * months));
+  std::printf("merged layout: yearly %.0f ms for %zu pages; motorcycles (%zu parts) %.0f ms for %zu pages, "
+              "PDF %.0f ms\n",
+              gYearlyLayout.Mean() * 1e3, gYearlyPages, gKradParts, gKradLayout.Mean() * 1e3, gKradPages,
+              gKradPdf.Mean() * 1e3);
+  std::printf("heap of the parts: yearly %.2f MiB, Diesel bis 3,5 t %.2f MiB; peak resident %.1f MiB\n",
+              gYearlyHeap / 1048576.0, gDieselHeap / 1048576.0, usage.ru_maxrss / 1024.0);
+  delete DBConnection;
+  DBConnection = nullptr;
+  return 0;
+}
