@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,9 +70,12 @@ void QuietStart(TestProgramFolder& folder) {
 }
 
 // Ctrl+S, 2019 typed into the year field, a click at (dx, dy) of the
-// window; the merged preview saved as pdf. Then the preview closed, and
-// Escape must close the statistics window: it takes keys again.
-void PrintMergedIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx, int dy, const std::string& pdf) {
+// window, the dialogs before the preview answered by between; the preview
+// saved as pdf. Then the preview closed, and Escape must close the
+// statistics window: it takes keys again.
+void PrintIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx, int dy, const std::string& pdf,
+                  const std::string& previewTitle = "VUMO Druck - Vorschau",
+                  const std::function<void()>& between = {}) {
   ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
   display.Xdotool("key ctrl+s");
   const std::string window = display.FocusWindow("Statistiken", program);
@@ -81,9 +85,10 @@ void PrintMergedIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx,
   int x = 0, y = 0;
   display.WindowOrigin(window, x, y);
   display.Xdotool("mousemove --sync " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " click 1");
+  if (between) between();
 
-  const std::string preview = display.FocusWindow("VUMO Druck - Vorschau", program);
-  ASSERT_FALSE(preview.empty()) << "no merged preview";
+  const std::string preview = display.FocusWindow(previewTitle, program);
+  ASSERT_FALSE(preview.empty()) << "no preview";
   display.Xdotool("key alt+p");
   ASSERT_FALSE(display.FocusWindow("Als PDF speichern", program).empty()) << "no file dialog";
   display.Xdotool("key ctrl+a BackSpace");
@@ -93,7 +98,7 @@ void PrintMergedIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx,
 
   display.Xdotool("windowfocus --sync " + preview);
   display.Xdotool("key Escape");
-  EXPECT_TRUE(display.WaitForWindowGone("VUMO Druck - Vorschau"));
+  EXPECT_TRUE(display.WaitForWindowGone(previewTitle));
   display.Xdotool("windowfocus --sync " + window);
   display.Xdotool("key Escape");
   EXPECT_TRUE(display.WaitForWindowGone("Statistiken")) << "the statistics window takes no keys";
@@ -126,7 +131,7 @@ TEST(StatisticsEndToEnd, YearlyDefectStatisticsSavedAsPdf) {
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(folder.Dir()));
   ASSERT_TRUE(program.Started());
   const std::string pdf = folder.Dir() + "/Maengelstatistik-2019.pdf";
-  PrintMergedIntoPdf(display, program, 130, 105, pdf);
+  PrintIntoPdf(display, program, 130, 105, pdf);
 
   const std::string text = PdfText(pdf);
   for (const char* name : {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Ottomotor mit OBD (Pkw; bis Euro 4/IV)",
@@ -156,7 +161,7 @@ TEST(StatisticsEndToEnd, MotorcycleEvidenceSavedAsPdf) {
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(folder.Dir()));
   ASSERT_TRUE(program.Started());
   const std::string pdf = folder.Dir() + "/Kraftrad-2019.pdf";
-  PrintMergedIntoPdf(display, program, 400, 195, pdf);
+  PrintIntoPdf(display, program, 400, 195, pdf);
 
   const std::string text = PdfText(pdf);
   for (const char* expected : {"KI-KR 3", "KI-KR 44", "Kraftrad", "März", "April", "AB-1-23-4567-8",
@@ -178,43 +183,15 @@ TEST(StatisticsEndToEnd, TestOverviewOfMarchSavedAsPdf) {
 
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());
-  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
-  display.Xdotool("key ctrl+s");
-  const std::string window = display.FocusWindow("Statistiken", program);
-  ASSERT_FALSE(window.empty()) << "Ctrl+S opened no statistics window";
-
-  // The year field has the focus.
-  display.Xdotool("key End BackSpace BackSpace BackSpace BackSpace");
-  display.Xdotool("type --delay 30 2019");
-  int x = 0, y = 0;
-  display.WindowOrigin(window, x, y);
-  display.Xdotool("mousemove --sync " + std::to_string(x + 130) + " " + std::to_string(y + 135) + " click 1");
-
-  ASSERT_FALSE(display.FocusWindow("Statistik-Zeitraum", program).empty()) << "no month dialog";
-  display.Xdotool("key m");    // "März" in the first list, so the range is chosen
-  display.Xdotool("key Tab m");  // and in the second
-  display.Xdotool("key Return");
-  ASSERT_FALSE(display.FocusWindow("Statistik - Druckoptionen", program).empty()) << "no print options";
-  display.Xdotool("key Return");
-  const std::string preview = display.FocusWindow("Statistik - Vorschau", program);
-  ASSERT_FALSE(preview.empty()) << "no preview";
-  display.Xdotool("key alt+p");
-  ASSERT_FALSE(display.FocusWindow("Als PDF speichern", program).empty()) << "no file dialog";
   const std::string pdf = dir + "/Pruefuebersicht-Maerz.pdf";
-  display.Xdotool("key ctrl+a BackSpace");
-  display.Xdotool("type --delay 10 '" + pdf + "'");
-  display.Xdotool("key Return");
-  ASSERT_TRUE(WaitForFile(pdf)) << "no PDF written";
-
-  display.Xdotool("windowfocus --sync " + preview);
-  display.Xdotool("key Escape");
-  EXPECT_TRUE(display.WaitForWindowGone("Statistik - Vorschau"));
-  display.Xdotool("windowfocus --sync " + window);
-  display.Xdotool("key Escape");
-  EXPECT_TRUE(display.WaitForWindowGone("Statistiken"));
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  PrintIntoPdf(display, program, 130, 135, pdf, "Statistik - Vorschau", [&] {
+    ASSERT_FALSE(display.FocusWindow("Statistik-Zeitraum", program).empty()) << "no month dialog";
+    display.Xdotool("key m");      // "März" in the first list, so the range is chosen
+    display.Xdotool("key Tab m");  // and in the second
+    display.Xdotool("key Return");
+    ASSERT_FALSE(display.FocusWindow("Statistik - Druckoptionen", program).empty()) << "no print options";
+    display.Xdotool("key Return");
+  });
 
   const std::string text = PdfText(pdf);
   for (const char* expected : {"04.03.2019", "KI-MR 3", "28.03.2019", "KI-MR 28", "Meier, Karl", "AB-1-23-4567-8"})
