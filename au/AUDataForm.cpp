@@ -21,21 +21,6 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 75) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  button->setGeometry(left, top, width, 25);
-  button->setAutoDefault(false);
-  return button;
-}
-
-TRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
-  radio->setObjectName(name);
-  radio->setGeometry(left, top, width, 17);
-  return radio;
-}
-
 }  // namespace
 
 TAUDataFormOpeners& AUDataFormOpeners() {
@@ -118,12 +103,12 @@ void TfrmAuData::createComponents() {
   gbDarstellungsjahr = new QGroupBox("Darstellungsjahr", Panel1);
   gbDarstellungsjahr->setObjectName("gbDarstellungsjahr");
   gbDarstellungsjahr->setGeometry(6, 4, 400, 98);
-  rbYearAll = Radio(gbDarstellungsjahr, "rbYearAll", "Alles", 10, 20, 55);
-  rbYear1 = Radio(gbDarstellungsjahr, "rbYear1", "", 68, 20, 54);
-  rbYear2 = Radio(gbDarstellungsjahr, "rbYear2", "", 126, 20, 54);
-  rbYear3 = Radio(gbDarstellungsjahr, "rbYear3", "", 184, 20, 54);
-  rbYear4 = Radio(gbDarstellungsjahr, "rbYear4", "", 242, 20, 54);
-  rbYear1_4 = Radio(gbDarstellungsjahr, "rbYear1_4", "", 300, 20, 90);
+  rbYearAll = NewRadioButton(gbDarstellungsjahr, "rbYearAll", "Alles", 10, 20, 55);
+  rbYear1 = NewRadioButton(gbDarstellungsjahr, "rbYear1", "", 68, 20, 54);
+  rbYear2 = NewRadioButton(gbDarstellungsjahr, "rbYear2", "", 126, 20, 54);
+  rbYear3 = NewRadioButton(gbDarstellungsjahr, "rbYear3", "", 184, 20, 54);
+  rbYear4 = NewRadioButton(gbDarstellungsjahr, "rbYear4", "", 242, 20, 54);
+  rbYear1_4 = NewRadioButton(gbDarstellungsjahr, "rbYear1_4", "", 300, 20, 90);
   rbYearAll->setChecked(true);
   cbIsDeleted = NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 41, 380);
   cbIsIncomplete =
@@ -134,12 +119,12 @@ void TfrmAuData::createComponents() {
   gbFunktionen = new QGroupBox("Funktionen", Panel1);
   gbFunktionen->setObjectName("gbFunktionen");
   gbFunktionen->setGeometry(412, 4, 500, 98);
-  btnNeu = Button(gbFunktionen, "btnNeu", "&Neu", 10, 20);
-  btnNachtrag = Button(gbFunktionen, "btnNachtrag", "N&achtrag", 90, 20);
-  btnLoeschen = Button(gbFunktionen, "btnLoeschen", "&Löschen", 170, 20);
-  btnPrintAUK = Button(gbFunktionen, "btnPrintAUK", "AUK Drucken", 250, 20, 90);
+  btnNeu = NewButton(gbFunktionen, "btnNeu", "&Neu", 10, 20);
+  btnNachtrag = NewButton(gbFunktionen, "btnNachtrag", "N&achtrag", 90, 20);
+  btnLoeschen = NewButton(gbFunktionen, "btnLoeschen", "&Löschen", 170, 20);
+  btnPrintAUK = NewButton(gbFunktionen, "btnPrintAUK", "AUK Drucken", 250, 20, 90);
   btnPrintAUK->setEnabled(false);
-  btnSchliessen = Button(gbFunktionen, "btnSchliessen", "S&chließen", 415, 20);
+  btnSchliessen = NewButton(gbFunktionen, "btnSchliessen", "S&chließen", 415, 20);
   lblSearch = NewLabel(gbFunktionen, "lblSearch", "Suchen:", 10, 64, 45);
   edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 60, 160);
   edtSearch->setMaxLength(17);

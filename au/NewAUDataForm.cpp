@@ -39,37 +39,6 @@ class TDblClickFilter : public QObject {
   std::function<void()> handler_;
 };
 
-QToolButton* SmallButton(QWidget* parent, const char* name, const char* caption, const char* hint, int left,
-                         int top) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(caption);
-  button->setToolTip(hint);
-  button->setGeometry(left, top, 23, 21);
-  return button;
-}
-
-TDateTimePicker* DatePicker(QWidget* parent, const char* name, int left, int top) {
-  auto* picker = new TDateTimePicker(parent);
-  picker->setObjectName(name);
-  picker->setGeometry(left, top, 100, 21);
-  return picker;
-}
-
-TComboBox* DropDownList(QWidget* parent, const char* name, int left, int top, int width) {
-  auto* box = new TComboBox(parent);
-  box->setObjectName(name);
-  box->setGeometry(left, top, width, 21);
-  return box;
-}
-
-TRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* radio = new TRadioButton(caption, parent);
-  radio->setObjectName(name);
-  radio->setGeometry(left, top, width, 17);
-  return radio;
-}
-
 const TDateTime k1920 = EncodeDate(1920, 1, 1);
 
 }  // namespace
@@ -98,19 +67,20 @@ void TfrmNewAUDataForm::createComponents() {
   gbVehicleType = new QGroupBox("Fahrzeugtyp", gbVehicle);
   gbVehicleType->setObjectName("gbVehicleType");
   gbVehicleType->setGeometry(10, 18, 200, 44);
-  rbKFZ = Radio(gbVehicleType, "rbKFZ", "KFZ", 10, 18, 60);
-  rbMotorCycle = Radio(gbVehicleType, "rbMotorCycle", "Kraftrad", 90, 18, 100);
+  rbKFZ = NewRadioButton(gbVehicleType, "rbKFZ", "KFZ", 10, 18, 60);
+  rbMotorCycle = NewRadioButton(gbVehicleType, "rbMotorCycle", "Kraftrad", 90, 18, 100);
   rbKFZ->setChecked(true);
   gbGuideline = new QGroupBox("Leitfaden", gbVehicle);
   gbGuideline->setObjectName("gbGuideline");
   gbGuideline->setGeometry(220, 18, 200, 44);
-  cbGuideline = DropDownList(gbGuideline, "cbGuideline", 10, 16, 80);
+  cbGuideline = NewComboBox(gbGuideline, "cbGuideline", 10, 16, 80);
 
   lblLicensePlate = NewLabel(gbVehicle, "lblLicensePlate", "Kennzeichen:", 10, 76, 136);
   edtLicensePlate = NewEdit(gbVehicle, "edtLicensePlate", 150, 72, 150);
   edtLicensePlate->SetUpperCase();
   edtLicensePlate->SetMaxLength(10);
-  BitBtn1 = SmallButton(gbVehicle, "BitBtn1", "...", "Fahrzeugauswahl", 304, 72);
+  BitBtn1 = NewToolButton(gbVehicle, "BitBtn1", "...", 304, 72);
+  BitBtn1->setToolTip("Fahrzeugauswahl");
   cbxNoRegistration = NewCheckBox(gbVehicle, "cbxNoRegistration", "keine Zulassung", 332, 74, 104);
 
   lblVin = NewLabel(gbVehicle, "lblVin", "KFZ - Identnummer:", 10, 104, 136);
@@ -118,15 +88,17 @@ void TfrmNewAUDataForm::createComponents() {
   edtVin->setReadOnly(true);
   edtVin->SetUpperCase();
   edtVin->SetMaxLength(17);
-  btnMultiVIN = SmallButton(gbVehicle, "btnMultiVIN", "...", "FIN Bearbeitung", 304, 100);
-  BitBtn2 = SmallButton(gbVehicle, "BitBtn2", "?", "Fahrzeugauswahl", 330, 100);
+  btnMultiVIN = NewToolButton(gbVehicle, "btnMultiVIN", "...", 304, 100);
+  btnMultiVIN->setToolTip("FIN Bearbeitung");
+  BitBtn2 = NewToolButton(gbVehicle, "BitBtn2", "?", 330, 100);
+  BitBtn2->setToolTip("Fahrzeugauswahl");
 
   lblVehicleGroup = NewLabel(gbVehicle, "lblVehicleGroup", "Fahrzeuggruppe:", 10, 132, 136);
-  cbVehicleGroup = DropDownList(gbVehicle, "cbVehicleGroup", 150, 128, 200);
+  cbVehicleGroup = NewComboBox(gbVehicle, "cbVehicleGroup", 150, 128, 200);
   lblInitialRegistration = NewLabel(gbVehicle, "lblInitialRegistration", "Erstzulassung:", 10, 160, 136);
-  dtpInitialRegistration = DatePicker(gbVehicle, "dtpInitialRegistration", 150, 156);
+  dtpInitialRegistration = NewDatePicker(gbVehicle, "dtpInitialRegistration", 150, 156, 100);
   lblAUDate = NewLabel(gbVehicle, "lblAUDate", "Datum der AU:", 10, 188, 136);
-  dtpAUDate = DatePicker(gbVehicle, "dtpAUDate", 150, 184);
+  dtpAUDate = NewDatePicker(gbVehicle, "dtpAUDate", 150, 184, 100);
   lblKBA2 = NewLabel(gbVehicle, "lblKBA2", "Schlüssel-Nr zu 2 / 2.1:", 10, 216, 136);
   edtKBA2 = NewEdit(gbVehicle, "edtKBA2", 150, 212, 50);
   edtKBA2->SetUpperCase();
@@ -174,18 +146,18 @@ void TfrmNewAUDataForm::createResultFields(QWidget* area) {
   pnlResult = new TPanel(gbResult);
   pnlResult->setObjectName("pnlResult");
   pnlResult->setGeometry(170, 20, 270, 58);
-  rbPassed = Radio(pnlResult, "rbPassed", "bestanden", 0, 0, 200);
-  rbDontPassed = Radio(pnlResult, "rbDontPassed", "nicht bestanden", 0, 19, 200);
-  rbPassedAfterRepair = Radio(pnlResult, "rbPassedAfterRepair", "Nach Reparatur bestanden", 0, 38, 200);
+  rbPassed = NewRadioButton(pnlResult, "rbPassed", "bestanden", 0, 0, 200);
+  rbDontPassed = NewRadioButton(pnlResult, "rbDontPassed", "nicht bestanden", 0, 19, 200);
+  rbPassedAfterRepair = NewRadioButton(pnlResult, "rbPassedAfterRepair", "Nach Reparatur bestanden", 0, 38, 200);
   rbPassed->setChecked(true);
 
   lblPlateAssigned = NewLabel(gbResult, "lblPlateAssigned", "Plakette zugeteilt:", 10, 86, 156);
   pnlPlateAssigned = new TPanel(gbResult);
   pnlPlateAssigned->setObjectName("pnlPlateAssigned");
   pnlPlateAssigned->setGeometry(170, 84, 270, 19);
-  rbPlateAssignedYes = Radio(pnlPlateAssigned, "rbPlateAssignedYes", "Ja", 0, 1, 44);
-  rbPlateAssignedNo = Radio(pnlPlateAssigned, "rbPlateAssignedNo", "Nein", 50, 1, 56);
-  rbPlateAssignedStVA = Radio(pnlPlateAssigned, "rbPlateAssignedStVA", "durch StVA", 112, 1, 110);
+  rbPlateAssignedYes = NewRadioButton(pnlPlateAssigned, "rbPlateAssignedYes", "Ja", 0, 1, 44);
+  rbPlateAssignedNo = NewRadioButton(pnlPlateAssigned, "rbPlateAssignedNo", "Nein", 50, 1, 56);
+  rbPlateAssignedStVA = NewRadioButton(pnlPlateAssigned, "rbPlateAssignedStVA", "durch StVA", 112, 1, 110);
   rbPlateAssignedYes->setChecked(true);
 
   lblPlateUntil = NewLabel(gbResult, "lblPlateUntil", "Plakette gültig bis:", 10, 114, 156);
@@ -200,7 +172,7 @@ void TfrmNewAUDataForm::createResultFields(QWidget* area) {
   UpDown1->Max = 12;
   UpDown1->SetAssociate([this] { return edtBadgeMonth->text().toStdString(); },
                         [this](const std::string& text) { edtBadgeMonth->setText(QString::fromStdString(text)); });
-  cbBadgeYear = DropDownList(gbResult, "cbBadgeYear", 222, 110, 70);
+  cbBadgeYear = NewComboBox(gbResult, "cbBadgeYear", 222, 110, 70);
 
   pnlAuTimeLf5 = new TPanel(gbResult);
   pnlAuTimeLf5->setObjectName("pnlAuTimeLf5");
@@ -213,7 +185,7 @@ void TfrmNewAUDataForm::createResultFields(QWidget* area) {
   pnlAuTimeLf5->hide();
 
   lblPerson = NewLabel(gbResult, "lblPerson", "verantwortliche Person:", 10, 146, 156);
-  cbPerson = DropDownList(gbResult, "cbPerson", 170, 142, 268);
+  cbPerson = NewComboBox(gbResult, "cbPerson", 170, 142, 268);
   lblGlueBadge = NewLabel(gbResult, "lblGlueBadge", "KFZ - Klebenachweissiegel", 10, 172, 300);
   SetFontColor(lblGlueBadge, clRed);
   lblGlueBadge->hide();

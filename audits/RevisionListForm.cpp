@@ -1,5 +1,6 @@
 #include "RevisionListForm.h"
 
+#include "Controls.h"
 #include "RevisionChecklistForm.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
@@ -97,11 +98,7 @@ void TRevisionListForm::createComponents() {
   Panel1->setObjectName("Panel1");
   Panel1->setGeometry(0, layout_.Height - panelHeight, layout_.Width, panelHeight);
   const auto button = [this](const char* name, const char* caption, int left) {
-    auto* b = new QPushButton(caption, Panel1);
-    b->setObjectName(name);
-    b->setGeometry(left, layout_.ButtonTop, 75, layout_.ButtonHeight);
-    b->setAutoDefault(false);
-    return b;
+    return NewButton(Panel1, name, caption, left, layout_.ButtonTop, 75, layout_.ButtonHeight);
   };
   btnNeu = button("btnNeu", "&Neu", layout_.NeuLeft);
   btnAendern = button("btnAendern", "&Ändern", layout_.AendernLeft);

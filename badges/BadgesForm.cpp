@@ -34,15 +34,6 @@ QFont Bold(QFont font) {
   return font;
 }
 
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                       int height = 27) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  button->setGeometry(left, top, width, height);
-  button->setAutoDefault(false);
-  return button;
-}
-
 TImage* NewPicture(QWidget* parent, const char* name, int left, int top) {
   auto* image = new TImage(parent);
   image->setObjectName(name);
@@ -57,13 +48,6 @@ QLabel* NewStock(QWidget* parent, const char* name, int left, int top) {
   QLabel* figure = NewLabel(parent, name, "0", left + 52, top, 48, 16);
   figure->setFont(Bold(figure->font()));
   return figure;
-}
-
-TRadioButton* NewRadio(QWidget* parent, const char* name, const char* caption, int left, int width) {
-  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
-  radio->setObjectName(name);
-  radio->setGeometry(left, 24, width, 17);
-  return radio;
 }
 
 }  // namespace
@@ -164,8 +148,8 @@ void TfrmBadges::createOverview() {
     *c.picture = NewPicture(GroupBox3, c.pictureName, c.left, 40);
     *c.count = NewStock(GroupBox3, c.countName, c.left + 4, 136);
   }
-  btnLast_AB = NewButton(GroupBox3, "btnLast_AB", "Rückwärts", 60, 164, 100, 25);
-  btnNext_AB = NewButton(GroupBox3, "btnNext_AB", "Vorwärts", 176, 164, 100, 25);
+  btnLast_AB = NewButton(GroupBox3, "btnLast_AB", "Rückwärts", 60, 164, 100);
+  btnNext_AB = NewButton(GroupBox3, "btnNext_AB", "Vorwärts", 176, 164, 100);
 
   gbGlueBadge = new QGroupBox("KFZ-Klebesiegel", TabSheet1);
   gbGlueBadge->setObjectName("gbGlueBadge");
@@ -192,11 +176,11 @@ void TfrmBadges::createOverview() {
   gbBadgesBtn = new QGroupBox(TabSheet1);
   gbBadgesBtn->setObjectName("gbBadgesBtn");
   gbBadgesBtn->setGeometry(510, 8, 170, 378);
-  btnAUBadge = NewButton(gbBadgesBtn, "btnAUBadge", "&AU-Nachweissiegel", 10, 16, 150);
-  btnParticleBadge = NewButton(gbBadgesBtn, "btnParticleBadge", "&Feinstaubplaketten", 10, 50, 150);
-  btnGlueBadge = NewButton(gbBadgesBtn, "btnGlueBadge", "&KFZ-Klebesiegel", 10, 84, 150);
-  btnGAP = NewButton(gbBadgesBtn, "btnGAP", "&GAP- / GSP-Siegel", 10, 118, 150);
-  btnClose = NewButton(gbBadgesBtn, "btnClose", "S&chließen", 10, 340, 150);
+  btnAUBadge = NewButton(gbBadgesBtn, "btnAUBadge", "&AU-Nachweissiegel", 10, 16, 150, 27);
+  btnParticleBadge = NewButton(gbBadgesBtn, "btnParticleBadge", "&Feinstaubplaketten", 10, 50, 150, 27);
+  btnGlueBadge = NewButton(gbBadgesBtn, "btnGlueBadge", "&KFZ-Klebesiegel", 10, 84, 150, 27);
+  btnGAP = NewButton(gbBadgesBtn, "btnGAP", "&GAP- / GSP-Siegel", 10, 118, 150, 27);
+  btnClose = NewButton(gbBadgesBtn, "btnClose", "S&chließen", 10, 340, 150, 27);
 }
 
 void TfrmBadges::createDetail() {
@@ -220,13 +204,13 @@ void TfrmBadges::createDetail() {
   GroupBox1 = new QGroupBox(TabSheet2);
   GroupBox1->setObjectName("GroupBox1");
   GroupBox1->setGeometry(4, 326, 560, 60);
-  rbBadgeSelectAll = NewRadio(GroupBox1, "rbBadgeSelectAll", "Alle", 10, 50);
+  rbBadgeSelectAll = NewRadioButton(GroupBox1, "rbBadgeSelectAll", "Alle", 10, 24, 50);
   rbBadgeSelectAll->setChecked(true);
-  rbBadgeSelectAU = NewRadio(GroupBox1, "rbBadgeSelectAU", "AU-Nachweissiegel", 66, 130);
-  rbBadgeSelectParticle = NewRadio(GroupBox1, "rbBadgeSelectParticle", "Feinstaub", 200, 80);
-  rbBadgeSelectGlue = NewRadio(GroupBox1, "rbBadgeSelectGlue", "KFZ-Klebesiegel", 284, 120);
-  rbBadgeSelectGAP = NewRadio(GroupBox1, "rbBadgeSelectGAP", "GAP- / GSP-Siegel", 410, 140);
-  btnDeleteBadge = NewButton(TabSheet2, "btnDeleteBadge", "Delete Badge", 572, 346, 100);
+  rbBadgeSelectAU = NewRadioButton(GroupBox1, "rbBadgeSelectAU", "AU-Nachweissiegel", 66, 24, 130);
+  rbBadgeSelectParticle = NewRadioButton(GroupBox1, "rbBadgeSelectParticle", "Feinstaub", 200, 24, 80);
+  rbBadgeSelectGlue = NewRadioButton(GroupBox1, "rbBadgeSelectGlue", "KFZ-Klebesiegel", 284, 24, 120);
+  rbBadgeSelectGAP = NewRadioButton(GroupBox1, "rbBadgeSelectGAP", "GAP- / GSP-Siegel", 410, 24, 140);
+  btnDeleteBadge = NewButton(TabSheet2, "btnDeleteBadge", "Delete Badge", 572, 346, 100, 27);
   btnDeleteBadge->setVisible(false);
 }
 

@@ -19,43 +19,11 @@ namespace {
 
 constexpr int kSealColumn = 5;
 
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  button->setGeometry(left, top, width, 25);
-  button->setAutoDefault(false);
-  return button;
-}
-
-TRadioButton* NewRadio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
-  radio->setObjectName(name);
-  radio->setGeometry(left, top, width, 17);
-  return radio;
-}
-
 // A frame for a group of radio buttons, without a caption of its own.
 QGroupBox* NewRadioGroup(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* group = new QGroupBox(parent);
-  group->setObjectName(name);
-  group->setGeometry(left, top, width, height);
+  QGroupBox* group = NewGroupBox(parent, name, QString(), left, top, width, height);
   group->setFlat(true);
   return group;
-}
-
-TDateTimePicker* NewDatePicker(QWidget* parent, const char* name, int left, int top) {
-  auto* picker = new TDateTimePicker(parent);
-  picker->setObjectName(name);
-  picker->setGeometry(left, top, 110, 21);
-  return picker;
-}
-
-QToolButton* NewPickButton(QWidget* parent, const char* name, int left, int top) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText("...");
-  button->setGeometry(left, top, 23, 21);
-  return button;
 }
 
 bool GlueSealsInUse() { return StrToIntDef(Trim(GetConfigValue("EnableGlueBadge")), 0) & 1; }
@@ -127,33 +95,33 @@ void TfrmParticleBadge::createEntryPage() {
   edtLicensePlate = NewEdit(g, "edtLicensePlate", 170, 24, 180);
   edtLicensePlate->SetUpperCase();
   edtLicensePlate->SetMaxLength(12);
-  BitBtn1 = NewPickButton(g, "BitBtn1", 354, 24);
+  BitBtn1 = NewToolButton(g, "BitBtn1", "...", 354, 24);
   lblVIN = NewLabel(g, "lblVIN", "Fahrzeug Ident.-Nr.:", 12, 56, 150);
   edtVin = NewEdit(g, "edtVin", 170, 52, 180);
   edtVin->SetUpperCase();
   edtVin->SetMaxLength(17);
-  BitBtn2 = NewPickButton(g, "BitBtn2", 354, 52);
+  BitBtn2 = NewToolButton(g, "BitBtn2", "...", 354, 52);
   lblBadgeDate = NewLabel(g, "lblBadgeDate", "Datum der Ausgabe:", 12, 84, 150);
-  dtpBadgeDate = NewDatePicker(g, "dtpBadgeDate", 170, 80);
+  dtpBadgeDate = NewDatePicker(g, "dtpBadgeDate", 170, 80, 110);
 
   lblRegistration = NewLabel(g, "lblRegistration", "Zulassung im:", 12, 116, 150);
   gbCountry = NewRadioGroup(g, "gbCountry", 170, 108, 170, 30);
-  rbCountryIn = NewRadio(gbCountry, "rbCountryIn", "Inland", 8, 7, 70);
-  rbCountryAus = NewRadio(gbCountry, "rbCountryAus", "Ausland", 86, 7, 76);
+  rbCountryIn = NewRadioButton(gbCountry, "rbCountryIn", "Inland", 8, 7, 70);
+  rbCountryAus = NewRadioButton(gbCountry, "rbCountryAus", "Ausland", 86, 7, 76);
   rbCountryIn->setChecked(true);
 
   lblVehicleGroupe = NewLabel(g, "lblVehicleGroupe", "Fahrzeugart:", 12, 148, 150);
   gbVehicleType = NewRadioGroup(g, "gbVehicleType", 170, 140, 170, 30);
-  rbPKW = NewRadio(gbVehicleType, "rbPKW", "PKW", 8, 7, 70);
-  rbLKW = NewRadio(gbVehicleType, "rbLKW", "LKW", 86, 7, 76);
+  rbPKW = NewRadioButton(gbVehicleType, "rbPKW", "PKW", 8, 7, 70);
+  rbLKW = NewRadioButton(gbVehicleType, "rbLKW", "LKW", 86, 7, 76);
   rbPKW->setChecked(true);
 
   lblMotorType = NewLabel(g, "lblMotorType", "Antriebsart:", 12, 180, 150);
   gbEngineType = NewRadioGroup(g, "gbEngineType", 170, 172, 170, 114);
-  rbOtto = NewRadio(gbEngineType, "rbOtto", "Otto", 8, 7, 139);
-  rbDiesel1 = NewRadio(gbEngineType, "rbDiesel1", "Diesel ohne Partikelfilter", 8, 29, 139);
-  rbDiesel2 = NewRadio(gbEngineType, "rbDiesel2", "Diesel mit Partikelfilter", 8, 51, 139);
-  rbElectric = NewRadio(gbEngineType, "rbElectric", "Elektrofahrzeuge", 8, 73, 139);
+  rbOtto = NewRadioButton(gbEngineType, "rbOtto", "Otto", 8, 7, 139);
+  rbDiesel1 = NewRadioButton(gbEngineType, "rbDiesel1", "Diesel ohne Partikelfilter", 8, 29, 139);
+  rbDiesel2 = NewRadioButton(gbEngineType, "rbDiesel2", "Diesel mit Partikelfilter", 8, 51, 139);
+  rbElectric = NewRadioButton(gbEngineType, "rbElectric", "Elektrofahrzeuge", 8, 73, 139);
   lblElectric = NewLabel(gbEngineType, "lblElectric", "(ohne Verbrennungsmotor)", 26, 92, 139);
   rbOtto->setChecked(true);
 
@@ -162,7 +130,7 @@ void TfrmParticleBadge::createEntryPage() {
   edtKBA1->SetUpperCase();
   edtKBA1->SetMaxLength(2);
   lblRegistrationDate = NewLabel(g, "lblRegistrationDate", "Datum der Erstzulassung:", 12, 300, 270);
-  dtpRegistration = NewDatePicker(g, "dtpRegistration", 290, 296);
+  dtpRegistration = NewDatePicker(g, "dtpRegistration", 290, 296, 110);
   lblRegistrationDate->hide();
   dtpRegistration->hide();
 

@@ -63,21 +63,6 @@ std::string GasModeText(const std::string& stored) {
   return "undefiniert";
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 75) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  button->setGeometry(left, top, width, 25);
-  button->setAutoDefault(false);
-  return button;
-}
-
-TRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
-  radio->setObjectName(name);
-  radio->setGeometry(left, top, width, 17);
-  return radio;
-}
-
 }  // namespace
 
 void OpenGAPDataWindow(QWidget* owner) {
@@ -147,22 +132,22 @@ void TfrmGAPData::createComponents() {
   gbDarstellungsjahr = new QGroupBox("Darstellungsjahr", Panel1);
   gbDarstellungsjahr->setObjectName("gbDarstellungsjahr");
   gbDarstellungsjahr->setGeometry(6, 4, 400, 100);
-  rbYearAll = Radio(gbDarstellungsjahr, "rbYearAll", "Alles", 10, 22, 55);
-  rbYear1 = Radio(gbDarstellungsjahr, "rbYear1", "2006", 68, 22, 54);
-  rbYear2 = Radio(gbDarstellungsjahr, "rbYear2", "2007", 126, 22, 54);
-  rbYear3 = Radio(gbDarstellungsjahr, "rbYear3", "2008", 184, 22, 54);
-  rbYear4 = Radio(gbDarstellungsjahr, "rbYear4", "2009", 242, 22, 54);
-  rbYear1_4 = Radio(gbDarstellungsjahr, "rbYear1_4", "2006-2009", 300, 22, 90);
+  rbYearAll = NewRadioButton(gbDarstellungsjahr, "rbYearAll", "Alles", 10, 22, 55);
+  rbYear1 = NewRadioButton(gbDarstellungsjahr, "rbYear1", "2006", 68, 22, 54);
+  rbYear2 = NewRadioButton(gbDarstellungsjahr, "rbYear2", "2007", 126, 22, 54);
+  rbYear3 = NewRadioButton(gbDarstellungsjahr, "rbYear3", "2008", 184, 22, 54);
+  rbYear4 = NewRadioButton(gbDarstellungsjahr, "rbYear4", "2009", 242, 22, 54);
+  rbYear1_4 = NewRadioButton(gbDarstellungsjahr, "rbYear1_4", "2006-2009", 300, 22, 90);
   rbYearAll->setChecked(true);
   cbIsDeleted = NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 50, 380);
 
   gbFunktionen = new QGroupBox("Funktionen", Panel1);
   gbFunktionen->setObjectName("gbFunktionen");
   gbFunktionen->setGeometry(412, 4, 420, 100);
-  btnNeu = Button(gbFunktionen, "btnNeu", "&Neu", 10, 20);
-  btnNachtrag = Button(gbFunktionen, "btnNachtrag", "N&achtrag", 90, 20);
-  btnLoeschen = Button(gbFunktionen, "btnLoeschen", "&Löschen", 170, 20);
-  btnPrintNachweis = Button(gbFunktionen, "btnPrintNachweis", "Nachweis drucken", 250, 20, 110);
+  btnNeu = NewButton(gbFunktionen, "btnNeu", "&Neu", 10, 20);
+  btnNachtrag = NewButton(gbFunktionen, "btnNachtrag", "N&achtrag", 90, 20);
+  btnLoeschen = NewButton(gbFunktionen, "btnLoeschen", "&Löschen", 170, 20);
+  btnPrintNachweis = NewButton(gbFunktionen, "btnPrintNachweis", "Nachweis drucken", 250, 20, 110);
   lblSearch = NewLabel(gbFunktionen, "lblSearch", "Suchen:", 10, 66, 45);
   edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 62, 160);
   edtSearch->setMaxLength(17);
@@ -184,7 +169,7 @@ void TfrmGAPData::createComponents() {
   lblSite = NewLabel(Panel2, "lblSite", "Seite: ", 28, 22, 100);
   lblSite->setAlignment(Qt::AlignCenter);
   SpeedButton2 = NewSpeedButton(Panel2, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 130, 18);
-  btnSchliessen = Button(Panel2, "btnSchliessen", "S&chließen", 76, 66);
+  btnSchliessen = NewButton(Panel2, "btnSchliessen", "S&chließen", 76, 66);
 
   setTabOrder(rbYearAll, cbIsDeleted);
   setTabOrder(cbIsDeleted, btnNeu);

@@ -14,18 +14,9 @@ namespace {
 constexpr int kIntervalItems = 24;
 
 TComboBox* IntervalBox(QWidget* parent, const char* name, int left, int top) {
-  auto* box = new TComboBox(parent);
-  box->setObjectName(name);
-  box->setGeometry(left, top, 190, 21);
+  TComboBox* box = NewComboBox(parent, name, left, top, 190);
   for (int months = 1; months <= kIntervalItems; ++months) box->addItem(QString::number(months));
   return box;
-}
-
-TDateTimePicker* DatePicker(QWidget* parent, const char* name, int left, int top) {
-  auto* picker = new TDateTimePicker(parent);
-  picker->setObjectName(name);
-  picker->setGeometry(left, top, 190, 21);
-  return picker;
 }
 
 // The interval the box shows; false when it shows none (a stored interval
@@ -105,9 +96,9 @@ void TfrmNewDeviceDataForm::createComponents() {
     g.intervalLabel = NewLabel(g.group, g.names[1], g.captions[1], 12, 24, 190);
     g.interval = IntervalBox(g.group, g.names[2], 12, 40);
     g.lastLabel = NewLabel(g.group, g.names[3], g.captions[2], 12, 82, 190);
-    g.last = DatePicker(g.group, g.names[4], 12, 98);
+    g.last = NewDatePicker(g.group, g.names[4], 12, 98, 190);
     g.nextLabel = NewLabel(g.group, g.names[5], g.captions[3], 12, 140, 190);
-    g.next = DatePicker(g.group, g.names[6], 12, 156);
+    g.next = NewDatePicker(g.group, g.names[6], 12, 156, 190);
   }
 
   btnOK = new QPushButton("&OK", this);

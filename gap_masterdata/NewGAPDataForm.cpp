@@ -10,17 +10,8 @@ TfrmNewGAPDataForm* frmNewGAPDataForm = nullptr;
 
 namespace {
 
-TRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
-  auto* radio = new TRadioButton(QString::fromUtf8(caption), parent);
-  radio->setObjectName(name);
-  radio->setGeometry(left, top, width, 17);
-  return radio;
-}
-
 TComboBox* Combo(QWidget* parent, const char* name, int left, int top, int width, bool editable) {
-  auto* box = new TComboBox(parent);
-  box->setObjectName(name);
-  box->setGeometry(left, top, width, 21);
+  TComboBox* box = NewComboBox(parent, name, left, top, width);
   box->setEditable(editable);
   if (editable) {
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -42,8 +33,8 @@ void CheckRow(QWidget* parent, int top, QLabel*& label, const char* labelName, c
               QLabel*& commentLabel, const char* commentLabelName, TEdit*& comment, const char* commentName) {
   label = NewLabel(parent, labelName, QString::fromUtf8(caption), 12, top + 2, 120);
   QWidget* group = RadioGroup(parent, 136, top, 150, 19);
-  ok = Radio(group, okName, "i. O.", 0, 1, 60);
-  notOk = Radio(group, notOkName, "n. i. O.", 70, 1, 70);
+  ok = NewRadioButton(group, okName, "i. O.", 0, 1, 60);
+  notOk = NewRadioButton(group, notOkName, "n. i. O.", 70, 1, 70);
   ok->setChecked(true);
   commentLabel = NewLabel(parent, commentLabelName, "Anmerkung:", 300, top + 2, 70);
   comment = NewEdit(parent, commentName, 374, top - 1, 296);
@@ -143,14 +134,14 @@ void TfrmNewGAPDataForm::createComponents() {
   gbExamination->setGeometry(8, 182, 686, 270);
   lblGSP = NewLabel(gbExamination, "lblGSP", "Gassystemeinbauprüfung: (GSP)", 12, 22, 330);
   QWidget* gspGroup = RadioGroup(gbExamination, 20, 38, 380, 40);
-  rbGasSystemAssEx1 = Radio(gspGroup, "rbGasSystemAssEx1",
+  rbGasSystemAssEx1 = NewRadioButton(gspGroup, "rbGasSystemAssEx1",
                             "zur Vorlage bei der Zulassungsstelle - Änderung der Fahrzeugpapiere", 0, 2, 380);
   rbGasSystemAssEx2 =
-      Radio(gspGroup, "rbGasSystemAssEx2", "zur Vorlage beim amtlich anerkannten Sachverständigen", 0, 21, 380);
+      NewRadioButton(gspGroup, "rbGasSystemAssEx2", "zur Vorlage beim amtlich anerkannten Sachverständigen", 0, 21, 380);
   rbGasSystemAssEx2->setChecked(true);
   lblGAP = NewLabel(gbExamination, "lblGAP", "Gasanlagenprüfung: (GAP)", 12, 84, 330);
   QWidget* gapGroup = RadioGroup(gbExamination, 20, 100, 380, 20);
-  rbGasSystemEx1 = Radio(gapGroup, "rbGasSystemEx1", "zur Vorlage bei der Hauptuntersuchung", 0, 2, 380);
+  rbGasSystemEx1 = NewRadioButton(gapGroup, "rbGasSystemEx1", "zur Vorlage bei der Hauptuntersuchung", 0, 2, 380);
 
   lblExaminationDate = NewLabel(gbExamination, "lblExaminationDate", "Prüfdatum:", 410, 24, 130);
   dtpExaminationDate = new TDateTimePicker(gbExamination);
@@ -160,8 +151,8 @@ void TfrmNewGAPDataForm::createComponents() {
   cbPerson = Combo(gbExamination, "cbPerson", 540, 50, 130, false);
   lblGasKind = NewLabel(gbExamination, "lblGasKind", "Art der Gasanlage:", 410, 84, 130);
   QWidget* gasGroup = RadioGroup(gbExamination, 540, 82, 130, 19);
-  rbCNG = Radio(gasGroup, "rbCNG", "CNG", 0, 1, 55);
-  rbLPG = Radio(gasGroup, "rbLPG", "LPG", 65, 1, 55);
+  rbCNG = NewRadioButton(gasGroup, "rbCNG", "CNG", 0, 1, 55);
+  rbLPG = NewRadioButton(gasGroup, "rbLPG", "LPG", 65, 1, 55);
   rbLPG->setChecked(true);
 
   CheckRow(gbExamination, 136, lblVisualCheck, "lblVisualCheck", "Sichtprüfung:", rbVisualCheckiO, "rbVisualCheckiO",
@@ -176,13 +167,13 @@ void TfrmNewGAPDataForm::createComponents() {
 
   lblResult = NewLabel(gbExamination, "lblResult", "Gesamtergebnis Gasanlagenprüfung:", 12, 238, 200);
   QWidget* resultGroup = RadioGroup(gbExamination, 214, 236, 210, 19);
-  rbResultDontPassed = Radio(resultGroup, "rbResultDontPassed", "nicht bestanden", 0, 1, 110);
-  rbResultPassed = Radio(resultGroup, "rbResultPassed", "bestanden", 118, 1, 90);
+  rbResultDontPassed = NewRadioButton(resultGroup, "rbResultDontPassed", "nicht bestanden", 0, 1, 110);
+  rbResultPassed = NewRadioButton(resultGroup, "rbResultPassed", "bestanden", 118, 1, 90);
   rbResultPassed->setChecked(true);
   lblPlateAssigned = NewLabel(gbExamination, "lblPlateAssigned", "Plakette zugeteilt:", 440, 238, 110);
   QWidget* plateGroup = RadioGroup(gbExamination, 552, 236, 120, 19);
-  rbPlateAssignedYes = Radio(plateGroup, "rbPlateAssignedYes", "Ja", 0, 1, 50);
-  rbPlateAssignedNo = Radio(plateGroup, "rbPlateAssignedNo", "Nein", 56, 1, 60);
+  rbPlateAssignedYes = NewRadioButton(plateGroup, "rbPlateAssignedYes", "Ja", 0, 1, 50);
+  rbPlateAssignedNo = NewRadioButton(plateGroup, "rbPlateAssignedNo", "Nein", 56, 1, 60);
   rbPlateAssignedYes->setChecked(true);
 
   // Vorschlag zur Änderung der Angaben in den Fahrzeugpapieren.

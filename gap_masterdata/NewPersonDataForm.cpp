@@ -24,27 +24,21 @@ constexpr int kLastYearWithRepeat = 9996;
 
 // Caption of the bold training check boxes.
 TCheckBox* TrainingCheckBox(const char* name, const char* caption, QWidget* parent) {
-  auto* box = new TCheckBox(caption, parent);
-  box->setObjectName(name);
+  TCheckBox* box = NewCheckBox(parent, name, caption, 8, 10, 130);
   QFont font = box->font();
   font.setBold(true);
   box->setFont(font);
-  box->setGeometry(8, 10, 130, 17);
   return box;
 }
 
 TDateTimePicker* TrainingPicker(const char* name, int left, QWidget* parent) {
-  auto* picker = new TDateTimePicker(parent);
-  picker->setObjectName(name);
-  picker->setGeometry(left, 8, 105, 21);
+  TDateTimePicker* picker = NewDatePicker(parent, name, left, 8, 105);
   picker->hide();
   return picker;
 }
 
 QLabel* TrainingLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setGeometry(272, 8, 120, 21);
+  QLabel* label = NewLabel(parent, name, QString(), 272, 8, 120, 21);
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
   label->hide();

@@ -1,5 +1,6 @@
 #include "PersonDataForm.h"
 
+#include "Controls.h"
 #include "MainForm.h"
 #include "NewPersonDataForm.h"
 #include "Strings.h"
@@ -64,17 +65,10 @@ void TfrmPersons::createComponents() {
   sgPersons->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgPersons->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-  auto button = [this](const char* name, const char* caption, int left, int top) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setGeometry(left, top, 75, 25);
-    b->setAutoDefault(false);
-    return b;
-  };
-  btnNeu = button("btnNeu", "&Neu", 52, 303);
-  btnAnzeigen = button("btnAnzeigen", "&Ändern", 141, 303);
-  btnLoeschen = button("btnLoeschen", "&Löschen", 52, 334);
-  btnSchliessen = button("btnSchliessen", "S&chließen", 141, 334);
+  btnNeu = NewButton(this, "btnNeu", "&Neu", 52, 303);
+  btnAnzeigen = NewButton(this, "btnAnzeigen", "&Ändern", 141, 303);
+  btnLoeschen = NewButton(this, "btnLoeschen", "&Löschen", 52, 334);
+  btnSchliessen = NewButton(this, "btnSchliessen", "S&chließen", 141, 334);
 
   setTabOrder(sgPersons, btnNeu);
   setTabOrder(btnNeu, btnAnzeigen);

@@ -17,12 +17,6 @@ const char* const kDescription = "Qualitätssicherung der AU- und GAP/GSP-Prüfu
 const char* const kCopyright = "Copyright (c) 2008-2024 Brova Tellmar Solutions GmbH. Alle Rechte vorbehalten.";
 const char* const kLicencePageMissing = "Die Lizenzinformationen (VUMO_3rdParty.html) wurden nicht gefunden.";
 
-QGroupBox* Section(QWidget* parent, const char* caption, int top, int height) {
-  auto* box = new QGroupBox(caption, parent);
-  box->setGeometry(8, top, 593, height);
-  return box;
-}
-
 }  // namespace
 
 TfrmAboutDialog::TfrmAboutDialog(QWidget* owner) : TVumoForm(owner) {
@@ -49,19 +43,19 @@ void TfrmAboutDialog::createComponents() {
   white.setColor(QPalette::Window, Qt::white);
   tImage->setPalette(white);
 
-  QGroupBox* info = Section(this, "Programm-Info", 112, 62);
+  QGroupBox* info = NewGroupBox(this, nullptr, "Programm-Info", 8, 112, 593, 62);
   NewLabel(info, nullptr, "Hersteller ", 12, 20, 100);
   lblManufacturer = NewLabel(info, "lblManufacturer", "", 112, 20, 470);
   NewLabel(info, nullptr, "Produktversion", 12, 40, 100);
   lblProgramVersion = NewLabel(info, "lblProgramVersion", "", 112, 40, 470);
 
-  QGroupBox* description = Section(this, "Beschreibung", 178, 40);
+  QGroupBox* description = NewGroupBox(this, nullptr, "Beschreibung", 8, 178, 593, 40);
   lblProgramDescription = NewLabel(description, "lblProgramDescription", "", 12, 18, 570);
 
-  QGroupBox* copyright = Section(this, "Copyright", 222, 40);
+  QGroupBox* copyright = NewGroupBox(this, nullptr, "Copyright", 8, 222, 593, 40);
   lblCopyright = NewLabel(copyright, "lblCopyright", "", 12, 18, 570);
 
-  QGroupBox* licences = Section(this, "Lizenzinformationen", 266, 307);
+  QGroupBox* licences = NewGroupBox(this, nullptr, "Lizenzinformationen", 8, 266, 593, 307);
   lblLicenseIntro1 = NewLabel(licences, nullptr, "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.", 12, 18, 570);
   lblLicenseIntro2 = NewLabel(licences, nullptr, "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.", 12, 34, 570);
   WebBrowser1 = new QTextBrowser(licences);

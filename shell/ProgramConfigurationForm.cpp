@@ -54,14 +54,6 @@ TEdit* NumberEdit(QWidget* parent, const char* name, int left, int top) {
   return edit;
 }
 
-QToolButton* FolderButton(QWidget* parent, const char* name, int left, int top) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText("...");
-  button->setGeometry(left, top, 23, 21);
-  return button;
-}
-
 }  // namespace
 
 TfrmProgramConfiguration::TfrmProgramConfiguration(QWidget* owner) : TVumoForm(owner) {
@@ -94,13 +86,13 @@ void TfrmProgramConfiguration::createComponents() {
   gbDirs->setGeometry(6, 4, 580, 50);
   NewLabel(gbDirs, nullptr, "Verzeichnis für Datensicherung", 12, 24, 180);
   edtBackupDir = NewEdit(gbDirs, "edtBackupDir", 200, 20, 340);
-  sbtnSelectBackupDir = FolderButton(gbDirs, "sbtnSelectBackupDir", 546, 20);
+  sbtnSelectBackupDir = NewToolButton(gbDirs, "sbtnSelectBackupDir", "...", 546, 20);
 
   auto* gbImport = new QGroupBox("Importverzeichnisse der AU-Daten", TabSheet1);
   gbImport->setGeometry(6, 58, 580, 70);
   NewLabel(gbImport, nullptr, "AU-Daten im TAB- oder AWN-Format", 12, 24, 185);
   edtTABFileDir = NewEdit(gbImport, "edtTABFileDir", 200, 20, 340);
-  sbtnSelectTABFileDir = FolderButton(gbImport, "sbtnSelectTABFileDir", 546, 20);
+  sbtnSelectTABFileDir = NewToolButton(gbImport, "sbtnSelectTABFileDir", "...", 546, 20);
   chkTABImport = NewCheckBox(gbImport, "chkTABImport", "TAB-/AWN-Import aktivieren", 200, 46, 300);
 
   auto* gbProgram = new QGroupBox("Programmeinstellungen", TabSheet1);

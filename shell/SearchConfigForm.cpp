@@ -24,17 +24,6 @@ std::string SearchFieldsSettingKey(const std::string& gridName) {
   return "";
 }
 
-QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left,
-                            int top) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(glyph);
-  button->setAutoRaise(true);
-  button->setGeometry(left, top, 23, 22);
-  if (hint) button->setToolTip(QString::fromUtf8(hint));
-  return button;
-}
-
 QIcon SearchGlyph(TSearchGlyph kind) {
   if (kind == TSearchGlyph::Reset) return QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton);
   QPixmap pixmap(16, 16);

@@ -54,10 +54,6 @@ std::string SearchFieldsSettingKey(const std::string& gridName);
 // The stored bit set of a grid, or defaultValue when nothing usable is stored.
 int32_t LoadSearchFields(const std::string& gridName, int32_t defaultValue);
 
-// The small flat buttons of a list window's search row and paging bar, at
-// their designed place; hint may be null.
-QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left,
-                            int top);
 enum class TSearchGlyph { Search, Reset, Columns };
 // The glyph of a search-row button: a magnifier, the clear mark, a list of
 // columns.

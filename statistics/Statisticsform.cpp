@@ -45,19 +45,11 @@ class TYearValidator : public QValidator {
   }
 };
 
-QGroupBox* NewGroup(QWidget* page, const char* name, const QString& caption, int left, int top, int width,
-                    int height) {
-  auto* group = new QGroupBox(caption, page);
-  group->setObjectName(name);
-  group->setGeometry(left, top, width, height);
-  return group;
-}
-
 // The buttons of a group stand one below the other.
-QPushButton* NewButton(QGroupBox* group, const char* name, const QString& caption, int row) {
-  auto* button = new QPushButton(caption, group);
-  button->setObjectName(name);
-  button->setGeometry(10, 20 + row * 30, group->width() - 20, 25);
+QPushButton* GroupButton(QGroupBox* group, const char* name, const QString& caption, int row) {
+  QPushButton* button = NewButton(group, name, caption, 10, 20 + row * 30, group->width() - 20);
+  // Enter presses the focused one, as Space does.
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -157,47 +149,47 @@ void TfrmStatistics::createComponents() {
 
 void TfrmStatistics::createPages() {
   QWidget* page = NewPage(pcTabs, "tsStatistiken", "Statistiken / Prüfnachweise");
-  grpFahrzeugeAU = NewGroup(page, "grpFahrzeugeAU", "AU Fahrzeuge", 8, 8, 250, 82);
-  btnMaengelstatistik = NewButton(grpFahrzeugeAU, "btnMaengelstatistik", "Mängelstatistik", 0);
-  btnPruefuebersicht = NewButton(grpFahrzeugeAU, "btnPruefuebersicht", "Prüfungsübersicht", 1);
-  grpFahrzeugeGAPGSP = NewGroup(page, "grpFahrzeugeGAPGSP", "GAP/GSP Fahrzeuge", 8, 98, 250, 82);
-  btnGAPGSPMaengelstatistik = NewButton(grpFahrzeugeGAPGSP, "btnGAPGSPMaengelstatistik", "Mängelstatistik", 0);
-  btnGAPGSPPruefuebersicht = NewButton(grpFahrzeugeGAPGSP, "btnGAPGSPPruefuebersicht", "Prüfungsübersicht", 1);
+  grpFahrzeugeAU = NewGroupBox(page, "grpFahrzeugeAU", "AU Fahrzeuge", 8, 8, 250, 82);
+  btnMaengelstatistik = GroupButton(grpFahrzeugeAU, "btnMaengelstatistik", "Mängelstatistik", 0);
+  btnPruefuebersicht = GroupButton(grpFahrzeugeAU, "btnPruefuebersicht", "Prüfungsübersicht", 1);
+  grpFahrzeugeGAPGSP = NewGroupBox(page, "grpFahrzeugeGAPGSP", "GAP/GSP Fahrzeuge", 8, 98, 250, 82);
+  btnGAPGSPMaengelstatistik = GroupButton(grpFahrzeugeGAPGSP, "btnGAPGSPMaengelstatistik", "Mängelstatistik", 0);
+  btnGAPGSPPruefuebersicht = GroupButton(grpFahrzeugeGAPGSP, "btnGAPGSPPruefuebersicht", "Prüfungsübersicht", 1);
   grpFahrzeugeGAPGSP->setVisible(false);
-  GroupBox9 = NewGroup(page, "GroupBox9", "Prüfnachweisblätter", 270, 8, 265, 172);
-  btnPruefnachweiseOtto = NewButton(GroupBox9, "btnPruefnachweiseOtto", "Prüfnachweise OTTO", 0);
+  GroupBox9 = NewGroupBox(page, "GroupBox9", "Prüfnachweisblätter", 270, 8, 265, 172);
+  btnPruefnachweiseOtto = GroupButton(GroupBox9, "btnPruefnachweiseOtto", "Prüfnachweise OTTO", 0);
   btnPruefnachweiseDieselBis35t =
-      NewButton(GroupBox9, "btnPruefnachweiseDieselBis35t", "Prüfnachweise Diesel bis 3,5t", 1);
+      GroupButton(GroupBox9, "btnPruefnachweiseDieselBis35t", "Prüfnachweise Diesel bis 3,5t", 1);
   btnPruefnachweiseDieselUeber35t =
-      NewButton(GroupBox9, "btnPruefnachweiseDieselUeber35t", "Prüfnachweise Diesel über 3,5t", 2);
-  btnPruefnachweiseKraftrad = NewButton(GroupBox9, "btnPruefnachweiseKraftrad", "Prüfnachweise Kraftrad", 3);
-  btnPruefnachweiseGAPGSP = NewButton(GroupBox9, "btnPruefnachweiseGAPGSP", "Prüfnachweise GAP/GSP", 4);
+      GroupButton(GroupBox9, "btnPruefnachweiseDieselUeber35t", "Prüfnachweise Diesel über 3,5t", 2);
+  btnPruefnachweiseKraftrad = GroupButton(GroupBox9, "btnPruefnachweiseKraftrad", "Prüfnachweise Kraftrad", 3);
+  btnPruefnachweiseGAPGSP = GroupButton(GroupBox9, "btnPruefnachweiseGAPGSP", "Prüfnachweise GAP/GSP", 4);
   btnPruefnachweiseGAPGSP->setVisible(false);
 
   page = NewPage(pcTabs, "tsSiegel", "Siegel");
-  GroupBox3 = NewGroup(page, "GroupBox3", "AU-Nachweissiegel", 6, 8, 130, 82);
+  GroupBox3 = NewGroupBox(page, "GroupBox3", "AU-Nachweissiegel", 6, 8, 130, 82);
   btnBestandsnachweisNachweissiegel =
-      NewButton(GroupBox3, "btnBestandsnachweisNachweissiegel", "Bestandsnachweis", 0);
-  btnSonderabgaengeNachweissiegel = NewButton(GroupBox3, "btnSonderabgaengeNachweissiegel", "Zu-/Sonderabgänge", 1);
-  GroupBox4 = NewGroup(page, "GroupBox4", "KFZ-Klebesiegel", 140, 8, 130, 142);
+      GroupButton(GroupBox3, "btnBestandsnachweisNachweissiegel", "Bestandsnachweis", 0);
+  btnSonderabgaengeNachweissiegel = GroupButton(GroupBox3, "btnSonderabgaengeNachweissiegel", "Zu-/Sonderabgänge", 1);
+  GroupBox4 = NewGroupBox(page, "GroupBox4", "KFZ-Klebesiegel", 140, 8, 130, 142);
   btnBestandsnachweisKFZKlebesiegel =
-      NewButton(GroupBox4, "btnBestandsnachweisKFZKlebesiegel", "Bestandsnachweis", 0);
-  btnSonderabgaengeKFZKlebesiegel = NewButton(GroupBox4, "btnSonderabgaengeKFZKlebesiegel", "Zu-/Sonderabgänge", 1);
-  btnVerklebteSiegel = NewButton(GroupBox4, "btnVerklebteSiegel", "Verklebte Siegel", 2);
-  btnFreieSiegelnummern = NewButton(GroupBox4, "btnFreieSiegelnummern", "Freie Siegelnummern", 3);
-  GroupBox5 = NewGroup(page, "GroupBox5", "Feinstaubplaketten", 274, 8, 130, 112);
-  btnBestandsnachweisFeinstaub = NewButton(GroupBox5, "btnBestandsnachweisFeinstaub", "Bestandsnachweis", 0);
-  btnSonderabgaengeFeinstaub = NewButton(GroupBox5, "btnSonderabgaengeFeinstaub", "Zu-/Sonderabgänge", 1);
-  btnVerklebteFeinstaub = NewButton(GroupBox5, "btnVerklebteFeinstaub", "Verklebte Plaketten", 2);
-  grpPlakettenGAPGSP = NewGroup(page, "grpPlakettenGAPGSP", "GAP/GSP-Plaketten", 408, 8, 130, 82);
+      GroupButton(GroupBox4, "btnBestandsnachweisKFZKlebesiegel", "Bestandsnachweis", 0);
+  btnSonderabgaengeKFZKlebesiegel = GroupButton(GroupBox4, "btnSonderabgaengeKFZKlebesiegel", "Zu-/Sonderabgänge", 1);
+  btnVerklebteSiegel = GroupButton(GroupBox4, "btnVerklebteSiegel", "Verklebte Siegel", 2);
+  btnFreieSiegelnummern = GroupButton(GroupBox4, "btnFreieSiegelnummern", "Freie Siegelnummern", 3);
+  GroupBox5 = NewGroupBox(page, "GroupBox5", "Feinstaubplaketten", 274, 8, 130, 112);
+  btnBestandsnachweisFeinstaub = GroupButton(GroupBox5, "btnBestandsnachweisFeinstaub", "Bestandsnachweis", 0);
+  btnSonderabgaengeFeinstaub = GroupButton(GroupBox5, "btnSonderabgaengeFeinstaub", "Zu-/Sonderabgänge", 1);
+  btnVerklebteFeinstaub = GroupButton(GroupBox5, "btnVerklebteFeinstaub", "Verklebte Plaketten", 2);
+  grpPlakettenGAPGSP = NewGroupBox(page, "grpPlakettenGAPGSP", "GAP/GSP-Plaketten", 408, 8, 130, 82);
   btnGAPGSPBestandsnachweisPlaketten =
-      NewButton(grpPlakettenGAPGSP, "btnGAPGSPBestandsnachweisPlaketten", "Bestandsnachweis", 0);
+      GroupButton(grpPlakettenGAPGSP, "btnGAPGSPBestandsnachweisPlaketten", "Bestandsnachweis", 0);
   btnGAPGSPSonderAbgaengePlaketten =
-      NewButton(grpPlakettenGAPGSP, "btnGAPGSPSonderAbgaengePlaketten", "Zu-/Sonderabgänge", 1);
+      GroupButton(grpPlakettenGAPGSP, "btnGAPGSPSonderAbgaengePlaketten", "Zu-/Sonderabgänge", 1);
   grpPlakettenGAPGSP->setVisible(false);
 
   page = NewPage(pcTabs, "tsRevision", "Revision");
-  GroupBox6 = NewGroup(page, "GroupBox6", "AU Revision", 8, 8, 260, 106);
+  GroupBox6 = NewGroupBox(page, "GroupBox6", "AU Revision", 8, 8, 260, 106);
   Label1 = NewLabel(GroupBox6, "Label1", "Revision auswählen:", 10, 24, 240);
   cmbRevisionSelect = new TComboBox(GroupBox6);
   cmbRevisionSelect->setObjectName("cmbRevisionSelect");
@@ -205,7 +197,7 @@ void TfrmStatistics::createPages() {
   btnRevision = new QPushButton("Prüfliste zur internen AU-Revision", GroupBox6);
   btnRevision->setObjectName("btnRevision");
   btnRevision->setGeometry(10, 70, 240, 25);
-  grpRevisionGAPGSP = NewGroup(page, "grpRevisionGAPGSP", "GAP/GSP Revision", 276, 8, 260, 106);
+  grpRevisionGAPGSP = NewGroupBox(page, "grpRevisionGAPGSP", "GAP/GSP Revision", 276, 8, 260, 106);
   Label2 = NewLabel(grpRevisionGAPGSP, "Label2", "Revision auswählen:", 10, 24, 240);
   cmbGAPGSPRevisionSelect = new TComboBox(grpRevisionGAPGSP);
   cmbGAPGSPRevisionSelect->setObjectName("cmbGAPGSPRevisionSelect");
@@ -216,13 +208,13 @@ void TfrmStatistics::createPages() {
   grpRevisionGAPGSP->setVisible(false);
 
   page = NewPage(pcTabs, "tsPersonen", "Personen");
-  GroupBox7 = NewGroup(page, "GroupBox7", "Personen", 8, 8, 200, 82);
-  btnPersonaldaten = NewButton(GroupBox7, "btnPersonaldaten", "Personaldaten", 0);
-  btnSchulungsplan = NewButton(GroupBox7, "btnSchulungsplan", "Schulungsplan", 1);
+  GroupBox7 = NewGroupBox(page, "GroupBox7", "Personen", 8, 8, 200, 82);
+  btnPersonaldaten = GroupButton(GroupBox7, "btnPersonaldaten", "Personaldaten", 0);
+  btnSchulungsplan = GroupButton(GroupBox7, "btnSchulungsplan", "Schulungsplan", 1);
 
   page = NewPage(pcTabs, "tsGeraete", "Geräte");
-  GroupBox8 = NewGroup(page, "GroupBox8", "Geräte", 8, 8, 200, 52);
-  Button2 = NewButton(GroupBox8, "Button2", "Prüfmittelliste", 0);
+  GroupBox8 = NewGroupBox(page, "GroupBox8", "Geräte", 8, 8, 200, 52);
+  Button2 = GroupButton(GroupBox8, "Button2", "Prüfmittelliste", 0);
 }
 
 void TfrmStatistics::FillRevisionList(TComboBox* list, const char* table) {

@@ -202,6 +202,49 @@ TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption
   return Placed(new TCheckBox(caption, parent), name, left, top, width, height);
 }
 
+TRadioButton* NewRadioButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                             int width, int height) {
+  return Placed(new TRadioButton(caption, parent), name, left, top, width, height);
+}
+
+TComboBox* NewComboBox(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  return Placed(new TComboBox(parent), name, left, top, width, height);
+}
+
+TDateTimePicker* NewDatePicker(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  return Placed(new TDateTimePicker(parent), name, left, top, width, height);
+}
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                       int height) {
+  return Placed(new QGroupBox(caption, parent), name, left, top, width, height);
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                       int height) {
+  auto* button = Placed(new QPushButton(caption, parent), name, left, top, width, height);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QToolButton* NewToolButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                           int width, int height) {
+  auto* button = Placed(new QToolButton(parent), name, left, top, width, height);
+  button->setText(caption);
+  return button;
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left,
+                            int top) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(glyph);
+  button->setAutoRaise(true);
+  button->setGeometry(left, top, 23, 22);
+  if (hint) button->setToolTip(QString::fromUtf8(hint));
+  return button;
+}
+
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
 
 void SetFontColor(QWidget* control, TColor color) {

@@ -13,10 +13,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -121,6 +124,22 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int lef
 TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
 TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                        int height = 17);
+TRadioButton* NewRadioButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                             int width, int height = 17);
+TComboBox* NewComboBox(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
+TDateTimePicker* NewDatePicker(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                       int height);
+// Enter does not press it: the windows' buttons answer a click or Space only.
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width = 75, int height = 25);
+// A small button beside an edit, such as the "..." that opens a picker.
+QToolButton* NewToolButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                           int width = 23, int height = 21);
+// The small flat buttons of a list window's search row and paging bar;
+// hint may be null.
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& glyph, const char* hint, int left,
+                            int top);
 
 // A plain container of controls.
 class TPanel : public QFrame {
