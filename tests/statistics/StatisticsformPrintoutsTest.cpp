@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -156,19 +157,46 @@ TEST_F(StatisticsPrintouts, EvidenceOfAMarchAUIsOnePartWithItsMonth) {
   EXPECT_EQ(responder.Forms().size(), 2u) << "one designer and the window";
 }
 
-TEST_F(StatisticsPrintouts, EvidenceSheetPrintsThePlateAndItsMarks) {
-  AddVehicleAU("KI-OT 7", 2, "2019-03-12");
-  const std::string pdf = folder.Dir() + "/otto.pdf";
+// The sheets of a printout as PDF: its AUs (group, key, date, plate) and
+// what the pages must hold.
+struct SheetCase {
+  const char* name;
+  QPushButton* TfrmStatistics::*button;
+  std::vector<std::tuple<int, const char*, const char*, const char*>> aus;
+  std::vector<const char*> texts;
+};
+
+const SheetCase kSheets[] = {
+    {"OttoWithoutOBD",
+     &TfrmStatistics::btnPruefnachweiseOtto,
+     {{2, "", "2019-03-12", "KI-OT 7"}},
+     {"Prüfnachweis", "März", "KI-OT 7", "W723456", "X", "Ottomotor ohne OBD bis (bis Euro 4/IV)", "AB-1-23-4567-8",
+      "Seite 1 von 1"}},
+    {"HeavyDieselCarAndTruck",
+     &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
+     {{7, "0400", "2019-05-06", "KI-PK 4"}, {7, "6600", "2019-05-07", "KI-LK 6"}},
+     {"Prüfnachweis Mai 2019", "KI-PK 4", "W423456", "KI-LK 6", "W623456", "X", "Diesel über 3,5 t",
+      "Diesel über 3,5 t (Pkw; bis Euro 4)", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Trübungswert", "Seite 1 von 2",
+      "Seite 2 von 2"}},
+};
+
+class StatisticsSheets : public StatisticsPrintouts, public ::testing::WithParamInterface<SheetCase> {};
+
+TEST_P(StatisticsSheets, PrintThePlatesAndTheirMarks) {
+  for (const auto& [group, esn, date, plate] : GetParam().aus) AddVehicleAU(plate, group, date, esn);
+  const std::string pdf = folder.Dir() + "/sheets.pdf";
   Open([&](TfrmStatistics& f) {
     AnswerPreviewIntoPdf(responder, pdf);
-    f.btnPruefnachweiseOtto->click();
+    (f.*GetParam().button)->click();
   });
   EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"Prüfnachweis", "März", "KI-OT 7", "W723456", "X",
-                               "Ottomotor ohne OBD bis (bis Euro 4/IV)", "AB-1-23-4567-8", "Seite 1 von 1"})
+  for (const char* expected : GetParam().texts)
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Printouts, StatisticsSheets, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatisticsPrintouts, MotorcycleSheetsOfAMonthInOneJob) {
   AddVehicleAU("KI-KR 3", 100, "2019-03-05");
@@ -208,27 +236,33 @@ TEST_F(StatisticsPrintouts, HeavyDieselSheetsNameTheirClass) {
   EXPECT_EQ(Steps(), 6u) << "one month in each pass, three categories each";
 }
 
-// One AU of a vehicle and the parts it gives: project, category and month.
+// One AU of a vehicle and the parts it gives: project, category and month,
+// and as the printer holds them, their export names.
 struct EvidenceCase {
   const char* name;
   int group;
   const char* esn;
   const char* date;
   QPushButton* TfrmStatistics::*button;
+  TEvidenceKind kind;
   std::vector<std::array<const char*, 3>> parts;
+  std::vector<std::string> exportNames;
 };
 
 const EvidenceCase kEvidenceCases[] = {
-    {"Euro5OttoInMarch", 3, "3501", "2019-03-12", &TfrmStatistics::btnPruefnachweiseOtto,
-     {{"Pruef_OTTO_OBD.lst", "Ottomotor mit OBD bis (bis Euro 5/V)", "März"}}},
+    {"Euro5OttoInMarch", 3, "3501", "2019-03-12", &TfrmStatistics::btnPruefnachweiseOtto, TEvidenceKind::Otto,
+     {{"Pruef_OTTO_OBD.lst", "Ottomotor mit OBD bis (bis Euro 5/V)", "März"}}, {"C_ST_Otto_EU5_C"}},
     {"HeavyDieselCarOfEuro4OnlyInItsClass", 7, "0400", "2019-05-06", &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
-     {{"Pruef_Diesel_EU4.lst", "Diesel über 3,5 t (Pkw; bis Euro 4)", "Mai"}}},
+     TEvidenceKind::DieselOver35t, {{"Pruef_Diesel_EU4.lst", "Diesel über 3,5 t (Pkw; bis Euro 4)", "Mai"}},
+     {"A_ST_Diesel_PKW_GT35_EU4_E"}},
     {"HeavyDieselTruckOfEuro6InDecember", 7, "6600", "2019-12-03", &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
-     {{"Pruef_Diesel_GTEU4.lst", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Dezember"}}},
+     TEvidenceKind::DieselOver35t, {{"Pruef_Diesel_GTEU4.lst", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Dezember"}},
+     {"F_ST_Diesel_LKW_GT35_EU6_L"}},
     {"LightDieselTruckInTheSecondPass", 4, "0600", "2019-02-06", &TfrmStatistics::btnPruefnachweiseDieselBis35t,
-     {{"Pruef_Diesel_EU4.lst", "Diesel bis 3,5 t (Lkw; bis Euro 4)", "Februar"}}},
-    {"MotorcycleInMarch", 101, "", "2019-03-05", &TfrmStatistics::btnPruefnachweiseKraftrad,
-     {{"Pruef_KRAD.lst", "Kraftrad", "März"}}},
+     TEvidenceKind::DieselUpTo35t, {{"Pruef_Diesel_EU4.lst", "Diesel bis 3,5 t (Lkw; bis Euro 4)", "Februar"}},
+     {"D_ST_Diesel_LKW_EU4_B"}},
+    {"MotorcycleInMarch", 101, "", "2019-03-05", &TfrmStatistics::btnPruefnachweiseKraftrad, TEvidenceKind::Motorcycle,
+     {{"Pruef_KRAD.lst", "Kraftrad", "März"}}, {"ST_Krad_C"}},
 };
 
 class StatisticsEvidenceParts : public StatisticsPrintouts, public ::testing::WithParamInterface<EvidenceCase> {};
@@ -245,6 +279,12 @@ TEST_P(StatisticsEvidenceParts, GoesIntoItsCategoryOnly) {
     EXPECT_EQ(parts[i].variables.at("Variables.Month"), c.parts[i][2]) << i;
   }
   EXPECT_TRUE(responder.Boxes().empty());
+
+  ReportPrinter printer;
+  AddEvidenceParts(printer, c.kind, 2019, {});
+  std::vector<std::string> exportNames;
+  for (const auto& part : printer.Parts()) exportNames.push_back(part.exportFileName);
+  EXPECT_EQ(exportNames, c.exportNames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, StatisticsEvidenceParts, ::testing::ValuesIn(kEvidenceCases),
@@ -372,6 +412,35 @@ TEST_P(StatisticsEvidenceEnds, TellsTheUserWithTheWindowBack) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, StatisticsEvidenceEnds, ::testing::ValuesIn(kEvidenceEnds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A yearly run that cannot gather or print tells why, with the window,
+// the cursor and the wait dialog back.
+TEST_F(StatisticsPrintouts, YearlyRunThatFailsTellsWhyWithTheWindowBack) {
+  const struct {
+    std::function<void()> arrange;
+    bool preview;  // the parts that print are shown
+    const char* boxHolds;
+  } ends[] = {
+      {[this] { std::filesystem::remove(folder.Dir() + "/Reports/AU_KRAD.lst"); }, true, "AU_KRAD.lst"},
+      {[] { TDBToolkit().Exec("DROP TABLE AUs"); }, false, "aus der Datenbank gelesen"},
+  };
+  for (const auto& [arrange, preview, boxHolds] : ends) {
+    arrange();
+    const size_t before = responder.Boxes().size();
+    waitLog.clear();
+    Open([&, preview = preview](TfrmStatistics& f) {
+      if (preview) AnswerPreviewIntoPdf(responder, folder.Dir() + "/ohne-krad.pdf");
+      f.btnMaengelstatistik->click();
+      EXPECT_TRUE(f.isEnabled());
+    });
+    ASSERT_EQ(responder.Boxes().size(), before + 1) << boxHolds;
+    const auto& box = responder.Boxes()[before];
+    EXPECT_NE(box.text.find(boxHolds), std::string::npos) << box.text;
+    EXPECT_FALSE(box.waitCursor) << boxHolds;
+    EXPECT_EQ(waitLog.back(), "hide") << boxHolds;
+    EXPECT_FALSE(WaitCursorShown()) << boxHolds;
+  }
+}
 
 TEST_F(StatisticsPrintouts, DesignerWithoutAPartOpensNothingAndSaysNothing) {
   EXPECT_TRUE(Designed(&TfrmStatistics::btnPruefnachweiseDieselBis35t, 0).empty());
