@@ -33,13 +33,7 @@ std::string TfrmAuData::ChooseDevice() {
 }
 
 int TfrmAuData::PrintReport(const std::string& projectFile) {
-  if (chkOpenInDesigner->isChecked()) return LL.Design(projectFile, "AUK Nachweis", this);
-  TReportPrintOptions options;
-  options.target = rtPreview;
-  options.showOptionsDialog = true;
-  options.title = "AUK Nachweis";
-  options.parent = this;
-  return LL.Print(projectFile, options);
+  return PrintOrDesignReport(LL, projectFile, "AUK Nachweis", chkOpenInDesigner->isChecked(), this);
 }
 
 void TfrmAuData::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) {

@@ -144,13 +144,7 @@ void TfrmCustomerCars::btnDoStatisticsClick() {
 }
 
 int TfrmCustomerCars::PrintReport(const std::string& projectFile) {
-  if (chkOpenInDesigner->isChecked()) return LL.Design(projectFile, kTitle, this);
-  TReportPrintOptions options;
-  options.target = rtPreview;
-  options.showOptionsDialog = true;
-  options.title = kTitle;
-  options.parent = this;
-  return LL.Print(projectFile, options);
+  return PrintOrDesignReport(LL, projectFile, kTitle, chkOpenInDesigner->isChecked(), this);
 }
 
 std::string TfrmCustomerCars::PrintResultText(int result) {

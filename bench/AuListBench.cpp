@@ -10,12 +10,8 @@
 #include <sqlite3.h>
 
 #include "AUDataForm.h"
-#include "Application.h"
-#include "DateTime.h"
-#include "FormatSettings.h"
-#include "Sqlclass.h"
+#include "WindowBenchSupport.h"
 #include "StringGrid.h"
-#include "Tvumoconfiguration.h"
 
 #include <QApplication>
 
@@ -33,36 +29,28 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kAUs = 50000;
 constexpr int kRuns = 7;
 
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
-  std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-  std::exit(1);
-}
-
 // The records, written with raw SQLite in one transaction.
 void Generate(const std::string& path) {
   sqlite3* db = nullptr;
-  Check(sqlite3_open(path.c_str(), &db), db, "open");
-  Check(sqlite3_exec(db,
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_exec(db,
                      "BEGIN; INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
                      "(1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, 0);",
                      nullptr, nullptr, nullptr),
         db, "persons");
   sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr;
-  Check(sqlite3_prepare_v2(db,
+  CheckSqlite(sqlite3_prepare_v2(db,
                            "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
                            "VALUES (?, ?, ?, ?, ?, ?)",
                            -1, &vehicle, nullptr),
         db, "vehicle");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
+  CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
         "vin");
-  Check(sqlite3_prepare_v2(db,
+  CheckSqlite(sqlite3_prepare_v2(db,
                            "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
                            "Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
                            -1, &au, nullptr),
@@ -91,7 +79,7 @@ void Generate(const std::string& path) {
     sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(vehicle, 5, group);
     sqlite3_bind_text(vehicle, 6, "2010-05-01", -1, SQLITE_STATIC);
-    Check(sqlite3_step(vehicle), db, "vehicle row");
+    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
     const int vins = 1 + int(random() % 3);
     for (int k = 0; k < vins; ++k) {
       char text[24];
@@ -99,7 +87,7 @@ void Generate(const std::string& path) {
       sqlite3_reset(vin);
       sqlite3_bind_int(vin, 1, i);
       sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-      Check(sqlite3_step(vin), db, "vin row");
+      CheckSqlite(sqlite3_step(vin), db, "vin row");
     }
     const int roll = int(random() % 100);
     const int masks[] = {0x4, 0x8, 0x400, 0x20 | 0x40, 0x1};
@@ -116,54 +104,19 @@ void Generate(const std::string& path) {
                                                  : 0);
     sqlite3_bind_int(au, 9, group >= 100 ? 4 : 5);
     sqlite3_bind_int(au, 10, roll == 10 ? 1 : 0);
-    Check(sqlite3_step(au), db, "au row");
+    CheckSqlite(sqlite3_step(au), db, "au row");
   }
   sqlite3_finalize(vehicle);
   sqlite3_finalize(vin);
   sqlite3_finalize(au);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   sqlite3_close(db);
-}
-
-void Bind(sqlite3_stmt* statement, const TSQLParams& params) {
-  for (size_t i = 0; i < params.size(); ++i) {
-    const TSQLParam& p = params[i];
-    if (p.Kind() == TSQLParam::EKind::Integer)
-      sqlite3_bind_int64(statement, int(i + 1), p.Integer());
-    else
-      sqlite3_bind_text(statement, int(i + 1), p.Text().c_str(), -1, SQLITE_TRANSIENT);
-  }
-}
-
-// The rows of a statement, every value as text.
-std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql, const TSQLParams& params) {
-  sqlite3_stmt* statement = nullptr;
-  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), db, "prepare");
-  Bind(statement, params);
-  std::vector<std::vector<std::string>> rows;
-  const int columns = sqlite3_column_count(statement);
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    std::vector<std::string>& row = rows.emplace_back();
-    for (int c = 0; c < columns; ++c) {
-      const unsigned char* text = sqlite3_column_text(statement, c);
-      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-  }
-  sqlite3_finalize(statement);
-  return rows;
-}
-
-// The count statement the list ran with its page statement.
-std::string CountStatement(const std::string& page) {
-  const size_t from = page.find("FROM AUs AS A");
-  const size_t end = page.find("group by A.ID", from) + std::string("group by A.ID").size();
-  return "SELECT COUNT(*) as Anzahl FROM (SELECT A.ID " + page.substr(from, end - from) + ")";
 }
 
 // The same statements and cells the hard way.
 void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQLParams& params) {
-  const auto count = Query(db, CountStatement(page), params);
-  const auto rows = Query(db, page, params);
+  const auto count = QueryTexts(db, CountOfPage(page, "FROM AUs AS A", "A.ID"), params);
+  const auto rows = QueryTexts(db, page, params);
   // The page's columns as the grid shows them: ID, date, group name, group
   // ID, VIN, plate, valid until, badge, inspector, KBA2, KBA3.
   const int shown[] = {0, 1, 10, 11, -1, 9, 7, 3, 8, 13, 14};
@@ -171,24 +124,13 @@ void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQ
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
     const auto vins =
-        Query(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {std::atoi(rows[r][12].c_str())});
+        QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {std::atoi(rows[r][12].c_str())});
     std::string vin = vins.empty() ? std::string() : vins[0][0];
     if (vins.size() > 1) vin += " +" + std::to_string(vins.size() - 1);
     for (int c = 0; c < 11; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
   if (count.empty()) std::exit(1);
-}
-
-double Milliseconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct TCase {
@@ -245,26 +187,9 @@ std::vector<TCase> Cases() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   VumoApplication app(argc, argv);
-  SetApplicationFont();
-  FormatSettings.DateSeparator = '-';
-  FormatSettings.ShortDateFormat = "yyyy/mm/dd";
-  const TDateTime today = EncodeDate(2021, 6, 1);  // year radios 2019 to 2022
-  SetClock([today] { return today; });
-
-  std::string pattern = (fs::temp_directory_path() / "vumo-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string dir = pattern;
-  fs::create_directories(dir + "/DB");
-  fs::copy_file(VUMO_FACTORY_DB_FILE, dir + "/DB/VUMO.db");
-  Generate(dir + "/DB/VUMO.db");
-  setenv("VUMO_APP_DIR", dir.c_str(), 1);
-  DBConnection = new TSQL;
-  if (!DBConnection->Open(dir + "/DB/VUMO.db")) return 1;
-  LoadConfiguration();
-  ConfigInitialized = true;
-
-  sqlite3* raw = nullptr;
-  if (sqlite3_open_v2((dir + "/DB/VUMO.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+  SetWindowBenchSettings(EncodeDate(2021, 6, 1));  // year radios 2019 to 2022
+  const TWindowBenchDatabase database(Generate);
+  sqlite3* raw = database.raw;
   TStringGrid bareGrid;
   bareGrid.SetColCount(11);
   bareGrid.SetFixedRows(1);
@@ -284,15 +209,15 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
       Reset(*form);
       c.prepare(*form);
-      ours.push_back(Milliseconds([&] { c.act(*form); }));
+      ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgAU->RowCount() - 1;
       const std::string page = form->SqlText;
       const TSQLParams params = form->SqlParams;
-      base.push_back(Milliseconds([&] { Baseline(raw, bareGrid, page, params); }));
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page, params); }));
     }
-    const double ratio = Median(ours) / Median(base);
+    const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);
-    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), Median(ours), Median(base), ratio, rows);
+    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio, rows);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -300,10 +225,5 @@ int main(int argc, char** argv) {
   std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB, usage.ru_maxrss / 1024.0);
 
   delete form;
-  sqlite3_close(raw);
-  delete DBConnection;
-  DBConnection = nullptr;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -126,4 +128,49 @@ inline std::size_t ScanEveryColumn(sqlite3* db, const std::string& sql, const st
     }
   sqlite3_finalize(stmt);
   return bytes;
+}
+
+// Ends the benchmark on a refused statement: figures of a broken run mean
+// nothing.
+inline void CheckSqlite(int rc, sqlite3* db, const char* what) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+  std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+  std::exit(1);
+}
+
+// The rows of a statement with its values bound, every value read as text:
+// the baseline of a list's load.
+inline std::vector<std::vector<std::string>> QueryTexts(sqlite3* db, const std::string& sql,
+                                                        const TSQLParams& params) {
+  sqlite3_stmt* statement = nullptr;
+  CheckSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), db, "prepare");
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TSQLParam& p = params[i];
+    if (p.Kind() == TSQLParam::EKind::Integer)
+      sqlite3_bind_int64(statement, int(i + 1), p.Integer());
+    else
+      sqlite3_bind_text(statement, int(i + 1), p.Text().c_str(), -1, SQLITE_TRANSIENT);
+  }
+  std::vector<std::vector<std::string>> rows;
+  const int columns = sqlite3_column_count(statement);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < columns; ++c) {
+      const unsigned char* text = sqlite3_column_text(statement, c);
+      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+inline double MillisecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }

@@ -6,6 +6,7 @@
 #include "SearchConfigForm.h"
 #include "Strings.h"
 #include "Tgaptoolkit.h"
+#include "Treportdatasets.h"
 #include "Tvehicle.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ void OpenGAPDataWindow(QWidget* owner) {
   ShowModalForm(frmGAPData, [owner] { return new TfrmGAPData(owner); });
 }
 
-TfrmGAPData::TfrmGAPData(QWidget* owner) : TVumoForm(owner) {
+TfrmGAPData::TfrmGAPData(QWidget* owner) : TVumoForm(owner), VTGAPDaten(CreateReportDataSet("VTGAPDaten")) {
   createComponents();
   ConnectHandler(btnNeu, &QPushButton::clicked, this, &TfrmGAPData::btnNeuClick);
   ConnectHandler(btnNachtrag, &QPushButton::clicked, this, &TfrmGAPData::btnNachtragClick);
@@ -100,9 +101,14 @@ TfrmGAPData::TfrmGAPData(QWidget* owner) : TVumoForm(owner) {
   sgGAP->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
     sgGAPDrawCell(col, row, rect, state);
   };
-  // The certificate needs its report project and builder, which this
-  // program does not have yet.
-  btnPrintNachweis->setEnabled(false);
+  ConnectHandler(btnPrintNachweis, &QPushButton::clicked, this, &TfrmGAPData::btnPrintNachweisClick);
+  LL.OnDefineVariables = [this](TReportComponent& sender, bool design, int& percentage, bool& last) {
+    LLDefineVariables(sender, design, percentage, last);
+  };
+  LL.OnDefineFields = [this](TReportComponent& sender, bool design, int& percentage, bool& last) {
+    LLDefineFields(sender, design, percentage, last);
+  };
+  LL.OnPrinted = [this] { SetLastPrintDate(); };
 }
 
 TfrmGAPData::~TfrmGAPData() = default;

@@ -6,9 +6,12 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MultiStringGrid.h"
+#include "ReportComponent.h"
 #include "Tcustomizedgrid.h"
 #include "Tdbtoolkit_old.h"
 #include "Tgap.h"
+#include "Treportmanager.h"
+#include "VirtualTable.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TfrmGAPData : public TVumoForm {
@@ -32,6 +36,7 @@ class TfrmGAPData : public TVumoForm {
   void btnNeuClick();
   void btnNachtragClick();
   void btnLoeschenClick();
+  void btnPrintNachweisClick();
   void sbSearchClick();
   void sbSearchResetClick();
   void sbSearchConfigurationClick();
@@ -57,6 +62,14 @@ class TfrmGAPData : public TVumoForm {
   bool IsGAPSelected() const;
   void EditSelectedGAP();
   void FitColumnWidth(int column, const std::string& text);
+
+  // The certificate: print (or design) the project on its full path; the
+  // engine's result.
+  int PrintNachweis(const std::string& projectFile);
+  void LLDefineVariables(TReportComponent& sender, bool designMode, int& percentage, bool& isLastRecord);
+  void LLDefineFields(TReportComponent& sender, bool designMode, int& percentage, bool& isLastRecord);
+  // LastPrintDate of the selected inspection := today.
+  void SetLastPrintDate();
 
   // Components.
   TMultiStringGrid* sgGAP;
@@ -85,11 +98,14 @@ class TfrmGAPData : public TVumoForm {
   QToolButton* SpeedButton1;  // previous page
   QToolButton* SpeedButton2;  // next page
   QPushButton* btnSchliessen;
+  TReportComponent LL;
+  std::unique_ptr<TVirtualTable> VTGAPDaten;
 
   // State.
   TGAP GAP;
   TCustomizedGrid CustomGrid;
   TDBToolkit Toolkit;
+  TReportVariables ReportVariables;
   int32_t PageOffset = 0;
   int32_t PageSize = 250;
   int32_t PageNumber = 1;

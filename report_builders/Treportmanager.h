@@ -110,6 +110,14 @@ class TReportManager {
   // appended or set, when there is no AU auId.
   bool FillAUKNachweis(int32_t auId, TReportVariables& variables, std::string deviceText);
 
+  // The certificate of one GAP/GSP inspection (VTGAPDaten): the empty record,
+  // then the fourteen rows of the vehicle's sections 3 to 9 laid out by
+  // Zeilentyp; and the inspection's seventeen "Globals." variables in
+  // variables, other entries kept. A deleted inspection prints too. False,
+  // with nothing appended or set, when the inspection, its inspector or its
+  // vehicle does not exist.
+  bool FillGAPGSPNachweis(int32_t gapId, TReportVariables& variables);
+
   // The due customer vehicles into VTKundenfahrzeuge: after the empty record
   // one record per live AU with a badge whose validity ends in the month of
   // the year, in AU date order, with the vehicle's plate and first VIN. A

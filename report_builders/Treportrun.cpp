@@ -31,6 +31,17 @@ void DefineCompanyVariables(TReportComponent& LL, const TCompany& company) {
   LL.DefineVariable("Globals.Firma_Email", company.EMail);
 }
 
+int PrintOrDesignReport(TReportComponent& LL, const std::string& projectFile, const std::string& title, bool design,
+                        QWidget* parent) {
+  if (design) return LL.Design(projectFile, title, parent);
+  TReportPrintOptions options;
+  options.target = rtPreview;
+  options.showOptionsDialog = true;
+  options.title = title;
+  options.parent = parent;
+  return LL.Print(projectFile, options);
+}
+
 TReportRunResult RunReport(const TReportRun& run) {
   TReportRunResult outcome;
   std::optional<TWaitCursor> hourglass;

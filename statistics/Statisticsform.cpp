@@ -272,13 +272,7 @@ void TfrmStatistics::LLDefineFields(TReportComponent& sender, bool, int& percent
 }
 
 int TfrmStatistics::PrintReport(const std::string& projectFile) {
-  if (chkOpenInDesigner->isChecked()) return LL.Design(projectFile, "Statistik", this);
-  TReportPrintOptions options;
-  options.target = rtPreview;
-  options.showOptionsDialog = true;
-  options.title = "Statistik";
-  options.parent = this;
-  return LL.Print(projectFile, options);
+  return PrintOrDesignReport(LL, projectFile, "Statistik", chkOpenInDesigner->isChecked(), this);
 }
 
 int TfrmStatistics::RunReportPrinter(ReportPrinter& printer) {

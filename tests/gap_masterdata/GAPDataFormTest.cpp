@@ -3,12 +3,15 @@
 
 #include "MasterDataTestSupport.h"
 #include "NewGAPDataForm.h"
+#include "ReportForms.h"
+#include "ReportTestSupport.h"
 #include "VehicleSeedSupport.h"
 #include "platform/gui/GridTestSupport.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -109,7 +112,6 @@ TEST_F(GAPList, OpensNewestFirstWithItsColumnsAndTexts) {
     EXPECT_EQ(Cell(f, newer, 5), "zugeteilt");
     EXPECT_EQ(Cell(f, newer, 6), "Karl Meier");
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 1");
-    EXPECT_FALSE(f.btnPrintNachweis->isEnabled());
     QTest::keyClick(&f, Qt::Key_Escape);
   });
   EXPECT_EQ(responder.Forms().front().result, mrCancel);
@@ -323,10 +325,100 @@ TEST_F(GAPList, OnAnEmptyListTheRecordButtonsDoNothing) {
   Show([&](TfrmGAPData& f) {
     f.btnNachtrag->click();
     f.btnLoeschen->click();
+    f.btnPrintNachweis->click();
     QTest::keyClick(f.sgGAP, Qt::Key_Return);
   });
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(responder.Forms().size(), 1u);
+}
+
+// The certificate from the list, printed through the report component.
+class GAPListCertificate : public GAPList {
+ protected:
+  GAPListCertificate() {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.Dir() + "/Reports");
+    fs::copy_file(fs::path(VUMO_SOURCE_DIR) / "resources" / "Reports" / "GAPGSPNachweis.lst",
+                  folder.Dir() + "/Reports/GAPGSPNachweis.lst");
+    Exec("DELETE FROM CompanyData");
+    Exec("INSERT INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES (1, 'Gaswerk Nord', '12-345', 1)");
+    gap = AddGAP({.plate = "HH-GS 44"});
+    Exec("UPDATE GAP SET GasCheck = 0, Sign = '1*0123'");
+    Exec("UPDATE VINs SET vin = 'WVWZZZ1KZ6W123456'");
+  }
+  std::string LastPrintDate() const {
+    return Rows("SELECT IFNULL(LastPrintDate, '') AS d FROM GAP WHERE ID = " + std::to_string(gap)).at(0).at("d");
+  }
+  void Print(const std::function<void(TfrmGAPData&)>& before = {}) {
+    Show([&](TfrmGAPData& f) {
+      Select(f, gap);
+      if (before) before(f);
+      f.btnPrintNachweis->click();
+    });
+  }
+  int32_t gap = 0;
+};
+
+TEST_F(GAPListCertificate, APdfHoldsTheVehicleAndTheMarksAndStampsThePrintDate) {
+  Exec("UPDATE GAP SET FunctionalCheck = 0, FunctionalCheckComment = 'Magnetventil undicht', "
+       "VehicleManufacturerText = 'Volkswagen', VehicleTypeText = 'Golf Variant'");
+  const std::string pdf = folder.Dir() + "/nachweis.pdf";
+  std::string title;
+  Print([&](TfrmGAPData&) {
+    responder.AnswerForm([&](QDialog& d) {
+      title = d.windowTitle().toStdString();
+      static_cast<TfrmReportPrintOptions&>(d).btnOkClick();
+    });
+    AnswerPreviewIntoPdf(responder, pdf);
+  });
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_NE(title.find("GSP/GAP Nachweis"), std::string::npos) << title;
+  const std::string text = PdfText(pdf);
+  for (const char* expected : {"HH-GS 44", "WVWZZZ1KZ6W123456", "GSP-12-345", "E1 * 115R-0123", "15.03.2019",
+                               "Amtl. Kennzeichen", "Fahrzeug-Ident.-Nr.", "Volkswagen", "Golf Variant",
+                               "Magnetventil undicht", "Seite 1 von 1"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(LastPrintDate(), "2019-06-14");
+}
+
+// What else the print may end with: nothing stamped, and the box it calls for.
+TEST_F(GAPListCertificate, OnlyAPrintedCertificateIsStamped) {
+  struct TCase {
+    const char* name;
+    std::function<void(TfrmGAPData&)> script;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"preview closed",
+       [this](TfrmGAPData&) {
+         responder.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
+         responder.AnswerForm([](QDialog& d) { d.reject(); });
+       },
+       {}},
+      {"options cancelled",
+       [this](TfrmGAPData&) {
+         responder.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnCancelClick(); });
+       },
+       {}},
+      {"no data for the engine",
+       [this](TfrmGAPData& f) {
+         responder.AnswerForm([&f](QDialog& d) {
+           f.VTGAPDaten->Clear();
+           static_cast<TfrmReportPrintOptions&>(d).btnOkClick();
+         });
+       },
+       {"Keine GAP Daten vorhanden!"}},
+      {"inspection gone meanwhile",
+       [this](TfrmGAPData&) { Exec("DELETE FROM GAP WHERE ID = " + std::to_string(gap)); },
+       {"Keine GAP Daten vorhanden!"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    Print(c.script);
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    for (const auto& box : responder.Boxes()) EXPECT_EQ(box.kind, mtError);
+    if (std::string(c.name) != "inspection gone meanwhile") EXPECT_EQ(LastPrintDate(), "");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// The GAP/GSP list on 50,000 generated inspections (1 or 2 VINs a vehicle,
+// one in eight without extended information, about 10 % deleted): one
+// page's load for the first page, the last page and a search over the
+// factory's search columns (VIN and plate) that hits 1 %. Each load counts,
+// reads the page, the VINs of its vehicles, maps the codes to texts and
+// fills the grid. The baseline, measured in the same run, runs the same
+// count and page statements with the same values through raw SQLite (every
+// column read as text, the VIN lookup per row included) and fills a bare
+// grid with the same cells. Each case prints both medians and their ratio;
+// the heap with a page loaded and the peak RSS come last.
+#include <sqlite3.h>
+
+#include "WindowBenchSupport.h"
+#include "GAPDataForm.h"
+#include "StringGrid.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <malloc.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+
+constexpr int kGAPs = 50000;
+constexpr int kRuns = 7;
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  CheckSqlite(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, sql);
+  return statement;
+}
+
+// The records, written with raw SQLite in one transaction.
+void Generate(const std::string& path) {
+  sqlite3* db = nullptr;
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_exec(db,
+                     "BEGIN; INSERT INTO Persons (ID, Surname, Lastname) VALUES (1, 'Karl', 'Meier'), "
+                     "(2, 'Anna', 'Schulz');",
+                     nullptr, nullptr, nullptr),
+        db, "persons");
+  sqlite3_stmt* vehicle = Prepare(db,
+                                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
+                                  "InitialRegistration) VALUES (?, ?, ?, ?, 8, '2010-05-01')");
+  sqlite3_stmt* vin = Prepare(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)");
+  sqlite3_stmt* ext = Prepare(db,
+                              "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, "
+                              "VehicleTypeID) VALUES (?, '0100', ?, 0, 0)");
+  sqlite3_stmt* gap = Prepare(db,
+                              "INSERT INTO GAP (ID, VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, "
+                              "FunctionalCheck, TightnessCheck, GAPResult, PlateAssigned, Code, PropulsionID, "
+                              "MoreChanges, Deleted) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, 0, 0, 0, ?)");
+  std::mt19937 random(23);
+  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
+  for (int i = 1; i <= kGAPs; ++i) {
+    char plate[24], date[16], kba2[8], kba3[8];
+    // One record in a hundred carries "QZ", the searched letters.
+    if (i % 100 == 0)
+      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
+    else
+      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
+                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
+    std::snprintf(date, sizeof date, "%d-%02d-%02d", 2012 + int(random() % 12), 1 + int(random() % 12),
+                  1 + int(random() % 28));
+    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
+    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
+    sqlite3_reset(vehicle);
+    sqlite3_bind_int(vehicle, 1, i);
+    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
+    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
+    const int vins = 1 + int(random() % 2);
+    for (int k = 0; k < vins; ++k) {
+      char text[24];
+      std::snprintf(text, sizeof text, "WVWZZZ1KZ%06d%c", i, 'A' + k);
+      sqlite3_reset(vin);
+      sqlite3_bind_int(vin, 1, i);
+      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
+      CheckSqlite(sqlite3_step(vin), db, "vin row");
+    }
+    if (random() % 8 != 0) {
+      sqlite3_reset(ext);
+      sqlite3_bind_int(ext, 1, i);
+      sqlite3_bind_int(ext, 2, int(random() % 2));
+      CheckSqlite(sqlite3_step(ext), db, "ext row");
+    }
+    sqlite3_reset(gap);
+    sqlite3_bind_int(gap, 1, i);
+    sqlite3_bind_int(gap, 2, i);
+    sqlite3_bind_int(gap, 3, 1 + i % 2);
+    sqlite3_bind_text(gap, 4, date, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(gap, 5, int(random() % 3));
+    sqlite3_bind_int(gap, 6, int(random() % 3));
+    sqlite3_bind_int(gap, 7, random() % 10 == 0 ? 1 : 0);
+    CheckSqlite(sqlite3_step(gap), db, "gap row");
+  }
+  for (sqlite3_stmt* s : {vehicle, vin, ext, gap}) sqlite3_finalize(s);
+  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+// The same statements and cells the hard way.
+void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQLParams& values) {
+  const auto count = QueryTexts(db, CountOfPage(page, "FROM GAP AS G", "G.ID"), values);
+  const auto rows = QueryTexts(db, page, values);
+  // The page's columns as the grid shows them: ID, date, gas system, VIN,
+  // plate, badge, inspector, KBA1, KBA2, KBA3.
+  const int shown[] = {0, 1, 2, -1, 6, 3, 5, 9, 10, 11};
+  grid.BeginUpdate();
+  grid.SetRowCount(int(rows.size()) + 1);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const auto vins =
+        QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {std::atoi(rows[r][8].c_str())});
+    const std::string vin = vins.empty() ? rows[r][7] : vins[0][0];
+    for (int c = 0; c < 10; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
+  }
+  grid.EndUpdate();
+  if (count.empty()) std::exit(1);
+}
+
+struct TCase {
+  const char* name;
+  std::function<void(TfrmGAPData&)> prepare;  // untimed
+  std::function<void(TfrmGAPData&)> act;      // one page's load
+};
+
+// Back to the opening state without timing: all years, no search, page 1.
+void Reset(TfrmGAPData& f) {
+  f.SearchText.clear();
+  f.edtSearch->clear();
+  f.PageOffset = 0;
+  f.PageNumber = 1;
+  f.LoadGAPList();
+}
+
+const TCase kCases[] = {
+    {"first page", [](TfrmGAPData&) {}, [](TfrmGAPData& f) { f.LoadGAPList(); }},
+    {"last page",
+     [](TfrmGAPData& f) {
+       f.PageNumber = f.LastPageIndex + 1;
+       f.PageOffset = f.LastPageIndex * f.PageSize;
+     },
+     [](TfrmGAPData& f) { f.LoadGAPList(); }},
+    {"search 1 %", [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); }, [](TfrmGAPData& f) { f.sbSearchClick(); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  VumoApplication app(argc, argv);
+  SetWindowBenchSettings(EncodeDate(2021, 6, 1));
+  const TWindowBenchDatabase database(Generate);
+  sqlite3* raw = database.raw;
+  TStringGrid bareGrid;
+  bareGrid.SetColCount(TfrmGAPData::kColumnCount);
+  bareGrid.SetFixedRows(1);
+
+  auto* form = new TfrmGAPData;
+  const size_t heapBefore = mallinfo2().uordblks;
+  form->show();  // the first load
+  QApplication::processEvents();
+  const double heapMiB = double(mallinfo2().uordblks - std::min(heapBefore, mallinfo2().uordblks)) / (1024.0 * 1024.0);
+
+  std::printf("GAP/GSP list, %d inspections: one page's load, median of %d runs\n", kGAPs, kRuns);
+  std::printf("%-12s %10s %12s %7s %6s\n", "case", "list ms", "baseline ms", "ratio", "rows");
+  double worst = 0;
+  for (const TCase& c : kCases) {
+    std::vector<double> ours, base;
+    int rows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      Reset(*form);
+      c.prepare(*form);
+      ours.push_back(MillisecondsOf([&] { c.act(*form); }));
+      rows = form->sgGAP->RowCount() - 1;
+      const std::string page = form->SqlText;
+      // The list binds "%text%" once per searched column.
+      TSQLParams values;
+      if (!form->SearchText.empty())
+        values.assign(size_t(form->SearchConditionValues), TSQLParam("%" + form->SearchText + "%"));
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page, values); }));
+    }
+    const double ratio = MedianOf(ours) / MedianOf(base);
+    worst = std::max(worst, ratio);
+    std::printf("%-12s %10.2f %12.2f %7.2f %6d\n", c.name, MedianOf(ours), MedianOf(base), ratio, rows);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
+  std::printf("heap taken by the window with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB,
+              usage.ru_maxrss / 1024.0);
+
+  delete form;
+  return 0;
+}
