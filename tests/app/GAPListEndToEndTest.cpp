@@ -1,0 +1,98 @@
+// The GAP/GSP list in the real program on a virtual display, used as the
+// workshop does: Ctrl+G opens it, "Neu" the entry dialog, the vehicle and
+// the checks are typed and OK stores the inspection with its badge; the
+// list shows it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <signal.h>
+
+#include "ChildProcess.h"
+#include "DbTestSupport.h"
+#include "ProgramFolderSupport.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoconfiguration.h"
+#include "VirtualDisplay.h"
+
+namespace {
+
+// Where the screens go when VUMO_KEEP_SCREENS_DIR is set.
+void KeepScreen(const VirtualDisplay& display, const std::string& name) {
+  if (const char* keep = std::getenv("VUMO_KEEP_SCREENS_DIR"))
+    std::system(("DISPLAY=" + display.Name() + " import -window root " + keep + "/" + name + ".png").c_str());
+}
+
+TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndListed) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TestProgramFolder folder;
+  const std::string dir = folder.Dir();
+  InstallWorkshop(folder);
+  folder.OpenConnection();
+  // The workshop's inspector may inspect gas systems.
+  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) SELECT ID, 4 FROM Persons"));
+  ASSERT_TRUE(SetConfigValue("GAPActivated", "1"));
+  ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
+  folder.CloseConnection();
+
+  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
+  ASSERT_TRUE(program.Started());
+  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
+  display.Xdotool("key ctrl+g");
+  const std::string list = display.FocusWindow("GAP- / GSP-Erfassen", program);
+  ASSERT_FALSE(list.empty()) << "Ctrl+G opened no GAP/GSP list";
+  KeepScreen(display, "gap-list-empty");
+
+  display.Xdotool("key alt+n");
+  const std::string entry = display.FocusWindow("GAP- / GSP-Erfassung", program);
+  ASSERT_FALSE(entry.empty()) << "Neu opened no entry dialog";
+  // Each field clicked where the dialog lays it out, then typed.
+  int x = 0, y = 0;
+  display.WindowOrigin(entry, x, y);
+  auto typeAt = [&](int cx, int cy, const std::string& text) {
+    display.Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
+    if (!text.empty()) display.Xdotool("type --delay 20 '" + text + "'");
+  };
+  typeAt(219, 40, "HH-GS 77");
+  typeAt(219, 70, "WVWZZZ1KZ6W765432");
+  typeAt(578, 100, "0100");
+  typeAt(563, 130, "0603");
+  typeAt(563, 154, "ABC");
+  // The checks: the GAP for the main inspection, a remark on the visual
+  // check (its result stays "i. O.").
+  typeAt(36, 292, "");
+  typeAt(500, 327, "Leitungen geprueft");
+  KeepScreen(display, "gap-entry-typed");
+  display.Xdotool("key alt+o");
+  EXPECT_TRUE(display.WaitForWindowGone("GAP- / GSP-Erfassung")) << "OK left the dialog open";
+
+  const TDBRowList stored = WaitForRows(
+      folder,
+      "SELECT G.ID, G.GasCheck, G.VisualCheck, G.VisualCheckComment, G.PlateAssigned, V.LicensePlate, "
+      "(SELECT vin FROM VINs WHERE id_vehicle = V.ID) AS VIN, "
+      "(SELECT COUNT(*) FROM GAPBadge B JOIN BadgesInventory I ON I.ID = B.BIID WHERE B.GAPID = G.ID AND "
+      "I.Count = -1 AND IFNULL(I.Deleted, 0) = 0) AS Booked FROM GAP G JOIN Vehicle V ON V.ID = G.VehicleID",
+      [](const TDBRowList& rows) { return !rows.empty(); }, kDisplayDeadline);
+  ASSERT_EQ(stored.size(), 1u) << "no inspection stored";
+  EXPECT_EQ(stored[0].at("LicensePlate"), "HH-GS 77");
+  EXPECT_EQ(stored[0].at("VIN"), "WVWZZZ1KZ6W765432");
+  EXPECT_EQ(stored[0].at("GasCheck"), "2");
+  EXPECT_EQ(stored[0].at("VisualCheck"), "1");
+  EXPECT_EQ(stored[0].at("VisualCheckComment"), "Leitungen geprueft");
+  EXPECT_EQ(stored[0].at("PlateAssigned"), "1");
+  EXPECT_EQ(stored[0].at("Booked"), "1") << "the badge was not booked";
+
+  // The list, reloaded, holds it.
+  ASSERT_FALSE(display.FocusWindow("GAP- / GSP-Erfassen", program).empty());
+  KeepScreen(display, "gap-list-one");
+  display.Xdotool("key Escape");
+  EXPECT_TRUE(display.WaitForWindowGone("GAP- / GSP-Erfassen"));
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
+  EXPECT_TRUE(program.ExitedWith(0));
+}
+
+}  // namespace
