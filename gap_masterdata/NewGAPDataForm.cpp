@@ -119,7 +119,7 @@ void TfrmNewGAPDataForm::createComponents() {
   edtKBA2 = NewEdit(gbVehicleData, "edtKBA2", 530, 112, 50);
   edtKBA2->SetMaxLength(4);
 
-  lblVehicleType = NewLabel(gbVehicleData, "lblVehicleType", "Fahrzeug-Typ:", 12, 136 + 10, 110);
+  lblVehicleType = NewLabel(gbVehicleData, "lblVehicleType", "Fahrzeug-Typ:", 12, 140, 110);
   cbVehicleType = Combo(gbVehicleData, "cbVehicleType", 126, 135, 197, true);
   cbVehicleType->setGeometry(126, 136, 197, 21);
   cbVehicleType->setFocusPolicy(Qt::ClickFocus);
