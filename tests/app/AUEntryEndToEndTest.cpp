@@ -37,13 +37,6 @@ std::string StoredAUs() {
   return dump;
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 150; ++tries) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 // The program folder with one qualified inspector and a quiet start.
 void LayOutWithOneInspector(TestProgramFolder& folder) {
@@ -72,26 +65,23 @@ TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing)
   ASSERT_TRUE(program.Started());
   const std::string main = display.FocusWindow("VUMO Version 5", program);
   ASSERT_FALSE(main.empty()) << "no main window";
-  ASSERT_TRUE(WaitFor([&] { return !fs::exists(file); })) << "the file was not imported";
+  ASSERT_TRUE(WaitUntil([&] { return !fs::exists(file); })) << "the file was not imported";
   folder.OpenConnection();
   std::string imported;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     imported = StoredAUs();
     return imported.find("AUDate=2009-05-14") != std::string::npos;
   }));
 
   // The status list lies along the bottom of the main window, above the
   // status bar; its first line is the import's.
-  int x = 0, y = 0;
-  display.WindowOrigin(main, x, y);
   const std::string height = display.Xdotool("getwindowgeometry --shell " + main);
   const int windowHeight = std::stoi(height.substr(height.find("HEIGHT=") + 7));
-  display.Xdotool("mousemove --sync " + std::to_string(x + 80) + " " + std::to_string(y + windowHeight - 141) +
-                  " click --repeat 2 --delay 80 1");
+  display.ClickAt(main, 80, windowHeight - 141, "click --repeat 2 --delay 80 1");
   const std::string entry = display.FocusWindow("AU-Erfassung", program);
   ASSERT_FALSE(entry.empty()) << "the double-click opened no AU entry";
   display.Xdotool("key Escape");
-  EXPECT_TRUE(WaitFor([&] { return display.Xdotool("search --onlyvisible --name '^AU-Erfassung$'").empty(); }));
+  EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassung"));
 
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
@@ -118,28 +108,23 @@ TEST(AUEntryEndToEnd, ACarTypedIntoANewAUIsStoredWithItsVehicle) {
   ASSERT_FALSE(entry.empty()) << "Neu opened no AU entry";
 
   // Where the dialog and the VIN editor lay out their controls.
-  auto clickIn = [&](const std::string& window, int cx, int cy) {
-    int x = 0, y = 0;
-    display.WindowOrigin(window, x, y);
-    display.Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
-  };
-  clickIn(entry, 200, 90);  // Kennzeichen
+  display.ClickAt(entry, 200, 90);  // Kennzeichen
   display.Xdotool("type --delay 20 'hh-ab 123'");
-  clickIn(entry, 323, 118);  // "..." of the VIN
+  display.ClickAt(entry, 323, 118);  // "..." of the VIN
   const std::string editor = display.FocusWindow("KFZ - Identnummern", program);
   ASSERT_FALSE(editor.empty()) << "no VIN editor";
-  clickIn(editor, 150, 214);  // Neuer Eintrag
+  display.ClickAt(editor, 150, 214);  // Neuer Eintrag
   display.Xdotool("type --delay 20 'wvwzzz1jzxw000001'");
   display.Xdotool("key Return");
-  clickIn(editor, 398, 264);  // Schließen
-  ASSERT_TRUE(WaitFor([&] { return display.Xdotool("search --onlyvisible --name '^KFZ - Identnummern$'").empty(); }));
-  clickIn(entry, 170, 230);  // Schlüssel-Nr zu 2
+  display.ClickAt(editor, 398, 264);  // Schließen
+  ASSERT_TRUE(display.WaitForWindowGone("KFZ - Identnummern"));
+  display.ClickAt(entry, 170, 230);  // Schlüssel-Nr zu 2
   display.Xdotool("type --delay 20 '0603'");
-  clickIn(entry, 170, 258);  // Schlüssel-Nr zu 3
+  display.ClickAt(entry, 170, 258);  // Schlüssel-Nr zu 3
   display.Xdotool("type --delay 20 '123'");
   display.Xdotool("key Tab");
-  clickIn(entry, 766, 434);  // OK
-  EXPECT_TRUE(WaitFor([&] { return display.Xdotool("search --onlyvisible --name '^AU-Erfassung$'").empty(); }))
+  display.ClickAt(entry, 766, 434);  // OK
+  EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassung"))
       << "OK did not close the dialog";
 
   program.Signal(SIGTERM);

@@ -60,16 +60,11 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   ASSERT_FALSE(list.empty()) << "Ctrl+A opened no AU list";
 
   // The search edit, then the first grid row: where the window lays them out.
-  int x = 0, y = 0;
-  display.WindowOrigin(list, x, y);
-  auto click = [&](int cx, int cy) {
-    display.Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
-  };
-  click(552, 74);
+  display.ClickAt(list, 552, 74);
   display.Xdotool("type --delay 20 'KI-XY'");
   display.Xdotool("key Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  click(100, 133);
+  display.ClickAt(list, 100, 133);
   display.Xdotool("key alt+l");
   ASSERT_FALSE(display.FocusWindow("Bestätigung", program).empty()) << "Löschen asked nothing";
   display.Xdotool("key Return");  // "Ja"

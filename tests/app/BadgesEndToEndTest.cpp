@@ -60,16 +60,11 @@ TEST(BadgesEndToEnd, AReceiptOfAUBadgesTypedInTheDialogIsStored) {
 
   // The count field, then the year list (Tab), this year the third entry;
   // OK at the bottom right.
-  int x = 0, y = 0;
-  display.WindowOrigin(dialog, x, y);
-  display.Xdotool("mousemove --sync " + std::to_string(x + 150) + " " + std::to_string(y + 68) + " click 1");
+  display.ClickAt(dialog, 150, 68);
   display.Xdotool("type --delay 40 10");
   display.Xdotool("key Tab Down Down Down");
-  display.Xdotool("mousemove --sync " + std::to_string(x + 297) + " " + std::to_string(y + 282) + " click 1");
-  for (int tries = 0; tries < 100 && !display.Xdotool("search --onlyvisible --name '^AU-Nachweissiegel$'").empty();
-       ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(display.Xdotool("search --onlyvisible --name '^AU-Nachweissiegel$'").empty()) << "OK did not book";
+  display.ClickAt(dialog, 297, 282);
+  EXPECT_TRUE(display.WaitForWindowGone("AU-Nachweissiegel")) << "OK did not book";
 
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));

@@ -38,17 +38,6 @@ class FirstStartEndToEnd : public ::testing::Test {
   std::string WaitForWindow(const std::string& title, TChildProcess& program) const {
     return display.WaitForWindow(title, program);
   }
-  // Whether done() comes true before the deadline.
-  template <class F>
-  static bool WaitFor(F done) {
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + kDeadline;
-    while (Clock::now() < until) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
   // Confirms the notice of the first start with Enter.
   void ConfirmNotice(TChildProcess& program) const {
     const std::string notice = WaitForWindow("Information", program);
@@ -90,7 +79,7 @@ TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndO
   EXPECT_FALSE(WaitForWindow("VUMO Version 5", program).empty()) << "the start did not go on";
   EXPECT_TRUE(Xdotool("search --onlyvisible --name '^Fehler$'").empty()) << "an error box is open";
   for (const char* sub : {"/Backups", "/ZQTAB", "/ZQTAB/FAILED"}) EXPECT_TRUE(fs::is_directory(dir + sub)) << sub;
-  EXPECT_TRUE(WaitFor([this] {
+  EXPECT_TRUE(WaitUntil([this] {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir + "/Backups", ec))
       if (entry.path().filename().string().rfind("VUMO_AutoBackup_", 0) == 0) return true;

@@ -50,15 +50,10 @@ TEST(ParticleBadgeEndToEnd, ABadgeTypedInTheWindowIsIssuedToTheNewVehicle) {
   display.Xdotool("type --delay 40 'hh-xy 42'");
   display.Xdotool("key Tab");
   display.Xdotool("type --delay 40 wdb9876543");
-  int x = 0, y = 0;
-  display.WindowOrigin(window, x, y);
-  display.Xdotool("mousemove --sync " + std::to_string(x + 320) + " " + std::to_string(y + 340) + " click 1");
+  display.ClickAt(window, 320, 340);
   display.Xdotool("type --delay 40 ab");
   display.Xdotool("key alt+s");  // "&Speichern und Schließen"
-  for (int tries = 0; tries < 100 && !display.Xdotool("search --onlyvisible --name '^Feinstaubplaketten$'").empty();
-       ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(display.Xdotool("search --onlyvisible --name '^Feinstaubplaketten$'").empty()) << "saving did not close";
+  EXPECT_TRUE(display.WaitForWindowGone("Feinstaubplaketten")) << "saving did not close";
 
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));

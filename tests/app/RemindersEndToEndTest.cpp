@@ -44,9 +44,7 @@ TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindo
   const std::string reminders = display.WaitForWindow("VUMO Hinweise", program);
   ASSERT_FALSE(reminders.empty()) << "no reminders after the start";
   // The first line, a few pixels into the list.
-  int x = 0, y = 0;
-  display.WindowOrigin(reminders, x, y);
-  display.Xdotool("mousemove --sync " + std::to_string(x + 40) + " " + std::to_string(y + 6) + " click --repeat 2 1");
+  display.ClickAt(reminders, 40, 6, "click --repeat 2 1");
   const std::string dialog = display.WaitForWindow("Personaldaten", program);
   ASSERT_FALSE(dialog.empty()) << "the training line did not open the inspector";
 
@@ -55,8 +53,7 @@ TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindo
   display.Xdotool("windowfocus --sync " + reminders);
   display.Xdotool("key Escape");
   ASSERT_FALSE(display.WaitForWindow("VUMO Version 5", program).empty());
-  for (int tries = 0; tries < 50 && !display.Xdotool("search --onlyvisible --name '^VUMO Hinweise$'").empty(); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  display.WaitForWindowGone("VUMO Hinweise");
   EXPECT_TRUE(display.Xdotool("search --onlyvisible --name '^(VUMO Hinweise|Personaldaten)$'").empty());
   EXPECT_TRUE(program.Running());
 

@@ -3,6 +3,7 @@
 // program's window by its title, type, click.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,16 @@
 
 // Every wait is bounded: a program that hangs fails the test, never the run.
 constexpr auto kDisplayDeadline = std::chrono::seconds(20);
+
+// Whether done() comes true before the deadline.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kDisplayDeadline;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
 
 // The output of a command run through the shell, without trailing blanks.
 inline std::string CommandOutput(const std::string& command) {
@@ -87,11 +98,14 @@ class VirtualDisplay {
   }
   // Whether the visible windows of that title are gone before the deadline.
   bool WaitForWindowGone(const std::string& title) const {
-    for (int tries = 0; tries < 100; ++tries) {
-      if (Xdotool("search --onlyvisible --name '^" + title + "$'").empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return WaitUntil([&] { return Xdotool("search --onlyvisible --name '^" + title + "$'").empty(); });
+  }
+  // The mouse moves to (cx, cy) inside the window and clicks there as the
+  // xdotool words say ("click --repeat 2 1": a double-click).
+  void ClickAt(const std::string& window, int cx, int cy, const std::string& click = "click 1") const {
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " " + click);
   }
   // The window's top left corner on the screen.
   void WindowOrigin(const std::string& window, int& x, int& y) const {

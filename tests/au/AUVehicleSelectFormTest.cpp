@@ -7,6 +7,7 @@
 #include "Tdbtoolkit_old.h"
 #include "VehicleSeedSupport.h"
 #include "platform/gui/GridTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -64,11 +65,7 @@ class VehicleSelect : public ::testing::Test {
     ShowGrid(*f.sgVehicleSelect, f.sgVehicleSelect->width(), f.sgVehicleSelect->height());
     ClickCell(*f.sgVehicleSelect, col, 0);
   }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
 
   TestProgramFolder folder;
   TDialogResponder responder;

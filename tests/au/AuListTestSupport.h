@@ -12,6 +12,7 @@
 #include "Tvumoconfiguration.h"
 #include "VehicleSeedSupport.h"
 #include "Vumoinit.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -125,11 +126,7 @@ class AuListTest : public ::testing::Test {
 
   static void SetConfig(const std::string& key, const std::string& value) { ConfigMap[key] = value; }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
 
   TestProgramFolder folder;
   TDialogResponder responder;

@@ -8,6 +8,7 @@
 #include "ReportForms.h"
 #include "ReportRenderer.h"
 #include "ReportTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportmanager.h"
 
@@ -43,9 +44,7 @@ class CustomerCars : public ::testing::Test {
   int Show(std::function<void(TfrmCustomerCars&)> act) {
     responder.AnswerForm([act](QDialog& form) {
       auto& f = static_cast<TfrmCustomerCars&>(form);
-      f.activateWindow();
-      QApplication::setActiveWindow(&f);
-      QApplication::processEvents();
+      Activate(f);
       act(f);
     });
     OpenCustomerCarsWindow(nullptr);
@@ -63,11 +62,7 @@ class CustomerCars : public ::testing::Test {
                         {vehicle, date, plateUntil}));
   }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
 
   TestProgramFolder folder;
   TDialogResponder responder;

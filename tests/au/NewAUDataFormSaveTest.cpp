@@ -60,7 +60,7 @@ class AUEntrySave : public AuEntryTest {
     EnterVIN(f, "WVWZZZ1JZXW000001");
     f.edtKBA2->setText("0603");
     f.edtKBA3->setText("123");
-    UserSetsDate(f.dtpInitialRegistration, 2015, 3, 1);
+    UserSetsDate(f.dtpInitialRegistration, QDate(2015, 3, 1));
     Choose(f.cbVehicleGroup, groupIndex);
   }
   // The glue seal picker as the program installs it.
@@ -159,25 +159,25 @@ const TCheckCase kCheckCases[] = {
     {"Month0", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("0"); }, {}, {kFill}},
     {"Month13", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("13"); }, {}, {kFill}},
     {"NIOWithoutDefectNo",
-     [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rb_FC_NIO_KOGK); }, {mrNo}, {kNIOWithoutDefect}},
+     [](TfrmNewAUDataForm& f) { Click(f.rb_FC_NIO_KOGK); }, {mrNo}, {kNIOWithoutDefect}},
     {"NIOWithoutDefectYesThenFailedWithoutDefect",
-     [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rb_FC_NIO_KOGK); }, {mrYes, mrNo},
+     [](TfrmNewAUDataForm& f) { Click(f.rb_FC_NIO_KOGK); }, {mrYes, mrNo},
      {kNIOWithoutDefect, kFailedWithoutDefect}},
     {"PassedWithDefect",
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_KOGK);
-       AuEntryTest::Click(f.cb_FC_IdleCO_KOGK);
-       AuEntryTest::Click(f.rbPassed);
+       Click(f.rb_FC_NIO_KOGK);
+       Click(f.cb_FC_IdleCO_KOGK);
+       Click(f.rbPassed);
      },
      {},
      {"Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur bestanden\" aus."}},
-    {"FailedWithoutDefect", [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rbDontPassed); }, {mrNo},
+    {"FailedWithoutDefect", [](TfrmNewAUDataForm& f) { Click(f.rbDontPassed); }, {mrNo},
      {kFailedWithoutDefect}},
     {"FailedWithOnlyTheReadinessCheck",
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Choose(f.cbVehicleGroup, 2);
-       AuEntryTest::Click(f.rb_FC_NIO_KOGK_OBD);
-       AuEntryTest::Click(f.cb_FC_ReadyCheck_KOGK_OBD);
+       Choose(f.cbVehicleGroup, 2);
+       Click(f.rb_FC_NIO_KOGK_OBD);
+       Click(f.cb_FC_ReadyCheck_KOGK_OBD);
      },
      {mrNo},
      {"Sie haben Funktionsprüfung n.i.O. ausgewählt und Prüfpunkt \"Prüfbereitschaft\" markiert.\r\nDas "
@@ -186,20 +186,20 @@ const TCheckCase kCheckCases[] = {
       "auszuwählen.\r\n\r\nIst die AU wirklich \"nicht bestanden\"?\r\n\r\n\"Ja\"\tAU nicht bestanden\r\n\"Nein\"\t"
       "Eingabe fortführen\r\n\r\nHinweis: Nach dem 01.01.2006, entscheidet das Ergebnis des Prüfbereitschaftstests, "
       "ob zusätzlich eine Funktionsprüfung Abgas (Endrohrmessung) durchgeführt werden muss."}},
-    {"RepairedWithoutDefect", [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rbPassedAfterRepair); }, {},
+    {"RepairedWithoutDefect", [](TfrmNewAUDataForm& f) { Click(f.rbPassedAfterRepair); }, {},
      {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde."}},
     {"RepairedWithOnlyTheReadinessCheck",
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Choose(f.cbVehicleGroup, 5);
-       AuEntryTest::Click(f.rb_FC_NIO_KD35_OBD);
-       AuEntryTest::Click(f.cb_FC_CheckReady_KD35_OBD);
-       AuEntryTest::Click(f.rbPassedAfterRepair);
+       Choose(f.cbVehicleGroup, 5);
+       Click(f.rb_FC_NIO_KD35_OBD);
+       Click(f.cb_FC_CheckReady_KD35_OBD);
+       Click(f.rbPassedAfterRepair);
      },
      {},
      {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.\r\n\r\nHinweis: Der "
       "Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte ausschließlich dieser Punkt "
       "ausgewählt worden sein, so ist \"bestanden\" auszuwählen."}},
-    {"PassedWithoutSealNo", [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.rbPlateAssignedNo); }, {mrNo},
+    {"PassedWithoutSealNo", [](TfrmNewAUDataForm& f) { Click(f.rbPlateAssignedNo); }, {mrNo},
      {"Sind Sie sicher, dass auf dem Prüfnachweis kein AU-Nachweissiegel verklebt wurde?"}},
     {"NoBadgeYear", [](TfrmNewAUDataForm& f) { f.cbBadgeYear->setCurrentIndex(-1); }, {},
      {"Bitte geben Sie ein korrektes Plakettenjahr an."}},
@@ -256,74 +256,74 @@ void PrintTo(const TBitsCase& c, std::ostream* os) { *os << c.name; }
 // check of groups 2, 4 and 5 is offered.
 void MILOffered(TfrmNewAUDataForm& f) {
   f.cbGuideline->setCurrentIndex(1);
-  AuEntryTest::UserSetsDate(f.dtpAUDate, 2009, 6, 2);
-  AuEntryTest::Leave(f.dtpAUDate, f.edtKBA2);
-  AuEntryTest::Choose(f.cbVehicleGroup, f.cbVehicleGroup->currentIndex());
+  UserSetsDate(f.dtpAUDate, QDate(2009, 6, 2));
+  Leave(f.dtpAUDate, f.edtKBA2);
+  Choose(f.cbVehicleGroup, f.cbVehicleGroup->currentIndex());
 }
 
 const TBitsCase kBitsCases[] = {
     {"Group1IdleSpeedAndCO", 0, false,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_KOUK);
-       AuEntryTest::Click(f.cb_FC_IdleRPM_KOUK);
-       AuEntryTest::Click(f.cb_FC_IdleCO_KOUK);
+       Click(f.rb_FC_NIO_KOUK);
+       Click(f.cb_FC_IdleRPM_KOUK);
+       Click(f.cb_FC_IdleCO_KOUK);
      },
      0x1 | 0x10 | 0x4000, false},
     {"Group2TicksUnderIOCountForNothing", 1, false,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_KOGK);
-       AuEntryTest::Click(f.cb_FC_CircleCheck_KOGK);
-       AuEntryTest::Click(f.rb_FC_IO_KOGK);
+       Click(f.rb_FC_NIO_KOGK);
+       Click(f.cb_FC_CircleCheck_KOGK);
+       Click(f.rb_FC_IO_KOGK);
      },
      0, false},
-    {"Group3ReadinessUnderIO", 2, false, [](TfrmNewAUDataForm& f) { AuEntryTest::Click(f.cb_FC_ReadyCheck_KOGK_OBD); },
+    {"Group3ReadinessUnderIO", 2, false, [](TfrmNewAUDataForm& f) { Click(f.cb_FC_ReadyCheck_KOGK_OBD); },
      0x100 | 0x4000 | 0x100000, false},
     {"Group3ProbesAndNoCommunication", 2, false,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_KOGK_OBD);
-       AuEntryTest::Click(f.cb_FC_Sond_KOGK_OBD);
-       AuEntryTest::Click(f.cb_FC_CommInterrupt_KOGK_OBD);
+       Click(f.rb_FC_NIO_KOGK_OBD);
+       Click(f.cb_FC_Sond_KOGK_OBD);
+       Click(f.cb_FC_CommInterrupt_KOGK_OBD);
      },
      0x200000 | 0x400000 | 0x4000 | 0x100000, false},
     {"Group6FaultMemoryAndLampStatus", 5, false,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_KD35_OBD);
-       AuEntryTest::Click(f.cb_FC_ErrorMemory_KD35_OBD);
-       AuEntryTest::Click(f.rb_VC_NIO_KOGK_OBD);
-       AuEntryTest::Click(f.cb_VC_StatusLamp_KOGK_OBD);
+       Click(f.rb_FC_NIO_KD35_OBD);
+       Click(f.cb_FC_ErrorMemory_KD35_OBD);
+       Click(f.rb_VC_NIO_KOGK_OBD);
+       Click(f.cb_VC_StatusLamp_KOGK_OBD);
      },
      0x200 | 0x4000 | 0x100000 | 0x80000 | 0x2000, false},
     {"Group4Opacity", 3, false,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_KD35);
-       AuEntryTest::Click(f.cb_FC_Opacity_KD35);
+       Click(f.rb_FC_NIO_KD35);
+       Click(f.cb_FC_Opacity_KD35);
      },
      0x800 | 0x4000, false},
     {"Group4MILShownAndTicked", 3, false,
      [](TfrmNewAUDataForm& f) {
        MILOffered(f);
-       AuEntryTest::Click(f.rbVisualCheckNIO);
-       AuEntryTest::Click(f.gb_VC_Standart_cbxSichtpruefungMIL);
-       AuEntryTest::Click(f.rbDontPassed);
+       Click(f.rbVisualCheckNIO);
+       Click(f.gb_VC_Standart_cbxSichtpruefungMIL);
+       Click(f.rbDontPassed);
      },
      0x2000 | 0x20000, true},
     {"Group5MILShownNotTicked", 4, false,
      [](TfrmNewAUDataForm& f) {
        MILOffered(f);
-       AuEntryTest::Click(f.rbVisualCheckNIO);
+       Click(f.rbVisualCheckNIO);
      },
      0, true},
     {"Motorcycle100IdleCO", 0, true,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_MCUK);
-       AuEntryTest::Click(f.cb_FC_IdleCO_MCUK);
+       Click(f.rb_FC_NIO_MCUK);
+       Click(f.cb_FC_IdleCO_MCUK);
      },
      0x10 | 0x4000, false},
     {"Motorcycle101RaisedIdle", 1, true,
      [](TfrmNewAUDataForm& f) {
-       AuEntryTest::Click(f.rb_FC_NIO_MCGK);
-       AuEntryTest::Click(f.cb_FC_IncIdleRPM_MCGK);
-       AuEntryTest::Click(f.cb_FC_IncIdleCO_MCGK);
+       Click(f.rb_FC_NIO_MCGK);
+       Click(f.cb_FC_IncIdleRPM_MCGK);
+       Click(f.cb_FC_IncIdleCO_MCGK);
      },
      0x20 | 0x40 | 0x4000, false},
 };
@@ -627,7 +627,7 @@ TEST_F(AUEntrySave, AnEditCompletesTheMissingSealAndTheIssueFollowsTheAUDate) {
   responder.Answer(mrYes);  // the badge year follows the new date
   EXPECT_EQ(Open(id,
                  [&](TfrmNewAUDataForm& f) {
-                   UserSetsDate(f.dtpAUDate, 2019, 5, 20);
+                   UserSetsDate(f.dtpAUDate, QDate(2019, 5, 20));
                    Leave(f.dtpAUDate, f.edtKBA2);
                    Click(f.btnOk);
                  }),

@@ -278,7 +278,7 @@ TEST_F(AUEntry, TheMILChoiceNeedsGuideline5AGroupOf2To5AndRegistrationFrom2006) 
   for (const auto& c : cases) {
     Open(0, [&](TfrmNewAUDataForm& f) {
       f.cbGuideline->setCurrentIndex(c.guideline);
-      UserSetsDate(f.dtpInitialRegistration, c.registration.year(), c.registration.month(), c.registration.day());
+      UserSetsDate(f.dtpInitialRegistration, c.registration);
       Choose(f.cbVehicleGroup, c.group);
       const std::string what = std::to_string(c.guideline) + "/" + std::to_string(c.group);
       EXPECT_EQ(Title(f.gb_VC_Standard), c.shown ? "Sichtprüfung MIL" : "") << what;
@@ -306,7 +306,7 @@ TEST_F(AUEntry, NIOAndIOInAFunctionBoxMoveTheResultOnceShown) {
     EXPECT_TRUE(f.cb_FC_IdleRPM_KOUK->isChecked()) << "a hidden point keeps its tick";
     // An open standard visual check on "n.i.O." keeps the failure.
     f.cbGuideline->setCurrentIndex(1);
-    UserSetsDate(f.dtpInitialRegistration, 2012, 1, 1);
+    UserSetsDate(f.dtpInitialRegistration, QDate(2012, 1, 1));
     Choose(f.cbVehicleGroup, 1);
     Click(f.rbVisualCheckNIO);
     Click(f.rb_FC_NIO_KOGK);
@@ -368,7 +368,7 @@ TEST_F(AUEntry, TheDefectChecksOfTheOKHandler) {
   for (const auto& c : cases) {
     Open(0, [&](TfrmNewAUDataForm& f) {
       f.cbGuideline->setCurrentIndex(1);
-      UserSetsDate(f.dtpInitialRegistration, 2012, 1, 1);
+      UserSetsDate(f.dtpInitialRegistration, QDate(2012, 1, 1));
       if (c.group >= 100) Click(f.rbMotorCycle);
       Choose(f.cbVehicleGroup, c.group >= 100 ? c.group - 100 : c.group - 1);
       for (const std::string& name : c.clicks) Click(Child<QAbstractButton>(f, name));
@@ -408,7 +408,7 @@ TEST_F(AUEntry, TheAUDateSetsTheBadgeCaptions) {
 
 TEST_F(AUEntry, AnAUDateInTheFutureGoesBackToToday) {
   Open(0, [&](TfrmNewAUDataForm& f) {
-    UserSetsDate(f.dtpAUDate, 2019, 6, 15);
+    UserSetsDate(f.dtpAUDate, QDate(2019, 6, 15));
     Leave(f.dtpAUDate, f.edtKBA2);
     EXPECT_EQ(f.dtpAUDate->date(), Day(2019, 6, 14));
     EXPECT_EQ(Text(f.cbBadgeYear), "2021");
@@ -418,7 +418,7 @@ TEST_F(AUEntry, AnAUDateInTheFutureGoesBackToToday) {
   const int32_t id = AddAU({.date = "2015-05-02", .plateUntil = "2017-05-01", .guideline = 4});
   responder.Answer(mrYes);
   Open(id, [&](TfrmNewAUDataForm& f) {
-    UserSetsDate(f.dtpAUDate, 2019, 6, 15);
+    UserSetsDate(f.dtpAUDate, QDate(2019, 6, 15));
     Leave(f.dtpAUDate, f.edtKBA2);
     EXPECT_EQ(f.dtpAUDate->date(), Day(2019, 6, 14));
     EXPECT_EQ(Items(f.cbBadgeYear), (Strings{"2015", "2016", "2017", "2018"})) << "edit mode: nothing else";
@@ -433,7 +433,7 @@ TEST_F(AUEntry, AnEditedAUDateAsksBeforeTheBadgeYearFollows) {
   for (int answer : {mrNo, mrYes}) {
     responder.Answer(answer);
     Open(id, [&](TfrmNewAUDataForm& f) {
-      UserSetsDate(f.dtpAUDate, 2012, 3, 5);
+      UserSetsDate(f.dtpAUDate, QDate(2012, 3, 5));
       Leave(f.dtpAUDate, f.edtKBA2);
       const bool followed = answer == mrYes;
       EXPECT_EQ(Text(f.cbBadgeYear), followed ? "2014" : "2011");

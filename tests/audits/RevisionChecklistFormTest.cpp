@@ -128,7 +128,7 @@ TYPED_TEST(Checklist, NeinAsksForAMeasureBeforeTheFocusLeaves) {
   using Form = typename TypeParam::Checklist;
   const int last = this->LastQuestion();
   this->Show(0, [&](Form& f) {
-    this->Activate(f);
+    Activate(f);
     const auto& q = f.Question(last);
     const int page = f.Layout().Questions.back().Page;
     ASSERT_NE(page, 0);
@@ -163,7 +163,7 @@ TYPED_TEST(Checklist, NeinAsksForAMeasureBeforeTheFocusLeaves) {
 TYPED_TEST(Checklist, ArrowDownFromJaChoosesNeinAndGoesOnToTheMeasure) {
   using Form = typename TypeParam::Checklist;
   this->Show(0, [&](Form& f) {
-    this->Activate(f);
+    Activate(f);
     const auto& q = f.Question(11);
     q.rbRevisionYes->setFocus();
     QTest::keyClick(q.rbRevisionYes, Qt::Key_Down);
@@ -177,7 +177,7 @@ TYPED_TEST(Checklist, ArrowDownFromJaChoosesNeinAndGoesOnToTheMeasure) {
 TYPED_TEST(Checklist, TheMouseOnJaLendsAnEmptyMeasureABlankOnly) {
   using Form = typename TypeParam::Checklist;
   this->Show(0, [&](Form& f) {
-    this->Activate(f);
+    Activate(f);
     const auto& q = f.Question(11);
     const auto enter = [&] {
       QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
@@ -223,7 +223,7 @@ TYPED_TEST(Checklist, EscapeClosesUnsavedFromAnyControlAndEnterSavesNothing) {
   for (const auto& control : controls) {
     this->responder.Clear();
     this->Show(0, [&](Form& f) {
-      this->Activate(f);
+      Activate(f);
       control(f)->setFocus();
       QWidget* focused = QApplication::focusWidget();  // the page control's is its tab bar
       if (focused != f.btnOK) {

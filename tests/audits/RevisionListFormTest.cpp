@@ -166,7 +166,7 @@ TYPED_TEST(AuditList, AendernEnterAndDoubleClickOpenTheAuditOfTheRowAndEscapeClo
       [](Form& f) { f.btnAendern->click(); },
       [](Form& f) { f.sgRevisionDblClick(); },
       [](Form& f) {
-        TestFixture::Activate(f);
+        Activate(f);
         f.sgRevision->setFocus();
         QTest::keyClick(f.sgRevision, Qt::Key_Return);
       },
@@ -187,7 +187,7 @@ TYPED_TEST(AuditList, AendernEnterAndDoubleClickOpenTheAuditOfTheRowAndEscapeClo
     });
   }
   this->Show([&](Form& f) {
-    TestFixture::Activate(f);
+    Activate(f);
     f.sgRevision->setFocus();
     QTest::keyClick(f.sgRevision, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());

@@ -51,19 +51,12 @@ class BadgeWindowTest : public BadgeStockTest {
     });
   }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
   std::vector<std::string> FormClasses() const {
     std::vector<std::string> classes;
     for (const auto& form : responder.Forms()) classes.push_back(form.className);
     return classes;
   }
-
-  static void Activate(QWidget& window) { ::Activate(window); }
-  static void Focus(QWidget* control) { ::Focus(control); }
 
   // A one-colour picture file below the program folder ("\Icons\..."
   // written with '/').
@@ -79,13 +72,6 @@ class BadgeWindowTest : public BadgeStockTest {
     if (picture.isNull()) return {};
     return picture.toImage().pixelColor(0, 0);
   }
-  static void Choose(QComboBox* combo, int index) { ::Choose(combo, index); }
-  static std::vector<std::string> Items(const QComboBox* combo) {
-    std::vector<std::string> items;
-    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
-    return items;
-  }
-  static QColor TextColour(const QWidget* label) { return label->palette().color(QPalette::WindowText); }
   static QColor BaseColour(const QWidget* edit) { return edit->palette().color(QPalette::Base); }
 
   // Seeding bookings, through the stock book's own operations.

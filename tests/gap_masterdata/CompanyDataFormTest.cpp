@@ -12,9 +12,6 @@
 
 namespace {
 
-QColor TextColor(QLabel* label) { return label->palette().color(QPalette::WindowText); }
-bool IsRed(QLabel* label) { return TextColor(label) == ColorToQColor(clRed); }
-
 class CompanyData : public MasterDataTest {
  protected:
   CompanyData() { ConfigMap["GAPActivated"] = "1"; }
@@ -104,7 +101,7 @@ TEST_F(CompanyData, StoredRowIsShownAndAnEmptyFaxIsMarkedAtOnce) {
     EXPECT_EQ(f.cbGAP->currentText(), "GSP");
     EXPECT_TRUE(IsRed(f.lblFax));
     EXPECT_FALSE(IsRed(f.lblPhone));
-    EXPECT_EQ(TextColor(f.lblPhone), ColorToQColor(clWindowText));
+    EXPECT_EQ(TextColour(f.lblPhone), ColorToQColor(clWindowText));
     f.done(mrCancel);
   });
   EXPECT_TRUE(BoxTexts().empty());

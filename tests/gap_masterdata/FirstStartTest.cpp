@@ -3,6 +3,7 @@
 #include "NewPersonDataForm.h"
 
 #include "DbTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
@@ -60,11 +61,7 @@ class FirstStart : public ::testing::Test {
     form.repaint();
     QApplication::processEvents();
   }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
   static TDBRowList Rows(const std::string& sql) {
     TDBRowList rows;
     TDBToolkit().Select(sql, rows);

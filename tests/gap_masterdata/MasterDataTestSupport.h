@@ -38,13 +38,8 @@ class MasterDataTest : public ::testing::Test {
   static void Exec(const std::string& sql) { ASSERT_TRUE(TDBToolkit().Exec(sql)) << sql; }
 
   // The texts of the boxes shown so far.
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
 
-  static void Activate(QWidget& window) { ::Activate(window); }
 
   TestProgramFolder folder;
   TDateFormatScope dates;

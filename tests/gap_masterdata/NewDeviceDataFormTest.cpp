@@ -12,10 +12,6 @@
 
 namespace {
 
-// A change of the date as the user makes it: QDateEdit's own setter reports
-// it, unlike the picker's setter for code.
-void UserSetsDate(TDateTimePicker* picker, QDate date) { static_cast<QDateEdit*>(picker)->setDate(date); }
-
 class NewDeviceDataForm : public MasterDataTest {
  protected:
   // Opens the dialog as the device list does; act works on it while open.

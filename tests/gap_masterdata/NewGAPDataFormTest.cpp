@@ -86,12 +86,6 @@ class NewGAPData : public MasterDataTest {
   }
   static void TypeCar(TfrmNewGAPDataForm& f) { TypeVehicle(f, "HH-GS 1", "WVWZZZ1JZ3W000001", "0100", "0603", "ABC"); }
 
-  static std::vector<std::string> Entries(const QComboBox* box) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < box->count(); ++i) entries.push_back(box->itemText(i).toStdString());
-    return entries;
-  }
-  static bool IsRed(const QLabel* label) { return label->palette().color(QPalette::WindowText) == QColor(Qt::red); }
   static std::string Count(const std::string& sql) { return Rows(sql).at(0).begin()->second; }
 
   TCatalogueKeyRegistry registry{folder.Dir(), kKey};
@@ -106,11 +100,11 @@ TEST_F(NewGAPData, ANewInspectionOpensWithItsPresetsAndTheGapInspectors) {
     EXPECT_TRUE(f.rbGasSystemAssEx2->isChecked());
     EXPECT_FALSE(f.edtSign1->isEnabled());
     EXPECT_FALSE(f.cbPropulsion->isEnabled());
-    EXPECT_EQ(Entries(f.cbPropulsion).size(), 7u);
+    EXPECT_EQ(Items(f.cbPropulsion).size(), 7u);
     for (TRadioButton* b : {f.rbVisualCheckiO, f.rbFunctionalCheckiO, f.rbTightnessCheckiO, f.rbResultPassed,
                             f.rbPlateAssignedYes, f.rbLPG})
       EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
-    std::vector<std::string> people = Entries(f.cbPerson);
+    std::vector<std::string> people = Items(f.cbPerson);
     std::sort(people.begin(), people.end());
     EXPECT_EQ(people, (std::vector<std::string>{"Anna Schulz", "Karl Meier"}));
     EXPECT_EQ(f.cbPerson->currentIndex(), 0);
@@ -162,7 +156,7 @@ TEST_F(NewGAPData, SeveralMakersAskForAChoiceOneIsTakenAndAChangedKeyEmptiesTheT
     f.edtKBA2->setFocus();
     f.edtKBA2->setText("0600");
     f.edtKBA3->setFocus();
-    EXPECT_EQ(Entries(f.cbVehicleMan),
+    EXPECT_EQ(Items(f.cbVehicleMan),
               (std::vector<std::string>{"Adam Opel AG", "OPEL", "bitte wählen Sie einen Hersteller"}));
     EXPECT_EQ(f.cbVehicleMan->currentText(), "bitte wählen Sie einen Hersteller");
     EXPECT_TRUE(f.cbVehicleMan->hasFocus());
@@ -181,7 +175,7 @@ TEST_F(NewGAPData, SeveralMakersAskForAChoiceOneIsTakenAndAChangedKeyEmptiesTheT
 
     f.cbVehicleMan->showPopup();
     f.cbVehicleMan->hidePopup();
-    EXPECT_EQ(Entries(f.cbVehicleMan), (std::vector<std::string>{"Adam Opel AG", "OPEL"}));
+    EXPECT_EQ(Items(f.cbVehicleMan), (std::vector<std::string>{"Adam Opel AG", "OPEL"}));
     EXPECT_EQ(f.cbVehicleMan->currentText(), "Adam Opel AG");
     EXPECT_FALSE(IsRed(f.lblVehicleMan));
     f.edtKBA2->setFocus();

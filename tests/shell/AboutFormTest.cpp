@@ -1,6 +1,7 @@
 #include "AboutForm.h"
 
 #include "DbTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 
 #include <QApplication>
@@ -49,9 +50,7 @@ TEST_F(AboutBox, ShowsMakerVersionCopyrightAndTheLicencePage) {
 TEST_F(AboutBox, MissingLicencePageIsNamedAndEscapeClosesWithOk) {
   const int result = Show([](TfrmAboutDialog& form) {
     EXPECT_TRUE(form.WebBrowser1->toPlainText().contains("VUMO_3rdParty.html"));
-    QApplication::setActiveWindow(&form);
-    form.btnOk->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ActivateAt(form, form.btnOk));
     QTest::keyClick(form.btnOk, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
   });

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DbTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "Tvumoconfiguration.h"
 #include "Vumoentry.h"
@@ -103,11 +104,6 @@ class ProgramConfiguration : public ::testing::Test {
   int Show(std::function<void(Form&)> act) {
     responder.AnswerForm([act](QDialog& dialog) { act(static_cast<Form&>(dialog)); });
     return ShowModalForm(frmProgramConfiguration, [] { return new Form(nullptr); });
-  }
-  static void Activate(Form& form, QWidget* focus) {
-    QApplication::setActiveWindow(&form);
-    focus->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   }
   // The configuration row as stored in the database.
   AnsiStringHash StoredRow() {
@@ -265,7 +261,7 @@ TEST_F(ProgramConfiguration, NumberFieldsTakeDigitsOnlyAlsoWhenPasted) {
   Form form;
   form.show();
   TEdit* edit = form.edtWarnTrainingDays;
-  Activate(form, edit);
+  ASSERT_TRUE(ActivateAt(form, edit));
   edit->clear();
   QTest::keyClicks(edit, "1a-2");
   EXPECT_EQ(Text(edit), "12");
@@ -302,7 +298,7 @@ TEST_F(ProgramConfiguration, FolderCheckMarksAMissingFolderAndAsksToCorrect) {
   const std::string missing = folder.Dir() + "/gibt-es-nicht";
   Form form;
   form.show();
-  Activate(form, form.edtBackupDir);
+  ASSERT_TRUE(ActivateAt(form, form.edtBackupDir));
   const QColor normal = form.edtBackupDir->palette().color(QPalette::Base);
 
   form.edtBackupDir->setText(QString::fromStdString(missing));
@@ -413,7 +409,7 @@ TEST_F(ProgramConfiguration, EscapeClosesWithoutSavingOrAsking) {
   const std::string before = ConfigMap["WarnTrainingDays"];
   const int result = Show([this](Form& form) {
     form.edtWarnTrainingDays->setText("77");
-    Activate(form, form.edtWarnTrainingDays);
+    ASSERT_TRUE(ActivateAt(form, form.edtWarnTrainingDays));
     QTest::keyClick(form.edtWarnTrainingDays, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
   });

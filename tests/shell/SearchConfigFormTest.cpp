@@ -1,6 +1,7 @@
 #include "SearchConfigForm.h"
 
 #include "DbTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "MultiStringGrid.h"
 #include "Tvumoconfiguration.h"
@@ -160,9 +161,7 @@ TEST_F(SearchConfig, EscapeCancels) {
   LayoutAUGrid(grid);
   const int result = Show([](TfrmSearchConfig& form) {
     Tick(form, {1});
-    QApplication::setActiveWindow(&form);
-    form.btnOk->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ActivateAt(form, form.btnOk));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   });
   EXPECT_EQ(result, mrCancel);

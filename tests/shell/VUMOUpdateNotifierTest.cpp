@@ -2,6 +2,7 @@
 #include "VUMOUpdateNotifierThread.h"
 
 #include "DbTestSupport.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "HttpGet.h"
 #include "DialogResponder.h"
 #include "Tvumoconfiguration.h"
@@ -220,9 +221,7 @@ TEST_F(UpdateWindow, UnreachableServiceShowsItsNoticeAndEscapeCloses) {
     SetUpdateHost(hostSet ? server.BaseUrl() : "");
     const int result = Show([](TfrmVUMOUpdateNotifier& form) {
       EXPECT_EQ(form.webBrowser->toPlainText().toStdString(), kUpdatePageUnavailable);
-      QApplication::setActiveWindow(&form);
-      form.btnClose->setFocus();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      ASSERT_TRUE(ActivateAt(form, form.btnClose));
       QTest::keyClick(form.btnClose, Qt::Key_Escape);
       EXPECT_FALSE(form.isVisible()) << "Escape closed the window";
     });

@@ -66,11 +66,7 @@ class StatisticsTest : public ::testing::Test {
     return variables;
   }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
 
   TestProgramFolder folder;
   TDateFormatScope dates{'-', "yyyy/mm/dd"};

@@ -10,12 +10,6 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-std::vector<std::string> Items(const QComboBox* list) {
-  std::vector<std::string> items;
-  for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
-  return items;
-}
-
 std::vector<int> Ids(const QComboBox* list) {
   std::vector<int> ids;
   for (int i = 0; i < list->count(); ++i) ids.push_back(list->itemData(i).toInt());

@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DialogResponder.h"
 #include "Forms.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -152,9 +153,7 @@ TEST(TVumoForm, EscapeAndEnterDoOnlyWhatTheWindowSays) {
     form.setKeyPreview(c.keyPreview);
     form.escapeCancels = c.escapeCancels;
     form.show();
-    QApplication::setActiveWindow(&form);
-    form.edtName->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << c.name;
+    ASSERT_TRUE(ActivateAt(form, form.edtName)) << c.name;
     QTest::keyClick(QApplication::focusWidget(), c.key);
     EXPECT_EQ(!form.isVisible(), c.closes) << c.name;
     EXPECT_EQ(form.ModalResult(), c.result) << c.name;
@@ -167,9 +166,7 @@ TEST(TVumoForm, EnterWithoutDefaultButtonDoesNothing) {
   form.btnOk->setAutoDefault(false);
   form.btnAbbrechen->setAutoDefault(false);
   form.show();
-  QApplication::setActiveWindow(&form);
-  form.edtName->setFocus();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(ActivateAt(form, form.edtName));
   QTest::keyClick(form.edtName, Qt::Key_Return);
   EXPECT_TRUE(form.isVisible());
 }
@@ -185,9 +182,7 @@ TEST(TVumoForm, FocusLeaveRunsOnlyWithinTheWindow) {
     form.edtName->setFocus();  // put the focus back after the message
   });
   form.show();
-  QApplication::setActiveWindow(&form);
-  form.edtName->setFocus();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(ActivateAt(form, form.edtName));
 
   edtOther->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(exits, 1);
