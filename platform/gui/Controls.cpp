@@ -152,6 +152,8 @@ struct FromCode {
 };
 }  // namespace
 
+bool TDateTimePicker::focusNextPrevChild(bool next) { return QAbstractSpinBox::focusNextPrevChild(next); }
+
 void TDateTimePicker::setDate(QDate date) {
   FromCode guard(settingFromCode_);
   QDateEdit::setDate(date);

@@ -113,6 +113,10 @@ class TDateTimePicker : public QDateEdit {
  Q_SIGNALS:
   void OnChange();
 
+ protected:
+  // Tab moves to the next control, not to the next part of the date.
+  bool focusNextPrevChild(bool next) override;
+
  private:
   bool settingFromCode_ = false;
 };

@@ -2,6 +2,7 @@
 #include "DialogResponder.h"
 #include "Forms.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -106,6 +107,24 @@ TEST(Controls, TheUsersInputRunsTheHandlers) {
   QTest::keyClick(w.dtpDate, Qt::Key_Up);  // steps the day section
   EXPECT_EQ(w.dtpDateChange, 1);
   EXPECT_EQ(w.dtpDate->date(), QDate(2019, 3, 7));
+}
+
+// Tab leaves a date picker from whichever part of the date the cursor is in,
+// as it leaves every other control; the arrow keys step through the parts.
+TEST(Controls, TabLeavesTheDatePicker) {
+  struct Case { const char* name; Qt::Key key; QWidget* (*next)(const Window&); };
+  const Case cases[] = {{"Tab", Qt::Key_Tab, [](const Window& w) -> QWidget* { return w.chkGlue; }},
+                        {"Shift+Tab", Qt::Key_Backtab, [](const Window& w) -> QWidget* { return w.cbGroup; }}};
+  for (const Case& c : cases) {
+    Window w;
+    w.form.show();
+    QApplication::setActiveWindow(&w.form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form)) << c.name;
+    w.dtpDate->setFocus();
+    w.dtpDate->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(w.dtpDate, c.key);
+    EXPECT_EQ(QApplication::focusWidget(), c.next(w)) << c.name;
+  }
 }
 
 TEST(Controls, DatePickerShowsGermanDates) {
