@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -55,9 +56,20 @@ class TCentredMessageBox : public QMessageBox {
 };
 
 // The window that asks: the modal window whose loop runs, else the active one.
+// Right after a dialog has closed no window is active yet; the box then stands
+// over the main window instead of somewhere on the screen.
 QWidget* AskingWindow() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  QWidget* shown = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible() || widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip ||
+        widget->windowType() == Qt::SplashScreen)
+      continue;
+    if (qobject_cast<QMainWindow*>(widget)) return widget;
+    if (!shown) shown = widget;
+  }
+  return shown;
 }
 
 int ShowBox(const TMessageBoxInfo& box) {

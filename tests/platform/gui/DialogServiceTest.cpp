@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +100,22 @@ TEST(DialogService, CaptionedBoxWithoutOwner) {
   EXPECT_EQ(responder.Boxes()[0].kind, mtCustom);
   EXPECT_EQ(responder.Boxes()[0].caption, "Brova Tellmar VUMO 5.7.0 Update");
   EXPECT_EQ(responder.Boxes()[0].buttons, mbOK);
+}
+
+// Right after a file dialog has closed no window is active; the box asked then
+// belongs to the main window still shown, not to the screen.
+TEST(DialogService, BoxWithoutActiveWindowTakesTheMainWindow) {
+  QMainWindow main;
+  main.show();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+  TDialogResponder responder;
+  MessageDlg("Der Vorgang wurde abgebrochen.", mtInformation, mbOK);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].owner, &main);
 }
 
 // A box asked by a window stands centred over it, whether the window names
