@@ -73,7 +73,7 @@ void TfrmNewAUDataForm::createComponents() {
   gbGuideline = new QGroupBox("Leitfaden", gbVehicle);
   gbGuideline->setObjectName("gbGuideline");
   gbGuideline->setGeometry(220, 18, 200, 44);
-  cbGuideline = NewComboBox(gbGuideline, "cbGuideline", 10, 16, 80);
+  cbGuideline = NewComboBox(gbGuideline, "cbGuideline", 10, 19, 80);
 
   lblLicensePlate = NewLabel(gbVehicle, "lblLicensePlate", "Kennzeichen:", 10, 76, 136);
   edtLicensePlate = NewEdit(gbVehicle, "edtLicensePlate", 150, 72, 150);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -174,6 +175,12 @@ TfrmReportPrintOptions::TfrmReportPrintOptions(const std::string& title, TReport
   ConnectHandler(btnOk, &QPushButton::clicked, this, &TfrmReportPrintOptions::btnOkClick);
   ConnectHandler(btnCancel, &QPushButton::clicked, this, &TfrmReportPrintOptions::btnCancelClick);
   setKeyPreview(true);
+  // The caption names the report; the window is wide enough to show it whole
+  // beside the title bar's buttons.
+  QFont captionFont = font();
+  captionFont.setBold(true);
+  captionFont.setPointSizeF(captionFont.pointSizeF() * 1.25);
+  setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 120);
 }
 
 void TfrmReportPrintOptions::FormKeyPress(char16_t& key) {
