@@ -7,6 +7,7 @@
 #include "CustomerCarsForm.h"
 #include "DeviceDataForm.h"
 #include "DlgWait.h"
+#include "ExportInnungForm.h"
 #include "GAPDataForm.h"
 #include "GAPRevisionForm.h"
 #include "GeraeteauswahlForm.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::GAPGSPRevision] = [](TfrmMain& owner) { OpenGAPRevisionWindow(&owner); };
   hooks.Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain& owner) { OpenBadgesWindow(&owner); };
   hooks.Commands[TMainCommand::StatistikAnzeigen] = [](TfrmMain& owner) { OpenStatisticsWindow(&owner); };
+  hooks.Commands[TMainCommand::DatenexportInnung] = [](TfrmMain& owner) { OpenExportInnungWindow(&owner); };
   hooks.Commands[TMainCommand::Feinstaubplakette] = [](TfrmMain& owner) { OpenParticleBadgeWindow(&owner); };
   InstallShellCommands(hooks);
   hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };

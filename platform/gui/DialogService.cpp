@@ -168,6 +168,7 @@ bool SelectFile(const TFileDialogInfo& info, std::string& path) {
   QFileDialog picker(AskingWindow(), ToQt(info.title), ToQt(info.folder));
   picker.setAcceptMode(info.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   picker.setFileMode(info.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!info.confirmOverwrite) picker.setOption(QFileDialog::DontConfirmOverwrite);
   if (!info.filter.empty()) picker.setNameFilter(ToQt(info.filter));
   if (!info.defaultSuffix.empty()) picker.setDefaultSuffix(ToQt(info.defaultSuffix));
   if (!info.fileName.empty()) picker.selectFile(ToQt(info.fileName));

@@ -47,6 +47,7 @@ struct TFileDialogInfo {
   std::string filter;    // e.g. "Datenbankdateien (*.db);;Alle Dateien (*)"; empty: all files
   std::string defaultSuffix;  // added to a typed name without one (save), e.g. "db"
   bool save = false;     // a save dialog (asks before it overwrites); otherwise one that opens an existing file
+  bool confirmOverwrite = true;  // false: the save dialog leaves that question to its caller
 };
 
 // Stands in for the person in front of the screen. While one is installed no

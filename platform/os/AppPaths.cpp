@@ -13,7 +13,9 @@ std::string StripTrailingSeparators(std::string path) {
   return path;
 }
 
-std::string HomeDir() {
+}  // namespace
+
+std::string GetHomeDir() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   std::vector<char> buf(16384);
   passwd pw{};
@@ -23,8 +25,6 @@ std::string HomeDir() {
   }
   return {};
 }
-
-}  // namespace
 
 std::string GetAppFileName() {
   std::vector<char> buf(4096);
@@ -61,5 +61,5 @@ std::string GetAutostartDir() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
     return JoinPath(config, "autostart");
   }
-  return JoinPath(HomeDir(), ".config/autostart");
+  return JoinPath(GetHomeDir(), ".config/autostart");
 }

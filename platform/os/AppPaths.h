@@ -15,6 +15,9 @@ std::string GetAppDir();
 // separator joins the two. JoinPath(GetAppDir(), "\\DB\\VUMO.db").
 std::string JoinPath(std::string_view base, std::string_view relative);
 
+// The user's home folder: $HOME, else the account's; empty when unknown.
+std::string GetHomeDir();
+
 // The user's autostart folder: $XDG_CONFIG_HOME/autostart, else
 // ~/.config/autostart. Not created here.
 std::string GetAutostartDir();
