@@ -30,29 +30,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr int kVehicles = 50000;
 constexpr int kRuns = 7;
 
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
-  std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-  std::exit(1);
-}
-
 // The cars, written with raw SQLite in one transaction.
 void Generate(const std::string& path) {
   sqlite3* db = nullptr;
-  Check(sqlite3_open(path.c_str(), &db), db, "open");
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   sqlite3_stmt *vehicle = nullptr, *vin = nullptr;
-  Check(sqlite3_prepare_v2(db,
+  CheckSqlite(sqlite3_prepare_v2(db,
                            "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
                            "VALUES (?, ?, ?, ?, ?, ?)",
                            -1, &vehicle, nullptr),
         db, "vehicle");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
+  CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
         "vin");
   std::mt19937 random(19);
   const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
@@ -75,7 +68,7 @@ void Generate(const std::string& path) {
     sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(vehicle, 5, 1 + int(random() % 8));
     sqlite3_bind_text(vehicle, 6, date, -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(vehicle), db, "vehicle row");
+    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
     const int vins = 1 + int(random() % 3);
     for (int k = 0; k < vins; ++k) {
       char text[24];
@@ -83,36 +76,16 @@ void Generate(const std::string& path) {
       sqlite3_reset(vin);
       sqlite3_bind_int(vin, 1, i);
       sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-      Check(sqlite3_step(vin), db, "vin row");
+      CheckSqlite(sqlite3_step(vin), db, "vin row");
     }
   }
   sqlite3_finalize(vehicle);
   sqlite3_finalize(vin);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   sqlite3_close(db);
 }
 
 // The rows of a statement, every value as text.
-std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql,
-                                            const std::vector<std::string>& texts, int integer = 0) {
-  sqlite3_stmt* statement = nullptr;
-  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), db, "prepare");
-  for (size_t i = 0; i < texts.size(); ++i)
-    sqlite3_bind_text(statement, int(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
-  if (texts.empty() && integer) sqlite3_bind_int(statement, 1, integer);
-  std::vector<std::vector<std::string>> rows;
-  const int columns = sqlite3_column_count(statement);
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    std::vector<std::string>& row = rows.emplace_back();
-    for (int c = 0; c < columns; ++c) {
-      const unsigned char* text = sqlite3_column_text(statement, c);
-      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-  }
-  sqlite3_finalize(statement);
-  return rows;
-}
-
 // The car list's statement as the window builds it, from its state after a load.
 std::string CarList(const TfrmAUVehicleSelectForm& f, std::vector<std::string>& values) {
   std::string list =
@@ -131,33 +104,23 @@ std::string CarList(const TfrmAUVehicleSelectForm& f, std::vector<std::string>& 
 // The same statements and cells the hard way.
 void Baseline(sqlite3* db, TStringGrid& grid, const std::string& list, const std::string& page,
               const std::vector<std::string>& values) {
-  const auto rows = Query(db, page, values);
+  const TSQLParams params(values.begin(), values.end());
+  const auto rows = QueryTexts(db, page, params);
   // The page's columns as the grid shows them: ID, first registration,
   // plate, group, VIN, KBA2, KBA3.
   const int shown[] = {0, 5, 1, 2, -1, 3, 4};
   grid.BeginUpdate();
   grid.SetRowCount(int(std::max<size_t>(rows.size(), 1)) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto vins = Query(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {},
-                            std::atoi(rows[r][0].c_str()));
+    const auto vins = QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id",
+                                 {std::atoi(rows[r][0].c_str())});
     std::string vin = vins.empty() ? std::string() : vins[0][0];
     if (vins.size() > 1) vin += " +" + std::to_string(vins.size() - 1);
     for (int c = 0; c < 7; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
-  const auto count = Query(db, "select count(*) as Anzahl from (" + list + ")", values);
+  const auto count = QueryTexts(db, "select count(*) as Anzahl from (" + list + ")", params);
   if (count.empty()) std::exit(1);
-}
-
-double Milliseconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct TCase {
@@ -240,17 +203,17 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
       Reset(*form);
       c.prepare(*form);
-      ours.push_back(Milliseconds([&] { c.act(*form); }));
+      ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->RowsOnPage;
       std::vector<std::string> values;
       const std::string list = CarList(*form, values);
       const std::string page = list + form->OrderClause + " limit " + std::to_string(form->Offset) + ", " +
                                std::to_string(form->PageSize);
-      base.push_back(Milliseconds([&] { Baseline(raw, bareGrid, list, page, values); }));
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, list, page, values); }));
     }
-    const double ratio = Median(ours) / Median(base);
+    const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);
-    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), Median(ours), Median(base), ratio, rows);
+    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio, rows);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
