@@ -3,6 +3,7 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool ParseReportInteger(const std::string& text, long long& value) {
   int v = 0;
@@ -12,7 +13,8 @@ bool ParseReportInteger(const std::string& text, long long& value) {
 }
 
 struct TReportCondition::TNode {
-  enum TKind { nkOr, nkAnd, nkNot, nkEquals, nkDiffers } kind;
+  enum TKind { nkOr, nkAnd, nkNot, nkEquals, nkDiffers, nkLess, nkLessEqual, nkGreater, nkGreaterEqual } kind;
+  bool IsComparison() const { return kind >= nkEquals; }
   std::vector<std::shared_ptr<const TNode>> children;
   std::string name, constant;
   bool number = false;
@@ -100,19 +102,22 @@ class TConditionParser {
     if (pos_ == start) Fail(pos_ < s_.size() ? "Name erwartet bei \"" + s_.substr(pos_) + "\"" : "Name erwartet");
     node->name = s_.substr(start, pos_ - start);
     Blanks();
-    if (s_.compare(pos_, 2, "!=") == 0) {
-      node->kind = TNode::nkDiffers;
-      pos_ += 2;
-    } else if (s_.compare(pos_, 1, "=") == 0) {
-      node->kind = TNode::nkEquals;
-      pos_ += 1;
-    } else {
-      Fail("\"=\" oder \"!=\" nach " + node->name + " erwartet");
-    }
+    static const struct {
+      const char* op;
+      TNode::TKind kind;
+    } kOperators[] = {{"!=", TNode::nkDiffers},  {"<=", TNode::nkLessEqual}, {">=", TNode::nkGreaterEqual},
+                      {"=", TNode::nkEquals},    {"<", TNode::nkLess},       {">", TNode::nkGreater}};
+    const auto op = std::find_if(std::begin(kOperators), std::end(kOperators),
+                                 [&](const auto& o) { return s_.compare(pos_, std::strlen(o.op), o.op) == 0; });
+    if (op == std::end(kOperators)) Fail("\"=\", \"!=\", \"<\", \"<=\", \">\" oder \">=\" nach " + node->name + " erwartet");
+    node->kind = op->kind;
+    pos_ += std::strlen(op->op);
+    const bool ordered = node->kind != TNode::nkEquals && node->kind != TNode::nkDiffers;
     Blanks();
     if (pos_ < s_.size() && s_[pos_] == '\'') {
       const size_t close = s_.find('\'', pos_ + 1);
       if (close == std::string::npos) Fail("Text ohne schließendes '");
+      if (ordered) Fail("\"<\", \"<=\", \">\" und \">=\" vergleichen nur mit ganzen Zahlen");
       node->constant = s_.substr(pos_ + 1, close - pos_ - 1);
       pos_ = close + 1;
       return node;
@@ -156,12 +161,27 @@ bool Holds(const TNode& n, const TReportLookup& lookup) {
         equal = !value.empty() && WholeNumber(value, n.name) == n.value;
       return equal == (n.kind == TNode::nkEquals);
     }
+    case TNode::nkLess:
+    case TNode::nkLessEqual:
+    case TNode::nkGreater:
+    case TNode::nkGreaterEqual: {
+      // An empty value is no number: no order holds for it.
+      const std::string value = lookup(n.name);
+      if (value.empty()) return false;
+      const long long v = WholeNumber(value, n.name);
+      switch (n.kind) {
+        case TNode::nkLess: return v < n.value;
+        case TNode::nkLessEqual: return v <= n.value;
+        case TNode::nkGreater: return v > n.value;
+        default: return v >= n.value;
+      }
+    }
   }
   return false;
 }
 
 void CollectNames(const TNode& n, std::vector<std::string>& names) {
-  if (n.kind == TNode::nkEquals || n.kind == TNode::nkDiffers) {
+  if (n.IsComparison()) {
     if (std::find(names.begin(), names.end(), n.name) == names.end()) names.push_back(n.name);
     return;
   }
@@ -239,4 +259,15 @@ std::vector<std::string> PlaceholderTexts(const std::string& text) {
     return std::string();
   });
   return inner;
+}
+
+std::string FormatReportDate(const std::string& value) {
+  auto digits = [&](size_t from, size_t count) {
+    return std::all_of(value.begin() + from, value.begin() + from + count, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string date = value;
+  if (value.size() >= 10 && digits(0, 4) && value[4] == '-' && digits(5, 2) && value[7] == '-' && digits(8, 2) &&
+      (value.size() == 10 || value[10] == ' ' || value[10] == 'T'))
+    date = value.substr(8, 2) + "." + value.substr(5, 2) + "." + value.substr(0, 4);
+  return date == "30.12.1899" ? std::string() : date;
 }

@@ -31,9 +31,11 @@ bool ParseReportInteger(const std::string& text, long long& value);
 
 // Grammar:  or := and {"or" and};  and := not {"and" not};
 //           not := "not" not | "(" or ")" | Name ("=" | "!=") Constant
+//                  | Name ("<" | "<=" | ">" | ">=") Number
 // Constant: a whole number (the value is compared as a number; a value that
-// is no number is an error, an empty one equals no number) or a text in
-// single quotes, compared exactly ('' tests for an empty value).
+// is no number is an error, an empty one equals no number and holds no
+// order) or a text in single quotes, compared exactly ('' tests for an
+// empty value).
 class TReportCondition {
  public:
   TReportCondition() = default;  // no condition: always true
@@ -73,6 +75,11 @@ struct TReportMap {
   // whole number (an empty value is none: it takes the entry value="").
   std::string Apply(const std::string& value) const;
 };
+
+// format="date": a date as stored ("yyyy-mm-dd", a time after it dropped)
+// becomes "dd.mm.yyyy"; the zero date (30.12.1899) becomes ""; any other
+// text stays as it is.
+std::string FormatReportDate(const std::string& value);
 
 // ${Name}, ${Name|Map}, ${sum:Name}, ${running:Name}, and the engine's own
 // ${Page}, ${Pages} (of the part) and ${JobPage}, ${JobPages} (of the whole

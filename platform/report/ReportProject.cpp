@@ -8,10 +8,14 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& file, const TiXmlNode* at, const std::string& what) {
+[[noreturn]] void FailAt(const std::string& file, int line, const std::string& what) {
   std::string where = file;
-  if (at && at->Row() > 0) where += " (Zeile " + std::to_string(at->Row()) + ")";
+  if (line > 0) where += " (Zeile " + std::to_string(line) + ")";
   throw EReportProjectError("Fehler in der Projektdatei " + where + ": " + what);
+}
+
+[[noreturn]] void Fail(const std::string& file, const TiXmlNode* at, const std::string& what) {
+  FailAt(file, at ? at->Row() : 0, what);
 }
 
 using TNames = std::initializer_list<const char*>;
@@ -21,7 +25,16 @@ struct TReader {
   const std::string& file;
   const std::vector<TReportMap>& maps;
 
-  [[noreturn]] void Fail(const TiXmlElement* e, const std::string& what) const { ::Fail(file, e, what); }
+  [[noreturn]] void Fail(const TiXmlNode* e, const std::string& what) const { ::Fail(file, e, what); }
+
+  // The reader would drop what it does not read: text anywhere, and
+  // elements inside an element that holds none (leaf).
+  void Content(const TiXmlElement* e, bool leaf) const {
+    for (const TiXmlNode* n = e->FirstChild(); n; n = n->NextSibling()) {
+      if (n->ToText()) Fail(n, std::string("Text in <") + e->Value() + "> wird nicht gedruckt (text= verwenden)");
+      if (leaf && n->ToElement()) Fail(n, std::string("<") + e->Value() + "> enthält keine Elemente, auch kein <" + n->Value() + ">");
+    }
+  }
 
   // Every attribute of e is one of names (or of the font's, with font).
   void Allow(const TiXmlElement* e, TNames names, bool font = false) const {
@@ -64,6 +77,8 @@ struct TReader {
   // A text with placeholders; each must be well formed and name a known map.
   std::string Template(const TiXmlElement* e, const char* name) const {
     std::string text = Text(e, name);
+    for (size_t open = text.find("${"); open != std::string::npos; open = text.find("${", open + 2))
+      if (text.find('}', open + 2) == std::string::npos) Fail(e, std::string(name) + "=: \"${\" ohne schließende \"}\"");
     for (const std::string& inner : PlaceholderTexts(text)) {
       TReportPlaceholder p;
       try {
@@ -129,6 +144,13 @@ struct TReader {
     return fit;
   }
 
+  bool DateFormat(const TiXmlElement* e) const {
+    const char* text = e->Attribute("format");
+    if (!text) return false;
+    if (std::strcmp(text, "date") != 0) Fail(e, std::string("format=\"") + text + "\" (date)");
+    return true;
+  }
+
   TReportFont Font(const TiXmlElement* e, TReportFont font) const {
     if (const char* family = e->Attribute("font")) font.family = family;
     font.size = Number(e, "size", font.size);
@@ -147,6 +169,7 @@ struct TReader {
   }
 
   TReportItem Item(const TiXmlElement* t, const TReportFont& font) const {
+    Content(t, true);
     TReportItem item;
     item.line = t->Row();
     const std::string kind = t->Value();
@@ -202,6 +225,7 @@ struct TReader {
       Allow(e, {"height", "if"}, true);
     else
       Allow(e, {"height"}, true);
+    Content(e, false);
     TReportBand band;
     band.line = e->Row();
     band.height = Number(e, "height", 0);
@@ -215,7 +239,8 @@ struct TReader {
   }
 
   TReportCell Cell(const TiXmlElement* c, const TReportFont& font) const {
-    Allow(c, {"span", "field", "text", "map", "align", "valign", "wrap", "fit", "minSize"}, true);
+    Allow(c, {"span", "field", "text", "map", "format", "align", "valign", "wrap", "fit", "minSize"}, true);
+    Content(c, true);
     TReportCell cell;
     cell.line = c->Row();
     const std::string span = Text(c, "span");
@@ -233,13 +258,15 @@ struct TReader {
     cell.align = Align(c, raLeft);
     cell.valign = VAlign(c);
     cell.wrap = Flag(c, "wrap", false);
+    cell.dateFormat = DateFormat(c);
     cell.fit = Fit(c, cell.fit);
     return cell;
   }
 
   // <Row>, a group's <Header> and <Footer>, <Total>: cells, or text= as one
   // cell over every column.
-  TReportRow Row(const TiXmlElement* e, const TReportFont& inherited, bool isTemplate) const {
+  TReportRow Row(const TiXmlElement* e, const TReportFont& inherited, bool isTemplate, size_t columns) const {
+    Content(e, false);
     if (isTemplate)
       Allow(e, {"if", "height", "shade", "frame", "valign", "text", "align"}, true);
     else
@@ -267,6 +294,13 @@ struct TReader {
       all.align = Align(e, raLeft);
       row.cells.push_back(std::move(all));
     }
+    // Cells beyond the columns would be dropped without a word.
+    size_t used = 0;
+    for (const TReportCell& c : row.cells) {
+      if (used >= columns) FailAt(file, c.line, std::string("<") + e->Value() + "> hat mehr Zellen als die Tabelle Spalten (" + std::to_string(columns) + ")");
+      used += c.span == 0 ? columns - used : c.span;
+    }
+    if (used > columns) Fail(e, std::string("<") + e->Value() + "> überspannt mehr Spalten, als die Tabelle hat (" + std::to_string(columns) + ")");
     return row;
   }
 
@@ -275,6 +309,7 @@ struct TReader {
       const std::string name = c->Value();
       if (name == "Columns") {
         Allow(c, {"heading", "align", "if"});
+        Content(c, false);
         TReportHeadingGroup g;
         g.line = c->Row();
         g.heading = Template(c, "heading");
@@ -296,7 +331,10 @@ struct TReader {
   }
 
   TReportColumn Column(const TiXmlElement* c, const TReportTable& table, const std::vector<int>& path, bool templated) const {
-    Allow(c, {"field", "text", "map", "heading", "width", "align", "headingAlign", "valign", "wrap", "rotate", "fit", "minSize", "if"}, true);
+    Allow(c, {"field", "text", "map", "format", "heading", "width", "align", "headingAlign", "valign", "wrap", "rotate", "fit",
+              "minSize", "if"},
+          true);
+    Content(c, true);
     TReportColumn col;
     col.line = c->Row();
     col.field = Text(c, "field");
@@ -312,6 +350,7 @@ struct TReader {
     col.valign = VAlign(c);
     col.font = Font(c, table.font);
     col.wrap = Flag(c, "wrap", false);
+    col.dateFormat = DateFormat(c);
     col.rotate = Flag(c, "rotate", false);
     col.fit = Fit(c, col.fit);
     col.visible = Condition(c, "if");
@@ -323,6 +362,7 @@ struct TReader {
     Allow(e, {"dataset", "rowHeight", "headingHeight", "repeatHeading", "frame", "headingBold", "headingSize", "headingShade",
               "headingRule", "rowRule", "valign", "headingValign", "headingMinSize", "if"},
           true);
+    Content(e, false);
     TReportTable table;
     table.line = e->Row();
     table.dataset = Text(e, "dataset", true);
@@ -355,13 +395,14 @@ struct TReader {
     for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
       const std::string name = c->Value();
       if (name == "Row") {
-        table.rows.push_back(Row(c, table.font, true));
+        table.rows.push_back(Row(c, table.font, true, table.columns.size()));
       } else if (name == "Total") {
         if (total) Fail(c, "<Total> doppelt");
-        table.total = Row(c, table.font, false);
+        table.total = Row(c, table.font, false, table.columns.size());
         total = true;
       } else if (name == "Group") {
         Allow(c, {"field"});
+        Content(c, false);
         TReportGroup g;
         g.line = c->Row();
         g.field = Text(c, "field", true);
@@ -369,7 +410,7 @@ struct TReader {
           Expect(h, {"Header", "Footer"});
           std::optional<TReportRow>& slot = std::strcmp(h->Value(), "Header") == 0 ? g.header : g.footer;
           if (slot) Fail(h, std::string("<") + h->Value() + "> doppelt");
-          slot = Row(h, table.font, false);
+          slot = Row(h, table.font, false, table.columns.size());
         }
         table.groups.push_back(std::move(g));
       }
@@ -382,6 +423,7 @@ struct TReader {
     Allow(e, {"dataset", "labelWidth", "columnWidth", "labelHeading", "headingField", "headings", "rowHeight", "align",
               "repeatHeading", "frame", "headingBold", "if"},
           true);
+    Content(e, false);
     TReportTransposed t;
     t.line = e->Row();
     t.dataset = Text(e, "dataset", true);
@@ -407,6 +449,7 @@ struct TReader {
     for (const TiXmlElement* l = e->FirstChildElement(); l; l = l->NextSiblingElement()) {
       Expect(l, {"Line"});
       Allow(l, {"field", "label", "map", "if"});
+      Content(l, true);
       t.lines.push_back({Text(l, "field", true), Template(l, "label"), MapName(l), Condition(l, "if")});
     }
     if (t.lines.empty()) Fail(e, "<Transposed> ohne <Line>");
@@ -415,6 +458,7 @@ struct TReader {
 
   void Page(const TiXmlElement* e, TReportProject& p) const {
     Allow(e, {"format", "orientation", "margin", "marginLeft", "marginTop", "marginRight", "marginBottom"});
+    Content(e, true);
     const std::string format = e->Attribute("format") ? e->Attribute("format") : "A4";
     struct Size { const char* name; double w, h; };
     static const Size sizes[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}};
@@ -438,6 +482,7 @@ struct TReader {
 
   TReportMap Map(const TiXmlElement* e) const {
     Allow(e, {"name", "type", "default"});
+    Content(e, false);
     TReportMap m;
     m.name = Text(e, "name", true);
     const std::string type = e->Attribute("type") ? e->Attribute("type") : "text";
@@ -450,6 +495,7 @@ struct TReader {
     for (const TiXmlElement* x = e->FirstChildElement(); x; x = x->NextSiblingElement()) {
       Expect(x, {"Entry"});
       Allow(x, {"value", "text"});
+      Content(x, true);
       TReportMapEntry entry{Text(x, "value", true), 0, Text(x, "text", true)};
       if (m.integer && !entry.value.empty() && !ParseReportInteger(entry.value, entry.number))
         Fail(x, "value=\"" + entry.value + "\" ist keine ganze Zahl (type=\"integer\")");
@@ -579,6 +625,7 @@ TReportProject LoadReportProject(const std::string& path) {
     p.maps.push_back(std::move(m));
   }
   r.Allow(root, {}, true);
+  r.Content(root, false);
   p.font = r.Font(root, p.font);
   bool page = false, header = false, footer = false;
   for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -602,6 +649,22 @@ TReportProject LoadReportProject(const std::string& path) {
     } else {
       Fail(path, e, "<" + name + "> ist hier nicht erlaubt (oder doppelt)");
     }
+  }
+  // Columns that always show must fit between the margins (those with if=
+  // are checked when the page is laid out).
+  const double room = p.pageWidth - p.marginLeft - p.marginRight;
+  for (const TReportBodyElement& element : p.body) {
+    const auto* t = std::get_if<TReportTable>(&element);
+    if (!t) continue;
+    double width = 0;
+    for (const TReportColumn& c : t->columns) {
+      const bool always = c.visible.Empty() && std::all_of(c.groups.begin(), c.groups.end(), [&](int g) {
+                            return t->headingGroups[g].visible.Empty();
+                          });
+      if (always) width += c.width;
+    }
+    if (width > room + 1e-6)
+      FailAt(path, t->line, "die Spalten sind " + FormatMm(width) + " mm breit, die Seite hat zwischen den Rändern " + FormatMm(room) + " mm");
   }
   return p;
 }

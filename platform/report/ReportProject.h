@@ -69,6 +69,7 @@ struct TReportColumn {
   std::optional<TReportVAlign> valign;
   TReportFont font;
   bool wrap = false;
+  bool dateFormat = false;  // format="date": a stored date as dd.mm.yyyy
   bool rotate = false;  // the heading reads upwards
   TReportFit fit;
   TReportCondition visible;
@@ -94,6 +95,7 @@ struct TReportCell {
   TReportAlign align = raLeft;
   std::optional<TReportVAlign> valign;
   bool wrap = false;
+  bool dateFormat = false;  // format="date": a stored date as dd.mm.yyyy
   TReportFit fit;
   int line = 0;
 };

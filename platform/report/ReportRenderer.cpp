@@ -259,6 +259,26 @@ class TLayout {
     pageHasContent_ = true;
   }
 
+  // The part of line that fits into room (whole text lines of each cell),
+  // and the rest for the next page; the first part is empty when not even
+  // one text line fits.
+  static std::pair<TLine, TLine> SplitLine(const TLine& line, double room) {
+    TLine head = line, rest = line;
+    bool any = false;
+    for (size_t i = 0; i < line.cells.size(); ++i) {
+      const TCell& c = line.cells[i];
+      const double lh = ReportLineHeight(c.font);
+      const size_t fit = std::min(c.lines.size(), static_cast<size_t>(std::max(0.0, (room - 2 * kPadY + kEps) / lh)));
+      head.cells[i].lines.assign(c.lines.begin(), c.lines.begin() + fit);
+      rest.cells[i].lines.assign(c.lines.begin() + fit, c.lines.end());
+      head.cells[i].valign = rest.cells[i].valign = rvTop;
+      any = any || fit > 0;
+    }
+    head.height = any ? room : 0;
+    rest.height = LineHeight(rest.cells, 0);
+    return {std::move(head), std::move(rest)};
+  }
+
   static double LineHeight(const std::vector<TCell>& cells, double minHeight) {
     double h = minHeight;
     for (const TCell& c : cells) h = std::max(h, c.Needed());
@@ -294,7 +314,8 @@ class TLayout {
     line.frame = t.frame;
     for (size_t k = 0; k < shown.columns.size(); ++k) {
       const TReportColumn& c = t.columns[shown.columns[k]];
-      const std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
+      std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
+      if (c.dateFormat) value = FormatReportDate(value);
       line.cells.push_back(FitCell(shown.x[k], c.width, value, c.font, c.align, c.valign.value_or(t.valign), c.wrap, c.fit));
     }
     line.height = LineHeight(line.cells, t.rowHeight);
@@ -310,7 +331,8 @@ class TLayout {
     for (const TReportCell& c : row.cells) {
       if (k >= count) break;
       const int span = c.span == 0 ? count - k : std::min(c.span, count - k);
-      const std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
+      std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
+      if (c.dateFormat) value = FormatReportDate(value);
       const TReportVAlign valign = c.valign.value_or(row.valign.value_or(t.valign));
       line.cells.push_back(FitCell(shown.x[k], shown.x[k + span] - shown.x[k], value, c.font, c.align, valign, c.wrap, c.fit));
       k += span;
@@ -501,6 +523,10 @@ class TLayout {
     if (!values_.Holds(t.visible, top, t.line)) return;
     const TShown shown = ShownColumns(t, top);
     if (shown.columns.empty()) return;
+    if (shown.Right() - left_ > width_ + kEps)
+      throw EReportProjectError("Fehler in der Projektdatei " + p_.fileName + " (Zeile " + std::to_string(t.line) +
+                                "): die gezeigten Spalten sind " + FormatMm(shown.Right() - left_) +
+                                " mm breit, die Seite hat zwischen den Rändern " + FormatMm(width_) + " mm");
     const THeading heading = BuildHeading(t, shown, top);
     const bool hasHeading = heading.height > 0;
     bool headingPlaced = false;
@@ -516,7 +542,19 @@ class TLayout {
         headingPlaced = true;
       }
       if (record >= 0) NoteRecord(record);
-      for (const TLine& l : lines) PlaceLine(l, &t);
+      for (TLine l : lines) {
+        // A line taller than what is left of a page goes on over the next pages.
+        for (bool fresh = false; l.height > bodyBottom_ - y_ + kEps; fresh = true) {
+          auto [head, rest] = SplitLine(l, bodyBottom_ - y_);
+          if (head.height <= 0 && fresh) break;  // not one text line fits on a page
+          if (head.height > 0) PlaceLine(head, &t);
+          StartPage();
+          if (record >= 0) NoteRecord(record);
+          if (hasHeading && t.repeatHeading) PlaceHeading(heading);
+          l = std::move(rest);
+        }
+        PlaceLine(l, &t);
+      }
     };
 
     const int levels = static_cast<int>(t.groups.size());

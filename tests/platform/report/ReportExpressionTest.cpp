@@ -37,6 +37,13 @@ TEST(ReportCondition, ComparesNumbersTextsAndEmptyValues) {
       {"not A = 1", {{"A", "2"}}, true},
       {"not (A = 1 or B = 1)", {{"B", "1"}}, false},
       {"Ä.Größe = 2 and  A=1", {{"Ä.Größe", "2"}, {"A", "1"}}, true},
+      {"Globals.Jahr <= 2010", {{"Globals.Jahr", "2010"}}, true},  // orders compare numbers
+      {"Globals.Jahr <= 2010", {{"Globals.Jahr", "2011"}}, false},
+      {"Globals.Jahr < 2010", {{"Globals.Jahr", "2010"}}, false},
+      {"Globals.Jahr > 2010", {{"Globals.Jahr", "2011"}}, true},
+      {"Globals.Jahr>=-1", {{"Globals.Jahr", "-1"}}, true},
+      {"Globals.Jahr <= 2010", {}, false},  // an empty value holds no order
+      {"not Globals.Jahr > 2010", {}, true},
   };
   for (const Case& c : cases) {
     const TReportCondition condition = TReportCondition::Parse(c.condition);
@@ -58,7 +65,7 @@ TEST(ReportCondition, ANumberComparedWithATextIsAnErrorNotAFalse) {
 
 TEST(ReportCondition, MalformedConditionsAreRefused) {
   for (const char* text : {"", "A =", "A 1", "= 1", "(A = 1", "A = 'x", "A = 1 B = 2", "A = 1 and", "A == 1",
-                           "A = 1.5", "A = x", "not"}) {
+                           "A = 1.5", "A = x", "not", "A < 'x'", "A <= ''", "A =< 1", "A <> 1"}) {
     EXPECT_THROW(TReportCondition::Parse(text), EReportSyntaxError) << text;
   }
 }
@@ -66,6 +73,15 @@ TEST(ReportCondition, MalformedConditionsAreRefused) {
 TEST(ReportCondition, NamesListsEveryComparedValueOnce) {
   const TReportCondition c = TReportCondition::Parse("A = 1 or (B != '' and not A = 2) or C.D = 'x'");
   EXPECT_EQ(c.Names(), (std::vector<std::string>{"A", "B", "C.D"}));
+}
+
+TEST(ReportDate, StoredDatesPrintAsDayMonthYearAndTheZeroDateEmpty) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2024-02-11", "11.02.2024"},      {"2024-02-11 08:30:00", "11.02.2024"}, {"1899-12-30", ""},
+      {"30.12.1899", ""},                {"11.02.2024", "11.02.2024"},          {"", ""},
+      {"nie gedruckt", "nie gedruckt"},  {"2024-2-11", "2024-2-11"},            {"2024-02-11x", "2024-02-11x"},
+  };
+  for (const auto& [stored, printed] : cases) EXPECT_EQ(FormatReportDate(stored), printed) << stored;
 }
 
 TEST(ReportMap, IntegerMapComparesNumbersAndRefusesTexts) {

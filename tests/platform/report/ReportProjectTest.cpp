@@ -37,6 +37,23 @@ TEST(ReportProject, FaultsAreReportedWithFileAndLine) {
       {"group without field", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group/></Table></Report>", "field="},
       {"two totals", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total/>\n<Total/></Table></Report>", "Zeile 2"},
       {"row in a heading group", "<Report><Table dataset=\"D\"><Columns><Column field=\"A\"/><Row/></Columns></Table></Report>", "<Row>"},
+      // What the reader would ignore is refused.
+      {"text inside a text", "<Report><Band>\n<Text width=\"9\">Seite</Text></Band></Report>", "Zeile 2"},
+      {"element inside a text", "<Report><Band><Text width=\"9\">\n<Text width=\"9\"/></Text></Band></Report>", "Zeile 2"},
+      {"element inside a tick", "<Report><Band><Tick width=\"4\" checked=\"A = 1\"><Cell/></Tick></Band></Report>", "<Tick>"},
+      {"element inside the page", "<Report><Page><Band/></Page></Report>", "<Page>"},
+      {"element inside a column", "<Report><Table dataset=\"D\"><Column field=\"A\"><Cell/></Column></Table></Report>", "<Column>"},
+      {"text inside a cell", "<Report><Table dataset=\"D\"><Column/><Row><Cell>x</Cell></Row></Table></Report>", "<Cell>"},
+      {"element inside an entry", "<Report><Map name=\"M\"><Entry value=\"1\" text=\"a\"><Entry/></Entry></Map></Report>", "<Entry>"},
+      {"element inside a line", "<Report><Transposed dataset=\"D\"><Line field=\"A\"><Line field=\"B\"/></Line></Transposed></Report>", "<Line>"},
+      {"text inside a group", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group field=\"A\">Summe</Group></Table></Report>", "<Group>"},
+      {"text inside a band", "<Report><Band>Kopf</Band></Report>", "<Band>"},
+      {"unclosed placeholder", "<Report><Band>\n<Text width=\"9\" text=\"Seite ${Page\"/></Band></Report>", "Zeile 2"},
+      {"unclosed heading placeholder", "<Report><Table dataset=\"D\"><Column field=\"A\" heading=\"${A\"/></Table></Report>", "${"},
+      {"total with more cells than columns", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total><Cell/>\n<Cell/></Total></Table></Report>", "Zeile 2"},
+      {"cell after span all", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Column field=\"B\"/><Row><Cell span=\"all\"/><Cell/></Row></Table></Report>", "mehr Zellen"},
+      {"span over more columns", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Row><Cell span=\"2\"/></Row></Table></Report>", "überspannt"},
+      {"columns wider than the page", "<Report><Page margin=\"15\"/>\n<Table dataset=\"D\"><Column field=\"A\" width=\"100\"/><Column field=\"B\" width=\"81\"/></Table></Report>", "Zeile 2"},
   };
   for (const Case& c : cases) {
     const std::string path = WriteTempFile(dir.path().toStdString(), "p.lst", c.text);

@@ -257,6 +257,72 @@ TEST(ReportRenderer, ValueThatIsNoNumberIsAnErrorNamingFileAndLine) {
   EXPECT_THROW(RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), data), EReportDataError);
 }
 
+// A record of more lines than a page holds goes on over the next pages,
+// never past the footer, no line lost; the heading repeats.
+TEST(ReportRenderer, RowTallerThanAPageContinuesOnTheNextPages) {
+  QTemporaryDir dir;
+  const std::string text = R"(<Report><Page margin="15"/>
+      <Footer height="8"><Text x="0" y="2" width="180" text="Fuß ${Page}"/></Footer>
+      <Table dataset="D" rowHeight="6">
+        <Column field="A" heading="Kurz" width="30"/>
+        <Column field="B" heading="Lang" width="150" wrap="1"/></Table></Report>)";
+  const TReportProject project = LoadReportProject(WriteTempFile(dir.path().toStdString(), "p.lst", text));
+  TReportData data;
+  std::string lines;
+  for (int i = 1; i <= 150; ++i) lines += "Zeile" + std::to_string(i) + "\n";
+  for (const std::string& b : {std::string("davor"), lines, std::string("danach")}) {
+    TReportValues r;
+    r.Set("D.A", "A-" + b.substr(0, 5));
+    r.Set("D.B", b);
+    data.records.push_back(r);
+  }
+  const TReportDocument doc = RenderReport(project, data);
+  ASSERT_GE(doc.pages.size(), 3u);
+  int expected = 1;
+  for (size_t p = 0; p < doc.pages.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    const TReportBox* footer = FindBox(doc.pages[p], "Fuß " + std::to_string(p + 1));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(CountText({{doc.pages[p]}}, "Lang"), 1);
+    for (const TReportBox& b : doc.pages[p].boxes) {
+      if (&b == footer) continue;
+      EXPECT_LE(b.y + b.height, footer->y + 1e-6) << b.text;
+      if (b.text.rfind("Zeile", 0) == 0) {
+        EXPECT_EQ(b.text, "Zeile" + std::to_string(expected++));
+      }
+    }
+  }
+  EXPECT_EQ(expected, 151);
+  EXPECT_EQ(CountText(doc, "davor"), 1);
+  EXPECT_EQ(CountText(doc, "danach"), 1);
+}
+
+// Columns that always show are checked on loading; those that depend on a
+// condition when the page is laid out.
+TEST(ReportRenderer, ShownColumnsWiderThanThePageAreAnErrorNamingFileAndLine) {
+  QTemporaryDir dir;
+  const std::string text = R"(<Report><Page margin="15"/>
+      <Table dataset="D">
+        <Column field="A" width="100"/>
+        <Column field="B" width="60" if="Globals.B = 1"/>
+        <Column field="C" width="60" if="Globals.C = 1"/></Table></Report>)";
+  const std::string path = WriteTempFile(dir.path().toStdString(), "p.lst", text);
+  const TReportProject project = LoadReportProject(path);
+  TReportData data;
+  TReportValues r;
+  r.Set("D.A", "a");
+  data.records.push_back(r);
+  data.variables.Set("Globals.B", "1");
+  EXPECT_EQ(RenderReport(project, data).pages.size(), 1u);
+  data.variables.Set("Globals.C", "1");
+  try {
+    RenderReport(project, data);
+    ADD_FAILURE() << "220 mm on 180 mm";
+  } catch (const EReportProjectError& e) {
+    EXPECT_NE(e.Message().find(path + " (Zeile 2)"), std::string::npos) << e.Message();
+  }
+}
+
 TEST(ReportRenderer, HiddenColumnTakesNoRoom) {
   const TReportProject project = LoadReportProject(ReportFixture("Nachweis.lst"));
   for (const char* activated : {"0", "1"}) {
