@@ -110,24 +110,41 @@ std::vector<std::vector<std::string>> DataRows(TDataSet& dataSet, const std::vec
   return rows;
 }
 
-std::string PrintedText(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables,
-                        const std::string& dir) {
-  TReportComponent LL;
+namespace {
+
+// The statistics window's component: its variables for year plus the given ones.
+void SetUpComponent(TReportComponent& LL, TDataSet& dataSet, int year, const TReportVariables& variables) {
   LL.DbAddTable(dataSet.Name(), dataSet.Name());
-  LL.OnDefineVariables = [&](TReportComponent& sender, bool, int&, bool&) {
+  LL.OnDefineVariables = [year, &variables](TReportComponent& sender, bool, int&, bool&) {
     sender.DefineVariable("Globals.VUMOVersion", "5.8.38");
     sender.DefineVariable("Globals.Kontrollnummer", "AU-4711");
     sender.DefineVariable("Globals.Jahr", std::to_string(year));
     sender.DefineVariable("Globals.KontrollnummerGAPGSP", "GAP-0815");
     for (const auto& [name, value] : variables) sender.DefineVariable(name, value);
   };
-  LL.OnDefineFields = [&](TReportComponent& sender, bool, int& percentage, bool& last) {
+  LL.OnDefineFields = [&dataSet](TReportComponent& sender, bool, int& percentage, bool& last) {
     DefineFieldsFromRecord(sender, dataSet, percentage, last);
   };
   dataSet.First();
+}
+
+}  // namespace
+
+std::string PrintedText(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables,
+                        const std::string& dir) {
+  TReportComponent LL;
+  SetUpComponent(LL, dataSet, year, variables);
   const std::string pdf = dir + "/" + project + ".pdf";
   const int result = LL.Print(std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + project,
                               {rtPdfFile, false, project, pdf, nullptr});
   if (result != REPORT_OK) throw std::runtime_error(project + ": " + LL.GetErrorText(result));
   return PdfText(pdf);
+}
+
+TReportDocument PrintedPages(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables) {
+  TReportComponent LL;
+  SetUpComponent(LL, dataSet, year, variables);
+  TReportData data;
+  if (LL.CollectData(data) != REPORT_OK) throw std::runtime_error(project + ": no data");
+  return RenderReport(LoadReportProject(std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + project), data);
 }

@@ -2,6 +2,7 @@
 // For the builders' tests: rows of the tables they read, inserted with bound
 // values (an empty TSQLParam is NULL); a dataset's records as texts; a
 // project printed from a dataset with the statistics window's variables.
+#include "ReportPage.h"
 #include "Sqlclass.h"
 #include "Treportmanager.h"
 #include "VirtualTable.h"
@@ -70,3 +71,5 @@ std::vector<std::vector<std::string>> DataRows(TDataSet& dataSet, const std::vec
 // plus the given ones); returns pdftotext's text. The print result must be 0.
 std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
                         const TReportVariables& variables, const std::string& dir);
+// The same print's pages as laid out (for where a text stands).
+TReportDocument PrintedPages(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables);

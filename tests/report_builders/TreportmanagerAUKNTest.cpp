@@ -2,13 +2,17 @@
 // judged by group and defect bits, the eleven variables.
 #include "DbTestSupport.h"
 #include "FormatSettings.h"
+#include "ReportBuilderTestSupport.h"
+#include "ReportTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
+#include "Vumoutils.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +194,36 @@ TEST_F(AUProofData, SecondFillAppendsAndOverwritesOnlyItsOwnVariables) {
   EXPECT_EQ(variables["Globals.Datum"], "03.06.2020");
   EXPECT_EQ(variables["Globals.Geraet"], "B");
   EXPECT_EQ(variables["Globals.Kennzeichen"], "");
+}
+
+// The remark is part of the record: printed whole, however long, and
+// above the line the inspector signs on.
+TEST_F(AUProofData, ALongRemarkPrintsWholeAboveTheSignature) {
+  std::string remark;
+  for (int i = 1; remark.size() < 470; ++i)  // capitals: the widest letters
+    remark += "ABGASKRÜMMER" + std::to_string(i) + (i % 4 == 0 ? "\r\n" : " ");
+  remark += "VERSCHMUTZT.";
+  ASSERT_TRUE(Fill(Add({.comment = remark})));
+  ASSERT_FALSE(variables["Globals.Bemerkungen2"].empty()) << "the builder splits it";
+
+  const std::string text = PrintedText("AUKNachweis.lst", *dataSet, 2019, variables, folder.Dir());
+  const std::string flat = ReplaceAll(remark, "\r\n", " ");
+  std::istringstream words(flat);
+  for (std::string word; words >> word;) EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+  EXPECT_EQ(text.find("…"), std::string::npos);
+
+  const TReportDocument doc = PrintedPages("AUKNachweis.lst", *dataSet, 2019, variables);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const TReportBox* signature = FindBox(doc.pages[0], "________________________________");
+  ASSERT_NE(signature, nullptr);
+  int remarkLines = 0;
+  for (const TReportBox& b : doc.pages[0].boxes) {
+    if (b.text.empty() || flat.find(b.text) == std::string::npos) continue;
+    ++remarkLines;
+    EXPECT_LE(b.y + b.height, signature->y) << b.text;
+    EXPECT_GE(b.font.size, 8);
+  }
+  EXPECT_GE(remarkLines, 4);
 }
 
 }  // namespace

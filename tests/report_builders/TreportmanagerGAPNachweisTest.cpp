@@ -5,6 +5,7 @@
 #include "DbTestSupport.h"
 #include "FormatSettings.h"
 #include "ReportBuilderTestSupport.h"
+#include "ReportTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tgap.h"
 #include "Treportdatasets.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -209,6 +211,52 @@ TEST_F(GAPCertificate, AMissingRecordFillsNothing) {
     EXPECT_EQ(filled.records, 0);
     EXPECT_EQ(filled.variables, before);
   }
+}
+
+// The three defect remarks are part of the record: each printed whole, in
+// the text's size, above the line the responsible person signs on.
+TEST_F(GAPCertificate, LongDefectRemarksPrintWholeAboveTheSignature) {
+  auto remark = [](const std::string& word) {
+    std::string text;
+    for (int i = 1; text.size() < 190; ++i) text += word + std::to_string(i) + " ";
+    return text + "ENDE.";
+  };
+  const std::string remarks[] = {remark("Sichtmangel"), remark("Funktionsstörung"), remark("Undichtigkeit")};
+  const int32_t id = AddInspection([&](TGAP& g) {
+    g.VisualCheck = g.FunctionalCheck = g.TightnessCheck = 0;
+    g.VisualCheckComment = remarks[0];
+    g.FunctionalCheckComment = remarks[1];
+    g.TightnessCheckComment = remarks[2];
+  });
+  const auto dataSet = CreateReportDataSet("VTGAPDaten");
+  TReportVariables variables;
+  ASSERT_TRUE(TReportManager(dataSet.get()).FillGAPGSPNachweis(id, variables));
+  ASSERT_EQ(variables["Globals.NachweisTyp"], "1") << "the longest certificate";
+
+  const std::string text = PrintedText("GAPGSPNachweis.lst", *dataSet, 2019, variables, folder.Dir());
+  for (const std::string& r : remarks) {
+    std::istringstream words(r);
+    for (std::string word; words >> word;) EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+  }
+  EXPECT_EQ(text.find("…"), std::string::npos);
+
+  const TReportDocument doc = PrintedPages("GAPGSPNachweis.lst", *dataSet, 2019, variables);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const TReportPage& page = doc.pages[0];
+  const TReportBox* signature = FindBox(page, "________________________________");
+  const TReportBox* result = FindBox(page, "Gesamtergebnis");
+  ASSERT_TRUE(signature && result);
+  int remarkLines = 0;
+  for (const TReportBox& b : page.boxes)
+    for (const std::string& r : remarks) {
+      // (a section number such as "11" is no remark line)
+      if (b.text.find_first_not_of("0123456789") == std::string::npos || r.find(b.text) == std::string::npos) continue;
+      ++remarkLines;
+      EXPECT_LE(b.y + b.height, result->y) << b.text << ": the remarks stand above the total result";
+      EXPECT_LE(b.y + b.height, signature->y) << b.text;
+      EXPECT_EQ(b.font.size, 10) << b.text;
+    }
+  EXPECT_GE(remarkLines, 6);
 }
 
 }  // namespace
