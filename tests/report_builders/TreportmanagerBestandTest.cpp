@@ -340,9 +340,9 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
   }
 }
 
-bool Holds(const std::string& text, std::initializer_list<const char*> words) {
+bool Holds(const std::string& text, const std::vector<std::string>& words) {
   bool all = true;
-  for (const char* word : words)
+  for (const std::string& word : words)
     if (text.find(word) == std::string::npos) {
       ADD_FAILURE() << "missing " << word;
       all = false;
@@ -371,18 +371,26 @@ TEST(StockProof, PrintsTheProofsWithTheWindowsVariables) {
                              " 29", " 100", "Seite 1 von 1"}))
         << text;
   }
-  {
+  // The group of a badge year up to 2010 holds every seal up to 2010, and says so.
+  const struct {
+    int year;
+    std::vector<std::string> shown, hidden;
+  } gathered[] = {{2009, {"Nachweissiegel bis 2010", "Bestand bis 2010: 0"}, {"Bestand 2009", "Nachweissiegel 0"}},
+                  {2011, {"Nachweissiegel bis 2010", "Nachweissiegel 2011", "Nachweissiegel 2012", "Bestand bis 2010: 0"},
+                   {"Nachweissiegel 2010", "Bestand 2010"}}};
+  for (const auto& g : gathered) {
+    SCOPED_TRACE(g.year);
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
     int s0, s1, s2, y0, y1, y2;
-    TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(2009, s0, s1, s2, y0, y1, y2);
+    TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(g.year, s0, s1, s2, y0, y1, y2);
     const std::string text = PrintedText(
-        "PlakettenbestandNachweissiegel.lst", *dataSet, 2009,
+        "PlakettenbestandNachweissiegel.lst", *dataSet, g.year,
         {{"Plakettenbestand.Bestand_Vorjahr0", "0"}, {"Plakettenbestand.Bestand_Vorjahr1", "0"},
          {"Plakettenbestand.Bestand_Vorjahr2", "0"}, {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
          {"Globals.Jahreszahl_Jahr1", std::to_string(y1)}, {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
         folder.Dir());
-    EXPECT_TRUE(Holds(text, {"Nachweissiegel 2009", "Bestand 2009: 0"})) << text;
-    EXPECT_EQ(text.find("Nachweissiegel 0"), std::string::npos) << "a group without badge year is hidden\n" << text;
+    EXPECT_TRUE(Holds(text, g.shown)) << text;
+    for (const std::string& hidden : g.hidden) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
   }
   {
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
