@@ -49,6 +49,9 @@ void SetGapActivated(F& window) {
 std::optional<TReportChoice> AskMonths(F& window) {
   TReportChoice choice;
   window.SelectMonthRange(choice.firstMonth, choice.lastMonth);
+  // The title tells the months a list covers.
+  window.ReportVariables["Variables.FirstMonth"] = Number(choice.firstMonth);
+  window.ReportVariables["Variables.LastMonth"] = Number(choice.lastMonth);
   return choice;
 }
 

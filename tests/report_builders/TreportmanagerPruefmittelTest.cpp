@@ -104,9 +104,10 @@ TEST_F(Pruefmittelliste, ProjectPrintsTheDevicesWithTheirDates) {
       << LL.GetErrorText(REPORT_OK);
   const std::string text = PdfText(pdf);
   for (const char* expected : {"Prüfmittelliste", "AB-1-23-4567-8", "Drehzahlmesser", "Abgastester", "Opazimeter",
-                               "AVL", "Bosch", "2025-02-11", "2025-08-01", "2024-07-04", "2025-07-01"})
+                               "AVL", "Bosch", "11.02.2025", "01.08.2025", "04.07.2024", "01.07.2025"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_EQ(text.find("1899"), std::string::npos) << "a date never set prints empty";
+  EXPECT_EQ(text.find("2025-"), std::string::npos) << "dates as on every other printout";
   EXPECT_LT(text.find("Drehzahlmesser"), text.find("Abgastester"));
   EXPECT_LT(text.find("Abgastester"), text.find("Opazimeter"));
 }

@@ -130,10 +130,29 @@ TEST_F(PruefuebersichtRange, PrintsPlatesDatesResultsAndInspectors) {
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, 1, 12));
 
   const std::string text = PrintedText("Pruefuebersicht.lst", *dataSet, 2019, {}, folder.Dir());
-  for (const char* expected : {"Prüfungsübersicht 2019", "AU-4711", "HH-AB 123", "B-XY 9", "14.03.2019",
+  for (const char* expected : {"AU-4711", "HH-AB 123", "B-XY 9", "14.03.2019",
                                "02.04.2019", kVIN.c_str(), "Otto mit OBD", "Diesel bis 3,5 t", "2021", "Ja", "Nein",
                                "Musterfrau, Erika", "Seite 1 von 1"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+  // The title names the months the window asked for, or only the year for all of them.
+  const struct {
+    TReportVariables months;
+    const char* title;
+  } titles[] = {{{}, "Prüfungsübersicht 2019"},
+                {{{"Variables.FirstMonth", "1"}, {"Variables.LastMonth", "12"}}, "Prüfungsübersicht 2019"},
+                {{{"Variables.FirstMonth", "3"}, {"Variables.LastMonth", "5"}}, "Prüfungsübersicht März – Mai 2019"},
+                {{{"Variables.FirstMonth", "12"}, {"Variables.LastMonth", "12"}}, "Prüfungsübersicht Dezember 2019"}};
+  for (const auto& t : titles) {
+    for (const char* project : {"Pruefuebersicht.lst", "GAPGSPPruefuebersicht.lst"}) {
+      SCOPED_TRACE(project);
+      const std::string printed = PrintedText(project, *dataSet, 2019, t.months, folder.Dir());
+      std::string title = t.title;
+      if (std::string(project) != "Pruefuebersicht.lst") title.replace(title.find(' '), 1, " GAP/GSP ");
+      EXPECT_NE(printed.find(title), std::string::npos) << title << "\n" << printed;
+      EXPECT_EQ(printed.find(" – ") != std::string::npos, std::string(t.title).find(" – ") != std::string::npos);
+    }
+  }
 }
 
 }  // namespace

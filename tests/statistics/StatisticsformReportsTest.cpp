@@ -77,7 +77,7 @@ const ButtonCase kButtons[] = {
     {"Revision", &TfrmStatistics::btnRevision, {"03.03.2018", "Fachkraft benennen", "01.04.2018"}},
     {"Schulungsplan", &TfrmStatistics::btnSchulungsplan, {"Meier", "2019"}},
     {"Personaldaten", &TfrmStatistics::btnPersonaldaten, {"Meier", "05.06.2019"}},
-    {"Pruefmittelliste", &TfrmStatistics::Button2, {"DiSmoke 4000", "AVL", "2020-01-01"}},
+    {"Pruefmittelliste", &TfrmStatistics::Button2, {"DiSmoke 4000", "AVL", "01.01.2020"}},
     {"GAPGSPRevision", &TfrmStatistics::btnGAPGSPRevision, {"09.09.2018", "Gaswarner tauschen"}, "GSP-4711"},
     {"GAPGSPZuSonderabgaenge", &TfrmStatistics::btnGAPGSPSonderAbgaengePlaketten, {"01.03.2019", "11"}, "GSP-4711"},
     {"GAPGSPBestandsnachweis", &TfrmStatistics::btnGAPGSPBestandsnachweisPlaketten, {"11", "2019"}, "GSP-4711"},
@@ -145,6 +145,8 @@ TEST_F(StatisticsReports, TestOverviewOfAMonthRangeOrTheWholeYear) {
     f.btnPruefuebersicht->click();
   });
   const std::string inMarch = PdfText(march), inYear = PdfText(year);
+  EXPECT_NE(inMarch.find("Prüfungsübersicht März 2019"), std::string::npos) << inMarch;
+  EXPECT_NE(inYear.find("Prüfungsübersicht 2019"), std::string::npos) << inYear;
   EXPECT_NE(inMarch.find("KI-AU 312"), std::string::npos);
   EXPECT_EQ(inMarch.find("KI-AU 103"), std::string::npos);
   for (const char* plate : {"KI-AU 103", "KI-AU 312", "KI-AU 1224"})
