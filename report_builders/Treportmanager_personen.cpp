@@ -113,6 +113,20 @@ bool TReportManager::FillSchulungsplan(int year) {
                           });
 }
 
+namespace {
+
+// A last training on 29 February is due again on 28 February where the
+// year has no 29 February, as in the training plan.
+std::string DueDay(const std::string& ddmmyyyy) {
+  int year = 0;
+  if (ddmmyyyy.size() == 10 && ddmmyyyy.starts_with("29.02.") && TryStrToInt(ddmmyyyy.substr(6), year) &&
+      !QDate::isLeapYear(year))
+    return "28.02." + ddmmyyyy.substr(6);
+  return ddmmyyyy;
+}
+
+}  // namespace
+
 bool TReportManager::FillPersonaldaten() {
   const std::string sql =
       kPersonColumns +
@@ -133,6 +147,6 @@ bool TReportManager::FillPersonaldaten() {
     const std::string p(prefix);
     DataSet->FieldByName(p + "_G")->SetAsString(row["NextTrainingDay"]);
     DataSet->FieldByName(p + "_E")->SetAsString(row["LastTrainingDay"]);
-    DataSet->FieldByName(p + "_V")->SetAsString(row["RequiredTrainingDay"]);
+    DataSet->FieldByName(p + "_V")->SetAsString(DueDay(row["RequiredTrainingDay"]));
   });
 }

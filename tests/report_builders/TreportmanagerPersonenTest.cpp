@@ -113,7 +113,7 @@ TEST_F(Personen, PersonnelDataDatesOfEveryInspector) {
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPersonaldaten());
   const std::vector<TInspector> expected = {
       kEmpty,
-      {"Adler, Anna", "VP, stv. AUB", {{"GSP_E", "29.02.2020"}, {"GSP_G", "01.03.2020"}, {"GSP_V", "29.02.2023"}}},
+      {"Adler, Anna", "VP, stv. AUB", {{"GSP_E", "29.02.2020"}, {"GSP_G", "01.03.2020"}, {"GSP_V", "28.02.2023"}}},  // as the plan
       {"Berg, Bernd", "Fk", {{"DieselUeber28t_E", "01.01.2017"}, {"DieselUeber28t_G", "03.01.2021"},
                             {"DieselUeber28t_V", "01.01.2020"}}},
       {"Mustermann, Max", "VP, AUB",
@@ -157,7 +157,8 @@ TEST_F(Personen, PrintsThePlanAndThePersonnelData) {
                                              folder.Dir());
     for (const char* word : {"Personaldaten", "AU-4711", "Neumann, Nora", "VP, AUB", "10.05.2019", "31.12.2021"})
       EXPECT_NE(dataText.find(word), std::string::npos) << word << "\n" << dataText;
-    EXPECT_EQ(dataText.find("29.02.2023") != std::string::npos, std::string(gap) == "1") << dataText;
+    EXPECT_EQ(dataText.find("28.02.2023") != std::string::npos, std::string(gap) == "1") << dataText;
+    EXPECT_EQ(dataText.find("29.02.2023"), std::string::npos) << "no day that is not";
   }
 }
 
