@@ -82,7 +82,7 @@ std::vector<TReportDataSetDefinition> MakeDefinitions() {
               "GSP_Mangel_Sichtpruefung", "GSP_Mangel_Funktionspruefung", "GSP_Mangel_Dichtheitspruefung",
               "GSP_Ergebnis_Bestanden", "GSP_Ergebnis_Nicht_Bestanden", "GSP_ECE", "GAP_Mangel_Keine",
               "GAP_Mangel_Sichtpruefung", "GAP_Mangel_Funktionspruefung", "GAP_Mangel_Dichtheitspruefung",
-              "GAP_Ergebnis_Bestanden", "GAP_Ergebnis_Nicht_Bestanden"},
+              "GAP_Ergebnis_Bestanden", "GAP_Ergebnis_Nicht_Bestanden", "Pruefungsdatum"},
              20)},
       {"VTKundenfahrzeuge", "TfrmCustomerCars", {Text("LetzteAU", 20), Text("Kennzeichen", 32), Text("VIN", 32)}},
       {"VTAUDaten", "TfrmAuData", {Text("Pruefpunkt", 64), Integer("Ergebnis")}},

@@ -84,15 +84,20 @@ void TReportManager::FillMaengelstatistikGAPGSP(int year) {
 
 // GASMode and GasCheck are read leniently: a value that is no number marks
 // no gas kind, or no GAP/GSP column, instead of ending the list.
+// Every test the overview lists and the statistics count stands here too:
+// the vehicle is joined directly and its extra info by a left join (inner
+// joins over the VIN view would drop a test whose vehicle has no VIN or no
+// extra info); the VIN comes from VINs.
 bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
   TDBRowList rows = SelectReportRows(FormatSqlPattern(
-      "SELECT strftime('%%m', gap.GAPDate) AS Month, \t\t\t gap.GasCheck AS GasCheck, gap.VisualCheck AS VisualCheck, "
+      "SELECT strftime('%%m', gap.GAPDate) AS Month, strftime('%%d.%%m.%%Y', gap.GAPDate) AS GAPDate, "
+      "\t\t\t gap.GasCheck AS GasCheck, gap.VisualCheck AS VisualCheck, "
       "gap.FunctionalCheck AS FunctionalCheck, gap.TightnessCheck AS TightnessCheck, \t\t\t "
       "gap.GAPResult AS GAPResult, gap.Sign AS Sign, v.KBA2 AS KBA2, v.LicensePlate AS LicensePlate, "
-      "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t INNER JOIN %s v ON v.ID = gap.VehicleID "
-      "\t\t\t INNER JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE strftime('%%Y', gap.GAPDate) = '%d' "
+      "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t LEFT JOIN %s v ON v.ID = gap.VehicleID "
+      "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE strftime('%%Y', gap.GAPDate) = '%d' "
       "\t\t\t AND gap.Deleted = 0 \t\t\t GROUP BY gap.id \t\t\t ORDER BY gap.id",
-      {"GAP", "viewVehicleVin", "VehicleExtInfo", year}));
+      {"GAP", "Vehicle", "VehicleExtInfo", year}));
   if (rows.empty()) return false;
   std::vector<std::string> vins;
   for (AnsiStringHash& row : rows) vins.push_back(FirstVIN(row["VehicleID"]));
@@ -122,6 +127,7 @@ bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
     DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
     DataSet->FieldByName("SchluesselNr2")->SetAsString(row["KBA2"]);
     DataSet->FieldByName("VIN")->SetAsString(vins[r]);
+    DataSet->FieldByName("Pruefungsdatum")->SetAsString(row["GAPDate"]);
     DataSet->Post();
   }
   return true;

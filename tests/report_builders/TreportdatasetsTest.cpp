@@ -40,6 +40,7 @@ const TFieldCase kFieldCases[] = {
     {"VTPersonaldaten", 9, "Otto_G", ftString, 20},
     {"VTPruefmittelliste", 8, "NaechsteEichung", ftString, 20},
     {"VTPruefnachweiseGAPGSP", 17, "GAP_Ergebnis_Nicht_Bestanden", ftString, 20},
+    {"VTPruefnachweiseGAPGSP", 18, "Pruefungsdatum", ftString, 20},
     {"VTKundenfahrzeuge", 2, "VIN", ftString, 32},
     {"VTGAPDaten", 3, "Wert", ftString, 256},
 };
@@ -57,7 +58,7 @@ TEST(ReportDataSets, CreatedWithTheCatalogueFieldsInOrder) {
     EXPECT_EQ(dataSet->RecordCount(), 0);
   }
   EXPECT_EQ(CreateReportDataSet("VTSchulungsplan")->FieldCount(), 21);
-  EXPECT_EQ(CreateReportDataSet("VTPruefnachweiseGAPGSP")->FieldCount(), 18);
+  EXPECT_EQ(CreateReportDataSet("VTPruefnachweiseGAPGSP")->FieldCount(), 19);
 }
 
 TEST(ReportDataSets, UnknownNameRaisesTheDatabaseError) {

@@ -166,12 +166,17 @@ TEST_F(GAP, TestRecordsMarkEachTest) {
   const std::vector<TRecordTexts> records = Records(*dataSet);
   for (const auto& [field, value] : records.at(0)) EXPECT_EQ(value, "") << "first record, " << field;
   for (std::size_t r = 1; r < records.size(); ++r)
-    found.push_back({records[r].at("Kennzeichen"), records[r].at("VIN"), records[r].at("SchluesselNr2"), Marks(records[r])});
-  EXPECT_EQ(found, (TRows{{"HH-L 1", "W-HH-L 1", "0603", "10|0000000|100010"},
-                          {"HH-C 1", "W-HH-C 1", "0603", "01|0001011|000000"},
-                          {"HH-C 1", "W-HH-C 1", "0603", "01|1000100|000000"},
-                          {"HH-N 1", "W-HH-N 1", "0603", "00|0000000|011001"},
-                          {"HH-L 1", "W-HH-L 1", "0603", "10|0000000|000000"}}));
+    found.push_back({records[r].at("Pruefungsdatum"), records[r].at("Kennzeichen"), records[r].at("VIN"),
+                     records[r].at("SchluesselNr2"), Marks(records[r])});
+  // Every test of the year, as the overview lists it: also those whose
+  // vehicle has no VIN or no extra info.
+  EXPECT_EQ(found, (TRows{{"10.01.2019", "HH-L 1", "W-HH-L 1", "0603", "10|0000000|100010"},
+                          {"11.01.2019", "HH-C 1", "W-HH-C 1", "0603", "01|0001011|000000"},
+                          {"12.01.2019", "HH-C 1", "W-HH-C 1", "0603", "01|1000100|000000"},
+                          {"13.01.2019", "HH-N 1", "W-HH-N 1", "0603", "00|0000000|011001"},
+                          {"14.01.2019", "HH-L 1", "W-HH-L 1", "0603", "10|0000000|000000"},
+                          {"15.01.2019", "HH-X 1", "", "0603", "10|0000000|100010"},
+                          {"16.01.2019", "HH-X 2", "W-HH-X 2", "0603", "00|0000000|100010"}}));
 
   dataSet->Clear();
   EXPECT_FALSE(TReportManager(dataSet.get()).FillPruefnachweiseGAPGSP(2017));
@@ -213,7 +218,7 @@ TEST_F(GAP, PrintsTheLists) {
        "Adler, Anna"},
       {"Mängelstatistik GAP/GSP 2019", "GSP", "GAP", "Art der Gasanlage", "ECE-Teileg. liegt vor", "Dichtheitsprüfung",
        "LPG", "Mär", "Summe"},
-      {"Prüfnachweise GAP/GSP 2019", "HH-L 1", "WVWZZZ1", "X", "Dichtheitsprüfung", "Gasanlage"}};
+      {"Prüfnachweise GAP/GSP 2019", "Prüfdatum", "10.03.2019", "HH-L 1", "WVWZZZ1", "X", "Dichtheitsprüfung", "Gasanlage"}};
   for (std::size_t i = 0; i < std::size(prints); ++i) {
     SCOPED_TRACE(prints[i].first);
     const std::string text = PrintedText(prints[i].first, *prints[i].second, 2019, {}, folder.Dir());
