@@ -92,7 +92,9 @@ int TReportComponent::Print(const std::string& projectFile, const TReportPrintOp
 
   switch (target) {
     case rtPreview: {
-      TfrmReportPreview preview(std::move(doc), options.title, options.parent);
+      const std::string* year = data.variables.Find("Globals.Jahr");
+      TfrmReportPreview preview(std::move(doc), options.title, options.parent,
+                                ReportPdfFileName(projectFile, year ? *year : std::string()));
       preview.OnPrinted = OnPrinted;
       ExecModal(preview);
       return REPORT_OK;

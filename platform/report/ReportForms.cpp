@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStatusBar>
+#include <QDate>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,8 +31,25 @@ namespace {
 const int kZooms[] = {50, 75, 100, 125, 150, 200};
 }
 
-TfrmReportPreview::TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner)
-    : TVumoForm(owner), doc_(std::move(doc)), title_(title) {
+namespace {
+
+// Where the last PDF went, for the next one (this run of the program).
+QString& LastPdfFolder() {
+  static QString folder = QDir::homePath();
+  return folder;
+}
+
+}  // namespace
+
+std::string ReportPdfFileName(const std::string& projectFile, const std::string& year) {
+  const QString stem = QFileInfo(QString::fromStdString(projectFile)).completeBaseName();
+  const QString when = year.empty() ? QDate::currentDate().toString("yyyy-MM-dd") : QString::fromStdString(year);
+  return ((stem.isEmpty() ? QString("Bericht") : stem) + "_" + when + ".pdf").toStdString();
+}
+
+TfrmReportPreview::TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner,
+                                     const std::string& fileName)
+    : TVumoForm(owner), doc_(std::move(doc)), title_(title), fileName_(fileName) {
   createComponents();
   ConnectHandler(btnFirst, &QPushButton::clicked, this, &TfrmReportPreview::btnFirstClick);
   ConnectHandler(btnPrior, &QPushButton::clicked, this, &TfrmReportPreview::btnPriorClick);
@@ -84,6 +104,9 @@ void TfrmReportPreview::createComponents() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(sbPage, 1);
+  sbStatus = new QStatusBar(this);
+  sbStatus->setSizeGripEnabled(false);
+  layout->addWidget(sbStatus);
 }
 
 double TfrmReportPreview::Zoom() const { return cmbZoom->currentData().toInt() / 100.0; }
@@ -131,15 +154,19 @@ void TfrmReportPreview::btnPrintClick() {
 }
 
 void TfrmReportPreview::btnSavePdfClick() {
-  QFileDialog dialog(this, "Als PDF speichern", QDir::homePath(), "PDF-Dateien (*.pdf)");
+  QFileDialog dialog(this, "Als PDF speichern", LastPdfFolder(), "PDF-Dateien (*.pdf)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("pdf");
+  if (!fileName_.empty()) dialog.selectFile(QDir(LastPdfFolder()).filePath(QString::fromStdString(fileName_)));
   if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const std::string path = dialog.selectedFiles().first().toStdString();
+  const QString chosen = dialog.selectedFiles().first();
+  const std::string path = chosen.toStdString();
   if (!WriteReportPdf(doc_, path, title_)) {
     MessageDlg("Die PDF-Datei \"" + path + "\" konnte nicht geschrieben werden.", mtError, mbOK);
     return;
   }
+  LastPdfFolder() = QFileInfo(chosen).absolutePath();
+  sbStatus->showMessage("Gespeichert: " + QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
   if (OnPrinted) OnPrinted();
 }
 

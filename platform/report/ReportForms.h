@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QStatusBar;
 class QTreeWidget;
 
 // True when the system knows at least one printer.
@@ -26,7 +27,9 @@ class TfrmReportPreview : public TVumoForm {
   Q_OBJECT
 
  public:
-  TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner = nullptr);
+  // fileName: the name "Als PDF speichern" proposes (ReportPdfFileName).
+  TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner = nullptr,
+                    const std::string& fileName = {});
 
   std::function<void()> OnPrinted;
 
@@ -55,6 +58,7 @@ class TfrmReportPreview : public TVumoForm {
   QPushButton* btnClose;
   QScrollArea* sbPage;
   QLabel* imgPage;
+  QStatusBar* sbStatus;  // where a saved PDF went
 
  protected:
   // Escape closes the preview as "Schließen" does.
@@ -64,8 +68,14 @@ class TfrmReportPreview : public TVumoForm {
   void createComponents();
   TReportDocument doc_;
   std::string title_;
+  std::string fileName_;
   int page_ = 0;
 };
+
+// The PDF name proposed for a report: the project's file name with the
+// report's year (Globals.Jahr), else with the date (yyyy-mm-dd) of today,
+// e.g. "Pruefuebersicht_2019.pdf".
+std::string ReportPdfFileName(const std::string& projectFile, const std::string& year);
 
 enum TReportTarget { rtPreview, rtPrinter, rtPdfFile };
 

@@ -4,7 +4,9 @@
 #include "platform/gui/WindowTestSupport.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFileDialog>
+#include <QStatusBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,27 +77,44 @@ TEST(ReportPrintOptions, EscapeCancelsLikeAbbrechen) {
   EXPECT_EQ(ExecModal(options), mrCancel);
 }
 
+// The picker proposes the report's name in the folder used last; the
+// status bar tells where the file went.
 TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {
   QTemporaryDir dir;
   const std::string pdf = dir.path().toStdString() + "/Vorschau.pdf";
   TDialogResponder responder;
   responder.AnswerForm([&](QDialog& d) {
     auto& picker = static_cast<QFileDialog&>(d);
+    ASSERT_FALSE(picker.selectedFiles().isEmpty());
+    EXPECT_TRUE(picker.selectedFiles().first().endsWith("/Pruefuebersicht_2019.pdf")) << picker.selectedFiles().first().toStdString();
     picker.selectFile(QString::fromStdString(pdf));
     static_cast<QDialog&>(picker).accept();
   });
-  TfrmReportPreview preview(ThreePages(), "Statistik");
+  TfrmReportPreview preview(ThreePages(), "Statistik", nullptr, "Pruefuebersicht_2019.pdf");
   int printed = 0;
   preview.OnPrinted = [&] { ++printed; };
   preview.btnSavePdf->click();
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(printed, 1);
+  EXPECT_EQ(preview.sbStatus->currentMessage().toStdString(), "Gespeichert: " + pdf);
   const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("Seite Nummer 3 – Übersicht"), std::string::npos) << text;
 
-  responder.AnswerForm(mrCancel);  // a cancelled picker saves nothing
+  std::string proposed;
+  responder.AnswerForm([&](QDialog& d) {  // a cancelled picker saves nothing
+    proposed = static_cast<QFileDialog&>(d).selectedFiles().value(0).toStdString();
+    d.reject();
+  });
   preview.btnSavePdf->click();
   EXPECT_EQ(printed, 1);
+  EXPECT_EQ(proposed, dir.path().toStdString() + "/Pruefuebersicht_2019.pdf") << "the folder used last";
+}
+
+TEST(ReportPreview, ProposedNameIsTheProjectWithTheYearOrToday) {
+  EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/Pruefuebersicht.lst", "2019"), "Pruefuebersicht_2019.pdf");
+  EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/Jahresstatistik/OttoOBD.lst", "2020"), "OttoOBD_2020.pdf");
+  EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/AUKNachweis.lst", ""),
+            "AUKNachweis_" + QDate::currentDate().toString("yyyy-MM-dd").toStdString() + ".pdf");
 }
 
 }  // namespace
