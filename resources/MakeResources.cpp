@@ -127,6 +127,19 @@ int Guide(const QString& markdownPath, const QString& pdfPath) {
     cursor.setPosition(first + length, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(mono);
   }
+  // A name or command stays on one line: a word joiner (not in the PDF's
+  // text) after each "-" and "/" keeps the line from breaking there, so
+  // "tools/install-deps" reads and copies whole.
+  for (auto range = code.rbegin(); range != code.rend(); ++range) {
+    const auto [first, length] = *range;
+    for (int pos = first + length - 2; pos >= first; --pos) {
+      const QChar c = document.characterAt(pos);
+      if (c != '-' && c != '/') continue;
+      QTextCursor cursor(&document);
+      cursor.setPosition(pos + 1);
+      cursor.insertText(QString(QChar(0x2060)), mono);
+    }
+  }
   if (!MakeParent(pdfPath)) return Fail("cannot write " + pdfPath);
   // Written beside and renamed, so a failed run leaves no half guide.
   const QString partial = pdfPath + ".part";

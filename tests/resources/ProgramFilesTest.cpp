@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -47,6 +49,7 @@ const TPicture kPictures[] = {
     {"Icons/vumo.png", 256, 256},
     {"Icons/Menu/backup.png", 16, 16},
     {"Icons/Menu/help.png", 16, 16},
+    {"Icons/Menu/help_32.png", 32, 32},
     {"Icons/Plaketten/AU_Nachweis.bmp", 64, 64},
     {"Icons/Plaketten/GAS_Nachweis.bmp", 64, 64},
     {"Icons/Plaketten/kfz_klebesiegel.bmp", 64, 64},
@@ -105,22 +108,46 @@ TEST(InstallationGuide, HasItsSections) {
   for (const char* section :
        {"VUMO 5 – Installationsanleitung", "Was VUMO ist", "Installation und Start", "tools/run", "tools/test",
         "Der Programmordner", "Die Datei registry.ini", "AwnFilesInbox", "Der Importordner der Prüfgeräte",
-        "Datensicherung und Wiederherstellung", "Der erste Start", "Protokolldateien", "Was VUMO nicht tut"})
+        "Datensicherung und Wiederherstellung", "Der erste Start", "Protokolldateien", "Was VUMO nicht tut",
+        // names and commands whole, never broken at a hyphen or slash
+        "tools/install-deps", "VUMO-Factory.db", "~/.local/share/applications", "die zehn neuesten"})
     EXPECT_NE(text.find(section), std::string::npos) << section;
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Key(const std::string& entry, const std::string& key) {
+  const size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 2;
+  return entry.substr(from, entry.find('\n', from) - from);
+}
+
 TEST(DesktopEntry, StartsTheProgramWithItsIcon) {
-  std::ifstream in(Built("vumo.desktop"));
-  ASSERT_TRUE(in);
-  std::stringstream entry;
-  entry << in.rdbuf();
-  EXPECT_NE(entry.str().find("Exec=\"" + Built("vumo") + "\"\n"), std::string::npos) << entry.str();
-  const std::string iconKey = "\nIcon=";
-  const size_t at = entry.str().find(iconKey);
-  ASSERT_NE(at, std::string::npos);
-  const std::string icon = entry.str().substr(at + iconKey.size(), entry.str().find('\n', at + 1) - at - iconKey.size());
-  EXPECT_EQ(icon, Built("Icons/vumo.png"));
-  EXPECT_FALSE(QImage(QString::fromStdString(icon)).isNull());
+  const std::string entry = ReadAll(Built("vumo.desktop"));
+  ASSERT_FALSE(entry.empty());
+  EXPECT_EQ(Key(entry, "Exec"), "\"" + Built("vumo") + "\"");
+  EXPECT_EQ(Key(entry, "Icon"), Built("Icons/vumo.png"));
+  EXPECT_FALSE(QImage(QString::fromStdString(Key(entry, "Icon"))).isNull());
+}
+
+// tools/run writes the entry again with the folder it starts from: a moved
+// program folder gets an entry that names where it now is.
+TEST(DesktopEntry, IsWrittenForTheFolderItNowStandsIn) {
+  const fs::path moved = fs::temp_directory_path() / ("vumo moved & co " + std::to_string(getpid()));
+  fs::create_directories(moved);
+  const std::string command = std::string(VUMO_SOURCE_DIR) + "/tools/desktop-entry '" + moved.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string entry = ReadAll((moved / "vumo.desktop").string());
+  EXPECT_EQ(Key(entry, "Exec"), "\"" + (moved / "vumo").string() + "\"");
+  EXPECT_EQ(Key(entry, "Path"), moved.string());
+  EXPECT_EQ(Key(entry, "Icon"), (moved / "Icons" / "vumo.png").string());
+  fs::remove_all(moved);
 }
 
 }  // namespace
