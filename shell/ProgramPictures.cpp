@@ -20,7 +20,12 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// 16 px and, for a scaled display, 32 px: the icon picks the size it needs.
 QIcon MenuPicture(const std::string& name) {
-  const QString path = IconPath("Menu\\" + name + ".png");
-  return QFileInfo(path).isFile() ? QIcon(path) : QIcon();
+  QIcon icon;
+  for (const std::string& file : {name + ".png", name + "_32.png"}) {
+    const QString path = IconPath("Menu\\" + file);
+    if (QFileInfo(path).isFile()) icon.addFile(path);
+  }
+  return icon;
 }

@@ -69,8 +69,11 @@ TEST_F(ProgramPictures, MainWindowShowsItsBackgroundIconAndMenuPictures) {
   EXPECT_EQ(frm.imgBackground->property("pictureFile").toString().toStdString(),
             folder.Dir() + "/Icons/Background.jpg");
   for (int size : {16, 22, 32, 48}) EXPECT_TRUE(ShowsAPicture(frm.windowIcon().pixmap(size, size))) << size;
-  for (QAction* item : {frm.miDatensicherung, frm.miAU, frm.miPersonaldaten, frm.miHilfe, frm.miInfo})
+  for (QAction* item : {frm.miDatensicherung, frm.miAU, frm.miPersonaldaten, frm.miHilfe, frm.miInfo}) {
     EXPECT_TRUE(ShowsAPicture(item->icon().pixmap(16, 16))) << item->text().toStdString();
+    // A display scaled to 200 % gets a picture drawn at that size, not a blown-up one.
+    EXPECT_EQ(item->icon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)})) << item->text().toStdString();
+  }
 }
 
 TEST_F(ProgramPictures, AboutBoxShowsTheLogo) {
