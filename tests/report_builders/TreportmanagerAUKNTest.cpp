@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -196,13 +197,18 @@ TEST_F(AUProofData, SecondFillAppendsAndOverwritesOnlyItsOwnVariables) {
   EXPECT_EQ(variables["Globals.Kennzeichen"], "");
 }
 
+size_t Characters(const std::string& utf8) {
+  return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
 // The remark is part of the record: printed whole, however long, and
 // above the line the inspector signs on.
 TEST_F(AUProofData, ALongRemarkPrintsWholeAboveTheSignature) {
   std::string remark;
-  for (int i = 1; remark.size() < 470; ++i)  // capitals: the widest letters
+  for (int i = 1; Characters(remark) < 468; ++i)  // capitals: the widest letters
     remark += "ABGASKRÜMMER" + std::to_string(i) + (i % 4 == 0 ? "\r\n" : " ");
   remark += "VERSCHMUTZT.";
+  ASSERT_GE(Characters(remark), 480u);
   ASSERT_TRUE(Fill(Add({.comment = remark})));
   ASSERT_FALSE(variables["Globals.Bemerkungen2"].empty()) << "the builder splits it";
 

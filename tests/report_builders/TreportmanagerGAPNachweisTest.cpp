@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -216,12 +217,16 @@ TEST_F(GAPCertificate, AMissingRecordFillsNothing) {
 // The three defect remarks are part of the record: each printed whole, in
 // the text's size, above the line the responsible person signs on.
 TEST_F(GAPCertificate, LongDefectRemarksPrintWholeAboveTheSignature) {
-  auto remark = [](const std::string& word) {
+  const auto characters = [](const std::string& utf8) {
+    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  auto remark = [&](const std::string& word) {
     std::string text;
-    for (int i = 1; text.size() < 190; ++i) text += word + std::to_string(i) + " ";
+    for (int i = 1; characters(text) < 195; ++i) text += word + std::to_string(i) + " ";
     return text + "ENDE.";
   };
   const std::string remarks[] = {remark("Sichtmangel"), remark("Funktionsstörung"), remark("Undichtigkeit")};
+  for (const std::string& r : remarks) ASSERT_GE(characters(r), 200);
   const int32_t id = AddInspection([&](TGAP& g) {
     g.VisualCheck = g.FunctionalCheck = g.TightnessCheck = 0;
     g.VisualCheckComment = remarks[0];
