@@ -11,6 +11,7 @@
 #include "Tgluebadge.h"
 #include "Tvumoconfiguration.h"
 #include "Vumofunctions.h"
+#include "Vumoutils.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -279,7 +280,9 @@ void TfrmNewAUDataForm::BuildAU() {
   SetTestPointBits(au);
   au.AUDate = QDateToDate(dtpAUDate->date());
   au.InspectorID = cbPerson->currentData().toInt();
-  au.Comment = memComment->toPlainText().toStdString();
+  // Stored comments (imports, older data) end their lines with CR LF; the
+  // memo gives bare LF, so an unchanged comment is stored as it was.
+  au.Comment = ReplaceAll(memComment->Text(), "\n", "\r\n");
   au.Guideline = cbGuideline->currentData().toInt();
   if (rbDontPassed->isChecked()) au.AUResult = 0;
   if (rbPassed->isChecked()) au.AUResult = 1;

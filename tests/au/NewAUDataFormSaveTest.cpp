@@ -503,6 +503,27 @@ TEST_F(AUEntrySave, AnEditStoresWhatWasEnteredAndKeepsWhatTheDialogDoesNotShow) 
   EXPECT_EQ(Count("AUs"), 1);
 }
 
+TEST_F(AUEntrySave, TheCommentKeepsItsCrLfLineEnds) {
+  const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000,
+                            .comment = "Kat erneuert\r\nSonde getauscht"});
+  LengthenVINs();
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   EXPECT_EQ(f.memComment->toPlainText(), "Kat erneuert\nSonde getauscht");
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Row("SELECT Comment FROM AUs WHERE ID = ?", {id}).at("Comment"), "Kat erneuert\r\nSonde getauscht")
+      << "an unchanged save leaves the comment as it was";
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   f.memComment->setPlainText("Zeile 1\nZeile 2\n");
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Row("SELECT Comment FROM AUs WHERE ID = ?", {id}).at("Comment"), "Zeile 1\r\nZeile 2\r\n");
+}
+
 TEST_F(AUEntrySave, AFailedStoreTellsKeepsTheDialogOpenAndTheNextOKStoresOnlyItsOwnEntry) {
   // A failing write stands for a full or locked database.
   const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000});
