@@ -572,8 +572,12 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
     bool motorcycle;
     Strings boxes;
     bool missing;
+    bool unreadable = false;  // the free-seal query fails
   } cases[] = {
       {"none free", 0, true, nullptr, false, {kNoGlueSeal}, true},
+      {"seals unreadable", 1, true, nullptr, false,
+       {"Die freien KFZ-Klebesiegel konnten nicht gelesen werden. Die AU wird als ohne Klebesiegel vermerkt."}, true,
+       true},
       {"seal picked", 1, true,
        [](QDialog& form) {
          auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
@@ -591,6 +595,7 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
     for (int i = 0; i < c.freeSeals; ++i) ReceiveSeal(100 + i);
     AUEntryOpeners().SelectGlueBadge = {};
     if (c.installed) InstallGluePicker();
+    if (c.unreadable) ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadge RENAME TO GlueBadgeGone"));
     EXPECT_EQ(Open(0,
                    [&](TfrmNewAUDataForm& f) {
                      FillCar(f);
@@ -600,6 +605,7 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
                    }),
               mrOk)
         << c.name;
+    if (c.unreadable) ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadgeGone RENAME TO GlueBadge"));
     EXPECT_EQ(BoxTexts(), c.boxes) << c.name;
     const AnsiStringHash au = LastAU();
     EXPECT_EQ((StrToInt(au.at("IncompleteMask")) & 0x400) != 0, c.missing) << c.name;
