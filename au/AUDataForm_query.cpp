@@ -135,7 +135,7 @@ void TfrmAuData::LoadList() {
   TotalCount = 0;
   if (toolkit.Select("SELECT COUNT(*) as Anzahl FROM (SELECT A.ID " + grouped + ")", rows, params))
     TotalCount = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
-  LastPageIndex = TotalCount > 0 ? (TotalCount - 1) / PageSize : 0;
+  FitPageToCount(TotalCount, PageSize, PageNumber, PageOffset, LastPageIndex);
 
   SqlText = std::string(kPageHead) + grouped + " " + OrderBy + " limit " + std::to_string(PageOffset) + ", " +
             std::to_string(PageSize);

@@ -280,6 +280,13 @@ void TfrmAUVehicleSelectForm::LoadVehicleList() {
   TSQLParams params;
   const std::string list = std::string(GasSystemLayout() ? kGasSelect : kCarSelect) + ListSource(params);
 
+  // The count sees exactly the vehicles the pages show.
+  TDBRowList count;
+  Total = 0;
+  if (Toolkit.Select("select count(*) as Anzahl from (" + list + ")", count, params))
+    Total = StrToIntDef(Trim(count[0]["Anzahl"]), 0);
+  FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
+
   TDBRowList rows;
   if (!Toolkit.Select(list + OrderClause + " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize), rows,
                       params)) {
@@ -291,12 +298,6 @@ void TfrmAUVehicleSelectForm::LoadVehicleList() {
   CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);
   RowsOnPage = int32_t(rows.size());
 
-  // The count sees exactly the vehicles the pages show.
-  TDBRowList count;
-  Total = 0;
-  if (Toolkit.Select("select count(*) as Anzahl from (" + list + ")", count, params))
-    Total = StrToIntDef(Trim(count[0]["Anzahl"]), 0);
-  LastPageIndex = Total > 0 ? (Total - 1) / PageSize : 0;
   lblSite->setText(QString("Seite: %1 von %2").arg(Page).arg(LastPageIndex + 1));
   SpeedButton2->setVisible(Page != 1);
   SpeedButton1->setVisible(LastPageIndex != 0 && Page != LastPageIndex + 1);

@@ -72,6 +72,9 @@ void TfrmNewAUDataForm::ShowBadgeValidity(bool show) {
 }
 
 void TfrmNewAUDataForm::ShowValidityYears(bool show) {
+  // The years stand where month and year of the badge are: shown together,
+  // their captions would print over each other.
+  if (show) ShowBadgeValidity(false);
   pnlAuTimeLf5->setVisible(show);
   if (show && cbVehicleGroup->currentIndex() >= 0)
     edtAuTimeLf5->setText(QString::number(DueIntervalYears(SelectedGroupID())));

@@ -11,6 +11,7 @@
 #include "Tgluebadge.h"
 #include "Tvumoconfiguration.h"
 #include "Vumofunctions.h"
+#include "Vumoutils.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -21,6 +22,8 @@ constexpr char kNoRegistration[] = "keine Zulassung";
 constexpr char kInsertFailed[] = "Eintragen der AU fehlgeschlagen.";
 constexpr char kUpdateFailed[] = "Die Aktualisierung der AU Daten schlug fehl.";
 constexpr char kNoGlueSeal[] = "Es sind keine KFZ-Klebesiegel verfügbar.";
+constexpr char kGlueSealsUnreadable[] =
+    "Die freien KFZ-Klebesiegel konnten nicht gelesen werden. Die AU wird als ohne Klebesiegel vermerkt.";
 constexpr char kNotCreated[] = "Formular konnte nicht erstellt werden.";
 
 bool GlueSealForEveryAU() { return StrToIntDef(GetConfigValue("EnableGlueBadge"), 0) & 2; }
@@ -279,7 +282,9 @@ void TfrmNewAUDataForm::BuildAU() {
   SetTestPointBits(au);
   au.AUDate = QDateToDate(dtpAUDate->date());
   au.InspectorID = cbPerson->currentData().toInt();
-  au.Comment = memComment->toPlainText().toStdString();
+  // Stored comments (imports, older data) end their lines with CR LF; the
+  // memo gives bare LF, so an unchanged comment is stored as it was.
+  au.Comment = ReplaceAll(memComment->Text(), "\n", "\r\n");
   au.Guideline = cbGuideline->currentData().toInt();
   if (rbDontPassed->isChecked()) au.AUResult = 0;
   if (rbPassed->isChecked()) au.AUResult = 1;
@@ -297,7 +302,11 @@ bool TfrmNewAUDataForm::BookGlueSeal(int32_t auId, TDateTime date, bool& pickerF
   bool queryOk = true;
   const TDBRowList free = TBIToolkit().GetFreeGlueBadges(true, &queryOk);
   if (free.empty()) {
-    if (queryOk) MessageDlg(kNoGlueSeal, mtInformation, mbOK);
+    // A failed query is no empty stock: the user hears why no picker came.
+    if (queryOk)
+      MessageDlg(kNoGlueSeal, mtInformation, mbOK);
+    else
+      MessageDlg(kGlueSealsUnreadable, mtError, mbOK);
     return false;
   }
   const auto& select = AUEntryOpeners().SelectGlueBadge;

@@ -135,13 +135,14 @@ std::size_t LayOut(ReportPrinter& printer, TBenchFigures& layout, TBenchFigures*
   std::size_t pages = 0;
   printer.SetShowStep([&](const std::string& merged, const std::string& title, QWidget*) {
     TReportDocument doc;
-    if (!LoadPrintFile(merged, doc)) return;
+    if (!LoadPrintFile(merged, doc)) return false;
     NumberJobPages(doc);
     pages = doc.pages.size();
-    if (!pdf) return;
+    if (!pdf) return true;
     const auto start = std::chrono::steady_clock::now();
     WriteReportPdf(doc, Folder().dir + "/job.pdf", title);
     pdf->Add(start);
+    return true;
   });
   const auto start = std::chrono::steady_clock::now();
   printer.Print(nullptr);

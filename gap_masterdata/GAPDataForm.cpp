@@ -263,7 +263,7 @@ void TfrmGAPData::LoadGAPList() {
   TotalCount = 0;
   if (Toolkit.Select("SELECT COUNT(*) as Anzahl FROM (SELECT G.ID " + source + ")", rows, params))
     TotalCount = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
-  LastPageIndex = TotalCount > 0 ? (TotalCount - 1) / PageSize : 0;
+  FitPageToCount(TotalCount, PageSize, PageNumber, PageOffset, LastPageIndex);
 
   SqlText = std::string(kSelect) + source + OrderBy + " limit " + std::to_string(PageOffset) + ", " +
             std::to_string(PageSize);

@@ -277,6 +277,8 @@ void TfrmNewGAPDataForm::connectHandlers() {
 // --- opening ----------------------------------------------------------------------
 
 void TfrmNewGAPDataForm::FormShow() {
+  // It stands over the main window, not over the list that opened it.
+  CentreOverMainWindow(*this);
   const QDate today = DateToQDate(Date());
   dtpInitialregistration->setDate(today);
   dtpExaminationDate->setDate(today);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <optional>
@@ -136,6 +137,10 @@ void TfrmExportInnung::createComponents() {
   cbAU->setChecked(true);
   cbAU->setVisible(false);
   cbGAP = NewCheckBox(Panel1, "cbGAP", "GAP/GSP", 18, 26, 64, 16);
+  // The designed width cuts the caption in our font ("GAP/GSI"); the label
+  // beside it moves on as far as the wider box needs.
+  cbGAP->resize(std::max(cbGAP->width(), cbGAP->sizeHint().width()), cbGAP->height());
+  Label1->move(std::max(Label1->x(), cbGAP->geometry().right() + 5), Label1->y());
   cbGAP->setVisible(false);
   setTabOrder(edtExportJahr, btnOk);
   setTabOrder(btnOk, btnAbbrechen);

@@ -19,12 +19,10 @@ void TGAP::ToFields() {
   SetIntField("Code", Code);
   SetIntField("PropulsionID", PropulsionID);
   SetIntField("MoreChanges", MoreChanges);
-  // Stored files carry the text "NULL" for a record never printed; it reads
-  // back as the zero date.
-  if (static_cast<int64_t>(LastPrintDate) == 0)
-    SetField("LastPrintDate", "NULL");
-  else
-    SetDateField("LastPrintDate", LastPrintDate);
+  // Never printed is no date: the column is not written, so a new record
+  // keeps its NULL default and a save keeps what the row holds (NULL, or the
+  // text "NULL" of older files, which reads back as the zero date).
+  if (static_cast<int64_t>(LastPrintDate) != 0) SetDateField("LastPrintDate", LastPrintDate);
   SetIntField("Deleted", Deleted);
   SetField("VehicleManufacturerText", VehicleManufacturerText);
   SetField("VehicleTypeText", VehicleTypeText);
@@ -39,6 +37,7 @@ bool TGAP::InsertRecord() {
 bool TGAP::UpdateRecord() {
   ClearFields();
   ToFields();
+  if (Sign.empty() && signLoadedEmpty_) Fields.erase("Sign");
   return Update();
 }
 
@@ -70,6 +69,7 @@ bool TGAP::Load() {
   GAPResult = gapResult;
   PlateAssigned = plateAssigned;
   Sign = FieldText("Sign");
+  signLoadedEmpty_ = Sign.empty();
   Code = code;
   PropulsionID = propulsionId;
   MoreChanges = moreChanges;

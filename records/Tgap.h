@@ -42,4 +42,9 @@ class TGAP : public TVUMODBObject {
   int32_t Deleted = 0;
   std::string VehicleManufacturerText;
   std::string VehicleTypeText;
+
+ private:
+  // The loaded row had no sign (NULL or empty): a save that leaves it empty
+  // leaves the column as it is.
+  bool signLoadedEmpty_ = false;
 };

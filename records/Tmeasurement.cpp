@@ -28,18 +28,27 @@ bool TMeasurement::InsertRecord() {
 
 bool TMeasurement::Load() {
   if (!LoadByID()) return false;
-  const auto real = [this](const char* column) { return StrToFloat(FieldText(column)); };
-  IdleRPM = FieldInt("IdleRPM");
+  // Older AUs left values out (empty text or NULL): those read as 0, what
+  // else is no number still raises.
+  const auto real = [this](const char* column) {
+    const std::string text = FieldText(column);
+    return text.empty() ? 0.0 : StrToFloat(text);
+  };
+  const auto whole = [this](const char* column) {
+    const std::string text = FieldText(column);
+    return text.empty() ? 0 : StrToInt(text);
+  };
+  IdleRPM = whole("IdleRPM");
   IgnitionTiming = static_cast<float>(real("IgnitionTiming"));
   CloseAngle = static_cast<float>(real("CloseAngle"));
   IdleCOEmission = real("IdleCOEmission");
-  IncIdleRPM = FieldInt("IncIdleRPM");
+  IncIdleRPM = whole("IncIdleRPM");
   IncIdleLambda = real("IncIdleLambda");
   IncIdleCO = real("IncIdleCO");
-  ClosedLoop = FieldInt("ClosedLoop");
-  CheckReady = FieldInt("CheckReady");
-  ErrorMemory = FieldInt("ErrorMemory");
-  Regulation = FieldInt("Regulation");
+  ClosedLoop = whole("ClosedLoop");
+  CheckReady = whole("CheckReady");
+  ErrorMemory = whole("ErrorMemory");
+  Regulation = whole("Regulation");
   Opacity = real("Opacity");
   AccTime = real("AccTime");
   return true;

@@ -39,7 +39,8 @@ size_t CharacterOffset(const std::string& text, size_t count) {
 // "." or "?" within 90 characters (at 90 when there is none), the second
 // takes the rest unchanged.
 std::pair<std::string, std::string> RemarkLines(const std::string& comment) {
-  const std::string text = ReplaceAll(comment, "\r\n", " ");
+  // A line end counts once, CR LF or a bare LF.
+  const std::string text = ReplaceAll(ReplaceAll(comment, "\r\n", " "), "\n", " ");
   const size_t limit = CharacterOffset(text, kRemarkLine);
   if (limit == text.size()) return {text, {}};
   size_t cut = text.find_last_of(" !-.?", limit - 1);

@@ -1,9 +1,12 @@
 #include "Reportprinter.h"
 
+#include "AppPaths.h"
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "ReportJob.h"
 #include "ReportResult.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +41,7 @@ ReportPrinter::ReportPrinter(const QVStringA&) {
     folderError_ = e.Message();
   }
   show_ = [](const std::string& file, const std::string& title, QWidget* parent) {
-    ShowPrintFile(file, title, parent);
+    return ShowPrintFile(file, title, parent);
   };
 }
 
@@ -50,6 +53,11 @@ bool ReportPrinter::AddReport(const std::string& projectFile, const std::string&
                               QVSharedPtr<AbstractReportTable> table, const VariableMap& variables,
                               bool skipIfEmpty) {
   if (projectFile.empty() || !table.Get() || !IsPlainFileName(exportFileName)) return false;
+  // One print file per part: a second part of the same name, or one named
+  // like the merged file, would replace a part's pages.
+  if (exportFileName + ".LL" == kFinalPrintFile) return false;
+  for (const ReportData& part : parts)
+    if (part.exportFileName == exportFileName) return false;
   if (skipIfEmpty && table->RowCount() == 0) return false;
   parts.push_back({projectFile, exportFileName, std::move(table), variables});
   return true;
@@ -113,11 +121,13 @@ int ReportPrinter::Print(QWidget* parent) {
   // A failing part must not hide behind a later one that printed: the first
   // failure is the result, and the other parts are still printed and shown.
   int result = REPORT_OK;
+  std::vector<const ReportData*> printed;
   for (const ReportData& part : parts) {
     DefineVariables(job, "Variables", part.variables);
     DeclareFields(job, *part.table);
     int status = job.PrintStart(part.projectFile, printFolder->FileFor(part.exportFileName));
     if (status == REPORT_OK) status = PrintTable(job, *part.table);
+    if (status == REPORT_OK) printed.push_back(&part);
     if (status != REPORT_OK && result == REPORT_OK) {
       result = status;
       errorText_ = job.GetErrorText(status);
@@ -125,16 +135,37 @@ int ReportPrinter::Print(QWidget* parent) {
     wait.StepIt();
   }
 
-  const std::string merged = MergePreviewFiles();
+  const TMergeResult merged = MergePreviewFiles();
   wait.Hide();
-  if (!merged.empty()) {
-    show_(merged, PrintTitle, parent);
-    DeleteFile(merged);
+  bool shown = false;
+  if (!merged.file.empty()) {
+    shown = show_(merged.file, PrintTitle, parent);
+    DeleteFile(merged.file);
+  }
+
+  // A printed part that is not in what the user saw is no success.
+  std::string missing;
+  if (!printed.empty() && !shown) {
+    missing = "Der Ausdruck konnte nicht angezeigt werden: die zusammengefügte Druckdatei \"" +
+              JoinPath(printFolder->Path(), kFinalPrintFile) + "\" ließ sich nicht schreiben oder lesen.";
+  } else {
+    for (const ReportData* part : printed)
+      if (std::find(merged.unread.begin(), merged.unread.end(), printFolder->FileFor(part->exportFileName)) !=
+          merged.unread.end())
+        missing += (missing.empty() ? "" : "\n") + std::string("Der Teil \"") + part->exportFileName + "\" (" +
+                   part->projectFile + ") fehlt im Ausdruck: seine Druckdatei ließ sich nicht lesen.";
+  }
+  if (missing.empty() && merged.merged < static_cast<int>(printed.size()))
+    missing = "Im Ausdruck fehlen " + std::to_string(printed.size() - merged.merged) + " der " +
+              std::to_string(printed.size()) + " gedruckten Teile.";
+  if (!missing.empty()) {
+    if (result == REPORT_OK) result = REPORT_OUTPUT_ERROR;
+    errorText_ += (errorText_.empty() ? "" : "\n") + missing;
   }
   return result;
 }
 
-std::string ReportPrinter::MergePreviewFiles() {
+TMergeResult ReportPrinter::MergePreviewFiles() {
   const Wait wait;
   wait.SetText(MergingText);
   return MergePrintFiles(*printFolder, [&](int done, int count) {

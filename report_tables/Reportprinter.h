@@ -21,6 +21,7 @@
 class QWidget;
 class TPrintFolder;
 class TReportJob;
+struct TMergeResult;
 
 // The program's wait dialog as the printer drives it; the program entry
 // installs it, and without it nothing is shown.
@@ -65,8 +66,9 @@ class ReportPrinter {
   };
   using A_Vector = std::vector<ReportData>;
 
-  // Shows the merged document until the user closes it.
-  using ShowStep = std::function<void(const std::string& mergedFile, const std::string& title, QWidget* parent)>;
+  // Shows the merged document until the user closes it; false when it
+  // could not be shown.
+  using ShowStep = std::function<bool(const std::string& mergedFile, const std::string& title, QWidget* parent)>;
 
   // The print folder is always a private one of this printer, made here and
   // removed with it; the argument is kept for the callers and not used.
@@ -77,8 +79,8 @@ class ReportPrinter {
 
   void SetGlobal(const QVStringA& name, const QVStringA& value);
   // False, adding nothing, for an empty project file, for an export name
-  // that is no plain file name, and for a table without rows when
-  // skipIfEmpty is set.
+  // that is no plain file name, that an earlier part has or that the merged
+  // file has, and for a table without rows when skipIfEmpty is set.
   bool AddReport(const std::string& projectFile, const std::string& exportFileName,
                  QVSharedPtr<AbstractReportTable> table, const VariableMap& variables, bool skipIfEmpty);
   bool HasData() const;
@@ -88,9 +90,10 @@ class ReportPrinter {
   // One designer per part, in part order; always 0.
   int Design(QWidget* parent);
   // Prints every part, merges, shows and deletes the result. 0 when every
-  // part printed; otherwise the code of the first part that failed (the
-  // others are still printed and shown), or -1 when there is no print
-  // folder. ErrorText tells why.
+  // part printed and was shown; otherwise the code of the first part that
+  // failed (the others are still printed and shown), REPORT_OUTPUT_ERROR
+  // when a printed part is missing from what was shown or nothing could be
+  // shown, or -1 when there is no print folder. ErrorText tells why.
   int Print(QWidget* parent);
   const std::string& ErrorText() const { return errorText_; }
 
@@ -102,7 +105,7 @@ class ReportPrinter {
   void DeclareFields(TReportJob& job, const AbstractReportTable& table) const;
   void DefineRowFields(TReportJob& job, std::uint32_t row, const AbstractReportTable& table) const;
   int PrintTable(TReportJob& job, const AbstractReportTable& table) const;
-  std::string MergePreviewFiles();
+  TMergeResult MergePreviewFiles();
 
   std::unique_ptr<TPrintFolder> printFolder;
   std::string folderError_;  // why there is no print folder

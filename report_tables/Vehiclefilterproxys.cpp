@@ -12,6 +12,7 @@ namespace {
 // repeat an AU (a second badge row would count it twice).
 const char* const StatisticsQuery =
     " SELECT strftime('%m', aus.AUDate) as Month, v.LicensePlate as LicensePlate,"
+    " aus.ID as auId, strftime('%d.%m.%Y', aus.AUDate) as auDate,"
     " (SELECT vin FROM VINs WHERE id_vehicle = aus.VehicleID ORDER BY id LIMIT 1) as vin,"
     " CAST(strftime('%s', v.InitialRegistration) AS INT) as dateInitialReg,"
     " v.EmissionCode as esn, v.VehicleGroupID as vehicleGroup,"
@@ -80,15 +81,26 @@ bool VehicleList::Load(std::int32_t year, std::int32_t month) {
 }
 
 QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) {
+  // A value that is no number names its AU, so the user can find and mend
+  // the one record that stops every statistic.
+  const auto whole = [&row](const char* column) {
+    try {
+      return StrToInt(row[column]);
+    } catch (const EConvertError& e) {
+      throw EConvertError("Die AU " + std::string(row["auId"]) + " vom " + std::string(row["auDate"]) +
+                          " mit dem Kennzeichen \"" + std::string(row["LicensePlate"]) +
+                          "\" hat einen ungültigen Wert (" + column + "): " + e.Message());
+    }
+  };
   // A date the 32 bits cannot hold (the zero date 1899-12-30 among them)
   // reads as no date, as an empty one does.
   const std::int32_t dateInitialReg = StrToIntDef(row["dateInitialReg"], 0);
-  const std::int32_t vehicleGroup = StrToInt(row["vehicleGroup"]);
-  const std::int32_t month = StrToInt(row["Month"]);
-  const auto maengel = static_cast<std::uint32_t>(StrToInt(row["maengel"]));
-  const std::int32_t auPassed = StrToInt(row["auPassed"]);
-  bool ersatzverfahren = StrToInt(row["ersatzverfahren"]) != 0;
-  const std::int32_t plateAssigned = StrToInt(row["plateAssigned"]);
+  const std::int32_t vehicleGroup = whole("vehicleGroup");
+  const std::int32_t month = whole("Month");
+  const auto maengel = static_cast<std::uint32_t>(whole("maengel"));
+  const std::int32_t auPassed = whole("auPassed");
+  bool ersatzverfahren = whole("ersatzverfahren") != 0;
+  const std::int32_t plateAssigned = whole("plateAssigned");
   if (!ersatzverfahren && IsGroupWithoutOBD(vehicleGroup) && (maengel & DefectLampVisualCheck))
     ersatzverfahren = true;
   return QVSharedPtr<Vehicle>(new Vehicle(row["LicensePlate"], row["vin"],

@@ -49,31 +49,37 @@ void CollectBackup(const TSettings& settings, TDateTime today, std::vector<TNoti
         kNotifyBackup);
 }
 
-// False when the stock could not be read: no line rather than a wrong figure.
-bool Stock(const TBadgesBase& badge, int32_t& stock) {
-  stock = 0;
-  return TBIToolkit().GetCurrentInventory(badge, stock);
+// A stock that cannot be read counts as 0: the reminder then still shows,
+// and the user looks at the stock rather than trusting a missing line.
+int32_t Stock(const TBadgesBase& badge) {
+  int32_t stock = 0;
+  if (!TBIToolkit().GetCurrentInventory(badge, stock)) stock = 0;
+  return stock;
 }
 
 void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
-  int32_t stock = 0;
-  if (settings.Number("EnableGlueBadge") > 0 && settings.On("WarnGlueBadgeInventory") && Stock(TGlueBadge(), stock) &&
-      settings.Number("WarnGlueBadgeInventoryValue") >= stock)
-    Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " KFZ-Klebesiegel.", kNotifyGlueBadges);
+  if (settings.Number("EnableGlueBadge") > 0 && settings.On("WarnGlueBadgeInventory")) {
+    const int32_t stock = Stock(TGlueBadge());
+    if (settings.Number("WarnGlueBadgeInventoryValue") >= stock)
+      Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " KFZ-Klebesiegel.", kNotifyGlueBadges);
+  }
 
   if (settings.On("WarnAUBadgeInventory")) {
     TAUBadge badge;
     badge.BadgeYear = YearOf(today);
-    if (Stock(badge, stock) && settings.Number("WarnAUBadgeInventoryValue") >= stock)
+    const int32_t stock = Stock(badge);
+    if (settings.Number("WarnAUBadgeInventoryValue") >= stock)
       Add(lines,
           "Sie besitzen nur noch " + std::to_string(stock) + " AU-Nachweissiegel für das Jahr " +
               std::to_string(badge.BadgeYear) + ".",
           kNotifyAUBadges);
   }
 
-  if (settings.On("WarnGAPBadgeInventory") && settings.On("GAPActivated") && Stock(TGAPBadge(), stock) &&
-      settings.Number("WarnGAPBadgeInventoryValue") >= stock)
-    Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " GAP- / GSP-Nachweissiegel.", kNotifyGAPBadges);
+  if (settings.On("WarnGAPBadgeInventory") && settings.On("GAPActivated")) {
+    const int32_t stock = Stock(TGAPBadge());
+    if (settings.Number("WarnGAPBadgeInventoryValue") >= stock)
+      Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " GAP- / GSP-Nachweissiegel.", kNotifyGAPBadges);
+  }
 
   if (settings.On("WarnParticleBadgeInventory")) {
     struct TColour {
@@ -85,7 +91,8 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
     TParticleBadge badge;
     for (const TColour& colour : kColours) {
       badge.Color = colour.color;
-      if (Stock(badge, stock) && threshold >= stock)
+      const int32_t stock = Stock(badge);
+      if (threshold >= stock)
         Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " " + colour.word + " Feinstaubplaketten.",
             kNotifyParticleBadges, colour.color - pcRed);
     }

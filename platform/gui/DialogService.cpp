@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -179,10 +181,33 @@ bool SelectFile(const TFileDialogInfo& info, std::string& path) {
   return true;
 }
 
+namespace {
+
+// The desktop opener (xdg-open) reports success as soon as it has started,
+// also where no program is set for the file's kind, and then shows nothing.
+// xdg-mime tells whether one is set; where it cannot be asked, the opener's
+// own answer stands.
+bool NoProgramFor(const QString& file) {
+  const QString kind = QMimeDatabase().mimeTypeForFile(file).name();
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), kind});
+  if (!query.waitForStarted(2000)) return false;
+  if (!query.waitForFinished(5000)) {
+    query.kill();
+    query.waitForFinished(1000);
+    return false;
+  }
+  return query.exitStatus() == QProcess::NormalExit && query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
 bool ShellOpen(std::string_view path) {
   if (g_responder) return g_responder->AnswerShellOpen(path);
   if (!QCoreApplication::instance()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path)));
+  const QString file = ToQt(path);
+  if (NoProgramFor(file)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 void ProcessMessages() {

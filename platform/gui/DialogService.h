@@ -95,7 +95,7 @@ bool SelectDirectory(std::string_view title, std::string& path);
 bool SelectFile(const TFileDialogInfo& info, std::string& path);
 
 // Opens a file with the desktop's program for it (the help PDF). False when
-// the desktop refused.
+// the desktop refused or has no program set for the file's kind.
 bool ShellOpen(std::string_view path);
 
 // Lets pending window events run once (long work on the main thread).

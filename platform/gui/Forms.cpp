@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -108,6 +109,16 @@ void TVumoForm::done(int modalResult) {
   closing_ = true;
   QDialog::done(modalResult);
   closing_ = false;
+}
+
+void CentreOverMainWindow(QWidget& window) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget == &window || !widget->isVisible() || !qobject_cast<QMainWindow*>(widget)) continue;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(widget->frameGeometry().center());
+    window.move(frame.topLeft());
+    return;
+  }
 }
 
 void TVumoForm::showEvent(QShowEvent* event) {

@@ -84,6 +84,10 @@ void ConnectExit(QWidget* control, std::function<void()> handler);
 // released in control, auto-repeats left out.
 void ConnectKeyUp(QWidget* control, std::function<void(uint16_t key)> handler);
 
+// Moves window so that it stands centred over the program's main window
+// (the shown main window of the application); without one it stays put.
+void CentreOverMainWindow(QWidget& window);
+
 // Base of the program's windows. Modal results are the mr* values: the close
 // box gives mrCancel. Escape does nothing by itself and Enter only presses
 // the default button (or the focused one); everything else is the window's

@@ -82,14 +82,18 @@ std::string TPrintFolder::FileFor(const std::string& exportName) const {
   return JoinPath(path_, exportName + ".LL");
 }
 
-std::string MergePrintFiles(const TPrintFolder& folder, const std::function<void(int done, int count)>& progress) {
+TMergeResult MergePrintFiles(const TPrintFolder& folder, const std::function<void(int done, int count)>& progress) {
   const std::string final = JoinPath(folder.Path(), kFinalPrintFile);
+  TMergeResult result;
   // Every part is read once and the merged file written once, so a long
   // job does not copy its growing file again for each part.
   TReportDocument merged;
   std::vector<std::string> parts;
   if (FileExists(final)) {
-    if (!LoadPrintFile(final, merged)) return final;
+    if (!LoadPrintFile(final, merged)) {
+      result.unread.push_back(final);
+      return result;
+    }
     parts.push_back(final);
   }
   std::vector<std::string> files;
@@ -103,15 +107,19 @@ std::string MergePrintFiles(const TPrintFolder& folder, const std::function<void
       merged.pages.insert(merged.pages.end(), std::make_move_iterator(doc.pages.begin()),
                           std::make_move_iterator(doc.pages.end()));
       parts.push_back(files[done]);
+    } else {
+      result.unread.push_back(files[done]);
     }
     if (progress) progress(done + 1, count);
   }
-  if (parts.empty()) return {};
+  if (parts.empty()) return result;
   NumberJobPages(merged);
-  if (!SavePrintFile(merged, final)) return FileExists(final) ? final : std::string();
+  if (!SavePrintFile(merged, final)) return result;  // the parts stay for another try
   for (const std::string& part : parts)
     if (part != final) DeleteFile(part);
-  return final;
+  result.file = final;
+  result.merged = static_cast<int>(parts.size());
+  return result;
 }
 
 bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent, std::function<void()> onPrinted) {

@@ -12,7 +12,7 @@
 //       for each row: job.DefineField(…cell…) per column; job.PrintFields();
 //       result = job.PrintEnd();
 //     }
-//   std::string final = MergePrintFiles(folder);   // "Final.LL", name order
+//   std::string final = MergePrintFiles(folder).file;   // "Final.LL", name order
 //   ShowPrintFile(final, title, parent);  DeleteFile(final);
 //
 // Variables and fields are never cleared between parts: a later part also
@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -79,13 +80,21 @@ class TPrintFolder {
 // Name of the merged print file in the print folder.
 inline constexpr const char* kFinalPrintFile = "Final.LL";
 
+// What a merge did: the merged file ("" when none was written), how many
+// print files it holds and the paths of those that could not be read.
+struct TMergeResult {
+  std::string file;
+  int merged = 0;
+  std::vector<std::string> unread;
+};
+
 // Merges the folder's print files in name order into "Final.LL" there (each
 // merged part is deleted once that file is written), numbers the pages of the
-// whole document (${JobPage} of ${JobPages}) and returns its path; "" when
-// there was none. A file that cannot be read stays unmerged. progress hears
-// (0, count) once the files are listed, then (n, count) after each of them.
-std::string MergePrintFiles(const TPrintFolder& folder,
-                            const std::function<void(int done, int count)>& progress = {});
+// whole document (${JobPage} of ${JobPages}). A file that cannot be read
+// stays unmerged and is named in the result. progress hears (0, count) once
+// the files are listed, then (n, count) after each of them.
+TMergeResult MergePrintFiles(const TPrintFolder& folder,
+                             const std::function<void(int done, int count)>& progress = {});
 
 // Shows a print file in the preview until the user closes it; false when it
 // cannot be read (nothing is shown then).

@@ -83,7 +83,11 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
       painter.rotate(-90);
       line = QRectF(0, 0, rect.height(), rect.width());
     }
-    painter.setClipRect(line.adjusted(0, 0, 0, 0.5 * k));
+    // The clip keeps a long text out of its neighbour along the line; across
+    // it, accents above capitals ("Ü") and the glyphs of a rotated heading
+    // may reach past the box at screen resolutions, so they are not cut.
+    const double across = std::max(line.height(), 1.0);
+    painter.setClipRect(line.adjusted(0, -across, 0, across + 0.5 * k));
     painter.drawText(line, int(h | Qt::AlignTop) | Qt::TextSingleLine, QString::fromStdString(b.text));
     painter.restore();
   }

@@ -503,6 +503,27 @@ TEST_F(AUEntrySave, AnEditStoresWhatWasEnteredAndKeepsWhatTheDialogDoesNotShow) 
   EXPECT_EQ(Count("AUs"), 1);
 }
 
+TEST_F(AUEntrySave, TheCommentKeepsItsCrLfLineEnds) {
+  const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000,
+                            .comment = "Kat erneuert\r\nSonde getauscht"});
+  LengthenVINs();
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   EXPECT_EQ(f.memComment->toPlainText(), "Kat erneuert\nSonde getauscht");
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Row("SELECT Comment FROM AUs WHERE ID = ?", {id}).at("Comment"), "Kat erneuert\r\nSonde getauscht")
+      << "an unchanged save leaves the comment as it was";
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   f.memComment->setPlainText("Zeile 1\nZeile 2\n");
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(Row("SELECT Comment FROM AUs WHERE ID = ?", {id}).at("Comment"), "Zeile 1\r\nZeile 2\r\n");
+}
+
 TEST_F(AUEntrySave, AFailedStoreTellsKeepsTheDialogOpenAndTheNextOKStoresOnlyItsOwnEntry) {
   // A failing write stands for a full or locked database.
   const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000});
@@ -551,8 +572,12 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
     bool motorcycle;
     Strings boxes;
     bool missing;
+    bool unreadable = false;  // the free-seal query fails
   } cases[] = {
       {"none free", 0, true, nullptr, false, {kNoGlueSeal}, true},
+      {"seals unreadable", 1, true, nullptr, false,
+       {"Die freien KFZ-Klebesiegel konnten nicht gelesen werden. Die AU wird als ohne Klebesiegel vermerkt."}, true,
+       true},
       {"seal picked", 1, true,
        [](QDialog& form) {
          auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
@@ -570,6 +595,7 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
     for (int i = 0; i < c.freeSeals; ++i) ReceiveSeal(100 + i);
     AUEntryOpeners().SelectGlueBadge = {};
     if (c.installed) InstallGluePicker();
+    if (c.unreadable) ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadge RENAME TO GlueBadgeGone"));
     EXPECT_EQ(Open(0,
                    [&](TfrmNewAUDataForm& f) {
                      FillCar(f);
@@ -579,6 +605,7 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
                    }),
               mrOk)
         << c.name;
+    if (c.unreadable) ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadgeGone RENAME TO GlueBadge"));
     EXPECT_EQ(BoxTexts(), c.boxes) << c.name;
     const AnsiStringHash au = LastAU();
     EXPECT_EQ((StrToInt(au.at("IncompleteMask")) & 0x400) != 0, c.missing) << c.name;

@@ -3,6 +3,8 @@
 #include "AuEntryTestSupport.h"
 #include "TFrmMultiFin.h"
 
+#include <initializer_list>
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -514,6 +516,17 @@ TEST_F(AUEntry, Guideline5GivesTheValidityInYears) {
     EXPECT_FALSE(Shown(f.pnlAuTimeLf5));
     Click(f.rbPassed);
     EXPECT_TRUE(Shown(f.pnlAuTimeLf5));
+  });
+  // Guideline 5.01 chosen in a new entry: the years take the place of month
+  // and year, which are not left showing underneath.
+  Open(0, [&](TfrmNewAUDataForm& f) {
+    EXPECT_TRUE(Shown(f.edtBadgeMonth));
+    f.cbGuideline->setCurrentIndex(2);
+    Click(f.rbDontPassed);
+    Click(f.rbPassed);
+    EXPECT_TRUE(Shown(f.pnlAuTimeLf5));
+    for (QWidget* replaced : std::initializer_list<QWidget*>{f.edtBadgeMonth, f.UpDown1, f.cbBadgeYear, f.lblPlateUntil})
+      EXPECT_FALSE(Shown(replaced)) << replaced->objectName().toStdString();
   });
 }
 

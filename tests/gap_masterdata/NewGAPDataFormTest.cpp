@@ -10,6 +10,7 @@
 #include "VehicleSeedSupport.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTest>
 
 #include <functional>
@@ -112,6 +113,23 @@ TEST_F(NewGAPData, ANewInspectionOpensWithItsPresetsAndTheGapInspectors) {
   });
 }
 
+TEST_F(NewGAPData, TheEntryStandsCentredOverTheMainWindowNotOverTheListThatOpensIt) {
+  QMainWindow main;
+  main.setGeometry(100, 100, 1000, 800);
+  main.show();
+  QDialog list;
+  list.setGeometry(700, 500, 300, 200);
+  list.show();
+  QPoint centre;
+  responder.AnswerForm([&](QDialog& form) {
+    centre = form.frameGeometry().center();
+    form.reject();
+  });
+  OpenNewGAPData(&list, 0);
+  EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 2)
+      << centre.x() << "," << centre.y();
+}
+
 TEST_F(NewGAPData, WithoutGapInspectorsOnlyCancelIsLeft) {
   Exec("DELETE FROM PersonsRelAUCheckPermissions WHERE AUPermID > 3");
   for (bool escape : {false, true}) {
@@ -185,13 +203,14 @@ TEST_F(NewGAPData, SeveralMakersAskForAChoiceOneIsTakenAndAChangedKeyEmptiesTheT
   });
 }
 
-TEST_F(NewGAPData, AnOpenedInspectionKeepsItsStoredMakerAndTypeWithoutPrompt) {
+TEST_F(NewGAPData, AnOpenedInspectionKeepsItsStoredMakerTypeAndNullPrintDateAndSignWithoutPrompt) {
   const int32_t vehicle = AddVehicle({.plate = "HH-OP 1", .kba2 = "0600", .kba3 = "ABC", .gasMode = "0", .kba1 = "0100", .vin = "WOPEL000001"});
   Exec("UPDATE VehicleExtInfo SET VehicleManufacturerID = 2, VehicleTypeID = 13");
   const int32_t gap = AddGAP(vehicle, [](TGAP& g) {
     g.VehicleManufacturerText = "OPEL";
     g.VehicleTypeText = "Zafira Tourer";
   });
+  Exec("UPDATE GAP SET LastPrintDate = NULL, Sign = NULL");
   Show(gap, [&](TfrmNewGAPDataForm& f) {
     EXPECT_EQ(f.edtLicensePlate->text(), "HH-OP 1");
     EXPECT_EQ(f.edtVin->text(), "WOPEL000001");
@@ -205,6 +224,8 @@ TEST_F(NewGAPData, AnOpenedInspectionKeepsItsStoredMakerAndTypeWithoutPrompt) {
   });
   EXPECT_EQ(Rows("SELECT VehicleManufacturerText, VehicleTypeText FROM GAP").at(0),
             (AnsiStringHash{{"VehicleManufacturerText", "OPEL"}, {"VehicleTypeText", "Zafira Tourer"}}));
+  EXPECT_EQ(Rows("SELECT typeof(LastPrintDate) AS p, typeof(Sign) AS s FROM GAP").at(0),
+            (AnsiStringHash{{"p", "null"}, {"s", "null"}}));
 }
 
 TEST_F(NewGAPData, AStoredSignIsSplitAtItsMarker) {

@@ -92,6 +92,10 @@ TEST_P(ExportInnungGapSwitch, OffersBothPartsOnlyForTheNumberOne) {
     EXPECT_EQ(!f.cbGAP->isHidden(), shown);
     EXPECT_TRUE(f.cbAU->isChecked());
     EXPECT_EQ(f.cbGAP->isChecked(), shown);
+    // The whole caption fits, and nothing lies over it.
+    EXPECT_GE(f.cbGAP->width(), f.cbGAP->sizeHint().width());
+    EXPECT_FALSE(f.cbGAP->geometry().intersects(f.Label1->geometry()));
+    EXPECT_LT(f.Label1->geometry().right(), f.edtExportJahr->x());
   });
 }
 

@@ -15,6 +15,12 @@ class TGAPTest : public ::testing::Test {
     if (!db.Select("SELECT " + column + " FROM GAP WHERE ID = ?", rows, {id})) return "<none>";
     return rows[0][column];
   }
+  // The storage class of a column: "null", "text" …
+  std::string Type(int32_t id, const std::string& column) {
+    TDBRowList rows;
+    if (!db.Select("SELECT typeof(" + column + ") AS t FROM GAP WHERE ID = ?", rows, {id})) return "<none>";
+    return rows[0]["t"];
+  }
 
   static TGAP Sample() {
     TGAP gap;
@@ -84,20 +90,41 @@ TEST_F(TGAPTest, RoundTripOfAllColumns) {
   EXPECT_EQ(Column(stored.ID, "Sign"), "");
 }
 
-TEST_F(TGAPTest, NeverPrintedStoresTheTextNull) {
+TEST_F(TGAPTest, NeverPrintedIsStoredAsNullAndAnUnchangedSaveKeepsNullAndOlderTexts) {
   TGAP gap = Sample();
   gap.LastPrintDate = 0;
+  gap.Sign = "";
   ASSERT_TRUE(gap.InsertRecord());
-  EXPECT_EQ(Column(gap.ID, "LastPrintDate"), "NULL");
-  TDBRowList rows;
-  ASSERT_TRUE(db.Select("SELECT typeof(LastPrintDate) AS t FROM GAP WHERE ID = ?", rows, {gap.ID}));
-  EXPECT_EQ(rows[0]["t"], "text");
+  EXPECT_EQ(Type(gap.ID, "LastPrintDate"), "null");
 
-  TGAP loaded;
-  loaded.ID = gap.ID;
-  loaded.LastPrintDate = 44000;
-  ASSERT_TRUE(loaded.Load());
-  EXPECT_EQ(loaded.LastPrintDate, 0);
+  // Older files hold the text "NULL"; a row may have no sign at all.
+  const struct {
+    const char* printDate;  // SQL literal
+    const char* sign;
+    const char* printType;  // typeof after the save
+    const char* signType;
+  } cases[] = {{"NULL", "NULL", "null", "null"}, {"'NULL'", "''", "text", "text"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printDate);
+    ASSERT_TRUE(db.Exec(std::string("UPDATE GAP SET LastPrintDate = ") + c.printDate + ", Sign = " + c.sign +
+                            " WHERE ID = ?",
+                        {gap.ID}));
+    TGAP loaded;
+    loaded.ID = gap.ID;
+    loaded.LastPrintDate = 44000;
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_EQ(loaded.LastPrintDate, 0);
+    EXPECT_EQ(loaded.Sign, "");
+    loaded.Code = 1;
+    ASSERT_TRUE(loaded.UpdateRecord());
+    EXPECT_EQ(Column(gap.ID, "Code"), "1");
+    EXPECT_EQ(Type(gap.ID, "LastPrintDate"), c.printType);
+    EXPECT_EQ(Type(gap.ID, "Sign"), c.signType);
+    // A sign entered is written.
+    loaded.Sign = "E1";
+    ASSERT_TRUE(loaded.UpdateRecord());
+    EXPECT_EQ(Column(gap.ID, "Sign"), "E1");
+  }
 }
 
 TEST_F(TGAPTest, DeleteIsSoftAndTouchesOnlyDeleted) {

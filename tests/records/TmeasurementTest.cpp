@@ -98,20 +98,40 @@ TEST_F(TMeasurementTest, ReadUnderTheOtherSeparatorRaises) {
   EXPECT_THROW(r.Load(), EConvertError);
 }
 
-TEST_F(TMeasurementTest, LoadWithoutRowAndEmptyColumn) {
+TEST_F(TMeasurementTest, LoadWithoutRowFails) {
   TMeasurement r;
   r.IdleRPM = 5;
   r.ID = 4711;
   EXPECT_FALSE(r.Load());
   EXPECT_EQ(r.IdleRPM, 5);
+}
 
-  TMeasurement m;
-  m.IdleRPM = 900;
-  ASSERT_TRUE(m.InsertRecord());
-  ASSERT_TRUE(db.Exec("UPDATE Measurements SET Opacity = '' WHERE ID = ?", {m.ID}));
-  r.ID = m.ID;
-  EXPECT_THROW(r.Load(), EConvertError);
-  EXPECT_EQ(r.IdleRPM, 900);  // read before the failing column
+TEST_F(TMeasurementTest, AnEmptyOrNullValueReadsAsZeroAndOtherTextRaises) {
+  const struct {
+    const char* value;  // SQL literal
+    bool raises;
+  } cases[] = {{"''", false}, {"NULL", false}, {"'abc'", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TMeasurement m;
+    m.IdleRPM = 900;
+    m.Opacity = 0.5;
+    m.ErrorMemory = 3;
+    ASSERT_TRUE(m.InsertRecord());
+    ASSERT_TRUE(db.Exec(std::string("UPDATE Measurements SET Opacity = ") + c.value + ", ErrorMemory = " + c.value +
+                            " WHERE ID = ?",
+                        {m.ID}));
+    TMeasurement r;
+    r.ID = m.ID;
+    if (c.raises) {
+      EXPECT_THROW(r.Load(), EConvertError);
+      continue;
+    }
+    ASSERT_TRUE(r.Load());
+    EXPECT_EQ(r.IdleRPM, 900);
+    EXPECT_EQ(r.Opacity, 0.0);
+    EXPECT_EQ(r.ErrorMemory, 0);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,8 +76,9 @@ class ReportPrinterTest : public ::testing::Test {
       shownTitle = title;
       shownParent = parent;
       shown.emplace();
-      ASSERT_TRUE(LoadPrintFile(file, *shown));
+      EXPECT_TRUE(LoadPrintFile(file, *shown));
       NumberJobPages(*shown);
+      return true;
     });
   }
 
@@ -137,6 +139,7 @@ struct AddCase {
   bool skipIfEmpty;
   bool added;
   bool hasData;
+  std::string earlier = "";  // export name of a part added before, "" none
 };
 
 const AddCase kAddCases[] = {
@@ -147,6 +150,9 @@ const AddCase kAddCases[] = {
     {"NoTableIsLeftOut", "Teil.lst", "A_Teil", -1, false, false, false},
     {"ExportNameWithAFolderIsRefused", "Teil.lst", "../A_Teil", 2, false, false, false},
     {"ExportNameWithASlashIsRefused", "Teil.lst", "sub/A_Teil", 2, false, false, false},
+    {"ExportNameOfAnEarlierPartIsRefused", "Teil.lst", "A_Teil", 2, false, false, true, "A_Teil"},
+    {"AnotherExportNameIsAdded", "Teil.lst", "B_Teil", 2, false, true, true, "A_Teil"},
+    {"ExportNameOfTheMergedFileIsRefused", "Teil.lst", "Final", 2, false, false, false},
 };
 
 class ReportPrinterAddTest : public ::testing::TestWithParam<AddCase> {};
@@ -156,8 +162,10 @@ TEST_P(ReportPrinterAddTest, AddsOrLeavesOut) {
   ReportPrinter printer;
   const std::string project = c.project.empty() ? "" : ReportFixture(c.project);
   const auto table = c.rows < 0 ? QVSharedPtr<AbstractReportTable>() : Table("Teil", c.rows);
+  const size_t before = c.earlier.empty() ? 0 : 1;
+  if (before) ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), c.earlier, Table("Vorher", 1), {}, false));
   EXPECT_EQ(printer.AddReport(project, c.exportName, table, {}, c.skipIfEmpty), c.added);
-  EXPECT_EQ(printer.Parts().size(), c.added ? 1u : 0u);
+  EXPECT_EQ(printer.Parts().size(), before + (c.added ? 1u : 0u));
   EXPECT_EQ(printer.HasData(), c.hasData);
 }
 
@@ -268,6 +276,42 @@ TEST_F(ReportPrinterTest, APartThatFailsIsReportedWhileTheOthersAreShown) {
   // The failed part still steps, and only two files are merged.
   EXPECT_EQ(waitLog, (Strings{"text " + kPrinting, "range 0 4 1", "step", "step", "step", "step",
                               "text " + kMerging, "range 0 2 1", "step", "step", "hide"}));
+}
+
+TEST_F(ReportPrinterTest, APrintedPartMissingFromTheMergeIsAnOutputErrorThatNamesIt) {
+  // The print folder is made below TMPDIR; the part's file is spoilt
+  // between printing and merging, as a full disk would leave it.
+  QTemporaryDir temp;
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  setenv("TMPDIR", temp.path().toStdString().c_str(), 1);
+  std::optional<ReportPrinter> printer;
+  printer.emplace();
+  if (old)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  Catch(*printer);
+  ReportPrinterWait().SetText = [&](const std::string& text) {
+    if (text != kMerging) return;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path().toStdString()))
+      std::ofstream(entry.path() / "B_Zweiter.LL", std::ios::trunc) << "<VumoPrint";
+  };
+  for (const char* name : {"A_Erster", "B_Zweiter", "C_Dritter"})
+    ASSERT_TRUE(printer->AddReport(ReportFixture("Teil.lst"), name, Table(name, 1), {}, false));
+  EXPECT_EQ(printer->Print(nullptr), REPORT_OUTPUT_ERROR);
+  EXPECT_NE(printer->ErrorText().find("Der Teil \"B_Zweiter\""), std::string::npos) << printer->ErrorText();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->pages.size(), 2u);
+}
+
+TEST_F(ReportPrinterTest, AMergedDocumentThatCannotBeShownIsAnOutputError) {
+  ReportPrinter printer;
+  printer.SetShowStep([](const std::string&, const std::string&, QWidget*) { return false; });
+  ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "A_Erster", Table("Erster", 1), {}, false));
+  EXPECT_EQ(printer.Print(nullptr), REPORT_OUTPUT_ERROR);
+  EXPECT_NE(printer.ErrorText().find("Der Ausdruck konnte nicht angezeigt werden"), std::string::npos)
+      << printer.ErrorText();
 }
 
 TEST_F(ReportPrinterTest, WithoutAPrintFolderNothingPrintsAndTheReasonIsGiven) {

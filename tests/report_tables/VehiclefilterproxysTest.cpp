@@ -132,10 +132,18 @@ TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
   }
 }
 
-TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadKeepingTheVehiclesBefore) {
+TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadNamingItsAUAndKeepingTheVehiclesBefore) {
   ASSERT_TRUE(TDBToolkit().Exec("UPDATE Vehicle SET VehicleGroupID = NULL WHERE ID = 2"));
   VehicleList list;
-  EXPECT_THROW(list.Load(2018, 3), EConvertError);
+  std::string reason;
+  try {
+    list.Load(2018, 3);
+  } catch (const EConvertError& e) {
+    reason = e.Message();
+  }
+  EXPECT_EQ(reason.rfind("Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert", 0), 0u)
+      << reason;
+  EXPECT_NE(reason.find("keine gültige ganze Zahl"), std::string::npos) << reason;
   EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1"}));
   EXPECT_TRUE(VehicleList(2018, 7).size() == 2);  // the connection works on
 }

@@ -102,6 +102,12 @@ const TCollectCase kCases[] = {
     {"AUStockOneAboveTheThreshold",
      [] { Set("WarnAUBadgeInventory", "1"), Set("WarnAUBadgeInventoryValue", "4"), BookAUBadges(5, 2025); },
      {}},
+    {"AStockThatCannotBeReadRemindsWithZero",
+     [] {
+       Set("WarnAUBadgeInventory", "1"), Set("WarnAUBadgeInventoryValue", "5"), BookAUBadges(10, 2025);
+       Exec("ALTER TABLE AUBadge RENAME TO AUBadgeGone");
+     },
+     {{"Sie besitzen nur noch 0 AU-Nachweissiegel für das Jahr 2025.", {kNotifyAUBadges, 0}}}},
     {"GlueThresholdZeroWithoutSeals",
      [] { Set("EnableGlueBadge", "2"), Set("WarnGlueBadgeInventory", "1"), Set("WarnGlueBadgeInventoryValue", "0"); },
      {{"Sie besitzen nur noch 0 KFZ-Klebesiegel.", {kNotifyGlueBadges, 0}}}},

@@ -10,11 +10,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -250,6 +254,29 @@ TEST(DialogService, ShellOpenThroughResponder) {
   EXPECT_FALSE(ShellOpen("/opt/vumo/fehlt.pdf"));
   ASSERT_EQ(responder.OpenedDocuments().size(), 2u);
   EXPECT_EQ(responder.OpenedDocuments()[0], "/opt/vumo/VUMO Installationsanleitung.pdf");
+}
+
+// A desktop where no program is set for PDF files: xdg-open would start and
+// report success, and show nothing; ShellOpen says false and starts nothing.
+TEST(DialogService, RealShellOpenWithoutAProgramForTheKindIsRefused) {
+  QTemporaryDir bin;
+  const std::string dir = bin.path().toStdString();
+  const auto script = [&](const char* name, const std::string& body) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  };
+  script("xdg-mime", "exit 0");  // no default program
+  script("xdg-open", "touch '" + dir + "/opened'");
+  const char* oldPath = std::getenv("PATH");
+  const std::string keptPath = oldPath ? oldPath : "";
+  setenv("PATH", (dir + ":" + keptPath).c_str(), 1);
+  const std::string guide = dir + "/VUMO Installationsanleitung.pdf";
+  std::ofstream(guide) << "%PDF-1.4\n";
+  const bool opened = ShellOpen(guide);
+  setenv("PATH", keptPath.c_str(), 1);
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/opened"));
 }
 
 // An exception leaving a handler becomes an error box with its message; the

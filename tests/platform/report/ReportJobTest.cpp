@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -43,8 +44,11 @@ TEST(ReportJob, PartsMergeInNameOrderWhateverOrderTheyWereWritten) {
     ASSERT_EQ(PrintPart(job, folder, "A_Erster", "Erster", 3), REPORT_OK);
     ASSERT_EQ(PrintPart(job, folder, "B_Zweiter", "Zweiter", 1), REPORT_OK);
 
-    const std::string final = MergePrintFiles(folder);
+    const TMergeResult merge = MergePrintFiles(folder);
+    const std::string final = merge.file;
     ASSERT_EQ(final, JoinPath(folder.Path(), "Final.LL"));
+    EXPECT_EQ(merge.merged, 3);
+    EXPECT_TRUE(merge.unread.empty());
     // Only the merged file is left.
     const std::vector<TFindEntry> left = FindFiles(folder.Path(), "*");
     ASSERT_EQ(left.size(), 1u);
@@ -65,9 +69,28 @@ TEST(ReportJob, PartsMergeInNameOrderWhateverOrderTheyWereWritten) {
     EXPECT_TRUE(ShowPrintFile(final, "VUMO Druck"));
     EXPECT_EQ(shownPages, 3);
     EXPECT_TRUE(DeleteFile(final));
-    EXPECT_TRUE(MergePrintFiles(folder).empty());  // nothing left to merge
+    EXPECT_TRUE(MergePrintFiles(folder).file.empty());  // nothing left to merge
   }
   EXPECT_FALSE(std::filesystem::exists(folderPath));  // the folder goes with its printer
+}
+
+TEST(ReportJob, APrintFileThatCannotBeReadIsNamedAndLeftOutOfTheMerge) {
+  TPrintFolder folder;
+  TReportJob job;
+  ASSERT_EQ(PrintPart(job, folder, "A_Erster", "Erster", 1), REPORT_OK);
+  const std::string broken = folder.FileFor("B_Kaputt");
+  {
+    std::ofstream out(broken);
+    out << "<VumoPrint";
+  }
+  ASSERT_EQ(PrintPart(job, folder, "C_Dritter", "Dritter", 1), REPORT_OK);
+  const TMergeResult merge = MergePrintFiles(folder);
+  EXPECT_EQ(merge.merged, 2);
+  EXPECT_EQ(merge.unread, std::vector<std::string>{broken});
+  EXPECT_TRUE(FileExists(broken));
+  TReportDocument doc;
+  ASSERT_TRUE(LoadPrintFile(merge.file, doc));
+  EXPECT_EQ(doc.pages.size(), 2u);
 }
 
 TEST(ReportJob, PageNumbersCountTheWholeMergedDocumentOrThePart) {
@@ -86,7 +109,7 @@ TEST(ReportJob, PageNumbersCountTheWholeMergedDocumentOrThePart) {
   EXPECT_EQ(CountText(part, "Seite 2 von 3"), 0);
 
   TReportDocument doc;
-  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(folder), doc));
+  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(folder).file, doc));
   ASSERT_EQ(doc.pages.size(), 6u);
   const char* parts[] = {"Teil: Seite 1 von 1", "Teil: Seite 1 von 3", "Teil: Seite 2 von 3",
                          "Teil: Seite 3 von 3", "Teil: Seite 1 von 2", "Teil: Seite 2 von 2"};
@@ -99,7 +122,7 @@ TEST(ReportJob, PageNumbersCountTheWholeMergedDocumentOrThePart) {
   TPrintFolder single;
   ASSERT_EQ(PrintPart(job, single, "A_Allein", "Allein", 50), REPORT_OK);
   TReportDocument alone;
-  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(single), alone));
+  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(single).file, alone));
   ASSERT_EQ(alone.pages.size(), 2u);
   EXPECT_EQ(CountText(alone, "Seite 2 von 2"), 1);
 }
@@ -126,7 +149,7 @@ TEST(ReportJob, PartWithBrokenProjectLeavesNoFileAndTheOthersMerge) {
   ASSERT_EQ(PrintPart(job, folder, "C_Dritter", "Dritter", 1), REPORT_OK);
   EXPECT_FALSE(FileExists(folder.FileFor("B_Fehlt")));
   TReportDocument doc;
-  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(folder), doc));
+  ASSERT_TRUE(LoadPrintFile(MergePrintFiles(folder).file, doc));
   EXPECT_EQ(doc.pages.size(), 2u);
 }
 
