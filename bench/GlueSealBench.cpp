@@ -43,12 +43,15 @@ void FillFreeSeals(const std::string& database) {
   sqlite3* db = nullptr;
   if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) std::abort();
   Exec(db, "BEGIN");
-  Exec(db, ("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
-            "VALUES (1, 3, " + std::to_string(kFreeSeals) + ", '', '2025-03-14', 11, 0)")
-               .c_str());
+  Exec(db,
+       ("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
+        "VALUES (1, 3, " +
+        std::to_string(kFreeSeals) + ", '', '2025-03-14', 11, 0)")
+           .c_str());
   sqlite3_stmt* seal = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO GlueBadge (BIID, BIAID, NumberPrefix, BadgeNumber) VALUES (1, 0, 'K-LM', ?)",
-                     -1, &seal, nullptr);
+  sqlite3_prepare_v2(
+      db, "INSERT INTO GlueBadge (BIID, BIAID, NumberPrefix, BadgeNumber) VALUES (1, 0, 'K-LM', ?)", -1,
+      &seal, nullptr);
   for (int n = 1; n <= kFreeSeals; ++n) {
     sqlite3_bind_int(seal, 1, n);
     sqlite3_step(seal);
@@ -108,11 +111,12 @@ void BM_RawRead(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::pair<std::string, long long>> rows;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge WHERE BIAID = 0", -1, &statement,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge WHERE BIAID = 0", -1,
+                       &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
       char text[64];
-      std::snprintf(text, sizeof text, "%s %06d", reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+      std::snprintf(text, sizeof text, "%s %06d",
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
                     sqlite3_column_int(statement, 2));
       rows.emplace_back(text, sqlite3_column_int64(statement, 0));
     }
@@ -148,12 +152,14 @@ void BM_RawReceipt(benchmark::State& state) {
     const std::string prefix = "K-R" + std::string(1, char('A' + run++));
     const auto start = std::chrono::steady_clock::now();
     Exec(db, "BEGIN IMMEDIATE");
-    Exec(db, "INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
-             "VALUES (3, 10000, '', '2025-03-14', 11, 0)");
+    Exec(db,
+         "INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
+         "VALUES (3, 10000, '', '2025-03-14', 11, 0)");
     const sqlite3_int64 biid = sqlite3_last_insert_rowid(db);
     sqlite3_stmt* seal = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO GlueBadge (BIID, BIAID, NumberPrefix, BadgeNumber) VALUES (?, 0, ?, ?)", -1,
-                       &seal, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO GlueBadge (BIID, BIAID, NumberPrefix, BadgeNumber) VALUES (?, 0, ?, ?)",
+                       -1, &seal, nullptr);
     for (int n = 1; n <= kReceipt; ++n) {
       sqlite3_bind_int64(seal, 1, biid);
       sqlite3_bind_text(seal, 2, prefix.c_str(), -1, SQLITE_TRANSIENT);
@@ -170,7 +176,11 @@ void BM_RawReceipt(benchmark::State& state) {
 }
 
 constexpr int kRuns = 3;
-BENCHMARK(BM_RawRead)->DenseRange(Picker, BookingDialog)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawRead)
+    ->DenseRange(Picker, BookingDialog)
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ProgramOpensList)
     ->DenseRange(Picker, BookingDialog)
     ->Iterations(kRuns)
