@@ -1,6 +1,10 @@
 // The import run over the import folder and the import of one AU result file.
 #include "Vumoimportfunctions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
 
 #include "AppPaths.h"
@@ -59,6 +63,12 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
     case TAUToolkit::rcDuplicate:
       return name + ": Die zu Importierende AU existierte bereits! Das Duplikat wird nicht "
                     "Importiert.";
+    case kImportNameNotPlain:
+      return name + ": Der Dateiname " + name +
+             " enthält \"/\", \"\\\" oder \"..\" und wird nicht eingelesen.";
+    case kImportBrokeReading:
+      return name + ": Das Einlesen der Datei " + name +
+             " hat VUMO zweimal beendet. Die Datei wird nicht mehr eingelesen.";
     case kImportNotRegular:
       return name + ": " + name +
              " ist keine gewöhnliche Datei (Verknüpfung, Pipe oder Gerät) und wird nicht "
@@ -100,18 +110,61 @@ void RequireFolder(const std::string& path, const std::string& label, bool creat
 
 // Back into the import folder, under its own name when that is free.
 bool PutBack(const std::string& claimed, const std::string& folder) {
-  const TMoveResult r = MoveFile(claimed, JoinPath(folder, FileNameOf(claimed)));
+  const TMoveResult r = MoveFile(claimed, JoinName(folder, FileNameOf(claimed)));
   if (r == TMoveResult::Moved) return true;
   return r == TMoveResult::TargetExists && MoveFileToFreeName(claimed, folder);
 }
 
+// The line of a file and the first error note of the run.
+void ReportFile(IImportStatus& status, int32_t code, int32_t mask, int32_t auId,
+                const std::string& name) {
+  if (code != 0 && status.GetNoteText().empty())
+    status.SetNoteText("Es sind Fehler beim AU Datenimport aufgetreten.");
+  std::unique_ptr<TMemStatusInfoBlock> info;
+  if (code == 0 && auId > 0)
+    info = std::make_unique<TMemStatusInfoBlock>(kStatusInfoImportedAU, auId);
+  status.AddStatusLine(StatusLineText(code, mask, name), std::move(info));
+  if (code == 0 && mask != 0 && status.GetNoteText().empty())
+    status.SetNoteText("Mindestens ein importierter AU Datensatz benötigt Nachtrag!");
+}
+
+// A failed file into FAILED; one that cannot be moved there goes back into
+// the import folder with its line, to be told again by every run.
+void MoveToFailed(IImportStatus& status, const std::string& source, const std::string& folder,
+                  const std::string& failedFolder, const std::string& name) {
+  if (MoveFileToFreeName(source, failedFolder)) return;
+  if (source != JoinName(folder, name)) PutBack(source, folder);  // never left claimed
+  status.AddStatusLine("Verschieben der Datei " + name + " schlug fehl.", nullptr);
+}
+
+// Whether the AU of these bytes is stored already: a claimed file stored as
+// failed that was a duplicate is deleted as the run deletes duplicates.
+bool IsStoredDuplicate(const std::string& bytes) {
+  TAUInfo info;
+  try {
+    if (!ReadAwnContent(bytes, &info)) return false;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
+  DBConnection->ClearFault();
+  const bool duplicate = TAUToolkit().IsDuplicate(info);
+  ThrowOnDatabaseFault();
+  return duplicate;
+}
+
 // A file left in the claim folder by a run that ended early: stored with
 // exactly these bytes, it is done (deleted, or to FAILED when it was stored
-// as a failure); otherwise nothing of it is stored and it goes back.
-void SettleClaimed(const std::string& folder, const std::string& claimFolder,
-                   const std::string& failedFolder) {
+// as a failure); otherwise nothing of it is stored and it goes back, unless
+// its reading has ended the program twice: then it goes to FAILED.
+void SettleClaimed(IImportStatus& status, const std::string& folder,
+                   const std::string& claimFolder, const std::string& failedFolder,
+                   const std::string& attemptFolder) {
   for (const TFindEntry& entry : FindFiles(claimFolder, "*")) {
-    const std::string claimed = JoinPath(claimFolder, entry.Name);
+    if (entry.IsDirectory && !entry.IsLink) continue;  // the attempt marks
+    const std::string claimed = JoinName(claimFolder, entry.Name);
+    const std::string mark = JoinName(attemptFolder, entry.Name);
     TRegularFile file;
     std::string bytes;
     ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
@@ -127,25 +180,93 @@ void SettleClaimed(const std::string& folder, const std::string& claimFolder,
     switch (stored) {
       case ProtocolUploader::EStored::Imported:
         DeleteFile(claimed);
+        DeleteFile(mark);
         break;
       case ProtocolUploader::EStored::Failed:
-        MoveFileToFreeName(claimed, failedFolder);
+        DeleteFile(mark);
+        if (IsStoredDuplicate(bytes))
+          DeleteFile(claimed);  // as any duplicate
+        else
+          MoveToFailed(status, claimed, folder, failedFolder, entry.Name);
         break;
       case ProtocolUploader::EStored::None:
-        PutBack(claimed, folder);
+        if (ReadAttemptMark(mark) >= 2) {
+          ReportFile(status, kImportBrokeReading, 0, 0, entry.Name);
+          DeleteFile(mark);
+          MoveToFailed(status, claimed, folder, failedFolder, entry.Name);
+        } else {
+          PutBack(claimed, folder);
+        }
         break;
     }
   }
 }
 
+// Statements of a run wait only briefly for another program's lock: a
+// locked database ends the run and the next poll tries again, so the window
+// never stands still for long.
+class TShortBusyWait {
+ public:
+  TShortBusyWait() : kept(DBConnection ? DBConnection->BusyTimeout() : 0) {
+    if (DBConnection) DBConnection->SetBusyTimeout(kImportBusyTimeoutMs);
+  }
+  ~TShortBusyWait() {
+    if (DBConnection) DBConnection->SetBusyTimeout(kept);
+  }
+  TShortBusyWait(const TShortBusyWait&) = delete;
+  TShortBusyWait& operator=(const TShortBusyWait&) = delete;
+
+ private:
+  int32_t kept;
+};
+
+// The attempt mark counted up; not made durable: it is for a program that
+// ends, not for a machine that stops.
+void CountAttempt(const std::string& mark) {
+  const std::string count = std::to_string(ReadAttemptMark(mark) + 1);
+  const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const ssize_t written = write(fd, count.data(), count.size());
+  (void)written;
+  close(fd);
+}
+
+// A file's size and time of change, to tell whether it changed meanwhile.
+struct TFileState {
+  int64_t size = -1;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const TFileState&) const = default;
+};
+
+TFileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return {static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+          static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
 }  // namespace
+
+int32_t ReadAttemptMark(const std::string& path) {
+  TRegularFile file;
+  std::string text;
+  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 16 || !file.ReadAll(text))
+    return 0;
+  int32_t count = 0;
+  return TryStrToInt(text, count) && count > 0 ? count : 0;
+}
 
 bool CheckInspectors(std::string& message) {
   TDBToolkit toolkit;
   TDBRowList rows;
+  // A query that fails is no answer: the database's reason ends the run.
+  if (DBConnection) DBConnection->ClearFault();
   const bool inspectors = toolkit.Select("SELECT ID FROM Persons WHERE Deleted == 0", rows);
+  ThrowOnDatabaseFault();
   const bool defaultInspector =
       toolkit.Select("SELECT ID FROM Persons WHERE Deleted == 0 AND IsDefault == 1", rows);
+  ThrowOnDatabaseFault();
   message.clear();
   if (!inspectors)
     message = "Kein Prüfer angelegt.";
@@ -163,7 +284,8 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId) {
+int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
+                     const std::string& attemptMark) {
   TRegularFile file;
   switch (file.Open(path)) {
     case TRegularFile::EOpen::Opened:
@@ -194,14 +316,24 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId) {
   TAUInfo info;
   int32_t code = 0;
   bool read = false;
-  try {
-    read = ReadAwnContent(content, &info);
-  } catch (const AwnNoValueException&) {
-    code = kImportUnreadable;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    code = kImportUnreadable;  // whatever the file holds, it is the file's fault
+  {
+    if (!attemptMark.empty()) CountAttempt(attemptMark);
+    // Removed however the reading ends, unless it ends the program.
+    struct TReadingEnds {
+      const std::string& mark;
+      ~TReadingEnds() {
+        if (!mark.empty()) DeleteFile(mark);
+      }
+    } readingEnds{attemptMark};
+    try {
+      read = ReadAwnContent(content, &info);
+    } catch (const AwnNoValueException&) {
+      code = kImportUnreadable;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      code = kImportUnreadable;  // whatever the file holds, it is the file's fault
+    }
   }
   if (code == 0 && !read) {
     code = GuidelineToText(static_cast<ESupportedGuideLines>(info.AU.Guideline)).IsEmpty()
@@ -241,6 +373,11 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId) {
 
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested) {
   if ((mode & 1) == 0) return;
+  bool started = false;  // a file's progress has been shown
+  // The end of a run the system broke off, in place of its progress.
+  const auto tellEnd = [&](const std::string& reason) {
+    if (started) status.SetProgressText("AU Import abgebrochen: " + reason);
+  };
   try {
     if (!DBDirWritable || !ImportDirWritable)
       throw EImportRefused(
@@ -256,13 +393,17 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
             "angegebener Pfad ist möglicherweise ungültig.");
       folder = fallback;
     }
+    const TShortBusyWait shortWaits;
     // Neither folder is ever followed out of the import folder.
-    const std::string failedFolder = JoinPath(folder, "FAILED");
+    const std::string failedFolder = JoinName(folder, "FAILED");
     RequireFolder(failedFolder, "FAILED", true);
-    const std::string claimFolder = JoinPath(folder, kImportClaimFolder);
+    const std::string claimFolder = JoinName(folder, kImportClaimFolder);
+    const std::string attemptFolder = JoinName(claimFolder, kImportAttemptFolder);
     RequireFolder(claimFolder, kImportClaimFolder, false);
-    if (EntryKind(claimFolder) == TEntryKind::Directory)
-      SettleClaimed(folder, claimFolder, failedFolder);
+    if (EntryKind(claimFolder) == TEntryKind::Directory) {
+      RequireFolder(attemptFolder, kImportAttemptFolder, false);
+      SettleClaimed(status, folder, claimFolder, failedFolder, attemptFolder);
+    }
 
     std::vector<std::string> names = ListFiles(folder, "TAB");
     for (std::string& name : ListFiles(folder, "AWN")) names.push_back(std::move(name));
@@ -276,9 +417,11 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     const size_t n = names.size();
     for (size_t i = 0; i < n; ++i) {
       const std::string& name = names[i];
-      const std::string path = JoinPath(folder, name);
+      // A listed name is one entry of the folder, whatever it holds.
+      const std::string path = JoinName(folder, name);
       status.SetProgressText("Importiere AU Datensatz " + std::to_string(i + 1) + " von " +
                              std::to_string(n) + ".");
+      started = true;
       ProcessMessages();
 
       const TEntryKind kind = EntryKind(path);
@@ -293,12 +436,15 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       int32_t mask = 0;
       int32_t auId = 0;
       std::string source = path;  // where the file is when it is disposed of
-      if (kind != TEntryKind::Regular) {
+      if (!IsPlainName(name)) {
+        code = kImportNameNotPlain;
+      } else if (kind != TEntryKind::Regular) {
         code = kImportNotRegular;
       } else if (name.find(".AWN") != std::string::npos ||
                  name.find(".awn") != std::string::npos) {
         RequireFolder(claimFolder, kImportClaimFolder, true);
-        const std::string claimed = JoinPath(claimFolder, name);
+        RequireFolder(attemptFolder, kImportAttemptFolder, true);
+        const std::string claimed = JoinName(claimFolder, name);
         const TMoveResult claim = MoveFile(path, claimed);
         if (claim == TMoveResult::TargetExists) continue;  // settled by a later run
         if (claim == TMoveResult::Failed) {
@@ -307,43 +453,46 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
                                    " kann im AU Importverzeichnis nicht verschoben werden.");
         }
         source = claimed;
+        const TFileState before = StateOf(claimed);
         try {
           // The claim must outlast a power loss once the records are committed.
           if (!SyncFolder(claimFolder))
             throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
-          code = ImportAUFile(claimed, mask, auId);
+          code = ImportAUFile(claimed, mask, auId, JoinName(attemptFolder, name));
         } catch (...) {
           PutBack(claimed, folder);
           throw;
         }
+        // Judged unreadable while its writer was still at it (it paused
+        // longer than the settle time): back, to be read once it is whole.
+        if ((code == kImportUnreadable || code == kImportUnknownSize) &&
+            !(StateOf(claimed) == before)) {
+          PutBack(claimed, folder);
+          continue;
+        }
       }
 
-      if (code != 0 && status.GetNoteText().empty())
-        status.SetNoteText("Es sind Fehler beim AU Datenimport aufgetreten.");
-      std::unique_ptr<TMemStatusInfoBlock> info;
-      if (code == 0 && auId > 0)
-        info = std::make_unique<TMemStatusInfoBlock>(kStatusInfoImportedAU, auId);
-      status.AddStatusLine(StatusLineText(code, mask, name), std::move(info));
-      if (code == 0 && mask != 0 && status.GetNoteText().empty())
-        status.SetNoteText("Mindestens ein importierter AU Datensatz benötigt Nachtrag!");
-
+      ReportFile(status, code, mask, auId, name);
       if (code == 0 || code == TAUToolkit::rcDuplicate) {
         if (!DeleteFile(source))
           status.AddStatusLine("Löschen der Datei " + name + " schlug fehl.", nullptr);
         if (closeRequested) return;
-      } else if (!MoveFileToFreeName(source, failedFolder)) {
-        status.AddStatusLine("Verschieben der Datei " + name + " schlug fehl.", nullptr);
+      } else {
+        MoveToFailed(status, source, folder, failedFolder, name);
       }
     }
     status.SetProgressText("Bereit.");
   } catch (const EImportRefused& e) {
     status.SetNoteText(e.what());
+    tellEnd(e.what());
   } catch (const std::exception& e) {
     // Not the file's fault: it stays and is read again by the next run.
     status.SetNoteText(std::string(e.what()) +
                        " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und "
                        "werden beim nächsten Durchlauf eingelesen.");
+    tellEnd(e.what());
   } catch (...) {
     status.SetNoteText("Unbekannter Fehler. AU Import abgebrochen.");
+    tellEnd("Unbekannter Fehler.");
   }
 }

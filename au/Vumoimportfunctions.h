@@ -3,6 +3,7 @@
 // file and the AWN reader that fills an AU bundle from the file's XML.
 // No window code here: the run reports through IImportStatus, which the main
 // window implements.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -44,6 +45,8 @@ class IImportStatus {
 
 // Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
 constexpr int32_t kImportGuidelineUnsupported = -4;
+constexpr int32_t kImportNameNotPlain = 0x800000;   // "/", "\\" or ".." in the name: not opened
+constexpr int32_t kImportBrokeReading = 0x1000000;  // its reading ended the program twice
 constexpr int32_t kImportNotRegular = 0x2000000;    // a link, FIFO, socket or device: not opened
 constexpr int32_t kImportTooLarge = 0x4000000;      // above kImportMaxFileSize: not read
 constexpr int32_t kImportNotOpened = 0x8000000;     // also every file the run does not read
@@ -55,6 +58,10 @@ constexpr int32_t kImportReadOnly = 0x40000000;
 // exhaust memory.
 constexpr uint64_t kImportMaxFileSize = 10u * 1024u * 1024u;
 
+// Elements nested deeper than this make a file unreadable before it is
+// parsed (real files nest under ten): the parser recurses per level.
+constexpr size_t kAwnMaxDepth = 256;
+
 // A file is read only once its content has not changed for this long: the
 // device software may still be writing it.
 constexpr double kImportSettleSeconds = 2.0;
@@ -64,6 +71,15 @@ constexpr double kImportSettleSeconds = 2.0;
 // crash after the commit cannot store it twice; the next run settles what
 // it finds there by the bytes stored in Protocols.
 constexpr const char* kImportClaimFolder = ".vumo-import";
+
+// How long a statement of the import run waits for another program's lock
+// before the run ends, to be tried again by the next poll.
+constexpr int32_t kImportBusyTimeoutMs = 250;
+
+// The sub-folder of the claim folder with one mark per claimed file whose
+// reading has begun and not ended: a file that ended the program while it
+// was read goes back once and then to FAILED, so it cannot end every start.
+constexpr const char* kImportAttemptFolder = "attempts";
 
 // An error that is not the file's fault (a setting that is no number, a
 // locked, read-only or full database, a folder that cannot be written): the
@@ -102,12 +118,19 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // mask and auId are written once the AU reaches the toolkit. An error that is
 // not the file's fault rolls everything back and leaves as an exception
 // (EImportSystemError, or the record layer's own for a setting that is no
-// number).
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId);
+// number). attemptMark, when given, is the file that counts readings of this
+// file that began and never ended; it is counted up before the reading and
+// removed after it.
+int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
+                     const std::string& attemptMark = {});
+
+// Readings counted in an attempt mark (0 when there is none).
+int32_t ReadAttemptMark(const std::string& path);
 
 // Fills the empty bundle from the AWN file at path. False when the file is
 // no regular file, cannot be read or parsed, its root is no RESULTS, it
-// holds no RESULT or a RESULT names an unsupported guideline. Throws AwnNoValueException for a
+// holds no RESULT, nests deeper than kAwnMaxDepth or a RESULT names an
+// unsupported guideline. Throws AwnNoValueException for a
 // missing result value. The date settings are the same afterwards.
 bool ReadAwnFile(const std::string& path, TAUInfo* info);
 // The same on the file's bytes. A file declaring UTF-8 (or starting with its

@@ -97,6 +97,60 @@ bool ReadsAsUtf8(std::string_view bytes) {
   return ValidUtf8(bytes);
 }
 
+// Whether no element of the text nests deeper than maxDepth, scanned the
+// way the parser reads tags (quoted attribute values, comments, CDATA and
+// other "<!" or "<?" constructs skipped), so the recursive parser is only
+// ever given shallow input. An unclosed element counts as open.
+bool NestingWithin(std::string_view text, size_t maxDepth) {
+  size_t depth = 0;
+  size_t pos = 0;
+  const auto skipPast = [&](std::string_view end) {
+    const size_t found = text.find(end, pos);
+    pos = found == std::string_view::npos ? text.size() : found + end.size();
+  };
+  while ((pos = text.find('<', pos)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(pos);
+    if (rest.substr(0, 4) == "<!--") {
+      skipPast("-->");
+      continue;
+    }
+    if (rest.substr(0, 9) == "<![CDATA[") {
+      skipPast("]]>");
+      continue;
+    }
+    const unsigned char next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;
+    if (next == '/') {
+      if (depth > 0) --depth;
+      skipPast(">");
+      continue;
+    }
+    const bool letter = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
+    if (!(letter || next == '_' || next >= 0x80)) {
+      ++pos;
+      skipPast(">");  // the parser reads it as an unknown node
+      continue;
+    }
+    // An element's start tag: its end is the first '>' outside quotes.
+    char quote = 0;
+    char last = 0;
+    for (++pos; pos < text.size(); ++pos) {
+      const char c = text[pos];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      } else if (!XmlSpace(c)) {
+        last = c;
+      }
+    }
+    if (pos < text.size()) ++pos;
+    if (last != '/' && ++depth > maxDepth) return false;
+  }
+  return true;
+}
+
 struct TReading {
   explicit TReading(TAUInfo& bundle) : info(bundle) {}
   TAUInfo& info;
@@ -269,6 +323,7 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   TDateFormatScope dates('.', "dd/mm/yyyy");
 
   const std::string text = ReadsAsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+  if (!NestingWithin(text, kAwnMaxDepth)) return false;
   TiXmlDocument document;
   {
     const TKeepWhiteSpace keep;

@@ -102,7 +102,7 @@ bool TBadgeBookingForm::CheckBadgeCount() {
   const std::string text = edtBadgeCount->text().toStdString();
   if (text.empty()) return true;
   int count = 0;
-  if (!TryStrToInt(text, count)) {
+  if (!TryStrToInt(text, count) || count > kMaxBookingCount) {
     InputMessage(kMsgCorrectCount);
     edtBadgeCount->clear();
     edtBadgeCount->setFocus();
@@ -136,7 +136,12 @@ void TBadgeBookingForm::FillMovement(TBadgesBase& badge, int32_t reason) const {
 
 bool TBadgeBookingForm::BookMovement(TBadgesBase& badge, int32_t reason) {
   FillMovement(badge, reason);
-  if (TBIToolkit().BookBadges(badge)) return true;
+  bool booked = false;
+  {
+    const TWaitCursor wait;
+    booked = TBIToolkit().BookBadges(badge);
+  }
+  if (booked) return true;
   MessageDlg(kMsgBookingFailed, mtError, mbOK);
   return false;
 }

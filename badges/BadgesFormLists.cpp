@@ -141,7 +141,7 @@ void RewriteCells(TListKind kind, TDBRowList& rows) {
 
 // The figure into its label: red below 0; empty when it could not be read.
 void ShowFigure(QLabel* label, const TBadgesBase& badge) {
-  int32_t stock = 0;
+  int64_t stock = 0;
   if (!TBIToolkit().GetCurrentInventory(badge, stock)) {
     label->clear();
     SetFontColor(label, clWindowText);

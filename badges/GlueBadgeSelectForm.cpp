@@ -39,7 +39,9 @@ void TfrmGlueBadgeSelect::FormShow() {
 void TfrmGlueBadgeSelect::FormClose() { Badge.reset(); }
 
 void TfrmGlueBadgeSelect::ClearTicks() {
-  for (int i = 0; i < CheckListBox1->Count(); ++i) CheckListBox1->SetChecked(i, false);
+  // Only the ticked ones: a list of any length stays quick.
+  for (int i = 0; i < CheckListBox1->Count(); ++i)
+    if (CheckListBox1->Checked(i)) CheckListBox1->SetChecked(i, false);
 }
 
 // The list's own handling then ticks what was pressed: one tick at most.

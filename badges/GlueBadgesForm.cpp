@@ -6,6 +6,11 @@
 
 #include <QApplication>
 
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
 TfrmGlueBadge* frmGlueBadge = nullptr;
 
 int OpenGlueBadgeDialog(QWidget* owner) {
@@ -50,7 +55,7 @@ TfrmGlueBadge::TfrmGlueBadge(QWidget* owner)
   edtNumberPre3->setMaxLength(6);
   Label2 = NewLabel(this, "Label2", "Letzte Siegelnummer:", 16, 177, 130);
   edtNumberPreLast = NewEdit(this, "edtNumberPreLast", 150, 174, 70);
-  edtNumberPreLast->setMaxLength(6);
+  // Computed: shown whole, however many digits first number and count give.
   edtNumberPreLast->setEnabled(false);
   edtNumberPreLast->setReadOnly(true);
   edtNumberPreLast->setFocusPolicy(Qt::NoFocus);
@@ -99,8 +104,15 @@ void TfrmGlueBadge::FormClose() {
 }
 
 void FillFreeGlueBadgeList(TCheckListBox* list) {
-  for (AnsiStringHash& row : TBIToolkit().GetFreeGlueBadges(false))
-    list->AddItem(GlueBadgeNumberText(row["NumberPrefix"], row["BadgeNumber"]), StrToIntDef(row["ID"], 0));
+  std::vector<std::pair<std::string, intptr_t>> items;
+  {
+    const TWaitCursor wait;
+    TDBRowList rows = TBIToolkit().GetFreeGlueBadges(false);
+    items.reserve(rows.size());
+    for (AnsiStringHash& row : rows)
+      items.emplace_back(GlueBadgeNumberText(row["NumberPrefix"], row["BadgeNumber"]), StrToIntDef(row["ID"], 0));
+  }
+  list->AddItems(items);
 }
 
 void TfrmGlueBadge::FillFreeGlueBadges() { FillFreeGlueBadgeList(CheckListBox1); }
@@ -114,7 +126,8 @@ void TfrmGlueBadge::cbBadgeReasonChange() {
     SetControlColor(edit, colour);
   for (TEdit* edit : {edtNumberPre1, edtNumberPre2, edtNumberPre3}) edit->setEnabled(receipt);
   if (!receipt)
-    for (int i = 0; i < CheckListBox1->Count(); ++i) CheckListBox1->SetChecked(i, false);
+    for (int i = 0; i < CheckListBox1->Count(); ++i)
+      if (CheckListBox1->Checked(i)) CheckListBox1->SetChecked(i, false);
 }
 
 void TfrmGlueBadge::CheckListBox1Exit() {
@@ -134,7 +147,9 @@ int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, 
                                   const std::string& count, const std::string& firstNumber,
                                   const std::vector<int32_t>* selected) {
   TGlueBadge badge;
-  const int number = StrToIntDef(Trim(count), 0);
+  int number = 0;
+  if (!Trim(count).empty() && (!TryStrToInt(Trim(count), number) || number > kMaxBookingCount))
+    return gbCountInvalid;
   TDateTime bookingDate = 0;
   if (!TryStrToDate(date, bookingDate)) return gbFieldsMissing;
   badge.BadgeReasonID = reasonID;
@@ -147,13 +162,18 @@ int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, 
     if (letter.empty() || letters.empty() || Trim(firstNumber).empty() || number <= 0 ||
         !TryStrToInt(Trim(firstNumber), first))
       return gbFieldsMissing;
+    // Checked before anything is written: the whole range is valid numbers.
+    if (first < 1 || static_cast<int64_t>(first) + number - 1 > std::numeric_limits<int32_t>::max())
+      return gbSealNumberInvalid;
     badge.Count = number;
     badge.NumberPrefix = letter + "-" + letters;
     badge.BadgeNumber = first;
+    const TWaitCursor wait;
     return TBIToolkit().BookBadges(badge) ? gbBooked : gbBookingFailed;
   }
   if (number <= 0) return gbFieldsMissing;
   badge.Count = -number;
+  const TWaitCursor wait;
   return TBIToolkit().BookBadges(badge, selected) ? gbBooked : gbBookingFailed;
 }
 
@@ -172,6 +192,12 @@ void TfrmGlueBadge::btnOkClick() {
   if (result == gbFieldsMissing) {
     MessageDlg(kMsgFillAllFields, mtWarning, mbOK);
     CheckListBox1->setFocus();
+  } else if (result == gbCountInvalid) {
+    MessageDlg(kMsgCorrectCount, mtWarning, mbOK);
+    edtBadgeCount->setFocus();
+  } else if (result == gbSealNumberInvalid) {
+    MessageDlg(kMsgCorrectSealNumber, mtWarning, mbOK);
+    edtNumberPre3->setFocus();
   } else if (result == gbBookingFailed) {
     MessageDlg(kMsgBookingFailed, mtError, mbOK);
   } else {

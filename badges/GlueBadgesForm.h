@@ -9,7 +9,13 @@
 #include <vector>
 
 // Results of BookGlueBadges.
-enum TGlueBookingResult : int { gbBooked = 0, gbFieldsMissing = 1, gbBookingFailed = 2 };
+enum TGlueBookingResult : int {
+  gbBooked = 0,
+  gbFieldsMissing = 1,
+  gbBookingFailed = 2,
+  gbCountInvalid = 3,       // above kMaxBookingCount
+  gbSealNumberInvalid = 4,  // the range would pass the largest number
+};
 
 class TfrmGlueBadge : public TBadgeBookingForm {
   Q_OBJECT

@@ -121,6 +121,7 @@ bool TSQL::Open(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  busyTimeoutMs = kBusyTimeoutMs;
   db = handle;
   return true;
 }
@@ -133,8 +134,14 @@ bool TSQL::OpenReadOnly(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  busyTimeoutMs = kBusyTimeoutMs;
   db = handle;
   return true;
+}
+
+void TSQL::SetBusyTimeout(int32_t milliseconds) {
+  busyTimeoutMs = milliseconds;
+  if (db) sqlite3_busy_timeout(db, milliseconds);
 }
 
 bool TSQL::AllowDoubleQuotedStrings(bool allow) {
@@ -224,8 +231,23 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
   const char* const end = text.c_str() + text.size();
   // Values that do not fit the placeholders are refused before the first
   // statement of a batch has written anything.
-  const int placeholders = CountPlaceholders(text);
-  if (placeholders >= 0 && static_cast<size_t>(placeholders) != params.size()) return -1;
+  int placeholders = CountPlaceholders(text);
+  if (placeholders < 0) {
+    // Numbered or named parameters: every statement is prepared first and
+    // counted by the engine. A batch whose later statement needs what an
+    // earlier one creates cannot be counted so and is refused.
+    placeholders = 0;
+    for (const char* rest = tail; rest < end;) {
+      sqlite3_stmt* raw = nullptr;
+      const char* next = nullptr;
+      const int rc = sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &raw, &next);
+      TStatement counted(raw);
+      if (rc != SQLITE_OK) return -1;
+      rest = next;
+      if (raw) placeholders += sqlite3_bind_parameter_count(raw);
+    }
+  }
+  if (static_cast<size_t>(placeholders) != params.size()) return -1;
   size_t nextParam = 0;
   std::vector<std::optional<std::string>> table;
   std::vector<std::string> names;

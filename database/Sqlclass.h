@@ -100,6 +100,10 @@ class TSQL {
   // afterwards.
   enum class TCheck { Sound, Damaged, Locked, NoDatabase };
   TCheck CheckDatabase(bool full = false);
+  // How long a statement waits for a lock another connection holds before
+  // it fails as busy; 5 s from Open on.
+  void SetBusyTimeout(int32_t milliseconds);
+  int32_t BusyTimeout() const { return busyTimeoutMs; }
   // SQLite reads a double-quoted text that names no column as a string
   // literal unless this is switched off; our statements must not rely on it.
   bool AllowDoubleQuotedStrings(bool allow);
@@ -150,6 +154,7 @@ class TSQL {
   bool TransactionLost();
 
   int32_t transactionDepth = 0;
+  int32_t busyTimeoutMs = 0;
   int32_t faultCode = 0;
   std::string faultMessage;
 

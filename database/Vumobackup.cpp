@@ -59,7 +59,7 @@ void PruneAutoBackups(const std::string& folder) {
     return AnsiUpperCase(a) < AnsiUpperCase(b);
   });
   const size_t surplus = names.size() - kAutoBackupsKept;
-  for (size_t i = 0; i < surplus; ++i) DeleteFile(JoinPath(folder, names[i]));
+  for (size_t i = 0; i < surplus; ++i) DeleteFile(JoinName(folder, names[i]));
 }
 
 int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName) {

@@ -18,8 +18,11 @@ bool catalogKeyNoticeShown = false;
 
 }  // namespace
 
-std::string DecryptCatalogText(const std::string& hexText, const std::string& key) {
-  if (hexText.empty() || key.empty() || key[0] == '\0') return std::string();
+namespace {
+
+bool damagedNameNoticeShown = false;
+
+std::string Deciphered(const std::string& hexText, const std::string& key) {
   std::string cipherText;
   CryptoPP::StringSource(hexText, true,
                          new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipherText)));
@@ -34,6 +37,23 @@ std::string DecryptCatalogText(const std::string& hexText, const std::string& ke
                                                CryptoPP::BlockPaddingSchemeDef::ZEROS_PADDING));
   // The last block is filled with zero bytes.
   return Cp1252ToUtf8(std::string_view(plain.c_str()));
+}
+
+}  // namespace
+
+std::string DecryptCatalogText(const std::string& hexText, const std::string& key) {
+  if (hexText.empty() || key.empty() || key[0] == '\0') return std::string();
+  try {
+    return Deciphered(hexText, key);
+  } catch (const CryptoPP::Exception&) {
+    // A stored name that is no whole cipher text: empty, told once a run.
+    if (!damagedNameNoticeShown) {
+      damagedNameNoticeShown = true;
+      MessageDlg("Einträge des Fahrzeugkatalogs sind beschädigt.\nSie werden ohne Namen angezeigt.", mtError,
+                 mbOK);
+    }
+    return std::string();
+  }
 }
 
 std::string GetCatalogKey() {
@@ -58,4 +78,7 @@ std::string GetCatalogLookupKey() {
   return std::string();
 }
 
-void ResetCatalogKeyNotice() { catalogKeyNoticeShown = false; }
+void ResetCatalogKeyNotice() {
+  catalogKeyNoticeShown = false;
+  damagedNameNoticeShown = false;
+}

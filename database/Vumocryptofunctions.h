@@ -5,9 +5,9 @@
 // The plain text of a stored catalogue name, up to its first zero byte, as
 // UTF-8 (the enciphered bytes are Windows-1252). The key's bytes up to its
 // first zero byte are the Blowfish key. An empty text, or an empty key, gives
-// empty text. Throws the cipher library's exception (CryptoPP::Exception, a
-// std::exception) when the bytes are no whole blocks or the key has a length
-// Blowfish does not take.
+// empty text. Bytes that are no whole blocks, or a key of a length Blowfish
+// does not take, give empty text too, and the first such name of the run
+// tells the user in one German error box.
 std::string DecryptCatalogText(const std::string& hexText, const std::string& key);
 
 // The catalogue key: the registry value CatalogKey under
@@ -21,5 +21,5 @@ std::string GetCatalogKey();
 // error box.
 std::string GetCatalogLookupKey();
 
-// Forgets that the missing key was told, as a new run does.
+// Forgets that the missing key or a damaged name was told, as a new run does.
 void ResetCatalogKeyNotice();

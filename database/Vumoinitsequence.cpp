@@ -33,6 +33,46 @@ bool ShowFirstStartDialog() {
   return dialog && dialog();
 }
 
+// What the opened file is, before any of its pages is read: ours (an SQLite
+// database with the configuration table), none of ours (zero bytes, random
+// bytes, zeros, a destroyed header, another program's database), or locked
+// by another program, or not readable now (an I/O error, no rights).
+enum class TDatabaseShape { Ours, NotOurs, Locked, Unreadable };
+
+TDatabaseShape DatabaseShape() {
+  DBConnection->ClearFault();
+  const int32_t rows = DBConnection->Exec(
+      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'VUMOConfiguration'");
+  if (rows < 0) {
+    const int32_t fault = DBConnection->FaultCode() & 0xff;
+    DBConnection->ClearFault();
+    switch (fault) {
+      case 0:   // refused as a statement: the file is no database of ours
+      case 11:  // SQLITE_CORRUPT
+      case 26:  // SQLITE_NOTADB
+        return TDatabaseShape::NotOurs;
+      case 5:  // SQLITE_BUSY
+      case 6:  // SQLITE_LOCKED
+        return TDatabaseShape::Locked;
+      default:
+        return TDatabaseShape::Unreadable;
+    }
+  }
+  std::string count;
+  DBConnection->GetValue(0, 0, count);
+  return count == "1" ? TDatabaseShape::Ours : TDatabaseShape::NotOurs;
+}
+
+// A database that cannot be read as ours: the connection stays open on it
+// for the restore of a backup, which compares the backup's version with this
+// one's, so the map holds at least a DBVersion.
+int32_t DamagedDatabase() {
+  if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
+    ConfigMap["DBVersion"] =
+        qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0).ToString().StdStr();
+  return kInitConfigDamaged;
+}
+
 }  // namespace
 
 TFirstStartInspectorDialog SetFirstStartInspectorDialog(TFirstStartInspectorDialog dialog) {
@@ -80,20 +120,27 @@ int32_t InitConfiguration() {
     DropConnection();
     return kInitConfigOpenFailed;
   }
+  switch (DatabaseShape()) {
+    case TDatabaseShape::Ours:
+      break;
+    case TDatabaseShape::Locked:
+      DropConnection();
+      return kInitConfigLocked;
+    case TDatabaseShape::NotOurs:
+      return DamagedDatabase();
+    case TDatabaseShape::Unreadable:
+      DropConnection();
+      return kInitConfigOpenFailed;
+  }
   switch (DBConnection->CheckDatabase()) {
     case TSQL::TCheck::Sound:
-    case TSQL::TCheck::NoDatabase:  // the configuration query tells that one
       break;
     case TSQL::TCheck::Locked:
       DropConnection();
       return kInitConfigLocked;
+    case TSQL::TCheck::NoDatabase:
     case TSQL::TCheck::Damaged:
-      // A restore compares the backup's version with this one's.
-      if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
-        ConfigMap["DBVersion"] = qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0)
-                                     .ToString()
-                                     .StdStr();
-      return kInitConfigDamaged;
+      return DamagedDatabase();
   }
   if (!LoadConfiguration()) {
     DropConnection();

@@ -15,7 +15,9 @@ constexpr int32_t kInitConfigOpenFailed = -3;
 constexpr int32_t kInitConfigNoConfiguration = -4;
 // The first-start inspector dialog was not confirmed (or none is installed).
 constexpr int32_t kInitConfigDialogNotConfirmed = -9;
-// The database fails the engine's quick check (a damaged page): the
+// The database cannot be read as ours: no SQLite database at all (zero
+// bytes, random bytes, zeros, a destroyed header), no configuration table,
+// or it fails the engine's quick check (a damaged page). The
 // connection stays open on it and ConfigMap holds what could be read (at
 // least a DBVersion), so a backup can be restored over it.
 constexpr int32_t kInitConfigDamaged = -11;

@@ -72,6 +72,19 @@ bool TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
   return true;
 }
 
+bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
+  if (GetConfigValue("ignoreDuplicatedAUImport") != "0") return false;
+  TAU& au = info.AU;
+  if (au.VehicleID == 0) {
+    const int32_t stored = info.Vehicle.FindDuplicate();
+    if (stored <= 0) return false;  // a new vehicle has no stored AU
+    au.VehicleID = stored;
+    info.Vehicle.ID = stored;
+  }
+  bool unique = true;
+  return au.IsUnique(unique) && !unique;
+}
+
 int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   TAU& au = info.AU;
   uint32_t mask = ComputeIncompleteMask(info);
@@ -79,20 +92,7 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
     mask |= imGlueBadgeMissing;
   au.IncompleteMask = mask;
 
-  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
-    bool mayRepeat = true;
-    if (au.VehicleID == 0) {
-      const int32_t stored = info.Vehicle.FindDuplicate();
-      if (stored > 0) {
-        au.VehicleID = stored;
-        info.Vehicle.ID = stored;
-      } else {
-        mayRepeat = false;  // a new vehicle has no stored AU
-      }
-    }
-    bool unique = true;
-    if (mayRepeat && au.IsUnique(unique) && !unique) return rcDuplicate;
-  }
+  if (IsDuplicate(info)) return rcDuplicate;
 
   // Whole or nothing: a failing step rolls back what the earlier ones wrote,
   // and the bundle's IDs are those from before.

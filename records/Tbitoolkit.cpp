@@ -1,6 +1,9 @@
 #include "Tbitoolkit.h"
 
+#include <charconv>
 #include <cstdint>
+#include <limits>
+#include <system_error>
 #include <cstdlib>
 
 #include "Encoding.h"
@@ -152,6 +155,15 @@ TDBRowList TBIToolkit::GetFreeGlueBadges(bool onlyFirst, bool* queryOk) const {
 }
 
 bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) const {
+  int64_t sum = stock;  // untouched when the query fails
+  const bool read = GetCurrentInventory(badge, sum);
+  if (read && (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max()))
+    return false;
+  stock = static_cast<int32_t>(sum);
+  return read;
+}
+
+bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int64_t& stock) const {
   std::string sql;
   TSQLParams params;
   if (!InventoryQuery(badge, sql, params)) {
@@ -162,8 +174,12 @@ bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) c
   TDBRowList rows;
   if (!DBToolkit.Select(sql, rows, params)) return false;
   const std::string& total = rows[0]["CurrentInventory"];
-  int value = 0;
-  if (!total.empty() && !TryStrToInt(total, value)) return false;
+  int64_t value = 0;
+  if (!total.empty()) {
+    const char* end = total.c_str() + total.size();
+    const auto [past, error] = std::from_chars(total.c_str(), end, value);
+    if (error != std::errc() || past != end) return false;
+  }
   stock = value;  // the sum over no rows is empty: none in stock
   return true;
 }

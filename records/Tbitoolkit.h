@@ -31,7 +31,9 @@ class TBIToolkit {
   // deleted, per BadgeYear for inspection badges (0 = all years) and AU
   // badges (2010 also counts those without a year), per Color for
   // particulate badges (0 = all colours). False when the query fails (stock
-  // untouched) or the kind is unknown (stock 0).
+  // untouched) or the kind is unknown (stock 0). Sums are 64-bit; the
+  // 32-bit form is false for a sum it cannot hold.
+  bool GetCurrentInventory(const TBadgesBase& badge, int64_t& stock) const;
   bool GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) const;
 
  private:

@@ -95,6 +95,20 @@ TInstanceClaim ClaimSingleInstance(TSingleInstance& instance) {
   return claim;
 }
 
+std::string DatabaseLockPath() { return GetDatabasePath() + ".lock"; }
+
+bool ClaimDatabaseLock(TFileLock& lock) {
+  const std::string path = DatabaseLockPath();
+  const TFileLock::ETake take = lock.Take(path);
+  if (take != TFileLock::ETake::HeldElsewhere) return true;
+  // The running one notes where it listens.
+  if (TSingleInstance::HandOverTo(TFileLock::ReadNote(path))) return false;
+  MessageDlg("VUMO kann nicht gestartet werden.\n\nDie VUMO Datenbank\n" + GetDatabasePath() +
+                 "\nwird bereits von einem anderen laufenden VUMO verwendet.",
+             mtError, mbOK);
+  return false;
+}
+
 int32_t RunInitSequence(int32_t& code) {
   for (;;) {
     code = 0;
@@ -214,6 +228,9 @@ int VumoMain(int argc, char** argv) {
       return 0;
     }
 
+    TFileLock databaseLock;
+    if (!ClaimDatabaseLock(databaseLock)) return 0;
+
     int32_t code = 0;
     const int32_t result = RunInitSequence(code);
     if (!HandleInitSequenceResult(result, code)) return 0;
@@ -224,7 +241,8 @@ int VumoMain(int argc, char** argv) {
     frmMain = new TfrmMain(nullptr);
     QObject::connect(frmMain, &TfrmMain::MainWindowClosed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    instance.Listen([] { PostMainMessage(frmMain, kMsgShowAgain); });
+    if (instance.Listen([] { PostMainMessage(frmMain, kMsgShowAgain); }))
+      databaseLock.WriteNote(instance.SocketPath());
     // Ending the session or the process asks the main window to close, as
     // "Beenden" does.
     OnTerminationSignal([] {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+class TFileLock;
 class TSingleInstance;
 enum class TInstanceClaim;
 
@@ -13,6 +14,17 @@ int VumoMain(int argc, char** argv);
 // Claims the one instance. When no safe lock can be had, says so in a German
 // error box: the start then ends, it never runs unguarded.
 TInstanceClaim ClaimSingleInstance(TSingleInstance& instance);
+
+// The lock file beside the database: the database path + ".lock".
+std::string DatabaseLockPath();
+
+// Takes the exclusive lock beside the database, so that no second VUMO runs
+// on it whatever runtime folder its start chose. Held by another: that one is
+// asked to show its window, or, when it cannot be reached, the user is told
+// in a German error box; false then, and the start ends. A lock that cannot
+// be made at all (a read-only database folder) does not stop the start: the
+// environment check tells that folder, and nothing can be written there.
+bool ClaimDatabaseLock(TFileLock& lock);
 
 // InitSequence, again as often as the user asks while another program holds
 // the database locked.

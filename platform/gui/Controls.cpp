@@ -284,6 +284,29 @@ std::unique_ptr<QPixmap> LoadPicture(const std::string& path) {
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // One line of text each: the layout need not measure every item.
+  setUniformItemSizes(true);
+}
+
+void TCheckListBox::AddItems(const std::vector<std::pair<std::string, intptr_t>>& items) {
+  if (items.empty()) return;
+  const int first = count();
+  setUpdatesEnabled(false);
+  model()->insertRows(first, static_cast<int>(items.size()));
+  {
+    // The view lays the new rows out afresh once, with their data.
+    const QSignalBlocker modelQuiet(model());
+    const QSignalBlocker listQuiet(this);
+    for (size_t i = 0; i < items.size(); ++i) {
+      QListWidgetItem* it = item(first + static_cast<int>(i));
+      it->setText(QString::fromStdString(items[i].first));
+      it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      it->setCheckState(Qt::Unchecked);
+      it->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(items[i].second));
+    }
+  }
+  scheduleDelayedItemsLayout();
+  setUpdatesEnabled(true);
 }
 
 void TCheckListBox::AddItem(const std::string& text, intptr_t object) {

@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TCheckBox : public QCheckBox {
   Q_OBJECT
@@ -183,6 +185,9 @@ class TCheckListBox : public QListWidget {
  public:
   explicit TCheckListBox(QWidget* parent = nullptr);
   void AddItem(const std::string& text, intptr_t object);
+  // Appends many unticked items at once: one insertion for the view and no
+  // signal per item, so a list of any length fills quickly.
+  void AddItems(const std::vector<std::pair<std::string, intptr_t>>& items);
   int Count() const { return count(); }
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);

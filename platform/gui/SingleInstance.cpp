@@ -134,9 +134,13 @@ void TSingleInstance::AcceptConnection() {
 }
 
 bool TSingleInstance::HandOver(int timeoutMs) const {
-  if (dir_.empty()) return false;
+  return !dir_.empty() && HandOverTo(SocketPath(), timeoutMs);
+}
+
+bool TSingleInstance::HandOverTo(const std::string& socketPath, int timeoutMs) {
+  if (socketPath.empty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(SocketPath()));
+  socket.connectToServer(QString::fromStdString(socketPath));
   if (!socket.waitForConnected(timeoutMs)) return false;
   socket.write(kShowAgainRequest);
   if (!socket.waitForBytesWritten(timeoutMs)) return false;

@@ -35,6 +35,8 @@ class TSingleInstance : public QObject {
   // The second start: sends the request to the running instance. False when
   // nobody listens yet (that instance is still starting) or it did not take it.
   bool HandOver(int timeoutMs = 2000) const;
+  // The same to the instance listening at socketPath.
+  static bool HandOverTo(const std::string& socketPath, int timeoutMs = 2000);
 
   // $XDG_RUNTIME_DIR when it is a private folder of ours (lstat: a folder,
   // no link, our owner, no group or other rights), else FallbackRuntimeDir,

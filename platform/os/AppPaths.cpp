@@ -56,6 +56,18 @@ std::string JoinPath(std::string_view base, std::string_view relative) {
   return out;
 }
 
+std::string JoinName(std::string_view folder, std::string_view name) {
+  std::string out = StripTrailingSeparators(std::string(folder));
+  if (out.empty() || out.back() != '/') out += '/';
+  out.append(name);
+  return out;
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
 std::string GetAutostartDir() {
   // XDG: a relative XDG_CONFIG_HOME is invalid and ignored.
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {

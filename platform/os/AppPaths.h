@@ -15,6 +15,15 @@ std::string GetAppDir();
 // separator joins the two. JoinPath(GetAppDir(), "\\DB\\VUMO.db").
 std::string JoinPath(std::string_view base, std::string_view relative);
 
+// folder + "/" + name, the name taken literally as one entry of the folder:
+// a backslash in it stays a character. For names from a folder listing.
+std::string JoinName(std::string_view folder, std::string_view name);
+
+// Whether a listed name can only ever mean one entry of its folder: not
+// empty, no "/", no "\" (which the program's own paths read as a separator)
+// and no "..".
+bool IsPlainName(std::string_view name);
+
 // The user's home folder: $HOME, else the account's; empty when unknown.
 std::string GetHomeDir();
 

@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -220,7 +221,7 @@ bool MoveFileToFreeName(const std::string& from, const std::string& folder, std:
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  std::string target = JoinPath(folder, name);
+  std::string target = JoinName(folder, name);
   for (unsigned long counter = 1;; ++counter) {
     const TMoveResult r = MoveFile(from, target);
     if (r == TMoveResult::Moved) {
@@ -228,7 +229,7 @@ bool MoveFileToFreeName(const std::string& from, const std::string& folder, std:
       return true;
     }
     if (r == TMoveResult::Failed) return false;
-    target = JoinPath(folder, stem + "(" + std::to_string(counter) + ")" + ext);
+    target = JoinName(folder, stem + "(" + std::to_string(counter) + ")" + ext);
   }
 }
 
@@ -253,7 +254,7 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
-    const std::string path = JoinPath(folder, name);
+    const std::string path = JoinName(folder, name);
     struct stat st {};
     const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     entries.push_back({name, DirectoryExists(path), link});
@@ -346,4 +347,46 @@ double SecondsSinceModified(const std::string& path) {
     return std::numeric_limits<double>::max();
   return static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
          static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+}
+
+TFileLock::~TFileLock() { Release(); }
+
+TFileLock::ETake TFileLock::Take(const std::string& path) {
+  if (fd >= 0) return ETake::Taken;
+  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A folder we may not write: an existing lock file still locks.
+  if (handle < 0 && (errno == EACCES || errno == EROFS))
+    handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (handle < 0) return ETake::Failed;
+  struct stat st {};
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(handle);
+    return ETake::Failed;
+  }
+  if (flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(handle);
+    return error == EWOULDBLOCK ? ETake::HeldElsewhere : ETake::Failed;
+  }
+  fd = handle;
+  return ETake::Taken;
+}
+
+bool TFileLock::WriteNote(std::string_view note) {
+  return fd >= 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && WriteBytes(fd, note);
+}
+
+std::string TFileLock::ReadNote(const std::string& path) {
+  TRegularFile file;
+  std::string note;
+  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 4096 || !file.ReadAll(note))
+    return {};
+  return note;
+}
+
+void TFileLock::Release() {
+  if (fd < 0) return;
+  flock(fd, LOCK_UN);
+  close(fd);
+  fd = -1;
 }

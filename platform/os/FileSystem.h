@@ -92,3 +92,29 @@ class TRegularFile {
 // Seconds since the last change of the entry's content (negative for a time
 // in the future); a large value when it cannot be told.
 double SecondsSinceModified(const std::string& path);
+
+// An exclusive lock (flock) on a lock file, held until Release or the end of
+// the object; the system ends it with the process, however that ends.
+class TFileLock {
+ public:
+  enum class ETake { Taken, HeldElsewhere, Failed };
+
+  TFileLock() = default;
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+  // Creates the file when missing (a link is never followed) and takes the
+  // lock without waiting.
+  ETake Take(const std::string& path);
+  bool Held() const { return fd >= 0; }
+  // Replaces the lock file's content: a note for a process that finds the
+  // lock held. Only while held.
+  bool WriteNote(std::string_view note);
+  // The note in the lock file at path; empty when there is none.
+  static std::string ReadNote(const std::string& path);
+  void Release();
+
+ private:
+  int fd = -1;
+};

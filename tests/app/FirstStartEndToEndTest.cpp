@@ -28,6 +28,8 @@ class FirstStartEndToEnd : public ::testing::Test {
   FirstStartEndToEnd() : folder(false) {
     dir = folder.Dir();
     fs::rename(folder.DatabasePath(), dir + "/DB/VUMO-Factory.db");
+    fs::remove_all(dir + "/Backups");
+    fs::remove_all(dir + "/ZQTAB");
     // Nothing else of a program folder; the runtime folder is the session's.
     fs::create_directories(dir + "/run");
     fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);

@@ -14,10 +14,11 @@
 #include "Tvumoconfiguration.h"
 #include "shell/ReminderTestSupport.h"
 
-// The import folder, the backup folder and the private run folder below dir.
+// The private run folder below dir (the program folder's own folders come
+// laid out as the build makes them).
 inline void LayOutProgramFolder(const std::string& dir) {
   namespace fs = std::filesystem;
-  for (const char* sub : {"/ZQTAB", "/Backups", "/run"}) fs::create_directories(dir + sub);
+  fs::create_directories(dir + "/run");
   fs::permissions(dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
 }
 
@@ -36,7 +37,6 @@ inline void ConfigureQuietStart(const std::string& dir) {
 inline void InstallWorkshop(TestProgramFolder& folder) {
   const std::string dir = folder.Dir();
   LayOutProgramFolder(dir);
-  std::filesystem::create_directories(dir + "/ZQTAB/FAILED");
   TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
                     "VALUES ('Anna', 'Alt', 1, 1, 0)");
   folder.LoadConfiguration();

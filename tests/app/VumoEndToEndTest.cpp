@@ -119,11 +119,27 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(second.ExitedWith(0));
   EXPECT_TRUE(first.Running());
 
+  // A start whose runtime folder is another one (su, ssh without a session
+  // folder) claims a lock of its own there, but not the one beside the
+  // database: it hands over and ends as well.
+  EXPECT_TRUE(LockHeld(dir + "/DB/VUMO.db.lock"));
+  fs::create_directories(dir + "/run2");
+  fs::permissions(dir + "/run2", fs::perms::owner_all, fs::perm_options::replace);
+  std::vector<std::string> otherRuntime = environment;
+  for (std::string& variable : otherRuntime)
+    if (variable.rfind("XDG_RUNTIME_DIR=", 0) == 0) variable = "XDG_RUNTIME_DIR=" + dir + "/run2";
+  TChildProcess third({VUMO_PROGRAM}, otherRuntime);
+  ASSERT_TRUE(third.Started());
+  ASSERT_TRUE(third.WaitForEnd(kDeadline));
+  EXPECT_TRUE(third.ExitedWith(0));
+  EXPECT_TRUE(first.Running());
+
   first.Signal(SIGTERM);
   ASSERT_TRUE(first.WaitForEnd(kDeadline));
   EXPECT_TRUE(first.ExitedWith(0));
   EXPECT_FALSE(fs::exists(socketPath));
   EXPECT_FALSE(LockHeld(lockPath));
+  EXPECT_FALSE(LockHeld(dir + "/DB/VUMO.db.lock"));
 
   // The import stored the inspection and removed its file.
   EXPECT_FALSE(fs::exists(dir + "/ZQTAB/otto_cl_gl4_passed.AWN"));

@@ -65,7 +65,6 @@ class AuImportTest : public ::testing::Test {
     FormatSettings.ShortDateFormat = "yyyy/mm/dd";
     folder.LoadConfiguration();
     importDir = folder.Dir() + "/ZQTAB";
-    std::filesystem::create_directories(importDir);
     SetConfigValue("TABFileDir", importDir);
     SetConfigValue("ignoreDuplicatedAUImport", "0");
     SetConfigValue("EnableGlueBadge", "0");

@@ -106,6 +106,41 @@ TEST(AwnReader, RefusesWhatIsNoResultFile) {
   EXPECT_FALSE(ReadAwnContent(Doc(kPassed), nullptr));
 }
 
+// Nesting deeper than the bound is refused before the parser sees it, so no
+// file can exhaust its stack; what the parser skips (quoted values, comments,
+// CDATA, end tags) is skipped by the bound's count too.
+TEST(AwnReader, NestingHasABound) {
+  const auto nested = [](size_t levels, const std::string& open = "<X>",
+                         const std::string& close = "</X>") {
+    std::string open_, close_;
+    for (size_t i = 0; i < levels; ++i) {
+      open_ += open;
+      close_ += close;
+    }
+    return open_ + close_;
+  };
+  // RESULTS and RESULT are two levels.
+  const size_t inside = kAwnMaxDepth - 2;
+  const struct {
+    const char* name;
+    std::string body;
+    bool read;
+  } cases[] = {
+      {"AtTheBound", nested(inside), true},
+      {"OneAbove", nested(inside + 1), false},
+      {"SixtyThousandUnclosed", nested(60000, "<X>", ""), false},
+      {"QuotedEndsDoNotClose", nested(inside + 1, R"(<X a="/>" b='>'>)"), false},
+      {"SelfClosedSiblings", nested(5000, "<X/>", ""), true},
+      {"InCommentAndCdata", "<!--" + nested(60000) + "--><![CDATA[" + nested(60000) + "]]>", true},
+      {"UnknownNodes", nested(300, "<!X>", "") + nested(300, "<?X?>", ""), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAUInfo info;
+    EXPECT_EQ(ReadAwnContent(Doc(c.body + kPassed), &info), c.read);
+  }
+}
+
 // By its path only a regular file is read: a link is not followed, a FIFO
 // not opened (it would wait for a writer for good), a folder not read.
 TEST(AwnReader, ByPathOnlyARegularFile) {

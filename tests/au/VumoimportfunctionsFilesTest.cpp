@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <filesystem>
@@ -68,6 +69,7 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
     std::function<void()> cause;
     std::function<void()> cure;
     std::string note;
+    bool atTheFirstFile = true;  // else before any file: no progress to replace
   } cases[] = {
       {"SettingNoNumber", [] { SetConfigValue("AlwaysAssignAUBadge", "ja"); },
        [] { SetConfigValue("AlwaysAssignAUBadge", "1"); },
@@ -80,6 +82,14 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
          ASSERT_EQ(other->Exec("BEGIN IMMEDIATE; INSERT INTO Devices (DevName) VALUES ('x')"), 0);
        },
        [&] { other.reset(); }, "Die Datenbank ist durch ein anderes Programm gesperrt."},
+      // Even the inspectors cannot be read: no "Kein Prüfer angelegt."
+      {"ExclusiveLock",
+       [&] {
+         other = std::make_unique<TSQL>();
+         ASSERT_TRUE(other->Open(folder.DatabasePath()));
+         ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+       },
+       [&] { other.reset(); }, "Die Datenbank ist durch ein anderes Programm gesperrt.", false},
       {"ReadOnly", [&] { ASSERT_TRUE(DBConnection->OpenReadOnly(folder.DatabasePath())); },
        [&] { ASSERT_TRUE(DBConnection->Open(folder.DatabasePath())); },
        "Die Datenbank ist schreibgeschützt."},
@@ -94,10 +104,13 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
     DropText("b.AWN", Awn2011("B-B 2"));
     status = TRecordingStatus();
     c.cause();
+    const auto begin = std::chrono::steady_clock::now();
     Run();
+    // A lock is waited for briefly, then the next poll tries again.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
     EXPECT_EQ(status.note, c.note + tail);
     EXPECT_TRUE(status.lines.empty());
-    EXPECT_NE(status.progress, "Bereit.");
+    EXPECT_EQ(status.progress, c.atTheFirstFile ? "AU Import abgebrochen: " + c.note : "");
     EXPECT_EQ(Names(importDir), (std::vector<std::string>{"a.AWN", "b.AWN"}));
     EXPECT_TRUE(Names(importDir + "/FAILED").empty());
     EXPECT_TRUE(Names(ClaimDir()).empty());
@@ -256,6 +269,138 @@ TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'changed.AWN'"), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'failed.AWN'"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'twice(1).AWN'"), 1);
+}
+
+// Hostile entries of the import folder: each goes to FAILED with its line,
+// nothing outside the import folder is read, moved or deleted, and the
+// files after them are imported.
+TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
+  StoreInspectors();
+  const std::string above = folder.Dir();
+  fs::create_directories(above + "/archive");
+  const std::string kept = Awn2011("B-X 9");
+  std::ofstream(above + "/kept.AWN", std::ios::binary) << kept;
+  std::ofstream(above + "/archive/kept.AWN", std::ios::binary) << kept;
+  std::string deep;
+  for (int i = 0; i < 60000; ++i) deep += "<X>";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t code;
+  } cases[] = {
+      {"deep.AWN", "<RESULTS><RESULT>" + deep, kImportUnreadable},
+      {"..\\kept.AWN", "", kImportNameNotPlain},
+      {"..\\archive\\kept.AWN", Awn2011("B-Y 1"), kImportNameNotPlain},
+      {"back\\slash.AWN", Awn2011("B-Z 1"), kImportNameNotPlain},
+      {"zwei..punkte.AWN", Awn2011("B-P 1"), kImportNameNotPlain},
+  };
+  for (const auto& c : cases) DropText(c.name, c.bytes);
+  DropText("zzz.AWN", Awn2011("B-G 1"));
+
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.");
+  EXPECT_TRUE(Names(importDir).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(InFailed(c.name));
+    const auto line = std::find_if(status.lines.begin(), status.lines.end(), [&](const auto& l) {
+      return l.text.rfind(std::string(c.name) + ":", 0) == 0;
+    });
+    ASSERT_NE(line, status.lines.end());
+    if (c.code == kImportNameNotPlain)
+      EXPECT_EQ(line->text, std::string(c.name) + ": Der Dateiname " + c.name +
+                                " enthält \"/\", \"\\\" oder \"..\" und wird nicht eingelesen.");
+    else
+      EXPECT_EQ(line->text, std::string(c.name) + ": Datei " + c.name + " kann nicht eingelesen werden.");
+  }
+  EXPECT_EQ(status.lines.back().text, "AU Datensatz aus Datei zzz.AWN wurde vollständig importiert.");
+  EXPECT_EQ(ReadBytes(above + "/kept.AWN"), kept);
+  EXPECT_EQ(ReadBytes(above + "/archive/kept.AWN"), kept);
+  EXPECT_EQ(Names(above + "/archive"), std::vector<std::string>{"kept.AWN"});
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'deep.AWN' AND importSuccess = 0"), 1);
+}
+
+// A file whose reading ended the program (its attempt mark left behind) goes
+// back once; the second time it goes to FAILED with its line, unread.
+TEST_F(ImportFilesTest, AFileThatEndedTheProgramTwiceGoesToFailed) {
+  StoreInspectors();
+  const std::string attempts = ClaimDir() + "/" + kImportAttemptFolder;
+  const struct {
+    const char* name;
+    const char* mark;  // nullptr: none
+    bool imported;
+  } cases[] = {
+      {"ohne.AWN", nullptr, true},
+      {"einmal.AWN", "1", true},
+      {"zweimal.AWN", "2", false},
+  };
+  fs::create_directories(attempts);
+  int plate = 0;
+  for (const auto& c : cases) {
+    std::ofstream(ClaimDir() + "/" + c.name, std::ios::binary) << Awn2011("B-M " + std::to_string(++plate));
+    Age(ClaimDir() + "/" + c.name);
+    if (c.mark) std::ofstream(attempts + "/" + c.name) << c.mark;
+  }
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.");
+  EXPECT_TRUE(Names(ClaimDir()).empty());
+  EXPECT_TRUE(Names(attempts).empty());
+  EXPECT_TRUE(Names(importDir).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InFailed(c.name), !c.imported);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = ?", {c.name}), c.imported ? 1 : 0);
+  }
+  ASSERT_EQ(status.lines.size(), 3u);
+  EXPECT_EQ(status.lines[0].text, "zweimal.AWN: Das Einlesen der Datei zweimal.AWN hat VUMO zweimal "
+                                  "beendet. Die Datei wird nicht mehr eingelesen.");
+  EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+  EXPECT_EQ(ReadAttemptMark(attempts + "/einmal.AWN"), 0);
+}
+
+// A failed file that cannot be moved into FAILED (there its numbered name
+// would be too long) goes back into the import folder and is told on every
+// run, never left in the claim folder.
+TEST_F(ImportFilesTest, AFailedFileThatCannotBeMovedIsToldOnEveryRun) {
+  StoreInspectors();
+  const std::string name = std::string(251, 'L') + ".AWN";
+  DropText(name, "kein XML");
+  fs::create_directories(importDir + "/FAILED");
+  std::ofstream(importDir + "/FAILED/" + name) << "schon da";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    status = TRecordingStatus();
+    Run();
+    ASSERT_EQ(status.lines.size(), 2u);
+    EXPECT_EQ(status.lines[1].text, "Verschieben der Datei " + name + " schlug fehl.");
+    EXPECT_TRUE(InImport(name));
+    EXPECT_TRUE(Names(ClaimDir()).empty());
+    Age(importDir + "/" + name);
+  }
+}
+
+// A run that ended after a duplicate's commit leaves it claimed: the next
+// run deletes it as any duplicate instead of sending it to FAILED.
+TEST_F(ImportFilesTest, AClaimedDuplicateIsDeletedLikeAnyDuplicate) {
+  StoreInspectors();
+  DropText("erst.AWN", Awn2011("B-D 1"));
+  DropText("zweit.AWN", Awn2011("B-D 1"));
+  Run();
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'zweit.AWN' AND importSuccess = 0"), 1);
+  ASSERT_TRUE(Names(importDir + "/FAILED").empty());
+
+  fs::create_directory(ClaimDir());
+  std::ofstream(ClaimDir() + "/zweit.AWN", std::ios::binary) << Awn2011("B-D 1");
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.");
+  EXPECT_TRUE(Names(ClaimDir()).empty());
+  EXPECT_TRUE(Names(importDir + "/FAILED").empty());
+  EXPECT_TRUE(Names(importDir).empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'zweit.AWN'"), 1);
 }
 
 // A note keeps its blanks and tabs, and a file that declares no encoding is

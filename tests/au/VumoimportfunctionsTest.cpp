@@ -31,6 +31,7 @@ std::string SimpleAwn(const std::string& date, const std::string& permission,
 class RunAUImportTest : public AuImportTest {};
 
 TEST_F(RunAUImportTest, EvenModeDoesNothing) {
+  fs::remove_all(importDir + "/FAILED");
   for (int32_t mode : {0, 2, 4}) {
     Drop("otto_cl_gl4_passed.AWN");
     status.progress = "vorher";
@@ -45,6 +46,7 @@ TEST_F(RunAUImportTest, EvenModeDoesNothing) {
 }
 
 TEST_F(RunAUImportTest, EmptyFolderNeedsNoInspector) {
+  fs::remove_all(importDir + "/FAILED");  // the run makes it
   Run(3);
   EXPECT_EQ(status.progress, "Bereit.");
   EXPECT_EQ(status.note, "");

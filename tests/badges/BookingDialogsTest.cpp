@@ -170,6 +170,55 @@ TEST_F(BookingDialogs, TheSignFollowsTheReasonAlone) {
   EXPECT_TRUE(responder.Boxes().empty());
 }
 
+// A count above the most one booking takes is refused by OK with the count
+// message, and nothing is stored; the most itself is booked.
+TEST_F(BookingDialogs, ACountAboveTheMaximumIsRefused) {
+  enum Kind { AU, GAP, Inspection };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* count;
+    bool booked;
+  };
+  const Case cases[] = {
+      {"AU above", AU, "100000", false},          {"AU at the most", AU, "99999", true},
+      {"GAP above", GAP, "10000000", false},      {"GAP at the most", GAP, "99999", true},
+      {"inspection above", Inspection, "100000", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    const std::string before = Snapshot();
+    bool open = false;
+    auto fill = [&](TBadgeBookingForm& f) {
+      if (auto* au = dynamic_cast<TfrmAUBadge*>(&f)) au->cbBadgeYear->setCurrentIndex(YearIndex(*au, "2025"));
+      f.edtBadgeCount->setText(c.count);
+      f.btnOk->click();
+      open = f.isVisible();
+      if (open) EXPECT_EQ(f.edtBadgeCount->text(), "");
+    };
+    if (c.kind == Inspection) {
+      TfrmInspectionBadge form;
+      form.BadgeYear = 2008;
+      responder.AnswerForm([&](QDialog&) { fill(form); });
+      form.ShowModal();
+    } else if (c.kind == GAP) {
+      OnNextWindow<TfrmGAPBadge>(fill);
+      OpenGAPBadgeDialog(nullptr);
+    } else {
+      WithAUDialog(fill);
+    }
+    EXPECT_EQ(open, !c.booked);
+    if (c.booked) {
+      EXPECT_TRUE(responder.Boxes().empty());
+      EXPECT_NE(Snapshot(), before);
+    } else {
+      EXPECT_EQ(BoxTexts(), Strings{"Bitte geben Sie eine korrekte Anzahl ein."});
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
+}
+
 TEST_F(BookingDialogs, CountFieldTakesDigitsAndBecomesAtLeastOne) {
   WithAUDialog([&](TfrmAUBadge& f) {
     Activate(f);

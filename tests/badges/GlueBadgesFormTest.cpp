@@ -101,6 +101,43 @@ TEST_F(GlueBadgeDialog, AReceiptOverlappingStoredSealsIsRefusedWhole) {
   EXPECT_EQ(Rows("GlueBadge", "NumberPrefix = 'K-LM'"), 1);
 }
 
+// A receipt above the most one booking takes is refused with the count
+// message before anything is written; the last number shows whole, seven
+// digits where the range needs them.
+TEST_F(GlueBadgeDialog, AReceiptAboveTheMaximumIsRefusedAndTheLastNumberShowsWhole) {
+  const struct {
+    const char* name;
+    const char* count;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {"ten million", "10000000", "1", "10000000"},
+      {"one above the most", "100000", "500", "100499"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    WithDialog([&](TfrmGlueBadge& f) {
+      FillReceipt(f, c.count, "K", "LM", c.first);
+      EXPECT_EQ(f.edtNumberPreLast->text(), c.last);
+      f.btnOk->click();
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), f.edtBadgeCount);
+    });
+    EXPECT_EQ(BoxTexts(), Strings{"Bitte geben Sie eine korrekte Anzahl ein."});
+  }
+  EXPECT_EQ(Rows("BadgesInventory"), 0);
+  EXPECT_EQ(Rows("GlueBadge"), 0);
+
+  WithDialog([&](TfrmGlueBadge& f) {
+    FillReceipt(f, "10", "K", "LM", "999995");
+    EXPECT_EQ(f.edtNumberPreLast->text(), "1000004");
+    f.btnOk->click();
+    EXPECT_FALSE(f.isVisible());
+  });
+  EXPECT_EQ(Rows("GlueBadge", "BadgeNumber = 1000004"), 1);
+}
+
 TEST_F(GlueBadgeDialog, FirstNumberChecksOnLeaving) {
   WithDialog([&](TfrmGlueBadge& f) {
     Focus(f.edtNumberPre3);

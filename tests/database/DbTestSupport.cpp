@@ -42,6 +42,10 @@ TestProgramFolder::TestProgramFolder(bool openConnection) {
     throw std::runtime_error("cannot copy the factory database");
   if (!fs::copy_file(VehicleCataloguePath(), dir + "/DB/VUMO-Vehicledata.gz", ec))
     throw std::runtime_error("cannot copy the vehicle catalogue: " + VehicleCataloguePath());
+  // The folders of the build's program folder, as an installation has them:
+  // a build that lacks one fails the tests that need it.
+  for (const char* sub : {"Backups", "ZQTAB", "ZQTAB/FAILED"})
+    if (fs::is_directory(BuiltProgramDir() + "/" + sub)) fs::create_directories(dir + "/" + sub, ec);
 
   if (const char* old = std::getenv("VUMO_APP_DIR")) {
     hadAppDir = true;
@@ -95,4 +99,35 @@ void DamageDatabaseFile(const std::string& path) {
   const std::string junk(4096, '\xA5');
   file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   if (!file) throw std::runtime_error("cannot damage " + path);
+}
+
+const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
+  static const std::vector<TUnreadableDatabase> kinds = {
+      {"DamagedPage", [](const std::string& path) { DamageDatabaseFile(path); }},
+      {"RandomBytes",
+       [](const std::string& path) {
+         std::string bytes(64 * 1024, '\0');
+         unsigned state = 12345;
+         for (char& b : bytes) b = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+       }},
+      {"Zeros",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(64 * 1024, '\0');
+       }},
+      {"ZeroBytes", [](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc); }},
+      {"HeaderDestroyed",
+       [](const std::string& path) {
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.write(std::string(100, '\xA5').data(), 100);
+       }},
+      {"NoConfigurationTable",
+       [](const std::string& path) {
+         fs::remove(path);
+         TSQL other;
+         if (!other.Open(path) || other.Exec("CREATE TABLE Kunden (Name text)") < 0)
+           throw std::runtime_error("cannot write " + path);
+       }},
+  };
+  return kinds;
 }

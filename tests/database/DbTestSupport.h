@@ -2,11 +2,13 @@
 // A fresh program folder per test: a private temporary folder with
 // DB/VUMO.db copied from the factory database that the build made from
 // resources/DB/factory.sql, DB/VUMO-Vehicledata.gz copied from the catalogue
-// the build laid out, VUMO_APP_DIR pointing at it and the global
+// the build laid out, the folders Backups, ZQTAB and ZQTAB/FAILED as the
+// build lays them out, VUMO_APP_DIR pointing at it and the global
 // connection DBConnection open on it. The destructor closes the connection,
 // clears the configuration map and flag, and
 // removes the folder.
 #include <string>
+#include <vector>
 
 class TestProgramFolder {
  public:
@@ -45,3 +47,12 @@ class TestProgramFolder {
 // its own over some hundred pages, then overwrites one page in their middle.
 // The configuration stays readable; the engine's checks find the damage.
 void DamageDatabaseFile(const std::string& path);
+
+// The ways a database file can be no database of ours, each named.
+struct TUnreadableDatabase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+// A damaged page, random bytes, zeros, zero bytes, a destroyed header, and
+// another program's database without our configuration table.
+const std::vector<TUnreadableDatabase>& UnreadableDatabases();

@@ -184,6 +184,8 @@ TEST_F(SqlclassTest, ParameterCountMustMatch) {
   // Question marks in literals, quoted names and comments are no placeholders.
   EXPECT_EQ(sql.ExecBound("SELECT '?' AS [b?], \"?\" AS `a?` /* ? */, ? -- ?\n", {1}), 1);
   EXPECT_EQ(sql.ExecBound("SELECT 'it''s ?', ?", {1}), 1);
+  // Numbered and named ones are counted by the engine.
+  EXPECT_EQ(sql.ExecBound("SELECT ?1, :x; SELECT ?1, ?1", {1, 2, 3}), 2);
 }
 
 // A batch whose values do not fit writes nothing, not even its first
@@ -196,6 +198,10 @@ TEST_F(SqlclassTest, MismatchedBatchWritesNothing) {
        {"A", "B", "C"}},
       {"none for the last", "INSERT INTO Devices (DevName) VALUES ('A'); DELETE FROM Devices WHERE ID = ?", {}},
       {"values for none", "INSERT INTO Devices (DevName) VALUES ('A')", {"A"}},
+      {"numbered, too few", "INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO Devices (DevName) VALUES (?2)",
+       {"B"}},
+      {"named, none given", "INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO Devices (DevName) VALUES (:x)",
+       {}},
   };
   for (const Case& c : cases) {
     for (const bool implicit : {false, true}) {

@@ -138,7 +138,6 @@ TEST(StartUpUpgrade, StartOnA490DatabaseBacksUpAndUpgradesWithTheBadgeMigration)
   UseVersion490Database(folder);
   ConfigInitialized = false;  // the start loads it itself
   WriteVehicleCatalogue(folder.Dir() + "/DB", SmallVehicleCatalogue());
-  fs::create_directory(folder.Dir() + "/Backups");
   SetUpgradeRecordServices({});  // the start installs them
 
   EXPECT_EQ(InitConfiguration(), kDBVersionCurrent);
@@ -157,7 +156,6 @@ TEST(StartUpUpgrade, StartOnA490DatabaseWithTheCatalogueOfTheBuild) {
   TDialogResponder responder;
   UseVersion490Database(folder);
   ConfigInitialized = false;
-  fs::create_directory(folder.Dir() + "/Backups");
   SetUpgradeRecordServices({});
   ASSERT_TRUE(fs::is_regular_file(folder.Dir() + "/DB/VUMO-Vehicledata.gz"));
 

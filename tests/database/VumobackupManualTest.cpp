@@ -92,7 +92,6 @@ class ManualBackupTest : public ::testing::Test {
 // Backup -------------------------------------------------------------------------
 
 TEST_F(ManualBackupTest, CommandProposesTheDatedNameAndWritesTheChosenFile) {
-  fs::create_directory(folder.Dir() + "/Backups");
   ASSERT_TRUE(SetConfigValue("BackupDir", folder.Dir() + "/Backups"));
   const std::string target = Elsewhere() + "/meine-sicherung.db";
   std::ofstream(target) << "alt";  // replaced without a question

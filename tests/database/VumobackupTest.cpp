@@ -60,7 +60,6 @@ TEST(AutoBackupName, IsPrefixAndLocalTimeStamp) {
 }
 
 TEST_F(BackupTest, AutomaticBackupCopiesTheDatabaseAndReopensIt) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   std::string path;
   EXPECT_EQ(BackupToDirectory(path, ""), kBackupDone);
   EXPECT_EQ(path, Backups() + "/VUMO_AutoBackup_2019-03-06-13-17-44.db");
@@ -88,16 +87,16 @@ TEST_P(BackupFolderTest, ChoosesTheFolder) {
   if (c.backupDirSet) {
     ASSERT_TRUE(SetConfigValue("BackupDir", elsewhere));
   }
-  if (c.backupsExists) {
-    ASSERT_TRUE(fs::create_directory(Backups()));
-  }
+  // The program folder has its Backups as the build lays it out.
+  if (!c.backupsExists) fs::remove_all(Backups());
+  const std::set<std::string> before = Names(folder.Dir());
 
   std::string path = "unchanged";
   const int32_t result = BackupToDirectory(path, "");
   if (*c.expectedFolder == '\0') {
     EXPECT_EQ(result, kBackupNoFolder);
     EXPECT_EQ(path, "unchanged");
-    EXPECT_EQ(Names(folder.Dir()), (std::set<std::string>{"DB"}));
+    EXPECT_EQ(Names(folder.Dir()), before);
     EXPECT_EQ(Names(folder.Dir() + "/DB"), (std::set<std::string>{"VUMO.db", "VUMO-Vehicledata.gz"}));
   } else {
     EXPECT_EQ(result, kBackupDone);
@@ -117,7 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupTest, PruningKeepsTheNineNewestAutomaticBackupsWithoutRegardToCase) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   // The lower-case one is the oldest when case is ignored, the newest byte-wise.
   Touch(Backups() + "/vumo_autobackup_2018-12-31-23-59-59.db");
   for (int day = 1; day <= 9; ++day)
@@ -142,7 +140,6 @@ TEST_F(BackupTest, PruningKeepsTheNineNewestAutomaticBackupsWithoutRegardToCase)
 }
 
 TEST_F(BackupTest, NineOrFewerAreNotPruned) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   for (int day = 1; day <= 9; ++day)
     Touch(Backups() + "/VUMO_AutoBackup_2019-01-0" + std::to_string(day) + "-10-00-00.db");
   PruneAutoBackups(Backups());
@@ -159,7 +156,6 @@ TEST_F(BackupTest, NineOrFewerAreNotPruned) {
 }
 
 TEST_F(BackupTest, NamedBackupPrunesTooAndIsNeverPruned) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   for (int day = 1; day <= 9; ++day)
     Touch(Backups() + "/VUMO_AutoBackup_2019-01-1" + std::to_string(day) + "-10-00-00.db");
   Touch(Backups() + "/VUMO_AutoBackup_2019-01-01-10-00-00.db");
@@ -173,7 +169,6 @@ TEST_F(BackupTest, NamedBackupPrunesTooAndIsNeverPruned) {
 }
 
 TEST_F(BackupTest, SameSecondOverwritesTheEarlierBackup) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   std::string first, second;
   ASSERT_EQ(BackupToDirectory(first, ""), kBackupDone);
   ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (Surname) VALUES ('Neu')"));
@@ -184,7 +179,6 @@ TEST_F(BackupTest, SameSecondOverwritesTheEarlierBackup) {
 }
 
 TEST_F(BackupTest, FailedCopyReportsTheTargetAndReopens) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   // A folder of the target's name cannot be replaced by a file (also not by root).
   ASSERT_TRUE(fs::create_directory(Backups() + "/VUMO_PreUpgrade_5.7.db"));
   std::string path;
@@ -194,7 +188,6 @@ TEST_F(BackupTest, FailedCopyReportsTheTargetAndReopens) {
 }
 
 TEST_F(BackupTest, FailedReopenIsNoSuccessfulBackup) {
-  ASSERT_TRUE(fs::create_directory(Backups()));
   // A database file that is no database: copied fine, but it does not open.
   folder.CloseConnection();
   std::ofstream(folder.DatabasePath(), std::ios::trunc) << "no database, only text";

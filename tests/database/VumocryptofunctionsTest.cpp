@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "DbTestSupport.h"
+#include "DialogResponder.h"
 
 namespace {
 
@@ -50,13 +51,19 @@ TEST(DecryptCatalogText, KnownBlowfishVector) {
   EXPECT_EQ(DecryptCatalogText("51866FD5B85ECB8A", std::string(8, '\xFF')), "ÿÿÿÿÿÿÿÿ");
 }
 
-TEST(DecryptCatalogText, HalfABlockThrows) {
-  try {
-    DecryptCatalogText("3926C2E15B71B70", kTestKey);  // 15 digits
-    FAIL() << "no exception";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "StreamTransformationFilter: ciphertext length is not a multiple of block size");
-  }
+// What is no whole cipher text (or a key Blowfish refuses) gives empty text,
+// never the cipher library's error, and the user is told once a run.
+TEST(DecryptCatalogText, MalformedNamesGiveEmptyTextAndOneNotice) {
+  ResetCatalogKeyNotice();
+  TDialogResponder responder;
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B70", kTestKey), "");  // 15 digits
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705AA", kTestKey), "");  // a block and a bit
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", "abc"), "");  // a key too short
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", kTestKey), "abc");
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[0].text, "Einträge des Fahrzeugkatalogs sind beschädigt.\nSie werden ohne Namen angezeigt.");
+  ResetCatalogKeyNotice();
 }
 
 TEST(DecryptCatalogText, WrongKeyGivesOtherText) {

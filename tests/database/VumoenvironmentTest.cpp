@@ -30,8 +30,10 @@ class EnvironmentTest : public ::testing::Test {
  public:
   void SetUp() override {
     folder.LoadConfiguration();
-    fs::create_directory(Backups());
+    // The import folder is one of its own here; the fallback "\ZQTAB" only
+    // where a case makes it.
     fs::create_directory(Import());
+    fs::remove_all(folder.Dir() + "/ZQTAB");
     ASSERT_TRUE(SetConfigValue("BackupDir", Backups()));
     ASSERT_TRUE(SetConfigValue("TABFileDir", Import()));
     ASSERT_TRUE(SetConfigValue("AUImport", "1"));

@@ -116,7 +116,6 @@ class VersionCheckTest : public StartStepsTest, public ::testing::WithParamInter
 
 TEST_P(VersionCheckTest, CurrentNewerOrUnreadableChangesNothing) {
   const VersionCase& c = GetParam();
-  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
   ASSERT_TRUE(TDBToolkit().Exec("UPDATE VUMOConfiguration SET DBVersion = ?", {c.stored}));
   EXPECT_EQ(CheckDatabaseVersion(), c.result);
   EXPECT_EQ(GetConfigValue("DBVersion"), c.stored);  // the check reloads the map first
@@ -139,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartStepsTest, OlderDatabaseIsBackedUpBeforeTheUpgrade) {
   const std::string backups = folder.Dir() + "/Backups";
-  ASSERT_TRUE(fs::create_directory(backups));
   // No step is registered for 5.7.5, so the upgrade stops short of the program.
   ASSERT_TRUE(TDBToolkit().Exec("UPDATE VUMOConfiguration SET DBVersion = '5.7.5.0'"));
   EXPECT_EQ(CheckDatabaseVersion(), kDBVersionUpgradeIncomplete);
@@ -156,6 +154,7 @@ TEST_F(StartStepsTest, OlderDatabaseIsBackedUpBeforeTheUpgrade) {
 
 TEST_F(StartStepsTest, FailingPreUpgradeBackupStopsWithAMessage) {
   // No backup folder at all.
+  fs::remove_all(folder.Dir() + "/Backups");
   ASSERT_TRUE(TDBToolkit().Exec("UPDATE VUMOConfiguration SET DBVersion = '5.6.1.0'"));
   EXPECT_EQ(CheckDatabaseVersion(), kDBVersionBackupFailed);
   ASSERT_EQ(responder.Boxes().size(), 1u);

@@ -59,8 +59,12 @@ class StartUpTest : public ::testing::Test {
   }
 
   // Only the factory database is there, as after an installation.
+  // Only the program and DB/ with the factory database, as a bare copy of
+  // the program has them.
   void MakeFirstStart() {
     fs::rename(folder.DatabasePath(), FactoryPath());
+    fs::remove_all(folder.Dir() + "/Backups");
+    fs::remove_all(folder.Dir() + "/ZQTAB");
   }
   std::string FactoryPath() const { return folder.Dir() + "/DB/VUMO-Factory.db"; }
 
@@ -165,7 +169,6 @@ TEST_F(StartUpTest, DialogNotConfirmedOrNotInstalledEndsTheStart) {
 }
 
 TEST_F(StartUpTest, ConfirmedDialogReloadsTheConfigurationAndKeepsTheVersionResult) {
-  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
   Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.9.0.0'");
   SetFirstStartInspectorDialog([this] {
     ++dialogCalls;
@@ -178,7 +181,6 @@ TEST_F(StartUpTest, ConfirmedDialogReloadsTheConfigurationAndKeepsTheVersionResu
 
 TEST_F(StartUpTest, OlderDatabaseIsBackedUpBeforeItsUpgrade) {
   AddDefaultInspector();
-  ASSERT_TRUE(fs::create_directory(folder.Dir() + "/Backups"));
   // No step is registered for 5.7.5, so the upgrade cannot reach the program.
   Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.7.5.0'");
   const std::string before = ReadAll(folder.DatabasePath());
@@ -189,6 +191,7 @@ TEST_F(StartUpTest, OlderDatabaseIsBackedUpBeforeItsUpgrade) {
 }
 
 TEST_F(StartUpTest, FailingPreUpgradeBackupStopsTheStart) {
+  fs::remove_all(folder.Dir() + "/Backups");
   Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.6.1.0'");  // no backup folder, no inspector
   const std::string before = ReadAll(folder.DatabasePath());
   int32_t detail = 0;
@@ -237,9 +240,6 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db", t.folder.DatabasePath());
                     },
                     kInitConfigNoDatabase},
-        FailureCase{"FileIsNoDatabase",
-                    [](StartUpTest& t) { std::ofstream(t.folder.DatabasePath()) << "Text"; },
-                    kInitConfigNoConfiguration},
         FailureCase{"NoConfigurationRow",
                     [](StartUpTest& t) { t.Prepare("DELETE FROM VUMOConfiguration"); },
                     kInitConfigNoConfiguration}),
@@ -264,16 +264,22 @@ TEST_F(StartUpTest, FirstStartAfterAKilledCopyStartsClean) {
 TEST_F(StartUpTest, DamagedOrLockedDatabaseHasItsOwnCode) {
   AddDefaultInspector();
   const std::string sound = ReadAll(folder.DatabasePath());
-  DamageDatabaseFile(folder.DatabasePath());
-  EXPECT_EQ(InitConfiguration(), kInitConfigDamaged);
-  ASSERT_NE(DBConnection, nullptr);
-  EXPECT_FALSE(ConfigInitialized);
-  EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
-  EXPECT_EQ(dialogCalls, 0);
-  folder.CloseConnection();
-  ConfigMap.clear();
+  for (const TUnreadableDatabase& kind : UnreadableDatabases()) {
+    SCOPED_TRACE(kind.name);
+    folder.CloseConnection();
+    kind.make(folder.DatabasePath());
+    const std::string damaged = ReadAll(folder.DatabasePath());
+    EXPECT_EQ(InitConfiguration(), kInitConfigDamaged);
+    ASSERT_NE(DBConnection, nullptr);
+    EXPECT_FALSE(ConfigInitialized);
+    EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
+    EXPECT_EQ(dialogCalls, 0);
+    folder.CloseConnection();
+    ConfigMap.clear();
+    EXPECT_TRUE(ReadAll(folder.DatabasePath()) == damaged) << "nothing written";
+    std::ofstream(folder.DatabasePath(), std::ios::binary | std::ios::trunc) << sound;
+  }
 
-  std::ofstream(folder.DatabasePath(), std::ios::binary | std::ios::trunc) << sound;
   TSQL other;
   ASSERT_TRUE(other.Open(folder.DatabasePath()));
   ASSERT_GE(other.Exec("BEGIN EXCLUSIVE"), 0);

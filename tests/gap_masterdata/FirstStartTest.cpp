@@ -40,7 +40,6 @@ class FirstStart : public ::testing::Test {
     if (const char* old = std::getenv("VUMO_REGISTRY_DIR")) savedRegistry = old, hadRegistry = true;
     setenv("VUMO_REGISTRY_DIR", folder.Dir().c_str(), 1);
     fs::rename(folder.DatabasePath(), folder.Dir() + "/DB/VUMO-Factory.db");
-    fs::create_directories(folder.Dir() + "/Backups");
     previous = SetFirstStartInspectorDialog(ShowFirstStartInspectorDialog);
     firstStartNoticePending = true;
   }

@@ -379,6 +379,17 @@ TEST_F(TBIToolkitInventoryTest, RowsWithoutDeletedMarkAreNotCounted) {
   EXPECT_EQ(stock, 12);
 }
 
+// A sum past the 32-bit range is read whole; the 32-bit form says it cannot
+// hold it rather than giving a wrong figure.
+TEST_F(TBIToolkitInventoryTest, SumsAre64Bit) {
+  for (int i = 0; i < 3; ++i) Book(TGAPBadge(), 1000000000);
+  int64_t sum = 0;
+  ASSERT_TRUE(toolkit.GetCurrentInventory(TGAPBadge(), sum));
+  EXPECT_EQ(sum, 3000000000LL);
+  int32_t stock = 42;
+  EXPECT_FALSE(toolkit.GetCurrentInventory(TGAPBadge(), stock));
+}
+
 TEST_F(TBIToolkitInventoryTest, FailedQueryIsNoStock) {
   Book(TGAPBadge(), 12);
   ASSERT_TRUE(db.Exec("ALTER TABLE BadgesInventory RENAME TO BadgesInventoryOld"));

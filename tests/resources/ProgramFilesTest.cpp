@@ -29,6 +29,13 @@ bool ShowsSomething(const QImage& image) {
   return colours.size() > 1;
 }
 
+// The folders an installed program folder has, made by the build as by
+// tools/run: an older database's upgrade writes its backup into Backups.
+TEST(ProgramFiles, TheBuildLaysOutTheProgramsFolders) {
+  for (const char* sub : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Reports", "Icons"})
+    EXPECT_TRUE(fs::is_directory(Built(sub))) << sub;
+}
+
 struct TPicture {
   const char* file;
   int width;

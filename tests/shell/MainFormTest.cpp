@@ -44,7 +44,6 @@ class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     folder.LoadConfiguration();
-    fs::create_directories(folder.Dir() + "/Backups");
     MainWindowHooks() = TMainWindowHooks();
     MainWindowHooks().RunAUImport = [this](int32_t mode, TfrmMain& main, const bool&) {
       imports.push_back({mode, main.ImportRunning()});

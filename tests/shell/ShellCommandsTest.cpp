@@ -40,7 +40,6 @@ class ShellCommands : public ::testing::Test {
         << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\nUpdateHost=" << server.BaseUrl() << "\n";
     server.Answer(200, "3");
     folder.LoadConfiguration();
-    std::filesystem::create_directories(folder.Dir() + "/Backups");
     ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
     ProgramVersion = qvt::QVVersion(5, 8, 38, 0);
     MainWindowHooks() = TMainWindowHooks();

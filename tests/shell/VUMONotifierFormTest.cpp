@@ -35,7 +35,6 @@ class NotifierWindow : public ::testing::Test {
  protected:
   NotifierWindow() : dates('-', "yyyy/mm/dd") {
     folder.LoadConfiguration();
-    std::filesystem::create_directories(folder.Dir() + "/Backups");
     SwitchRemindersOff();
     Set("AutoBackup", "0");
     const TDateTime today = EncodeDate(2025, 3, 14);

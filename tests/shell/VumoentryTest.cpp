@@ -9,6 +9,7 @@
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
+#include "FileSystem.h"
 #include "SingleInstance.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
@@ -222,6 +223,30 @@ TEST_F(StartDecision, AnUnsafeLockFolderEndsTheStart) {
   EXPECT_FALSE(fs::exists(fallback + "/VUMOMain.lock"));
 }
 
+// The lock beside the database keeps out a second VUMO whatever runtime
+// folder it chose: one that cannot reach the running one is told and ends;
+// once the first has ended the start goes on and holds the lock itself.
+TEST_F(StartDecision, TheLockBesideTheDatabaseLetsOneVumoRun) {
+  TFileLock running;
+  ASSERT_EQ(running.Take(DatabaseLockPath()), TFileLock::ETake::Taken);
+  {
+    TFileLock second;
+    EXPECT_FALSE(ClaimDatabaseLock(second));
+    EXPECT_FALSE(second.Held());
+  }
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[0].text, "VUMO kann nicht gestartet werden.\n\nDie VUMO Datenbank\n" +
+                                           folder.DatabasePath() +
+                                           "\nwird bereits von einem anderen laufenden VUMO verwendet.");
+  running.Release();
+  responder.Clear();
+  TFileLock third;
+  EXPECT_TRUE(ClaimDatabaseLock(third));
+  EXPECT_TRUE(third.Held());
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
 // Answers like the scripted responder, and runs act after each box, as a
 // user who does something before answering.
 class TActingResponder : public TDialogResponder {
@@ -275,8 +300,10 @@ TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
   folder.OpenConnection();
 }
 
-// The start on a damaged database offers the restore of a backup; the
-// damaged file is kept, the backup replaces it, and the start ends.
+// The start on a database that cannot be read as ours (a damaged page,
+// random bytes, zeros, zero bytes, a destroyed header, no configuration)
+// offers the restore of a backup; the damaged file is kept, the backup
+// replaces it, and the start ends.
 TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
   ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES "
                                 "(1, 'Anna', 'Gesichert', 1, 0)"));
@@ -284,44 +311,54 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
   const std::string backup = folder.Dir() + "/USB/Sicherung.db";
   fs::create_directories(folder.Dir() + "/USB");
   fs::copy_file(folder.DatabasePath(), backup);
-  DamageDatabaseFile(folder.DatabasePath());
-  const std::string damaged = ReadDatabase();
 
-  struct Case { const char* name; int answer; };
-  for (const Case& c : {Case{"declined", mrNo}, Case{"restored", mrYes}}) {
-    SCOPED_TRACE(c.name);
-    ConfigInitialized = false;
-    ConfigMap.clear();
-    responder.Clear();
-    int32_t code = 0;
-    const int32_t result = RunInitSequence(code);
-    ASSERT_EQ(result, kInitSequenceConfigFailed);
-    ASSERT_EQ(code, kInitConfigDamaged);
-    responder.Answer(c.answer);
-    responder.AnswerFile(backup);
-    responder.Answer(mrOk);  // the warning before the restore
-    EXPECT_FALSE(HandleInitSequenceResult(result, code));
-    ASSERT_GE(responder.Boxes().size(), 1u);
-    EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
-    EXPECT_EQ(responder.Boxes()[0].text.rfind("Die VUMO Datenbank ist beschädigt:", 0), 0u);
-    EXPECT_EQ(DBConnection, nullptr);
-    if (c.answer == mrNo) {
-      EXPECT_EQ(responder.Boxes().size(), 1u);
-      EXPECT_TRUE(ReadDatabase() == damaged);
+  for (const TUnreadableDatabase& kind : UnreadableDatabases()) {
+    SCOPED_TRACE(kind.name);
+    fs::remove_all(folder.Dir() + "/Backups");
+    fs::create_directories(folder.Dir() + "/Backups");
+    fs::remove(folder.DatabasePath());
+    fs::copy_file(backup, folder.DatabasePath());
+    kind.make(folder.DatabasePath());
+    const std::string damaged = ReadDatabase();
+
+    struct Case { const char* name; int answer; };
+    for (const Case& c : {Case{"declined", mrNo}, Case{"restored", mrYes}}) {
+      SCOPED_TRACE(c.name);
+      ConfigInitialized = false;
+      ConfigMap.clear();
+      responder.Clear();
+      int32_t code = 0;
+      const int32_t result = RunInitSequence(code);
+      ASSERT_EQ(result, kInitSequenceConfigFailed);
+      ASSERT_EQ(code, kInitConfigDamaged);
+      responder.Answer(c.answer);
+      responder.AnswerFile(backup);
+      responder.Answer(mrOk);  // the warning before the restore
+      EXPECT_FALSE(HandleInitSequenceResult(result, code));
+      ASSERT_GE(responder.Boxes().size(), 1u);
+      EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
+      EXPECT_EQ(responder.Boxes()[0].text.rfind("Die VUMO Datenbank ist beschädigt:", 0), 0u);
+      EXPECT_EQ(DBConnection, nullptr);
+      if (c.answer == mrNo) {
+        EXPECT_EQ(responder.Boxes().size(), 1u);
+        EXPECT_TRUE(ReadDatabase() == damaged);
+      }
     }
+    EXPECT_EQ(responder.Boxes().back().text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+    {
+      TSQL restored;
+      ASSERT_TRUE(restored.Open(folder.DatabasePath()));
+      EXPECT_EQ(restored.CheckDatabase(true), TSQL::TCheck::Sound);
+    }
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Dir() + "/Backups"))
+      if (entry.path().filename().string().rfind(kBeforeRestorePrefix, 0) == 0) {
+        ++kept;
+        std::ifstream in(entry.path(), std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "the damaged file, kept";
+      }
+    EXPECT_EQ(kept, 1);
   }
-  EXPECT_EQ(responder.Boxes().back().text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
-  TSQL restored;
-  ASSERT_TRUE(restored.Open(folder.DatabasePath()));
-  EXPECT_EQ(restored.CheckDatabase(true), TSQL::TCheck::Sound);
-  int kept = 0;
-  for (const auto& entry : fs::directory_iterator(folder.Dir() + "/Backups"))
-    if (entry.path().filename().string().rfind(kBeforeRestorePrefix, 0) == 0) {
-      ++kept;
-      std::ifstream in(entry.path(), std::ios::binary);
-      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "the damaged file, kept";
-    }
-  EXPECT_EQ(kept, 1);
   folder.OpenConnection();
 }
 
