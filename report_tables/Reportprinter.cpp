@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Exceptions.h"
 #include "FileSystem.h"
+#include "ReportForms.h"
 #include "ReportJob.h"
 #include "ReportResult.h"
 
@@ -40,8 +41,8 @@ ReportPrinter::ReportPrinter(const QVStringA&) {
   } catch (const Exception& e) {
     folderError_ = e.Message();
   }
-  show_ = [](const std::string& file, const std::string& title, QWidget* parent) {
-    return ShowPrintFile(file, title, parent);
+  show_ = [this](const std::string& file, const std::string& title, QWidget* parent) {
+    return ShowPrintFile(file, title, parent, {}, PdfFileName());
   };
 }
 
@@ -61,6 +62,12 @@ bool ReportPrinter::AddReport(const std::string& projectFile, const std::string&
   if (skipIfEmpty && table->RowCount() == 0) return false;
   parts.push_back({projectFile, exportFileName, std::move(table), variables});
   return true;
+}
+
+std::string ReportPrinter::PdfFileName() const {
+  const auto year = globals.find("Jahr");
+  return ReportPdfFileName(parts.empty() ? std::string() : parts.front().projectFile,
+                           year == globals.end() ? std::string() : qvt::ToAnsiString(year->second));
 }
 
 bool ReportPrinter::HasData() const {

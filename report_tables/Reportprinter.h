@@ -84,6 +84,9 @@ class ReportPrinter {
   bool AddReport(const std::string& projectFile, const std::string& exportFileName,
                  QVSharedPtr<AbstractReportTable> table, const VariableMap& variables, bool skipIfEmpty);
   bool HasData() const;
+  // What the preview proposes for a PDF of the whole job: the first part's
+  // project name with the year of Globals.Jahr (or today's date).
+  std::string PdfFileName() const;
   const A_Vector& Parts() const { return parts; }
   const VariableMap& Globals() const { return globals; }
 

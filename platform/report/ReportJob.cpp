@@ -122,11 +122,12 @@ TMergeResult MergePrintFiles(const TPrintFolder& folder, const std::function<voi
   return result;
 }
 
-bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent, std::function<void()> onPrinted) {
+bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent, std::function<void()> onPrinted,
+                   const std::string& fileName) {
   TReportDocument doc;
   if (path.empty() || !LoadPrintFile(path, doc)) return false;
   NumberJobPages(doc);  // a part shown on its own is the whole document
-  TfrmReportPreview preview(std::move(doc), title, parent);
+  TfrmReportPreview preview(std::move(doc), title, parent, fileName);
   preview.OnPrinted = std::move(onPrinted);
   // Blocks the whole program also when no window is its parent.
   preview.setWindowModality(Qt::ApplicationModal);

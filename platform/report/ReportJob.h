@@ -98,5 +98,6 @@ TMergeResult MergePrintFiles(const TPrintFolder& folder,
 
 // Shows a print file in the preview until the user closes it; false when it
 // cannot be read (nothing is shown then).
+// fileName: the name "Als PDF speichern" proposes.
 bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent = nullptr,
-                   std::function<void()> onPrinted = {});
+                   std::function<void()> onPrinted = {}, const std::string& fileName = {});

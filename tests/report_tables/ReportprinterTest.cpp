@@ -9,7 +9,9 @@
 #include "ReportResult.h"
 #include "ReportTestSupport.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -334,24 +336,34 @@ TEST_F(ReportPrinterTest, WithoutAPrintFolderNothingPrintsAndTheReasonIsGiven) {
   EXPECT_EQ(waitLog, (Strings{"text " + kPrinting, "range 0 2 1", "step"}));
 }
 
-TEST_F(ReportPrinterTest, ThePreviewBlocksTheProgramAlsoWithoutAParent) {
+// "Als PDF speichern" proposes the first part's name with the job's year.
+TEST_F(ReportPrinterTest, ThePreviewBlocksTheProgramAlsoWithoutAParentAndProposesTheJobsPdfName) {
   ReportPrinter printer;
+  printer.SetGlobal("Jahr", "2019");
   ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "A_Erster", Table("Erster", 1), {}, false));
+  EXPECT_EQ(printer.PdfFileName(), "Teil_2019.pdf");
   TDialogResponder responder;
   Qt::WindowModality modality = Qt::NonModal;
   int pages = 0;
-  std::string title;
+  std::string title, proposed;
   responder.AnswerForm([&](QDialog& d) {
     modality = d.windowModality();
     pages = static_cast<TfrmReportPreview&>(d).PageCount();
     title = d.windowTitle().toStdString();
+    static_cast<TfrmReportPreview&>(d).btnSavePdf->click();
+  });
+  responder.AnswerForm([&](QDialog& d) {
+    proposed = static_cast<QFileDialog&>(d).selectedFiles().value(0).toStdString();
+    d.reject();
   });
   EXPECT_EQ(printer.Print(nullptr), REPORT_OK);
-  ASSERT_EQ(responder.Forms().size(), 1u);
-  EXPECT_EQ(responder.Forms()[0].className, "TfrmReportPreview");
+  ASSERT_EQ(responder.Forms().size(), 2u);  // as they closed: the picker inside the preview first
+  EXPECT_EQ(responder.Forms()[0].className, "QFileDialog");
+  EXPECT_EQ(responder.Forms()[1].className, "TfrmReportPreview");
   EXPECT_EQ(modality, Qt::ApplicationModal);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(title, "VUMO Druck - Vorschau");
+  EXPECT_TRUE(proposed.ends_with("/Teil_2019.pdf")) << proposed;
 }
 
 }  // namespace
