@@ -25,6 +25,31 @@ void DropConnection() {
   DBConnection = nullptr;
 }
 
+// The connection stays open on a damaged database, and ConfigMap holds at
+// least a DBVersion, which a restore compares with the backup's.
+int32_t DamagedDatabase() {
+  if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
+    ConfigMap["DBVersion"] =
+        qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0).ToString().StdStr();
+  return kInitConfigDamaged;
+}
+
+// The check at opening; full reads every page, else only the header and the
+// schema are read here and the rest after the main window shows.
+int32_t CheckOpenedDatabase(bool full) {
+  switch (full ? DBConnection->CheckDatabase() : DBConnection->CheckHeaderAndSchema()) {
+    case TSQL::TCheck::Sound:
+    case TSQL::TCheck::NoDatabase:  // the configuration query tells that one
+      return kInitConfigReady;
+    case TSQL::TCheck::Locked:
+      DropConnection();
+      return kInitConfigLocked;
+    case TSQL::TCheck::Damaged:
+      break;
+  }
+  return DamagedDatabase();
+}
+
 // The form reads and writes dates as stored, so the date settings are those
 // of the main window while it is open, and the caller's again afterwards.
 bool ShowFirstStartDialog() {
@@ -80,24 +105,14 @@ int32_t InitConfiguration() {
     DropConnection();
     return kInitConfigOpenFailed;
   }
-  switch (DBConnection->CheckDatabase()) {
-    case TSQL::TCheck::Sound:
-    case TSQL::TCheck::NoDatabase:  // the configuration query tells that one
-      break;
-    case TSQL::TCheck::Locked:
-      DropConnection();
-      return kInitConfigLocked;
-    case TSQL::TCheck::Damaged:
-      // A restore compares the backup's version with this one's.
-      if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
-        ConfigMap["DBVersion"] = qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0)
-                                     .ToString()
-                                     .StdStr();
-      return kInitConfigDamaged;
-  }
+  if (const int32_t opened = CheckOpenedDatabase(false); opened != kInitConfigReady) return opened;
   if (!LoadConfiguration()) {
     DropConnection();
     return kInitConfigNoConfiguration;
+  }
+  // An upgrade writes into the file: a damaged one is found before it.
+  if (DatabaseUpgradeDue()) {
+    if (const int32_t checked = CheckOpenedDatabase(true); checked != kInitConfigReady) return checked;
   }
   CheckIncompleteAUs();
   ConfigInitialized = true;

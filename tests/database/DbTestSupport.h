@@ -45,3 +45,6 @@ class TestProgramFolder {
 // its own over some hundred pages, then overwrites one page in their middle.
 // The configuration stays readable; the engine's checks find the damage.
 void DamageDatabaseFile(const std::string& path);
+// Overwrites the schema's root page after the file header: the file still
+// opens as a database, but its schema cannot be read.
+void DamageDatabaseSchema(const std::string& path);

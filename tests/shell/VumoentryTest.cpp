@@ -284,7 +284,7 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
   const std::string backup = folder.Dir() + "/USB/Sicherung.db";
   fs::create_directories(folder.Dir() + "/USB");
   fs::copy_file(folder.DatabasePath(), backup);
-  DamageDatabaseFile(folder.DatabasePath());
+  DamageDatabaseSchema(folder.DatabasePath());
   const std::string damaged = ReadDatabase();
 
   struct Case { const char* name; int answer; };
