@@ -228,9 +228,13 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId) {
     auId = au.ID;
   }
 
-  // The bytes are kept for a failed file too.
-  ProtocolUploader().Upload(auId, ProtocolName(path), content.data(),
-                            static_cast<uint32_t>(content.size()), code == 0);
+  // The bytes are kept for a failed file too. Without its protocol nothing of
+  // the file is kept: the records would stand without the file's bytes.
+  if (!ProtocolUploader().Upload(auId, ProtocolName(path), content.data(),
+                                 static_cast<uint32_t>(content.size()), code == 0)) {
+    ThrowOnDatabaseFault();
+    throw EImportSystemError("Das Importprotokoll kann nicht gespeichert werden.");
+  }
   ThrowOnDatabaseFault();
   if (!transaction.Commit()) {
     ThrowOnDatabaseFault();
@@ -241,6 +245,9 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId) {
 
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested) {
   if ((mode & 1) == 0) return;
+  // Another change is under way (a poll dispatched by a modal loop): this poll
+  // does nothing and says nothing; the next one imports.
+  if (DBInTransaction()) return;
   try {
     if (!DBDirWritable || !ImportDirWritable)
       throw EImportRefused(
@@ -280,6 +287,9 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       status.SetProgressText("Importiere AU Datensatz " + std::to_string(i + 1) + " von " +
                              std::to_string(n) + ".");
       ProcessMessages();
+      // What the events just run have begun is left to finish; the files
+      // not yet read wait for the next poll.
+      if (DBInTransaction()) break;
 
       const TEntryKind kind = EntryKind(path);
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;

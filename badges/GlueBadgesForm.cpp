@@ -129,11 +129,9 @@ void TfrmGlueBadge::edtNumberPre3KeyPress(char16_t& key) { DigitsOnly(key); }
 
 void TfrmGlueBadge::edtNumberPre3Exit() { CheckFirstSealNumber(edtBadgeCount, edtNumberPre3, edtNumberPreLast); }
 
-int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
-                                  const std::string& manufacturer, const std::string& orderLetters,
-                                  const std::string& count, const std::string& firstNumber,
-                                  const std::vector<int32_t>* selected) {
-  TGlueBadge badge;
+int TfrmGlueBadge::PrepareGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
+                                     const std::string& manufacturer, const std::string& orderLetters,
+                                     const std::string& count, const std::string& firstNumber, TGlueBadge& badge) {
   const int number = StrToIntDef(Trim(count), 0);
   TDateTime bookingDate = 0;
   if (!TryStrToDate(date, bookingDate)) return gbFieldsMissing;
@@ -150,11 +148,23 @@ int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, 
     badge.Count = number;
     badge.NumberPrefix = letter + "-" + letters;
     badge.BadgeNumber = first;
-    return TBIToolkit().BookBadges(badge) ? gbBooked : gbBookingFailed;
+    return gbBooked;
   }
   if (number <= 0) return gbFieldsMissing;
   badge.Count = -number;
-  return TBIToolkit().BookBadges(badge, selected) ? gbBooked : gbBookingFailed;
+  return gbBooked;
+}
+
+int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
+                                  const std::string& manufacturer, const std::string& orderLetters,
+                                  const std::string& count, const std::string& firstNumber,
+                                  const std::vector<int32_t>* selected) {
+  TGlueBadge badge;
+  const int prepared =
+      PrepareGlueBadges(reasonID, comment, date, manufacturer, orderLetters, count, firstNumber, badge);
+  if (prepared != gbBooked) return prepared;
+  const bool issue = reasonID < kFirstReceiptReason;
+  return TBIToolkit().BookBadges(badge, issue ? selected : nullptr) ? gbBooked : gbBookingFailed;
 }
 
 void TfrmGlueBadge::btnOkClick() {

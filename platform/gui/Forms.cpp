@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 int ExecModal(QDialog& form) {
+  CheckNoTransactionOpen(form.metaObject()->className());
   if (IDialogResponder* responder = GetDialogResponder()) return responder->AnswerModalForm(form);
   return form.exec();
 }

@@ -299,10 +299,10 @@ TEST_F(ParticleBadgeWindow, AFailedSaveLeavesNothingStored) {
   }
 }
 
-TEST_F(ParticleBadgeWindow, AGluePickerThatCannotOpenTakesTheBadgeBack) {
+TEST_F(ParticleBadgeWindow, AGluePickerThatCannotOpenBooksNothing) {
   ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "1"));
   ReceiveSeals("K-LM", 1, 1);
-  TfrmGlueBadgeSelect open(nullptr, 0, 0, true);
+  TfrmGlueBadgeSelect open(nullptr);
   frmGlueBadgeSelect = &open;  // a picker already open: no second one
   WithWindow([&](TfrmParticleBadge& f) {
     Enter(f, "HH-AB 12", "WDB1234567", "AB");
