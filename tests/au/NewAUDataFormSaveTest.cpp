@@ -8,6 +8,7 @@
 #include "TFrmMultiFin.h"
 #include "Tbitoolkit.h"
 #include "Tgluebadge.h"
+#include "WriteFaultSupport.h"
 
 #include <algorithm>
 
@@ -633,6 +634,41 @@ TEST_F(AUEntrySave, AnEditCompletesTheMissingSealAndTheIssueFollowsTheAUDate) {
                  }),
             mrOk);
   EXPECT_EQ(Row(issue, {id}).at("BadgeDate"), "2019-05-20");
+}
+
+// OK under a failure at each of its writes: the new vehicle, the AU with its
+// badge and the picked glue seal are stored together or not at all, and a
+// failure is told with the dialog left open.
+TEST_F(AUEntrySave, ANewAUWithItsSealIsStoredWholeOrNotAtAllUnderFaults) {
+  SetConfig("EnableGlueBadge", "2");
+  InstallGluePicker();
+  RunUnderWriteFaults(
+      folder, {"a new car AU with its vehicle, badge and glue seal",
+               [] {
+                 ReceiveSeal(1);
+                 ReceiveSeal(2);
+               },
+               [&] {
+                 responder.Clear();
+                 const int result = Open(0, [&](TfrmNewAUDataForm& f) {
+                   FillCar(f);
+                   responder.AnswerForm([](QDialog& form) {
+                     auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
+                     picker.CheckListBox1->SetChecked(1, true);
+                     picker.btnOK->click();
+                   });
+                   Click(f.btnOk);
+                   if (f.isVisible()) f.close();
+                 });
+                 const bool told = BoxTexts() == Strings{"Eintragen der AU fehlgeschlagen."};
+                 EXPECT_NE(result == mrOk, told);
+                 return result == mrOk;
+               },
+               [] {
+                 const AnsiStringHash au = LastAU();
+                 EXPECT_EQ(Row("SELECT AUID FROM GlueBadge WHERE BadgeNumber = 2").at("AUID"), au.at("ID"));
+                 EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM AUBadge WHERE AUID = ?", {au.at("ID")}).at("n"), "1");
+               }});
 }
 
 // The seal of an edit is issued in the transaction that saves the AU: a
