@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
   AUDataFormOpeners().ChooseDevice = [](QWidget* owner) { return SelectTestDevice(owner); };
   AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) { return OpenAUEntryDialog(owner, auId); };
   hooks.OpenAUEntry = [](TfrmMain& main, int32_t auId) { OpenAUEntryDialog(&main, auId); };
-  AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t auId, TDateTime date) {
-    return OpenGlueBadgeSelect(owner, auId, date, true);
+  AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t& sealID) {
+    return OpenGlueBadgeSelect(owner, sealID);
   };
   hooks.Commands[TMainCommand::FaelligeKundenfahrzeuge] = [](TfrmMain& owner) { OpenCustomerCarsWindow(&owner); };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };

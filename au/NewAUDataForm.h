@@ -276,31 +276,33 @@ class TfrmNewAUDataForm : public TVumoForm {
   // Finds the entry's vehicle, asking the picker where several match; false
   // ends the attempt. Writes nothing.
   bool MatchVehicle(TVehicleMatch& match);
-  // Carries out the match: the vehicle row written where it must be, then
-  // loaded into EnteredAU; false when a step failed.
-  bool WriteVehicle(const TVehicleMatch& match);
+  // What storing does with the matched vehicle, a new one built from the
+  // controls.
+  void VehicleEntry(const TVehicleMatch& match, TAUEntry& entry) const;
   // The AU as entered, on a copy of the loaded one when editing.
   void BuildAU();
   void SetTestPointBits(TAU& au) const;
   TDateTime EnteredPlateUntil(const TAU& au) const;
   void StoreNewAU(const TVehicleMatch& match);
   void StoreEditedAU(const TVehicleMatch& match);
-  // The glue seal for the AU auId: true when it was booked; false when it is
-  // still missing. pickerFailed tells that the picker could not be created.
-  bool BookGlueSeal(int32_t auId, TDateTime date, bool& pickerFailed);
+  // The glue seal for the AU, asked before anything is stored: Picked with
+  // the seal's row ID, None when there is none free or none was picked,
+  // PickerFailed when the picker could not be created.
+  enum class TGlueSealChoice { None, Picked, PickerFailed };
+  TGlueSealChoice PickGlueSeal(int32_t& sealID);
   std::string PlateText() const;
 
   std::vector<TFunctionBox> functionBoxes_;
   std::vector<QGroupBox*> testBoxes_;  // all nine boxes
   bool formShown_ = false;
-  bool glueSealBooked_ = false;  // an earlier attempt of this edit booked the seal
 };
 
 // What the entry dialog opens of other windows; installed by the program.
 struct TAUEntryOpeners {
-  // The glue seal picker for the AU auId issued on date: its modal result
-  // (mrOk booked, mrNone not created). Without it the seal stays missing.
-  std::function<int(QWidget* owner, int32_t auId, TDateTime date)> SelectGlueBadge;
+  // The glue seal picker: its modal result (mrOk with the picked seal's row
+  // ID in sealID, mrNone not created). It books nothing. Without it the
+  // seal stays missing.
+  std::function<int(QWidget* owner, int32_t& sealID)> SelectGlueBadge;
 };
 TAUEntryOpeners& AUEntryOpeners();
 

@@ -8,7 +8,6 @@
 #include "DateTime.h"
 #include "Strings.h"
 #include "Tbitoolkit.h"
-#include "Tgluebadge.h"
 #include "Tvumoconfiguration.h"
 #include "Vumofunctions.h"
 #include "Vumoutils.h"
@@ -164,34 +163,25 @@ bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
   return true;
 }
 
-bool TfrmNewAUDataForm::WriteVehicle(const TVehicleMatch& match) {
-  int32_t vehicleId = match.vehicleId;
+void TfrmNewAUDataForm::VehicleEntry(const TVehicleMatch& match, TAUEntry& entry) const {
+  entry.VehicleID = match.vehicleId;
   if (match.action == TVehicleMatch::InsertNew) {
-    EnteredVehicle = TVehicle();
-    EnteredVehicle.LicensePlate = PlateText();
-    EnteredVehicle.VINs = VINEntries;
-    EnteredVehicle.KBA2 = Text(edtKBA2);
-    EnteredVehicle.KBA3 = Text(edtKBA3);
-    EnteredVehicle.VehicleGroupID = SelectedGroupID();
-    EnteredVehicle.HasNoEmissionCode = cbxNoEmissionCode->isChecked();
-    EnteredVehicle.HasNoRegistration = cbxNoRegistration->isChecked();
-    EnteredVehicle.EmissionCode = Text(edtEmissionCode);
-    EnteredVehicle.InitialRegistration = QDateToDate(dtpInitialRegistration->date());
-    if (!EnteredVehicle.InsertRecord()) return false;
-    vehicleId = EnteredVehicle.ID;
+    entry.VehicleAction = TAUEntry::InsertVehicle;
+    TVehicle& vehicle = entry.NewVehicle;
+    vehicle = TVehicle();
+    vehicle.LicensePlate = PlateText();
+    vehicle.VINs = VINEntries;
+    vehicle.KBA2 = Text(edtKBA2);
+    vehicle.KBA3 = Text(edtKBA3);
+    vehicle.VehicleGroupID = SelectedGroupID();
+    vehicle.HasNoEmissionCode = cbxNoEmissionCode->isChecked();
+    vehicle.HasNoRegistration = cbxNoRegistration->isChecked();
+    vehicle.EmissionCode = Text(edtEmissionCode);
+    vehicle.InitialRegistration = QDateToDate(dtpInitialRegistration->date());
   } else if (match.action == TVehicleMatch::Regroup) {
-    EnteredVehicle = TVehicle();
-    EnteredVehicle.ID = match.vehicleId;
-    if (!EnteredVehicle.Load()) return false;
-    EnteredVehicle.VehicleGroupID = SelectedGroupID();
-    if (!EnteredVehicle.UpdateRecord()) return false;
+    entry.VehicleAction = TAUEntry::RegroupVehicle;
+    entry.VehicleGroupID = SelectedGroupID();
   }
-  // No AU is ever stored without its vehicle.
-  if (vehicleId == 0) return false;
-  EnteredAU.AU.VehicleID = vehicleId;
-  EnteredAU.Vehicle = TVehicle();
-  EnteredAU.Vehicle.ID = vehicleId;
-  return EnteredAU.Vehicle.Load();
 }
 
 // --- The AU ---------------------------------------------------------------------------
@@ -297,8 +287,8 @@ void TfrmNewAUDataForm::BuildAU() {
 
 // --- Storing --------------------------------------------------------------------------
 
-bool TfrmNewAUDataForm::BookGlueSeal(int32_t auId, TDateTime date, bool& pickerFailed) {
-  pickerFailed = false;
+TfrmNewAUDataForm::TGlueSealChoice TfrmNewAUDataForm::PickGlueSeal(int32_t& sealID) {
+  sealID = 0;
   bool queryOk = true;
   const TDBRowList free = TBIToolkit().GetFreeGlueBadges(true, &queryOk);
   if (free.empty()) {
@@ -307,41 +297,30 @@ bool TfrmNewAUDataForm::BookGlueSeal(int32_t auId, TDateTime date, bool& pickerF
       MessageDlg(kNoGlueSeal, mtInformation, mbOK);
     else
       MessageDlg(kGlueSealsUnreadable, mtError, mbOK);
-    return false;
+    return TGlueSealChoice::None;
   }
   const auto& select = AUEntryOpeners().SelectGlueBadge;
-  if (!select) return false;
-  const int result = select(this, auId, date);
-  pickerFailed = result == mrNone;
-  return result == mrOk;
+  if (!select) return TGlueSealChoice::None;
+  const int result = select(this, sealID);
+  if (result == mrNone) return TGlueSealChoice::PickerFailed;
+  return result == mrOk && sealID > 0 ? TGlueSealChoice::Picked : TGlueSealChoice::None;
 }
 
 void TfrmNewAUDataForm::StoreNewAU(const TVehicleMatch& match) {
-  TAU& au = EnteredAU.AU;
+  TAUEntry entry;
+  VehicleEntry(match, entry);
   EnteredAU.Vehicle.VINs = VINEntries;
-  {
-    // The vehicle and the AU with its badge are stored together or not at all.
-    TDBTransaction transaction;
-    const bool stored = transaction.Started() && WriteVehicle(match) &&
-                        AUDB.InsertAUInfo(EnteredAU, false) == TAUToolkit::rcOk && transaction.Commit();
-    if (!stored) {
-      transaction.Rollback();
-      au.ID = 0;
-      au.VehicleID = 0;
-      MessageDlg(kInsertFailed, mtError, mbOK);
-      return;
-    }
-  }
-  // From here on the AU is stored: the dialog closes whatever the glue seal
-  // step gives, so that no second OK stores it again.
+  // Asked first: the seal is picked before anything is stored, and issued in
+  // the transaction that stores the AU.
   if (GlueSealForEveryAU() && SelectedGroupID() < 100) {
-    bool pickerFailed = false;
-    if (!BookGlueSeal(au.ID, au.AUDate, pickerFailed)) {
-      au.IncompleteMask |= imGlueBadgeMissing;
-      const bool marked = au.UpdateRecord();
-      if (pickerFailed) MessageDlg(kNotCreated, mtError, mbOK);
-      if (!marked) MessageDlg(kUpdateFailed, mtError, mbOK);
-    }
+    // A picker that cannot be shown leaves the AU to be stored lacking its seal.
+    const TGlueSealChoice choice = PickGlueSeal(entry.GlueSealID);
+    if (choice == TGlueSealChoice::PickerFailed) MessageDlg(kNotCreated, mtError, mbOK);
+    entry.GlueSealMissing = choice != TGlueSealChoice::Picked;
+  }
+  if (AUDB.StoreAUEntry(EnteredAU, entry) != TAUToolkit::rcOk) {
+    MessageDlg(kInsertFailed, mtError, mbOK);
+    return;
   }
   setModalResult(mrOk);
 }
@@ -350,42 +329,23 @@ void TfrmNewAUDataForm::StoreEditedAU(const TVehicleMatch& match) {
   TAU& au = EnteredAU.AU;
   au.ID = EditAUID;
   au.IncompleteSurvey = LoadedAU.AU.IncompleteSurvey;
-  if ((LoadedAU.AU.IncompleteMask & imGlueBadgeMissing) && !glueSealBooked_) {
-    bool booked = false;
+  TAUEntry entry;
+  VehicleEntry(match, entry);
+  entry.OldVehicleID = LoadedAU.AU.VehicleID;
+  if (LoadedAU.AU.IncompleteMask & imGlueBadgeMissing) {
+    TGlueSealChoice choice = TGlueSealChoice::None;
     if (GlueSealForEveryAU()) {
-      bool pickerFailed = false;
-      booked = BookGlueSeal(EditAUID, au.AUDate, pickerFailed);
-      if (pickerFailed) {
+      choice = PickGlueSeal(entry.GlueSealID);
+      if (choice == TGlueSealChoice::PickerFailed) {
         MessageDlg(kNotCreated, mtError, mbOK);
         return;
       }
     }
-    glueSealBooked_ = booked;
-    if (!booked) au.IncompleteMask |= imGlueBadgeMissing;
+    if (choice != TGlueSealChoice::Picked) au.IncompleteMask |= imGlueBadgeMissing;
   }
-
-  // The vehicle, the seal's date, the AU and the removal of a vehicle left
-  // without records are stored together or not at all.
-  TDBTransaction transaction;
-  bool stored = transaction.Started() && WriteVehicle(match);
-  if (stored) {
-    TGlueBadge seal;
-    seal.AUID = EditAUID;
-    if (seal.FindByAUID() && int(seal.BadgeDate) != int(au.AUDate)) {
-      seal.BadgeDate = au.AUDate;
-      stored = seal.UpdateBadge();
-    }
-  }
-  stored = stored && AUDB.UpdateAU(au) == TAUToolkit::rcOk;
-  const int32_t oldVehicle = LoadedAU.AU.VehicleID;
-  if (stored && oldVehicle != 0 && AUDB.CountVehicleRecords(oldVehicle) == 0) {
-    // Its extension row and VINs may be missing; only a failing statement counts.
-    stored = PersonDB.Exec("DELETE FROM Vehicle WHERE ID = ?", {oldVehicle}) &&
-             PersonDB.Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {oldVehicle}) &&
-             PersonDB.Exec("DELETE FROM VINs WHERE id_vehicle = ?", {oldVehicle});
-  }
-  if (!(stored && transaction.Commit())) {
-    transaction.Rollback();
+  // The vehicle, the seal, the AU and the removal of a vehicle left without
+  // records are stored together or not at all.
+  if (AUDB.StoreAUEntry(EnteredAU, entry) != TAUToolkit::rcOk) {
     MessageDlg(kUpdateFailed, mtError, mbOK);
     return;
   }

@@ -360,9 +360,13 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
     auId = au.ID;
   }
 
-  // The bytes are kept for a failed file too.
-  ProtocolUploader().Upload(auId, ProtocolName(path), content.data(),
-                            static_cast<uint32_t>(content.size()), code == 0);
+  // The bytes are kept for a failed file too. Without its protocol nothing of
+  // the file is kept: the records would stand without the file's bytes.
+  if (!ProtocolUploader().Upload(auId, ProtocolName(path), content.data(),
+                                 static_cast<uint32_t>(content.size()), code == 0)) {
+    ThrowOnDatabaseFault();
+    throw EImportSystemError("Das Importprotokoll kann nicht gespeichert werden.");
+  }
   ThrowOnDatabaseFault();
   if (!transaction.Commit()) {
     ThrowOnDatabaseFault();
@@ -373,6 +377,9 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
 
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested) {
   if ((mode & 1) == 0) return;
+  // Another change is under way (a poll dispatched by a modal loop): this poll
+  // does nothing and says nothing; the next one imports.
+  if (DBInTransaction()) return;
   bool started = false;  // a file's progress has been shown
   // The end of a run the system broke off, in place of its progress.
   const auto tellEnd = [&](const std::string& reason) {
@@ -423,6 +430,9 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
                              std::to_string(n) + ".");
       started = true;
       ProcessMessages();
+      // What the events just run have begun is left to finish; the files
+      // not yet read wait for the next poll.
+      if (DBInTransaction()) break;
 
       const TEntryKind kind = EntryKind(path);
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;

@@ -1,19 +1,23 @@
 #include "GlueBadgeSelectForm.h"
 
 #include "GlueBadgesForm.h"
-#include "Tbitoolkit.h"
 
 TfrmGlueBadgeSelect* frmGlueBadgeSelect = nullptr;
 
-int OpenGlueBadgeSelect(QWidget* owner, int32_t targetID, TDateTime issueDate, bool targetIsAU) {
-  return ShowModalForm(frmGlueBadgeSelect, [&] {
-    return new TfrmGlueBadgeSelect(owner, targetID, issueDate, targetIsAU);
-  });
+int OpenGlueBadgeSelect(QWidget* owner, int32_t& chosenSeal) {
+  chosenSeal = 0;
+  // The choice is taken when the window ends, before the pattern frees it.
+  const int result = ShowModalForm(
+      frmGlueBadgeSelect, [&] { return new TfrmGlueBadgeSelect(owner); },
+      [&chosenSeal](TfrmGlueBadgeSelect& form) {
+        QObject::connect(&form, &QDialog::finished, &form,
+                         [&form, &chosenSeal] { chosenSeal = form.SelectedGlueBadgeID; });
+      });
+  if (result != mrOk) chosenSeal = 0;
+  return result;
 }
 
-TfrmGlueBadgeSelect::TfrmGlueBadgeSelect(QWidget* owner, int32_t targetID, TDateTime issueDate, bool targetIsAU)
-    : TVumoForm(owner), IssueDate(issueDate) {
-  (targetIsAU ? TargetAUID : TargetParticleBadgeID) = targetID;
+TfrmGlueBadgeSelect::TfrmGlueBadgeSelect(QWidget* owner) : TVumoForm(owner) {
   setObjectName("frmGlueBadgeSelect");
   setWindowTitle("KFZ-Klebesiegel");
   setWindowFlags(kFixedDialogFlags);
@@ -31,12 +35,7 @@ TfrmGlueBadgeSelect::TfrmGlueBadgeSelect(QWidget* owner, int32_t targetID, TDate
   CheckListBox1->OnKeyDown = [this](uint16_t& key) { CheckListBox1KeyDown(key); };
 }
 
-void TfrmGlueBadgeSelect::FormShow() {
-  FillFreeGlueBadgeList(CheckListBox1);
-  Badge = std::make_unique<TGlueBadge>();
-}
-
-void TfrmGlueBadgeSelect::FormClose() { Badge.reset(); }
+void TfrmGlueBadgeSelect::FormShow() { FillFreeGlueBadgeList(CheckListBox1); }
 
 void TfrmGlueBadgeSelect::ClearTicks() {
   // Only the ticked ones: a list of any length stays quick.
@@ -68,19 +67,6 @@ void TfrmGlueBadgeSelect::btnOKClick() {
     }
   if (SelectedGlueBadgeID == 0) {
     MessageDlg("Bitte wählen Sie ein KFZ-Klebesiegel aus.", mtInformation, mbOK);
-    return;
-  }
-  if (!Badge) Badge = std::make_unique<TGlueBadge>();
-  Badge->ID = SelectedGlueBadgeID;
-  if (TargetParticleBadgeID != 0)
-    Badge->ParticleBadgeID = TargetParticleBadgeID;
-  else
-    Badge->AUID = TargetAUID;
-  Badge->Count = -1;
-  Badge->BadgeDate = IssueDate;
-  Badge->BadgeReasonID = 6;
-  if (!TBIToolkit().BookBadges(*Badge)) {
-    MessageDlg(kMsgBookingFailed, mtError, mbOK);
     return;
   }
   setModalResult(mrOk);

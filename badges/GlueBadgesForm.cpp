@@ -142,11 +142,9 @@ void TfrmGlueBadge::edtNumberPre3KeyPress(char16_t& key) { DigitsOnly(key); }
 
 void TfrmGlueBadge::edtNumberPre3Exit() { CheckFirstSealNumber(edtBadgeCount, edtNumberPre3, edtNumberPreLast); }
 
-int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
-                                  const std::string& manufacturer, const std::string& orderLetters,
-                                  const std::string& count, const std::string& firstNumber,
-                                  const std::vector<int32_t>* selected) {
-  TGlueBadge badge;
+int TfrmGlueBadge::PrepareGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
+                                     const std::string& manufacturer, const std::string& orderLetters,
+                                     const std::string& count, const std::string& firstNumber, TGlueBadge& badge) {
   int number = 0;
   if (!Trim(count).empty() && (!TryStrToInt(Trim(count), number) || number > kMaxBookingCount))
     return gbCountInvalid;
@@ -168,13 +166,24 @@ int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, 
     badge.Count = number;
     badge.NumberPrefix = letter + "-" + letters;
     badge.BadgeNumber = first;
-    const TWaitCursor wait;
-    return TBIToolkit().BookBadges(badge) ? gbBooked : gbBookingFailed;
+    return gbBooked;
   }
   if (number <= 0) return gbFieldsMissing;
   badge.Count = -number;
+  return gbBooked;
+}
+
+int TfrmGlueBadge::BookGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
+                                  const std::string& manufacturer, const std::string& orderLetters,
+                                  const std::string& count, const std::string& firstNumber,
+                                  const std::vector<int32_t>* selected) {
+  TGlueBadge badge;
+  const int prepared =
+      PrepareGlueBadges(reasonID, comment, date, manufacturer, orderLetters, count, firstNumber, badge);
+  if (prepared != gbBooked) return prepared;
+  const bool issue = reasonID < kFirstReceiptReason;
   const TWaitCursor wait;
-  return TBIToolkit().BookBadges(badge, selected) ? gbBooked : gbBookingFailed;
+  return TBIToolkit().BookBadges(badge, issue ? selected : nullptr) ? gbBooked : gbBookingFailed;
 }
 
 void TfrmGlueBadge::btnOkClick() {

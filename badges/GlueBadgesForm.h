@@ -3,6 +3,7 @@
 // range of numbers under a prefix (manufacturer letter, "-", order letters)
 // and an issue books the seals ticked in the list of free ones.
 #include "BadgeBookingForm.h"
+#include "Tgluebadge.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,11 @@ class TfrmGlueBadge : public TBadgeBookingForm {
                             const std::string& manufacturer, const std::string& orderLetters,
                             const std::string& count, const std::string& firstNumber,
                             const std::vector<int32_t>* selected = nullptr);
+  // The movement BookGlueBadges books, filled into badge without booking it:
+  // gbBooked when the texts make one, else gbFieldsMissing.
+  static int PrepareGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
+                               const std::string& manufacturer, const std::string& orderLetters,
+                               const std::string& count, const std::string& firstNumber, TGlueBadge& badge);
   void FillFreeGlueBadges();
 
   void btnOkClick() override;

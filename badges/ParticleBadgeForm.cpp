@@ -335,30 +335,20 @@ int32_t TfrmParticleBadge::ChooseVehicle() {
   return PickedVehicle.ID;
 }
 
-bool TfrmParticleBadge::BookCurrentBadge() {
-  // The new vehicle and the badge are stored together or not at all; no box
-  // is shown while the transaction is open.
-  bool booked = false;
-  {
-    TDBTransaction transaction;
-    bool vehicleOk = true;
-    if (FoundVehicles.empty()) {
-      NewVehicle = TVehicle();
-      NewVehicle.LicensePlate = edtLicensePlate->text().toStdString();
-      NewVehicle.VINs.Add({edtVin->text().toStdString(), 1});
-      NewVehicle.InitialRegistration = rbCountryAus->isChecked() ? QDateToDate(dtpRegistration->date()) : 0;
-      NewVehicle.VehicleGroupID = rbOtto->isChecked() ? 1 : rbElectric->isChecked() ? 8 : 4;
-      vehicleOk = NewVehicle.InsertRecord() && NewVehicle.ID > 0;
-      CurrentBadge->VehicleID = NewVehicle.ID;
-    }
-    booked = vehicleOk && TBIToolkit().BookBadges(*CurrentBadge) && transaction.Commit();
-    if (!booked) {
-      transaction.Rollback();
-      if (FoundVehicles.empty()) NewVehicle.ID = 0;
-    }
+bool TfrmParticleBadge::BookCurrentBadge(int32_t glueSealID) {
+  // The new vehicle, the badge and its seal are stored together or not at all.
+  TVehicle* newVehicle = nullptr;
+  if (FoundVehicles.empty()) {
+    NewVehicle = TVehicle();
+    NewVehicle.LicensePlate = edtLicensePlate->text().toStdString();
+    NewVehicle.VINs.Add({edtVin->text().toStdString(), 1});
+    NewVehicle.InitialRegistration = rbCountryAus->isChecked() ? QDateToDate(dtpRegistration->date()) : 0;
+    NewVehicle.VehicleGroupID = rbOtto->isChecked() ? 1 : rbElectric->isChecked() ? 8 : 4;
+    newVehicle = &NewVehicle;
   }
-  if (!booked) MessageDlg("Eintragen der Plaketten fehlgeschlagen.", mtError, mbOK);
-  return booked;
+  if (TBIToolkit().IssueParticleBadge(*CurrentBadge, newVehicle, glueSealID)) return true;
+  MessageDlg("Eintragen der Plaketten fehlgeschlagen.", mtError, mbOK);
+  return false;
 }
 
 bool TfrmParticleBadge::SaveBadge() {
@@ -393,19 +383,16 @@ bool TfrmParticleBadge::SaveBadge() {
                              : rbDiesel2->isChecked()  ? beDieselFilter
                              : rbElectric->isChecked() ? beElectric
                                                        : beOtto;
-  if (!BookCurrentBadge()) return false;
-
+  // Asked first: the seal is picked before anything is stored and issued
+  // with the badge. A picker left without a seal books nothing.
+  int32_t glueSealID = 0;
   if (GlueSealsInUse() && cbBadgeColor->currentIndex() != 0) {
-    const int result = OpenGlueBadgeSelect(this, CurrentBadge->ID, CurrentBadge->BadgeDate, false);
-    if (result == mrOk) return true;
-    // A picker that was not shown leaves the badge as unsealed as a cancelled one.
-    const bool removed = CurrentBadge->Remove();
+    const int result = OpenGlueBadgeSelect(this, glueSealID);
     if (result == mrNone && frmGlueBadgeSelect)
       MessageDlg("Formular konnte nicht erstellt werden.", mtError, mbOK);
-    if (!removed) MessageDlg("Plakette konnte nicht gelöscht werden.", mtError, mbOK);
-    return false;
+    if (result != mrOk || glueSealID == 0) return false;
   }
-  return true;
+  return BookCurrentBadge(glueSealID);
 }
 
 void TfrmParticleBadge::btnSaveAndCloseClick() {
@@ -484,15 +471,9 @@ bool TfrmParticleBadge::DeleteSelectedBadge() {
     CurrentBadge->BIID = biid;
     // The movement is marked deleted and its seal goes back to stock together,
     // so a seal still on the vehicle is never in stock as well.
-    TDBTransaction transaction;
-    ok = CurrentBadge->LoadByBIID() && CurrentBadge->DeleteBadge();
     int badgeId = 0;
-    if (ok && WholeNumber(idCell, badgeId)) {
-      GlueSeal->ParticleBadgeID = badgeId;
-      if (GlueSeal->FindByParticleBadgeID()) ok = GlueSeal->Release();
-    }
-    ok = ok && transaction.Commit();
-    if (!ok) transaction.Rollback();
+    if (!WholeNumber(idCell, badgeId)) badgeId = 0;
+    ok = TBIToolkit().DeleteParticleBadge(*CurrentBadge, badgeId);
   }
   if (!ok) {
     MessageDlg("Plakette konnte nicht gelöscht werden.", mtError, mbOK);

@@ -148,9 +148,9 @@ class TfrmParticleBadge : public TVumoForm {
   // The stored vehicle of several found that the badge goes to; 0 when
   // none is (after the message).
   int32_t ChooseVehicle();
-  // Books CurrentBadge, onto a new vehicle when none was found; false after
-  // the error box.
-  bool BookCurrentBadge();
+  // Books CurrentBadge, onto a new vehicle when none was found, with the
+  // picked glue seal (0: none); false after the error box.
+  bool BookCurrentBadge(int32_t glueSealID);
 };
 
 extern TfrmParticleBadge* frmParticleBadge;

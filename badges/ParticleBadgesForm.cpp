@@ -138,31 +138,34 @@ void TfrmParticleBadges::btnOkClick() {
   if (!withSeals && !RequireCount()) return;
 
   // Seals and badges are booked together: a failed badge movement takes the
-  // seals back out, so the same input can be booked again. No message while
-  // the transaction is open.
-  int seals = gbBooked;
+  // seals back out, so the same input can be booked again.
+  TGlueBadge sealReceipt;
+  const int seals = withSeals ? TfrmGlueBadge::PrepareGlueBadges(
+                                    reason, memBadgeComment->Text(), DateToStr(BookingDate()),
+                                    edtNumberPre1->text().toStdString(), edtNumberPre2->text().toStdString(),
+                                    edtBadgeCount->text().toStdString(), edtNumberPre3->text().toStdString(),
+                                    sealReceipt)
+                              : gbBooked;
   bool booked = false;
-  {
-    TDBTransaction booking;
-    if (booking.Started()) {
-      if (withSeals)
-        seals = TfrmGlueBadge::BookGlueBadges(reason, memBadgeComment->Text(), DateToStr(BookingDate()),
-                                              edtNumberPre1->text().toStdString(),
-                                              edtNumberPre2->text().toStdString(),
-                                              edtBadgeCount->text().toStdString(),
-                                              edtNumberPre3->text().toStdString());
-      if (seals == gbBooked) {
-        if (!Badge) Badge = std::make_unique<TParticleBadge>();
-        FillMovement(*Badge, reason);
-        Badge->Color = cbBadgeColor->currentData().toInt();
-        booked = TBIToolkit().BookBadges(*Badge) && booking.Commit();
-      }
-      if (!booked) booking.Rollback();
-    }
+  if (seals == gbBooked) {
+    if (!Badge) Badge = std::make_unique<TParticleBadge>();
+    FillMovement(*Badge, reason);
+    Badge->Color = cbBadgeColor->currentData().toInt();
+    booked = TBIToolkit().BookParticleBadges(*Badge, withSeals ? &sealReceipt : nullptr);
   }
   if (seals == gbFieldsMissing) {
     MessageDlg(kMsgFillAllFields, mtWarning, mbOK);
     edtNumberPre1->setFocus();
+    return;
+  }
+  if (seals == gbCountInvalid) {
+    MessageDlg(kMsgCorrectCount, mtWarning, mbOK);
+    edtBadgeCount->setFocus();
+    return;
+  }
+  if (seals == gbSealNumberInvalid) {
+    MessageDlg(kMsgCorrectSealNumber, mtWarning, mbOK);
+    edtNumberPre3->setFocus();
     return;
   }
   if (!booked) {

@@ -20,6 +20,8 @@
 #include "Treportdatasets.h"
 #include "VirtualTable.h"
 #include "Tcompany.h"
+#include "Treportmanager.h"
+#include "Treportqueries.h"
 #include "Vehiclefilterproxys.h"
 
 namespace {
@@ -77,7 +79,7 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-TBenchFigures gRaw, gRawBoth, gAUPart, gWhole;
+TBenchFigures gRaw, gRawBoth, gAUPart, gWhole, gWholeBefore;
 std::size_t gArchiveBytes = 0;
 
 void WarmUp() {
@@ -136,7 +138,8 @@ void BM_GuildAUPartCommitted(benchmark::State& state) {
 }
 
 // What OK does for both parts: the 41 entries committed, then the
-// seventeen tables of the companion printout built (printing left out).
+// seventeen tables of the companion printout built (printing left out) on
+// the year the AU part read.
 void BM_GuildWholeExport(benchmark::State& state) {
   WarmUp();
   TCompany company;
@@ -149,7 +152,8 @@ void BM_GuildWholeExport(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     TGuildArchive archive;
     std::string reason;
-    if (!ExportAUMaengelstatistik(kYear, archive, company, reason) ||
+    VehicleList yearVehicles;
+    if (!ExportAUMaengelstatistik(kYear, archive, company, reason, yearVehicles) ||
         !ExportMaengelstatistikCSV(archive, *table, NormalizeControlNumber(company.GAPControlNumber), kYear,
                                    kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
         !archive.Commit(path)) {
@@ -157,17 +161,50 @@ void BM_GuildWholeExport(benchmark::State& state) {
       break;
     }
     ReportPrinter printer;
-    BuildBegleitausdruck(printer, kYear, company);
+    BuildBegleitausdruck(printer, kYear, company, yearVehicles);
     parts = printer.Parts().size();
     gWhole.Add(start);
   }
   state.counters["parts"] = static_cast<double>(parts);
 }
 
+// The reference of the same run, as the export went before it read the year
+// once: the AU part and the companion each read the year, and the V2 table
+// ran one count query per line (those 17 queries run here beside today's
+// table).
+void BM_GuildWholeExportAsBefore(benchmark::State& state) {
+  WarmUp();
+  TCompany company;
+  company.AUControlNumber = "DE-0815-4711";
+  company.GAPControlNumber = "G-4711";
+  const std::string path = Folder().dir + "/Export_before_2018.zip";
+  const auto table = CreateReportDataSet("VTMaengelstatistik");
+  const std::pair<int, int> lines[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {2, 1},
+                                       {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TGuildArchive archive;
+    std::string reason;
+    if (!ExportAUMaengelstatistik(kYear, archive, company, reason) ||
+        !ExportMaengelstatistikCSV(archive, *table, NormalizeControlNumber(company.GAPControlNumber), kYear,
+                                   kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
+        !archive.Commit(path)) {
+      state.SkipWithError(reason.empty() ? archive.Reason().c_str() : reason.c_str());
+      break;
+    }
+    for (const auto& [kind, gap] : lines)
+      benchmark::DoNotOptimize(SelectReportRows(TReportManager::SqlGAPStatistik(kYear, kind, gap)));
+    ReportPrinter printer;
+    BuildBegleitausdruck(printer, kYear, company);
+    gWholeBefore.Add(start);
+  }
+}
+
 BENCHMARK(BM_Baseline_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_GuildAUPartCommitted)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_Baseline_RawSqliteScanAUAndGAP)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_GuildWholeExport)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_GuildWholeExportAsBefore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
@@ -183,8 +220,11 @@ int main(int argc, char** argv) {
   const double rawBoth = gRawBoth.Mean();
   if (rawBoth > 0 && gWhole.runs > 0)
     std::printf("raw scan of AU and GAP rows %.1f ms; whole export (41 entries committed, 17 companion tables) "
-                "%.1f ms: %.2f times the raw scan (goal: at most 3)\n",
+                "%.1f ms: %.2f times the raw scan (goal: at most 2)\n",
                 rawBoth * 1e3, gWhole.Mean() * 1e3, gWhole.Mean() / rawBoth);
+  if (rawBoth > 0 && gWholeBefore.runs > 0)
+    std::printf("  as before (the year read twice, 17 V2 count queries): %.1f ms, %.2f times the raw scan\n",
+                gWholeBefore.Mean() * 1e3, gWholeBefore.Mean() / rawBoth);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak RSS %.1f MiB\n", usage.ru_maxrss / 1024.0);

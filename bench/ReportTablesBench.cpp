@@ -117,21 +117,22 @@ void BM_LoadTotalsAndCSV(benchmark::State& state) {
   }
 }
 
-// The guild's AU part: 38 category tables on one list, the totals on the
-// year loaded again, each table as CSV.
+// The guild's AU part as the export builds it: 38 category tables on one
+// list, the totals on a copy of the same read of the year, each table as
+// CSV.
 void BM_GuildTablesAndCSV(benchmark::State& state) {
   WarmUp();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t bytes = 0;
     VehicleList list(kYear, -1);
+    VehicleList year(list);
     const auto categories = V33Categories();
     for (const V33Category& category : categories.first(categories.size() - 1)) {
       AUReportTable table(12, true);
       category.fill(&table, list);
       bytes += CSVExporter().WriteCSV(&table, "DE-0815 {VUMO-5.8.38}").size();
     }
-    VehicleList year(kYear, -1);
     AUReportTable totals(12, true);
     categories.back().fill(&totals, year);
     bytes += CSVExporter().WriteCSV(&totals, "DE-0815 {VUMO-5.8.38}").size();
@@ -193,9 +194,9 @@ int main(int argc, char** argv) {
                 "load, totals and CSV %.1f ms: %.2f times the raw scan (goal: at most 3)\n",
                 raw * 1e3, gLoad.Mean() * 1e3, gLoad.Mean() / raw, gTotals.Mean() * 1e3,
                 gWhole.Mean() * 1e3, gWhole.Mean() / raw);
-    std::printf("guild's 39 tables with CSV %.1f ms: it reads the year twice, %.2f times two raw "
-                "scans (%.2f times one; goal: at most 3)\n",
-                gGuild.Mean() * 1e3, gGuild.Mean() / (2 * raw), gGuild.Mean() / raw);
+    std::printf("guild's 39 tables with CSV on one read of the year %.1f ms: %.2f times the raw scan "
+                "(goal: at most 3)\n",
+                gGuild.Mean() * 1e3, gGuild.Mean() / raw);
     std::printf("17 yearly statistics with the load: companion %.1f ms (%.2fx), statistics window "
                 "%.1f ms (%.2fx)\n",
                 gCompanion.Mean() * 1e3, gCompanion.Mean() / raw, gWindow.Mean() * 1e3,

@@ -107,15 +107,31 @@ void BM_YearlyStatisticsParts(benchmark::State& state) {
   }
 }
 
-void EvidenceParts(benchmark::State& state, TEvidenceKind kind, TBenchFigures& figures) {
+// With byMonth, each pass loads each month by its own query, as the
+// printouts did before they read the year once: the same run's reference.
+void EvidenceParts(benchmark::State& state, TEvidenceKind kind, TBenchFigures& figures, bool byMonth = false) {
   WarmUp();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     ReportPrinter printer;
-    AddEvidenceParts(printer, kind, kYear, {});
+    if (byMonth)
+      AddEvidenceParts(printer, kind, kYear, {}, [](int month) { return VehicleList(kYear, month); });
+    else
+      AddEvidenceParts(printer, kind, kYear, {});
     figures.Add(start);
     if (kind == TEvidenceKind::Motorcycle) gKradParts = printer.Parts().size();
   }
+}
+
+TBenchFigures gOttoByMonth, gDieselUpTo35ByMonth, gDieselOver35ByMonth;
+void BM_OttoEvidencePartsByMonthLoads(benchmark::State& state) {
+  EvidenceParts(state, TEvidenceKind::Otto, gOttoByMonth, true);
+}
+void BM_DieselUpTo35tEvidencePartsByMonthLoads(benchmark::State& state) {
+  EvidenceParts(state, TEvidenceKind::DieselUpTo35t, gDieselUpTo35ByMonth, true);
+}
+void BM_DieselOver35tEvidencePartsByMonthLoads(benchmark::State& state) {
+  EvidenceParts(state, TEvidenceKind::DieselOver35t, gDieselOver35ByMonth, true);
 }
 
 void BM_OttoEvidenceParts(benchmark::State& state) { EvidenceParts(state, TEvidenceKind::Otto, gOtto); }
@@ -184,6 +200,9 @@ BENCHMARK(BM_OttoEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->
 BENCHMARK(BM_DieselUpTo35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_DieselOver35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_MotorcycleEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_OttoEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DieselUpTo35tEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DieselOver35tEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_YearlyStatisticsMergedLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_MotorcycleMergedLayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -209,24 +228,26 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     const TBenchFigures& figures;
+    const TBenchFigures* byMonth;
     int loads;
-  } evidence[] = {{"Otto", gOtto, 12},
-                  {"Diesel bis 3,5 t", gDieselUpTo35, 24},
-                  {"Diesel über 3,5 t", gDieselOver35, 24},
-                  {"Kraftrad", gKrad, 12}};
-  for (const auto& e : evidence)
-    std::printf("evidence %s, %d month loads: %.1f ms, %.2f times the year's scan, %.2f times %d raw month "
-                "scans (goal: at most 3)\n",
-                e.name, e.loads, e.figures.Mean() * 1e3, e.figures.Mean() / year,
-                e.figures.Mean() / (months * e.loads / 12), e.loads);
-  const double heavy = gKrad.Mean() + gDieselOver35.Mean();
-  std::printf("motorcycles and Diesel über 3,5 t, 36 month loads: %.1f ms, %.2f times 36 raw month scans "
-              "(goal: at most 3)\n",
-              heavy * 1e3, heavy / (3 * months));
+  } evidence[] = {{"Otto", gOtto, &gOttoByMonth, 12},
+                  {"Diesel bis 3,5 t", gDieselUpTo35, &gDieselUpTo35ByMonth, 24},
+                  {"Diesel über 3,5 t", gDieselOver35, &gDieselOver35ByMonth, 24},
+                  {"Kraftrad", gKrad, nullptr, 12}};
+  for (const auto& e : evidence) {
+    std::printf("evidence %s, one read of the year: %.1f ms, %.2f times the year's scan (goal: at most 3)\n", e.name,
+                e.figures.Mean() * 1e3, e.figures.Mean() / year);
+    if (e.byMonth && e.byMonth->runs > 0)
+      std::printf("  the same by %d month loads: %.1f ms, %.2f times the year's scan\n", e.loads,
+                  e.byMonth->Mean() * 1e3, e.byMonth->Mean() / year);
+  }
   std::printf("merged layout: yearly %.0f ms for %zu pages; motorcycles (%zu parts) %.0f ms for %zu pages, "
               "PDF %.0f ms\n",
               gYearlyLayout.Mean() * 1e3, gYearlyPages, gKradParts, gKradLayout.Mean() * 1e3, gKradPages,
               gKradPdf.Mean() * 1e3);
+  if (gKradLayout.runs > 0 && gKradLayout.Mean() > 0)
+    std::printf("motorcycle job: %.0f report pages per second, layout and PDF together (%.0f%% of it the PDF)\n",
+                gKradPages / gKradLayout.Mean(), 100 * gKradPdf.Mean() / gKradLayout.Mean());
   std::printf("heap of the parts: yearly %.2f MiB, Diesel bis 3,5 t %.2f MiB; peak resident %.1f MiB\n",
               gYearlyHeap / 1048576.0, gDieselHeap / 1048576.0, usage.ru_maxrss / 1024.0);
   delete DBConnection;

@@ -347,6 +347,24 @@ TSQL::TCheck TSQL::CheckDatabase(bool full) {
   return sound ? TCheck::Sound : TCheck::Damaged;
 }
 
+TSQL::TCheck TSQL::CheckHeaderAndSchema() {
+  if (!db) return TCheck::Damaged;
+  // Every schema row is parsed on the way, so a broken schema page fails.
+  const int32_t rows = Run("SELECT COUNT(*) FROM sqlite_master", {});
+  if (rows < 0) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    ClearResult();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return TCheck::Locked;
+    return code == SQLITE_NOTADB ? TCheck::NoDatabase : TCheck::Damaged;
+  }
+  ClearResult();
+  return TCheck::Sound;
+}
+
+void TSQL::Interrupt() {
+  if (db) sqlite3_interrupt(db);
+}
+
 namespace {
 
 std::string SavepointName(int32_t level) { return "vumo_level_" + std::to_string(level); }

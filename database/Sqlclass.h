@@ -104,6 +104,12 @@ class TSQL {
   // it fails as busy; 5 s from Open on.
   void SetBusyTimeout(int32_t milliseconds);
   int32_t BusyTimeout() const { return busyTimeoutMs; }
+  // The cheap part of that: the file's header and its schema are read, no
+  // other page. The same verdicts; Sound says nothing of the data pages.
+  TCheck CheckHeaderAndSchema();
+  // Breaks off the statement another thread runs on this connection; it then
+  // fails as interrupted. Safe from any thread while the connection is open.
+  void Interrupt();
   // SQLite reads a double-quoted text that names no column as a string
   // literal unless this is switched off; our statements must not rely on it.
   bool AllowDoubleQuotedStrings(bool allow);

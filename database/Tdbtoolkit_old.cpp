@@ -1,6 +1,15 @@
 #include "Tdbtoolkit_old.h"
 
+#include "DialogService.h"
+
 bool DBInTransaction() { return DBConnection && DBConnection->TransactionDepth() > 0; }
+
+namespace {
+
+// The dialog service checks every modal loop against the open transaction.
+[[maybe_unused]] const bool kProbeInstalled = (SetTransactionProbe(&DBInTransaction), true);
+
+}  // namespace
 
 namespace {
 

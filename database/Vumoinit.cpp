@@ -59,6 +59,11 @@ std::string PreUpgradeBackupName(const qvt::QVVersion& databaseVersion) {
          std::to_string(databaseVersion.Minor()) + ".db";
 }
 
+bool DatabaseUpgradeDue() {
+  const qvt::QVVersion stored = StoredDBVersion();
+  return stored.IsValid() && stored < qvt::QVVersion(ProgramVersion.Major(), ProgramVersion.Minor(), 0, 0);
+}
+
 int32_t CheckDatabaseVersion() {
   ReloadConfiguration();
   const qvt::QVVersion stored = StoredDBVersion();

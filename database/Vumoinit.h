@@ -35,6 +35,10 @@ bool ReadRegistryImportDir();
 // "VUMO_PreUpgrade_" + major + "." + minor + ".db" of the database's version.
 std::string PreUpgradeBackupName(const qvt::QVVersion& databaseVersion);
 
+// Whether CheckDatabaseVersion would back up and upgrade: the stored
+// DBVersion is valid and older than the program's major.minor.
+bool DatabaseUpgradeDue();
+
 // Compares DBVersion with the program's major.minor. An older database is
 // backed up (PreUpgradeBackupName) and upgraded; when the backup fails, an
 // error box says so and nothing is upgraded. Returns one of the codes above.

@@ -25,6 +25,31 @@ void DropConnection() {
   DBConnection = nullptr;
 }
 
+// The connection stays open on a damaged database, and ConfigMap holds at
+// least a DBVersion, which a restore compares with the backup's.
+int32_t DamagedDatabase() {
+  if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
+    ConfigMap["DBVersion"] =
+        qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0).ToString().StdStr();
+  return kInitConfigDamaged;
+}
+
+// The check at opening; full reads every page, else only the header and the
+// schema are read here and the rest after the main window shows.
+int32_t CheckOpenedDatabase(bool full) {
+  switch (full ? DBConnection->CheckDatabase() : DBConnection->CheckHeaderAndSchema()) {
+    case TSQL::TCheck::Sound:
+    case TSQL::TCheck::NoDatabase:  // the configuration query tells that one
+      return kInitConfigReady;
+    case TSQL::TCheck::Locked:
+      DropConnection();
+      return kInitConfigLocked;
+    case TSQL::TCheck::Damaged:
+      break;
+  }
+  return DamagedDatabase();
+}
+
 // The form reads and writes dates as stored, so the date settings are those
 // of the main window while it is open, and the caller's again afterwards.
 bool ShowFirstStartDialog() {
@@ -61,16 +86,6 @@ TDatabaseShape DatabaseShape() {
   std::string count;
   DBConnection->GetValue(0, 0, count);
   return count == "1" ? TDatabaseShape::Ours : TDatabaseShape::NotOurs;
-}
-
-// A database that cannot be read as ours: the connection stays open on it
-// for the restore of a backup, which compares the backup's version with this
-// one's, so the map holds at least a DBVersion.
-int32_t DamagedDatabase() {
-  if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
-    ConfigMap["DBVersion"] =
-        qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0).ToString().StdStr();
-  return kInitConfigDamaged;
 }
 
 }  // namespace
@@ -132,19 +147,14 @@ int32_t InitConfiguration() {
       DropConnection();
       return kInitConfigOpenFailed;
   }
-  switch (DBConnection->CheckDatabase()) {
-    case TSQL::TCheck::Sound:
-      break;
-    case TSQL::TCheck::Locked:
-      DropConnection();
-      return kInitConfigLocked;
-    case TSQL::TCheck::NoDatabase:
-    case TSQL::TCheck::Damaged:
-      return DamagedDatabase();
-  }
+  if (const int32_t opened = CheckOpenedDatabase(false); opened != kInitConfigReady) return opened;
   if (!LoadConfiguration()) {
     DropConnection();
     return kInitConfigNoConfiguration;
+  }
+  // An upgrade writes into the file: a damaged one is found before it.
+  if (DatabaseUpgradeDue()) {
+    if (const int32_t checked = CheckOpenedDatabase(true); checked != kInitConfigReady) return checked;
   }
   CheckIncompleteAUs();
   ConfigInitialized = true;

@@ -16,10 +16,12 @@ constexpr int32_t kInitConfigNoConfiguration = -4;
 // The first-start inspector dialog was not confirmed (or none is installed).
 constexpr int32_t kInitConfigDialogNotConfirmed = -9;
 // The database cannot be read as ours: no SQLite database at all (zero
-// bytes, random bytes, zeros, a destroyed header), no configuration table,
-// or it fails the engine's quick check (a damaged page). The
-// connection stays open on it and ConfigMap holds what could be read (at
-// least a DBVersion), so a backup can be restored over it.
+// bytes, random bytes, zeros, a destroyed header), no configuration table, a
+// schema that cannot be read, or, before an upgrade, a file that fails the
+// engine's quick check. The connection stays open on it and ConfigMap holds
+// what could be read (at least a DBVersion), so a backup can be restored over
+// it. A damaged data page is otherwise found by the check that runs once the
+// main window shows.
 constexpr int32_t kInitConfigDamaged = -11;
 // Another program holds the database locked past the busy timeout; no
 // connection. The start may be tried again.
@@ -46,7 +48,8 @@ int32_t InitSequence(int32_t& detail);
 
 // Program version, database file (on a first start a copy of the factory
 // database, written under a temporary name and renamed into place), global
-// connection, quick check of the database, configuration, first-start
+// connection, check of its header and schema, configuration, the quick check
+// of the whole file when an upgrade is due, first-start
 // folders, import folder from the registry, version check with backup and
 // upgrade, and the first-start inspector dialog. Works once: every later call
 // returns 0.

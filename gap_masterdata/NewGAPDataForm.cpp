@@ -461,11 +461,17 @@ void TfrmNewGAPDataForm::btnOkClick() {
     MessageDlg("Bitte füllen Sie alle benötigten Felder aus.", mtInformation, mbOK);
     return;
   }
+  // Asked before anything is stored: no box waits while a transaction is open.
+  const bool defects =
+      rbFunctionalCheckniO->isChecked() || rbVisualCheckniO->isChecked() || rbTightnessCheckniO->isChecked();
+  if (rbResultPassed->isChecked() && defects &&
+      MessageDlg("Sie haben Mängel festgestellt. \nHat das Fahrzeug die Prüfung dennoch bestanden?", mtInformation,
+                 mbYesNo) == mrNo)
+    rbResultDontPassed->setChecked(true);
+
   // A failed step leaves the database and the dialog's records as they were.
   const TGAPInfo before = Info;
-  TDBTransaction transaction;
   auto fail = [&](const char* text) {
-    transaction.Rollback();
     Info = before;
     MessageDlg(text, mtError, mbOK);
   };
@@ -473,13 +479,6 @@ void TfrmNewGAPDataForm::btnOkClick() {
     fail("Die Fahrzeugdaten konnten nicht gespeichert werden. Die Prüfung wurde nicht gespeichert.");
     return;
   }
-
-  const bool defects =
-      rbFunctionalCheckniO->isChecked() || rbVisualCheckniO->isChecked() || rbTightnessCheckniO->isChecked();
-  if (rbResultPassed->isChecked() && defects &&
-      MessageDlg("Sie haben Mängel festgestellt. \nHat das Fahrzeug die Prüfung dennoch bestanden?", mtInformation,
-                 mbYesNo) == mrNo)
-    rbResultDontPassed->setChecked(true);
 
   TGAP& gap = Info.GAP;
   // An inspector no longer listed keeps the stored one.
@@ -503,18 +502,17 @@ void TfrmNewGAPDataForm::btnOkClick() {
   gap.VehicleManufacturerText = Text(cbVehicleMan);
   gap.VehicleTypeText = Text(cbVehicleType);
 
-  int32_t result = 0;
-  if (GAPID == 0) {
-    result = GAPToolkit.InsertGAPInfo(Info);
-  } else {
-    gap.ID = GAPID;
-    result = GAPToolkit.UpdateGAP(gap);
+  gap.ID = GAPID;
+  const int32_t result = GAPToolkit.SaveGAPInfo(Info);
+  if (result == TGAPToolkit::rcVehicleNotSaved) {
+    fail("Die Fahrzeugdaten konnten nicht gespeichert werden. Die Prüfung wurde nicht gespeichert.");
+    return;
   }
-  if (result == -1 || result == -4) {
+  if (result == TGAPToolkit::rcBadgeFailed || result == TGAPToolkit::rcBookingFailed) {
     fail("Die Plakette konnte nicht aus dem Bestand gebucht werden. Die Prüfung wurde nicht gespeichert.");
     return;
   }
-  if (result != 0 || !transaction.Commit()) {
+  if (result != TGAPToolkit::rcOk) {
     fail("Die Prüfung konnte nicht gespeichert werden.");
     return;
   }

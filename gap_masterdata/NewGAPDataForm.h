@@ -53,8 +53,9 @@ class TfrmNewGAPDataForm : public TVumoForm {
   void edtLicensePlateExit();
   void edtVinExit();
   void BitBtn1Click();
-  // Finds or stores the typed vehicle and links the inspection to it; false
-  // when a load, update or insert failed.
+  // Finds the typed vehicle among the stored ones, or fills Info's vehicle
+  // as a new one (ID 0); OK stores it with the inspection. Writes nothing;
+  // false when a found vehicle cannot be loaded.
   bool saveVehicle();
 
   // Vehicle section.

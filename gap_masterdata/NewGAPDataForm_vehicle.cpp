@@ -168,7 +168,6 @@ bool TfrmNewGAPDataForm::saveVehicle() {
     }
     vehicle.ExtInfo.VehicleManufacturerID = SelectedId(cbVehicleMan);
     vehicle.ExtInfo.VehicleTypeID = SelectedId(cbVehicleType);
-    if (!vehicle.UpdateRecord()) return false;
     Info.GAP.VehicleID = vehicle.ID;
     return true;
   };
@@ -183,6 +182,7 @@ bool TfrmNewGAPDataForm::saveVehicle() {
       !FoundVehicles.empty())
     return takeFound(true);
 
+  vehicle.ID = 0;  // stored as a new vehicle
   vehicle.VINs = VINList();
   vehicle.VINs.Add({Text(edtVin), 1});
   vehicle.LicensePlate = Text(edtLicensePlate);
@@ -194,7 +194,6 @@ bool TfrmNewGAPDataForm::saveVehicle() {
   vehicle.ExtInfo.GASMode = gasMode;
   vehicle.ExtInfo.VehicleManufacturerID = SelectedId(cbVehicleMan);
   vehicle.ExtInfo.VehicleTypeID = SelectedId(cbVehicleType);
-  if (!vehicle.InsertRecord()) return false;
-  Info.GAP.VehicleID = vehicle.ID;
+  Info.GAP.VehicleID = 0;
   return true;
 }

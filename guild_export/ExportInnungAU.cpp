@@ -17,6 +17,13 @@
 using qvt::QVStringA;
 
 bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company, std::string& reason) {
+  VehicleList yearVehicles;
+  return ExportAUMaengelstatistik(year, archive, company, reason, yearVehicles);
+}
+
+bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company, std::string& reason,
+                              VehicleList& yearVehicles) {
+  yearVehicles.clear();
   const QVStringA stored(company.AUControlNumber);
   if (!CheckExportControlNumber(stored.StdStr(), "AU-Kontrollnummer", reason)) return false;
   const QVStringA normalized = NormalizeControlNumber(stored);
@@ -32,9 +39,11 @@ bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& 
   };
 
   try {
-    VehicleList vehicles(year, -1);
-    // The totals see every AU of the year, whatever the categories took.
-    VehicleList wholeYear(vehicles);
+    yearVehicles.Load(year, -1);
+    // The categories share out one copy; the totals see every AU of the
+    // year, whatever the categories took.
+    VehicleList vehicles(yearVehicles);
+    VehicleList wholeYear(yearVehicles);
     for (const V33Category& category : V33Categories()) {
       const bool totals = std::strcmp(category.key, "A") == 0;
       AUReportTable table(12, true);

@@ -6,6 +6,7 @@
 
 class TCompany;
 class TGuildArchive;
+class VehicleList;
 
 // Adds the 40 entries "V33_<number>_<year>_<key>.csv" in the order of
 // V33Categories() and "V33_<number>_<year>.txt". The categories before "A"
@@ -14,3 +15,7 @@ class TGuildArchive;
 // control number the files cannot carry, a statistics query that failed, a
 // refused entry or any other error; the archive must then not be committed.
 bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company, std::string& reason);
+// The same with the year read into yearVehicles here and left there as read,
+// so the companion printout counts the same AUs without a second read.
+bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company, std::string& reason,
+                              VehicleList& yearVehicles);

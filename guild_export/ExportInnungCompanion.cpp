@@ -51,7 +51,10 @@ bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projec
 }
 
 void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& company) {
-  VehicleList vehicles(year, -1);
+  BuildBegleitausdruck(printer, year, company, VehicleList(year, -1));
+}
+
+void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& company, VehicleList vehicles) {
   printer.SetGlobal("VUMOVersion", GetProgramVersion(0));
   printer.SetGlobal("Kontrollnummer", company.AUControlNumber);
   printer.SetGlobal("Jahr", qvt::Int64ToString(year));

@@ -18,3 +18,5 @@ bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projec
 // seventeen parts on one list of the year, each vehicle in the first part
 // that takes it. A failed query throws.
 void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& company);
+// The same on the year's AUs as the export read them; vehicles is used up.
+void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& company, VehicleList vehicles);

@@ -8,7 +8,10 @@
 #include "Reportprinter.h"
 #include "Statisticsform.h"
 
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
+namespace {
+
+// vehicles: the year's AUs, or nullptr to read them here.
+void PrintCompanion(QWidget* parent, int year, const TCompany& company, const VehicleList* vehicles) {
   int result = REPORT_OK;
   std::string engineText;
   try {
@@ -22,7 +25,10 @@ void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
     ReportPrinter printer;
     {
       TWaitCursor cursor;
-      BuildBegleitausdruck(printer, year, company);
+      if (vehicles)
+        BuildBegleitausdruck(printer, year, company, *vehicles);
+      else
+        BuildBegleitausdruck(printer, year, company);
     }
     result = printer.Print(parent);
     engineText = printer.ErrorText();
@@ -32,4 +38,14 @@ void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
   }
   if (result != REPORT_OK && result != REPORT_CANCELLED)
     MessageDlg(TfrmStatistics::ResultText(result, engineText), mtError, mbOK);
+}
+
+}  // namespace
+
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
+  PrintCompanion(parent, year, company, nullptr);
+}
+
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, const VehicleList& vehicles) {
+  PrintCompanion(parent, year, company, &vehicles);
 }

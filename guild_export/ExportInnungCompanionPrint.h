@@ -4,8 +4,11 @@
 // here may stop the run: a failure is told and the run goes on.
 class QWidget;
 class TCompany;
+class VehicleList;
 
 // The wait dialog shows while the parts are built and is hidden on every
 // path; a print result other than done or cancelled, and any exception, is
 // shown in an error box. Never throws.
 void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company);
+// The same on the year's AUs as the export read them.
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, const VehicleList& vehicles);

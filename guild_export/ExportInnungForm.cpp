@@ -12,6 +12,7 @@
 #include "Tcompany.h"
 #include "Treportdatasets.h"
 #include "Tvumoconfiguration.h"
+#include "Vehiclefilterproxys.h"
 #include "VirtualTable.h"
 
 #include <QApplication>
@@ -251,7 +252,8 @@ void TfrmExportInnung::btnOkClick() {
     ProcessMessages();
     int code = 0;
     std::string reason;
-    if (!writeArchive(year, company, path, code, reason)) {
+    VehicleList yearVehicles;
+    if (!writeArchive(year, company, path, code, reason, yearVehicles)) {
       // Nothing reached the disk: an old archive at the path is as it was.
       cursor.Lift();
       MessageDlg("Fehler beim Exportieren der Daten!" + (reason.empty() ? std::string() : "\r\n\r\n" + reason),
@@ -267,7 +269,7 @@ void TfrmExportInnung::btnOkClick() {
           }) == mrYes) {
         // The preview is modal and the printout keeps its own hourglass.
         cursor.Lift();
-        PrintBegleitausdruck(this, year, company);
+        PrintBegleitausdruck(this, year, company, yearVehicles);
       }
       cursor.Lift();
       MessageDlg(
@@ -281,11 +283,11 @@ void TfrmExportInnung::btnOkClick() {
 }
 
 bool TfrmExportInnung::writeArchive(int year, const TCompany& company, const std::string& path, int& code,
-                                    std::string& reason) {
+                                    std::string& reason, VehicleList& yearVehicles) {
   TGuildArchive archive;
   code = kCodeAU;
   try {
-    if (cbAU->isChecked() && !ExportAUMaengelstatistik(year, archive, company, reason)) return false;
+    if (cbAU->isChecked() && !ExportAUMaengelstatistik(year, archive, company, reason, yearVehicles)) return false;
     code = kCodeGAP;
     if (cbGAP->isChecked() &&
         !ExportMaengelstatistikCSV(archive, *VTMaengelstatistik,

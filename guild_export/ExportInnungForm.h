@@ -12,6 +12,7 @@
 
 class TCompany;
 class TVirtualTable;
+class VehicleList;
 
 class TfrmExportInnung : public TVumoForm {
   Q_OBJECT
@@ -47,7 +48,9 @@ class TfrmExportInnung : public TVumoForm {
   bool yearInRange() const;
   // The archive of the chosen parts, committed whole; false with the error
   // code of the part that failed and its reason.
-  bool writeArchive(int year, const TCompany& company, const std::string& path, int& code, std::string& reason);
+  // yearVehicles receives the year's AUs the AU part read, for the companion.
+  bool writeArchive(int year, const TCompany& company, const std::string& path, int& code, std::string& reason,
+                    VehicleList& yearVehicles);
 };
 
 extern TfrmExportInnung* frmExportInnung;

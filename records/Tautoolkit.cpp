@@ -216,6 +216,78 @@ int32_t TAUToolkit::DeleteAU(int32_t auId) const {
   return transaction.Commit() ? rcOk : rcVehicleFailed;
 }
 
+int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
+  TAU& au = info.AU;
+  const bool isNew = au.ID == 0;
+  const TAUInfo before = info;
+  const int32_t newVehicleID = entry.NewVehicle.ID;
+  TDBTransaction transaction;
+  const auto failed = [&](int32_t code) {
+    transaction.Rollback();
+    info = before;
+    entry.NewVehicle.ID = newVehicleID;
+    return code;
+  };
+  if (!transaction.Started()) return failed(rcAUFailed);
+
+  int32_t vehicleID = entry.VehicleID;
+  if (entry.VehicleAction == TAUEntry::InsertVehicle) {
+    if (!entry.NewVehicle.InsertRecord()) return failed(rcVehicleFailed);
+    vehicleID = entry.NewVehicle.ID;
+  } else if (entry.VehicleAction == TAUEntry::RegroupVehicle) {
+    TVehicle vehicle;
+    vehicle.ID = entry.VehicleID;
+    if (!vehicle.Load()) return failed(rcVehicleFailed);
+    vehicle.VehicleGroupID = entry.VehicleGroupID;
+    if (!vehicle.UpdateRecord()) return failed(rcVehicleFailed);
+  }
+  // No AU is ever stored without its vehicle.
+  if (vehicleID == 0) return failed(rcVehicleFailed);
+  au.VehicleID = vehicleID;
+  info.Vehicle = TVehicle();
+  info.Vehicle.ID = vehicleID;
+  if (!info.Vehicle.Load()) return failed(rcVehicleFailed);
+
+  if (isNew) {
+    const int32_t code = InsertAUInfo(info, false);
+    if (code != rcOk) return failed(code);
+    if (entry.GlueSealMissing) {
+      au.IncompleteMask |= imGlueBadgeMissing;
+      if (!au.UpdateRecord()) return failed(rcAUFailed);
+    }
+  } else {
+    TGlueBadge issued;
+    issued.AUID = au.ID;
+    if (issued.FindByAUID() && int(issued.BadgeDate) != int(au.AUDate)) {
+      issued.BadgeDate = au.AUDate;
+      if (!issued.UpdateBadge()) return failed(rcBadgeFailed);
+    }
+    const int32_t code = UpdateAU(au);
+    if (code != rcOk) return failed(code);
+  }
+
+  if (entry.GlueSealID > 0) {
+    TGlueBadge seal;
+    seal.ID = entry.GlueSealID;
+    seal.AUID = au.ID;
+    seal.Count = -1;
+    seal.BadgeDate = au.AUDate;
+    seal.BadgeReasonID = 6;
+    if (!seal.InsertBadge()) return failed(rcBadgeFailed);
+  }
+
+  const int32_t oldVehicle = entry.OldVehicleID;
+  if (!isNew && oldVehicle != 0 && CountVehicleRecords(oldVehicle) == 0) {
+    // Its extension row and VINs may be missing; only a failing statement counts.
+    if (!Exec("DELETE FROM Vehicle WHERE ID = ?", {oldVehicle}) ||
+        !Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {oldVehicle}) ||
+        !Exec("DELETE FROM VINs WHERE id_vehicle = ?", {oldVehicle}))
+      return failed(rcVehicleFailed);
+  }
+  if (!transaction.Commit()) return failed(rcAUFailed);
+  return rcOk;
+}
+
 uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
   TVehicle& vehicle = info.Vehicle;
   TAU& au = info.AU;

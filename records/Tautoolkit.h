@@ -47,6 +47,19 @@ struct TVINCondition {
   TSQLParams params;
 };
 
+// An AU entered by hand, as the entry dialog hands it over once everything
+// is asked: what to do with its vehicle and its glue seal.
+struct TAUEntry {
+  enum EVehicleAction { UseVehicle, InsertVehicle, RegroupVehicle };
+  EVehicleAction VehicleAction = UseVehicle;
+  int32_t VehicleID = 0;       // UseVehicle, RegroupVehicle: the stored vehicle
+  int32_t VehicleGroupID = 0;  // RegroupVehicle: the group it gets
+  TVehicle NewVehicle;         // InsertVehicle: stored as it is; gets its ID
+  int32_t GlueSealID = 0;      // the free seal picked for the AU; 0: none
+  bool GlueSealMissing = false;  // a new AU is stored marked as lacking its seal
+  int32_t OldVehicleID = 0;    // edit: the vehicle named before, removed when nothing names it
+};
+
 class TAUToolkit : public TDBToolkit {
  public:
   // Result codes of the storing operations.
@@ -75,6 +88,13 @@ class TAUToolkit : public TDBToolkit {
   // Soft-deletes the AU; its badges go back to stock, its glue seal is freed.
   // -1 when a booking cannot be put back or the seal cannot be released.
   int32_t DeleteAU(int32_t auId) const;
+  // What the AU entry's OK stores, in one transaction: the vehicle step, then
+  // a new AU (the AU's ID 0) with InsertAUInfo or an edited one with the date
+  // of its issued seal moved and UpdateAU, then the picked glue seal issued to
+  // it, then for an edit the old vehicle removed when nothing names it. -2
+  // the vehicle, -1 a booking or the seal, else the codes of the two calls.
+  // After a failure the bundle's IDs are what they were before.
+  int32_t StoreAUEntry(TAUInfo& info, TAUEntry& entry) const;
 
   // The findings of the bundle as a mask of EIncompleteMask bits. May pad
   // the vehicle's KBA2 and KBA3, set the AU's InspectorID and load another

@@ -12,6 +12,7 @@
 #include "Tgluebadge.h"
 #include "Tinspectionbadge.h"
 #include "Tparticlebadge.h"
+#include "Tvehicle.h"
 
 namespace {
 
@@ -126,6 +127,61 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
          DBConnection->Changes() > 0;
   if (ok && transaction.Commit()) return true;
   seal->BIID = oldBIID;
+  return false;
+}
+
+bool TBIToolkit::IssueParticleBadge(TParticleBadge& badge, TVehicle* newVehicle,
+                                    int32_t glueSealID) const {
+  const TParticleBadge before = badge;
+  const int32_t vehicleBefore = newVehicle ? newVehicle->ID : 0;
+  TDBTransaction transaction;
+  const auto failed = [&] {
+    transaction.Rollback();
+    badge = before;
+    if (newVehicle) newVehicle->ID = vehicleBefore;
+    return false;
+  };
+  if (!transaction.Started()) return failed();
+  if (newVehicle) {
+    if (!newVehicle->InsertRecord() || newVehicle->ID < 1) return failed();
+    badge.VehicleID = newVehicle->ID;
+  }
+  if (!BookBadges(badge)) return failed();
+  if (glueSealID > 0) {
+    TGlueBadge seal;
+    seal.ID = glueSealID;
+    seal.ParticleBadgeID = badge.ID;
+    seal.Count = -1;
+    seal.BadgeDate = badge.BadgeDate;
+    seal.BadgeReasonID = 6;
+    if (!BookBadges(seal)) return failed();
+  }
+  return transaction.Commit() || failed();
+}
+
+bool TBIToolkit::DeleteParticleBadge(TParticleBadge& badge, int32_t badgeID) const {
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  if (!badge.LoadByBIID() || !badge.DeleteBadge()) return false;
+  if (badgeID > 0) {
+    TGlueBadge seal;
+    seal.ParticleBadgeID = badgeID;
+    if (seal.FindByParticleBadgeID() && !seal.Release()) return false;
+  }
+  return transaction.Commit();
+}
+
+bool TBIToolkit::BookParticleBadges(TParticleBadge& badge, TGlueBadge* sealReceipt) const {
+  const int32_t sealBefore = sealReceipt ? sealReceipt->BIID : 0;
+  const int32_t badgeBefore = badge.BIID, idBefore = badge.ID;
+  TDBTransaction transaction;
+  if (transaction.Started() && (!sealReceipt || BookBadges(*sealReceipt)) && BookBadges(badge) &&
+      transaction.Commit())
+    return true;
+  transaction.Rollback();
+  if (sealReceipt) sealReceipt->BIID = sealBefore;
+  badge.BIID = badgeBefore;
+  badge.ID = idBefore;
   return false;
 }
 

@@ -7,6 +7,10 @@
 #include "Tbadgesbase.h"
 #include "Tdbtoolkit_old.h"
 
+class TGlueBadge;
+class TParticleBadge;
+class TVehicle;
+
 class TBIToolkit {
  public:
   // Books one movement of any kind. Glue seals: Count 1 one seal, Count -1
@@ -16,6 +20,22 @@ class TBIToolkit {
   // and issues of several seals run in one transaction and are stored whole
   // or not at all (nested in the caller's transaction when one is open).
   bool BookBadges(TBadgesBase& badge, const std::vector<int32_t>* sealIds = nullptr) const;
+
+  // The operations below run in one transaction each (nested in the
+  // caller's when one is open) and are stored whole or not at all.
+  // A particulate badge issued to a vehicle: newVehicle (when given) stored
+  // first and its ID taken as the badge's VehicleID, then the badge booked,
+  // then the free seal glueSealID (when above 0) issued to it with reason 6
+  // on the badge's date. After a failure the records' IDs are as before.
+  bool IssueParticleBadge(TParticleBadge& badge, TVehicle* newVehicle, int32_t glueSealID) const;
+  // The issued particulate badge of movement badge.BIID taken back: the
+  // movement marked deleted and the glue seal issued to the badge row
+  // badgeID (when above 0) back in stock. False also when the movement
+  // cannot be loaded.
+  bool DeleteParticleBadge(TParticleBadge& badge, int32_t badgeID) const;
+  // A stock movement of particulate badges together with the receipt of
+  // the glue seals that come with them (when sealReceipt is given).
+  bool BookParticleBadges(TParticleBadge& badge, TGlueBadge* sealReceipt) const;
 
   // True when the prefix has the seal form (at most 4 characters, its first
   // "-" the second one), first <= last, and no stored seal carries a number

@@ -36,46 +36,80 @@ bool TGAPToolkit::LoadGAPInfo(TGAPInfo& info, int32_t gapId) const {
 }
 
 int32_t TGAPToolkit::InsertGAPInfo(TGAPInfo& info) const {
-  if (!info.GAP.InsertRecord()) return -2;
+  const TGAPInfo before = info;
+  TDBTransaction transaction;
+  const auto failed = [&](int32_t code) {
+    transaction.Rollback();
+    info = before;
+    return code;
+  };
+  if (!transaction.Started() || !info.GAP.InsertRecord()) return failed(rcGAPFailed);
   if (info.GAP.PlateAssigned == 1) {
     info.Badge.GAPID = info.GAP.ID;
     SetSealIssue(info.Badge, info.GAP);
-    if (!info.Badge.InsertBadge()) return -1;
+    if (!info.Badge.InsertBadge()) return failed(rcBadgeFailed);
   }
-  return 0;
+  if (!transaction.Commit()) return failed(rcGAPFailed);
+  return rcOk;
 }
 
 int32_t TGAPToolkit::UpdateGAP(TGAP& gap) const {
+  TDBTransaction transaction;
+  if (!transaction.Started()) return rcRowFailed;
   if (gap.PlateAssigned != 1) {
     // Taking the seal away from an inspection removes its booking for good.
     TGAPBadge badge;
     badge.GAPID = gap.ID;
-    if (badge.FindByGAPID()) badge.Remove();
+    if (badge.FindByGAPID() && !badge.Remove()) return rcBookingFailed;
   } else {
     TVehicle vehicle;
     vehicle.ID = gap.VehicleID;
-    if (!vehicle.Load()) return -2;
+    if (!vehicle.Load()) return rcVehicleFailed;
 
     TGAPBadge badge;
     badge.GAPID = gap.ID;
     const bool found = badge.FindByGAPID();
     SetSealIssue(badge, gap);
     if (found) {
-      if (!badge.UpdateBadge()) return -4;
+      if (!badge.UpdateBadge()) return rcBookingFailed;
     } else {
       badge.GAPID = gap.ID;
-      if (!badge.InsertBadge()) return -1;
+      if (!badge.InsertBadge()) return rcBadgeFailed;
     }
   }
-  return gap.UpdateRecord() ? 0 : -3;
+  if (!gap.UpdateRecord()) return rcRowFailed;
+  return transaction.Commit() ? rcOk : rcRowFailed;
 }
 
 int32_t TGAPToolkit::DeleteGAP(int32_t gapId) const {
+  // The seal goes back to stock together with the deletion, or neither.
+  TDBTransaction transaction;
+  if (!transaction.Started()) return rcGAPFailed;
   TGAPBadge badge;
   badge.GAPID = gapId;
-  if (badge.FindByGAPID()) badge.DeleteBadge();
+  if (badge.FindByGAPID() && !badge.DeleteBadge()) return rcBadgeFailed;
 
   TGAP gap;
   gap.ID = gapId;
-  return gap.MarkDeleted() ? 0 : -2;
+  if (!gap.MarkDeleted()) return rcGAPFailed;
+  return transaction.Commit() ? rcOk : rcGAPFailed;
+}
+
+int32_t TGAPToolkit::SaveGAPInfo(TGAPInfo& info) const {
+  const TGAPInfo before = info;
+  TDBTransaction transaction;
+  const auto failed = [&](int32_t code) {
+    transaction.Rollback();
+    info = before;
+    return code;
+  };
+  if (!transaction.Started()) return failed(rcVehicleNotSaved);
+  TVehicle& vehicle = info.Vehicle;
+  if (!(vehicle.ID == 0 ? vehicle.InsertRecord() : vehicle.UpdateRecord()) || vehicle.ID == 0)
+    return failed(rcVehicleNotSaved);
+  info.GAP.VehicleID = vehicle.ID;
+  const int32_t result = info.GAP.ID == 0 ? InsertGAPInfo(info) : UpdateGAP(info.GAP);
+  if (result != rcOk) return failed(result);
+  if (!transaction.Commit()) return failed(rcRowFailed);
+  return rcOk;
 }

@@ -73,8 +73,16 @@ bool TGlueBadge::UpdateBadge() {
   if (Count != 1 && Count != -1) return false;
   BIAID = Count == -1 ? BIID : 0;
   NumberPrefix = AnsiUpperCase(NumberPrefix);
-  // The seal row is the one the issue BIID took out of stock.
-  return UpdateWithDetail(btGlueBadge, "BIAID");
+  TDBTransaction transaction;
+  if (!transaction.Started() || !UpdateInventory()) return false;
+  // The seal row is the one the issue BIID took out of stock (a receipt
+  // finds none). Its BIID column is the receipt that took it in and stays as
+  // it is: the issue rewritten here must not take the receipt's place.
+  ClearFields();
+  ToFields();
+  Fields.erase("BIID");
+  if (!DBToolkit.Update(TableName, Fields, "BIAID", BIID)) return false;
+  return transaction.Commit();
 }
 
 bool TGlueBadge::DeleteBadge() { return false; }

@@ -20,7 +20,7 @@ class TGlueBadge : public TBadgesBase {
   // which must still be in stock, to AUID or ParticleBadgeID. Anything else
   // is refused. One transaction.
   bool InsertBadge() override;
-  // Rewrites the issue booking BIID and its seal row.
+  // Rewrites the booking BIID and its seal row, whose receipt link stays.
   bool UpdateBadge() override;
   // A seal is never deleted: always false, nothing written.
   bool DeleteBadge() override;

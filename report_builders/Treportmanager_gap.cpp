@@ -46,40 +46,83 @@ bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int las
   return true;
 }
 
+namespace {
+
+// One line of the GAP/GSP defect statistics: its texts, and the kind and
+// block of its own count query (SqlGAPStatistik).
+struct TGAPLine {
+  const char* label;
+  const char* group;
+  int kind, gapFlag;
+};
+
+const TGAPLine kGAPLines[] = {
+    {"keine", "GSP", 1, 0},
+    {"Sichtprüfung", "GSP", 2, 0},
+    {"Funktionsprüfung", "GSP", 3, 0},
+    {"Dichtheitsprüfung", "GSP", 4, 0},
+    {"Bestanden", "GSP", 5, 0},
+    {"Nicht bestanden", "GSP", 6, 0},
+    {"ECE-Teileg. liegt vor", "GSP", 7, 0},
+    {"keine", "GAP", 1, 1},
+    {"Sichtprüfung", "GAP", 2, 1},
+    {"Funktionsprüfung", "GAP", 3, 1},
+    {"Dichtheitsprüfung", "GAP", 4, 1},
+    {"Bestanden", "GAP", 5, 1},
+    {"Nicht bestanden", "GAP", 6, 1},
+    {"Anzahl Fahrzeuge", "Summe", 10, 0},
+    {"Bestanden", "Summe", 11, 0},
+    {"LPG", "Art der Gasanlage", 8, 0},
+    {"CNG", "Art der Gasanlage", 9, 0},
+};
+
+// The count of one line per GAP row, with the condition of its own query;
+// the gas kinds count the vehicle's VehicleExtInfo rows as that query's
+// join does.
+std::string LineCount(const TGAPLine& line) {
+  const std::string block = line.gapFlag != 0 ? "gap.GasCheck = 2" : "(gap.GasCheck = 0 OR gap.GasCheck = 1)";
+  std::string condition;
+  switch (line.kind) {
+    case 1: condition = "gap.VisualCheck = 1 AND gap.FunctionalCheck = 1 AND gap.TightnessCheck = 1"; break;
+    case 2: condition = "gap.VisualCheck = 0"; break;
+    case 3: condition = "gap.FunctionalCheck = 0"; break;
+    case 4: condition = "gap.TightnessCheck = 0"; break;
+    case 5: condition = "gap.GAPResult = 1"; break;
+    case 6: condition = "gap.GAPResult = 0"; break;
+    case 7: return "SUM(CASE WHEN gap.GasCheck = 0 THEN 1 ELSE 0 END)";
+    case 8:
+    case 9:
+      return FormatSqlPattern(
+          "SUM((SELECT COUNT(*) FROM VehicleExtInfo ve WHERE ve.VehicleID = gap.VehicleID AND ve.GASMode = %d))",
+          {line.kind == 8 ? 1 : 0});
+    case 10: return "COUNT(*)";
+    case 11: return "SUM(CASE WHEN gap.GAPResult = 1 THEN 1 ELSE 0 END)";
+  }
+  return "SUM(CASE WHEN " + block + " AND " + condition + " THEN 1 ELSE 0 END)";
+}
+
+}  // namespace
+
 void TReportManager::FillMaengelstatistikGAPGSP(int year) {
-  struct TLine {
-    const char* label;
-    const char* group;
-    int kind, gapFlag;
-  };
-  static const TLine lines[] = {
-      {"keine", "GSP", 1, 0},
-      {"Sichtprüfung", "GSP", 2, 0},
-      {"Funktionsprüfung", "GSP", 3, 0},
-      {"Dichtheitsprüfung", "GSP", 4, 0},
-      {"Bestanden", "GSP", 5, 0},
-      {"Nicht bestanden", "GSP", 6, 0},
-      {"ECE-Teileg. liegt vor", "GSP", 7, 0},
-      {"keine", "GAP", 1, 1},
-      {"Sichtprüfung", "GAP", 2, 1},
-      {"Funktionsprüfung", "GAP", 3, 1},
-      {"Dichtheitsprüfung", "GAP", 4, 1},
-      {"Bestanden", "GAP", 5, 1},
-      {"Nicht bestanden", "GAP", 6, 1},
-      {"Anzahl Fahrzeuge", "Summe", 10, 0},
-      {"Bestanden", "Summe", 11, 0},
-      {"LPG", "Art der Gasanlage", 8, 0},
-      {"CNG", "Art der Gasanlage", 9, 0},
-  };
-  // Every line counted before anything is appended: a refused statement
-  // leaves no record.
-  std::vector<std::array<std::string, 12>> counts;
-  for (const TLine& line : lines) {
-    bool found = false;
-    counts.push_back(MonthCounts(SqlGAPStatistik(year, line.kind, line.gapFlag), found));
+  // One grouped read of the year counts every line; each line's own query
+  // (SqlGAPStatistik) gives the same counts. Everything is counted before
+  // anything is appended: a refused statement leaves no record.
+  std::string sql = "SELECT strftime('%m', gap.GAPDate) AS Month";
+  for (std::size_t i = 0; i < std::size(kGAPLines); ++i)
+    sql += ", " + LineCount(kGAPLines[i]) + " AS L" + std::to_string(i);
+  sql += " FROM GAP gap WHERE strftime('%Y', gap.GAPDate) = ? AND gap.Deleted = 0"
+         " GROUP BY strftime('%m', gap.GAPDate)";
+  const TDBRowList rows = SelectReportRows(sql, {std::to_string(year)});
+  std::vector<std::array<std::string, 12>> counts(std::size(kGAPLines));
+  for (auto& months : counts) months.fill("0");
+  for (const AnsiStringHash& row : rows) {
+    const int month = StrToIntDef(row.at("Month"), 0);
+    if (month < 1 || month > 12) continue;
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i][month - 1] = row.at("L" + std::to_string(i));
   }
   AppendEmptyRecord();
-  for (std::size_t i = 0; i < std::size(lines); ++i) AppendMonthRecord(lines[i].label, 0, counts[i], lines[i].group);
+  for (std::size_t i = 0; i < std::size(kGAPLines); ++i)
+    AppendMonthRecord(kGAPLines[i].label, 0, counts[i], kGAPLines[i].group);
 }
 
 // GASMode and GasCheck are read leniently: a value that is no number marks

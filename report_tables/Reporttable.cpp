@@ -1,5 +1,7 @@
 #include "Reporttable.h"
 
+#include <algorithm>
+
 #include "Qvformat.h"
 #include "Vehiclefilterproxys.h"
 #include "Vehiclereportproxy.h"
@@ -102,10 +104,20 @@ void AbstractReportTable::FillColumn(const QVStringA& name, bool overwrite, cons
   AddColumnIfMissing(name);
   std::uint32_t column = 0;
   FindColumn(name, column);
-  for (auto& cells : rows) {
-    auto [cell, created] = cells.try_emplace(column);
+  if (filledRows_.size() <= column) filledRows_.resize(column + 1, 0);
+  const std::uint32_t from = overwrite ? 0 : std::min(filledRows_[column], RowCount());
+  for (std::uint32_t row = from; row < RowCount(); ++row) {
+    auto [cell, created] = rows[row].try_emplace(column);
     if (created || overwrite) cell->second = fill;
   }
+  filledRows_[column] = RowCount();
+}
+
+void AbstractReportTable::DropLastRow() {
+  if (rows.empty()) return;
+  rows.pop_back();
+  // A row added later in its place holds no cell yet.
+  for (std::uint32_t& filled : filledRows_) filled = std::min(filled, RowCount());
 }
 
 QVStringA AbstractReportTable::ToCSV(const QVStringA& separator, const QVStringA& lineEnd) const {
@@ -178,6 +190,4 @@ void TestRecordTable::BeforeVehicle(QVSharedPtr<Vehicle> vehicle) {
   if (!vehicle->vin.IsEmpty()) SetCell(row, "VINid", LastCharacters(vehicle->vin, VinEndLength));
 }
 
-void TestRecordTable::VehicleRejected() {
-  if (!rows.empty()) rows.pop_back();
-}
+void TestRecordTable::VehicleRejected() { DropLastRow(); }

@@ -79,9 +79,14 @@ class AbstractReportTable : protected TableContents {
   // Adds the column and puts fill into every row without a cell of it
   // (into every row with overwrite).
   void FillColumn(const QVStringA& name, bool overwrite, const char* fill);
+  // Removes the last row, if any.
+  void DropLastRow();
 
  private:
   QVStringA emptyCell_;
+  // Per column: the rows before this one hold a cell of it, so a fill
+  // without overwrite starts there instead of walking every row again.
+  std::vector<std::uint32_t> filledRows_;
 };
 
 // Month rows, the columns defined before the first vehicle, counts in the

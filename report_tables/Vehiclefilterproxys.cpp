@@ -80,6 +80,15 @@ bool VehicleList::Load(std::int32_t year, std::int32_t month) {
   return found > 0;
 }
 
+std::array<VehicleList, 12> VehicleList::ByMonth() const {
+  std::array<VehicleList, 12> months;
+  for (const QVSharedPtr<Vehicle>& vehicle : *this) {
+    const std::int32_t month = vehicle->Month;
+    if (month >= 1 && month <= 12) months[month - 1].push_back(vehicle);
+  }
+  return months;
+}
+
 QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) {
   // A value that is no number names its AU, so the user can find and mend
   // the one record that stops every statistic.

@@ -2,6 +2,7 @@
 // The AU inspections as the statistics see them: one Vehicle per AU of a year
 // (or of one month of it), loaded by one query. The table builders share a
 // list out among their proxies by erasing every vehicle a proxy takes.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,4 +70,8 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
   // Throws EConvertError for a group, month, defect mask, result or flag that
   // is empty or no number.
   static QVSharedPtr<Vehicle> ReadVehicle(const TDBRow& row);
+
+  // The vehicles of each month (January first), in list order: a year read
+  // once gives what the month's own query would.
+  std::array<VehicleList, 12> ByMonth() const;
 };

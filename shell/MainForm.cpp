@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QShowEvent>
 #include <QStyle>
 #include <QThread>
@@ -26,6 +27,8 @@
 #include "ProgramPictures.h"
 #include "TrayIcon.h"
 #include "Vumobackup.h"
+#include "Vumoentry.h"
+#include "Vumostartcheck.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -88,6 +91,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
 }
 
 TfrmMain::~TfrmMain() {
+  databaseCheck_.reset();
   if (updateNotifierThread) {
     updateNotifierThread->requestInterruption();
     updateNotifierThread->wait();
@@ -176,11 +180,7 @@ void TfrmMain::FormShow() {
   }
   shortcutsSuspended_ = true;
 
-  // A stored value that is no number counts as its factory default here, so
-  // one typed setting cannot skip the import, reminders and tray icon.
-  if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1) RunAutomaticBackup();
-  if (StrToIntDef(ConfigValueOrEmpty("AUImport"), 0) > 0) PostMainMessage(this, kMsgImportNow);
-  PostMainMessage(this, kMsgShowReminders);
+  StartDatabaseCheck();
 
   NotifyIcon(true);
   Wiederherstellen->setEnabled(false);
@@ -189,6 +189,40 @@ void TfrmMain::FormShow() {
   setFixedSize(kShownClientWidth, kShownClientHeight + menuHeight);
   ApplyGAPMenuRule();
   shortcutsSuspended_ = false;
+}
+
+void TfrmMain::StartDatabaseCheck() {
+  const QPointer<TfrmMain> window(this);
+  databaseCheck_ = std::make_unique<TDeferredDatabaseCheck>(GetDatabasePath(), [window](TSQL::TCheck check) {
+    // From the worker thread: the verdict is handled on the window's thread,
+    // and not at all once the window is gone.
+    QMetaObject::invokeMethod(
+        window.data(), [window, check] { if (window) window->DatabaseCheckDone(check); }, Qt::QueuedConnection);
+  });
+}
+
+void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
+  databaseCheck_.reset();
+  databaseChecked_ = true;
+  if (closed_) return;
+  // A check that could not run (the file held by another program) is no
+  // finding: the start goes on as it did before the check.
+  if (check == TSQL::TCheck::Damaged || check == TSQL::TCheck::NoDatabase) {
+    RunGuarded([this] {
+      OfferRestoreOfDamagedDatabase();
+      close();
+    });
+    return;
+  }
+  RunGuarded([this] { RunStartSequence(); });
+}
+
+void TfrmMain::RunStartSequence() {
+  // A stored value that is no number counts as its factory default here, so
+  // one typed setting cannot skip the import, reminders and tray icon.
+  if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1) RunAutomaticBackup();
+  if (StrToIntDef(ConfigValueOrEmpty("AUImport"), 0) > 0) PostMainMessage(this, kMsgImportNow);
+  PostMainMessage(this, kMsgShowReminders);
 }
 
 void TfrmMain::RunAutomaticBackup() {
@@ -200,6 +234,8 @@ void TfrmMain::RunAutomaticBackup() {
   if (!due) return;
 
   sbStatus->SetPanelText(0, "Führe automatische Datensicherung durch...");
+  // The text is seen while the copy runs on this thread.
+  sbStatus->repaint();
   std::string path;
   if (BackupToDirectory(path, std::string()) == kBackupDone) {
     SetConfigValue("LastBackupDate", FormatDateTime("yyyy-mm-dd", today));
@@ -269,8 +305,10 @@ void TfrmMain::FormClose(bool& allow) {
     closeRequested = true;
     return;
   }
-  // No import may start on the connection that goes now.
+  // No import may start on the connection that goes now, and a check still
+  // reading the file is broken off.
   tmAUImportPolling->stop();
+  databaseCheck_.reset();
   if (DBConnection) {
     DBConnection->Close();
     delete DBConnection;

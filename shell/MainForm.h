@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Sqlclass.h"
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -23,6 +25,7 @@ class QMenuBar;
 class QKeySequence;
 class QThread;
 class QTimer;
+class TDeferredDatabaseCheck;
 class TStatusBar;
 class TTrayIcon;
 class TfrmMain;
@@ -120,6 +123,9 @@ class TfrmMain : public QMainWindow {
 
   bool ImportRunning() const { return importRunning; }
   bool CloseRequested() const { return closeRequested; }
+  // The check of the whole database, started at the first show, has given
+  // its verdict.
+  bool DatabaseChecked() const { return databaseChecked_; }
   bool CommandEnabled(TMainCommand command) const;
   TTrayIcon* TrayIcon() const { return trayIcon; }
 
@@ -245,11 +251,19 @@ class TfrmMain : public QMainWindow {
   void LoadBackgroundPicture();
   void SetMenuPictures();
   void RunAutomaticBackup();
+  // The start reads the whole database only once the window shows: the
+  // automatic backup, the import and the reminders wait for the verdict; a
+  // damaged database is told, a restore offered, and the window closes.
+  void StartDatabaseCheck();
+  void DatabaseCheckDone(TSQL::TCheck check);
+  void RunStartSequence();
   void ApplyGAPMenuRule();
   void RunCommand(TMainCommand command);
   void EnableCommands();
 
   std::unique_ptr<QThread> updateNotifierThread;
+  std::unique_ptr<TDeferredDatabaseCheck> databaseCheck_;
+  bool databaseChecked_ = false;
   bool importRunning = false;
   bool closeRequested = false;
   bool shown_ = false;

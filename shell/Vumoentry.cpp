@@ -123,11 +123,6 @@ int32_t RunInitSequence(int32_t& code) {
   }
 }
 
-namespace {
-
-// The start on a damaged database: the restore of a backup, as the menu
-// command does it, or the end. The start ends either way; a restored
-// database is used from the next start on.
 void OfferRestoreOfDamagedDatabase() {
   const int answer = MessageDlg(
       "Die VUMO Datenbank ist beschädigt:\n" + GetDatabasePath() +
@@ -137,8 +132,6 @@ void OfferRestoreOfDamagedDatabase() {
       mtError, mbYesNo);
   if (answer == mrYes) RestoreDatabaseCommand();
 }
-
-}  // namespace
 
 bool HandleInitSequenceResult(int32_t result, int32_t code) {
   if (result == kInitSequenceReady) return true;

@@ -44,3 +44,8 @@ std::string EnvironmentProblemsText(int32_t mask);
 // the end box with "VUMO Datenbank ist neuer als das Programm selbst." is
 // still to come.
 bool OfferPreUpgradeRestore();
+
+// The start on a damaged database: the box that says so and offers the
+// restore of a backup, as the menu command does it. The start ends either
+// way; a restored database is used from the next start on.
+void OfferRestoreOfDamagedDatabase();

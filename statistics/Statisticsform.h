@@ -160,8 +160,14 @@ class TfrmStatistics : public TVumoForm {
 // statistics as its parts.
 void AddYearlyStatisticsParts(ReportPrinter& printer, int year);
 // The globals and the parts of an evidence printout of the year; step runs
-// once per category of every month with vehicles.
+// once per category of every month with vehicles. The year's AUs are read
+// once and split by month.
 void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step);
+// The same from a month's vehicles as monthVehicles gives them, asked once
+// per pass and month (a month's own query serves the tests as reference).
+using TMonthVehicles = std::function<VehicleList(int month)>;
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step,
+                      const TMonthVehicles& monthVehicles);
 
 // "Januar" … "Dezember" for 1 … 12, else empty.
 std::string MonthName(int month);

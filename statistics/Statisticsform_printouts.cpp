@@ -13,6 +13,7 @@
 #include "Vehiclefilterproxys.h"
 #include "Vehicleproxyyearly.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -215,14 +216,15 @@ void AddYearlyStatisticsParts(ReportPrinter& printer, int year) {
   }
 }
 
-void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step) {
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step,
+                      const TMonthVehicles& monthVehicles) {
   const TEvidencePrintout& printout = Printout(kind);
   SetGlobals(printer, year);
   Variables variables;
   if (printout.vehicleType) variables["VehicleType"] = printout.vehicleType;
   for (const auto& pass : printout.passes) {
     for (int month = 1; month <= 12; ++month) {
-      VehicleList vehicles(year, month);
+      VehicleList vehicles = monthVehicles(month);
       if (vehicles.empty()) continue;
       variables["Month"] = MonthName(month);
       for (const TEvidenceCategory& category : pass) {
@@ -233,6 +235,12 @@ void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, cons
       }
     }
   }
+}
+
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step) {
+  // The year is read once; every pass takes each month's vehicles afresh.
+  const std::array<VehicleList, 12> months = VehicleList(year, -1).ByMonth();
+  AddEvidenceParts(printer, kind, year, step, [&months](int month) { return months[month - 1]; });
 }
 
 void TfrmStatistics::btnMaengelstatistikClick() {

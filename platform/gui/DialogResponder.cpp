@@ -2,9 +2,20 @@
 
 #include <QDialog>
 
+#include <cstdio>
+#include <cstdlib>
+
 TDialogResponder::TDialogResponder() { previous_ = SetDialogResponder(this); }
 
-TDialogResponder::~TDialogResponder() { SetDialogResponder(previous_); }
+TDialogResponder::~TDialogResponder() {
+  SetDialogResponder(previous_);
+  if (transactionFaults_.empty()) return;
+  for (const std::string& what : transactionFaults_)
+    std::fprintf(stderr, "Asked while a database transaction was open: %s\n", what.c_str());
+  std::abort();
+}
+
+void TDialogResponder::ModalInTransaction(std::string_view what) { transactionFaults_.emplace_back(what); }
 
 void TDialogResponder::Answer(int result) { boxAnswers_.push_back(result); }
 

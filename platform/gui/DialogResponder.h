@@ -58,12 +58,18 @@ class TDialogResponder : public IDialogResponder {
   // Scripted answers nobody asked for yet, over all queues.
   size_t PendingAnswers() const;
   void Clear();
+  // What was asked for while a transaction was open. Such a fault is a
+  // window's breach of "ask first, then store": one still recorded when the
+  // responder goes stops the test program, so no test passes over it.
+  const std::vector<std::string>& TransactionFaults() const { return transactionFaults_; }
+  void ClearTransactionFaults() { transactionFaults_.clear(); }
 
   int AnswerBox(const TMessageBoxInfo& box) override;
   bool AnswerSelectDirectory(std::string_view title, std::string& path) override;
   bool AnswerShellOpen(std::string_view path) override;
   bool AnswerSelectFile(const TFileDialogInfo& info, std::string& path) override;
   int AnswerModalForm(QDialog& form) override;
+  void ModalInTransaction(std::string_view what) override;
 
  private:
   struct TFolderAnswer {
@@ -81,4 +87,5 @@ class TDialogResponder : public IDialogResponder {
   std::vector<TFileRequest> files_;
   std::vector<std::string> opened_;
   std::vector<TShownForm> forms_;
+  std::vector<std::string> transactionFaults_;
 };

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 IDialogResponder* g_responder = nullptr;
 int g_waitCursors = 0;
+bool (*g_transactionProbe)() = nullptr;
 
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -75,6 +77,7 @@ QWidget* AskingWindow() {
 }
 
 int ShowBox(const TMessageBoxInfo& box) {
+  CheckNoTransactionOpen(box.text);
   if (g_responder) return g_responder->AnswerBox(box);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // Without a window system nobody can answer; take the harmless choice.
@@ -122,6 +125,20 @@ int ShowBox(const TMessageBoxInfo& box) {
 
 }  // namespace
 
+bool (*SetTransactionProbe(bool (*probe)()))() {
+  bool (*before)() = g_transactionProbe;
+  g_transactionProbe = probe;
+  return before;
+}
+
+void CheckNoTransactionOpen(std::string_view what) {
+  if (!g_transactionProbe || !g_transactionProbe()) return;
+  std::fprintf(stderr, "Modal loop entered while a database transaction is open: %.*s\n",
+               static_cast<int>(what.size()), what.data());
+  if (g_responder) g_responder->ModalInTransaction(what);
+  assert(!"modal loop entered while a database transaction is open");
+}
+
 IDialogResponder* SetDialogResponder(IDialogResponder* responder) {
   IDialogResponder* before = g_responder;
   g_responder = responder;
@@ -155,6 +172,7 @@ int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons b
 }
 
 bool SelectDirectory(std::string_view title, std::string& path) {
+  CheckNoTransactionOpen(title);
   if (g_responder) return g_responder->AnswerSelectDirectory(title, path);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   const QString chosen =
@@ -165,6 +183,7 @@ bool SelectDirectory(std::string_view title, std::string& path) {
 }
 
 bool SelectFile(const TFileDialogInfo& info, std::string& path) {
+  CheckNoTransactionOpen(info.title);
   if (g_responder) return g_responder->AnswerSelectFile(info, path);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   QFileDialog picker(AskingWindow(), ToQt(info.title), ToQt(info.folder));

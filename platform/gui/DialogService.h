@@ -67,7 +67,21 @@ class IDialogResponder {
   }
   // Runs in place of the modal loop of form; returns its modal result.
   virtual int AnswerModalForm(QDialog& form) = 0;
+  // A box, picker or modal window named what was asked for while the data
+  // side had a transaction open (see SetTransactionProbe).
+  virtual void ModalInTransaction(std::string_view what) { (void)what; }
 };
+
+// The data side tells through probe whether it has a transaction open. No
+// box, picker or modal window may come while one is: it would hold the write
+// lock for as long as the user leaves it, and a write started from the
+// events its loop dispatches would nest in the transaction and share its
+// fate. One that does is a fault of the window that asked: a debug build
+// stops at an assertion; every build writes it to stderr and tells the
+// installed responder. Null: no probe. Returns the probe set before.
+bool (*SetTransactionProbe(bool (*probe)()))();
+// Called where a modal loop is about to run; what names it in the report.
+void CheckNoTransactionOpen(std::string_view what);
 
 // Installs responder (nullptr removes it); returns the one installed before.
 IDialogResponder* SetDialogResponder(IDialogResponder* responder);

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 int ExecModal(QDialog& form) {
+  CheckNoTransactionOpen(form.metaObject()->className());
   if (IDialogResponder* responder = GetDialogResponder()) return responder->AnswerModalForm(form);
   return form.exec();
 }

@@ -107,10 +107,14 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   }
   ASSERT_TRUE(listening) << "the first start did not come up";
   EXPECT_TRUE(LockHeld(lockPath));
-  // The main window was shown: its automatic backup is there.
+  // The main window was shown and the database found sound: its automatic
+  // backup comes.
   bool backedUp = false;
-  for (const auto& entry : fs::directory_iterator(dir + "/Backups"))
-    backedUp |= entry.path().filename().string().rfind("VUMO_AutoBackup_", 0) == 0;
+  for (const auto until = Clock::now() + kDeadline; !backedUp && Clock::now() < until;) {
+    for (const auto& entry : fs::directory_iterator(dir + "/Backups"))
+      backedUp |= entry.path().filename().string().rfind("VUMO_AutoBackup_", 0) == 0;
+    if (!backedUp) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_TRUE(backedUp);
 
   TChildProcess second({VUMO_PROGRAM}, environment);

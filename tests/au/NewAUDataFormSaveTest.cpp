@@ -8,6 +8,7 @@
 #include "TFrmMultiFin.h"
 #include "Tbitoolkit.h"
 #include "Tgluebadge.h"
+#include "WriteFaultSupport.h"
 
 #include <algorithm>
 
@@ -65,8 +66,8 @@ class AUEntrySave : public AuEntryTest {
   }
   // The glue seal picker as the program installs it.
   static void InstallGluePicker() {
-    AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t auId, TDateTime date) {
-      return OpenGlueBadgeSelect(owner, auId, date, true);
+    AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t& sealID) {
+      return OpenGlueBadgeSelect(owner, sealID);
     };
   }
   static void ReceiveSeal(int32_t number) {
@@ -617,7 +618,7 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
 TEST_F(AUEntrySave, APickerThatCannotBeCreatedLeavesTheAUStoredOnceAndLackingItsSeal) {
   SetConfig("EnableGlueBadge", "2");
   ReceiveSeal(1);
-  AUEntryOpeners().SelectGlueBadge = [](QWidget*, int32_t, TDateTime) { return static_cast<int>(mrNone); };
+  AUEntryOpeners().SelectGlueBadge = [](QWidget*, int32_t&) { return static_cast<int>(mrNone); };
   EXPECT_EQ(Open(0,
                  [&](TfrmNewAUDataForm& f) {
                    FillCar(f);
@@ -660,6 +661,75 @@ TEST_F(AUEntrySave, AnEditCompletesTheMissingSealAndTheIssueFollowsTheAUDate) {
                  }),
             mrOk);
   EXPECT_EQ(Row(issue, {id}).at("BadgeDate"), "2019-05-20");
+}
+
+// OK under a failure at each of its writes: the new vehicle, the AU with its
+// badge and the picked glue seal are stored together or not at all, and a
+// failure is told with the dialog left open.
+TEST_F(AUEntrySave, ANewAUWithItsSealIsStoredWholeOrNotAtAllUnderFaults) {
+  SetConfig("EnableGlueBadge", "2");
+  InstallGluePicker();
+  RunUnderWriteFaults(
+      folder, {"a new car AU with its vehicle, badge and glue seal",
+               [] {
+                 ReceiveSeal(1);
+                 ReceiveSeal(2);
+               },
+               [&] {
+                 responder.Clear();
+                 const int result = Open(0, [&](TfrmNewAUDataForm& f) {
+                   FillCar(f);
+                   responder.AnswerForm([](QDialog& form) {
+                     auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
+                     picker.CheckListBox1->SetChecked(1, true);
+                     picker.btnOK->click();
+                   });
+                   Click(f.btnOk);
+                   if (f.isVisible()) f.close();
+                 });
+                 const bool told = BoxTexts() == Strings{"Eintragen der AU fehlgeschlagen."};
+                 EXPECT_NE(result == mrOk, told);
+                 return result == mrOk;
+               },
+               [] {
+                 const AnsiStringHash au = LastAU();
+                 EXPECT_EQ(Row("SELECT AUID FROM GlueBadge WHERE BadgeNumber = 2").at("AUID"), au.at("ID"));
+                 EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM AUBadge WHERE AUID = ?", {au.at("ID")}).at("n"), "1");
+               }});
+}
+
+// The seal of an edit is issued in the transaction that saves the AU: a
+// failed save takes the issue back, and the next attempt issues it once.
+TEST_F(AUEntrySave, AFailedEditLeavesItsSealInStockAndTheNextOKIssuesItOnce) {
+  SetConfig("EnableGlueBadge", "2");
+  ReceiveSeal(1);
+  ReceiveSeal(2);
+  InstallGluePicker();
+  const int32_t id = AddAU({.date = "2019-05-02", .mask = 0x400});
+  LengthenVINs();
+  const auto pickFirst = [](QDialog& form) {
+    auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
+    picker.CheckListBox1->SetChecked(0, true);
+    picker.btnOK->click();
+  };
+  const std::string issued = "SELECT COUNT(*) AS n FROM GlueBadge WHERE BIAID <> 0";
+  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   responder.AnswerForm(pickFirst);
+                   Click(f.btnOk);
+                   EXPECT_TRUE(f.isVisible());
+                   EXPECT_EQ(Row(issued).at("n"), "0") << "the issue went with the failed save";
+                   ASSERT_TRUE(TDBToolkit().Exec("DROP TRIGGER refuse"));
+                   responder.AnswerForm(pickFirst);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{"Die Aktualisierung der AU Daten schlug fehl."});
+  EXPECT_EQ(Row(issued).at("n"), "1");
+  EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM BadgesInventory WHERE BadgeTypeID = 3 AND Count = -1").at("n"), "1");
+  EXPECT_EQ(Row("SELECT AUID FROM GlueBadge WHERE BIAID <> 0").at("AUID"), std::to_string(id));
+  EXPECT_EQ(Row("SELECT IncompleteMask FROM AUs WHERE ID = ?", {id}).at("IncompleteMask"), "0");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "AuImportTestSupport.h"
 #include "Encoding.h"
 #include "Protocoluploader.h"
+#include "WriteFaultSupport.h"
 
 namespace {
 
@@ -127,6 +128,60 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 2);
   }
+}
+
+// A poll that finds a transaction of the program open (a poll dispatched by
+// a modal loop) does nothing and says nothing; the next poll imports.
+TEST_F(ImportFilesTest, APollDuringAnOpenTransactionWaitsQuietlyForTheNext) {
+  StoreInspectors();
+  DropText("a.AWN", Awn2011("B-A 1"));
+  {
+    TDBTransaction open;
+    ASSERT_TRUE(open.Started());
+    Run();
+    EXPECT_TRUE(status.note.empty()) << status.note;
+    EXPECT_TRUE(status.lines.empty());
+    EXPECT_TRUE(status.progressHistory.empty());
+  }
+  EXPECT_EQ(Names(importDir), std::vector<std::string>{"a.AWN"});
+  EXPECT_TRUE(Names(ClaimDir()).empty());
+  StoredNothing();
+
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.");
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_TRUE(status.lines[0].hasInfo);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+}
+
+// The file's records and badge booking are stored whole or not at all: a
+// failure at any of their writes leaves every table as it was, but for the
+// protocol of a file the import failed, which keeps its bytes by design.
+TEST_F(ImportFilesTest, AFileIsStoredWholeOrNotAtAllUnderFaults) {
+  const std::string path = importDir + "/a.AWN";
+  RunUnderWriteFaults(
+      folder, {"the import of one file",
+               [&] {
+                 StoreInspectors();
+                 SetConfigValue("AlwaysAssignAUBadge", "1");
+                 DropText("a.AWN", Awn2011("B-A 1"));
+               },
+               [&] {
+                 int32_t mask = 0, auId = 0;
+                 try {
+                   const int32_t code = ImportAUFile(path, mask, auId);
+                   if (code != 0) EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 0);
+                   return code == 0 && auId > 0;
+                 } catch (const std::exception&) {
+                   return false;  // the run tells it in the status bar
+                 }
+               },
+               [&] {
+                 EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+                 EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge ab JOIN AUs a ON a.ID = ab.AUID"), 1);
+                 EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 1);
+               },
+               {"Protocols"}});
 }
 
 // A FAILED or claim folder that is a file or a link is never followed out of

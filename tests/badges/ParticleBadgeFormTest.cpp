@@ -3,7 +3,10 @@
 #include "BadgeWindowTestSupport.h"
 #include "GlueBadgeSelectForm.h"
 #include "ParticleBadgeForm.h"
+#include "Tbitoolkit.h"
+#include "Tparticlebadge.h"
 #include "Tvumoconfiguration.h"
+#include "WriteFaultSupport.h"
 
 namespace {
 
@@ -299,10 +302,10 @@ TEST_F(ParticleBadgeWindow, AFailedSaveLeavesNothingStored) {
   }
 }
 
-TEST_F(ParticleBadgeWindow, AGluePickerThatCannotOpenTakesTheBadgeBack) {
+TEST_F(ParticleBadgeWindow, AGluePickerThatCannotOpenBooksNothing) {
   ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "1"));
   ReceiveSeals("K-LM", 1, 1);
-  TfrmGlueBadgeSelect open(nullptr, 0, 0, true);
+  TfrmGlueBadgeSelect open(nullptr);
   frmGlueBadgeSelect = &open;  // a picker already open: no second one
   WithWindow([&](TfrmParticleBadge& f) {
     Enter(f, "HH-AB 12", "WDB1234567", "AB");
@@ -341,6 +344,65 @@ TEST_F(ParticleBadgeWindow, TheSealColumnIsPaddedToSixDigits) {
     EXPECT_EQ(f.sgBadge->ColWidths(0), -1);
     EXPECT_EQ(f.sgBadge->ColWidths(1), -1);
   });
+}
+
+// Saving and deleting under a failure at each of their writes: the vehicle,
+// the badge and its seal are stored or taken back together or not at all,
+// and a failure is told.
+TEST_F(ParticleBadgeWindow, SaveAndDeleteAreWholeOrNothingUnderFaults) {
+  ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "1"));
+  const auto errorTold = [this] {
+    for (const auto& box : responder.Boxes())
+      if (box.kind == mtError) return true;
+    return false;
+  };
+  const std::vector<TFaultCase> cases = {
+      {"save onto a new vehicle with its glue seal", [] { ReceiveSeals("K-LM", 1, 2); },
+       [&] {
+         responder.Clear();
+         const int result = WithWindow([&](TfrmParticleBadge& f) {
+           Enter(f, "HH-AB 12", "WDB1234567", "AB");
+           OnNextWindow<TfrmGlueBadgeSelect>([](TfrmGlueBadgeSelect& p) {
+             p.CheckListBox1->SetChecked(1, true);
+             p.btnOK->click();
+           });
+           f.btnSaveAndClose->click();
+           if (f.isVisible()) f.close();
+         });
+         EXPECT_NE(result == mrOk, errorTold());
+         return result == mrOk;
+       },
+       [&] {
+         EXPECT_EQ(Issued(), Strings{"4/-1/6/1/AB/HH-AB 12"});
+         EXPECT_NE(SealTarget(2), "-");
+       }},
+      {"delete of a badge with its glue seal",
+       [] {
+         TParticleBadge badge;
+         badge.Color = pcGreen;
+         badge.Count = -1;
+         badge.BadgeReasonID = 6;
+         badge.Country = 1;
+         badge.KBA1 = "AB";
+         badge.VehicleID = StoreVehicle("HH-CD 34", "WDB7654321", 1);
+         TDBRowList free;
+         ASSERT_TRUE(TDBToolkit().Select("SELECT ID FROM GlueBadge WHERE BIAID = 0 LIMIT 1", free));
+         ASSERT_TRUE(TBIToolkit().IssueParticleBadge(badge, nullptr, StrToInt(free[0]["ID"])));
+       },
+       [&] {
+         responder.Clear();
+         bool deleted = false;
+         WithWindow([&](TfrmParticleBadge& f) {
+           f.sgBadge->SetRow(1);
+           responder.Answer(mrYes);
+           deleted = f.DeleteSelectedBadge();
+         });
+         EXPECT_NE(deleted, errorTold());
+         return deleted;
+       },
+       [&] { EXPECT_EQ(Rows("GlueBadge", "BIAID <> 0"), 0); }},
+  };
+  for (const TFaultCase& c : cases) RunUnderWriteFaults(folder, c);
 }
 
 TEST_F(ParticleBadgeWindow, DeletingMarksTheBadgeAndReleasesItsSealTogether) {

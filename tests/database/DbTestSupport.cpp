@@ -101,9 +101,22 @@ void DamageDatabaseFile(const std::string& path) {
   if (!file) throw std::runtime_error("cannot damage " + path);
 }
 
+void DamageDatabaseSchema(const std::string& path) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  unsigned char size[2] = {};
+  file.seekg(16);
+  file.read(reinterpret_cast<char*>(size), 2);
+  const std::size_t pageSize = size[0] * 256u + size[1] == 1 ? 65536 : size[0] * 256u + size[1];
+  if (!file || pageSize < 512) throw std::runtime_error("no database header in " + path);
+  const std::string junk(pageSize - 100, '\xA5');
+  file.seekp(100);
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  if (!file) throw std::runtime_error("cannot damage " + path);
+}
+
 const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
   static const std::vector<TUnreadableDatabase> kinds = {
-      {"DamagedPage", [](const std::string& path) { DamageDatabaseFile(path); }},
+      {"DamagedSchema", [](const std::string& path) { DamageDatabaseSchema(path); }},
       {"RandomBytes",
        [](const std::string& path) {
          std::string bytes(64 * 1024, '\0');

@@ -47,12 +47,15 @@ class TestProgramFolder {
 // its own over some hundred pages, then overwrites one page in their middle.
 // The configuration stays readable; the engine's checks find the damage.
 void DamageDatabaseFile(const std::string& path);
+// Overwrites the schema's root page after the file header: the file still
+// opens as a database, but its schema cannot be read.
+void DamageDatabaseSchema(const std::string& path);
 
 // The ways a database file can be no database of ours, each named.
 struct TUnreadableDatabase {
   const char* name;
   void (*make)(const std::string& path);
 };
-// A damaged page, random bytes, zeros, zero bytes, a destroyed header, and
+// A damaged schema, random bytes, zeros, zero bytes, a destroyed header, and
 // another program's database without our configuration table.
 const std::vector<TUnreadableDatabase>& UnreadableDatabases();

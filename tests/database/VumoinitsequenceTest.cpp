@@ -258,9 +258,9 @@ TEST_F(StartUpTest, FirstStartAfterAKilledCopyStartsClean) {
   EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
 }
 
-// A damaged database is told as such, with the connection kept for the
-// restore of a backup; one another program holds locked is told so, and
-// nothing of it is touched.
+// A database whose schema is damaged is told as such, with the connection
+// kept for the restore of a backup; one another program holds locked is told
+// so, and nothing of it is touched.
 TEST_F(StartUpTest, DamagedOrLockedDatabaseHasItsOwnCode) {
   AddDefaultInspector();
   const std::string sound = ReadAll(folder.DatabasePath());
@@ -291,6 +291,28 @@ TEST_F(StartUpTest, DamagedOrLockedDatabaseHasItsOwnCode) {
   EXPECT_TRUE(ReadAll(folder.DatabasePath()) == sound);
   // Once the other program lets go, the start goes on.
   EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+}
+
+// A damaged data page is left to the check after the main window shows,
+// unless an upgrade is due: that writes into the file, so it is checked
+// whole first and the upgrade never starts.
+TEST_F(StartUpTest, ADamagedDataPageIsFoundAtTheStartOnlyBeforeAnUpgrade) {
+  AddDefaultInspector();
+  DamageDatabaseFile(folder.DatabasePath());
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(DBConnection->CheckDatabase(), TSQL::TCheck::Damaged);
+  folder.CloseConnection();
+  ConfigMap.clear();
+  ConfigInitialized = false;
+
+  Prepare("UPDATE VUMOConfiguration SET DBVersion = '5.7.0.0'");
+  const std::string before = ReadAll(folder.DatabasePath());
+  EXPECT_EQ(InitConfiguration(), kInitConfigDamaged);
+  EXPECT_FALSE(ConfigInitialized);
+  EXPECT_EQ(GetConfigValue("DBVersion"), "5.7.0.0");
+  folder.CloseConnection();
+  EXPECT_TRUE(ReadAll(folder.DatabasePath()) == before) << "nothing upgraded";
+  EXPECT_FALSE(fs::exists(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.7.db"));
 }
 
 // A program folder of only the program and DB/: the first start makes the

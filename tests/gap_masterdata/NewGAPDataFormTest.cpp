@@ -8,6 +8,7 @@
 #include "DateConvert.h"
 #include "MasterDataTestSupport.h"
 #include "VehicleSeedSupport.h"
+#include "WriteFaultSupport.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -436,6 +437,41 @@ TEST_F(NewGAPData, AFailingBadgeBookingStoresNothingAndKeepsTheDialogOpen) {
   EXPECT_EQ(result, mrCancel);
   for (const char* table : {"GAP", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+}
+
+// OK under a failure at each of its writes: the vehicle, the inspection and
+// its seal are stored together or not at all, and a failure is told.
+TEST_F(NewGAPData, OKStoresWholeOrNothingUnderFaultsAndTellsAFailure) {
+  static int32_t gap = 0;
+  const auto ok = [this](int32_t gapId, std::function<void(TfrmNewGAPDataForm&)> fill) {
+    return [this, gapId, fill] {
+      responder.Clear();
+      const int result = Show(gapId, [&](TfrmNewGAPDataForm& f) {
+        fill(f);
+        f.btnOk->click();
+      });
+      const bool told = !responder.Boxes().empty() && responder.Boxes().back().kind == mtError;
+      EXPECT_NE(result == mrOk, told) << "a failure is told, a success is not";
+      return result == mrOk;
+    };
+  };
+  const std::vector<TFaultCase> cases = {
+      {"a new inspection with its new vehicle and seal", {}, ok(0, [](TfrmNewGAPDataForm& f) { TypeCar(f); }),
+       [] { EXPECT_EQ(Count("SELECT COUNT(*) FROM GAPBadge g JOIN GAP ON GAP.ID = g.GAPID"), "1"); }},
+      {"a correction to Nein",
+       [this] {
+         gap = AddGAP(AddVehicle({.gasMode = "1", .kba1 = "0100", .vin = "WVW0000001"}),
+                      [](TGAP& g) { g.PlateAssigned = 1; });
+         TGAPBadge seal;
+         seal.GAPID = gap;
+         seal.Count = -1;
+         seal.BadgeReasonID = 6;
+         ASSERT_TRUE(seal.InsertBadge());
+       },
+       [ok] { return ok(gap, [](TfrmNewGAPDataForm& f) { f.rbPlateAssignedNo->setChecked(true); })(); },
+       [] { EXPECT_EQ(Count("SELECT COUNT(*) FROM GAPBadge"), "0"); }},
+  };
+  for (const TFaultCase& c : cases) RunUnderWriteFaults(folder, c);
 }
 
 TEST_F(NewGAPData, DefectsWhilePassedAskWhetherItPassedNonetheless) {

@@ -108,7 +108,8 @@ TEST_F(TGAPToolkitTest, InsertFailureCodes) {
   ASSERT_TRUE(db.Exec("DROP TABLE GAPBadge"));
   TGAPInfo info = Bundle(1);
   EXPECT_EQ(toolkit.InsertGAPInfo(info), -1);
-  EXPECT_EQ(Rows("SELECT ID FROM GAP").size(), 1u);  // the inspection stays
+  EXPECT_TRUE(Rows("SELECT ID FROM GAP").empty());  // the inspection goes with its seal
+  EXPECT_EQ(info.GAP.ID, 0);
 
   ASSERT_TRUE(db.Exec("DROP TABLE GAP"));
   TGAPInfo second = Bundle(1);

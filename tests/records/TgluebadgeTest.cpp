@@ -269,6 +269,8 @@ TEST_F(TGlueBadgeTest, UpdateOfAnIssue) {
   EXPECT_EQ(Column("BadgesInventory", "BadgeDate", b.BIID), "2022-06-30");
   EXPECT_EQ(Column("GlueBadge", "BIAID", seal.ID), std::to_string(b.BIID));
   EXPECT_EQ(Column("GlueBadge", "AUID", seal.ID), "17");
+  // The seal still names the receipt that took it into stock.
+  EXPECT_EQ(Column("GlueBadge", "BIID", seal.ID), std::to_string(seal.BIID));
 }
 
 TEST_F(TGlueBadgeTest, UpdateOfAReceiptChangesNothing) {

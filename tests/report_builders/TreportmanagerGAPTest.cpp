@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 #include "Exceptions.h"
 #include "ReportBuilderTestSupport.h"
+#include "Strings.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
 #include "Treportqueries.h"
@@ -120,6 +121,45 @@ TEST_F(GAP, DefectStatisticsOverBothBlocks) {
                                      {{2, 1}, {12, 1}}, {{1, 1}}}));
   for (const TRecordTexts& record : Records(*dataSet))
     if (!record.at("Mangel").empty()) EXPECT_EQ(record.at("FahrzeugGruppenID"), "0");
+}
+
+TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
+  // Checks, results and kinds with NULLs and odd values, gas modes with none
+  // and an odd one, deleted tests and tests of other years.
+  const TSQLParam values[] = {TSQLParam(), 0, 1, 2, 7};
+  TDBTransaction seeding;
+  // Every combination once: the digits of i in a mixed radix.
+  for (int i = 0; i < 720; ++i) {
+    const int vehicle = AddVehicle("HH-S " + std::to_string(i));
+    if (i % 6 != 5) AddExtInfo(vehicle, i % 6 == 4 ? TSQLParam() : TSQLParam(i % 6 == 3 ? 5 : i % 2));
+    const std::string month = std::to_string(101 + (i * 5) % 12).substr(1);
+    AddGAP({(i % 11 == 0 ? "2018-" : "2019-") + month + "-0" + std::to_string(1 + i % 9), vehicle, values[i % 5],
+            values[(i / 5) % 3 + 1], values[(i / 15) % 4], values[(i / 60) % 3 + 1], values[(i / 180) % 4], 1,
+            i % 13 == 0 ? 1 : 0});
+  }
+  seeding.Commit();
+
+  const auto dataSet = CreateReportDataSet("VTMaengelstatistik");
+  TReportManager(dataSet.get()).FillMaengelstatistikGAPGSP(2019);
+  const std::vector<TRecordTexts> records = Records(*dataSet);
+  // The lines' kinds and blocks in line order.
+  const std::pair<int, int> lines[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {2, 1},
+                                       {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
+  ASSERT_EQ(records.size(), std::size(lines) + 1);
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    SCOPED_TRACE(i);
+    int counted = 0;
+    std::map<std::string, std::string> own;
+    for (AnsiStringHash& row : SelectReportRows(TReportManager::SqlGAPStatistik(2019, lines[i].first, lines[i].second)))
+      own[row["Month"]] = row["NumAUs"];
+    for (int m = 1; m <= 12; ++m) {
+      const std::string key = std::to_string(100 + m).substr(1);
+      const std::string expected = own.count(key) ? own[key] : "0";
+      EXPECT_EQ(records[i + 1].at(kReportMonthNames[m - 1]), expected) << m;
+      counted += StrToIntDef(expected, 0);
+    }
+    EXPECT_GT(counted, 0) << "the seed reaches every line";
+  }
 }
 
 // Marks as "LPG CNG|GSP keine sicht funktion dicht bestanden nicht ECE|GAP …".

@@ -316,4 +316,25 @@ TEST(TestRecordTableTest, CountWithoutRowsWritesNothingAndRejectingNothingIsHarm
   EXPECT_EQ(table.CellByName(0, "VINid"), "ÄÖÜ5678");
 }
 
+// Each fill starts where the last one of its column ended; a row that
+// takes the place of a rejected one still gets its empty cells.
+TEST(TestRecordTableTest, EveryRowGetsTheCellsOfTheColumnsCountedBeforeAndAfterIt) {
+  TestRecordTable table;
+  table.BeforeVehicle(MakeVehicle({.plate = "A"}));
+  EXPECT_TRUE(table.Count("T_Keine", QVSharedPtr<Vehicle>()));
+  table.BeforeVehicle(MakeVehicle({.plate = "B"}));
+  table.VehicleRejected();
+  table.BeforeVehicle(MakeVehicle({.plate = "C"}));
+  EXPECT_TRUE(table.Count("T_Leerlauf", QVSharedPtr<Vehicle>()));
+  table.BeforeVehicle(MakeVehicle({.plate = "D"}));
+  EXPECT_TRUE(table.Count("T_Keine", QVSharedPtr<Vehicle>()));
+  table.AddColumn("T_Leerlauf", false);  // as the proxy's columns are defined at the end
+  const TableContents& contents = table.GetContents();
+  ASSERT_EQ(contents.rows.size(), 3u);
+  for (std::size_t row = 0; row < contents.rows.size(); ++row)
+    EXPECT_EQ(contents.rows[row].size(), contents.columns.size()) << row;
+  EXPECT_EQ(table.ToCSV(";", "|").StdStr(),
+            "plateAssigned;LicencePlate;VINid;T_Keine;T_Leerlauf|;A;;X|;C;;;X|;D;;X|");
+}
+
 }  // namespace

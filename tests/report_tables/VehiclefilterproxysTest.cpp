@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,19 @@ TEST_F(VehicleListTest, MonthThreeLoadsOnlyMarch) {
   const VehicleList list(2018, 3);
   EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1", "B-AB 2"}));
   for (const auto& vehicle : list) EXPECT_EQ(vehicle->Month, 3);
+}
+
+TEST_F(VehicleListTest, TheYearByMonthIsEachMonthsOwnLoadInItsOrder) {
+  const std::array<VehicleList, 12> months = VehicleList(2018, -1).ByMonth();
+  size_t total = 0;
+  for (int month = 1; month <= 12; ++month) {
+    SCOPED_TRACE(month);
+    const VehicleList own(2018, month);
+    ASSERT_EQ(months[month - 1].size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(months[month - 1][i]->vin, own[i]->vin) << i;
+    total += own.size();
+  }
+  EXPECT_EQ(total, kYear2018.size());
 }
 
 TEST_F(VehicleListTest, LoadAppendsEveryTimeAndTellsAnEmptyYear) {

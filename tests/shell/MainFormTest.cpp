@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MainWindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,9 +65,7 @@ class MainWindow : public ::testing::Test {
   // Creates and shows the main window and runs the messages it posted.
   TfrmMain& Show() {
     main = new TfrmMain;
-    main->show();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    ShowAndAwaitStart(*main);
     return *main;
   }
 
@@ -132,6 +131,49 @@ TEST_F(MainWindow, FirstShowRunsTheStartSequence) {
   EXPECT_FALSE(frm.miGAPGSPRevision->isVisible());
   EXPECT_EQ(frm.windowTitle().toStdString(), "VUMO Version 5");
   EXPECT_TRUE(responder.Boxes().empty());
+}
+
+// The window shows before the whole database is read; the backup, the
+// import and the reminders wait for the verdict.
+TEST_F(MainWindow, TheStartSequenceWaitsForTheDatabaseCheck) {
+  SetConfig("AutoBackup", "1");
+  SetConfig("AutoBackupInterval", "0");
+  SetConfig("AUImport", "1");
+  main = new TfrmMain;
+  main->show();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(main->DatabaseChecked());
+  EXPECT_TRUE(Backups().empty());
+  // A timer tick before the verdict imports nothing.
+  main->tmAUImportPollingTimer();
+  QCoreApplication::sendPostedEvents(main, kMsgImportNow);
+  EXPECT_TRUE(imports.empty());
+  EXPECT_EQ(reminders, 0);
+  ShowAndAwaitStart(*main);
+  EXPECT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(reminders, 1);
+}
+
+// A damage the check finds is told with the offer of a restore, and the
+// window closes without backup, import or reminders.
+TEST_F(MainWindow, ADamageFoundAfterTheShowIsToldAndEndsTheRun) {
+  SetConfig("AutoBackup", "1");
+  SetConfig("AutoBackupInterval", "0");
+  SetConfig("AUImport", "1");
+  DamageDatabaseFile(folder.DatabasePath());
+  main = new TfrmMain;
+  QSignalSpy closed(main, &TfrmMain::MainWindowClosed);
+  responder.Answer(mrNo);
+  ShowAndAwaitStart(*main);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text.rfind("Die VUMO Datenbank ist beschädigt:", 0), 0u);
+  EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_TRUE(Backups().empty());
+  EXPECT_TRUE(imports.empty());
+  EXPECT_EQ(reminders, 0);
 }
 
 struct TBackupCase {

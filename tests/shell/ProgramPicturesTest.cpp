@@ -1,6 +1,7 @@
 // The windows show the pictures the installation brings, and "Hilfe..."
 // opens the installation guide.
 #include "ProgramPictures.h"
+#include "MainWindowTestSupport.h"
 
 #include "AboutForm.h"
 #include "DbTestSupport.h"
@@ -52,8 +53,7 @@ class ProgramPictures : public ::testing::Test {
   TfrmMain& Main() {
     if (!main) {
       main = new TfrmMain;
-      main->show();
-      QCoreApplication::sendPostedEvents();
+      ShowAndAwaitStart(*main);
     }
     return *main;
   }

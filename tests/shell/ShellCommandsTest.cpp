@@ -1,4 +1,5 @@
 #include "ShellCommands.h"
+#include "MainWindowTestSupport.h"
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
@@ -60,9 +61,7 @@ class ShellCommands : public ::testing::Test {
   }
   TfrmMain& Show() {
     main = new TfrmMain;
-    main->show();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    ShowAndAwaitStart(*main);
     return *main;
   }
   // Only the start check's requests: the update window asks for its page on

@@ -1,4 +1,5 @@
 #include "VUMONotifierForm.h"
+#include "MainWindowTestSupport.h"
 
 #include "DateTime.h"
 #include "DbTestSupport.h"
@@ -140,9 +141,7 @@ TEST_F(NotifierWindow, ShowsTheDueLinesAndClosesWithItsButtonOrEscape) {
 
 TEST_F(NotifierWindow, MessageWithNothingDueShowsNoWindow) {
   MainWindowHooks().ShowReminders = ShowRemindersWindow;
-  Main().show();
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
+  ShowAndAwaitStart(Main());
   EXPECT_TRUE(responder.Forms().empty());
   EXPECT_TRUE(responder.Boxes().empty());
 

@@ -301,6 +301,52 @@ TEST_F(StatisticsPrintouts, TheCarPassAndTheTruckPassEachLoadTheMonth) {
   EXPECT_EQ(Steps(), 6u);
 }
 
+// Every part of a printout as the print receives it: project, export name,
+// variables and the table's cells.
+std::vector<std::string> PartTexts(const ReportPrinter& printer) {
+  std::vector<std::string> texts;
+  for (const ReportPrinter::ReportData& part : printer.Parts()) {
+    std::string text = part.projectFile + "|" + part.exportFileName + "\n";
+    for (const auto& [name, value] : part.variables) text += name.StdStr() + "=" + value.StdStr() + "\n";
+    texts.push_back(text + part.table->ToCSV(";", "\n").StdStr());
+  }
+  return texts;
+}
+
+TEST_F(StatisticsPrintouts, EvidenceFromOneReadOfTheYearIsWhatEachMonthsOwnQueryGives) {
+  // Every group, key, first registration and defect kind over all months,
+  // inserted out of date order, with AUs of other years and deleted ones.
+  static const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
+  static const char* const keys[] = {"0400", "0456", "3501", "36AB", "0601", "0690", "66AA", ""};
+  static const char* const registrations[] = {"2003-05-01", "2007-02-03", "2012-06-07", "2016-09-10", ""};
+  static const int masks[] = {0, 0x1, 0x11, 0x20000, 0x6, 0x100};
+  const TDBToolkit db;
+  ASSERT_TRUE(db.BeginTransaction());
+  for (int i = 0; i < 600; ++i) {
+    const int vehicle = AddVehicle("KI-S " + std::to_string(i), groups[i % 9]);
+    AddVIN(vehicle, "WVWZZZ1JZ3W" + std::to_string(100000 + i));
+    TDBToolkit().Exec("UPDATE Vehicle SET EmissionCode = ?, InitialRegistration = ? WHERE ID = ?",
+                      {keys[i % 8], registrations[i % 5], vehicle});
+    const std::string month = std::to_string(101 + (i * 7) % 12).substr(1);
+    const int year = i % 13 == 0 ? 2018 : 2019;
+    AddAU({.Date = std::to_string(year) + "-" + month + "-" + std::to_string(10 + i % 18), .Vehicle = vehicle,
+           .Result = i % 7 != 0 ? 1 : 0, .Assigned = i % 3 != 0 ? 1 : 0, .Mask = masks[i % 6],
+           .Deleted = i % 17 == 0 ? 1 : 0, .Inspector = inspector});
+  }
+  ASSERT_TRUE(db.Commit());
+
+  for (TEvidenceKind kind :
+       {TEvidenceKind::Otto, TEvidenceKind::DieselUpTo35t, TEvidenceKind::DieselOver35t, TEvidenceKind::Motorcycle}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    ReportPrinter fromYear;
+    AddEvidenceParts(fromYear, kind, 2019, {});
+    ReportPrinter byMonth;
+    AddEvidenceParts(byMonth, kind, 2019, {}, [](int month) { return VehicleList(2019, month); });
+    EXPECT_GE(fromYear.Parts().size(), 3u);
+    EXPECT_EQ(PartTexts(fromYear), PartTexts(byMonth));
+  }
+}
+
 TEST_F(StatisticsPrintouts, AMissingCompanyGivesAnEmptyControlNumber) {
   TDBToolkit().Exec("DELETE FROM CompanyData");
   AddVehicleAU("KI-KR 3", 100, "2019-03-05");

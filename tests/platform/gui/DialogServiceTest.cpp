@@ -156,6 +156,31 @@ TEST(DialogService, RealBoxIsCentredOverTheWindowThatAsks) {
   }
 }
 
+// Every box, picker and modal window is checked against an open transaction
+// of the data side: asking then is a fault of the window that asks.
+TEST(DialogService, AskingWhileATransactionIsOpenIsAFault) {
+  static bool open = false;
+  bool (*const before)() = SetTransactionProbe([] { return open; });
+  TDialogResponder responder;
+  MessageDlg("Vorher", mtInformation, mbOK);
+  EXPECT_TRUE(responder.TransactionFaults().empty());
+  open = true;
+#ifdef NDEBUG
+  MessageDlg("Sie haben Mängel festgestellt.", mtInformation, mbYesNo);
+  std::string path;
+  SelectDirectory("Ordner", path);
+  TVumoForm form;
+  ExecModal(form);
+  EXPECT_EQ(responder.TransactionFaults(),
+            (std::vector<std::string>{"Sie haben Mängel festgestellt.", "Ordner", "TVumoForm"}));
+  responder.ClearTransactionFaults();
+#else
+  EXPECT_DEATH(MessageDlg("Sie haben Mängel festgestellt.", mtInformation, mbYesNo), "transaction");
+#endif
+  open = false;
+  SetTransactionProbe(before);
+}
+
 TEST(DialogService, ResponderRestoresThePreviousOne) {
   TDialogResponder outer;
   {

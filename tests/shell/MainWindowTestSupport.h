@@ -1,0 +1,19 @@
+#pragma once
+// The main window shown as the start shows it: the database check that the
+// first show starts has given its verdict, and the messages posted then ran.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include "MainForm.h"
+
+inline void ShowAndAwaitStart(TfrmMain& main) {
+  main.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (!main.DatabaseChecked() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(main.DatabaseChecked()) << "no verdict of the database check";
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
