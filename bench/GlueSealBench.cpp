@@ -76,7 +76,7 @@ double Since(std::chrono::steady_clock::time_point start) {
 int OpenList(int which) {
   int rows = 0;
   if (which == Picker) {
-    TfrmGlueBadgeSelect form(nullptr, 1, Date(), true);
+    TfrmGlueBadgeSelect form(nullptr);
     form.show();
     QApplication::processEvents();
     rows = form.CheckListBox1->Count();
