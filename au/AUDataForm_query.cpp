@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kSetAside = 0x2000000;     // taken over from version 4
-constexpr uint32_t kGlueSealMissing = 0x400;  // the glue seal is still to be assigned
+constexpr uint32_t kSetAside = imSetAside;                 // taken over from version 4
+constexpr uint32_t kGlueSealMissing = imGlueBadgeMissing;  // the glue seal is still to be assigned
 
 const char* const kPageHead =
     "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate) as AUDate, A.Guideline as gl, A.PlateAssigned, A.Deleted, "

@@ -197,7 +197,7 @@ void TfrmNewAUDataForm::cbVehicleGroupChange() {
     if (index == 0) ShowOnlyTestBoxes(gb_FC_MotorcycleUKat, gb_VC_Standard);
     if (index == 1) ShowOnlyTestBoxes(gb_FC_MotorcycleGKat, gb_VC_Standard);
   } else {
-    if (LoadedAU.AU.AUResultBitMask & 0x2000)
+    if (LoadedAU.AU.AUResultBitMask & rbVisualCheck)
       rb_VC_NIO_KOGK_OBD->setChecked(true);
     else
       rb_VC_NIO_KOGK_OBD->Uncheck();
@@ -328,47 +328,65 @@ void TfrmNewAUDataForm::LoadTestPoints() {
   };
   const int index = cbVehicleGroup->currentIndex();
   if (!rbKFZ->isChecked()) {
-    if (index == 0) tick({{cb_FC_IdleRPM_MCUK, 0x1}, {cb_FC_IdleCO_MCUK, 0x10}});
-    if (index == 1) tick({{cb_FC_IncIdleRPM_MCGK, 0x20}, {cb_FC_IncIdleCO_MCGK, 0x40}});
+    if (index == 0) tick({{cb_FC_IdleRPM_MCUK, rbIdleSpeed}, {cb_FC_IdleCO_MCUK, rbIdleCO}});
+    if (index == 1)
+      tick({{cb_FC_IncIdleRPM_MCGK, rbRaisedIdleSpeed}, {cb_FC_IncIdleCO_MCGK, rbRaisedIdleCO}});
     if (AnyTicked({cb_FC_IdleRPM_MCUK, cb_FC_IdleCO_MCUK})) rb_FC_NIO_MCUK->setChecked(true);
     if (AnyTicked({cb_FC_IncIdleRPM_MCGK, cb_FC_IncIdleCO_MCGK})) rb_FC_NIO_MCGK->setChecked(true);
   } else {
-    const std::pair<TCheckBox*, uint32_t> obdVisual[] = {
-        {cb_VC_CLEngine_KOGK_OBD, 0x20000}, {cb_VC_StatusLamp_KOGK_OBD, 0x80000}, {cb_VC_ControlLamp_KOGK_OBD, 0x40000}};
+    const std::pair<TCheckBox*, uint32_t> obdVisual[] = {{cb_VC_CLEngine_KOGK_OBD, rbLampVisualCheck},
+                                                         {cb_VC_StatusLamp_KOGK_OBD, rbLampStatus},
+                                                         {cb_VC_ControlLamp_KOGK_OBD, rbLampActivation}};
     switch (index) {
       case 0:
-        tick({{cb_FC_IdleRPM_KOUK, 0x1}, {cb_FC_IgnitionTiming_KOUK, 0x4}, {cb_FC_CloseAngle_KOUK, 0x8},
-              {cb_FC_IdleCO_KOUK, 0x10}});
-        if (mask & 0x2000)
+        tick({{cb_FC_IdleRPM_KOUK, rbIdleSpeed},
+              {cb_FC_IgnitionTiming_KOUK, rbIgnitionTiming},
+              {cb_FC_CloseAngle_KOUK, rbDwellAngle},
+              {cb_FC_IdleCO_KOUK, rbIdleCO}});
+        if (mask & rbVisualCheck)
           rb_VC_NIO_KOGK_OBD->setChecked(true);
         else
           rb_VC_NIO_KOGK_OBD->Uncheck();
         break;
       case 1:
-        tick({{cb_FC_IdleRPM_KOGK, 0x1}, {cb_FC_IgnitionTiming_KOGK, 0x4}, {cb_FC_IdleCO_KOGK, 0x10},
-              {cb_FC_IncIdleCO_KOGK, 0x40}, {cb_FC_IncIdleLambda_KOGK, 0x2}, {cb_FC_CircleCheck_KOGK, 0x80}});
+        tick({{cb_FC_IdleRPM_KOGK, rbIdleSpeed},
+              {cb_FC_IgnitionTiming_KOGK, rbIgnitionTiming},
+              {cb_FC_IdleCO_KOGK, rbIdleCO},
+              {cb_FC_IncIdleCO_KOGK, rbRaisedIdleCO},
+              {cb_FC_IncIdleLambda_KOGK, rbRaisedIdleLambda},
+              {cb_FC_CircleCheck_KOGK, rbClosedLoop}});
         break;
       case 2:
-        tick({{cb_FC_CommInterrupt_KOGK_OBD, 0x400000}, {cb_FC_ReadyCheck_KOGK_OBD, 0x100},
-              {cb_FC_Sond_KOGK_OBD, 0x200000}, {cb_FC_ErrorMemory_KOGK_OBD, 0x200}, {cb_FC_IdleRPM_KOGK_OBD, 0x1},
-              {cb_FC_IncIdleCO_KOGK_OBD, 0x40}, {cb_FC_IncIdleLambda_KOGK_OBD, 0x2}});
+        tick({{cb_FC_CommInterrupt_KOGK_OBD, rbNoCommunication},
+              {cb_FC_ReadyCheck_KOGK_OBD, rbReadiness},
+              {cb_FC_Sond_KOGK_OBD, rbProbeSignals},
+              {cb_FC_ErrorMemory_KOGK_OBD, rbFaultMemory},
+              {cb_FC_IdleRPM_KOGK_OBD, rbIdleSpeed},
+              {cb_FC_IncIdleCO_KOGK_OBD, rbRaisedIdleCO},
+              {cb_FC_IncIdleLambda_KOGK_OBD, rbRaisedIdleLambda}});
         break;
       case 3:
       case 4:
-        tick({{cb_FC_IdleRPM_KD35, 0x1}, {cb_FC_Regulation_KD35, 0x400}, {cb_FC_Opacity_KD35, 0x800},
-              {cb_FC_AccTime_KD35, 0x1000}});
+        tick({{cb_FC_IdleRPM_KD35, rbIdleSpeed},
+              {cb_FC_Regulation_KD35, rbGovernedSpeed},
+              {cb_FC_Opacity_KD35, rbOpacity},
+              {cb_FC_AccTime_KD35, rbAccelerationTime}});
         break;
       case 5:
       case 6:
-        tick({{cb_FC_CommInterrupt_KD35_OBD, 0x400000}, {cb_FC_CheckReady_KD35_OBD, 0x100},
-              {cb_FC_ErrorMemory_KD35_OBD, 0x200}, {cb_FC_IdleRPM_KD35_OBD, 0x1}, {cb_FC_Regulation_KD35_OBD, 0x400},
-              {cb_FC_Opacity_KD35_OBD, 0x800}, {cb_FC_AccTime_KD35_OBD, 0x1000}});
+        tick({{cb_FC_CommInterrupt_KD35_OBD, rbNoCommunication},
+              {cb_FC_CheckReady_KD35_OBD, rbReadiness},
+              {cb_FC_ErrorMemory_KD35_OBD, rbFaultMemory},
+              {cb_FC_IdleRPM_KD35_OBD, rbIdleSpeed},
+              {cb_FC_Regulation_KD35_OBD, rbGovernedSpeed},
+              {cb_FC_Opacity_KD35_OBD, rbOpacity},
+              {cb_FC_AccTime_KD35_OBD, rbAccelerationTime}});
         break;
       default: break;
     }
     if (index == 1 || index == 3 || index == 4) {
-      if (mask & 0x20000) rbVisualCheckNIO->setChecked(true);
-      gb_VC_Standart_cbxSichtpruefungMIL->setChecked((mask & 0x20000) != 0);
+      if (mask & rbLampVisualCheck) rbVisualCheckNIO->setChecked(true);
+      gb_VC_Standart_cbxSichtpruefungMIL->setChecked((mask & rbLampVisualCheck) != 0);
     }
     if (index == 2 || index == 5 || index == 6)
       for (const auto& [point, bit] : obdVisual)

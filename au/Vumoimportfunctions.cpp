@@ -348,7 +348,7 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
           StrToInt(GetConfigValue("AlwaysAssignAUBadge")) == 1)
         au.PlateAssigned = 1;
       if (au.AUResult == 2 &&
-          (au.AUResultBitMask & ~uint32_t{0x4000 | 0x8000 | 0x100000}) == 0x100)
+          (au.AUResultBitMask & ~uint32_t{rbFunctionCheck | rbUnnamed15 | rbOBDFailed}) == rbReadiness)
         au.AUResult = 1;
       code = toolkit.InsertAUInfo(info, true);
     } catch (const EConvertError& e) {

@@ -266,7 +266,7 @@ void ReadSummary(const TiXmlElement* summary, TReading& r) {
       const std::string upper = AnsiUpperCase(Text(value));
       if (upper.find("KEIN KOMMUNIKATIONSAUFBAU MÖGLICH") != std::string::npos ||
           upper.find("KEIN OBD-KOMMUNIKATIONSAUFBAU MÖGLICH") != std::string::npos) {
-        au.SetResultBits(0x400000 | 0x4000 | 0x100000);
+        au.SetResultBits(rbNoCommunication | rbFunctionCheck | rbOBDFailed);
         au.IncompleteSurvey = true;
       }
       r.notes += text + "\r\n";

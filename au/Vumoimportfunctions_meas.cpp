@@ -81,7 +81,7 @@ int32_t ObdControl(const TiXmlElement* section, TAU& au) {
        child = child->NextSiblingElement()) {
     if (Named(child, "SUMMARY")) {
       const TiXmlElement* meas = child->FirstChildElement("MEAS");
-      if (meas && IsObject(meas, {"OBD_CTRL"}) && RequiredFailed(meas)) mask |= 0x100000;
+      if (meas && IsObject(meas, {"OBD_CTRL"}) && RequiredFailed(meas)) mask |= rbOBDFailed;
       continue;
     }
     if (!Named(child, "STEP")) continue;
@@ -89,7 +89,7 @@ int32_t ObdControl(const TiXmlElement* section, TAU& au) {
       for (const TiXmlElement* meas = child->FirstChildElement("MEAS"); meas;
            meas = meas->NextSiblingElement("MEAS")) {
         if (!IsObject(meas, {"COUNT"})) continue;
-        if (RequiredFailed(meas)) mask |= 0x200;
+        if (RequiredFailed(meas)) mask |= rbFaultMemory;
         break;  // only the first count counts
       }
     } else if (IsObject(child, {"PROBE_TEST"})) {
@@ -99,7 +99,7 @@ int32_t ObdControl(const TiXmlElement* section, TAU& au) {
         const TiXmlElement* value = ValueOf(meas);
         if (!value) continue;
         const std::string result = Attr(value, "RESULT");
-        if (!result.empty() && IsAwnResultFailed(result)) mask |= 0x200000;
+        if (!result.empty() && IsAwnResultFailed(result)) mask |= rbProbeSignals;
       }
     } else if (IsObject(child, {"READINESS"})) {
       for (const TiXmlElement* item = child->FirstChildElement(); item;
@@ -107,13 +107,13 @@ int32_t ObdControl(const TiXmlElement* section, TAU& au) {
         if (Named(item, "MEAS") && IsObject(item, {"PERFORMED_TESTS"})) {
           const TiXmlElement* value = ValueOf(item);
           if (!value) throw AwnNoValueException();
-          if (HasAttr(value, "RESULT") && Attr(value, "RESULT") == "1") mask |= 0x100;
+          if (HasAttr(value, "RESULT") && Attr(value, "RESULT") == "1") mask |= rbReadiness;
         } else if (Named(item, "SUMMARY")) {
           const TiXmlElement* meas = item->FirstChildElement("MEAS");
           if (!meas || !IsObject(meas, {"READINESS"})) continue;
           const std::string result = RequiredResult(meas);
           if (result.empty()) throw AwnNoValueException();
-          if (result == "3" || result == "5" || result == "0") mask |= 0x100;
+          if (result == "3" || result == "5" || result == "0") mask |= rbReadiness;
         }
       }
     }
@@ -128,18 +128,18 @@ int32_t GasBlast(const TiXmlElement* section, TAU& au) {
     if (IsObject(meas, {"OPACITY"})) {
       if (!RequiredFailed(meas)) continue;
       const std::string type = Attr(ValueOf(meas), "TYPE");
-      if (type == "AVG" || type == "DELTA") mask |= 0x800 | 0x4000;
+      if (type == "AVG" || type == "DELTA") mask |= rbOpacity | rbFunctionCheck;
     } else if (IsObject(meas, {"ACCEL_TIME"})) {
-      if (ValueOf(meas) && RequiredFailed(meas)) au.SetResultBits(0x1000);
+      if (ValueOf(meas) && RequiredFailed(meas)) au.SetResultBits(rbAccelerationTime);
     }
   }
   for (const TiXmlElement* step = section->FirstChildElement("STEP"); step;
        step = step->NextSiblingElement("STEP")) {
     FailedItemsOntoAU(step,
-                      {{{"IDLE_SPEED"}, 0x1},
-                       {{"CUTOFF_SPEED"}, 0x400},
-                       {{"OPACITY"}, 0x800},
-                       {{"ACCEL_TIME"}, 0x1000}},
+                      {{{"IDLE_SPEED"}, rbIdleSpeed},
+                       {{"CUTOFF_SPEED"}, rbGovernedSpeed},
+                       {{"OPACITY"}, rbOpacity},
+                       {{"ACCEL_TIME"}, rbAccelerationTime}},
                       au);
   }
   return mask;
@@ -175,27 +175,29 @@ int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement*
     const TiXmlNode* valueNode = meas->FirstChild();
     const TiXmlElement* value = valueNode ? valueNode->ToElement() : nullptr;
     if (!value) throw AwnNoValueException();
-    return IsAwnResultFailed(Attr(value, "RESULT")) ? 0x2000 | 0x20000 : 0;
+    return IsAwnResultFailed(Attr(value, "RESULT")) ? rbVisualCheck | rbLampVisualCheck : 0;
   }
   if (object == "MIL") {
-    return FailedItems(element, {{{"MI_VISUAL_INSPECTION"}, 0x2000 | 0x20000},
-                                 {{"MI_STATE"}, 0x2000 | 0x80000},
-                                 {{"MI_CONTROL"}, 0x2000 | 0x40000}});
+    return FailedItems(element, {{{"MI_VISUAL_INSPECTION"}, rbVisualCheck | rbLampVisualCheck},
+                                 {{"MI_STATE"}, rbVisualCheck | rbLampStatus},
+                                 {{"MI_CONTROL"}, rbVisualCheck | rbLampActivation}});
   }
   if (object == "CONDITIONING") {
-    return FailedItems(element, {{{"IGN_POINT"}, 0x4},
-                                 {{"DWELL_ANGLE", "DWELL_RATION"}, 0x8},
-                                 {{"IDLE_SPEED", "SPEED"}, 0x1},
-                                 {{"CUTOFF_SPEED"}, 0x400}});
+    return FailedItems(element, {{{"IGN_POINT"}, rbIgnitionTiming},
+                                 {{"DWELL_ANGLE", "DWELL_RATION"}, rbDwellAngle},
+                                 {{"IDLE_SPEED", "SPEED"}, rbIdleSpeed},
+                                 {{"CUTOFF_SPEED"}, rbGovernedSpeed}});
   }
   if (object == "FAST_IDLE")
-    return FailedItems(element, {{{"SPEED"}, 0x20}, {{"CO"}, 0x40}, {{"LAMBDA"}, 0x2}});
-  if (object == "NATURAL_IDLE") return FailedItems(element, {{{"SPEED"}, 0x1}, {{"CO"}, 0x10}});
+    return FailedItems(
+        element,
+        {{{"SPEED"}, rbRaisedIdleSpeed}, {{"CO"}, rbRaisedIdleCO}, {{"LAMBDA"}, rbRaisedIdleLambda}});
+  if (object == "NATURAL_IDLE") return FailedItems(element, {{{"SPEED"}, rbIdleSpeed}, {{"CO"}, rbIdleCO}});
   if (object == "OBD_CTRL") return ObdControl(element, au);
   if (object == "CLOSED_LOOP_CTRL") {
     const TiXmlElement* summary = element->FirstChildElement("SUMMARY");
     const TiXmlElement* meas = (summary ? summary : element)->FirstChildElement("MEAS");
-    if (meas && IsObject(meas, {"CLOSED_LOOP_CTRL"}) && RequiredFailed(meas)) return 0x80;
+    if (meas && IsObject(meas, {"CLOSED_LOOP_CTRL"}) && RequiredFailed(meas)) return rbClosedLoop;
     return 0;
   }
   if (object == "GAS_BLAST") return GasBlast(element, au);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Aubits.h"
 #include "Tdbobject.h"
 
 // AUResult: 0 failed, 1 passed, 2 passed after repair.

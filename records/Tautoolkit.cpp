@@ -305,9 +305,11 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
   if (au.AUResult < 0 || au.AUResult > 2) mask |= imInvalidResult;
   if (au.AUResult == 2 && au.AUResultBitMask == 0) mask |= imRepairWithoutFailure;
   const uint32_t bits = au.AUResultBitMask;
-  if ((au.AUResult == 0 || au.AUResult == 2) && (bits == 0 || bits == 0x100100))
+  if ((au.AUResult == 0 || au.AUResult == 2) && (bits == 0 || bits == (rbReadiness | rbOBDFailed)))
     mask |= imInvalidResult;
-  if (au.AUResult == 1 && (bits & 0x604213)) mask |= imInvalidResult;
+  if (au.AUResult == 1 && (bits & (rbIdleSpeed | rbRaisedIdleLambda | rbIdleCO | rbFaultMemory |
+                                   rbFunctionCheck | rbProbeSignals | rbNoCommunication)))
+    mask |= imInvalidResult;
 
   if (au.PlateAssigned < 0 || au.PlateAssigned > 2) mask |= imInvalidPlateAssigned;
 

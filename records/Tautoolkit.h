@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Aubits.h"
 #include "Tau.h"
 #include "Taubadge.h"
 #include "Tdbtoolkit_old.h"
@@ -22,23 +23,6 @@ struct TAUInfo {
   TAU AU;
   TInspectionBadge InspectionBadge;  // issue booking of kind 1, until 2009 for cars
   TAUBadge AUBadge;                  // issue booking of kind 2
-};
-
-// Bits of TAU::IncompleteMask.
-enum EIncompleteMask : uint32_t {
-  imNoInspector = 0x1,
-  imInvalidVIN = 0x2,
-  imNoLicensePlate = 0x4,
-  imUnknownVehicleGroup = 0x8,
-  imInvalidInitialRegistration = 0x10,
-  imIncompleteKBA2 = 0x20,
-  imIncompleteKBA3 = 0x40,
-  imInvalidResult = 0x80,
-  imInvalidPlateAssigned = 0x100,
-  imImplausiblePlateUntil = 0x200,
-  imGlueBadgeMissing = 0x400,
-  imRepairWithoutFailure = 0x1000000,
-  imSetAside = 0x2000000,  // set by no operation; the AU list leaves such records out
 };
 
 // A condition on the VIN column vi.vin with its values; empty: no VIN criterion.

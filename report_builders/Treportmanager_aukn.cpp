@@ -15,10 +15,10 @@ struct TTestPoint {
 };
 
 const TTestPoint kTestPoints[] = {
-    {"Leerlaufdrehzahl (1/min)", 101, 0x1},
-    {"Erhöhte Leerlaufdrehzahl (1/min)", 100, 0x20},
-    {"CO-Gehalt bei Leerlauf (% vol.)", 101, 0x10},
-    {"CO-Gehalt bei erhöhter Leerlaufdrehzahl (% vol.)", 100, 0x40},
+    {"Leerlaufdrehzahl (1/min)", 101, rbIdleSpeed},
+    {"Erhöhte Leerlaufdrehzahl (1/min)", 100, rbRaisedIdleSpeed},
+    {"CO-Gehalt bei Leerlauf (% vol.)", 101, rbIdleCO},
+    {"CO-Gehalt bei erhöhter Leerlaufdrehzahl (% vol.)", 100, rbRaisedIdleCO},
 };
 
 constexpr size_t kRemarkLine = 90;  // characters of the first remark line

@@ -3,6 +3,7 @@
 // lines' count queries test (each condition evaluated by the database, so
 // NULLs and odd values count as those queries count them), and every line is
 // summed from those groups.
+#include "Aubits.h"
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
@@ -102,25 +103,25 @@ struct TTestPoint {
 };
 
 const TTestPoint kTestPoints[] = {
-    {0x1, "Leerlaufdrehzahl"},
-    {0x2, "Lambda im erhöhten Leerlauf"},
-    {0x4, "Zündzeitpunkt"},
-    {0x8, "Schließwinkel"},
-    {0x10, "CO-Gehalt bei Leerlauf"},
-    {0x20, "Erhöhte Leerlaufdrehzahl"},
-    {0x40, "CO-Gehalt bei erhöhtem Leerlauf"},
-    {0x80, "Regelkreisprüfung"},
-    {0x100, "Prüfbereitschaft"},
-    {0x200, "Fehlerspeicher"},
-    {0x400, "Abregeldrehzahl"},
-    {0x800, "Trübungswert"},
-    {0x1000, "Beschleunigungszeit"},
-    {0x2000, "Sichtprüfung (Bis 31.12.2009)"},
-    {0x20000, "Sichtprüfung (Kontrollleuchte)"},
-    {0x40000, "Ansteuerung Kontrollleuchte"},
-    {0x80000, "Status Kontrollleuchte"},
-    {0x200000, "Signale Regelsonden"},
-    {0x400000, "Kein Kommunikationsaufbau"},
+    {rbIdleSpeed, "Leerlaufdrehzahl"},
+    {rbRaisedIdleLambda, "Lambda im erhöhten Leerlauf"},
+    {rbIgnitionTiming, "Zündzeitpunkt"},
+    {rbDwellAngle, "Schließwinkel"},
+    {rbIdleCO, "CO-Gehalt bei Leerlauf"},
+    {rbRaisedIdleSpeed, "Erhöhte Leerlaufdrehzahl"},
+    {rbRaisedIdleCO, "CO-Gehalt bei erhöhtem Leerlauf"},
+    {rbClosedLoop, "Regelkreisprüfung"},
+    {rbReadiness, "Prüfbereitschaft"},
+    {rbFaultMemory, "Fehlerspeicher"},
+    {rbGovernedSpeed, "Abregeldrehzahl"},
+    {rbOpacity, "Trübungswert"},
+    {rbAccelerationTime, "Beschleunigungszeit"},
+    {rbVisualCheck, "Sichtprüfung (Bis 31.12.2009)"},
+    {rbLampVisualCheck, "Sichtprüfung (Kontrollleuchte)"},
+    {rbLampActivation, "Ansteuerung Kontrollleuchte"},
+    {rbLampStatus, "Status Kontrollleuchte"},
+    {rbProbeSignals, "Signale Regelsonden"},
+    {rbNoCommunication, "Kein Kommunikationsaufbau"},
 };
 
 const char* TestPointLabel(int bit) {
@@ -134,18 +135,36 @@ struct TGroupTestPoints {
   int Mask;               // what "Keine" tests
 };
 
-// Groups 3, 6 and 7 leave "Prüfbereitschaft" (0x100) out of their mask.
+// Groups 3, 6 and 7 leave "Prüfbereitschaft" (rbReadiness) out of their mask.
 TGroupTestPoints GroupTestPoints(int vehicleGroup) {
   switch (vehicleGroup) {
-    case 1: return {{0x1, 0x4, 0x8, 0x10, 0x2000}, 0x201D};
-    case 2: return {{0x1, 0x4, 0x10, 0x2, 0x40, 0x80, 0x2000}, 0x20D7};
-    case 3: return {{0x1, 0x2, 0x40, 0x20000, 0x80000, 0x40000, 0x100, 0x200000, 0x200, 0x400000}, 0x6E0243};
+    case 1:
+      return {{rbIdleSpeed, rbIgnitionTiming, rbDwellAngle, rbIdleCO, rbVisualCheck},
+              (rbIdleSpeed | rbIgnitionTiming | rbDwellAngle | rbIdleCO | rbVisualCheck)};
+    case 2:
+      return {{rbIdleSpeed, rbIgnitionTiming, rbIdleCO, rbRaisedIdleLambda, rbRaisedIdleCO, rbClosedLoop,
+               rbVisualCheck},
+              (rbIdleSpeed | rbRaisedIdleLambda | rbIgnitionTiming | rbIdleCO | rbRaisedIdleCO |
+               rbClosedLoop | rbVisualCheck)};
+    case 3:
+      return {{rbIdleSpeed, rbRaisedIdleLambda, rbRaisedIdleCO, rbLampVisualCheck, rbLampStatus,
+               rbLampActivation, rbReadiness, rbProbeSignals, rbFaultMemory, rbNoCommunication},
+              (rbIdleSpeed | rbRaisedIdleLambda | rbRaisedIdleCO | rbFaultMemory | rbLampVisualCheck |
+               rbLampActivation | rbLampStatus | rbProbeSignals | rbNoCommunication)};
     case 4:
-    case 5: return {{0x2000, 0x1000, 0x800, 0x400, 0x1}, 0x3C01};
+    case 5:
+      return {{rbVisualCheck, rbAccelerationTime, rbOpacity, rbGovernedSpeed, rbIdleSpeed},
+              (rbIdleSpeed | rbGovernedSpeed | rbOpacity | rbAccelerationTime | rbVisualCheck)};
     case 6:
-    case 7: return {{0x1, 0x1000, 0x800, 0x400, 0x20000, 0x80000, 0x40000, 0x100, 0x200, 0x400000}, 0x4E1E01};
-    case 100: return {{0x1, 0x10}, 0x11};
-    case 101: return {{0x20, 0x40}, 0x60};
+    case 7:
+      return {{rbIdleSpeed, rbAccelerationTime, rbOpacity, rbGovernedSpeed, rbLampVisualCheck, rbLampStatus,
+               rbLampActivation, rbReadiness, rbFaultMemory, rbNoCommunication},
+              (rbIdleSpeed | rbFaultMemory | rbGovernedSpeed | rbOpacity | rbAccelerationTime |
+               rbLampVisualCheck | rbLampActivation | rbLampStatus | rbNoCommunication)};
+    case 100:
+      return {{rbIdleSpeed, rbIdleCO}, (rbIdleSpeed | rbIdleCO)};
+    case 101:
+      return {{rbRaisedIdleSpeed, rbRaisedIdleCO}, (rbRaisedIdleSpeed | rbRaisedIdleCO)};
     default: return {{}, 0};
   }
 }

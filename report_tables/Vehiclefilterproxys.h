@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Aubits.h"
 #include "Qvptr.h"
 #include "Qvstring.h"
 #include "Tdbtoolkit_old.h"
@@ -25,7 +26,7 @@ constexpr std::int32_t RegistrationNone = 2147483647;
 
 // Visual check of the malfunction lamp: an AU of a vehicle without working
 // OBD that has it used the substitute procedure.
-constexpr std::uint32_t DefectLampVisualCheck = 0x20000;
+constexpr std::uint32_t DefectLampVisualCheck = rbLampVisualCheck;
 
 class Vehicle {
  public:

@@ -8,31 +8,31 @@
 
 inline constexpr DefectField DieselNoOBDFields[] = {
     {"Keine", 0},
-    {"Leerlaufdrehzahl", 0x1},
-    {"Abregeldrehzahl", 0x400},
-    {"Truebungswert", 0x800},
-    {"Beschleunigungszeit", 0x1000},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"Abregeldrehzahl", rbGovernedSpeed},
+    {"Truebungswert", rbOpacity},
+    {"Beschleunigungszeit", rbAccelerationTime},
 };
 inline constexpr DefectField DieselDefectOBDFields[] = {
     {"Keine", 0},
-    {"Sichtpruefung_Kontrollleuchte", 0x20000},
-    {"Leerlaufdrehzahl", 0x1},
-    {"Abregeldrehzahl", 0x400},
-    {"Truebungswert", 0x800},
-    {"Beschleunigungszeit", 0x1000},
+    {"Sichtpruefung_Kontrollleuchte", rbLampVisualCheck},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"Abregeldrehzahl", rbGovernedSpeed},
+    {"Truebungswert", rbOpacity},
+    {"Beschleunigungszeit", rbAccelerationTime},
 };
 inline constexpr DefectField DieselOBDFields[] = {
     {"Keine", 0},
-    {"kein_Kommunikationsaufbau", 0x400000},
-    {"Pruefbereitschaft", 0x100},
-    {"Fehlerspeicher", 0x200},
-    {"Sichtpruefung_Kontrollleuchte", 0x20000},
-    {"Status_Kontrollleuchte", 0x80000},
-    {"Ansteuerung_Kontrollleuchte", 0x40000},
-    {"Leerlaufdrehzahl", 0x1},
-    {"Abregeldrehzahl", 0x400},
-    {"Truebungswert", 0x800},
-    {"Beschleunigungszeit", 0x1000},
+    {"kein_Kommunikationsaufbau", rbNoCommunication},
+    {"Pruefbereitschaft", rbReadiness},
+    {"Fehlerspeicher", rbFaultMemory},
+    {"Sichtpruefung_Kontrollleuchte", rbLampVisualCheck},
+    {"Status_Kontrollleuchte", rbLampStatus},
+    {"Ansteuerung_Kontrollleuchte", rbLampActivation},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"Abregeldrehzahl", rbGovernedSpeed},
+    {"Truebungswert", rbOpacity},
+    {"Beschleunigungszeit", rbAccelerationTime},
 };
 
 inline constexpr DefectFamily DieselNoOBDFamily{"NoOBD_", DieselNoOBDFields, false};

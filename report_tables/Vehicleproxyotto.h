@@ -4,53 +4,53 @@
 
 inline constexpr DefectField KradNoGKatFields[] = {
     {"Keine", 0},
-    {"Leerlaufdrehzahl", 0x1},
-    {"CO_bei_Leerlaufdrehzahl", 0x10},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"CO_bei_Leerlaufdrehzahl", rbIdleCO},
 };
 inline constexpr DefectField KradGKatFields[] = {
     {"Keine", 0},
-    {"erhoehete_Leerlaufdrehzahl", 0x20},
-    {"CO_bei_erhoehter_Leerlaufdrehzahl", 0x40},
+    {"erhoehete_Leerlaufdrehzahl", rbRaisedIdleSpeed},
+    {"CO_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleCO},
 };
 inline constexpr DefectField OttoUKatFields[] = {
     {"Keine", 0},
-    {"Zuendzeitpunkt", 0x4},
-    {"Schlieswinkel", 0x8},
-    {"Leerlaufdrehzahl", 0x1},
-    {"CO_bei_Leerlaufdrehzahl", 0x10},
+    {"Zuendzeitpunkt", rbIgnitionTiming},
+    {"Schlieswinkel", rbDwellAngle},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"CO_bei_Leerlaufdrehzahl", rbIdleCO},
 };
 // "CO_Bei_" with a capital B in this family only, as the guild's files have it.
 inline constexpr DefectField OttoGKatNoOBDFields[] = {
     {"Keine", 0},
-    {"Zuendzeitpunkt", 0x4},
-    {"Leerlaufdrehzahl", 0x1},
-    {"CO_Bei_Leerlaufdrehzahl", 0x10},
-    {"CO_bei_erhoehter_Leerlaufdrehzahl", 0x40},
-    {"L_bei_erhoehter_Leerlaufdrehzahl", 0x2},
-    {"Regelkreispruefung", 0x80},
+    {"Zuendzeitpunkt", rbIgnitionTiming},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"CO_Bei_Leerlaufdrehzahl", rbIdleCO},
+    {"CO_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleCO},
+    {"L_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleLambda},
+    {"Regelkreispruefung", rbClosedLoop},
 };
 inline constexpr DefectField OttoGKatDefectOBDFields[] = {
     {"Keine", 0},
-    {"Sichtpruefung_Kontrollleuchte", 0x20000},
-    {"Zuendzeitpunkt", 0x4},
-    {"Leerlaufdrehzahl", 0x1},
-    {"CO_bei_Leerlaufdrehzahl", 0x10},
-    {"CO_bei_erhoehter_Leerlaufdrehzahl", 0x40},
-    {"L_bei_erhoehter_Leerlaufdrehzahl", 0x2},
-    {"Regelkreispruefung", 0x80},
+    {"Sichtpruefung_Kontrollleuchte", rbLampVisualCheck},
+    {"Zuendzeitpunkt", rbIgnitionTiming},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"CO_bei_Leerlaufdrehzahl", rbIdleCO},
+    {"CO_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleCO},
+    {"L_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleLambda},
+    {"Regelkreispruefung", rbClosedLoop},
 };
 inline constexpr DefectField OttoGKatOBDFields[] = {
     {"Keine", 0},
-    {"kein_Kommunikationsaufbau", 0x400000},
-    {"Pruefbereitschaft", 0x100},
-    {"Fehlerspeicher", 0x200},
-    {"Sichtpruefung_Kontrollleuchte", 0x20000},
-    {"Status_Kontrollleuchte", 0x80000},
-    {"Ansteuerung_Kontrollleuchte", 0x40000},
-    {"Signal_Regelsonde", 0x200000},
-    {"Leerlaufdrehzahl", 0x1},
-    {"CO_bei_erhoehter_Leerlaufdrehzahl", 0x40},
-    {"L_bei_erhoehter_Leerlaufdrehzahl", 0x2},
+    {"kein_Kommunikationsaufbau", rbNoCommunication},
+    {"Pruefbereitschaft", rbReadiness},
+    {"Fehlerspeicher", rbFaultMemory},
+    {"Sichtpruefung_Kontrollleuchte", rbLampVisualCheck},
+    {"Status_Kontrollleuchte", rbLampStatus},
+    {"Ansteuerung_Kontrollleuchte", rbLampActivation},
+    {"Signal_Regelsonde", rbProbeSignals},
+    {"Leerlaufdrehzahl", rbIdleSpeed},
+    {"CO_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleCO},
+    {"L_bei_erhoehter_Leerlaufdrehzahl", rbRaisedIdleLambda},
 };
 
 inline constexpr DefectFamily KradNoGKatFamily{"NoGKat_", KradNoGKatFields, false};

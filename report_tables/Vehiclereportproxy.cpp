@@ -1,5 +1,6 @@
 #include "Vehiclereportproxy.h"
 
+#include "Aubits.h"
 #include "Reporttable.h"
 #include "Vehiclefilterproxys.h"
 
@@ -8,7 +9,7 @@ namespace {
 const char* const VehiclesField = "Anzahl_Fahrzeuge";
 const char* const PassedField = "Bestanden_oder_nach_Reparatur_bestanden";
 const char* const FailedField = "Nicht_bestanden";
-constexpr std::uint32_t DefectReadiness = 0x100;
+constexpr std::uint32_t DefectReadiness = rbReadiness;
 
 }  // namespace
 

@@ -52,21 +52,22 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
-  ASSERT_TRUE(program.Started());
-  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
+  TProgramRun run(display, dir);
+  ASSERT_FALSE(run.FocusMainWindow().empty()) << "no main window";
   display.Xdotool("key ctrl+a");
-  const std::string list = display.WaitForWindow("AU-Erfassen", program);
+  const std::string list = run.FocusWindow("AU-Erfassen");
   ASSERT_FALSE(list.empty()) << "Ctrl+A opened no AU list";
 
-  // The search edit, then the first grid row: where the window lays them out.
-  display.ClickAt(list, 552, 74);
+  // The keyboard starts on "Alles"; the Tab order runs over the two shown
+  // check boxes and the enabled buttons (not "AUK Drucken" without a
+  // selection) to the search edit, then to the grid.
+  display.Xdotool("key --delay 40 Tab Tab Tab Tab Tab Tab Tab");
   display.Xdotool("type --delay 20 'KI-XY'");
   display.Xdotool("key Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  display.ClickAt(list, 100, 133);
+  display.Xdotool("key --delay 40 Tab ctrl+Home");  // the first row of the hits
   display.Xdotool("key alt+l");
-  ASSERT_FALSE(display.FocusWindow("Bestätigung", program).empty()) << "Löschen asked nothing";
+  ASSERT_FALSE(run.FocusWindow("Bestätigung").empty()) << "Löschen asked nothing";
   display.Xdotool("key Return");  // "Ja"
 
   EXPECT_TRUE(display.WaitForWindowGone("Bestätigung"));
@@ -74,9 +75,7 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   display.Xdotool("windowfocus --sync " + list);
   display.Xdotool("key Escape");
   EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassen"));
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_TRUE(run.Stop());
 
   folder.OpenConnection();
   TDBRowList rows;

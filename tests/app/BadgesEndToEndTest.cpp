@@ -1,7 +1,7 @@
 // The badge management window of the real program, on a virtual display,
-// driven by the keyboard and the mouse as a user would: Ctrl+B, the AU badge
-// button, a receipt of 10 badges of this year typed and confirmed; the
-// movement is then in the database.
+// driven by the keyboard as a user would: Ctrl+B, the AU badge button, a
+// receipt of 10 badges of this year typed and confirmed; the movement is then
+// in the database.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,30 +45,28 @@ TEST(BadgesEndToEnd, AReceiptOfAUBadgesTypedInTheDialogIsStored) {
   ASSERT_TRUE(SetConfigValue("AUImport", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
-  ASSERT_TRUE(program.Started());
-  const std::string main = display.WaitForWindow("VUMO Version 5", program);
-  ASSERT_FALSE(main.empty());
-  display.Xdotool("windowfocus --sync " + main);
+  TProgramRun run(display, dir);
+  ASSERT_FALSE(run.FocusMainWindow().empty()) << "no main window";
   display.Xdotool("key ctrl+b");
-  const std::string badges = display.WaitForWindow("Siegelverwaltung", program);
-  ASSERT_FALSE(badges.empty()) << "Ctrl+B opened no badge window";
-  display.Xdotool("windowfocus --sync " + badges);
+  ASSERT_FALSE(run.FocusWindow("Siegelverwaltung").empty()) << "Ctrl+B opened no badge window";
   display.Xdotool("key alt+a");  // "&AU-Nachweissiegel"
-  const std::string dialog = display.WaitForWindow("AU-Nachweissiegel", program);
+  const std::string dialog = run.FocusWindow("AU-Nachweissiegel");
   ASSERT_FALSE(dialog.empty()) << "the AU badge button opened no dialog";
 
-  // The count field, then the year list (Tab), this year the third entry;
-  // OK at the bottom right.
-  display.ClickAt(dialog, 150, 68);
+  // "&Ok" with nothing chosen asks for the year and leaves the keyboard in
+  // the year list: this year is its third entry. The count comes before the
+  // year in the Tab order.
+  display.Xdotool("key alt+o");
+  ASSERT_FALSE(run.FocusWindow("Information").empty()) << "OK asked for no year";
+  display.Xdotool("key Return");
+  ASSERT_TRUE(display.WaitForWindowGone("Information"));
+  display.Xdotool("windowfocus --sync " + dialog);
+  display.Xdotool("key Down Down Down shift+Tab");
   display.Xdotool("type --delay 40 10");
-  display.Xdotool("key Tab Down Down Down");
-  display.ClickAt(dialog, 297, 282);
+  display.Xdotool("key alt+o");
   EXPECT_TRUE(display.WaitForWindowGone("AU-Nachweissiegel")) << "OK did not book";
 
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_TRUE(run.Stop());
   folder.OpenConnection();
   TDBRowList rows;
   ASSERT_TRUE(TDBToolkit().Select(

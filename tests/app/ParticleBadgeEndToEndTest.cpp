@@ -35,29 +35,27 @@ TEST(ParticleBadgeEndToEnd, ABadgeTypedInTheWindowIsIssuedToTheNewVehicle) {
   ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
-  ASSERT_TRUE(program.Started());
-  const std::string main = display.WaitForWindow("VUMO Version 5", program);
-  ASSERT_FALSE(main.empty());
-  display.Xdotool("windowfocus --sync " + main);
+  TProgramRun run(display, dir);
+  ASSERT_FALSE(run.FocusMainWindow().empty()) << "no main window";
   display.Xdotool("key ctrl+f");
-  const std::string window = display.WaitForWindow("Feinstaubplaketten", program);
+  const std::string window = run.FocusWindow("Feinstaubplaketten");
   ASSERT_FALSE(window.empty()) << "Ctrl+F opened no particulate badge window";
-  display.Xdotool("windowfocus --sync " + window);
 
-  // The plate field has the focus, the VIN field follows on Tab; the key
-  // field sits at the bottom of the vehicle data.
+  // The plate field has the focus, the VIN field follows on Tab. Saving
+  // without the key names the missing field and leaves the keyboard in it.
   display.Xdotool("type --delay 40 'hh-xy 42'");
   display.Xdotool("key Tab");
   display.Xdotool("type --delay 40 wdb9876543");
-  display.ClickAt(window, 320, 340);
-  display.Xdotool("type --delay 40 ab");
   display.Xdotool("key alt+s");  // "&Speichern und Schließen"
+  ASSERT_FALSE(run.FocusWindow("Information").empty()) << "saving without the key asked nothing";
+  display.Xdotool("key Return");
+  ASSERT_TRUE(display.WaitForWindowGone("Information"));
+  display.Xdotool("windowfocus --sync " + window);
+  display.Xdotool("type --delay 40 ab");
+  display.Xdotool("key alt+s");
   EXPECT_TRUE(display.WaitForWindowGone("Feinstaubplaketten")) << "saving did not close";
 
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_TRUE(run.Stop());
   folder.OpenConnection();
   TDBRowList rows;
   ASSERT_TRUE(TDBToolkit().Select(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
@@ -124,4 +125,27 @@ class VirtualDisplay {
  private:
   std::unique_ptr<TChildProcess> server_;
   std::string name_;
+};
+
+// The real program (VUMO_PROGRAM of the test target) started on the display
+// from the laid-out program folder dir: every end-to-end run starts and ends
+// it this way.
+class TProgramRun {
+ public:
+  TProgramRun(const VirtualDisplay& display, const std::string& dir)
+      : display_(display), program_({VUMO_PROGRAM}, display.ProgramEnvironment(dir)) {}
+  TChildProcess& Process() { return program_; }
+  // The main window with the keyboard; empty when it did not show.
+  std::string FocusMainWindow() { return display_.FocusWindow("VUMO Version 5", program_); }
+  // The window of that title with the keyboard; empty when it did not show.
+  std::string FocusWindow(const std::string& title) { return display_.FocusWindow(title, program_); }
+  // Whether the program ends cleanly on SIGTERM before the deadline.
+  bool Stop() {
+    program_.Signal(SIGTERM);
+    return program_.WaitForEnd(kDisplayDeadline) && program_.ExitedWith(0);
+  }
+
+ private:
+  const VirtualDisplay& display_;
+  TChildProcess program_;
 };
