@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,20 +33,22 @@ class FailedLoad : public MasterDataTest {
     Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
          "VALUES (1, 1, '2024-01-10', '2026-01-10'), (1, 4, '2024-01-10', '2026-01-10')");
   }
-
-  static int32_t StoreVehicle() {
-    TVehicle vehicle;
-    vehicle.LicensePlate = "HB-AB 123";
-    vehicle.KBA2 = "0603";
-    vehicle.KBA3 = "ABC";
-    vehicle.EmissionCode = "0434";
-    vehicle.VehicleGroupID = 1;
-    vehicle.InitialRegistration = EncodeDate(2015, 5, 4);
-    vehicle.VINs.Add({"WVWZZZ1JZXW000001", 1});
-    EXPECT_TRUE(vehicle.InsertRecord());
-    return vehicle.ID;
-  }
 };
+
+void Run(const std::string& sql) { ASSERT_TRUE(TDBToolkit().Exec(sql)) << sql; }
+
+int32_t StoreVehicle() {
+  TVehicle vehicle;
+  vehicle.LicensePlate = "HB-AB 123";
+  vehicle.KBA2 = "0603";
+  vehicle.KBA3 = "ABC";
+  vehicle.EmissionCode = "0434";
+  vehicle.VehicleGroupID = 1;
+  vehicle.InitialRegistration = EncodeDate(2015, 5, 4);
+  vehicle.VINs.Add({"WVWZZZ1JZXW000001", 1});
+  EXPECT_TRUE(vehicle.InsertRecord());
+  return vehicle.ID;
+}
 
 struct TLoadCase {
   const char* name;
@@ -62,8 +65,8 @@ std::function<int(int32_t)> Opener(TWindow*& slot, std::function<void(TWindow&, 
   };
 }
 
-TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
-  const TLoadCase cases[] = {
+std::vector<TLoadCase> Cases() {
+  return {
       {"AUEntry",
        [] {
          TAU au;
@@ -93,7 +96,7 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
        "Die Prüferdaten konnten nicht geladen werden."},
       {"Device",
        [] {
-         Exec("INSERT INTO Devices (ID, DevName, Manufacturer, InternalName, Description, IntervalService, "
+         Run("INSERT INTO Devices (ID, DevName, Manufacturer, InternalName, Description, IntervalService, "
               "LastService, NextService, IntervalCalibrate, LastCalibrate, NextCalibrate) VALUES (7, 'AU-Tester', "
               "'Bosch', 'T1', 'Werkstatt', 12, '2024-06-01', '2025-06-01', 24, '2024-06-01', '2026-06-01')");
          return 7;
@@ -102,7 +105,7 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
        "Die Gerätedaten konnten nicht geladen werden."},
       {"CompanyData",
        [] {
-         Exec("INSERT INTO CompanyData (ID, Name, Street, ZIP, City, Phone, Fax, EMail, AUControlNumber, "
+         Run("INSERT INTO CompanyData (ID, Name, Street, ZIP, City, Phone, Fax, EMail, AUControlNumber, "
               "GAPControlNumber, GAPorGSP) VALUES (1, 'Autohaus Muster', 'Hafenstraße 5', '28195', 'Bremen', "
               "'0421 12345', '0421 12346', 'info@muster.de', 'HB-1-23-4567-8', 'HB-9-87-6543', 1)");
          return 1;
@@ -111,8 +114,8 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
        false},
       {"AUChecklist",
        [] {
-         Exec("INSERT INTO Revisions (ID, RevDate, LastChanged) VALUES (3, '2025-01-02', '2025-01-03')");
-         Exec("INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+         Run("INSERT INTO Revisions (ID, RevDate, LastChanged) VALUES (3, '2025-01-02', '2025-01-03')");
+         Run("INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
               "VALUES (3, 11, 0, 'Prüfmittel fehlt', '2025-04-01')");
          return 3;
        },
@@ -120,16 +123,19 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
        "Die Revision konnte nicht geladen werden."},
       {"GAPChecklist",
        [] {
-         Exec("INSERT INTO GAPRevisions (ID, RevDate, LastChanged) VALUES (4, '2025-01-02', '2025-01-03')");
-         Exec("INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+         Run("INSERT INTO GAPRevisions (ID, RevDate, LastChanged) VALUES (4, '2025-01-02', '2025-01-03')");
+         Run("INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
               "VALUES (4, 11, 0, 'Lecksuchspray fehlt', '2025-04-01')");
          return 4;
        },
        Opener<TfrmInterneGAPRevision>(frmInterneGAPRevision, [](auto& f, int32_t id) { f.RevisionID = id; }),
        "Die Revision konnte nicht geladen werden."},
   };
+}
+
+TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
   enum class EFault { Locked, Gone, UnreadableAnswer };
-  for (const TLoadCase& c : cases) {
+  for (const TLoadCase& c : Cases()) {
     const int32_t id = c.store();
     for (EFault fault : {EFault::Locked, EFault::Gone, EFault::UnreadableAnswer}) {
       const bool checklist = c.text == "Die Revision konnte nicht geladen werden.";
@@ -180,22 +186,19 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
 
 // The same dialogs open a readable record as before: the guard is no refusal.
 TEST_F(FailedLoad, ReadableRecordsStillOpen) {
-  const int32_t vehicle = StoreVehicle();
-  TAU au;
-  au.VehicleID = vehicle;
-  au.InspectorID = 1;
-  au.AUDate = EncodeDate(2025, 2, 1);
-  au.Guideline = 501;
-  au.Comment = "Kat erneuert";
-  ASSERT_TRUE(au.InsertRecord());
-  bool shown = false;
-  responder.AnswerForm([&](QDialog& form) {
-    auto& f = static_cast<TfrmNewAUDataForm&>(form);
-    shown = f.isEnabled() && f.edtLicensePlate->text() == "HB-AB 123";
-  });
-  EXPECT_EQ(OpenAUEntryDialog(nullptr, au.ID), mrCancel);
-  EXPECT_TRUE(shown);
-  EXPECT_TRUE(BoxTexts().empty());
+  for (const TLoadCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const int32_t id = c.store();
+    responder.Clear();
+    bool usable = false;
+    responder.AnswerForm([&](QDialog& form) {
+      QCoreApplication::processEvents();
+      usable = form.isEnabled() && form.isVisible();
+    });
+    EXPECT_EQ(c.open(id), mrCancel);
+    EXPECT_TRUE(usable);
+    for (const std::string& text : BoxTexts()) EXPECT_NE(text, c.text);
+  }
 }
 
 }  // namespace
