@@ -349,7 +349,10 @@ void TfrmNewAUDataForm::FormShow() {
   std::string extraCondition;
   TSQLParams params;
   if (EditAUID != 0) {
-    AUDB.LoadAUInfo(LoadedAU, EditAUID);
+    if (!AUDB.LoadAUInfo(LoadedAU, EditAUID)) {
+      CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
+      return;
+    }
     extraCondition = " OR p.ID = ?";
     params.push_back(LoadedAU.AU.InspectorID);
   }

@@ -165,7 +165,10 @@ void TRevisionChecklistForm::FormShow() {
 
   if (RevisionID != 0) {
     std::map<int32_t, TChecklistAnswer> answers;
-    LoadRevision(RevisionID, answers);
+    if (!LoadRevision(RevisionID, answers)) {
+      CloseAfterFailedLoad("Die Revision konnte nicht geladen werden.");
+      return;
+    }
     for (size_t i = 0; i < questions_.size(); ++i) {
       const TQuestionControls& q = questions_[i];
       const auto answer = answers.find(layout_.Questions[i].ID);

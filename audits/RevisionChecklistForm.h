@@ -99,8 +99,9 @@ class TRevisionChecklistForm : public TVumoForm {
 
   // Question ID -> text of the catalogue.
   virtual void GetQuestions(std::map<int32_t, std::string>& questions) = 0;
-  // Loads the audit of id into the record and hands its answers over.
-  virtual void LoadRevision(int32_t id, std::map<int32_t, TChecklistAnswer>& answers) = 0;
+  // Loads the audit of id into the record and hands its answers over; false
+  // when it cannot be read.
+  virtual bool LoadRevision(int32_t id, std::map<int32_t, TChecklistAnswer>& answers) = 0;
   // The save with the window's answers; its failure box is shown already
   // when it answers false.
   virtual bool StoreRevision(const std::vector<TChecklistAnswer>& answers) = 0;
@@ -127,18 +128,19 @@ class TRevisionChecklist : public TRevisionChecklistForm {
 
   void GetQuestions(std::map<int32_t, std::string>& questions) override { Revision.GetQuestions(questions); }
 
-  void LoadRevision(int32_t id, std::map<int32_t, TChecklistAnswer>& answers) override {
+  bool LoadRevision(int32_t id, std::map<int32_t, TChecklistAnswer>& answers) override {
     Revision.ID = id;
-    // An audit that cannot be read shows as one without answers.
+    // An audit that cannot be read is not shown: OK would store it empty.
     try {
-      Revision.Load();
+      if (!Revision.Load()) return false;
     } catch (const EConvertError&) {
-      return;
+      return false;
     }
     std::map<int32_t, typename TRecord::AnswerType> loaded;
     Revision.GetAnswers(loaded);
     for (const auto& [question, answer] : loaded)
       answers[question] = {answer.QuestionID, answer.Comment, answer.Answer, answer.NextExamination};
+    return true;
   }
 
   bool StoreRevision(const std::vector<TChecklistAnswer>& answers) override {

@@ -183,7 +183,14 @@ void TfrmCompanyData::controlNumberUpdateMode() {
 
 void TfrmCompanyData::FormShow() {
   Company.ID = 1;
-  if (Company.Load()) {
+  const bool loaded = Company.Load();
+  TDBRowList stored;
+  // No row yet is a first entry; a row that cannot be read is not.
+  if (!loaded && TDBToolkit().Query("SELECT ID FROM " + Company.GetTableName() + " WHERE ID = 1", stored) != 0) {
+    CloseAfterFailedLoad("Die Firmendaten konnten nicht geladen werden.");
+    return;
+  }
+  if (loaded) {
     edtCompanyName->setText(QString::fromStdString(Company.Name));
     edtStreet->setText(QString::fromStdString(Company.Street));
     edtZIP->setText(QString::fromStdString(Company.ZIP));

@@ -147,7 +147,11 @@ void TfrmNewDeviceDataForm::FormShow() {
   const QDate today = DateToQDate(Date());
   for (TDateTimePicker* picker : {dtpLetzteWartung, dtpNaechsteWartung, dtpLetzteEichung, dtpNaechsteEichung})
     picker->setDate(today);
-  if (!Device.Load()) return;
+  if (DeviceID == 0) return;
+  if (!Device.Load()) {
+    CloseAfterFailedLoad("Die Gerätedaten konnten nicht geladen werden.");
+    return;
+  }
 
   edtGeraeteName->setText(QString::fromStdString(Device.DevName));
   edtHersteller->setText(QString::fromStdString(Device.Manufacturer));

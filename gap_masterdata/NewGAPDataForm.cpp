@@ -291,10 +291,17 @@ void TfrmNewGAPDataForm::FormShow() {
   std::string extra;
   if (GAPID != 0) {
     // An old record may lack its inspector or vehicle row: it shows as far
-    // as it loads.
-    if (!GAPToolkit.LoadGAPInfo(Info, GAPID) && Info.GAP.ID == GAPID && Info.Vehicle.ID != Info.GAP.VehicleID) {
-      Info.Vehicle.ID = Info.GAP.VehicleID;
-      if (!Info.Vehicle.Load()) Info.Vehicle = TVehicle();
+    // as it loads. Without its own row there is nothing to show.
+    if (!GAPToolkit.LoadGAPInfo(Info, GAPID)) {
+      Info.GAP.ID = GAPID;
+      if (!Info.GAP.Load()) {
+        CloseAfterFailedLoad("Die GAP/GSP-Prüfung konnte nicht geladen werden.");
+        return;
+      }
+      if (Info.Vehicle.ID != Info.GAP.VehicleID) {
+        Info.Vehicle.ID = Info.GAP.VehicleID;
+        if (!Info.Vehicle.Load()) Info.Vehicle = TVehicle();
+      }
     }
     extra = " OR p.ID = ?";
     params.push_back(Info.GAP.InspectorID);

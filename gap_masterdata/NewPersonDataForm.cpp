@@ -309,7 +309,12 @@ void TfrmNewPersonDataForm::FormShow() {
   }
 
   Person.ID = PersonID;
-  if (Person.Load()) {
+  const bool loaded = PersonID != 0 && Person.Load();
+  if (PersonID != 0 && !loaded) {
+    CloseAfterFailedLoad("Die Prüferdaten konnten nicht geladen werden.");
+    return;
+  }
+  if (loaded) {
     edtName->setText(QString::fromStdString(Person.Lastname));
     edtFirstName->setText(QString::fromStdString(Person.Surname));
     edtIdentString->setText(QString::fromStdString(Person.IdentString));

@@ -70,9 +70,10 @@ bool TPerson::Load() {
 
   Permissions.clear();
   TDBRowList rows;
-  if (!DBToolkit.Select(std::string("SELECT * FROM ") + kPermissionTable + " WHERE PersonID = ?",
-                        rows, {ID}))
-    return true;
+  // Unread permissions are no person: a save would drop them all.
+  const int32_t found =
+      DBToolkit.Query(std::string("SELECT * FROM ") + kPermissionTable + " WHERE PersonID = ?", rows, {ID});
+  if (found < 0) return false;
   for (auto& row : rows) {
     TAUCheckPermission p;
     p.AUPermID = StrToIntLeading(row["AUPermID"]);

@@ -41,7 +41,8 @@ class TPerson : public TVUMODBObject {
   bool InsertRecord();
   bool UpdateRecord();
   // Reads the row ID and its permissions; false (nothing changed) when the
-  // row does not exist. Integer columns are strict; permission rows lenient.
+  // row does not exist, false too when the permissions cannot be read.
+  // Integer columns are strict; permission rows lenient.
   bool Load();
   // Replaces the permission rows of ID by the list in one transaction.
   bool WritePermissions();

@@ -23,7 +23,8 @@ class TRevisionBase : public TVUMODBObject {
   }
 
   // Reads the audit row ID, then its answers ordered by question. True when
-  // the row was read; without answer rows the answer list stays as it was.
+  // the row and its answers were read; without answer rows the answer list
+  // stays as it was.
   // A stored QuestionID or Answer that is no integer, or an unfulfilled
   // answer without a readable date, raises EConvertError.
   bool Load() {
@@ -32,10 +33,12 @@ class TRevisionBase : public TVUMODBObject {
     LastChanged = FieldDate("LastChanged");
 
     TDBRowList rows;
-    if (DBToolkit.Select("SELECT QuestionID, Comment, Answer, "
-                         "strftime('%Y-%m-%d', NextExamination) AS NextExaminationDate FROM " +
-                             AnswerTable + " WHERE RevisionID = ? ORDER BY QuestionID ASC",
-                         rows, {ID})) {
+    const int32_t found = DBToolkit.Query("SELECT QuestionID, Comment, Answer, "
+                                          "strftime('%Y-%m-%d', NextExamination) AS NextExaminationDate FROM " +
+                                              AnswerTable + " WHERE RevisionID = ? ORDER BY QuestionID ASC",
+                                          rows, {ID});
+    if (found < 0) return false;
+    if (found > 0) {
       std::vector<TAnswer> loaded;
       for (const auto& row : rows) {
         TAnswer answer;

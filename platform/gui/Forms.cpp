@@ -104,12 +104,20 @@ void TVumoForm::done(int modalResult) {
     return;
   }
   bool canClose = true;
-  RunGuarded([&] { FormCloseQuery(canClose); });
+  if (!loadFailed_) RunGuarded([&] { FormCloseQuery(canClose); });
   if (!canClose) return;
   RunGuarded([&] { FormClose(); });
   closing_ = true;
   QDialog::done(modalResult);
   closing_ = false;
+}
+
+void TVumoForm::CloseAfterFailedLoad(std::string_view text) {
+  loadFailed_ = true;
+  setEnabled(false);
+  MessageDlg(text, mtError, mbOK);
+  // Queued: FormShow runs inside show(), before the modal loop that done() ends.
+  QMetaObject::invokeMethod(this, [this] { done(mrCancel); }, Qt::QueuedConnection);
 }
 
 void CentreOverMainWindow(QWidget& window) {

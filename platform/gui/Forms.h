@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -117,6 +118,10 @@ class TVumoForm : public QDialog {
   // With key preview on, sees every character typed in the window first
   // (Backspace 8, Tab 9, Enter 13, Escape 27); setting key to 0 swallows it.
   virtual void FormKeyPress(char16_t& key) { (void)key; }
+  // For FormShow: the stored record this window edits could not be loaded.
+  // Tells text in an error box and closes with mrCancel, asking nothing; the
+  // window is disabled at once, so no OK can store the empty fields.
+  void CloseAfterFailedLoad(std::string_view text);
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -126,6 +131,7 @@ class TVumoForm : public QDialog {
  private:
   bool keyPreview_ = false;
   bool closing_ = false;
+  bool loadFailed_ = false;
 };
 
 // The character a key event stands for in key-press handlers, 0 for none.

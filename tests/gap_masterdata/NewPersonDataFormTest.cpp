@@ -357,16 +357,16 @@ TEST_F(NewPersonDataForm, FailedSaveKeepsTheDialogOpenAndTheRetryUpdatesTheSameR
   EXPECT_EQ(Rows("SELECT * FROM PersonsRelAUCheckPermissions").size(), 1u);
 }
 
-TEST_F(NewPersonDataForm, UnknownPersonIDEntersANewPerson) {
-  Show(77, [](TfrmNewPersonDataForm& f) {
-    EXPECT_TRUE(f.edtName->text().isEmpty());
-    f.edtName->setText("Muster");
-    f.edtFirstName->setText("Max");
-    f.btnOK->click();
-  });
-  const TDBRowList persons = Rows("SELECT ID FROM Persons");
-  ASSERT_EQ(persons.size(), 1u);
-  EXPECT_NE(persons[0].at("ID"), "77");
+// An inspector gone meanwhile is not entered anew under an empty form.
+TEST_F(NewPersonDataForm, UnknownPersonIDIsToldAndEntersNothing) {
+  EXPECT_EQ(Show(77, [](TfrmNewPersonDataForm& f) {
+              f.edtName->setText("Muster");
+              f.edtFirstName->setText("Max");
+              f.btnOK->click();
+            }),
+            mrCancel);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Die Prüferdaten konnten nicht geladen werden."});
+  EXPECT_TRUE(Rows("SELECT ID FROM Persons").empty());
 }
 
 // The reminders' training line opens the dialog on its inspector, as the

@@ -160,9 +160,9 @@ TEST_F(TPersonTest, LoadFailuresAndStrictIntegers) {
   EXPECT_THROW(r.Load(), EConvertError);
 
   ASSERT_TRUE(db.Exec("UPDATE Persons SET AUAssignedPerson = 0 WHERE ID = ?", {p.ID}));
+  // Permissions that cannot be read are no loaded person: a save would drop them.
   ASSERT_TRUE(db.Exec("DROP TABLE PersonsRelAUCheckPermissions"));
-  EXPECT_TRUE(r.Load());
-  EXPECT_TRUE(r.GetPermissions().empty());
+  EXPECT_FALSE(r.Load());
 }
 
 TEST_F(TPersonTest, FindByIdentString) {

@@ -1,0 +1,204 @@
+// Every edit dialog on a stored record whose load fails, with the database
+// locked by another program beyond the busy timeout or with the record gone:
+// it says so, closes with cancel, and nothing is stored, whatever is pressed.
+#include "CompanyDataForm.h"
+#include "InterneAURevisionForm.h"
+#include "InterneGAPRevisionForm.h"
+#include "NewAUDataForm.h"
+#include "NewDeviceDataForm.h"
+#include "NewGAPDataForm.h"
+#include "NewPersonDataForm.h"
+
+#include "MasterDataTestSupport.h"
+#include "Sqlclass.h"
+#include "Tau.h"
+#include "Tgap.h"
+#include "Tvehicle.h"
+#include "WriteFaultSupport.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FailedLoad : public MasterDataTest {
+ protected:
+  FailedLoad() {
+    Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, AUResponsiblePerson, Deleted) "
+         "VALUES (1, 'Karl', 'Meier', 'KM', 1, 0)");
+    Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
+         "VALUES (1, 1, '2024-01-10', '2026-01-10'), (1, 4, '2024-01-10', '2026-01-10')");
+  }
+};
+
+void Run(const std::string& sql) { ASSERT_TRUE(TDBToolkit().Exec(sql)) << sql; }
+
+int32_t StoreVehicle() {
+  TVehicle vehicle;
+  vehicle.LicensePlate = "HB-AB 123";
+  vehicle.KBA2 = "0603";
+  vehicle.KBA3 = "ABC";
+  vehicle.EmissionCode = "0434";
+  vehicle.VehicleGroupID = 1;
+  vehicle.InitialRegistration = EncodeDate(2015, 5, 4);
+  vehicle.VINs.Add({"WVWZZZ1JZXW000001", 1});
+  EXPECT_TRUE(vehicle.InsertRecord());
+  return vehicle.ID;
+}
+
+struct TLoadCase {
+  const char* name;
+  std::function<int32_t()> store;              // the stored record's ID
+  std::function<int(int32_t id)> open;         // opens the dialog on it as its list does
+  std::string text;
+  bool goneFails = true;  // the company data without a row is a first entry
+};
+
+template <class TWindow>
+std::function<int(int32_t)> Opener(TWindow*& slot, std::function<void(TWindow&, int32_t)> setId) {
+  return [&slot, setId](int32_t id) {
+    return ShowModalForm(slot, [] { return new TWindow(nullptr); }, [&](TWindow& form) { setId(form, id); });
+  };
+}
+
+std::vector<TLoadCase> Cases() {
+  return {
+      {"AUEntry",
+       [] {
+         TAU au;
+         au.VehicleID = StoreVehicle();
+         au.InspectorID = 1;
+         au.AUDate = EncodeDate(2025, 2, 1);
+         au.Guideline = 501;
+         au.AUResult = 1;
+         au.Comment = "Kat erneuert";
+         EXPECT_TRUE(au.InsertRecord());
+         return au.ID;
+       },
+       [](int32_t id) { return OpenAUEntryDialog(nullptr, id); }, "Die AU konnte nicht geladen werden."},
+      {"GAPEntry",
+       [] {
+         TGAP gap;
+         gap.VehicleID = StoreVehicle();
+         gap.InspectorID = 1;
+         gap.GAPDate = EncodeDate(2025, 2, 1);
+         gap.GAPResult = 1;
+         EXPECT_TRUE(gap.InsertRecord());
+         return gap.ID;
+       },
+       [](int32_t id) { return OpenNewGAPData(nullptr, id); }, "Die GAP/GSP-Prüfung konnte nicht geladen werden."},
+      {"Inspector", [] { return 1; },
+       Opener<TfrmNewPersonDataForm>(frmNewPersonDataForm, [](auto& f, int32_t id) { f.PersonID = id; }),
+       "Die Prüferdaten konnten nicht geladen werden."},
+      {"Device",
+       [] {
+         Run("INSERT INTO Devices (ID, DevName, Manufacturer, InternalName, Description, IntervalService, "
+              "LastService, NextService, IntervalCalibrate, LastCalibrate, NextCalibrate) VALUES (7, 'AU-Tester', "
+              "'Bosch', 'T1', 'Werkstatt', 12, '2024-06-01', '2025-06-01', 24, '2024-06-01', '2026-06-01')");
+         return 7;
+       },
+       Opener<TfrmNewDeviceDataForm>(frmNewDeviceDataForm, [](auto& f, int32_t id) { f.DeviceID = id; }),
+       "Die Gerätedaten konnten nicht geladen werden."},
+      {"CompanyData",
+       [] {
+         Run("INSERT INTO CompanyData (ID, Name, Street, ZIP, City, Phone, Fax, EMail, AUControlNumber, "
+              "GAPControlNumber, GAPorGSP) VALUES (1, 'Autohaus Muster', 'Hafenstraße 5', '28195', 'Bremen', "
+              "'0421 12345', '0421 12346', 'info@muster.de', 'HB-1-23-4567-8', 'HB-9-87-6543', 1)");
+         return 1;
+       },
+       Opener<TfrmCompanyData>(frmCompanyData, [](auto&, int32_t) {}), "Die Firmendaten konnten nicht geladen werden.",
+       false},
+      {"AUChecklist",
+       [] {
+         Run("INSERT INTO Revisions (ID, RevDate, LastChanged) VALUES (3, '2025-01-02', '2025-01-03')");
+         Run("INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+              "VALUES (3, 11, 0, 'Prüfmittel fehlt', '2025-04-01')");
+         return 3;
+       },
+       Opener<TfrmInterneAURevision>(frmInterneAURevision, [](auto& f, int32_t id) { f.RevisionID = id; }),
+       "Die Revision konnte nicht geladen werden."},
+      {"GAPChecklist",
+       [] {
+         Run("INSERT INTO GAPRevisions (ID, RevDate, LastChanged) VALUES (4, '2025-01-02', '2025-01-03')");
+         Run("INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+              "VALUES (4, 11, 0, 'Lecksuchspray fehlt', '2025-04-01')");
+         return 4;
+       },
+       Opener<TfrmInterneGAPRevision>(frmInterneGAPRevision, [](auto& f, int32_t id) { f.RevisionID = id; }),
+       "Die Revision konnte nicht geladen werden."},
+  };
+}
+
+TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
+  enum class EFault { Locked, Gone, UnreadableAnswer };
+  for (const TLoadCase& c : Cases()) {
+    const int32_t id = c.store();
+    for (EFault fault : {EFault::Locked, EFault::Gone, EFault::UnreadableAnswer}) {
+      const bool checklist = c.text == "Die Revision konnte nicht geladen werden.";
+      if (fault == EFault::Gone && !c.goneFails) continue;
+      if (fault == EFault::UnreadableAnswer && !checklist) continue;
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(fault)));
+      std::string breakAnswer;
+      if (fault == EFault::UnreadableAnswer) {
+        breakAnswer = std::string("UPDATE ") + (id == 3 ? "RevisionAnswers" : "GAPRevisionAnswers") +
+                      " SET Answer = 'ja'";
+        Exec(breakAnswer);
+      }
+      const std::string before = DumpDatabase();
+      responder.Clear();
+
+      std::unique_ptr<TSQL> other;
+      if (fault == EFault::Locked) {
+        DBConnection->SetBusyTimeout(50);
+        other = std::make_unique<TSQL>();
+        ASSERT_TRUE(other->Open(folder.DatabasePath()));
+        ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+      }
+      bool disabled = false;
+      bool closedByItself = false;
+      responder.AnswerForm([&](QDialog& form) {
+        disabled = !form.isEnabled();
+        // Whatever the user presses before the window goes stores nothing.
+        for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) button->click();
+        QCoreApplication::processEvents();
+        closedByItself = !form.isVisible();
+      });
+      const int result = c.open(fault == EFault::Gone ? id + 1000 : id);
+      other.reset();
+      DBConnection->SetBusyTimeout(5000);
+
+      EXPECT_EQ(result, mrCancel);
+      EXPECT_TRUE(disabled);
+      EXPECT_TRUE(closedByItself);
+      ASSERT_FALSE(responder.Boxes().empty());
+      EXPECT_EQ(responder.Boxes().back().text, c.text);
+      EXPECT_EQ(responder.Boxes().back().kind, mtError);
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+      EXPECT_EQ(DumpDatabase(), before);
+      if (fault == EFault::UnreadableAnswer) Exec(breakAnswer.replace(breakAnswer.find("'ja'"), 4, "0"));
+    }
+  }
+}
+
+// The same dialogs open a readable record as before: the guard is no refusal.
+TEST_F(FailedLoad, ReadableRecordsStillOpen) {
+  for (const TLoadCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const int32_t id = c.store();
+    responder.Clear();
+    bool usable = false;
+    responder.AnswerForm([&](QDialog& form) {
+      QCoreApplication::processEvents();
+      usable = form.isEnabled() && form.isVisible();
+    });
+    EXPECT_EQ(c.open(id), mrCancel);
+    EXPECT_TRUE(usable);
+    for (const std::string& text : BoxTexts()) EXPECT_NE(text, c.text);
+  }
+}
+
+}  // namespace
