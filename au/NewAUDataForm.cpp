@@ -458,8 +458,9 @@ void TfrmNewAUDataForm::ShowVehicleFields(const TVehicle& vehicle) {
   edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
   edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
   edtEmissionCode->setText(QString::fromStdString(vehicle.EmissionCode));
-  dtpInitialRegistration->setDate(
-      DateToQDate(int(vehicle.InitialRegistration) > int(k1920) ? vehicle.InitialRegistration : Date()));
+  const bool registered = int(vehicle.InitialRegistration) > int(k1920);
+  dtpInitialRegistration->setDate(DateToQDate(registered ? vehicle.InitialRegistration : Date()));
+  RegistrationStandIn = registered ? QDate() : dtpInitialRegistration->date();
 }
 
 void TfrmNewAUDataForm::BitBtn1Click() {

@@ -11,6 +11,7 @@
 #include "Tdbtoolkit_old.h"
 #include "Tvehicle.h"
 
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +44,9 @@ class TfrmNewAUDataForm : public TVumoForm {
   TAUInfo LoadedAU;
   TAUInfo EnteredAU;
   bool VehiclePicked = false;
+  // The date shown for a vehicle stored without first registration; null
+  // when the shown vehicle has one.
+  QDate RegistrationStandIn;
 
   // Form, loading and vehicle fields.
   void FillVehicleGroups();

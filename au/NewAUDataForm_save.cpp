@@ -118,13 +118,22 @@ bool TfrmNewAUDataForm::ValidateEntries() {
 
 bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
   const int32_t group = SelectedGroupID();
-  const std::string firstRegistration = DBDateText(QDateToDate(dtpInitialRegistration->date()));
+  // Today shown for a vehicle without registration is no date to search by.
+  const QDate shown = dtpInitialRegistration->date();
+  const std::string firstRegistration =
+      RegistrationStandIn.isValid() && shown == RegistrationStandIn ? "" : DBDateText(QDateToDate(shown));
   bool search = true;
   if (DataChanged == 1) {
     VehiclePicked = false;
     if (!(VINEntries == LoadedAU.Vehicle.VINs)) search = false;
   }
   match = TVehicleMatch();
+  // A pick stands until a vehicle field changes: it is the stored vehicle
+  // itself, whatever a search by its shown fields would find.
+  if (VehiclePicked && PickedVehicle.ID != 0) {
+    match.vehicleId = PickedVehicle.ID;
+    return true;
+  }
   if (search) {
     AUDB.FindVehiclesByVINList(&FoundVehicles, Text(edtLicensePlate), VINEntries, firstRegistration, Text(edtKBA2),
                                Text(edtKBA3), group, "", -1, Text(edtEmissionCode));
@@ -156,6 +165,7 @@ bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
         return false;
       }
       DataChanged = 0;
+      VehiclePicked = true;
     } else {
       match.vehicleId = LoadedAU.Vehicle.ID;
     }

@@ -330,6 +330,7 @@ int32_t TfrmParticleBadge::ChooseVehicle() {
     std::vector<int32_t> ids;
     for (const TVehicle& vehicle : FoundVehicles) ids.push_back(vehicle.ID);
     if (!PickVehicleAmong(this, PickedVehicle, ids)) return 0;
+    if (PickedVehicle.ID != 0) VehicleEdited = 0;  // the pick stands for the next save
   }
   if (PickedVehicle.ID == 0) MessageDlg("Bitte wählen Sie ein Fahrzeug aus.", mtInformation, mbOK);
   return PickedVehicle.ID;
@@ -359,14 +360,21 @@ bool TfrmParticleBadge::SaveBadge() {
   const bool foreign = rbCountryAus->isChecked();
   const std::string registration = foreign ? DBDateText(QDateToDate(dtpRegistration->date())) : "";
   FoundVehicles.clear();
-  // Typed text matches as typed: the VIN is no pattern of the user's.
-  TAUToolkit().FindVehiclesByVINPattern(&FoundVehicles, edtLicensePlate->text().toStdString(),
-                                        EscapeLikeText(edtVin->text().toStdString()), registration, "", "", -1, "",
-                                        -1, "");
   int32_t vehicleId = 0;
-  if (!FoundVehicles.empty()) {
-    vehicleId = ChooseVehicle();
-    if (vehicleId == 0) return false;
+  if (VehicleEdited == 0 && PickedVehicle.ID != 0) {
+    // Picked and not edited since: that stored car, not one found by the
+    // few fields this window shows of it.
+    vehicleId = PickedVehicle.ID;
+    FoundVehicles.push_back(PickedVehicle);
+  } else {
+    // Typed text matches as typed: the VIN is no pattern of the user's.
+    TAUToolkit().FindVehiclesByVINPattern(&FoundVehicles, edtLicensePlate->text().toStdString(),
+                                          EscapeLikeText(edtVin->text().toStdString()), registration, "", "", -1,
+                                          "", -1, "");
+    if (!FoundVehicles.empty()) {
+      vehicleId = ChooseVehicle();
+      if (vehicleId == 0) return false;
+    }
   }
 
   const int32_t colour = SelectedColour();

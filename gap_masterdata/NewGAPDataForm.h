@@ -57,6 +57,8 @@ class TfrmNewGAPDataForm : public TVumoForm {
   // as a new one (ID 0); OK stores it with the inspection. Writes nothing;
   // false when a found vehicle cannot be loaded.
   bool saveVehicle();
+  // The vehicle fields as one text, to tell whether they changed since a pick.
+  std::string VehicleFieldsText() const;
 
   // Vehicle section.
   QGroupBox* gbVehicleData;
@@ -140,6 +142,9 @@ class TfrmNewGAPDataForm : public TVumoForm {
   TGAPToolkit GAPToolkit;
   TAUToolkit AUToolkit;
   std::vector<TVehicle> FoundVehicles;
+  // The vehicle last picked and its fields as the pick showed them.
+  int32_t PickedVehicleID = 0;
+  std::string PickedFields;
 
  protected:
   void FormShow() override;

@@ -148,6 +148,14 @@ void TfrmNewGAPDataForm::BitBtn1Click() {
   const TDateTime earliest = EncodeDate(1920, 1, 1);
   dtpInitialregistration->setDate(DateToQDate(picked.InitialRegistration > earliest ? picked.InitialRegistration
                                                                                       : Date()));
+  PickedVehicleID = picked.ID;
+  PickedFields = VehicleFieldsText();
+}
+
+std::string TfrmNewGAPDataForm::VehicleFieldsText() const {
+  const std::string registration = FormatDateTime("yyyy-mm-dd", QDateToDate(dtpInitialregistration->date()));
+  return Text(edtLicensePlate) + '\n' + Text(edtVin) + '\n' + Text(edtKBA2) + '\n' + Text(edtKBA3) + '\n' +
+         Text(edtKBA1) + '\n' + (rbLPG->isChecked() ? "1" : "0") + '\n' + registration;
 }
 
 bool TfrmNewGAPDataForm::saveVehicle() {
@@ -172,6 +180,13 @@ bool TfrmNewGAPDataForm::saveVehicle() {
     return true;
   };
 
+  // Picked and not edited since: the stored vehicle itself (its shown
+  // first registration may stand in for none).
+  if (PickedVehicleID != 0 && VehicleFieldsText() == PickedFields) {
+    FoundVehicles.emplace_back();
+    FoundVehicles.front().ID = PickedVehicleID;
+    return takeFound(true);
+  }
   if (AUToolkit.FindVehiclesByVINPattern(&FoundVehicles, Text(edtLicensePlate), vin, registrationText, Text(edtKBA2),
                                          Text(edtKBA3), -1, Text(edtKBA1), gasMode, "") &&
       !FoundVehicles.empty())

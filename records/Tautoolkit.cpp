@@ -399,7 +399,10 @@ bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& 
                               const std::string& emissionCode) const {
   if (!result) return false;
   const bool withExtInfo = !kba1.empty() || gasMode != -1;
-  if (licensePlate.empty() && vinCondition.sql.empty() && initialRegistration.empty() &&
+  // A date field showing no date, or a window without a code, must not
+  // exclude the stored car: it is found by what is known of it.
+  const bool byRegistration = !TVehicle::IsNoRegistrationText(initialRegistration);
+  if (licensePlate.empty() && vinCondition.sql.empty() && !byRegistration &&
       kba2.empty() && kba3.empty() && kba1.empty() && vehicleGroup < 1 && gasMode == -1)
     return false;  // the emission code alone starts no search
   result->clear();
@@ -415,13 +418,13 @@ bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& 
     params.push_back(std::move(value));
   };
   if (!licensePlate.empty()) addValue("v.LicensePlate", licensePlate);
-  if (!initialRegistration.empty()) addValue("v.InitialRegistration", initialRegistration);
+  if (byRegistration) addValue("v.InitialRegistration", initialRegistration);
   if (!kba2.empty()) addValue("v.KBA2", kba2);
   if (!kba3.empty()) addValue("v.KBA3", kba3);
   if (vehicleGroup > 0) addValue("v.VehicleGroupID", vehicleGroup);
   if (!kba1.empty()) addValue("e.KBA1", kba1);
   if (gasMode != -1) addValue("e.GASMode", gasMode);
-  addValue("v.EmissionCode", emissionCode);
+  if (!emissionCode.empty()) addValue("v.EmissionCode", emissionCode);
   if (!vinCondition.sql.empty()) {
     add(vinCondition.sql);
     params.insert(params.end(), vinCondition.params.begin(), vinCondition.params.end());

@@ -88,8 +88,8 @@ class TAUToolkit : public TDBToolkit {
   static std::string IncompleteMaskText(uint32_t mask);
 
   // Stored vehicles matching every criterion given (texts not empty, group
-  // above 0, gas mode not -1; the emission code always), each loaded in
-  // full. False when nothing is to be searched (result untouched), the
+  // above 0, gas mode not -1; a registration of 1899-12-30 counts as none),
+  // each loaded in full. False when nothing is to be searched (result untouched), the
   // query fails or no vehicle matches.
   // vinPattern is a LIKE pattern with '\' as escape character: the caller
   // adds the wildcards it means and escapes typed text with EscapeLikeText.

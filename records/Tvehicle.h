@@ -83,8 +83,13 @@ class TVehicle : public TVUMODBObject {
 
   // ID of a stored vehicle with the same plate, a VIN equal to the first one
   // of this vehicle, keys, group and emission code (the lowest such ID); 0
-  // when there is none or the query fails.
+  // when there is none or the query fails. An empty emission code matches
+  // any stored one.
   int32_t FindDuplicate() const;
+
+  // A registration text that names no date: empty (NULL reads so) or the
+  // zero date 1899-12-30. Vehicle searches drop such a criterion.
+  static bool IsNoRegistrationText(const std::string& text);
 
   // Catalogue lookups (Tvehiclecatalogue.cpp). Names come deciphered with the
   // catalogue key; without one they are empty (and the user is told once). A

@@ -479,6 +479,56 @@ TEST_F(AUEntrySave, APickedVehicleFillsTheFieldsAndIsTakenAsItIs) {
   EXPECT_EQ(LastAU().at("VehicleID"), vehicle);
 }
 
+TEST_F(AUEntrySave, APickAmongSeveralStandsForTheNextOKAfterAFailedOne) {
+  const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-AB 1", .vins = 1});
+  LengthenVINs();
+  const std::string loaded = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+  const int32_t twin = AddVehicle({.plate = "HH-AB 1", .vin = "VIN" + loaded + "A0000000000"});
+  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   AnswerVehiclePicker(twin);
+                   Click(f.btnOk);
+                   EXPECT_TRUE(f.isVisible());
+                   ASSERT_TRUE(TDBToolkit().Exec("DROP TRIGGER refuse"));
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{"Die Aktualisierung der AU Daten schlug fehl."});
+  EXPECT_EQ(pickerIds.size(), 1u) << "the pick is not asked again";
+  EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), std::to_string(twin));
+}
+
+// A stored car with an emission code and no first registration (empty,
+// NULL or the zero date), loaded with its AU or picked for a new one: OK
+// without an edit keeps that car and stores no second one.
+TEST_F(AUEntrySave, AnUnchangedCarWithoutRegistrationIsKeptAsStored) {
+  for (const char* registration : {"''", "NULL", "'1899-12-30'"}) {
+    for (const bool picked : {false, true}) {
+      SCOPED_TRACE(std::string(registration) + (picked ? " picked" : " loaded"));
+      ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM AUs"));
+      ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM Vehicle"));
+      ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM VINs"));
+      responder.Clear();
+      const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-R 1"});
+      LengthenVINs();
+      const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+      ASSERT_TRUE(TDBToolkit().Exec(std::string("UPDATE Vehicle SET EmissionCode = '0603', InitialRegistration = ") +
+                                    registration));
+      const int result = Open(picked ? 0 : id, [&](TfrmNewAUDataForm& f) {
+        if (picked) {
+          AnswerVehiclePicker(StrToInt(vehicle));
+          Click(f.BitBtn2);
+        }
+        Click(f.btnOk);
+      });
+      EXPECT_EQ(result, mrOk) << (BoxTexts().empty() ? "" : BoxTexts().front());
+      EXPECT_EQ(Count("Vehicle"), 1);
+      EXPECT_EQ(LastAU().at("VehicleID"), vehicle);
+    }
+  }
+}
+
 // --- Edited AUs ---------------------------------------------------------------------
 
 TEST_F(AUEntrySave, AnEditStoresWhatWasEnteredAndKeepsWhatTheDialogDoesNotShow) {

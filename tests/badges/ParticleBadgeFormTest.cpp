@@ -222,6 +222,31 @@ TEST_F(ParticleBadgeWindow, TwoMatchingVehiclesAreOfferedAndNoPickBooksNothing) 
   EXPECT_TRUE(Issued().empty());
 }
 
+// Every imported car has an emission code, which this window neither shows
+// nor searches by: picked or typed, the badge goes onto the stored car.
+TEST_F(ParticleBadgeWindow, ABadgeForAStoredCarWithAnEmissionCodeStoresNoSecondVehicle) {
+  for (const bool picked : {true, false}) {
+    SCOPED_TRACE(picked ? "picked" : "typed");
+    ASSERT_TRUE(db.Exec("DELETE FROM Vehicle"));
+    const int32_t stored = StoreVehicle("HH-PK 1", "WDB1234567", 2, EncodeDate(2012, 4, 1));
+    ASSERT_TRUE(db.Exec("UPDATE Vehicle SET EmissionCode = '0603', KBA2 = '0603', KBA3 = '123'"));
+    WithWindow([&](TfrmParticleBadge& f) {
+      if (picked) {
+        OnNextWindow<TfrmAUVehicleSelectForm>([](TfrmAUVehicleSelectForm& p) { p.btnOk->click(); });
+        f.BitBtn2->click();
+        ASSERT_EQ(f.edtLicensePlate->text(), "HH-PK 1");
+        Type(f.edtKBA1, "AB");
+      } else {
+        Enter(f, "HH-PK 1", "WDB1234567", "AB");
+      }
+      f.btnSaveAndClose->click();
+    });
+    EXPECT_EQ(Rows("Vehicle"), 1);
+    EXPECT_EQ(Rows("ParticleBadge", "VehicleID = " + std::to_string(stored)), 1);
+    ASSERT_TRUE(db.Exec("DELETE FROM ParticleBadge"));
+  }
+}
+
 TEST_F(ParticleBadgeWindow, TypedTextMatchesAsTyped) {
   StoreVehicle("HH-AB 12", "WDB1234567", 2);
   WithWindow([&](TfrmParticleBadge& f) {

@@ -545,6 +545,38 @@ TEST_F(NewGAPData, TheTypedVehicleIsFoundByItsDataOrStoredAsNew) {
   }
 }
 
+// A stored car without first registration (empty, NULL or the zero date):
+// three unchanged saves, or a save after picking the car, keep that car.
+TEST_F(NewGAPData, AnUnchangedCarWithoutRegistrationStaysOneVehicle) {
+  for (const char* registration : {"''", "NULL", "'1899-12-30'"}) {
+    for (const bool picked : {false, true}) {
+      SCOPED_TRACE(std::string(registration) + (picked ? " picked" : " unchanged"));
+      for (const char* table : {"Vehicle", "VINs", "VehicleExtInfo", "GAP", "GAPBadge", "BadgesInventory"})
+        Exec(std::string("DELETE FROM ") + table);
+      responder.Clear();
+      const int32_t stored = AddVehicle({.plate = "HH-ST 1", .kba2 = "0603", .kba3 = "ABC", .gasMode = "1",
+                                         .kba1 = "0100", .vin = "VINSTORED1"});
+      Exec(std::string("UPDATE Vehicle SET EmissionCode = '0603', InitialRegistration = ") + registration);
+      const int32_t gap = AddGAP(stored);
+      for (int save = 0; save < (picked ? 1 : 3); ++save)
+        EXPECT_EQ(Show(gap,
+                       [&](TfrmNewGAPDataForm& f) {
+                         if (picked) {
+                           responder.AnswerForm(
+                               [](QDialog& p) { static_cast<TfrmAUVehicleSelectForm&>(p).btnOk->click(); });
+                           f.BitBtn1->click();
+                           EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14)) << "today stands in";
+                         }
+                         f.btnOk->click();
+                       }),
+                  mrOk)
+            << (BoxTexts().empty() ? "" : BoxTexts().front());
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), "1");
+      EXPECT_EQ(Count("SELECT VehicleID FROM GAP"), std::to_string(stored));
+    }
+  }
+}
+
 TEST_F(NewGAPData, ThePickerFillsTheVehicleFieldsAndCancellingChangesNothing) {
   const int32_t old = AddVehicle({.plate = "HH-ALT 1", .firstRegistration = "1920-01-01", .kba2 = "0603", .kba3 = "ABC"});
   (void)old;

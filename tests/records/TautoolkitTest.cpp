@@ -685,17 +685,20 @@ TEST_F(TAUToolkitSearchTest, NothingToSearch) {
   StoreVehicle("A", {"VIN1"}, "0456");
   found.resize(2);
   EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "", "", "", 0, "", -1, "0456"));
+  EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "1899-12-30", "", "", 0, "", -1, ""))
+      << "the zero date is no registration to search by";
   EXPECT_EQ(found.size(), 2u);
   EXPECT_FALSE(toolkit.FindVehicles(nullptr, "A", "", "", "", 0, "", -1, {}, ""));
 }
 
-TEST_F(TAUToolkitSearchTest, ByPlateWithTheEmissionCodeAlways) {
+TEST_F(TAUToolkitSearchTest, ByPlateWithTheEmissionCodeWhenOneIsGiven) {
   const int32_t plain = StoreVehicle("B-AB 1", {"VIN1"});
   const int32_t coded = StoreVehicle("B-AB 1", {"VIN2"}, "0456");
   StoreVehicle("B-AB 2", {"VIN3"});
 
+  // No code given excludes no stored car, a coded one included.
   ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "B-AB 1", VINList(), "", "", "", 0, "", -1, ""));
-  EXPECT_EQ(Ids(found), (std::vector<int32_t>{plain}));
+  EXPECT_EQ(Ids(found), (std::vector<int32_t>{plain, coded}));
   EXPECT_EQ(found[0].LicensePlate, "B-AB 1");
   EXPECT_EQ(found[0].VINs.At(0).vin, "VIN1");  // loaded in full
 
@@ -782,6 +785,76 @@ TEST_F(TAUToolkitSearchTest, ByVINPattern) {
   ASSERT_TRUE(toolkit.FindVehiclesByVINPattern(&found, "C", "", "", "", "", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{empty}));
 }
+
+// Every window's search of a stored car: an empty emission code or a
+// registration that names no date (empty, NULL, 1899-12-30) excludes no
+// stored car; a real one still does.
+struct TStoredCarCase {
+  const char* name;
+  const char* emissionCode;      // stored
+  const char* registrationSql;   // stored, as an SQL expression
+  const char* searchedCode;
+  const char* searchedRegistration;
+  bool found;
+};
+void PrintTo(const TStoredCarCase& c, std::ostream* os) { *os << c.name; }
+
+const TStoredCarCase kStoredCarCases[] = {
+    {"CodedCarSearchedWithoutCode", "0603", "'2015-06-01'", "", "", true},
+    {"CodedCarSearchedWithItsCode", "0603", "'2015-06-01'", "0603", "2015-06-01", true},
+    {"CodedCarSearchedWithAnotherCode", "0603", "'2015-06-01'", "0999", "", false},
+    {"EmptyRegistrationSearchedByZeroDate", "0603", "''", "", "1899-12-30", true},
+    {"NullRegistrationSearchedByZeroDate", "", "NULL", "", "1899-12-30", true},
+    {"ZeroDateRegistrationSearchedWithout", "", "'1899-12-30'", "", "", true},
+    {"EmptyRegistrationSearchedByARealDate", "", "''", "", "2015-06-01", false},
+};
+
+class TStoredCarSearch : public TAUToolkitSearchTest,
+                         public ::testing::WithParamInterface<TStoredCarCase> {
+ protected:
+  int32_t StoreCase(const TStoredCarCase& c) {
+    const int32_t id = StoreVehicle("HH-AB 1", {"WVWZZZ1JZXW000001"}, c.emissionCode, "1234", 1);
+    EXPECT_TRUE(db.Exec(std::string("UPDATE Vehicle SET InitialRegistration = ") + c.registrationSql +
+                            " WHERE ID = ?",
+                        {id}));
+    return id;
+  }
+};
+
+TEST_P(TStoredCarSearch, FindsTheStoredCarInEverySearch) {
+  const TStoredCarCase& c = GetParam();
+  const int32_t id = StoreCase(c);
+  const std::vector<int32_t> expected = c.found ? std::vector<int32_t>{id} : std::vector<int32_t>{};
+  VINList vins;
+  vins.Add({"WVWZZZ1JZXW000001", 1});
+  // AU entry: plate, VIN list, registration, keys, group, code.
+  toolkit.FindVehiclesByVINList(&found, "HH-AB 1", vins, c.searchedRegistration, "0603", "123", 2, "", -1,
+                                c.searchedCode);
+  EXPECT_EQ(Ids(found), expected) << "AU entry";
+  found.clear();
+  // GAP/GSP entry: plate, VIN, registration, keys, KBA1, gas mode, code.
+  toolkit.FindVehiclesByVINPattern(&found, "HH-AB 1", "WVWZZZ1JZXW000001", c.searchedRegistration, "0603", "123",
+                                   -1, "1234", 1, c.searchedCode);
+  EXPECT_EQ(Ids(found), expected) << "GAP/GSP entry";
+  found.clear();
+  // Particulate badge: plate, VIN and, abroad, the registration.
+  toolkit.FindVehiclesByVINPattern(&found, "HH-AB 1", "WVWZZZ1JZXW000001", c.searchedRegistration, "", "", -1, "",
+                                   -1, c.searchedCode);
+  EXPECT_EQ(Ids(found), expected) << "particulate badge";
+  // Import: the car read from a result file, which names no registration.
+  if (*c.searchedRegistration) return;
+  TVehicle read;
+  read.LicensePlate = "HH-AB 1";
+  read.VINs.Add({"WVWZZZ1JZXW000001", 2});
+  read.KBA2 = "0603";
+  read.KBA3 = "123";
+  read.VehicleGroupID = 2;
+  read.EmissionCode = c.searchedCode;
+  EXPECT_EQ(read.FindDuplicate(), c.found ? id : 0) << "import";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TStoredCarSearch, ::testing::ValuesIn(kStoredCarCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TAUToolkitSearchTest, QuotesAreSearchedLiterally) {
   const int32_t quoted = StoreVehicle("B-\"X\" 1", {"VIN1"});

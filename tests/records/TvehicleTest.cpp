@@ -301,6 +301,10 @@ TEST_F(TVehicleTest, FindDuplicate) {
   same.ExtInfo.KBA1 = "9999";
   EXPECT_EQ(same.FindDuplicate(), stored.ID);
 
+  TVehicle withoutCode = Sample();  // a result file that names no emission code
+  withoutCode.EmissionCode = "";
+  EXPECT_EQ(withoutCode.FindDuplicate(), stored.ID);
+
   TVehicle bySecond = Sample();
   bySecond.VINs = VINList();
   bySecond.VINs.Add({"SECONDVIN00000002", 1});
@@ -313,7 +317,7 @@ TEST_F(TVehicleTest, FindDuplicate) {
       {"kba2", [](TVehicle& v) { v.KBA2 = "0604"; }},
       {"kba3", [](TVehicle& v) { v.KBA3 = "124"; }},
       {"group", [](TVehicle& v) { v.VehicleGroupID = 3; }},
-      {"emission code", [](TVehicle& v) { v.EmissionCode = ""; }},
+      {"emission code", [](TVehicle& v) { v.EmissionCode = "0457"; }},
       {"no vins", [](TVehicle& v) { v.VINs = VINList(); }},
       {"quote in plate", [](TVehicle& v) { v.LicensePlate = "B-AB\" OR \"1\"=\"1"; }},
   };
