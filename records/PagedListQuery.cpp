@@ -84,6 +84,7 @@ bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const s
   FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
 
   PageSql = pageHead + source + " " + OrderBy + " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize);
+  PageParams = params;
   rows.clear();
   const bool read = db.Query(PageSql, rows, params) >= 0;
   if (!read) rows.clear();

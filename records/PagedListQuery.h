@@ -59,8 +59,9 @@ class TPagedListQuery {
   // drop the records whose searched columns are empty).
   std::string SearchText;
   std::string OrderBy;
-  // The last page statement.
+  // The last page statement and its values.
   std::string PageSql;
+  TSQLParams PageParams;
   int32_t SortColumn = 0;
   int32_t SortDescending = 0;
   int32_t PageSize = 250;
