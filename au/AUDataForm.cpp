@@ -172,18 +172,17 @@ void TfrmAuData::createComponents() {
 }
 
 void TfrmAuData::FormShow() {
-  PageOffset = 0;
-  PageSize = 250;
-  PageNumber = 1;
+  List.PageSize = 250;
+  List.FirstPage();
   YearCondition.clear();
-  SearchText.clear();
+  List.SearchText.clear();
 
   const int widths[kColumnCount] = {50, 85, 140, -1, 140, 95, 80, 100, 115, 90, 90};
   for (int col = 0; col < kColumnCount; ++col) sgAU->SetColWidths(col, widths[col]);
 
   // Search and sort work on these; "Nächste AU" sorts by the stored date,
   // not by its month-first text.
-  ColumnExpressions = {"A.ID",        "A.AUDate",        "VG.Name",
+  List.Columns = {"A.ID",        "A.AUDate",        "VG.Name",
                        "V.VehicleGroupID", "VIN.Vin",    "V.LicensePlate",
                        "A.PlateUntil", "A.PlateAssigned", "(P.Surname || ' ' || P.Lastname)",
                        "V.KBA2",      "V.KBA3"};
@@ -200,7 +199,6 @@ void TfrmAuData::FormShow() {
                     {"Schlüssel-Nr. 3", "KBA3"}};
 
   SearchFields = LoadSearchFields(sgAU->objectName().toStdString(), 48);
-  BuildSearchCondition();
 
   CurrentYear = YearOf(Date());
   TRadioButton* years[] = {rbYear1, rbYear2, rbYear3, rbYear4};
@@ -209,7 +207,7 @@ void TfrmAuData::FormShow() {
 
   cbIsOld->setVisible(HasIncompleteAUs);
 
-  SortColumn = 1;
+  List.SortColumn = 1;
   SortList();
 }
 
@@ -223,8 +221,7 @@ void TfrmAuData::FormKeyPress(char16_t& key) {
 // --- filters and paging -----------------------------------------------------------
 
 void TfrmAuData::YearRadioClick(const std::string& condition) {
-  PageOffset = 0;
-  PageNumber = 1;
+  List.FirstPage();
   YearCondition = condition;
   LoadList();
 }
@@ -248,29 +245,26 @@ void TfrmAuData::rbYear1_4Click() {
 }
 
 void TfrmAuData::cbIsDeletedClick() {
-  PageOffset = 0;
-  PageNumber = 1;
+  List.FirstPage();
   LoadList();
 }
 void TfrmAuData::cbIsIncompleteClick() { cbIsDeletedClick(); }
 void TfrmAuData::cbIsOldClick() { cbIsDeletedClick(); }
 
 void TfrmAuData::SpeedButton1Click() {
-  PageOffset -= PageSize;
-  PageNumber -= 1;
+  List.PreviousPage();
   LoadList();
 }
 
 void TfrmAuData::SpeedButton2Click() {
-  PageOffset += PageSize;
-  PageNumber += 1;
+  List.NextPage();
   LoadList();
 }
 
 void TfrmAuData::SetPagingControls() {
-  SpeedButton1->setVisible(PageNumber != 1);
-  SpeedButton2->setVisible(PageNumber != LastPageIndex + 1);
-  lblSite->setText(QString("Seite: %1 von %2").arg(PageNumber).arg(LastPageIndex + 1));
+  SpeedButton1->setVisible(List.Page != 1);
+  SpeedButton2->setVisible(List.Page != List.LastPageIndex + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page).arg(List.LastPageIndex + 1));
 }
 
 void TfrmAuData::edtSearchKeyPress(char16_t& key) {
@@ -281,16 +275,14 @@ void TfrmAuData::edtSearchKeyPress(char16_t& key) {
 }
 
 void TfrmAuData::sbSearchResetClick() {
-  SearchText.clear();
+  List.SearchText.clear();
   edtSearch->clear();
-  PageNumber = 1;
-  PageOffset = 0;
+  List.FirstPage();
   LoadList();
 }
 
 void TfrmAuData::sbSearchConfigurationClick() {
   ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgAU, this); });
-  BuildSearchCondition();
 }
 
 // --- records ----------------------------------------------------------------------
@@ -375,9 +367,7 @@ void TfrmAuData::sgAUMouseDown(TMouseButton Button, TShiftState Shift, int X, in
   (void)Shift;
   HeaderClickY = Y;
   if (Y >= 16) return;
-  const int column = customizedGrid.ColumnAtX(X, sgAU);
-  if (column != SortColumn) SortDescending = 0;
-  if (column != -1) SortColumn = column;
+  List.PickSortColumn(customizedGrid.ColumnAtX(X, sgAU));
   SortList();
 }
 
@@ -404,6 +394,6 @@ void TfrmAuData::sgAUDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawSt
         Qt::QueuedConnection);
   }
   canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom}, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-  if (ARow == 0 && ACol == SortColumn)
-    customizedGrid.DrawSortArrow(SortColumn, SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
+  if (ARow == 0 && ACol == List.SortColumn)
+    customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MultiStringGrid.h"
+#include "PagedListQuery.h"
 #include "ReportComponent.h"
 #include "Tau.h"
 #include "Tcustomizedgrid.h"
@@ -78,9 +79,8 @@ class TfrmAuData : public TVumoForm {
 
   // The list: count, page query, rows rewritten, grid filled, paging set.
   void LoadList();
-  // Order by SortColumn in the other direction, then load.
+  // Order by the sorted column in the other direction, then load.
   void SortList();
-  void BuildSearchCondition();
   void EditSelectedAU();
   // Whether the grid's row holds a record (column 0 a number other than 0).
   bool RowHoldsRecord(int row) const;
@@ -125,26 +125,12 @@ class TfrmAuData : public TVumoForm {
   TDBToolkit toolkit;
   TReportVariables ReportVariables;
   AnsiStringHash CaptionColumns;
-  std::string SqlText;
-  TSQLParams SqlParams;  // the values of SqlText's placeholders
   // The year filter of the checked radio, without "where".
   std::string YearCondition;
-  std::string SearchText;
-  // One "<expression> like ?" per searchable column, or/parenthesised; each
-  // placeholder takes "%" SearchText "%".
-  std::string SearchCondition;
-  int SearchConditionValues = 0;
-  std::array<std::string, kColumnCount> ColumnExpressions;
-  std::string OrderBy;
-  int32_t PageOffset = 0;
-  int32_t PageSize = 250;
-  int32_t TotalCount = 0;
-  int32_t PageNumber = 0;
-  int32_t LastPageIndex = 0;
+  // Sorted and searched by the columns' expressions, ties by the AU's ID.
+  TPagedListQuery List{{}, {"A.ID"}};
   int32_t CurrentYear = 0;
   int32_t SearchFields = 0;
-  int32_t SortColumn = 0;
-  int32_t SortDescending = 0;
   int32_t HeaderClickY = 0;
 
  protected:
@@ -156,8 +142,6 @@ class TfrmAuData : public TVumoForm {
   void YearRadioClick(const std::string& condition);
   // Paging controls after a load.
   void SetPagingControls();
-  // The WHERE clause of the checked filters and the search, with its values.
-  std::string FilterClause(TSQLParams& params) const;
   // The status filter of the check boxes, without "where"/"and".
   std::string StatusCondition() const;
   void RewriteRows(TDBRowList& rows) const;

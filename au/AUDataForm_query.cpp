@@ -1,6 +1,5 @@
-// The AU list's queries: the count and the page with the year, status and
-// search filters, the rewriting of each row, the search condition and the
-// sort order. Every typed text reaches SQLite as a bound value.
+// The AU list's queries: the year, status and search filters, the rewriting
+// of each row. Every typed text reaches SQLite as a bound value.
 #include "AUDataForm.h"
 
 #include "AppPaths.h"
@@ -39,36 +38,12 @@ int IntOf(const AnsiStringHash& row, const std::string& column) {
 
 }  // namespace
 
-void TfrmAuData::BuildSearchCondition() {
-  std::string c;
-  SearchConditionValues = 0;
-  for (int i = 0; i < sgAU->ColCount() && i < kColumnCount; ++i) {
-    if (!(SearchFields & (1 << i))) continue;
-    c += " ";
-    if (c.size() > 4) c += "or ";
-    c += ColumnExpressions[size_t(i)] + " like ?";
-    ++SearchConditionValues;
-  }
-  SearchCondition = c.empty() ? std::string() : "(" + c + ")";
-}
-
 void TfrmAuData::sbSearchClick() {
-  std::string t = edtSearch->text().toStdString();
-  SearchText = t;
   // The shown words of "Plakette / Siegel" stand for the stored codes.
-  if (SearchFields & 128) {
-    if (t == "zugeteilt") t = "1";
-    else if (t == "nicht zugeteilt") t = "0";
-    else if (t == "durch StVa") t = "2";
-    SearchText = t;
-  }
-  // A German date (dd.mm.yyyy or mm.yyyy) is searched in its stored form.
-  if (t.find('.') == 2) {
-    if (t.size() == 7) SearchText = t.substr(3, 4) + "-" + t.substr(0, 2);
-    if (t.size() == 10) SearchText = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2);
-  }
-  PageNumber = 1;
-  PageOffset = 0;
+  static const std::vector<TSearchCodeWord> codeWords = {
+      {7, "zugeteilt", "1"}, {7, "nicht zugeteilt", "0"}, {7, "durch StVa", "2"}};
+  List.SearchText = StoredSearchText(edtSearch->text().toStdString(), SearchFields, codeWords);
+  List.FirstPage();
   LoadList();
 }
 
@@ -79,24 +54,6 @@ std::string TfrmAuData::StatusCondition() const {
   if (cbIsIncomplete->isChecked()) condition = "(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1";
   if (cbIsOld->isChecked()) condition = cbIsDeleted->isChecked() ? std::string() : "A.Deleted != 1";
   return condition;
-}
-
-std::string TfrmAuData::FilterClause(TSQLParams& params) const {
-  std::string where;
-  auto add = [&where](const std::string& condition) {
-    if (condition.empty()) return;
-    where += where.empty() ? "where " : " and ";
-    where += condition;
-  };
-  add(YearCondition);
-  add(StatusCondition());
-  // An empty search text filters nothing: it would drop the records whose
-  // chosen columns are empty (an AU without inspector).
-  if (!SearchText.empty() && !SearchCondition.empty()) {
-    add(SearchCondition);
-    for (int i = 0; i < SearchConditionValues; ++i) params.push_back("%" + SearchText + "%");
-  }
-  return where + " ";
 }
 
 void TfrmAuData::RewriteRows(TDBRowList& rows) const {
@@ -122,44 +79,26 @@ void TfrmAuData::RewriteRows(TDBRowList& rows) const {
 
 void TfrmAuData::LoadList() {
   TSQLParams params;
-  const std::string where = FilterClause(params);
+  const std::string where = List.Where({YearCondition, StatusCondition()}, SearchFields, params);
   // A vehicle's VINs multiply its rows, which the grouping folds again; they
   // are joined only where the VIN column is searched or sorted, which gives
   // the same records at a fraction of the cost.
-  const bool vinUsed = where.find("VIN.") != std::string::npos || OrderBy.find("VIN.") != std::string::npos;
+  const bool vinUsed = where.find("VIN.") != std::string::npos || List.OrderBy.find("VIN.") != std::string::npos;
   const std::string grouped =
-      std::string(kFrom) + (vinUsed ? kVinJoin : "") + kGroupJoin + where + "group by A.ID";
+      std::string(kFrom) + (vinUsed ? kVinJoin : "") + kGroupJoin + where + " group by A.ID";
 
   // The count sees exactly the records the pages show.
   TDBRowList rows;
-  TotalCount = 0;
-  if (toolkit.Select("SELECT COUNT(*) as Anzahl FROM (SELECT A.ID " + grouped + ")", rows, params))
-    TotalCount = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
-  FitPageToCount(TotalCount, PageSize, PageNumber, PageOffset, LastPageIndex);
-
-  SqlText = std::string(kPageHead) + grouped + " " + OrderBy + " limit " + std::to_string(PageOffset) + ", " +
-            std::to_string(PageSize);
-  SqlParams = params;
-  rows.clear();
-  toolkit.Select(SqlText, rows, SqlParams);
+  List.Load(toolkit, "SELECT A.ID ", kPageHead, grouped, params, rows);
   RewriteRows(rows);
   customizedGrid.FillGrid(rows, CaptionColumns, sgAU);
 
-  if (sgAU->RowCount() < PageSize + 1) LastPageIndex = PageNumber - 1;
   SetPagingControls();
   sgAUClick();
-  BuildSearchCondition();
 }
 
 void TfrmAuData::SortList() {
-  const std::string& column = ColumnExpressions[size_t(SortColumn)];
-  if (SortDescending == 1) {
-    OrderBy = "order by " + column + " asc,  " + ColumnExpressions[0] + "  asc";
-    SortDescending = 0;
-  } else {
-    OrderBy = "order by " + column + " desc,  " + ColumnExpressions[0] + "  desc";
-    SortDescending = 1;
-  }
+  List.ToggleSort();
   LoadList();
-  customizedGrid.DrawSortArrow(SortColumn, SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
+  customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -169,7 +169,6 @@ void TfrmAUVehicleSelectForm::FormShow() {
   InitColumnFields();
   InitColumnWidths();
   SearchFields = LoadSearchFields(sgVehicleSelect->objectName().toStdString(), 20);
-  BuildSearchCondition();
   SortVehicleList();
   // Nothing to pick from: the window closes by itself after the box.
   if (RowsOnPage == 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -185,13 +184,12 @@ void TfrmAUVehicleSelectForm::FormKeyPress(char16_t& key) {
 
 void TfrmAUVehicleSelectForm::InitColumnFields() {
   const TColumn* columns = Columns(GasSystemLayout());
-  ColumnFields = {};
-  for (int i = 0; i < ColumnCount(); ++i) ColumnFields[size_t(i)] = columns[i].field;
-  Page = 1;
-  Offset = 0;
-  PageSize = 250;
-  SearchText.clear();
-  SearchCondition.clear();
+  List.Columns.clear();
+  for (int i = 0; i < ColumnCount(); ++i) List.Columns.push_back(columns[i].field);
+  List.SortColumn = 1;
+  List.PageSize = 250;
+  List.FirstPage();
+  List.SearchText.clear();
 }
 
 void TfrmAUVehicleSelectForm::InitColumnWidths() {
@@ -201,30 +199,11 @@ void TfrmAUVehicleSelectForm::InitColumnWidths() {
   LastColumnWidth = columns[ColumnCount() - 1].width;
 }
 
-void TfrmAUVehicleSelectForm::BuildSearchCondition() {
-  std::string c;
-  SearchConditionValues = 0;
-  for (int i = 0; i < ColumnCount(); ++i) {
-    if (!(SearchFields & (1 << i))) continue;
-    c += SearchConditionValues == 0 ? " " : " or ";
-    c += ColumnFields[size_t(i)] + " like ?";
-    ++SearchConditionValues;
-  }
-  SearchCondition = c.empty() ? std::string() : "(" + c + ")";
-}
-
 void TfrmAUVehicleSelectForm::SortVehicleList() {
-  const std::string& field = ColumnFields[size_t(SortColumn)];
-  if (SortDirectionFlag == 0) {
-    OrderClause = " order by " + field + " desc, V.ID desc";
-    SortDirectionFlag = 1;
-  } else {
-    OrderClause = " order by " + field + " asc, V.ID asc";
-    SortDirectionFlag = 0;
-  }
+  List.ToggleSort();
   FillVehicleGrid();
   QApplication::processEvents();
-  CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
+  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
 }
 
 void TfrmAUVehicleSelectForm::FillVehicleGrid() {
@@ -238,26 +217,16 @@ void TfrmAUVehicleSelectForm::FillVehicleGrid() {
 // --- the list ---------------------------------------------------------------------
 
 std::string TfrmAUVehicleSelectForm::ListSource(TSQLParams& params) const {
-  std::string conditions;
-  auto add = [&conditions](const std::string& condition) {
-    conditions += conditions.empty() ? "where " : " and ";
-    conditions += condition;
-  };
-  if (Mode == vsmMotorcycles) add("(VG.ID = 100 or VG.ID = 101)");
-  else if (Mode == vsmCars) add("VG.ID >= 1 and VG.ID <= 8");
+  std::string mode;
+  if (Mode == vsmMotorcycles) mode = "(VG.ID = 100 or VG.ID = 101)";
+  else if (Mode == vsmCars) mode = "VG.ID >= 1 and VG.ID <= 8";
   else if (!GasSystemLayout()) {
     // The chosen vehicles: numbers only ever reach the statement.
     std::string ids;
     for (int32_t id : IDList) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-    add("V.ID in ( " + (ids.empty() ? std::string("NULL") : ids) + " )");
+    mode = "V.ID in ( " + (ids.empty() ? std::string("NULL") : ids) + " )";
   }
-  // An empty search text filters nothing: it would drop the vehicles whose
-  // searched columns are empty (no gas-system data).
-  if (!SearchText.empty() && !SearchCondition.empty()) {
-    add(SearchCondition);
-    for (int i = 0; i < SearchConditionValues; ++i) params.push_back("%" + SearchText + "%");
-  }
-  return std::string(GasSystemLayout() ? kGasFrom : kCarFrom) + conditions;
+  return std::string(GasSystemLayout() ? kGasFrom : kCarFrom) + List.Where({mode}, SearchFields, params);
 }
 
 void TfrmAUVehicleSelectForm::RewriteRows(TDBRowList& rows) const {
@@ -278,31 +247,21 @@ void TfrmAUVehicleSelectForm::RewriteRows(TDBRowList& rows) const {
 
 void TfrmAUVehicleSelectForm::LoadVehicleList() {
   TSQLParams params;
-  const std::string list = std::string(GasSystemLayout() ? kGasSelect : kCarSelect) + ListSource(params);
+  const std::string select = GasSystemLayout() ? kGasSelect : kCarSelect;
 
   // The count sees exactly the vehicles the pages show.
-  TDBRowList count;
-  Total = 0;
-  if (Toolkit.Select("select count(*) as Anzahl from (" + list + ")", count, params))
-    Total = StrToIntDef(Trim(count[0]["Anzahl"]), 0);
-  FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
-
   TDBRowList rows;
-  if (!Toolkit.Select(list + OrderClause + " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize), rows,
-                      params)) {
-    rows.clear();
-    MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
-  }
+  // Told alike whether none matched or the query failed.
+  List.Load(Toolkit, select, select, ListSource(params), params, rows);
+  if (rows.empty()) MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
   RewriteRows(rows);
   CustomGrid.FillGrid(rows, ColumnMap, sgVehicleSelect);
   CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);
   RowsOnPage = int32_t(rows.size());
 
-  lblSite->setText(QString("Seite: %1 von %2").arg(Page).arg(LastPageIndex + 1));
-  SpeedButton2->setVisible(Page != 1);
-  SpeedButton1->setVisible(LastPageIndex != 0 && Page != LastPageIndex + 1);
-
-  BuildSearchCondition();
+  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page).arg(List.LastPageIndex + 1));
+  SpeedButton2->setVisible(List.Page != 1);
+  SpeedButton1->setVisible(List.LastPageIndex != 0 && List.Page != List.LastPageIndex + 1);
 }
 
 // --- search and paging ------------------------------------------------------------
@@ -315,46 +274,33 @@ void TfrmAUVehicleSelectForm::edtSearchKeyPress(char16_t& key) {
 }
 
 void TfrmAUVehicleSelectForm::sbSearchClick() {
-  std::string t = edtSearch->text().toStdString();
   // The shown gas modes stand for the stored codes.
-  if (GasSystemLayout() && (SearchFields & (1 << 3))) {
-    if (t == "CNG") t = "0";
-    else if (t == "LPG") t = "1";
-  }
-  // A German date (dd.mm.yyyy or mm.yyyy) is searched in its stored form.
-  if (t.find('.') == 2) {
-    if (t.size() == 7) t = t.substr(3, 4) + "-" + t.substr(0, 2);
-    else if (t.size() == 10) t = t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2);
-  }
-  SearchText = t;
+  static const std::vector<TSearchCodeWord> gasModes = {{3, "CNG", "0"}, {3, "LPG", "1"}};
+  List.SearchText = StoredSearchText(edtSearch->text().toStdString(), SearchFields,
+                                     GasSystemLayout() ? gasModes : std::vector<TSearchCodeWord>());
   // A new result is looked at from its first page.
-  Page = 1;
-  Offset = 0;
+  List.FirstPage();
   LoadVehicleList();
 }
 
 void TfrmAUVehicleSelectForm::sbSearchResetClick() {
-  SearchText.clear();
+  List.SearchText.clear();
   edtSearch->clear();
-  Page = 1;
-  Offset = 0;
+  List.FirstPage();
   LoadVehicleList();
 }
 
 void TfrmAUVehicleSelectForm::sbSearchConfigurationClick() {
   ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgVehicleSelect, this); });
-  BuildSearchCondition();
 }
 
 void TfrmAUVehicleSelectForm::SpeedButton1Click() {
-  Offset += PageSize;
-  Page += 1;
+  List.NextPage();
   LoadVehicleList();
 }
 
 void TfrmAUVehicleSelectForm::SpeedButton2Click() {
-  Offset -= PageSize;
-  Page -= 1;
+  List.PreviousPage();
   LoadVehicleList();
 }
 
@@ -365,9 +311,7 @@ void TfrmAUVehicleSelectForm::sgVehicleSelectMouseDown(TMouseButton Button, TShi
   (void)Shift;
   LastMouseDownY = Y;
   if (Y > 15) return;
-  const int column = CustomGrid.ColumnAtX(X, sgVehicleSelect);
-  if (column != SortColumn) SortDirectionFlag = 0;
-  if (column != -1) SortColumn = column;
+  List.PickSortColumn(CustomGrid.ColumnAtX(X, sgVehicleSelect));
   SortVehicleList();
 }
 
@@ -405,6 +349,6 @@ void TfrmAUVehicleSelectForm::sgVehicleSelectDrawCell(int ACol, int ARow, const 
   (void)Rect;
   (void)State;
   FitColumnToText(ACol, ARow);
-  if (ARow == 0 && ACol == SortColumn)
-    CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
+  if (ARow == 0 && ACol == List.SortColumn)
+    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MultiStringGrid.h"
+#include "PagedListQuery.h"
 #include "Tcustomizedgrid.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvehicle.h"
@@ -53,7 +54,6 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   // Own operations.
   void InitColumnFields();
   void InitColumnWidths();
-  void BuildSearchCondition();
   void SortVehicleList();
   void FillVehicleGrid();
   void LoadVehicleList();
@@ -80,22 +80,10 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   TVehicle* Vehicle;  // the caller's, not owned
   int Mode = 0;       // 0 for the ID list
   std::vector<int32_t> IDList;
-  int32_t PageSize = 250;
-  int32_t Offset = 0;
-  int32_t Page = 1;
-  int32_t Total = 0;
-  int32_t LastPageIndex = 0;
+  // Sorted and searched by the layout's fields, ties by the vehicle's ID.
+  TPagedListQuery List{{}, {"V.ID"}};
   int32_t RowsOnPage = 0;
   int32_t SearchFields = 0;
-  std::string SearchText;
-  // One "<field> like ?" per searchable column, or-joined and parenthesised;
-  // each placeholder takes "%" SearchText "%". Empty: nothing searched.
-  std::string SearchCondition;
-  int SearchConditionValues = 0;
-  std::array<std::string, kMaxColumns> ColumnFields;
-  std::string OrderClause;
-  int32_t SortColumn = 1;
-  int32_t SortDirectionFlag = 0;
   int32_t LastMouseDownY = 0;
   int LastColumnWidth = 0;
   AnsiStringHash ColumnMap;

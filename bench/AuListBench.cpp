@@ -148,12 +148,12 @@ void Reset(TfrmAuData& f) {
   f.cbIsOld->setChecked(false);
   f.rbYearAll->setChecked(true);
   f.YearCondition.clear();
-  f.SearchText.clear();
+  f.List.SearchText.clear();
   f.edtSearch->clear();
-  f.PageOffset = 0;
-  f.PageNumber = 1;
-  f.SortColumn = 1;
-  f.SortDescending = 0;
+  f.List.Offset = 0;
+  f.List.Page = 1;
+  f.List.SortColumn = 1;
+  f.List.SortDescending = 0;
   f.SortList();
 }
 
@@ -162,8 +162,8 @@ std::vector<TCase> Cases() {
       {"opening", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.LoadList(); }},
       {"last page",
        [](TfrmAuData& f) {
-         f.PageNumber = f.LastPageIndex + 1;
-         f.PageOffset = f.LastPageIndex * f.PageSize;
+         f.List.Page = f.List.LastPageIndex + 1;
+         f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
        },
        [](TfrmAuData& f) { f.LoadList(); }},
       {"year", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.rbYear3->click(); }},
@@ -175,8 +175,8 @@ std::vector<TCase> Cases() {
   for (int column = 0; column < TfrmAuData::kColumnCount; ++column)
     cases.push_back({"sort column " + std::to_string(column),
                      [column](TfrmAuData& f) {
-                       f.SortColumn = column;
-                       f.SortDescending = 0;
+                       f.List.SortColumn = column;
+                       f.List.SortDescending = 0;
                      },
                      [](TfrmAuData& f) { f.SortList(); }});
   return cases;
@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgAU->RowCount() - 1;
-      const std::string page = form->SqlText;
-      const TSQLParams params = form->SqlParams;
+      const std::string page = form->List.PageSql;
+      const TSQLParams params = form->List.PageParams;
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page, params); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);

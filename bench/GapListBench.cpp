@@ -137,10 +137,10 @@ struct TCase {
 
 // Back to the opening state without timing: all years, no search, page 1.
 void Reset(TfrmGAPData& f) {
-  f.SearchText.clear();
+  f.List.SearchText.clear();
   f.edtSearch->clear();
-  f.PageOffset = 0;
-  f.PageNumber = 1;
+  f.List.Offset = 0;
+  f.List.Page = 1;
   f.LoadGAPList();
 }
 
@@ -148,8 +148,8 @@ const TCase kCases[] = {
     {"first page", [](TfrmGAPData&) {}, [](TfrmGAPData& f) { f.LoadGAPList(); }},
     {"last page",
      [](TfrmGAPData& f) {
-       f.PageNumber = f.LastPageIndex + 1;
-       f.PageOffset = f.LastPageIndex * f.PageSize;
+       f.List.Page = f.List.LastPageIndex + 1;
+       f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
      },
      [](TfrmGAPData& f) { f.LoadGAPList(); }},
     {"search 1 %", [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); }, [](TfrmGAPData& f) { f.sbSearchClick(); }},
@@ -184,11 +184,8 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgGAP->RowCount() - 1;
-      const std::string page = form->SqlText;
-      // The list binds "%text%" once per searched column.
-      TSQLParams values;
-      if (!form->SearchText.empty())
-        values.assign(size_t(form->SearchConditionValues), TSQLParam("%" + form->SearchText + "%"));
+      const std::string page = form->List.PageSql;
+      const TSQLParams values = form->List.PageParams;
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page, values); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);

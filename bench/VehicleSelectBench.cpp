@@ -94,9 +94,10 @@ std::string CarList(const TfrmAUVehicleSelectForm& f, std::vector<std::string>& 
       "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial "
       "from VIEWVEHICLEVIN V LEFT JOIN VehicleGroups  VG ON VG.ID = V.VehicleGroupID "
       "where VG.ID >= 1 and VG.ID <= 8";
-  if (!f.SearchText.empty() && !f.SearchCondition.empty()) {
-    list += " and " + f.SearchCondition;
-    values.assign(size_t(f.SearchConditionValues), "%" + f.SearchText + "%");
+  const std::string search = f.List.SearchCondition(f.SearchFields);
+  if (!f.List.SearchText.empty() && !search.empty()) {
+    list += " and " + search;
+    for (const TSQLParam& value : f.List.PageParams) values.push_back(value.Text());
   }
   return list;
 }
@@ -132,12 +133,12 @@ struct TCase {
 // Back to the opening state without timing: no search, page 1, newest
 // first registration first.
 void Reset(TfrmAUVehicleSelectForm& f) {
-  f.SearchText.clear();
+  f.List.SearchText.clear();
   f.edtSearch->clear();
-  f.Page = 1;
-  f.Offset = 0;
-  f.SortColumn = 1;
-  f.SortDirectionFlag = 0;
+  f.List.Page = 1;
+  f.List.Offset = 0;
+  f.List.SortColumn = 1;
+  f.List.SortDescending = 0;
   f.SortVehicleList();
 }
 
@@ -146,8 +147,8 @@ std::vector<TCase> Cases(int columns) {
       {"opening", [](TfrmAUVehicleSelectForm&) {}, [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
       {"last page",
        [](TfrmAUVehicleSelectForm& f) {
-         f.Page = f.LastPageIndex + 1;
-         f.Offset = f.LastPageIndex * f.PageSize;
+         f.List.Page = f.List.LastPageIndex + 1;
+         f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
        },
        [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
       {"search 1 %", [](TfrmAUVehicleSelectForm& f) { f.edtSearch->setText("QZ"); },
@@ -156,8 +157,8 @@ std::vector<TCase> Cases(int columns) {
   for (int column = 0; column < columns; ++column)
     cases.push_back({"sort column " + std::to_string(column),
                      [column](TfrmAUVehicleSelectForm& f) {
-                       f.SortColumn = column;
-                       f.SortDirectionFlag = 0;
+                       f.List.SortColumn = column;
+                       f.List.SortDescending = 0;
                      },
                      [](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(); }});
   return cases;
@@ -189,8 +190,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   struct mallinfo2 heap = mallinfo2();
   const double heapMiB = double(heap.uordblks) / (1024.0 * 1024.0);
-  if (form->Total != kVehicles) {
-    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->Total, kVehicles);
+  if (form->List.Total != kVehicles) {
+    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->List.Total, kVehicles);
     return 1;
   }
 
@@ -207,8 +208,8 @@ int main(int argc, char** argv) {
       rows = form->RowsOnPage;
       std::vector<std::string> values;
       const std::string list = CarList(*form, values);
-      const std::string page = list + form->OrderClause + " limit " + std::to_string(form->Offset) + ", " +
-                               std::to_string(form->PageSize);
+      const std::string page = list + " " + form->List.OrderBy + " limit " + std::to_string(form->List.Offset) + ", " +
+                               std::to_string(form->List.PageSize);
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, list, page, values); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);

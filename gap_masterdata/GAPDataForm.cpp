@@ -190,18 +190,17 @@ void TfrmGAPData::createComponents() {
 // --- the list engine ----------------------------------------------------------------
 
 void TfrmGAPData::FormShow() {
-  PageOffset = 0;
-  PageSize = 250;
-  PageNumber = 1;
-  SearchText.clear();
+  List.PageSize = 250;
+  List.FirstPage();
+  List.SearchText.clear();
+  List.Columns.clear();
   CaptionColumns.clear();
   for (int i = 0; i < kColumnCount; ++i) {
     sgGAP->SetColWidths(i, kColumns[i].width);
-    SearchFieldNames[size_t(i)] = kColumns[i].field;
+    List.Columns.push_back(kColumns[i].field);
     CaptionColumns[kColumns[i].caption] = kColumns[i].key;
   }
   SearchFields = LoadSearchFields(sgGAP->objectName().toStdString(), 24);
-  BuildSearchClauses();
   LastColumnWidth = kColumns[kColumnCount - 1].width;
 
   CurrentYear = YearOf(Date());
@@ -209,7 +208,7 @@ void TfrmGAPData::FormShow() {
   for (int i = 0; i < 4; ++i) years[i]->setText(QString::number(CurrentYear - 2 + i));
   rbYear1_4->setText(QString("%1-%2").arg(CurrentYear - 2).arg(CurrentYear + 1));
 
-  SortColumn = 1;
+  List.SortColumn = 1;
   SortGAPList();
 }
 
@@ -220,38 +219,16 @@ void TfrmGAPData::FormKeyPress(char16_t& key) {
   }
 }
 
-void TfrmGAPData::BuildSearchClauses() {
-  std::string c;
-  SearchConditionValues = 0;
-  for (int i = 0; i < sgGAP->ColCount() && i < kColumnCount; ++i) {
-    if (!(SearchFields & (1 << i))) continue;
-    c += SearchConditionValues == 0 ? " " : " or ";
-    c += SearchFieldNames[size_t(i)] + " like ?";
-    ++SearchConditionValues;
-  }
-  SearchCondition = c.empty() ? std::string() : "(" + c + ")";
-}
-
 std::string TfrmGAPData::ListSource(TSQLParams& params) const {
-  std::string where;
-  auto add = [&where](const std::string& condition) {
-    where += where.empty() ? "where " : " and ";
-    where += condition;
-  };
+  std::string year;
   // The years are the radios' own numbers.
   if (rbYear1_4->isChecked())
-    add("strftime('%Y', G.GAPDate) >= '" + rbYear1->text().toStdString() + "' and strftime('%Y', G.GAPDate) <= '" +
-        rbYear4->text().toStdString() + "'");
-  for (TRadioButton* year : {rbYear1, rbYear2, rbYear3, rbYear4})
-    if (year->isChecked()) add("strftime('%Y', G.GAPDate) = '" + year->text().toStdString() + "'");
-  add(cbIsDeleted->isChecked() ? "G.Deleted >= 0" : "G.Deleted = 0");
-  // An empty search text filters nothing: it would hide the inspections
-  // whose searched columns are empty (a vehicle without VIN).
-  if (!SearchText.empty() && !SearchCondition.empty()) {
-    add(SearchCondition);
-    for (int i = 0; i < SearchConditionValues; ++i) params.push_back("%" + SearchText + "%");
-  }
-  return std::string(kFrom) + where + " group by G.ID ";
+    year = "strftime('%Y', G.GAPDate) >= '" + rbYear1->text().toStdString() + "' and strftime('%Y', G.GAPDate) <= '" +
+           rbYear4->text().toStdString() + "'";
+  for (TRadioButton* radio : {rbYear1, rbYear2, rbYear3, rbYear4})
+    if (radio->isChecked()) year = "strftime('%Y', G.GAPDate) = '" + radio->text().toStdString() + "'";
+  const std::string deleted = cbIsDeleted->isChecked() ? "G.Deleted >= 0" : "G.Deleted = 0";
+  return std::string(kFrom) + List.Where({year, deleted}, SearchFields, params) + " group by G.ID ";
 }
 
 void TfrmGAPData::LoadGAPList() {
@@ -260,15 +237,7 @@ void TfrmGAPData::LoadGAPList() {
 
   // The count sees exactly the inspections the pages show.
   TDBRowList rows;
-  TotalCount = 0;
-  if (Toolkit.Select("SELECT COUNT(*) as Anzahl FROM (SELECT G.ID " + source + ")", rows, params))
-    TotalCount = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
-  FitPageToCount(TotalCount, PageSize, PageNumber, PageOffset, LastPageIndex);
-
-  SqlText = std::string(kSelect) + source + OrderBy + " limit " + std::to_string(PageOffset) + ", " +
-            std::to_string(PageSize);
-  rows.clear();
-  Toolkit.Select(SqlText, rows, params);
+  List.Load(Toolkit, "SELECT G.ID ", kSelect, source, params, rows);
   for (AnsiStringHash& row : rows) {
     row["PlateAssigned"] = PlateAssignedText(row["PlateAssigned"]);
     row["GASMode"] = GasModeText(row["GASMode"]);
@@ -280,47 +249,24 @@ void TfrmGAPData::LoadGAPList() {
   CustomGrid.FillGrid(rows, CaptionColumns, sgGAP);
   CustomGrid.FitLastColumn(sgGAP, LastColumnWidth);
 
-  if (sgGAP->RowCount() < PageSize + 1) LastPageIndex = std::min(LastPageIndex, PageNumber - 1);
-  SpeedButton1->setVisible(PageNumber != 1);
-  SpeedButton2->setVisible(PageNumber != LastPageIndex + 1);
-  lblSite->setText(QString("Seite: %1 von %2").arg(PageNumber).arg(LastPageIndex + 1));
-  BuildSearchClauses();
+  SpeedButton1->setVisible(List.Page != 1);
+  SpeedButton2->setVisible(List.Page != List.LastPageIndex + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page).arg(List.LastPageIndex + 1));
 }
 
 void TfrmGAPData::SortGAPList() {
-  const std::string& field = SearchFieldNames[size_t(SortColumn)];
-  if (SortDirectionFlag == 0) {
-    OrderBy = "order by " + field + " desc,   G.GAPDate   desc, G.ID desc";
-    SortDirectionFlag = 1;
-  } else {
-    OrderBy = "order by " + field + " asc,   G.GAPDate   asc, G.ID asc";
-    SortDirectionFlag = 0;
-  }
+  List.ToggleSort();
   LoadGAPList();
   QApplication::processEvents();
-  CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
+  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
 }
 
 void TfrmGAPData::sbSearchClick() {
-  const std::string typed = edtSearch->text().toStdString();
-  std::string t = typed;
-  if (SearchFields & (1 << 5)) {
-    if (t == "zugeteilt") t = "1";
-    else if (t == "nicht zugeteilt") t = "0";
-  }
-  if (SearchFields & (1 << 2)) {
-    if (t == "CNG") t = "0";
-    else if (t == "LPG") t = "1";
-  }
-  // A German date (dd.mm.yyyy or mm.yyyy) is searched in its stored form.
-  if (typed.find('.') == 2) {
-    if (typed.size() == 7) t = typed.substr(3, 4) + "-" + typed.substr(0, 2);
-    else if (typed.size() == 10) t = typed.substr(6, 4) + "-" + typed.substr(3, 2) + "-" + typed.substr(0, 2);
-  }
-  SearchText = t;
+  static const std::vector<TSearchCodeWord> codeWords = {
+      {5, "zugeteilt", "1"}, {5, "nicht zugeteilt", "0"}, {2, "CNG", "0"}, {2, "LPG", "1"}};
+  List.SearchText = StoredSearchText(edtSearch->text().toStdString(), SearchFields, codeWords);
   FilterChanged();
 }
-
 void TfrmGAPData::edtSearchKeyPress(char16_t& key) {
   if (key == 13) {
     key = 0;
@@ -329,31 +275,27 @@ void TfrmGAPData::edtSearchKeyPress(char16_t& key) {
 }
 
 void TfrmGAPData::sbSearchResetClick() {
-  SearchText.clear();
+  List.SearchText.clear();
   edtSearch->clear();
   FilterChanged();
 }
 
 void TfrmGAPData::sbSearchConfigurationClick() {
   ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgGAP, this); });
-  BuildSearchClauses();
 }
 
 void TfrmGAPData::FilterChanged() {
-  PageNumber = 1;
-  PageOffset = 0;
+  List.FirstPage();
   LoadGAPList();
 }
 
 void TfrmGAPData::SpeedButton1Click() {
-  PageOffset -= PageSize;
-  PageNumber -= 1;
+  List.PreviousPage();
   LoadGAPList();
 }
 
 void TfrmGAPData::SpeedButton2Click() {
-  PageOffset += PageSize;
-  PageNumber += 1;
+  List.NextPage();
   LoadGAPList();
 }
 
@@ -431,9 +373,7 @@ void TfrmGAPData::sgGAPMouseDown(TMouseButton Button, TShiftState Shift, int X, 
   (void)Shift;
   LastMouseDownY = Y;
   if (Y > 15) return;
-  const int column = CustomGrid.ColumnAtX(X, sgGAP);
-  if (column != SortColumn) SortDirectionFlag = 0;
-  if (column != -1) SortColumn = column;
+  List.PickSortColumn(CustomGrid.ColumnAtX(X, sgGAP));
   SortGAPList();
 }
 
@@ -461,6 +401,6 @@ void TfrmGAPData::sgGAPDrawCell(int ACol, int ARow, const TRect& Rect, TGridDraw
   FitColumnWidth(ACol, text);
   canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom},
                    DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-  if (ARow == 0 && ACol == SortColumn)
-    CustomGrid.DrawSortArrow(SortColumn, SortDirectionFlag, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
+  if (ARow == 0 && ACol == List.SortColumn)
+    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MultiStringGrid.h"
+#include "PagedListQuery.h"
 #include "ReportComponent.h"
 #include "Tcustomizedgrid.h"
 #include "Tdbtoolkit_old.h"
@@ -58,7 +59,6 @@ class TfrmGAPData : public TVumoForm {
   // The list engine.
   void LoadGAPList();
   void SortGAPList();
-  void BuildSearchClauses();
   bool IsGAPSelected() const;
   void EditSelectedGAP();
   void FitColumnWidth(int column, const std::string& text);
@@ -106,23 +106,10 @@ class TfrmGAPData : public TVumoForm {
   TCustomizedGrid CustomGrid;
   TDBToolkit Toolkit;
   TReportVariables ReportVariables;
-  int32_t PageOffset = 0;
-  int32_t PageSize = 250;
-  int32_t PageNumber = 1;
-  int32_t TotalCount = 0;
-  int32_t LastPageIndex = 0;
-  std::string SearchText;
-  // One "<field> like ?" per searched column, or-joined and parenthesised;
-  // each placeholder takes "%" SearchText "%". Empty: nothing searched.
-  std::string SearchCondition;
-  int SearchConditionValues = 0;
+  // Sorted and searched by the columns' fields, ties by date and ID.
+  TPagedListQuery List{{}, {"G.GAPDate", "G.ID"}};
   int32_t SearchFields = 0;
-  std::array<std::string, kColumnCount> SearchFieldNames;
   AnsiStringHash CaptionColumns;
-  std::string OrderBy;
-  int32_t SortColumn = 1;
-  int32_t SortDirectionFlag = 0;
-  std::string SqlText;
   int32_t CurrentYear = 0;
   int LastColumnWidth = 0;
   int32_t LastMouseDownY = 0;

@@ -150,11 +150,3 @@ void TCustomizedGrid::FitLastColumn(TStringGrid* grid, int fullWidth) {
   else if (!barVisible && width < fullWidth)
     grid->SetColWidths(last, width + barWidth);
 }
-
-void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& offset, int32_t& lastPageIndex) {
-  lastPageIndex = total > 0 && pageSize > 0 ? (total - 1) / pageSize : 0;
-  if (page > lastPageIndex + 1 || page < 1) {
-    page = page < 1 ? 1 : lastPageIndex + 1;
-    offset = (page - 1) * pageSize;
-  }
-}

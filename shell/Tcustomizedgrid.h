@@ -48,8 +48,3 @@ class TCustomizedGrid {
   // 0 the up arrow, 1 the down arrow; loaded by the first DrawSortArrow.
   std::array<std::unique_ptr<QImage>, 2> SortArrows;
 };
-
-// A paged list once its count is known: the last page index for total
-// records, and a current page beyond it (its records deleted or filtered
-// away since the last load) stepped back to the last page, offset with it.
-void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& offset, int32_t& lastPageIndex);

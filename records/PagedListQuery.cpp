@@ -1,0 +1,102 @@
+#include "PagedListQuery.h"
+
+#include "Strings.h"
+
+#include <algorithm>
+#include <utility>
+
+std::string StoredSearchText(const std::string& typed, int32_t searchFields,
+                             const std::vector<TSearchCodeWord>& codeWords) {
+  for (const TSearchCodeWord& word : codeWords)
+    if ((searchFields & (1 << word.column)) && typed == word.shown) return word.stored;
+  if (typed.find('.') == 2) {
+    if (typed.size() == 7) return typed.substr(3, 4) + "-" + typed.substr(0, 2);
+    if (typed.size() == 10) return typed.substr(6, 4) + "-" + typed.substr(3, 2) + "-" + typed.substr(0, 2);
+  }
+  return typed;
+}
+
+TPagedListQuery::TPagedListQuery(std::vector<std::string> columns, std::vector<std::string> ties)
+    : Columns(std::move(columns)), Ties(std::move(ties)) {}
+
+std::string TPagedListQuery::SearchCondition(int32_t searchFields) const {
+  std::string c;
+  for (size_t i = 0; i < Columns.size() && i < 31; ++i) {
+    if (!(searchFields & (1 << i))) continue;
+    c += c.empty() ? " " : " or ";
+    c += Columns[i] + " like ?";
+  }
+  return c.empty() ? std::string() : "(" + c + ")";
+}
+
+std::string TPagedListQuery::Where(const std::vector<std::string>& filters, int32_t searchFields,
+                                   TSQLParams& params) const {
+  std::string where;
+  auto add = [&where](const std::string& condition) {
+    if (condition.empty()) return;
+    where += where.empty() ? "where " : " and ";
+    where += condition;
+  };
+  for (const std::string& filter : filters) add(filter);
+  const std::string search = SearchText.empty() ? std::string() : SearchCondition(searchFields);
+  if (!search.empty()) {
+    add(search);
+    for (size_t i = 0; i < Columns.size() && i < 31; ++i)
+      if (searchFields & (1 << i)) params.push_back("%" + SearchText + "%");
+  }
+  return where;
+}
+
+void TPagedListQuery::PickSortColumn(int column) {
+  if (column != SortColumn) SortDescending = 0;
+  if (column != -1) SortColumn = column;
+}
+
+void TPagedListQuery::ToggleSort() {
+  SortDescending = SortDescending == 0 ? 1 : 0;
+  const std::string direction = SortDescending ? " desc" : " asc";
+  const bool known = SortColumn >= 0 && size_t(SortColumn) < Columns.size();
+  OrderBy = "order by " + (known ? Columns[size_t(SortColumn)] : Ties.back()) + direction;
+  for (const std::string& tie : Ties) OrderBy += ", " + tie + direction;
+}
+
+void TPagedListQuery::FirstPage() {
+  Page = 1;
+  Offset = 0;
+}
+
+void TPagedListQuery::NextPage() {
+  Page += 1;
+  Offset += PageSize;
+}
+
+void TPagedListQuery::PreviousPage() {
+  Page -= 1;
+  Offset -= PageSize;
+}
+
+bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
+                           const std::string& source, const TSQLParams& params, TDBRowList& rows) {
+  rows.clear();
+  Total = 0;
+  const bool counted = db.Query("SELECT COUNT(*) as Anzahl FROM (" + countHead + source + ")", rows, params) > 0;
+  if (counted) Total = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
+  FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
+
+  PageSql = pageHead + source + " " + OrderBy + " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize);
+  PageParams = params;
+  rows.clear();
+  const bool read = db.Query(PageSql, rows, params) >= 0;
+  if (!read) rows.clear();
+  // Records gone between the count and the page: this page is the last.
+  if (int32_t(rows.size()) < PageSize) LastPageIndex = std::min(LastPageIndex, Page - 1);
+  return counted && read;
+}
+
+void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& offset, int32_t& lastPageIndex) {
+  lastPageIndex = total > 0 && pageSize > 0 ? (total - 1) / pageSize : 0;
+  if (page > lastPageIndex + 1 || page < 1) {
+    page = page < 1 ? 1 : lastPageIndex + 1;
+    offset = (page - 1) * pageSize;
+  }
+}
