@@ -23,8 +23,8 @@
 #include "Statisticsform.h"
 #include "Tvumoupgradesteps.h"
 #include "VUMONotifierForm.h"
-#include "Vumoentry.h"
 #include "Vumobackup.h"
+#include "Vumoentry.h"
 #include "Vumoimportfunctions.h"
 #include "Vumoinitsequence.h"
 
@@ -74,12 +74,16 @@ int main(int argc, char** argv) {
   TMainWindowHooks& hooks = MainWindowHooks();
   hooks.Commands[TMainCommand::AU] = [](TfrmMain& owner) { OpenAUDataWindow(&owner); };
   AUDataFormOpeners().ChooseDevice = [](QWidget* owner) { return SelectTestDevice(owner); };
-  AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) { return OpenAUEntryDialog(owner, auId); };
+  AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) {
+    return OpenAUEntryDialog(owner, auId);
+  };
   hooks.OpenAUEntry = [](TfrmMain& main, int32_t auId) { OpenAUEntryDialog(&main, auId); };
   AUEntryOpeners().SelectGlueBadge = [](QWidget* owner, int32_t& sealID) {
     return OpenGlueBadgeSelect(owner, sealID);
   };
-  hooks.Commands[TMainCommand::FaelligeKundenfahrzeuge] = [](TfrmMain& owner) { OpenCustomerCarsWindow(&owner); };
+  hooks.Commands[TMainCommand::FaelligeKundenfahrzeuge] = [](TfrmMain& owner) {
+    OpenCustomerCarsWindow(&owner);
+  };
   hooks.Commands[TMainCommand::Personaldaten] = [](TfrmMain& owner) { OpenPersonsWindow(&owner); };
   hooks.Commands[TMainCommand::Betriebsdaten] = [](TfrmMain& owner) { OpenCompanyDataWindow(&owner); };
   hooks.Commands[TMainCommand::Geraetedaten] = [](TfrmMain& owner) { OpenDeviceDataWindow(&owner); };

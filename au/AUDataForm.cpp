@@ -52,7 +52,8 @@ TfrmAuData::TfrmAuData(QWidget* owner) : TVumoForm(owner), VTAUDaten(CreateRepor
   ConnectHandler(btnNachtrag, &QPushButton::clicked, this, &TfrmAuData::btnNachtragClick);
   ConnectHandler(btnLoeschen, &QPushButton::clicked, this, &TfrmAuData::btnLoeschenClick);
   ConnectHandler(btnPrintAUK, &QPushButton::clicked, this, &TfrmAuData::btnPrintAUKClick);
-  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmAuData* form) { form->setModalResult(mrCancel); });
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this,
+                 [](TfrmAuData* form) { form->setModalResult(mrCancel); });
   // Enter does not reach an edit's key handler; the edit reports it.
   ConnectHandler(edtSearch, &QLineEdit::returnPressed, this, [](TfrmAuData* form) {
     char16_t key = 13;
@@ -110,9 +111,10 @@ void TfrmAuData::createComponents() {
   rbYear4 = NewRadioButton(gbDarstellungsjahr, "rbYear4", "", 242, 20, 54);
   rbYear1_4 = NewRadioButton(gbDarstellungsjahr, "rbYear1_4", "", 300, 20, 90);
   rbYearAll->setChecked(true);
-  cbIsDeleted = NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 41, 380);
-  cbIsIncomplete =
-      NewCheckBox(gbDarstellungsjahr, "cbIsIncomplete", "nur unvollständige Datensätze anzeigen", 10, 58, 380);
+  cbIsDeleted =
+      NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 41, 380);
+  cbIsIncomplete = NewCheckBox(gbDarstellungsjahr, "cbIsIncomplete", "nur unvollständige Datensätze anzeigen",
+                               10, 58, 380);
   cbIsOld = NewCheckBox(gbDarstellungsjahr, "cbIsOld", "VUMO 4 Datensätze einblenden", 10, 75, 380);
   cbIsOld->setVisible(false);
 
@@ -129,11 +131,12 @@ void TfrmAuData::createComponents() {
   edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 60, 160);
   edtSearch->setMaxLength(17);
   edtSearch->setToolTip("Suchen nach Kennzeichen, VIN und Datum der AU");
-  sbSearch = NewSpeedButton(gbFunktionen, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 224, 59);
+  sbSearch =
+      NewSpeedButton(gbFunktionen, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 224, 59);
   sbSearchReset = NewSpeedButton(gbFunktionen, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset),
                                  "Suche zurücksetzen", 249, 59);
-  sbSearchConfiguration =
-      NewSpeedButton(gbFunktionen, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns), "Such-Einstellungen", 274, 59);
+  sbSearchConfiguration = NewSpeedButton(gbFunktionen, "sbSearchConfiguration",
+                                         SearchGlyph(TSearchGlyph::Columns), "Such-Einstellungen", 274, 59);
 
   chkOpenInDesigner = new TCheckBox("Designer", this);
   chkOpenInDesigner->setObjectName("chkOpenInDesigner");
@@ -146,7 +149,8 @@ void TfrmAuData::createComponents() {
   sgAU->SetFixedCols(0);
   sgAU->SetFixedRows(1);
   sgAU->SetDefaultRowHeight(18);
-  sgAU->SetOptions(TBGridOptions{bgoRangeSelect, bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
+  sgAU->SetOptions(
+      TBGridOptions{bgoRangeSelect, bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
   sgAU->SetAlternatingRowColor(clWhite);
   layout->addWidget(sgAU, 1);
 
@@ -154,10 +158,12 @@ void TfrmAuData::createComponents() {
   Panel3->setObjectName("Panel3");
   Panel3->setFixedHeight(30);
   layout->addWidget(Panel3);
-  SpeedButton1 = NewSpeedButton(Panel3, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 6, 4);
+  SpeedButton1 =
+      NewSpeedButton(Panel3, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 6, 4);
   lblSite = NewLabel(Panel3, "lblSite", "Seite: ", 34, 8, 140);
   lblSite->setAlignment(Qt::AlignCenter);
-  SpeedButton2 = NewSpeedButton(Panel3, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 178, 4);
+  SpeedButton2 =
+      NewSpeedButton(Panel3, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 178, 4);
 
   setTabOrder(rbYearAll, cbIsDeleted);
   setTabOrder(cbIsDeleted, cbIsIncomplete);
@@ -182,10 +188,17 @@ void TfrmAuData::FormShow() {
 
   // Search and sort work on these; "Nächste AU" sorts by the stored date,
   // not by its month-first text.
-  List.Columns = {"A.ID",        "A.AUDate",        "VG.Name",
-                       "V.VehicleGroupID", "VIN.Vin",    "V.LicensePlate",
-                       "A.PlateUntil", "A.PlateAssigned", "(P.Surname || ' ' || P.Lastname)",
-                       "V.KBA2",      "V.KBA3"};
+  List.Columns = {"A.ID",
+                  "A.AUDate",
+                  "VG.Name",
+                  "V.VehicleGroupID",
+                  "VIN.Vin",
+                  "V.LicensePlate",
+                  "A.PlateUntil",
+                  "A.PlateAssigned",
+                  "(P.Surname || ' ' || P.Lastname)",
+                  "V.KBA2",
+                  "V.KBA3"};
   CaptionColumns = {{" ID", "ID"},
                     {"Datum der AU", "AUDate"},
                     {"Fahrzeuggruppe", "Name"},
@@ -240,8 +253,8 @@ void TfrmAuData::rbYear2Click() { YearRadioClick(YearEquals(rbYear2->text())); }
 void TfrmAuData::rbYear3Click() { YearRadioClick(YearEquals(rbYear3->text())); }
 void TfrmAuData::rbYear4Click() { YearRadioClick(YearEquals(rbYear4->text())); }
 void TfrmAuData::rbYear1_4Click() {
-  YearRadioClick("strftime('%Y', A.AUDate) >= '" + rbYear1->text().toStdString() + "' and strftime('%Y', A.AUDate) <= '" +
-                 rbYear4->text().toStdString() + "'");
+  YearRadioClick("strftime('%Y', A.AUDate) >= '" + rbYear1->text().toStdString() +
+                 "' and strftime('%Y', A.AUDate) <= '" + rbYear4->text().toStdString() + "'");
 }
 
 void TfrmAuData::cbIsDeletedClick() {
@@ -326,10 +339,11 @@ void TfrmAuData::sgAUKeyPress(char16_t& key) {
 }
 
 void TfrmAuData::btnLoeschenClick() {
-  if (MessageDlg("Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
-                 "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand wieder "
-                 "hinzugefügt.",
-                 mtConfirmation, mbYesNo) != mrYes)
+  if (MessageDlg(
+          "Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
+          "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand wieder "
+          "hinzugefügt.",
+          mtConfirmation, mbYesNo) != mrYes)
     return;
   const TSelectedRows rows = sgAU->SelectedRows;
   for (int row : rows) {
@@ -393,7 +407,9 @@ void TfrmAuData::sgAUDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawSt
         },
         Qt::QueuedConnection);
   }
-  canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom}, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom},
+                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   if (ARow == 0 && ACol == List.SortColumn)
-    customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
+    customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU,
+                                 qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -24,8 +24,9 @@ void TfrmAuData::btnPrintAUKClick() {
 std::string TfrmAuData::ChooseDevice() {
   TDBRowList rows;
   if (!toolkit.Select("SELECT ID, DevName, Manufacturer FROM Devices", rows)) {
-    MessageDlg("In VUMO wurde kein AU Gerät erfasst. Gerätetyp muss manuell im AUK Ausdruck eingegeben werden.",
-               mtInformation, mbOK);
+    MessageDlg(
+        "In VUMO wurde kein AU Gerät erfasst. Gerätetyp muss manuell im AUK Ausdruck eingegeben werden.",
+        mtInformation, mbOK);
     return {};
   }
   const auto& choose = AUDataFormOpeners().ChooseDevice;

@@ -14,20 +14,27 @@ constexpr uint32_t kGlueSealMissing = imGlueBadgeMissing;  // the glue seal is s
 
 const char* const kPageHead =
     "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate) as AUDate, A.Guideline as gl, A.PlateAssigned, A.Deleted, "
-    "A.IncompleteMask, A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '') AS PlateUntil, "
-    "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID as id_vehicle, "
+    "A.IncompleteMask, A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '') AS "
+    "PlateUntil, "
+    "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID as "
+    "id_vehicle, "
     "V.KBA2, V.KBA3 ";
 const char* const kFrom =
-    "FROM AUs AS A left join Persons AS P on A.InspectorID = P.ID left join Vehicle AS V on A.VehicleID = V.ID ";
+    "FROM AUs AS A left join Persons AS P on A.InspectorID = P.ID left join Vehicle AS V on A.VehicleID = "
+    "V.ID ";
 const char* const kVinJoin = "left join VINs AS VIN on A.VehicleID = VIN.ID_vehicle ";
 const char* const kGroupJoin = "left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID ";
 
 std::string PlateAssignedText(int code) {
   switch (code) {
-    case 0: return "nicht zugeteilt";
-    case 1: return "zugeteilt";
-    case 2: return "durch StVa";
-    default: return {};
+    case 0:
+      return "nicht zugeteilt";
+    case 1:
+      return "zugeteilt";
+    case 2:
+      return "durch StVa";
+    default:
+      return {};
   }
 }
 
@@ -49,9 +56,9 @@ void TfrmAuData::sbSearchClick() {
 
 std::string TfrmAuData::StatusCondition() const {
   const std::string setAsideClear = "(A.IncompleteMask & " + std::to_string(kSetAside) + " = 0)";
-  std::string condition =
-      cbIsDeleted->isChecked() ? setAsideClear : "A.Deleted != 1 and " + setAsideClear;
-  if (cbIsIncomplete->isChecked()) condition = "(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1";
+  std::string condition = cbIsDeleted->isChecked() ? setAsideClear : "A.Deleted != 1 and " + setAsideClear;
+  if (cbIsIncomplete->isChecked())
+    condition = "(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1";
   if (cbIsOld->isChecked()) condition = cbIsDeleted->isChecked() ? std::string() : "A.Deleted != 1";
   return condition;
 }
@@ -83,7 +90,8 @@ void TfrmAuData::LoadList() {
   // A vehicle's VINs multiply its rows, which the grouping folds again; they
   // are joined only where the VIN column is searched or sorted, which gives
   // the same records at a fraction of the cost.
-  const bool vinUsed = where.find("VIN.") != std::string::npos || List.OrderBy.find("VIN.") != std::string::npos;
+  const bool vinUsed =
+      where.find("VIN.") != std::string::npos || List.OrderBy.find("VIN.") != std::string::npos;
   const std::string grouped =
       std::string(kFrom) + (vinUsed ? kVinJoin : "") + kGroupJoin + where + " group by A.ID";
 
@@ -100,5 +108,6 @@ void TfrmAuData::LoadList() {
 void TfrmAuData::SortList() {
   List.ToggleSort();
   LoadList();
-  customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU, qvt::QVStringA(GetAppDir().c_str()));
+  customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU,
+                               qvt::QVStringA(GetAppDir().c_str()));
 }

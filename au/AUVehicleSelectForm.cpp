@@ -107,9 +107,10 @@ void TfrmAUVehicleSelectForm::createComponents() {
   edtSearch = NewEdit(this, "edtSearch", 56, 8, 160);
   edtSearch->setMaxLength(17);
   sbSearch = NewSpeedButton(this, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 220, 7);
-  sbSearchReset = NewSpeedButton(this, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset), "Suche zurücksetzen", 245, 7);
-  sbSearchConfiguration =
-      NewSpeedButton(this, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns), "Such-Einstellungen", 270, 7);
+  sbSearchReset =
+      NewSpeedButton(this, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset), "Suche zurücksetzen", 245, 7);
+  sbSearchConfiguration = NewSpeedButton(this, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns),
+                                         "Such-Einstellungen", 270, 7);
 
   sgVehicleSelect = new TMultiStringGrid(this);
   sgVehicleSelect->setObjectName("sgVehicleSelect");
@@ -122,10 +123,12 @@ void TfrmAUVehicleSelectForm::createComponents() {
   sgVehicleSelect->SetOptions(TBGridOptions{bgoVertLine, bgoHorzLine});
   sgVehicleSelect->SetAlternatingRowColor(clWhite);
 
-  SpeedButton2 = NewSpeedButton(this, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 8, 444);
+  SpeedButton2 =
+      NewSpeedButton(this, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 8, 444);
   lblSite = NewLabel(this, "lblSite", "Seite: ", 36, 449, 140);
   lblSite->setAlignment(Qt::AlignCenter);
-  SpeedButton1 = NewSpeedButton(this, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 180, 444);
+  SpeedButton1 =
+      NewSpeedButton(this, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 180, 444);
 
   btnOk = new QPushButton("&Ok", this);
   btnOk->setObjectName("btnOk");
@@ -171,7 +174,9 @@ void TfrmAUVehicleSelectForm::FormShow() {
   SearchFields = LoadSearchFields(sgVehicleSelect->objectName().toStdString(), 20);
   SortVehicleList();
   // Nothing to pick from: the window closes by itself after the box.
-  if (RowsOnPage == 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  if (RowsOnPage == 0)
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
   LastMouseDownY = 16;
 }
 
@@ -203,7 +208,8 @@ void TfrmAUVehicleSelectForm::SortVehicleList() {
   List.ToggleSort();
   FillVehicleGrid();
   QApplication::processEvents();
-  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
+  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect,
+                           qvt::QVStringA(GetAppDir().c_str()));
 }
 
 void TfrmAUVehicleSelectForm::FillVehicleGrid() {
@@ -218,8 +224,10 @@ void TfrmAUVehicleSelectForm::FillVehicleGrid() {
 
 std::string TfrmAUVehicleSelectForm::ListSource(TSQLParams& params) const {
   std::string mode;
-  if (Mode == vsmMotorcycles) mode = "(VG.ID = 100 or VG.ID = 101)";
-  else if (Mode == vsmCars) mode = "VG.ID >= 1 and VG.ID <= 8";
+  if (Mode == vsmMotorcycles)
+    mode = "(VG.ID = 100 or VG.ID = 101)";
+  else if (Mode == vsmCars)
+    mode = "VG.ID >= 1 and VG.ID <= 8";
   else if (!GasSystemLayout()) {
     // The chosen vehicles: numbers only ever reach the statement.
     std::string ids;
@@ -291,7 +299,8 @@ void TfrmAUVehicleSelectForm::sbSearchResetClick() {
 }
 
 void TfrmAUVehicleSelectForm::sbSearchConfigurationClick() {
-  ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&SearchFields, sgVehicleSelect, this); });
+  ShowModalForm(frmSearchConfig,
+                [this] { return new TfrmSearchConfig(&SearchFields, sgVehicleSelect, this); });
 }
 
 void TfrmAUVehicleSelectForm::SpeedButton1Click() {
@@ -345,10 +354,12 @@ void TfrmAUVehicleSelectForm::FitColumnToText(int ACol, int ARow) {
       Qt::QueuedConnection);
 }
 
-void TfrmAUVehicleSelectForm::sgVehicleSelectDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
+void TfrmAUVehicleSelectForm::sgVehicleSelectDrawCell(int ACol, int ARow, const TRect& Rect,
+                                                      TGridDrawState State) {
   (void)Rect;
   (void)State;
   FitColumnToText(ACol, ARow);
   if (ARow == 0 && ACol == List.SortColumn)
-    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect, qvt::QVStringA(GetAppDir().c_str()));
+    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect,
+                             qvt::QVStringA(GetAppDir().c_str()));
 }

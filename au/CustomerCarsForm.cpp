@@ -140,7 +140,9 @@ void TfrmCustomerCars::btnDoStatisticsClick() {
   RunReport({kind, LL, *VTKundenfahrzeuge,
              [this](TReportManager& manager) { return manager.FillFaelligeKundenfahrzeuge(Year, Month); },
              [this](const std::string& projectFile) { return PrintReport(projectFile); },
-             [&kind](int result) { return result == REPORT_NO_DATA ? kind.FalseMessage : PrintResultText(result); }});
+             [&kind](int result) {
+               return result == REPORT_NO_DATA ? kind.FalseMessage : PrintResultText(result);
+             }});
 }
 
 int TfrmCustomerCars::PrintReport(const std::string& projectFile) {
@@ -152,7 +154,8 @@ std::string TfrmCustomerCars::PrintResultText(int result) {
     case REPORT_OK:
       return "Der Vorgang wurde erfolgreich abgeschlossen.";
     case REPORT_NO_PRINTER:
-      return "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer.";
+      return "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
+             "Computer.";
     case REPORT_NO_DATA:
       return "Keine Daten vorhanden.";
     case REPORT_CANCELLED:

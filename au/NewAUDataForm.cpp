@@ -24,7 +24,8 @@ namespace {
 // Runs handler on a double-click into control (the read-only VIN field).
 class TDblClickFilter : public QObject {
  public:
-  TDblClickFilter(QWidget* control, std::function<void()> handler) : QObject(control), handler_(std::move(handler)) {
+  TDblClickFilter(QWidget* control, std::function<void()> handler)
+      : QObject(control), handler_(std::move(handler)) {
     control->installEventFilter(this);
   }
   bool eventFilter(QObject*, QEvent* event) override {
@@ -107,8 +108,8 @@ void TfrmNewAUDataForm::createComponents() {
   edtKBA3 = NewEdit(gbVehicle, "edtKBA3", 150, 240, 50);
   edtKBA3->SetUpperCase();
   edtKBA3->SetMaxLength(3);
-  lblEmissionCode = NewLabel(gbVehicle, "lblEmissionCode", "Emissionsschlüssel: (Schlüssel-Nr zu 1 /14.1)", 10, 276,
-                             240);
+  lblEmissionCode =
+      NewLabel(gbVehicle, "lblEmissionCode", "Emissionsschlüssel: (Schlüssel-Nr zu 1 /14.1)", 10, 276, 240);
   cbxNoEmissionCode = NewCheckBox(gbVehicle, "cbxNoEmissionCode", "ohne:", 254, 274, 52);
   edtEmissionCode = NewEdit(gbVehicle, "edtEmissionCode", 306, 272, 50);
   edtEmissionCode->SetUpperCase();
@@ -148,7 +149,8 @@ void TfrmNewAUDataForm::createResultFields(QWidget* area) {
   pnlResult->setGeometry(170, 20, 270, 58);
   rbPassed = NewRadioButton(pnlResult, "rbPassed", "bestanden", 0, 0, 200);
   rbDontPassed = NewRadioButton(pnlResult, "rbDontPassed", "nicht bestanden", 0, 19, 200);
-  rbPassedAfterRepair = NewRadioButton(pnlResult, "rbPassedAfterRepair", "Nach Reparatur bestanden", 0, 38, 200);
+  rbPassedAfterRepair =
+      NewRadioButton(pnlResult, "rbPassedAfterRepair", "Nach Reparatur bestanden", 0, 38, 200);
   rbPassed->setChecked(true);
 
   lblPlateAssigned = NewLabel(gbResult, "lblPlateAssigned", "Plakette zugeteilt:", 10, 86, 156);
@@ -170,8 +172,9 @@ void TfrmNewAUDataForm::createResultFields(QWidget* area) {
   UpDown1->setGeometry(200, 110, 16, 21);
   UpDown1->Min = 1;
   UpDown1->Max = 12;
-  UpDown1->SetAssociate([this] { return edtBadgeMonth->text().toStdString(); },
-                        [this](const std::string& text) { edtBadgeMonth->setText(QString::fromStdString(text)); });
+  UpDown1->SetAssociate(
+      [this] { return edtBadgeMonth->text().toStdString(); },
+      [this](const std::string& text) { edtBadgeMonth->setText(QString::fromStdString(text)); });
   cbBadgeYear = NewComboBox(gbResult, "cbBadgeYear", 222, 110, 70);
 
   pnlAuTimeLf5 = new TPanel(gbResult);
@@ -315,7 +318,8 @@ void TfrmNewAUDataForm::FillVehicleGroups() {
 
 void TfrmNewAUDataForm::FillBadgeYears(int firstYear) {
   cbBadgeYear->clear();
-  for (int offset = 0; offset < 4; ++offset) cbBadgeYear->addItem(QString::number(firstYear + offset), offset);
+  for (int offset = 0; offset < 4; ++offset)
+    cbBadgeYear->addItem(QString::number(firstYear + offset), offset);
   cbBadgeYear->setCurrentIndex(-1);
 }
 
@@ -357,11 +361,12 @@ void TfrmNewAUDataForm::FormShow() {
     params.push_back(LoadedAU.AU.InspectorID);
   }
   TDBRowList persons;
-  PersonDB.Select("select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-                  "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-                  "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
-                      extraCondition,
-                  persons, params);
+  PersonDB.Select(
+      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
+      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
+      "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
+          extraCondition,
+      persons, params);
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);
@@ -388,16 +393,30 @@ void TfrmNewAUDataForm::FormShow() {
     LoadTestPoints();
     cbVehicleGroupChange();
     switch (au.PlateAssigned) {
-      case 0: rbPlateAssignedNo->setChecked(true); break;
-      case 1: rbPlateAssignedYes->setChecked(true); break;
-      case 2: rbPlateAssignedStVA->setChecked(true); break;
-      default: break;
+      case 0:
+        rbPlateAssignedNo->setChecked(true);
+        break;
+      case 1:
+        rbPlateAssignedYes->setChecked(true);
+        break;
+      case 2:
+        rbPlateAssignedStVA->setChecked(true);
+        break;
+      default:
+        break;
     }
     switch (au.AUResult) {
-      case 0: rbDontPassed->setChecked(true); break;
-      case 1: rbPassed->setChecked(true); break;
-      case 2: rbPassedAfterRepair->setChecked(true); break;
-      default: break;
+      case 0:
+        rbDontPassed->setChecked(true);
+        break;
+      case 1:
+        rbPassed->setChecked(true);
+        break;
+      case 2:
+        rbPassedAfterRepair->setChecked(true);
+        break;
+      default:
+        break;
     }
     ApplyAUDate();
     FillBadgeYears(YearOf(QDateToDate(dtpAUDate->date())));
@@ -411,9 +430,10 @@ void TfrmNewAUDataForm::FormShow() {
   }
 
   if (cbPerson->count() == 0) {
-    MessageDlg("Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst mindestens "
-               "einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten.",
-               mtInformation, mbOK);
+    MessageDlg(
+        "Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst mindestens "
+        "einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten.",
+        mtInformation, mbOK);
     btnOk->setEnabled(false);
   }
   ApplyMILCheckRule();
@@ -439,7 +459,8 @@ void TfrmNewAUDataForm::ShowIncompleteFields() {
   };
   for (const auto& [bit, label] : marks)
     if (mask & bit) SetLabelColor(label, clRed);
-  if ((StrToIntDef(GetConfigValue("EnableGlueBadge"), 0) & 2) && (mask & imGlueBadgeMissing)) lblGlueBadge->show();
+  if ((StrToIntDef(GetConfigValue("EnableGlueBadge"), 0) & 2) && (mask & imGlueBadgeMissing))
+    lblGlueBadge->show();
   if (mask & imSetAside) {
     MessageDlg("VUMO 4 Daten können nicht verändert werden.", mtInformation, mbOK);
     btnOk->setEnabled(false);
@@ -452,7 +473,8 @@ void TfrmNewAUDataForm::ShowIncompleteFields() {
 void TfrmNewAUDataForm::ShowVehicleFields(const TVehicle& vehicle) {
   cbxNoRegistration->setChecked(vehicle.HasNoRegistration);
   cbxNoEmissionCode->setChecked(vehicle.HasNoEmissionCode);
-  edtLicensePlate->setText(vehicle.HasNoRegistration ? QString() : QString::fromStdString(vehicle.LicensePlate));
+  edtLicensePlate->setText(vehicle.HasNoRegistration ? QString()
+                                                     : QString::fromStdString(vehicle.LicensePlate));
   edtVin->setText(QString::fromStdString(VINListText(vehicle.VINs)));
   VINEntries = vehicle.VINs;
   edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
@@ -486,7 +508,9 @@ void TfrmNewAUDataForm::edtLicensePlateExit() {
   SetLabelColor(lblLicensePlate, missing ? clRed : clWindowText);
 }
 
-void TfrmNewAUDataForm::edtVinExit() { SetLabelColor(lblVin, edtVin->text().size() < 7 ? clRed : clWindowText); }
+void TfrmNewAUDataForm::edtVinExit() {
+  SetLabelColor(lblVin, edtVin->text().size() < 7 ? clRed : clWindowText);
+}
 
 void TfrmNewAUDataForm::edtVinDblClick() { btnMultiVINClick(); }
 

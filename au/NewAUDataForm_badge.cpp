@@ -48,9 +48,10 @@ void TfrmNewAUDataForm::ApplyAUDate() {
 void TfrmNewAUDataForm::dtpAUDateExit() {
   if (rbKFZ->isChecked() && int(QDateToDate(dtpAUDate->date())) != int(LoadedAU.AU.AUDate)) {
     if (EditAUID != 0 &&
-        MessageDlg("Sie haben das Datum der AU geändert. Soll das Plakettenjahr, \nder Änderung entsprechend, "
-                   "angepasst werden?",
-                   mtInformation, mbYesNo) != mrYes)
+        MessageDlg(
+            "Sie haben das Datum der AU geändert. Soll das Plakettenjahr, \nder Änderung entsprechend, "
+            "angepasst werden?",
+            mtInformation, mbYesNo) != mrYes)
       return;
     ApplyAUDate();
   }
@@ -58,7 +59,8 @@ void TfrmNewAUDataForm::dtpAUDateExit() {
 }
 
 void TfrmNewAUDataForm::noPlateAssignmentHandlingUpTo2010() {
-  if (rbDontPassed->isChecked() && QDateToDate(dtpAUDate->date()) < k2010) rbPlateAssignedNo->setChecked(true);
+  if (rbDontPassed->isChecked() && QDateToDate(dtpAUDate->date()) < k2010)
+    rbPlateAssignedNo->setChecked(true);
 }
 
 void TfrmNewAUDataForm::rbDontPassedClick() {

@@ -62,44 +62,52 @@ bool TfrmNewAUDataForm::ValidateEntries() {
     return false;
   }
   if (!NIOHasDefect() &&
-      MessageDlg("Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem "
-                 "akzeptiert werden?",
-                 mtInformation, mbYesNo) == mrNo)
+      MessageDlg(
+          "Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem "
+          "akzeptiert werden?",
+          mtInformation, mbYesNo) == mrNo)
     return false;
   const bool defect = HasMarkedDefect();
   if (rbPassed->isChecked() && defect) {
-    MessageDlg("Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur "
-               "bestanden\" aus.",
-               mtInformation, mbOK);
+    MessageDlg(
+        "Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur "
+        "bestanden\" aus.",
+        mtInformation, mbOK);
     return false;
   }
   if (rbDontPassed->isChecked() && !defect) {
     const std::string question =
         IsReadyCheckMarked()
-            ? std::string("Sie haben Funktionsprüfung n.i.O. ausgewählt und Prüfpunkt \"Prüfbereitschaft\" markiert.") +
+            ? std::string(
+                  "Sie haben Funktionsprüfung n.i.O. ausgewählt und Prüfpunkt \"Prüfbereitschaft\" "
+                  "markiert.") +
                   "\r\nDas Gesamtergebnis ist \"nicht bestanden\"." + "\r\n" +
-                  "\r\nDer Prüfpunkt \"Prüfbereitschaft\" wird nicht als AU-Mangel gewertet. Sollte ausschließlich "
+                  "\r\nDer Prüfpunkt \"Prüfbereitschaft\" wird nicht als AU-Mangel gewertet. Sollte "
+                  "ausschließlich "
                   "dieser Punkt ausgewählt worden sein, so ist \"bestanden\" auszuwählen." +
                   "\r\n" + "\r\nIst die AU wirklich \"nicht bestanden\"?" + "\r\n" +
                   "\r\n\"Ja\"\tAU nicht bestanden" + "\r\n\"Nein\"\tEingabe fortführen" + "\r\n" +
                   "\r\nHinweis: Nach dem 01.01.2006, entscheidet das Ergebnis des Prüfbereitschaftstests, ob "
                   "zusätzlich eine Funktionsprüfung Abgas (Endrohrmessung) durchgeführt werden muss."
-            : "Es wurde \"nicht bestanden\" ausgewählt, obwohl kein Mangel angegeben wurde.\r\n\r\nSoll die Eingabe "
+            : "Es wurde \"nicht bestanden\" ausgewählt, obwohl kein Mangel angegeben wurde.\r\n\r\nSoll die "
+              "Eingabe "
               "trotzdem akzeptiert werden?";
     if (MessageDlg(question, mtInformation, mbYesNo) != mrYes) return false;
   }
   if (rbPassedAfterRepair->isChecked() && !defect) {
-    MessageDlg(IsReadyCheckMarked()
-                   ? "Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.\r\n\r\n"
-                     "Hinweis: Der Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte "
-                     "ausschließlich dieser Punkt ausgewählt worden sein, so ist \"bestanden\" auszuwählen."
-                   : "Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.",
-               mtInformation, mbOK);
+    MessageDlg(
+        IsReadyCheckMarked()
+            ? "Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben "
+              "wurde.\r\n\r\n"
+              "Hinweis: Der Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte "
+              "ausschließlich dieser Punkt ausgewählt worden sein, so ist \"bestanden\" auszuwählen."
+            : "Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.",
+        mtInformation, mbOK);
     return false;
   }
   if ((rbPassed->isChecked() || rbPassedAfterRepair->isChecked()) && rbPlateAssignedNo->isChecked() &&
-      MessageDlg("Sind Sie sicher, dass auf dem Prüfnachweis kein AU-Nachweissiegel verklebt wurde?", mtConfirmation,
-                 mbYesNo) == mrNo)
+      MessageDlg("Sind Sie sicher, dass auf dem Prüfnachweis kein AU-Nachweissiegel verklebt wurde?",
+                 mtConfirmation, mbYesNo) == mrNo)
     return false;
   if (cbBadgeYear->currentIndex() < 0 && rbKFZ->isChecked() && !IsGuideline5()) {
     MessageDlg("Bitte geben Sie ein korrektes Plakettenjahr an.", mtInformation, mbOK);
@@ -135,8 +143,8 @@ bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
     return true;
   }
   if (search) {
-    AUDB.FindVehiclesByVINList(&FoundVehicles, Text(edtLicensePlate), VINEntries, firstRegistration, Text(edtKBA2),
-                               Text(edtKBA3), group, "", -1, Text(edtEmissionCode));
+    AUDB.FindVehiclesByVINList(&FoundVehicles, Text(edtLicensePlate), VINEntries, firstRegistration,
+                               Text(edtKBA2), Text(edtKBA3), group, "", -1, Text(edtEmissionCode));
     if (FoundVehicles.size() == 1) match.vehicleId = FoundVehicles.front().ID;
   }
   if (FoundVehicles.empty()) {
@@ -281,8 +289,8 @@ void TfrmNewAUDataForm::SetTestPointBits(TAU& au) const {
 TDateTime TfrmNewAUDataForm::EnteredPlateUntil(const TAU& au) const {
   const bool g5 = IsGuideline5();
   if (!edtBadgeMonth->isHidden() && !g5)
-    return EncodeDate(StrToIntDef(cbBadgeYear->currentText().toStdString(), 0), StrToIntDef(Text(edtBadgeMonth), 0),
-                      1);
+    return EncodeDate(StrToIntDef(cbBadgeYear->currentText().toStdString(), 0),
+                      StrToIntDef(Text(edtBadgeMonth), 0), 1);
   if (g5) {
     const int years = pnlAuTimeLf5->isHidden() ? 0 : StrToIntDef(Text(edtAuTimeLf5), 0);
     return EncodeDate(YearOf(au.AUDate) + years, MonthOf(au.AUDate), 1);

@@ -50,8 +50,8 @@ void TfrmNewAUDataForm::createTestPoints(QWidget* area) {
   // The visual check on the left.
   newBox(gb_VC_Standard, "gb_VC_Standard", "Sichtprüfung", 0, 200);
   newRadios(gb_VC_Standard, rbVisualCheckIO, "rbVisualCheckIO", rbVisualCheckNIO, "rbVisualCheckNIO");
-  newPoints(gb_VC_Standard, {{gb_VC_Standart_cbxSichtpruefungMIL, "gb_VC_Standart_cbxSichtpruefungMIL",
-                              "Sichtprüfung MIL"}});
+  newPoints(gb_VC_Standard,
+            {{gb_VC_Standart_cbxSichtpruefungMIL, "gb_VC_Standart_cbxSichtpruefungMIL", "Sichtprüfung MIL"}});
   newBox(gb_VC_KFZ_OBD, "gb_VC_KFZ_OBD", "Sichtkontrolle und Funktionsprüfung MIL", 0, 200);
   newRadios(gb_VC_KFZ_OBD, rb_VC_IO_KOGK_OBD, "rb_VC_IO_KOGK_OBD", rb_VC_NIO_KOGK_OBD, "rb_VC_NIO_KOGK_OBD");
   newPoints(gb_VC_KFZ_OBD,
@@ -81,14 +81,15 @@ void TfrmNewAUDataForm::createTestPoints(QWidget* area) {
   newBox(gb_FC_KFZOttoGKat_OBD, "gb_FC_KFZOttoGKat_OBD", "Funktionsprüfung", left, width);
   newRadios(gb_FC_KFZOttoGKat_OBD, rb_FC_IO_KOGK_OBD, "rb_FC_IO_KOGK_OBD", rb_FC_NIO_KOGK_OBD,
             "rb_FC_NIO_KOGK_OBD");
-  newPoints(gb_FC_KFZOttoGKat_OBD,
-            {{cb_FC_ReadyCheck_KOGK_OBD, "cb_FC_ReadyCheck_KOGK_OBD", "Prüfbereitschaft"},
-             {cb_FC_CommInterrupt_KOGK_OBD, "cb_FC_CommInterrupt_KOGK_OBD", "kein Kommunikationsaufbau"},
-             {cb_FC_Sond_KOGK_OBD, "cb_FC_Sond_KOGK_OBD", "Signale Regelsonden"},
-             {cb_FC_ErrorMemory_KOGK_OBD, "cb_FC_ErrorMemory_KOGK_OBD", "Fehlerspeicher"},
-             {cb_FC_IdleRPM_KOGK_OBD, "cb_FC_IdleRPM_KOGK_OBD", "Leerlaufdrehzahl"},
-             {cb_FC_IncIdleCO_KOGK_OBD, "cb_FC_IncIdleCO_KOGK_OBD", "CO-Gehalt bei erhöhtem Leerlauf"},
-             {cb_FC_IncIdleLambda_KOGK_OBD, "cb_FC_IncIdleLambda_KOGK_OBD", "Lambda-Werte bei erhöhtem Leerlauf"}});
+  newPoints(
+      gb_FC_KFZOttoGKat_OBD,
+      {{cb_FC_ReadyCheck_KOGK_OBD, "cb_FC_ReadyCheck_KOGK_OBD", "Prüfbereitschaft"},
+       {cb_FC_CommInterrupt_KOGK_OBD, "cb_FC_CommInterrupt_KOGK_OBD", "kein Kommunikationsaufbau"},
+       {cb_FC_Sond_KOGK_OBD, "cb_FC_Sond_KOGK_OBD", "Signale Regelsonden"},
+       {cb_FC_ErrorMemory_KOGK_OBD, "cb_FC_ErrorMemory_KOGK_OBD", "Fehlerspeicher"},
+       {cb_FC_IdleRPM_KOGK_OBD, "cb_FC_IdleRPM_KOGK_OBD", "Leerlaufdrehzahl"},
+       {cb_FC_IncIdleCO_KOGK_OBD, "cb_FC_IncIdleCO_KOGK_OBD", "CO-Gehalt bei erhöhtem Leerlauf"},
+       {cb_FC_IncIdleLambda_KOGK_OBD, "cb_FC_IncIdleLambda_KOGK_OBD", "Lambda-Werte bei erhöhtem Leerlauf"}});
   newBox(gb_FC_KFZDiesel35, "gb_FC_KFZDiesel35", "Funktionsprüfung", left, width);
   newRadios(gb_FC_KFZDiesel35, rb_FC_IO_KD35, "rb_FC_IO_KD35", rb_FC_NIO_KD35, "rb_FC_NIO_KD35");
   newPoints(gb_FC_KFZDiesel35, {{cb_FC_IdleRPM_KD35, "cb_FC_IdleRPM_KD35", "Leerlaufdrehzahl"},
@@ -118,23 +119,39 @@ void TfrmNewAUDataForm::createTestPoints(QWidget* area) {
 
   // In the order in which the checks ask them.
   functionBoxes_ = {
-      {gb_FC_KFZDiesel35, rb_FC_IO_KD35, rb_FC_NIO_KD35,
-       {cb_FC_IdleRPM_KD35, cb_FC_Regulation_KD35, cb_FC_Opacity_KD35, cb_FC_AccTime_KD35}, nullptr},
-      {gb_FC_KFZDiesel35_OBD, rb_FC_IO_KD35_OBD, rb_FC_NIO_KD35_OBD,
+      {gb_FC_KFZDiesel35,
+       rb_FC_IO_KD35,
+       rb_FC_NIO_KD35,
+       {cb_FC_IdleRPM_KD35, cb_FC_Regulation_KD35, cb_FC_Opacity_KD35, cb_FC_AccTime_KD35},
+       nullptr},
+      {gb_FC_KFZDiesel35_OBD,
+       rb_FC_IO_KD35_OBD,
+       rb_FC_NIO_KD35_OBD,
        {cb_FC_IdleRPM_KD35_OBD, cb_FC_Regulation_KD35_OBD, cb_FC_Opacity_KD35_OBD, cb_FC_AccTime_KD35_OBD,
         cb_FC_ErrorMemory_KD35_OBD, cb_FC_CommInterrupt_KD35_OBD},
        cb_FC_CheckReady_KD35_OBD},
-      {gb_FC_KFZOttoGKat, rb_FC_IO_KOGK, rb_FC_NIO_KOGK,
+      {gb_FC_KFZOttoGKat,
+       rb_FC_IO_KOGK,
+       rb_FC_NIO_KOGK,
        {cb_FC_IdleRPM_KOGK, cb_FC_IgnitionTiming_KOGK, cb_FC_IdleCO_KOGK, cb_FC_IncIdleLambda_KOGK,
         cb_FC_IncIdleCO_KOGK, cb_FC_CircleCheck_KOGK},
        nullptr},
-      {gb_FC_KFZOttoGKat_OBD, rb_FC_IO_KOGK_OBD, rb_FC_NIO_KOGK_OBD,
+      {gb_FC_KFZOttoGKat_OBD,
+       rb_FC_IO_KOGK_OBD,
+       rb_FC_NIO_KOGK_OBD,
        {cb_FC_IdleRPM_KOGK_OBD, cb_FC_IncIdleLambda_KOGK_OBD, cb_FC_IncIdleCO_KOGK_OBD, cb_FC_Sond_KOGK_OBD,
         cb_FC_ErrorMemory_KOGK_OBD, cb_FC_CommInterrupt_KOGK_OBD},
        cb_FC_ReadyCheck_KOGK_OBD},
-      {gb_FC_KFZOttoUKat, rb_FC_IO_KOUK, rb_FC_NIO_KOUK,
-       {cb_FC_IdleRPM_KOUK, cb_FC_IgnitionTiming_KOUK, cb_FC_CloseAngle_KOUK, cb_FC_IdleCO_KOUK}, nullptr},
-      {gb_FC_MotorcycleGKat, rb_FC_IO_MCGK, rb_FC_NIO_MCGK, {cb_FC_IncIdleRPM_MCGK, cb_FC_IncIdleCO_MCGK}, nullptr},
+      {gb_FC_KFZOttoUKat,
+       rb_FC_IO_KOUK,
+       rb_FC_NIO_KOUK,
+       {cb_FC_IdleRPM_KOUK, cb_FC_IgnitionTiming_KOUK, cb_FC_CloseAngle_KOUK, cb_FC_IdleCO_KOUK},
+       nullptr},
+      {gb_FC_MotorcycleGKat,
+       rb_FC_IO_MCGK,
+       rb_FC_NIO_MCGK,
+       {cb_FC_IncIdleRPM_MCGK, cb_FC_IncIdleCO_MCGK},
+       nullptr},
       {gb_FC_MotorcycleUKat, rb_FC_IO_MCUK, rb_FC_NIO_MCUK, {cb_FC_IdleRPM_MCUK, cb_FC_IdleCO_MCUK}, nullptr},
   };
   // As the form starts: the Otto box without catalyst, its points hidden
@@ -202,14 +219,25 @@ void TfrmNewAUDataForm::cbVehicleGroupChange() {
     else
       rb_VC_NIO_KOGK_OBD->Uncheck();
     switch (index) {
-      case 0: ShowOnlyTestBoxes(gb_FC_KFZOttoUKat, gb_VC_Standard); break;
-      case 1: ShowOnlyTestBoxes(gb_FC_KFZOttoGKat, gb_VC_Standard); break;
-      case 2: ShowOnlyTestBoxes(gb_FC_KFZOttoGKat_OBD, gb_VC_KFZ_OBD); break;
+      case 0:
+        ShowOnlyTestBoxes(gb_FC_KFZOttoUKat, gb_VC_Standard);
+        break;
+      case 1:
+        ShowOnlyTestBoxes(gb_FC_KFZOttoGKat, gb_VC_Standard);
+        break;
+      case 2:
+        ShowOnlyTestBoxes(gb_FC_KFZOttoGKat_OBD, gb_VC_KFZ_OBD);
+        break;
       case 3:
-      case 4: ShowOnlyTestBoxes(gb_FC_KFZDiesel35, gb_VC_Standard); break;
+      case 4:
+        ShowOnlyTestBoxes(gb_FC_KFZDiesel35, gb_VC_Standard);
+        break;
       case 5:
-      case 6: ShowOnlyTestBoxes(gb_FC_KFZDiesel35_OBD, gb_VC_KFZ_OBD); break;
-      default: break;
+      case 6:
+        ShowOnlyTestBoxes(gb_FC_KFZDiesel35_OBD, gb_VC_KFZ_OBD);
+        break;
+      default:
+        break;
     }
   }
   DataChanged = 1;
@@ -220,7 +248,8 @@ void TfrmNewAUDataForm::cbVehicleGroupChange() {
   ApplyMILCheckRule();
 }
 
-void TfrmNewAUDataForm::TestBoxClick(TRadioButton* io, const std::vector<TCheckBox*>& points, bool moveResultOnIO) {
+void TfrmNewAUDataForm::TestBoxClick(TRadioButton* io, const std::vector<TCheckBox*>& points,
+                                     bool moveResultOnIO) {
   if (!io->isChecked()) {
     for (TCheckBox* point : points) point->show();
     if (ShowCount != 0) rbDontPassed->setChecked(true);
@@ -240,7 +269,8 @@ void TfrmNewAUDataForm::rb_FC_IO_MCGKClick() {
 }
 
 void TfrmNewAUDataForm::rb_FC_IO_KOUKClick() {
-  TestBoxClick(rb_FC_IO_KOUK, {cb_FC_IdleRPM_KOUK, cb_FC_IgnitionTiming_KOUK, cb_FC_CloseAngle_KOUK, cb_FC_IdleCO_KOUK},
+  TestBoxClick(rb_FC_IO_KOUK,
+               {cb_FC_IdleRPM_KOUK, cb_FC_IgnitionTiming_KOUK, cb_FC_CloseAngle_KOUK, cb_FC_IdleCO_KOUK},
                true);
 }
 
@@ -253,27 +283,27 @@ void TfrmNewAUDataForm::rb_FC_IO_KOGKClick() {
 
 void TfrmNewAUDataForm::rb_FC_IO_KOGK_OBDClick() {
   TestBoxClick(rb_FC_IO_KOGK_OBD,
-               {cb_FC_IdleRPM_KOGK_OBD, cb_FC_IncIdleLambda_KOGK_OBD, cb_FC_IncIdleCO_KOGK_OBD, cb_FC_Sond_KOGK_OBD,
-                cb_FC_ErrorMemory_KOGK_OBD, cb_FC_CommInterrupt_KOGK_OBD},
+               {cb_FC_IdleRPM_KOGK_OBD, cb_FC_IncIdleLambda_KOGK_OBD, cb_FC_IncIdleCO_KOGK_OBD,
+                cb_FC_Sond_KOGK_OBD, cb_FC_ErrorMemory_KOGK_OBD, cb_FC_CommInterrupt_KOGK_OBD},
                true);
 }
 
 void TfrmNewAUDataForm::rb_FC_IO_KD35Click() {
-  TestBoxClick(rb_FC_IO_KD35, {cb_FC_IdleRPM_KD35, cb_FC_Regulation_KD35, cb_FC_Opacity_KD35, cb_FC_AccTime_KD35},
-               true);
+  TestBoxClick(rb_FC_IO_KD35,
+               {cb_FC_IdleRPM_KD35, cb_FC_Regulation_KD35, cb_FC_Opacity_KD35, cb_FC_AccTime_KD35}, true);
 }
 
 void TfrmNewAUDataForm::rb_FC_IO_KD35_OBDClick() {
   TestBoxClick(rb_FC_IO_KD35_OBD,
-               {cb_FC_IdleRPM_KD35_OBD, cb_FC_Regulation_KD35_OBD, cb_FC_Opacity_KD35_OBD, cb_FC_AccTime_KD35_OBD,
-                cb_FC_ErrorMemory_KD35_OBD, cb_FC_CommInterrupt_KD35_OBD},
+               {cb_FC_IdleRPM_KD35_OBD, cb_FC_Regulation_KD35_OBD, cb_FC_Opacity_KD35_OBD,
+                cb_FC_AccTime_KD35_OBD, cb_FC_ErrorMemory_KD35_OBD, cb_FC_CommInterrupt_KD35_OBD},
                true);
   ApplyMILCheckRule();
 }
 
 void TfrmNewAUDataForm::rb_VC_IO_KOGK_OBDClick() {
-  TestBoxClick(rb_VC_IO_KOGK_OBD, {cb_VC_CLEngine_KOGK_OBD, cb_VC_StatusLamp_KOGK_OBD, cb_VC_ControlLamp_KOGK_OBD},
-               false);
+  TestBoxClick(rb_VC_IO_KOGK_OBD,
+               {cb_VC_CLEngine_KOGK_OBD, cb_VC_StatusLamp_KOGK_OBD, cb_VC_ControlLamp_KOGK_OBD}, false);
   ApplyMILCheckRule();
 }
 
@@ -286,8 +316,12 @@ void TfrmNewAUDataForm::rbPassedClick() {
     const bool mil = gb_VC_Standart_cbxSichtpruefungMIL->isChecked();
     bool choose = false;
     switch (SelectedGroupID()) {
-      case 1: choose = mil || rb_FC_NIO_KOUK->isChecked(); break;
-      case 2: choose = mil || rb_FC_NIO_KOGK->isChecked(); break;
+      case 1:
+        choose = mil || rb_FC_NIO_KOUK->isChecked();
+        break;
+      case 2:
+        choose = mil || rb_FC_NIO_KOGK->isChecked();
+        break;
       case 3:
         if (rb_VC_NIO_KOGK_OBD->isChecked() || rb_FC_NIO_KOGK_OBD->isChecked()) {
           const bool readinessOnly =
@@ -299,7 +333,9 @@ void TfrmNewAUDataForm::rbPassedClick() {
         }
         break;
       case 4:
-      case 5: choose = mil || rb_FC_NIO_KD35->isChecked(); break;
+      case 5:
+        choose = mil || rb_FC_NIO_KD35->isChecked();
+        break;
       case 6:
       case 7:
         if (rb_VC_NIO_KOGK_OBD->isChecked() || rb_FC_NIO_KD35_OBD->isChecked()) {
@@ -311,9 +347,14 @@ void TfrmNewAUDataForm::rbPassedClick() {
           choose = true;
         }
         break;
-      case 100: choose = mil || rb_FC_NIO_MCUK->isChecked(); break;
-      case 101: choose = mil || rb_FC_NIO_MCGK->isChecked(); break;
-      default: break;
+      case 100:
+        choose = mil || rb_FC_NIO_MCUK->isChecked();
+        break;
+      case 101:
+        choose = mil || rb_FC_NIO_MCGK->isChecked();
+        break;
+      default:
+        break;
     }
     if (choose) rbDontPassed->setChecked(true);
   }
@@ -382,7 +423,8 @@ void TfrmNewAUDataForm::LoadTestPoints() {
               {cb_FC_Opacity_KD35_OBD, rbOpacity},
               {cb_FC_AccTime_KD35_OBD, rbAccelerationTime}});
         break;
-      default: break;
+      default:
+        break;
     }
     if (index == 1 || index == 3 || index == 4) {
       if (mask & rbLampVisualCheck) rbVisualCheckNIO->setChecked(true);
@@ -415,7 +457,8 @@ bool TfrmNewAUDataForm::NIOHasDefect() const {
 
 bool TfrmNewAUDataForm::HasMarkedDefect() const {
   if (!gb_VC_KFZ_OBD->isHidden() && rb_VC_NIO_KOGK_OBD->isChecked()) {
-    if (AnyTicked({cb_VC_CLEngine_KOGK_OBD, cb_VC_StatusLamp_KOGK_OBD, cb_VC_ControlLamp_KOGK_OBD})) return true;
+    if (AnyTicked({cb_VC_CLEngine_KOGK_OBD, cb_VC_StatusLamp_KOGK_OBD, cb_VC_ControlLamp_KOGK_OBD}))
+      return true;
   } else if (!gb_VC_Standard->isHidden() && gb_VC_Standart_cbxSichtpruefungMIL->isChecked()) {
     return true;
   }
@@ -425,7 +468,8 @@ bool TfrmNewAUDataForm::HasMarkedDefect() const {
 }
 
 bool TfrmNewAUDataForm::IsReadyCheckMarked() const {
-  if (!gb_FC_KFZDiesel35_OBD->isHidden() && rb_FC_NIO_KD35_OBD->isChecked() && cb_FC_CheckReady_KD35_OBD->isChecked())
+  if (!gb_FC_KFZDiesel35_OBD->isHidden() && rb_FC_NIO_KD35_OBD->isChecked() &&
+      cb_FC_CheckReady_KD35_OBD->isChecked())
     return true;
   return !gb_FC_KFZOttoGKat_OBD->isHidden() && rb_FC_NIO_KOGK_OBD->isChecked() &&
          cb_FC_ReadyCheck_KOGK_OBD->isChecked();

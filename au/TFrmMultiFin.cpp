@@ -71,8 +71,8 @@ void TfrmMultiFIN::createComponents() {
 
   static_lbl_hint =
       NewLabel(this, "static_lbl_hint",
-               "Hinweis: Der erste Eintrag muss Feld E der Zulassungsbescheinigung Teil 1 entsprechen", 8, 234,
-               436, 13);
+               "Hinweis: Der erste Eintrag muss Feld E der Zulassungsbescheinigung Teil 1 entsprechen", 8,
+               234, 436, 13);
   btnClose = new QPushButton("Schließen", this);
   btnClose->setObjectName("btnClose");
   btnClose->setGeometry(354, 252, 90, 25);
@@ -142,9 +142,10 @@ bool TfrmMultiFIN::SwapEntries(int a, int b) {
   TVIN& second = Entries.At(static_cast<size_t>(b));
   const bool handAndObd = (first.type == 1 && second.type == 2) || (first.type == 2 && second.type == 1);
   if ((a == 0 || b == 0) && handAndObd) {
-    MessageDlg("Verschieben nicht möglich:\nSind Handeingegebene VINs vorhanden, muss eine Handeingegebene VIN "
-               "immer an erster stelle stehen.",
-               mtWarning, mbOK);
+    MessageDlg(
+        "Verschieben nicht möglich:\nSind Handeingegebene VINs vorhanden, muss eine Handeingegebene VIN "
+        "immer an erster stelle stehen.",
+        mtWarning, mbOK);
     return false;
   }
   std::swap(first, second);
@@ -162,10 +163,14 @@ std::string TfrmMultiFIN::CellText(int col, int row) const {
   if (row < 1 || Entries.IsEmpty() || static_cast<size_t>(row - 1) >= Entries.Count()) return "";
   const TVIN& entry = Entries.At(static_cast<size_t>(row - 1));
   switch (col) {
-    case 0: return row == 1 ? "VIN" : "VIN" + std::to_string(row - 1);
-    case 1: return VINTypeText(entry.type);
-    case 2: return entry.vin;
-    default: return "";
+    case 0:
+      return row == 1 ? "VIN" : "VIN" + std::to_string(row - 1);
+    case 1:
+      return VINTypeText(entry.type);
+    case 2:
+      return entry.vin;
+    default:
+      return "";
   }
 }
 

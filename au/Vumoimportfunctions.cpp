@@ -48,8 +48,8 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
   switch (code) {
     case 0:
       if (mask == 0) return "AU Datensatz aus Datei " + name + " wurde vollständig importiert.";
-      return "AU Datensatz " + name + " benötigt Nachtrag: " +
-             TAUToolkit::IncompleteMaskText(static_cast<uint32_t>(mask));
+      return "AU Datensatz " + name +
+             " benötigt Nachtrag: " + TAUToolkit::IncompleteMaskText(static_cast<uint32_t>(mask));
     case TAUToolkit::rcBadgeFailed:
       return name + ": Plakette konnte nicht zugewiesen werden!" + kNotStored;
     case TAUToolkit::rcVehicleFailed:
@@ -61,8 +61,9 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
              ": Die Datei konnte nicht gelesen werden - Der angegebene Leitfaden wird nicht "
              "unterstützt!";
     case TAUToolkit::rcDuplicate:
-      return name + ": Die zu Importierende AU existierte bereits! Das Duplikat wird nicht "
-                    "Importiert.";
+      return name +
+             ": Die zu Importierende AU existierte bereits! Das Duplikat wird nicht "
+             "Importiert.";
     case kImportNameNotPlain:
       return name + ": Der Dateiname " + name +
              " enthält \"/\", \"\\\" oder \"..\" und wird nicht eingelesen.";
@@ -90,8 +91,7 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
 
 // A database fault since the last look ends the file's import.
 void ThrowOnDatabaseFault() {
-  if (DBConnection && DBConnection->FaultCode() != 0)
-    throw EImportSystemError(DBConnection->FaultText());
+  if (DBConnection && DBConnection->FaultCode() != 0) throw EImportSystemError(DBConnection->FaultText());
 }
 
 // A folder of the import that must be a real folder of its own (never a
@@ -116,13 +116,11 @@ bool PutBack(const std::string& claimed, const std::string& folder) {
 }
 
 // The line of a file and the first error note of the run.
-void ReportFile(IImportStatus& status, int32_t code, int32_t mask, int32_t auId,
-                const std::string& name) {
+void ReportFile(IImportStatus& status, int32_t code, int32_t mask, int32_t auId, const std::string& name) {
   if (code != 0 && status.GetNoteText().empty())
     status.SetNoteText("Es sind Fehler beim AU Datenimport aufgetreten.");
   std::unique_ptr<TMemStatusInfoBlock> info;
-  if (code == 0 && auId > 0)
-    info = std::make_unique<TMemStatusInfoBlock>(kStatusInfoImportedAU, auId);
+  if (code == 0 && auId > 0) info = std::make_unique<TMemStatusInfoBlock>(kStatusInfoImportedAU, auId);
   status.AddStatusLine(StatusLineText(code, mask, name), std::move(info));
   if (code == 0 && mask != 0 && status.GetNoteText().empty())
     status.SetNoteText("Mindestens ein importierter AU Datensatz benötigt Nachtrag!");
@@ -158,9 +156,8 @@ bool IsStoredDuplicate(const std::string& bytes) {
 // exactly these bytes, it is done (deleted, or to FAILED when it was stored
 // as a failure); otherwise nothing of it is stored and it goes back, unless
 // its reading has ended the program twice: then it goes to FAILED.
-void SettleClaimed(IImportStatus& status, const std::string& folder,
-                   const std::string& claimFolder, const std::string& failedFolder,
-                   const std::string& attemptFolder) {
+void SettleClaimed(IImportStatus& status, const std::string& folder, const std::string& claimFolder,
+                   const std::string& failedFolder, const std::string& attemptFolder) {
   for (const TFindEntry& entry : FindFiles(claimFolder, "*")) {
     if (entry.IsDirectory && !entry.IsLink) continue;  // the attempt marks
     const std::string claimed = JoinName(claimFolder, entry.Name);
@@ -251,8 +248,7 @@ TFileState StateOf(const std::string& path) {
 int32_t ReadAttemptMark(const std::string& path) {
   TRegularFile file;
   std::string text;
-  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 16 || !file.ReadAll(text))
-    return 0;
+  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 16 || !file.ReadAll(text)) return 0;
   int32_t count = 0;
   return TryStrToInt(text, count) && count > 0 ? count : 0;
 }
@@ -284,8 +280,7 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
-                     const std::string& attemptMark) {
+int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, const std::string& attemptMark) {
   TRegularFile file;
   switch (file.Open(path)) {
     case TRegularFile::EOpen::Opened:
@@ -352,8 +347,7 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
         au.AUResult = 1;
       code = toolkit.InsertAUInfo(info, true);
     } catch (const EConvertError& e) {
-      throw EImportSystemError("Eine Einstellung oder ein gespeicherter Wert ist keine Zahl: " +
-                               e.Message());
+      throw EImportSystemError("Eine Einstellung oder ein gespeicherter Wert ist keine Zahl: " + e.Message());
     }
     ThrowOnDatabaseFault();
     mask = static_cast<int32_t>(au.IncompleteMask);
@@ -450,8 +444,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
         code = kImportNameNotPlain;
       } else if (kind != TEntryKind::Regular) {
         code = kImportNotRegular;
-      } else if (name.find(".AWN") != std::string::npos ||
-                 name.find(".awn") != std::string::npos) {
+      } else if (name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos) {
         RequireFolder(claimFolder, kImportClaimFolder, true);
         RequireFolder(attemptFolder, kImportAttemptFolder, true);
         const std::string claimed = JoinName(claimFolder, name);
@@ -475,8 +468,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
         }
         // Judged unreadable while its writer was still at it (it paused
         // longer than the settle time): back, to be read once it is whole.
-        if ((code == kImportUnreadable || code == kImportUnknownSize) &&
-            !(StateOf(claimed) == before)) {
+        if ((code == kImportUnreadable || code == kImportUnknownSize) && !(StateOf(claimed) == before)) {
           PutBack(claimed, folder);
           continue;
         }
@@ -484,8 +476,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
 
       ReportFile(status, code, mask, auId, name);
       if (code == 0 || code == TAUToolkit::rcDuplicate) {
-        if (!DeleteFile(source))
-          status.AddStatusLine("Löschen der Datei " + name + " schlug fehl.", nullptr);
+        if (!DeleteFile(source)) status.AddStatusLine("Löschen der Datei " + name + " schlug fehl.", nullptr);
         if (closeRequested) return;
       } else {
         MoveToFailed(status, source, folder, failedFolder, name);

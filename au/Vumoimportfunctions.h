@@ -39,8 +39,7 @@ class IImportStatus {
   virtual std::string GetNoteText() const = 0;
   virtual void SetNoteText(const std::string& text) = 0;
   // Appends a line; the list owns info (may be null) from now on.
-  virtual void AddStatusLine(const std::string& text,
-                             std::unique_ptr<TMemStatusInfoBlock> info) = 0;
+  virtual void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) = 0;
 };
 
 // Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
@@ -142,8 +141,8 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info);
 // The defect bits of one test object element (expectedName "SECTION", or
 // "DEFECT" inside a repaired-defects section). May set UsingErsatzverfahren
 // and bits of the AU directly, and *repairedDefects to 1.
-int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element,
-                            TAUInfo* info, int32_t* repairedDefects);
+int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element, TAUInfo* info,
+                            int32_t* repairedDefects);
 
 // "3" and "5" are failed; the empty text throws AwnNoValueException.
 bool IsAwnResultFailed(const std::string& result);

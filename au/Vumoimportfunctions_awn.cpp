@@ -87,8 +87,7 @@ bool ReadsAsUtf8(std::string_view bytes) {
     const size_t key = declaration.find("encoding");
     if (key != std::string_view::npos) {
       const size_t pos = declaration.find_first_of("\"'", key);
-      const size_t close =
-          pos == std::string_view::npos ? pos : declaration.find(declaration[pos], pos + 1);
+      const size_t close = pos == std::string_view::npos ? pos : declaration.find(declaration[pos], pos + 1);
       if (close == std::string_view::npos) return false;
       const std::string name = AnsiUpperCase(declaration.substr(pos + 1, close - pos - 1));
       return name == "UTF-8" || name == "UTF8";
@@ -159,9 +158,8 @@ struct TReading {
   std::string notes;
   bool resultRead = false;
   std::map<std::string, int32_t> methods = {
-      {"GAS", 1},       {"GAS_OL_CATALYST", 1},      {"GAS_CL_CATALYST", 2},
-      {"GAS_OBD_CATALYST", 3}, {"SMOKE", 4},          {"SMOKE_OBD", 6},
-      {"GAS_BIKE", 100}, {"GAS_BIKE_CL_CATALYST", 101}};
+      {"GAS", 1},   {"GAS_OL_CATALYST", 1}, {"GAS_CL_CATALYST", 2}, {"GAS_OBD_CATALYST", 3},
+      {"SMOKE", 4}, {"SMOKE_OBD", 6},       {"GAS_BIKE", 100},      {"GAS_BIKE_CL_CATALYST", 101}};
 };
 
 void ReadIdent(const TiXmlElement* ident, TVehicle& vehicle) {
@@ -214,8 +212,7 @@ void ReadHeader(const TiXmlElement* header, TReading& r) {
     if (Named(e, "END_TEST")) {
       TDateTime value = 0;
       if (TryStrToDateTime(Text(e), value)) r.info.AU.AUDate = std::trunc(value);
-    } else if (Named(e, "RESPONSIBLE_OPERATOR") ||
-               (Named(e, "OPERATOR") && person.IdentString.empty())) {
+    } else if (Named(e, "RESPONSIBLE_OPERATOR") || (Named(e, "OPERATOR") && person.IdentString.empty())) {
       if (const TiXmlElement* name = e->FirstChildElement("NAME")) person.IdentString = Text(name);
     }
   }
@@ -225,8 +222,7 @@ bool Refused(const std::string& code) { return code == "3" || code == "5" || cod
 
 void ReadSummary(const TiXmlElement* summary, TReading& r) {
   TAU& au = r.info.AU;
-  for (const TiXmlElement* meas = summary->FirstChildElement(); meas;
-       meas = meas->NextSiblingElement()) {
+  for (const TiXmlElement* meas = summary->FirstChildElement(); meas; meas = meas->NextSiblingElement()) {
     if (!Named(meas, "MEAS")) continue;
     const char* objectText = meas->Attribute("OBJECT");
     if (!objectText) continue;
@@ -333,8 +329,7 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   const TiXmlElement* root = document.RootElement();
   if (!root || !Named(root, "RESULTS")) return false;
 
-  for (const TiXmlElement* child = root->FirstChildElement(); child;
-       child = child->NextSiblingElement()) {
+  for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (Named(child, "RESULTSHEADER")) {
       ReadResultsHeader(child, r);
     } else if (Named(child, "RESULT")) {
@@ -346,8 +341,8 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
 
   TAU& au = info->AU;
   if (au.Guideline != Guideline4)
-    au.PlateUntil = NextDueDate(static_cast<uint32_t>(info->Vehicle.VehicleGroupID),
-                                au.AUResult != 0, au.AUDate);
+    au.PlateUntil =
+        NextDueDate(static_cast<uint32_t>(info->Vehicle.VehicleGroupID), au.AUResult != 0, au.AUDate);
   return true;
 }
 

@@ -17,9 +17,7 @@ std::string Attr(const TiXmlElement* element, const char* name) {
   return value ? value : "";
 }
 
-bool HasAttr(const TiXmlElement* element, const char* name) {
-  return element->Attribute(name) != nullptr;
-}
+bool HasAttr(const TiXmlElement* element, const char* name) { return element->Attribute(name) != nullptr; }
 
 bool IsObject(const TiXmlElement* element, std::initializer_list<const char*> objects) {
   const char* object = element->Attribute("OBJECT");
@@ -61,8 +59,7 @@ int32_t FailedItems(const TiXmlElement* section, std::initializer_list<TItemBits
 }
 
 // A VALUE-less item is passed over; the bits go onto the AU.
-void FailedItemsOntoAU(const TiXmlElement* parent, std::initializer_list<TItemBits> items,
-                       TAU& au) {
+void FailedItemsOntoAU(const TiXmlElement* parent, std::initializer_list<TItemBits> items, TAU& au) {
   for (const TiXmlElement* meas = parent->FirstChildElement("MEAS"); meas;
        meas = meas->NextSiblingElement("MEAS")) {
     for (const TItemBits& item : items) {
@@ -77,8 +74,7 @@ void FailedItemsOntoAU(const TiXmlElement* parent, std::initializer_list<TItemBi
 int32_t ObdControl(const TiXmlElement* section, TAU& au) {
   if (Attr(section, "TYPE") == "3") au.UsingErsatzverfahren = true;
   int32_t mask = 0;
-  for (const TiXmlElement* child = section->FirstChildElement(); child;
-       child = child->NextSiblingElement()) {
+  for (const TiXmlElement* child = section->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (Named(child, "SUMMARY")) {
       const TiXmlElement* meas = child->FirstChildElement("MEAS");
       if (meas && IsObject(meas, {"OBD_CTRL"}) && RequiredFailed(meas)) mask |= rbOBDFailed;
@@ -102,8 +98,7 @@ int32_t ObdControl(const TiXmlElement* section, TAU& au) {
         if (!result.empty() && IsAwnResultFailed(result)) mask |= rbProbeSignals;
       }
     } else if (IsObject(child, {"READINESS"})) {
-      for (const TiXmlElement* item = child->FirstChildElement(); item;
-           item = item->NextSiblingElement()) {
+      for (const TiXmlElement* item = child->FirstChildElement(); item; item = item->NextSiblingElement()) {
         if (Named(item, "MEAS") && IsObject(item, {"PERFORMED_TESTS"})) {
           const TiXmlElement* value = ValueOf(item);
           if (!value) throw AwnNoValueException();
@@ -152,8 +147,8 @@ bool IsAwnResultFailed(const std::string& result) {
   return result == "3" || result == "5";
 }
 
-int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element,
-                            TAUInfo* info, int32_t* repairedDefects) {
+int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element, TAUInfo* info,
+                            int32_t* repairedDefects) {
   if (!element || !info || Name(element) != expectedName) return 0;
   const char* objectText = element->Attribute("OBJECT");
   if (!objectText) return 0;
@@ -206,8 +201,7 @@ int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement*
          meas = meas->NextSiblingElement("MEAS")) {
       if (!IsObject(meas, {"REPAIRED_DEFECTS_NO5"})) continue;
       const TiXmlElement* value = ValueOf(meas);
-      if (value && HasAttr(value, "RESULT") && IsAwnResultFailed(Attr(value, "RESULT")) &&
-          repairedDefects)
+      if (value && HasAttr(value, "RESULT") && IsAwnResultFailed(Attr(value, "RESULT")) && repairedDefects)
         *repairedDefects = 1;
     }
     return 0;

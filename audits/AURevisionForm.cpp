@@ -7,8 +7,18 @@ TfrmAURevision* frmAURevision = nullptr;
 namespace {
 
 const TRevisionListLayout& AURevisionListLayout() {
-  static const TRevisionListLayout layout{"frmAURevision", "AU-Revision", 994, 428, "Revisions", "RevisionAnswers",
-                                          AURevisionChecklistLayout(), 5, 24, 345, 436, 526};
+  static const TRevisionListLayout layout{"frmAURevision",
+                                          "AU-Revision",
+                                          994,
+                                          428,
+                                          "Revisions",
+                                          "RevisionAnswers",
+                                          AURevisionChecklistLayout(),
+                                          5,
+                                          24,
+                                          345,
+                                          436,
+                                          526};
   return layout;
 }
 

@@ -7,8 +7,18 @@ TfrmGAPRevision* frmGAPRevision = nullptr;
 namespace {
 
 const TRevisionListLayout& GAPRevisionListLayout() {
-  static const TRevisionListLayout layout{"frmGAPRevision", "GAP- / GSP-Revision", 730, 426, "GAPRevisions",
-                                          "GAPRevisionAnswers", GAPRevisionChecklistLayout(), 4, 25, 232, 328, 424};
+  static const TRevisionListLayout layout{"frmGAPRevision",
+                                          "GAP- / GSP-Revision",
+                                          730,
+                                          426,
+                                          "GAPRevisions",
+                                          "GAPRevisionAnswers",
+                                          GAPRevisionChecklistLayout(),
+                                          4,
+                                          25,
+                                          232,
+                                          328,
+                                          424};
   return layout;
 }
 

@@ -31,7 +31,9 @@ class TCompactTabStyle : public QProxyStyle {
 TRevisionChecklistLayout StaffPagesLayout(const char* name, const char* caption, bool centreOnMainWindow) {
   return {name,
           caption,
-          {{"TabSheet2", "Personal (Seite 1)"}, {"TabSheet3", "Personal (Seite 2)"}, {"TabSheet4", "Abgasuntersuchungen"}},
+          {{"TabSheet2", "Personal (Seite 1)"},
+           {"TabSheet3", "Personal (Seite 2)"},
+           {"TabSheet4", "Abgasuntersuchungen"}},
           {
               {.ID = 11, .Number = "1.1", .Page = 0, .Top = 3},
               {.ID = 12, .Number = "1.2", .Page = 0, .Top = 129},
@@ -50,8 +52,10 @@ TRevisionChecklistForm::TRevisionChecklistForm(QWidget* owner, const TRevisionCh
   ConnectHandler(btnAbbrechen, &QPushButton::clicked, this, [](F* form) { form->setModalResult(mrCancel); });
   for (size_t i = 0; i < questions_.size(); ++i) {
     const TQuestionControls& q = questions_[i];
-    ConnectHandler(q.rbRevisionYes, &TRadioButton::OnClick, this, [i](F* form) { form->rbRevisionYesClick(i); });
-    ConnectHandler(q.rbRevisionNo, &TRadioButton::OnClick, this, [i](F* form) { form->rbRevisionNoClick(i); });
+    ConnectHandler(q.rbRevisionYes, &TRadioButton::OnClick, this,
+                   [i](F* form) { form->rbRevisionYesClick(i); });
+    ConnectHandler(q.rbRevisionNo, &TRadioButton::OnClick, this,
+                   [i](F* form) { form->rbRevisionNoClick(i); });
     ConnectHandler(q.rbRevisionYes, &TRadioButton::OnMouseEnter, this,
                    [i](F* form) { form->rbRevisionYesMouseEnter(i); });
     ConnectHandler(q.rbRevisionYes, &TRadioButton::OnMouseLeave, this,
@@ -99,7 +103,8 @@ void TRevisionChecklistForm::createComponents() {
     q.lblRevision->setWordWrap(true);
     q.lblRevision->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (def.NoteName) {
-      q.lblNote = NewLabel(q.gbRevision, def.NoteName, def.Note, 8, 18 + def.QuestionHeight, 622, def.NoteHeight);
+      q.lblNote =
+          NewLabel(q.gbRevision, def.NoteName, def.Note, 8, 18 + def.QuestionHeight, 622, def.NoteHeight);
       q.lblNote->setWordWrap(true);
       q.lblNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
@@ -151,7 +156,8 @@ void TRevisionChecklistForm::FormShow() {
   } done{showing_};
 
   if (layout_.CentreOnMainWindow && frmMain && frmMain != parentWidget())
-    move(frmMain->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    move(frmMain->frameGeometry().center() -
+         QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 
   const QDate today = DateToQDate(Date());
   for (const TQuestionControls& q : questions_) q.dtpRevision->setDate(today);
@@ -160,7 +166,8 @@ void TRevisionChecklistForm::FormShow() {
   GetQuestions(texts);
   for (size_t i = 0; i < questions_.size(); ++i) {
     const auto text = texts.find(layout_.Questions[i].ID);
-    questions_[i].lblRevision->setText(text == texts.end() ? QString() : QString::fromStdString(text->second));
+    questions_[i].lblRevision->setText(text == texts.end() ? QString()
+                                                           : QString::fromStdString(text->second));
   }
 
   if (RevisionID != 0) {

@@ -23,11 +23,11 @@ class TDateTimePicker;
 
 struct TRevisionQuestionLayout {
   int32_t ID;
-  const char* Number;  // the group box's caption, "1.1"
-  int Page;            // index of its tab page
-  int Top;             // of its group box on the page
-  int Height = 105;          // of its group box
-  int QuestionHeight = 30;   // the question label's height
+  const char* Number;       // the group box's caption, "1.1"
+  int Page;                 // index of its tab page
+  int Top;                  // of its group box on the page
+  int Height = 105;         // of its group box
+  int QuestionHeight = 30;  // the question label's height
   // The fixed note under the question; none when NoteName is null.
   const char* NoteName = nullptr;
   const char* Note = nullptr;
@@ -36,11 +36,11 @@ struct TRevisionQuestionLayout {
 };
 
 struct TRevisionChecklistLayout {
-  const char* Name;     // the window's object name
+  const char* Name;  // the window's object name
   const char* Caption;
   std::vector<std::pair<const char*, const char*>> Pages;  // component, caption
   std::vector<TRevisionQuestionLayout> Questions;          // in the order of show and save
-  bool CentreOnMainWindow;  // rather than on the owner
+  bool CentreOnMainWindow;                                 // rather than on the owner
 };
 
 // The three pages and five questions on staff (1.1 to 1.5) and the page of

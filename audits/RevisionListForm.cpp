@@ -15,11 +15,12 @@ std::string AnswerKey(size_t k) { return "Answer" + std::to_string(k); }
 // an audit without answers has no row.
 std::string RevisionListQuery(const char* auditTable, const char* answerTable) {
   char sql[512];
-  std::snprintf(sql, sizeof sql,
-                "select r.id, strftime('%%d.%%m.%%Y', r.revdate) as revdate , strftime('%%d.%%m.%%Y', "
-                "r.lastchanged) as lastchanged, ra.QuestionID, ra.answer, ra.comment, ra.nextexamination from %s r, "
-                "%s ra where  r.ID = ra.RevisionID order by r.id asc, ra.QuestionID asc",
-                auditTable, answerTable);
+  std::snprintf(
+      sql, sizeof sql,
+      "select r.id, strftime('%%d.%%m.%%Y', r.revdate) as revdate , strftime('%%d.%%m.%%Y', "
+      "r.lastchanged) as lastchanged, ra.QuestionID, ra.answer, ra.comment, ra.nextexamination from %s r, "
+      "%s ra where  r.ID = ra.RevisionID order by r.id asc, ra.QuestionID asc",
+      auditTable, answerTable);
   return sql;
 }
 
@@ -91,7 +92,8 @@ void TRevisionListForm::createComponents() {
   sgRevision->SetFixedCols(1);
   sgRevision->SetDefaultColWidth(5);
   sgRevision->SetDefaultRowHeight(20);
-  sgRevision->SetOptions(TBGridOptions{bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
+  sgRevision->SetOptions(
+      TBGridOptions{bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows});
   sgRevision->SetAlternatingRowColor(clWhite);
 
   Panel1 = new QWidget(this);
@@ -112,7 +114,8 @@ void TRevisionListForm::FormShow() { LoadRevisions(); }
 
 void TRevisionListForm::LoadRevisions() {
   const auto& questions = layout_.Checklist.Questions;
-  AnsiStringHash header = {{"", "ID"}, {" Letzte Änderung", "Letzt Änderung"}, {" Revisions Datum", "Revisions Datum"}};
+  AnsiStringHash header = {
+      {"", "ID"}, {" Letzte Änderung", "Letzt Änderung"}, {" Revisions Datum", "Revisions Datum"}};
   for (size_t k = 1; k <= questions.size(); ++k)
     header[std::string(questions[k - 1].Number) + " erfüllt"] = AnswerKey(k);
 

@@ -80,8 +80,8 @@ class TBadgeBookingForm : public TVumoForm {
     const char* headingName;  // the heading label's component name
     int width;
     int height;
-    bool receiptOrIssue;      // the two radio buttons
-    TMsgDlgType inputKind;    // the kind of the count messages
+    bool receiptOrIssue;    // the two radio buttons
+    TMsgDlgType inputKind;  // the kind of the count messages
   };
   TBadgeBookingForm(QWidget* owner, const TSetup& setup);
 

@@ -79,7 +79,8 @@ TfrmBadges::TfrmBadges(QWidget* owner) : TVumoForm(owner) {
   ConnectHandler(btnParticleBadge, &QPushButton::clicked, this, &TfrmBadges::btnParticleBadgeClick);
   ConnectHandler(btnGlueBadge, &QPushButton::clicked, this, &TfrmBadges::btnGlueBadgeClick);
   ConnectHandler(btnGAP, &QPushButton::clicked, this, &TfrmBadges::btnGAPClick);
-  ConnectHandler(btnClose, &QPushButton::clicked, this, [](TfrmBadges* form) { form->setModalResult(mrCancel); });
+  ConnectHandler(btnClose, &QPushButton::clicked, this,
+                 [](TfrmBadges* form) { form->setModalResult(mrCancel); });
   for (TImage* picture : {AUBadge1, AUBadge2, AUBadge3})
     ConnectHandler(picture, &TImage::OnDblClick, this, &TfrmBadges::AUBadge2DblClick);
   ConnectHandler(GlueBadge, &TImage::OnDblClick, this, &TfrmBadges::GlueBadgeDblClick);
@@ -138,8 +139,10 @@ void TfrmBadges::createOverview() {
     int left;
   } columns[] = {
       {&lblAUBadge1Year, "lblAUBadge1Year", &AUBadge1, "AUBadge1", &lblAUBadge1Count, "lblAUBadge1Count", 12},
-      {&lblAUBadge2Year, "lblAUBadge2Year", &AUBadge2, "AUBadge2", &lblAUBadge2Count, "lblAUBadge2Count", 120},
-      {&lblAUBadge3Year, "lblAUBadge3Year", &AUBadge3, "AUBadge3", &lblAUBadge3Count, "lblAUBadge3Count", 228},
+      {&lblAUBadge2Year, "lblAUBadge2Year", &AUBadge2, "AUBadge2", &lblAUBadge2Count, "lblAUBadge2Count",
+       120},
+      {&lblAUBadge3Year, "lblAUBadge3Year", &AUBadge3, "AUBadge3", &lblAUBadge3Count, "lblAUBadge3Count",
+       228},
   };
   for (const auto& c : columns) {
     *c.year = NewLabel(GroupBox3, c.yearName, "", c.left, 20, 100, 16);
@@ -275,18 +278,20 @@ bool TfrmBadges::KindEnabled(const char* configKey, const char* question) {
 }
 
 void TfrmBadges::btnGlueBadgeClick() {
-  if (!KindEnabled("EnableGlueBadge",
-                   "Die Verwaltung von KFZ-Klebesiegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
-                   "öffnen \num die Verwaltung von KFZ-Klebesiegeln zu aktivieren?"))
+  if (!KindEnabled(
+          "EnableGlueBadge",
+          "Die Verwaltung von KFZ-Klebesiegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
+          "öffnen \num die Verwaltung von KFZ-Klebesiegeln zu aktivieren?"))
     return;
   OpenBookingDialog([this] { return OpenGlueBadgeDialog(this); });
 }
 
 void TfrmBadges::btnGAPClick() {
-  if (!KindEnabled("GAPActivated",
-                   "Die Verwaltung von GAP- / GSP-Siegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
-                   "öffnen \num die Verwaltung von GAP- / GSP-Siegeln \nin der Registerkarte 'Zusatzmodule' zu "
-                   "aktivieren?"))
+  if (!KindEnabled(
+          "GAPActivated",
+          "Die Verwaltung von GAP- / GSP-Siegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
+          "öffnen \num die Verwaltung von GAP- / GSP-Siegeln \nin der Registerkarte 'Zusatzmodule' zu "
+          "aktivieren?"))
     return;
   OpenBookingDialog([this] { return OpenGAPBadgeDialog(this); });
 }
@@ -334,9 +339,10 @@ bool RemoveMovement(int32_t biid) {
   if (badge.BadgeReasonID == 6) return false;
   // The stock book loses the movement for good: the log keeps what it was.
   char line[200];
-  std::snprintf(line, sizeof line,
-                "Siegelverwaltung: Bestandsbuchung %d endgültig gelöscht (Typ %d, Stück %d, Datum %s, Grund %d)",
-                biid, badge.BadgeTypeID, badge.Count, DateToStr(badge.BadgeDate).c_str(), badge.BadgeReasonID);
+  std::snprintf(
+      line, sizeof line,
+      "Siegelverwaltung: Bestandsbuchung %d endgültig gelöscht (Typ %d, Stück %d, Datum %s, Grund %d)", biid,
+      badge.BadgeTypeID, badge.Count, DateToStr(badge.BadgeDate).c_str(), badge.BadgeReasonID);
   if (!badge.Remove()) return false;
   if (qvt::QVLogger* logger = qvt::QVLogger::Instance()) logger->Log(qvt::QVLogAlways, qvt::QVStringA(line));
   return true;
@@ -398,13 +404,12 @@ void TfrmBadges::FormShortCut(uint16_t key, TShiftState shift) {
 
 bool TfrmBadges::eventFilter(QObject* watched, QEvent* event) {
   // A shortcut is seen before the window's character handling.
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget() &&
-      static_cast<QWidget*>(watched)->window() == this) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      watched == QApplication::focusWidget() && static_cast<QWidget*>(watched)->window() == this) {
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     if (keyEvent->modifiers() & Qt::ControlModifier)
-      RunGuarded([&] {
-        FormShortCut(VirtualKeyFromQt(keyEvent->key()), ShiftStateFromQt(keyEvent->modifiers()));
-      });
+      RunGuarded(
+          [&] { FormShortCut(VirtualKeyFromQt(keyEvent->key()), ShiftStateFromQt(keyEvent->modifiers())); });
   }
   return TVumoForm::eventFilter(watched, event);
 }

@@ -25,9 +25,9 @@ constexpr int kHeaderPressHeight = 15;
 using TListKind = TBadgeListKind;
 
 struct TListQuery {
-  const char* pattern;                   // "%s" takes the next argument, "%%" is "%"
-  std::vector<const char*> arguments;    // the tables; OrderBy follows them
-  AnsiStringHash columns;                // caption -> result column
+  const char* pattern;                 // "%s" takes the next argument, "%%" is "%"
+  std::vector<const char*> arguments;  // the tables; OrderBy follows them
+  AnsiStringHash columns;              // caption -> result column
   std::array<const char*, 7> expressions;
 };
 
@@ -35,54 +35,90 @@ const TListQuery& Query(TListKind kind) {
   static const TListQuery all{
       "select bi.id, strftime('%%d.%%m.%%Y', bi.badgedate) as BadgeDate, bt.type, ib.badgeyear, bi.count, "
       "br.reason, bi.comment from %s bi left join %s bt on bi.BadgeTypeID = bt.ID left join %s br on "
-      "bi.BadgeReasonID = br.ID left join %s ib on bi.ID = ib.BIID where bi.Deleted = 0 and bi.BadgeTypeID <> 1 %s",
+      "bi.BadgeReasonID = br.ID left join %s ib on bi.ID = ib.BIID where bi.Deleted = 0 and bi.BadgeTypeID "
+      "<> 1 %s",
       {"BadgesInventory", "BadgesTypes", "BadgesReasons", "InspectionBadge"},
-      {{"", "ID"}, {"Datum", "BadgeDate"}, {"Grund", "Reason"}, {"Jahr", "BadgeYear"}, {"Kommentar", "Comment"},
-       {"Stück", "Count"}, {"Typ", "Type"}},
+      {{"", "ID"},
+       {"Datum", "BadgeDate"},
+       {"Grund", "Reason"},
+       {"Jahr", "BadgeYear"},
+       {"Kommentar", "Comment"},
+       {"Stück", "Count"},
+       {"Typ", "Type"}},
       {"BI.ID", "BI.Badgedate", "BR.Reason", "IB.BadgeYear", "BI.Comment", "BI.Count", "BT.Type"}};
   static const TListQuery au{
       "select bi.id, strftime('%%d.%%m.%%Y', bi.badgedate) as BadgeDate, zq.BadgeYear as BadgeYear, bt.type, "
-      "bi.count, br.reason, v.licenseplate as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID "
-      "left join %s br on bi.BadgeReasonID = br.ID left join %s zq on bi.ID = zq.BIID left join %s a on zq.AUID = "
+      "bi.count, br.reason, v.licenseplate as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = "
+      "bt.ID "
+      "left join %s br on bi.BadgeReasonID = br.ID left join %s zq on bi.ID = zq.BIID left join %s a on "
+      "zq.AUID = "
       "a.ID left join %s v on a.VehicleID = v.ID where bi.BadgeTypeID = 2 AND bi.Deleted = 0 %s",
       {"BadgesInventory", "BadgesTypes", "BadgesReasons", "AUBadge", "AUs", "Vehicle"},
-      {{"", "ID"}, {"Datum", "BadgeDate"}, {"Grund", "Reason"}, {"Jahr", "BadgeYear"},
-       {"Kennzeichen", "LicensePlate"}, {"Stück", "Count"}, {"Typ", "Type"}},
+      {{"", "ID"},
+       {"Datum", "BadgeDate"},
+       {"Grund", "Reason"},
+       {"Jahr", "BadgeYear"},
+       {"Kennzeichen", "LicensePlate"},
+       {"Stück", "Count"},
+       {"Typ", "Type"}},
       {"BI.ID", "BI.Badgedate", "BR.Reason", "BI.ID", "LicensePlate", "BI.Count", "BT.Type"}};
   static const TListQuery gap{
       "select bi.id, strftime('%%d.%%m.%%Y', bi.badgedate) as BadgeDate, bt.type, bi.count, br.reason, "
-      "v.licenseplate as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID left join %s br on "
-      "bi.BadgeReasonID = br.ID left join %s gb on bi.ID = gb.BIID left join %s g on gb.GAPID = g.ID left join %s "
+      "v.licenseplate as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID left join %s br "
+      "on "
+      "bi.BadgeReasonID = br.ID left join %s gb on bi.ID = gb.BIID left join %s g on gb.GAPID = g.ID left "
+      "join %s "
       "v on g.VehicleID = v.ID where bi.BadgeTypeID = 5 AND bi.Deleted = 0 %s",
       {"BadgesInventory", "BadgesTypes", "BadgesReasons", "GAPBadge", "GAP", "Vehicle"},
       au.columns,
       {"BI.ID", "BI.Badgedate", "BR.Reason", "BI.ID", "LicensePlate", "BI.Count", "BT.Type"}};
   static const TListQuery particle{
-      "select bi.id, strftime('%%d.%%m.%%Y',bi.badgedate) as BadgeDate, bt.type, pb.color as Color , bi.count, "
-      "br.reason, v.licenseplate as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID left join "
-      "%s br on bi.BadgeReasonID = br.ID left join %s pb on bi.ID = pb.BIID left join %s v on pb.VehicleID = v.ID "
+      "select bi.id, strftime('%%d.%%m.%%Y',bi.badgedate) as BadgeDate, bt.type, pb.color as Color , "
+      "bi.count, "
+      "br.reason, v.licenseplate as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID left "
+      "join "
+      "%s br on bi.BadgeReasonID = br.ID left join %s pb on bi.ID = pb.BIID left join %s v on pb.VehicleID = "
+      "v.ID "
       "where bi.BadgeTypeID = 4 AND bi.Deleted = 0 %s",
       {"BadgesInventory", "BadgesTypes", "BadgesReasons", "ParticleBadge", "Vehicle"},
-      {{"", "ID"}, {"Datum", "BadgeDate"}, {"Farbe", "Color"}, {"Grund", "Reason"},
-       {"Kennzeichen", "LicensePlate"}, {"Stück", "Count"}, {"Typ", "Type"}},
+      {{"", "ID"},
+       {"Datum", "BadgeDate"},
+       {"Farbe", "Color"},
+       {"Grund", "Reason"},
+       {"Kennzeichen", "LicensePlate"},
+       {"Stück", "Count"},
+       {"Typ", "Type"}},
       {"BI.ID", "BI.Badgedate", "Color", "BR.Reason", "LicensePlate", "BI.Count", "BT.Type"}};
   static const TListQuery glue{
       "select bi.id, strftime('%%d.%%m.%%Y',bi.badgedate) as BadgeDate, bt.type, bi.count, br.reason, "
       "gb.NumberPrefix as Number, gb.BadgeNumber as BadgeNumber, coalesce(v.licenseplate, '') || "
-      "coalesce(v2.licenseplate, '') as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID left "
+      "coalesce(v2.licenseplate, '') as LicensePlate from %s bi left join %s bt on bi.BadgeTypeID = bt.ID "
+      "left "
       "join %s br on bi.BadgeReasonID = br.ID left join %s gb on bi.ID = gb.BIAID left join %s pb on "
-      "gb.ParticleBadgeID = pb.ID left join %s au on gb.AUID = au.ID left join %s v on v.ID = pb.VehicleID left "
+      "gb.ParticleBadgeID = pb.ID left join %s au on gb.AUID = au.ID left join %s v on v.ID = pb.VehicleID "
+      "left "
       "join %s v2 on v2.ID = au.VehicleID where bi.BadgeTypeID = 3 AND bi.Deleted = 0 %s",
-      {"BadgesInventory", "BadgesTypes", "BadgesReasons", "GlueBadge", "ParticleBadge", "AUs", "Vehicle", "Vehicle"},
-      {{"", "ID"}, {"Datum", "BadgeDate"}, {"Grund", "Reason"}, {"Kennzeichen", "LicensePlate"},
-       {"Nummer", "Number"}, {"Stück", "Count"}, {"Typ", "Type"}},
+      {"BadgesInventory", "BadgesTypes", "BadgesReasons", "GlueBadge", "ParticleBadge", "AUs", "Vehicle",
+       "Vehicle"},
+      {{"", "ID"},
+       {"Datum", "BadgeDate"},
+       {"Grund", "Reason"},
+       {"Kennzeichen", "LicensePlate"},
+       {"Nummer", "Number"},
+       {"Stück", "Count"},
+       {"Typ", "Type"}},
       {"BI.ID", "BI.Badgedate", "BR.Reason", "LicensePlate", "Number", "BI.Count", "BT.Type"}};
   switch (kind) {
-    case TListKind::AU: return au;
-    case TListKind::GAP: return gap;
-    case TListKind::Particle: return particle;
-    case TListKind::Glue: return glue;
-    default: return all;
+    case TListKind::AU:
+      return au;
+    case TListKind::GAP:
+      return gap;
+    case TListKind::Particle:
+      return particle;
+    case TListKind::Glue:
+      return glue;
+    default:
+      return all;
   }
 }
 

@@ -7,8 +7,8 @@ int OpenGAPBadgeDialog(QWidget* owner) {
 }
 
 TfrmGAPBadge::TfrmGAPBadge(QWidget* owner)
-    : TBadgeBookingForm(owner, {"frmGAPBadge", "GAP- / GSP-Nachweissiegel", "Label1", 440, 305, true,
-                                mtInformation}) {
+    : TBadgeBookingForm(
+          owner, {"frmGAPBadge", "GAP- / GSP-Nachweissiegel", "Label1", 440, 305, true, mtInformation}) {
   SetEnterStaysIn({memBadgeComment, cbBadgeReason});
   setTabOrder(rbZugang, rbAbgang);
   setTabOrder(rbAbgang, edtBadgeCount);

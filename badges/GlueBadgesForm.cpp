@@ -42,11 +42,13 @@ bool CheckFirstSealNumber(TEdit* count, TEdit* first, TEdit* last) {
 }
 
 TfrmGlueBadge::TfrmGlueBadge(QWidget* owner)
-    : TBadgeBookingForm(owner, {"frmGlueBadge", "KFZ Klebenachweissiegel", "Label3", 520, 400, true, mtWarning}) {
+    : TBadgeBookingForm(owner,
+                        {"frmGlueBadge", "KFZ Klebenachweissiegel", "Label3", 520, 400, true, mtWarning}) {
   lblManLicense = NewLabel(this, "lblManLicense", "Hersteller- Kennzeichen:", 16, 89, 130);
   edtNumberPre1 = NewEdit(this, "edtNumberPre1", 150, 86, 30);
   edtNumberPre1->setMaxLength(1);
-  lblPrefix = NewLabel(this, "lblPrefix", "vorrangestellte(r)        Ordnungsbuchstabe(n):", 16, 112, 130, 28);
+  lblPrefix =
+      NewLabel(this, "lblPrefix", "vorrangestellte(r)        Ordnungsbuchstabe(n):", 16, 112, 130, 28);
   lblPrefix->setWordWrap(true);
   edtNumberPre2 = NewEdit(this, "edtNumberPre2", 150, 114, 40);
   edtNumberPre2->setMaxLength(2);
@@ -110,7 +112,8 @@ void FillFreeGlueBadgeList(TCheckListBox* list) {
     TDBRowList rows = TBIToolkit().GetFreeGlueBadges(false);
     items.reserve(rows.size());
     for (AnsiStringHash& row : rows)
-      items.emplace_back(GlueBadgeNumberText(row["NumberPrefix"], row["BadgeNumber"]), StrToIntDef(row["ID"], 0));
+      items.emplace_back(GlueBadgeNumberText(row["NumberPrefix"], row["BadgeNumber"]),
+                         StrToIntDef(row["ID"], 0));
   }
   list->AddItems(items);
 }
@@ -134,17 +137,21 @@ void TfrmGlueBadge::CheckListBox1Exit() {
   if (ChosenReasonID() >= kFirstReceiptReason) return;
   SelectedGlueBadges.clear();
   for (int i = 0; i < CheckListBox1->Count(); ++i)
-    if (CheckListBox1->Checked(i)) SelectedGlueBadges.push_back(static_cast<int32_t>(CheckListBox1->Objects(i)));
+    if (CheckListBox1->Checked(i))
+      SelectedGlueBadges.push_back(static_cast<int32_t>(CheckListBox1->Objects(i)));
   edtBadgeCount->setText(QString::number(SelectedGlueBadges.size()));
 }
 
 void TfrmGlueBadge::edtNumberPre3KeyPress(char16_t& key) { DigitsOnly(key); }
 
-void TfrmGlueBadge::edtNumberPre3Exit() { CheckFirstSealNumber(edtBadgeCount, edtNumberPre3, edtNumberPreLast); }
+void TfrmGlueBadge::edtNumberPre3Exit() {
+  CheckFirstSealNumber(edtBadgeCount, edtNumberPre3, edtNumberPreLast);
+}
 
 int TfrmGlueBadge::PrepareGlueBadges(int32_t reasonID, const std::string& comment, const std::string& date,
                                      const std::string& manufacturer, const std::string& orderLetters,
-                                     const std::string& count, const std::string& firstNumber, TGlueBadge& badge) {
+                                     const std::string& count, const std::string& firstNumber,
+                                     TGlueBadge& badge) {
   int number = 0;
   if (!Trim(count).empty() && (!TryStrToInt(Trim(count), number) || number > kMaxBookingCount))
     return gbCountInvalid;
@@ -190,7 +197,8 @@ void TfrmGlueBadge::btnOkClick() {
   // Enter may reach OK before the field it was typed in is left.
   QWidget* focused = QApplication::focusWidget();
   if (focused == edtBadgeCount && !CheckBadgeCount()) return;
-  if (focused == edtNumberPre3 && !CheckFirstSealNumber(edtBadgeCount, edtNumberPre3, edtNumberPreLast)) return;
+  if (focused == edtNumberPre3 && !CheckFirstSealNumber(edtBadgeCount, edtNumberPre3, edtNumberPreLast))
+    return;
   const int32_t reason = ChosenReasonID();
   const int result =
       reason == 0 ? gbFieldsMissing

@@ -19,8 +19,10 @@ const char* const kColourPictures[6] = {
 }  // namespace
 
 TfrmInspectionBadge::TfrmInspectionBadge(QWidget* owner)
-    : TBadgeBookingForm(owner, {"frmInspectionBadge", "Prüfplaketten", "Label1", 480, 330, false, mtWarning}) {
-  lblInfo = NewLabel(this, "lblInfo", "Ab 01.01.2010 dürfen keine Prüfplaketten mehr verklebt werden.", 16, 28, 400);
+    : TBadgeBookingForm(owner,
+                        {"frmInspectionBadge", "Prüfplaketten", "Label1", 480, 330, false, mtWarning}) {
+  lblInfo = NewLabel(this, "lblInfo", "Ab 01.01.2010 dürfen keine Prüfplaketten mehr verklebt werden.", 16,
+                     28, 400);
   QFont bold = lblInfo->font();
   bold.setBold(true);
   lblInfo->setFont(bold);

@@ -44,7 +44,8 @@ TfrmParticleBadge::TfrmParticleBadge(QWidget* owner) : TVumoForm(owner) {
     ConnectHandler(radio, &TRadioButton::OnClick, this, &TfrmParticleBadge::rbCountryInClick);
   for (TRadioButton* radio : {rbPKW, rbLKW, rbOtto, rbDiesel1, rbDiesel2, rbElectric})
     ConnectHandler(radio, &TRadioButton::OnClick, this, &TfrmParticleBadge::rbPKWClick);
-  ConnectHandler(dtpRegistration, &TDateTimePicker::OnChange, this, &TfrmParticleBadge::dtpRegistrationChange);
+  ConnectHandler(dtpRegistration, &TDateTimePicker::OnChange, this,
+                 &TfrmParticleBadge::dtpRegistrationChange);
   ConnectHandler(edtLicensePlate, &TEdit::OnChange, this, &TfrmParticleBadge::edtLicensePlateChange);
   ConnectHandler(edtVin, &TEdit::OnChange, this, &TfrmParticleBadge::edtLicensePlateChange);
   ConnectExit(edtLicensePlate, [this] { edtLicensePlateExit(); });
@@ -54,9 +55,11 @@ TfrmParticleBadge::TfrmParticleBadge(QWidget* owner) : TVumoForm(owner) {
   ConnectHandler(cbBadgeColor, &TComboBox::OnChange, this, &TfrmParticleBadge::cbBadgeColorChange);
   ConnectHandler(btnSaveAndClose, &QPushButton::clicked, this, &TfrmParticleBadge::btnSaveAndCloseClick);
   ConnectHandler(btnSaveAndNew, &QPushButton::clicked, this, &TfrmParticleBadge::btnSaveAndNewClick);
-  ConnectHandler(Button1, &QPushButton::clicked, this, [](TfrmParticleBadge* f) { f->setModalResult(mrCancel); });
+  ConnectHandler(Button1, &QPushButton::clicked, this,
+                 [](TfrmParticleBadge* f) { f->setModalResult(mrCancel); });
   ConnectHandler(btnDelete, &QPushButton::clicked, this, &TfrmParticleBadge::btnDeleteClick);
-  ConnectHandler(btnClose, &QPushButton::clicked, this, [](TfrmParticleBadge* f) { f->setModalResult(mrCancel); });
+  ConnectHandler(btnClose, &QPushButton::clicked, this,
+                 [](TfrmParticleBadge* f) { f->setModalResult(mrCancel); });
   sgBadge->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
     RunGuarded([&] { sgBadgeDrawCell(col, row, rect, state); });
   };
@@ -223,7 +226,9 @@ void TfrmParticleBadge::edtLicensePlateExit() {
   SetFontColor(lblLicensePlate, edtLicensePlate->text().size() > 2 ? clWindowText : clRed);
 }
 
-void TfrmParticleBadge::edtVinExit() { SetFontColor(lblVIN, edtVin->text().size() >= 7 ? clWindowText : clRed); }
+void TfrmParticleBadge::edtVinExit() {
+  SetFontColor(lblVIN, edtVin->text().size() >= 7 ? clWindowText : clRed);
+}
 
 // Country, kind, engine and key.
 
@@ -298,7 +303,9 @@ void TfrmParticleBadge::ShowBadgePicture() {
     iBadge->hide();
     return;
   }
-  iBadge->SetPicture(colour == pcGreen ? GreenPicture.get() : colour == pcYellow ? YellowPicture.get() : RedPicture.get());
+  iBadge->SetPicture(colour == pcGreen    ? GreenPicture.get()
+                     : colour == pcYellow ? YellowPicture.get()
+                                          : RedPicture.get());
   iBadge->show();
 }
 
@@ -369,8 +376,8 @@ bool TfrmParticleBadge::SaveBadge() {
   } else {
     // Typed text matches as typed: the VIN is no pattern of the user's.
     TAUToolkit().FindVehiclesByVINPattern(&FoundVehicles, edtLicensePlate->text().toStdString(),
-                                          EscapeLikeText(edtVin->text().toStdString()), registration, "", "", -1,
-                                          "", -1, "");
+                                          EscapeLikeText(edtVin->text().toStdString()), registration, "", "",
+                                          -1, "", -1, "");
     if (!FoundVehicles.empty()) {
       vehicleId = ChooseVehicle();
       if (vehicleId == 0) return false;
@@ -422,7 +429,8 @@ void TfrmParticleBadge::btnSaveAndNewClick() {
 void TfrmParticleBadge::FillBadgeList() {
   TDBRowList rows;
   DB.Select(
-      "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color AS Color,"
+      "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color AS "
+      "Color,"
       " v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS BadgeNumber,"
       " pb.KBA1 AS KBA1"
       " FROM ParticleBadge pb LEFT JOIN Vehicle v"

@@ -22,24 +22,28 @@ struct TKeyNumberRow {
 const std::vector<TKeyNumberRow>& KeyNumberTable() {
   static const std::vector<TKeyNumberRow> table = {
       {bvtCar, beOtto, {}, {}, {{1, 2}, {14, 14}, {16, 16}, {18, 75}, {77, 77}}, BadgeColourChoice::None},
-      {bvtCar, beDiesel,
+      {bvtCar,
+       beDiesel,
        {{25, 29}, {35, 35}, {41, 41}, {71, 71}},
        {{30, 31}, {36, 37}, {42, 42}, {44, 52}, {72, 72}},
        {{32, 33}, {38, 39}, {43, 43}, {53, 70}, {73, 75}},
        BadgeColourChoice::None},
-      {bvtCar, beDieselFilter,
+      {bvtCar,
+       beDieselFilter,
        {},
        {{14, 14}, {16, 16}, {18, 18}, {21, 22}, {25, 29}, {34, 35}, {40, 41}, {71, 71}, {77, 77}},
        {{30, 33}, {36, 39}, {42, 70}},
        BadgeColourChoice::None},
       {bvtCar, beElectric, {}, {}, {{0, 99}}, BadgeColourChoice::Green},
       {bvtTruck, beOtto, {}, {}, {{30, 55}, {60, 61}, {70, 91}}, BadgeColourChoice::None},
-      {bvtTruck, beDiesel,
+      {bvtTruck,
+       beDiesel,
        {{20, 22}, {33, 33}, {43, 43}, {53, 53}, {60, 61}},
        {{34, 34}, {44, 44}, {54, 54}, {70, 71}},
        {{35, 35}, {45, 45}, {55, 55}, {80, 81}, {83, 84}, {90, 91}},
        BadgeColourChoice::None},
-      {bvtTruck, beDieselFilter,
+      {bvtTruck,
+       beDieselFilter,
        {},
        {{20, 22}, {33, 33}, {43, 43}, {53, 53}, {60, 61}},
        {{34, 35}, {44, 45}, {54, 55}, {70, 71}, {80, 81}, {83, 84}, {90, 91}},
@@ -53,8 +57,8 @@ constexpr std::array<std::string_view, 45> kGreenKeyTexts = {
     "A0", "D0", "E0", "F0", "H0", "I0", "J0", "L0", "M0", "W0", "X0", "Y0", "ZA", "ZB", "ZC",
     "ZD", "ZE", "ZF", "ZG", "ZH", "ZI", "ZJ", "ZK", "ZL", "ZX", "ZY", "ZZ", "BA", "BB", "BC",
     "AA", "AB", "AC", "AD", "AE", "AF", "AG", "AH", "AI", "BG", "BH", "BI", "AX", "AY", "AZ"};
-constexpr std::array<std::string_view, 13> kGreenDieselKeyTexts = {
-    "B0", "C0", "G0", "K0", "N0", "O0", "P0", "Q0", "R0", "S0", "T0", "U0", "V0"};
+constexpr std::array<std::string_view, 13> kGreenDieselKeyTexts = {"B0", "C0", "G0", "K0", "N0", "O0", "P0",
+                                                                   "Q0", "R0", "S0", "T0", "U0", "V0"};
 
 // Results by first registration: before the first date the initial result,
 // from each date on the result beside it.
@@ -76,7 +80,10 @@ const std::vector<TForeignRow>& ForeignTable() {
       {bvtCar, beDiesel, C::None, {{1997, 1, 1, C::Red}, {2001, 1, 1, C::Yellow}, {2006, 1, 1, C::Green}}},
       {bvtCar, beElectric, C::Green, {}},
       {bvtTruck, beOtto, C::None, {}},
-      {bvtTruck, beDiesel, C::None, {{1996, 10, 1, C::Red}, {2001, 10, 1, C::Yellow}, {2006, 10, 1, C::Green}}},
+      {bvtTruck,
+       beDiesel,
+       C::None,
+       {{1996, 10, 1, C::Red}, {2001, 10, 1, C::Yellow}, {2006, 10, 1, C::Green}}},
   };
   return table;
 }
@@ -127,7 +134,8 @@ BadgeColourChoice ForeignColour(const ColourRuleInput& input) {
 }  // namespace
 
 int KeyNumber(const std::string& keyText) {
-  if (keyText.empty() || keyText.size() > 9 || !std::all_of(keyText.begin(), keyText.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (keyText.empty() || keyText.size() > 9 ||
+      !std::all_of(keyText.begin(), keyText.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return 0;
   int number = 0;
   for (char c : keyText) number = number * 10 + (c - '0');

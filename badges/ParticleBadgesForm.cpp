@@ -17,8 +17,8 @@ int OpenParticleBadgesDialog(QWidget* owner, int defaultColorIndex) {
 }
 
 TfrmParticleBadges::TfrmParticleBadges(QWidget* owner)
-    : TBadgeBookingForm(owner, {"frmParticleBadges", "Feinstaubplaketten", "Label1", 540, 330, true,
-                                mtInformation}) {
+    : TBadgeBookingForm(
+          owner, {"frmParticleBadges", "Feinstaubplaketten", "Label1", 540, 330, true, mtInformation}) {
   lblColor = NewLabel(this, "lblColor", "Farbe:", 16, 61, 90);
   cbBadgeColor = new TComboBox(this);
   cbBadgeColor->setObjectName("cbBadgeColor");
@@ -40,8 +40,8 @@ TfrmParticleBadges::TfrmParticleBadges(QWidget* owner)
   lblManLicense = NewLabel(pnlGlueLetters, "lblManLicense", "Hersteller- Kennzeichen:", 4, 4, 130);
   edtNumberPre1 = NewEdit(pnlGlueLetters, "edtNumberPre1", 140, 0, 30);
   edtNumberPre1->setMaxLength(1);
-  lblPrefix = NewLabel(pnlGlueLetters, "lblPrefix", "vorrangestellte(r)        Ordnungsbuchstabe(n):", 4, 24, 130,
-                       28);
+  lblPrefix = NewLabel(pnlGlueLetters, "lblPrefix", "vorrangestellte(r)        Ordnungsbuchstabe(n):", 4, 24,
+                       130, 28);
   lblPrefix->setWordWrap(true);
   edtNumberPre2 = NewEdit(pnlGlueLetters, "edtNumberPre2", 140, 27, 40);
   edtNumberPre2->setMaxLength(2);
@@ -140,12 +140,12 @@ void TfrmParticleBadges::btnOkClick() {
   // Seals and badges are booked together: a failed badge movement takes the
   // seals back out, so the same input can be booked again.
   TGlueBadge sealReceipt;
-  const int seals = withSeals ? TfrmGlueBadge::PrepareGlueBadges(
-                                    reason, memBadgeComment->Text(), DateToStr(BookingDate()),
-                                    edtNumberPre1->text().toStdString(), edtNumberPre2->text().toStdString(),
-                                    edtBadgeCount->text().toStdString(), edtNumberPre3->text().toStdString(),
-                                    sealReceipt)
-                              : gbBooked;
+  const int seals =
+      withSeals ? TfrmGlueBadge::PrepareGlueBadges(
+                      reason, memBadgeComment->Text(), DateToStr(BookingDate()),
+                      edtNumberPre1->text().toStdString(), edtNumberPre2->text().toStdString(),
+                      edtBadgeCount->text().toStdString(), edtNumberPre3->text().toStdString(), sealReceipt)
+                : gbBooked;
   bool booked = false;
   if (seals == gbBooked) {
     if (!Badge) Badge = std::make_unique<TParticleBadge>();

@@ -35,8 +35,7 @@ constexpr int kFiles = 1000;
 
 // One file of a rotating kind: Otto with and without OBD, Diesel, motorcycle.
 std::string AwnFile(int i) {
-  static const char* methods[] = {"GAS_CL_CATALYST", "GAS_OBD_CATALYST", "SMOKE_OBD",
-                                  "GAS_BIKE_CL_CATALYST"};
+  static const char* methods[] = {"GAS_CL_CATALYST", "GAS_OBD_CATALYST", "SMOKE_OBD", "GAS_BIKE_CL_CATALYST"};
   char plate[32], vin[32], date[16];
   std::snprintf(plate, sizeof plate, "B-QA %d", 1000 + i);
   std::snprintf(vin, sizeof vin, "WVWZZZ1JZXW%06d", i);
@@ -47,7 +46,8 @@ std::string AwnFile(int i) {
          "</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE=\"OBD\">" + vin +
          "</VIN><EMISSIONCODE>0456</EMISSIONCODE></IDENT><DATA><REGISTRATION_DATE>01.06.2005"
          "</REGISTRATION_DATE><TOTAL_WEIGHT_MAX>1800</TOTAL_WEIGHT_MAX></DATA></VEHICLE>"
-         "</RESULTSHEADER><RESULT GL=\"5\" METHOD=\"" + method + "\"><HEADER><END_TEST>" + date +
+         "</RESULTSHEADER><RESULT GL=\"5\" METHOD=\"" +
+         method + "\"><HEADER><END_TEST>" + date +
          " 10:00:00</END_TEST><RESPONSIBLE_OPERATOR><NAME>Meier</NAME></RESPONSIBLE_OPERATOR>"
          "</HEADER>"
          "<SECTION OBJECT=\"VISUAL_INSPECTION\"><MEAS OBJECT=\"VISUAL_INSPECTION\"><VALUE "
@@ -60,9 +60,12 @@ std::string AwnFile(int i) {
          "<VALUE RESULT=\"1\">0</VALUE></MEAS></STEP><STEP OBJECT=\"READINESS\"><SUMMARY><MEAS "
          "OBJECT=\"READINESS\"><VALUE RESULT=\"1\"/></MEAS></SUMMARY></STEP><SUMMARY><MEAS "
          "OBJECT=\"OBD_CTRL\"><VALUE RESULT=\"1\"/></MEAS></SUMMARY></SECTION>"
-         "<SUMMARY><MEAS OBJECT=\"" + method + "\"><VALUE RESULT=\"1\"/></MEAS><MEAS "
+         "<SUMMARY><MEAS OBJECT=\"" +
+         method +
+         "\"><VALUE RESULT=\"1\"/></MEAS><MEAS "
          "OBJECT=\"PERMISSION\"><VALUE RESULT=\"1\"/></MEAS><MEAS OBJECT=\"NOTES\"><VALUE>"
-         "Pr\xFC" "fung ohne Beanstandung</VALUE></MEAS></SUMMARY></RESULT></RESULTS>\r\n";
+         "Pr\xFC"
+         "fung ohne Beanstandung</VALUE></MEAS></SUMMARY></RESULT></RESULTS>\r\n";
 }
 
 // A private program folder with a copy of the factory database and the
@@ -87,8 +90,10 @@ class TNoStatus : public IImportStatus {
   void SetNoteText(const std::string& text) override { note = text; }
   void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) override {
     ++lines;
-    if (info) ++imported;
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    if (info)
+      ++imported;
+    else
+      std::fprintf(stderr, "%s\n", text.c_str());
   }
   std::string note;
   int lines = 0;
@@ -153,7 +158,8 @@ void BaselineFile(sqlite3* db, const std::string& path) {
   const TiXmlElement* result = root->FirstChildElement("RESULT");
   const std::string date = Text(result->FirstChildElement("HEADER")->FirstChildElement("END_TEST"));
   const std::string auDate = date.substr(6, 4) + "-" + date.substr(3, 2) + "-" + date.substr(0, 2);
-  const std::string notes = Text(result->FirstChildElement("SUMMARY")->LastChild("MEAS")->FirstChildElement("VALUE"));
+  const std::string notes =
+      Text(result->FirstChildElement("SUMMARY")->LastChild("MEAS")->FirstChildElement("VALUE"));
 
   std::vector<unsigned char> packed(bytes.size() + 128);
   uLongf packedSize = packed.size();
@@ -215,8 +221,7 @@ void BM_Baseline_TinyXmlRawSqlite(benchmark::State& state) {
 
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& path : paths) BaselineFile(db, path);
-    gBaselineSeconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gBaselineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++gBaselineRuns;
 
     state.PauseTiming();
@@ -239,9 +244,10 @@ int main(int argc, char** argv) {
   if (gImportRuns > 0 && gBaselineRuns > 0) {
     const double import = gImportSeconds / gImportRuns;
     const double baseline = gBaselineSeconds / gBaselineRuns;
-    std::printf("AU import %.0f files/s, baseline %.0f files/s, import takes %.2f times the "
-                "baseline's time (goal: at most 1.5)\n",
-                kFiles / import, kFiles / baseline, import / baseline);
+    std::printf(
+        "AU import %.0f files/s, baseline %.0f files/s, import takes %.2f times the "
+        "baseline's time (goal: at most 1.5)\n",
+        kFiles / import, kFiles / baseline, import / baseline);
   }
   return 0;
 }

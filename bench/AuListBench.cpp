@@ -10,25 +10,24 @@
 #include <sqlite3.h>
 
 #include "AUDataForm.h"
-#include "WindowBenchSupport.h"
 #include "StringGrid.h"
+#include "WindowBenchSupport.h"
 
 #include <QApplication>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <malloc.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
 
 constexpr int kAUs = 50000;
 constexpr int kRuns = 7;
@@ -37,24 +36,29 @@ constexpr int kRuns = 7;
 void Generate(const std::string& path) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
-  CheckSqlite(sqlite3_exec(db,
-                     "BEGIN; INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
-                     "(1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, 0);",
-                     nullptr, nullptr, nullptr),
-        db, "persons");
+  CheckSqlite(sqlite3_exec(
+                  db,
+                  "BEGIN; INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
+                  "(1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, 0);",
+                  nullptr, nullptr, nullptr),
+              db, "persons");
   sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(db,
-                           "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
-                           "VALUES (?, ?, ?, ?, ?, ?)",
-                           -1, &vehicle, nullptr),
-        db, "vehicle");
-  CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
-        "vin");
-  CheckSqlite(sqlite3_prepare_v2(db,
-                           "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
-                           "Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                           -1, &au, nullptr),
-        db, "au");
+  CheckSqlite(sqlite3_prepare_v2(
+                  db,
+                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  -1, &vehicle, nullptr),
+              db, "vehicle");
+  CheckSqlite(
+      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
+      db, "vin");
+  CheckSqlite(
+      sqlite3_prepare_v2(
+          db,
+          "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
+          "Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
+          -1, &au, nullptr),
+      db, "au");
   std::mt19937 random(17);
   const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
   const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
@@ -98,10 +102,11 @@ void Generate(const std::string& path) {
     sqlite3_bind_text(au, 4, date, -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(au, 5, int(random() % 3));
     sqlite3_bind_text(au, 6, until, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 7, roll < 3 ? 1 : 0);                                          // 3 % deleted
-    sqlite3_bind_int(au, 8, roll >= 3 && roll < 9 ? masks[roll - 3 < 5 ? roll - 3 : 0]  // 6 % incomplete
-                                : roll == 9      ? 0x2000000                           // 1 % version 4
-                                                 : 0);
+    sqlite3_bind_int(au, 7, roll < 3 ? 1 : 0);  // 3 % deleted
+    sqlite3_bind_int(au, 8,
+                     roll >= 3 && roll < 9 ? masks[roll - 3 < 5 ? roll - 3 : 0]  // 6 % incomplete
+                     : roll == 9           ? 0x2000000                           // 1 % version 4
+                                           : 0);
     sqlite3_bind_int(au, 9, group >= 100 ? 4 : 5);
     sqlite3_bind_int(au, 10, roll == 10 ? 1 : 0);
     CheckSqlite(sqlite3_step(au), db, "au row");
@@ -123,8 +128,8 @@ void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQ
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto vins =
-        QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {std::atoi(rows[r][12].c_str())});
+    const auto vins = QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id",
+                                 {std::atoi(rows[r][12].c_str())});
     std::string vin = vins.empty() ? std::string() : vins[0][0];
     if (vins.size() > 1) vin += " +" + std::to_string(vins.size() - 1);
     for (int c = 0; c < 11; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
@@ -170,7 +175,8 @@ std::vector<TCase> Cases() {
       {"deleted shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsDeleted->setChecked(true); }},
       {"incomplete only", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsIncomplete->setChecked(true); }},
       {"version 4 shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsOld->setChecked(true); }},
-      {"search 1 %", [](TfrmAuData& f) { f.edtSearch->setText("QZ"); }, [](TfrmAuData& f) { f.sbSearchClick(); }},
+      {"search 1 %", [](TfrmAuData& f) { f.edtSearch->setText("QZ"); },
+       [](TfrmAuData& f) { f.sbSearchClick(); }},
   };
   for (int column = 0; column < TfrmAuData::kColumnCount; ++column)
     cases.push_back({"sort column " + std::to_string(column),
@@ -217,12 +223,14 @@ int main(int argc, char** argv) {
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);
-    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio, rows);
+    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio,
+                rows);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
-  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB, usage.ru_maxrss / 1024.0);
+  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB,
+              usage.ru_maxrss / 1024.0);
 
   delete form;
   return 0;

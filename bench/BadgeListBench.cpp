@@ -3,8 +3,8 @@
 // type. Each is measured against its baseline in the same run: the same query
 // through raw sqlite3 into rows of texts, then a bare fill of a list grid.
 #include "Application.h"
-#include "BenchSupport.h"
 #include "BadgesForm.h"
+#include "BenchSupport.h"
 #include "MultiStringGrid.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
@@ -15,17 +15,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
 
 constexpr int kMovements = 50000;
 
@@ -64,12 +63,13 @@ struct TBenchFolder : TBenchProgramFolder {
     Exec(db, "BEGIN");
     char sql[512];
     for (int v = 1; v <= 1000; ++v) {
-      std::snprintf(sql, sizeof sql, "INSERT INTO Vehicle (ID, LicensePlate) VALUES (%d, 'B-AB %d')", v, 1000 + v);
+      std::snprintf(sql, sizeof sql, "INSERT INTO Vehicle (ID, LicensePlate) VALUES (%d, 'B-AB %d')", v,
+                    1000 + v);
       Exec(db, sql);
     }
     for (int a = 1; a <= 10000; ++a) {
-      std::snprintf(sql, sizeof sql, "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (%d, %d, '2020-01-01')", a,
-                    1 + a % 1000);
+      std::snprintf(sql, sizeof sql, "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (%d, %d, '2020-01-01')",
+                    a, 1 + a % 1000);
       Exec(db, sql);
     }
     for (int i = 1; i <= kMovements; ++i) {
@@ -83,20 +83,23 @@ struct TBenchFolder : TBenchProgramFolder {
       Exec(db, sql);
       switch (type) {
         case 1:
-          std::snprintf(sql, sizeof sql, "INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (%d, 2009)", i);
+          std::snprintf(sql, sizeof sql, "INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (%d, 2009)",
+                        i);
           break;
         case 2:
           std::snprintf(sql, sizeof sql, "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (%d, %d, %d)", i,
                         issue ? 1 + i % 10000 : 0, 2015 + i % 12);
           break;
         case 3:
-          std::snprintf(sql, sizeof sql,
-                        "INSERT INTO GlueBadge (BIID, BIAID, AUID, NumberPrefix, BadgeNumber) VALUES (%d, %d, %d, "
-                        "'K-LM', %d)",
-                        i, issue ? i : 0, issue ? 1 + i % 10000 : 0, i);
+          std::snprintf(
+              sql, sizeof sql,
+              "INSERT INTO GlueBadge (BIID, BIAID, AUID, NumberPrefix, BadgeNumber) VALUES (%d, %d, %d, "
+              "'K-LM', %d)",
+              i, issue ? i : 0, issue ? 1 + i % 10000 : 0, i);
           break;
         case 4:
-          std::snprintf(sql, sizeof sql, "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (%d, %d, %d)", i,
+          std::snprintf(sql, sizeof sql,
+                        "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (%d, %d, %d)", i,
                         2 + i % 3, issue ? 1 + i % 1000 : 0);
           break;
         default:
@@ -139,7 +142,8 @@ void BM_BadgeWindowList(benchmark::State& state) {
     form->LoadList();
     QApplication::processEvents();
     gWindowSeconds[int(state.range(0))] +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.max_iterations;
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        state.max_iterations;
   }
   gRows[int(state.range(0))] = form->sgBadge->RowCount() - 1;
   state.counters["rows"] = form->sgBadge->RowCount() - 1;
@@ -172,7 +176,8 @@ void BM_RawQueryAndBareGrid(benchmark::State& state) {
     while (sqlite3_step(statement) == SQLITE_ROW) {
       std::vector<std::string> row(static_cast<size_t>(columns));
       for (int k = 0; k < columns; ++k)
-        if (const auto* text = sqlite3_column_text(statement, k)) row[size_t(k)] = reinterpret_cast<const char*>(text);
+        if (const auto* text = sqlite3_column_text(statement, k))
+          row[size_t(k)] = reinterpret_cast<const char*>(text);
       rows.push_back(std::move(row));
     }
     sqlite3_finalize(statement);
@@ -183,15 +188,24 @@ void BM_RawQueryAndBareGrid(benchmark::State& state) {
     grid.EndUpdate();
     QApplication::processEvents();
     gBaselineSeconds[int(state.range(0))] +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.max_iterations;
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        state.max_iterations;
   }
   sqlite3_close(db);
   state.SetLabel(c.name);
 }
 
 constexpr int kRuns = 3;
-BENCHMARK(BM_RawQueryAndBareGrid)->DenseRange(0, 3)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BadgeWindowList)->DenseRange(0, 3)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawQueryAndBareGrid)
+    ->DenseRange(0, 3)
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BadgeWindowList)
+    ->DenseRange(0, 3)
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 // connection on its database, and timed figures.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <span>
 #include <string>
@@ -116,7 +116,8 @@ inline void FillBenchAUYears(const std::string& database, int vehicles, std::spa
 
 // The baseline of a statistic: the statement with its text values bound,
 // every column of every row read as text; the bytes read.
-inline std::size_t ScanEveryColumn(sqlite3* db, const std::string& sql, const std::vector<std::string>& values) {
+inline std::size_t ScanEveryColumn(sqlite3* db, const std::string& sql,
+                                   const std::vector<std::string>& values) {
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
   for (std::size_t i = 0; i < values.size(); ++i)

@@ -10,26 +10,25 @@
 // the heap with a page loaded and the peak RSS come last.
 #include <sqlite3.h>
 
-#include "WindowBenchSupport.h"
 #include "GAPDataForm.h"
 #include "StringGrid.h"
+#include "WindowBenchSupport.h"
 
 #include <QApplication>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <malloc.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
 
 constexpr int kGAPs = 50000;
 constexpr int kRuns = 7;
@@ -45,10 +44,10 @@ void Generate(const std::string& path) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
   CheckSqlite(sqlite3_exec(db,
-                     "BEGIN; INSERT INTO Persons (ID, Surname, Lastname) VALUES (1, 'Karl', 'Meier'), "
-                     "(2, 'Anna', 'Schulz');",
-                     nullptr, nullptr, nullptr),
-        db, "persons");
+                           "BEGIN; INSERT INTO Persons (ID, Surname, Lastname) VALUES (1, 'Karl', 'Meier'), "
+                           "(2, 'Anna', 'Schulz');",
+                           nullptr, nullptr, nullptr),
+              db, "persons");
   sqlite3_stmt* vehicle = Prepare(db,
                                   "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
                                   "InitialRegistration) VALUES (?, ?, ?, ?, 8, '2010-05-01')");
@@ -56,10 +55,11 @@ void Generate(const std::string& path) {
   sqlite3_stmt* ext = Prepare(db,
                               "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, "
                               "VehicleTypeID) VALUES (?, '0100', ?, 0, 0)");
-  sqlite3_stmt* gap = Prepare(db,
-                              "INSERT INTO GAP (ID, VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, "
-                              "FunctionalCheck, TightnessCheck, GAPResult, PlateAssigned, Code, PropulsionID, "
-                              "MoreChanges, Deleted) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, 0, 0, 0, ?)");
+  sqlite3_stmt* gap =
+      Prepare(db,
+              "INSERT INTO GAP (ID, VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, "
+              "FunctionalCheck, TightnessCheck, GAPResult, PlateAssigned, Code, PropulsionID, "
+              "MoreChanges, Deleted) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, 0, 0, 0, ?)");
   std::mt19937 random(23);
   const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
   for (int i = 1; i <= kGAPs; ++i) {
@@ -120,8 +120,8 @@ void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQ
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto vins =
-        QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", {std::atoi(rows[r][8].c_str())});
+    const auto vins = QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id",
+                                 {std::atoi(rows[r][8].c_str())});
     const std::string vin = vins.empty() ? rows[r][7] : vins[0][0];
     for (int c = 0; c < 10; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
@@ -152,7 +152,8 @@ const TCase kCases[] = {
        f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
      },
      [](TfrmGAPData& f) { f.LoadGAPList(); }},
-    {"search 1 %", [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); }, [](TfrmGAPData& f) { f.sbSearchClick(); }},
+    {"search 1 %", [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); },
+     [](TfrmGAPData& f) { f.sbSearchClick(); }},
 };
 
 }  // namespace
@@ -171,7 +172,8 @@ int main(int argc, char** argv) {
   const size_t heapBefore = mallinfo2().uordblks;
   form->show();  // the first load
   QApplication::processEvents();
-  const double heapMiB = double(mallinfo2().uordblks - std::min(heapBefore, mallinfo2().uordblks)) / (1024.0 * 1024.0);
+  const double heapMiB =
+      double(mallinfo2().uordblks - std::min(heapBefore, mallinfo2().uordblks)) / (1024.0 * 1024.0);
 
   std::printf("GAP/GSP list, %d inspections: one page's load, median of %d runs\n", kGAPs, kRuns);
   std::printf("%-12s %10s %12s %7s %6s\n", "case", "list ms", "baseline ms", "ratio", "rows");

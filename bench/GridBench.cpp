@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <malloc.h>
+#include <cstdio>
 #include <string>
 
 namespace {

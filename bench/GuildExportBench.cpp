@@ -17,12 +17,12 @@
 #include "ExportInnungCompanion.h"
 #include "ExportInnungGAP.h"
 #include "Reportprinter.h"
-#include "Treportdatasets.h"
-#include "VirtualTable.h"
 #include "Tcompany.h"
+#include "Treportdatasets.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
 #include "Vehiclefilterproxys.h"
+#include "VirtualTable.h"
 
 namespace {
 
@@ -39,10 +39,11 @@ void FillBenchGAPYear(const std::string& database) {
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* gap = nullptr;
   sqlite3_stmt* info = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, "
-                     "GAPResult, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
-                     -1, &gap, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, "
+      "GAPResult, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+      -1, &gap, nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO VehicleExtInfo (VehicleID, GASMode) VALUES (?, ?)", -1, &info, nullptr);
   char date[16];
   for (int i = 1; i <= kGAPInspections; ++i) {
@@ -179,8 +180,9 @@ void BM_GuildWholeExportAsBefore(benchmark::State& state) {
   company.GAPControlNumber = "G-4711";
   const std::string path = Folder().dir + "/Export_before_2018.zip";
   const auto table = CreateReportDataSet("VTMaengelstatistik");
-  const std::pair<int, int> lines[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {2, 1},
-                                       {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
+  const std::pair<int, int> lines[] = {{1, 0}, {2, 0},  {3, 0},  {4, 0}, {5, 0}, {6, 0},
+                                       {7, 0}, {1, 1},  {2, 1},  {3, 1}, {4, 1}, {5, 1},
+                                       {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     TGuildArchive archive;
@@ -214,14 +216,16 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const double raw = gRaw.Mean();
   if (raw > 0 && gAUPart.runs > 0)
-    std::printf("raw scan %.1f ms; AU part (40 entries, archive of %zu bytes committed) %.1f ms: "
-                "%.2f times the raw scan (goal: at most 3)\n",
-                raw * 1e3, gArchiveBytes, gAUPart.Mean() * 1e3, gAUPart.Mean() / raw);
+    std::printf(
+        "raw scan %.1f ms; AU part (40 entries, archive of %zu bytes committed) %.1f ms: "
+        "%.2f times the raw scan (goal: at most 3)\n",
+        raw * 1e3, gArchiveBytes, gAUPart.Mean() * 1e3, gAUPart.Mean() / raw);
   const double rawBoth = gRawBoth.Mean();
   if (rawBoth > 0 && gWhole.runs > 0)
-    std::printf("raw scan of AU and GAP rows %.1f ms; whole export (41 entries committed, 17 companion tables) "
-                "%.1f ms: %.2f times the raw scan (goal: at most 2)\n",
-                rawBoth * 1e3, gWhole.Mean() * 1e3, gWhole.Mean() / rawBoth);
+    std::printf(
+        "raw scan of AU and GAP rows %.1f ms; whole export (41 entries committed, 17 companion tables) "
+        "%.1f ms: %.2f times the raw scan (goal: at most 2)\n",
+        rawBoth * 1e3, gWhole.Mean() * 1e3, gWhole.Mean() / rawBoth);
   if (rawBoth > 0 && gWholeBefore.runs > 0)
     std::printf("  as before (the year read twice, 17 V2 count queries): %.1f ms, %.2f times the raw scan\n",
                 gWholeBefore.Mean() * 1e3, gWholeBefore.Mean() / rawBoth);

@@ -60,10 +60,13 @@ struct TBenchFolder : TBenchProgramFolder {
       TStatement vehicle(db, "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (?, ?, ?)");
       TStatement vin(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 2)");
       TStatement person(db, "INSERT INTO Persons (ID, Surname, Lastname) VALUES (?, ?, ?)");
-      TStatement au(db,
-                    "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
-                    "AUResultBitMask) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-      TStatement move(db, "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID) VALUES (?, ?, ?, ?, ?)");
+      TStatement au(
+          db,
+          "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
+          "AUResultBitMask) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+      TStatement move(db,
+                      "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID) VALUES "
+                      "(?, ?, ?, ?, ?)");
       TStatement auBadge(db, "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, ?)");
       TStatement particle(db, "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (?, ?, ?)");
       for (int p = 1; p <= 5; ++p) person.Run({p, "Max" + std::to_string(p), "Mustermann"});
@@ -151,26 +154,33 @@ void BM_RawAUsWithVehicleVINAndBadge(benchmark::State& state) {
     RawScan("raw AUs",
             "SELECT aus.*, v.*, vin.*, ab.* FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID "
             "LEFT JOIN VINs vin ON vin.id_vehicle = v.ID LEFT JOIN AUBadge ab ON ab.AUID = aus.ID "
-            "WHERE strftime('%Y', aus.AUDate) = '" + kYearText + "'");
+            "WHERE strftime('%Y', aus.AUDate) = '" +
+                kYearText + "'");
 }
 
 void BM_RawSealMovements(benchmark::State& state) {
   for (auto _ : state)
-    RawScan("raw AU seals",
-            "SELECT bi.*, ib.* FROM AUBadge ib JOIN BadgesInventory bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 "
-            "WHERE strftime('%Y', bi.BadgeDate) = '" + kYearText + "'");
+    RawScan(
+        "raw AU seals",
+        "SELECT bi.*, ib.* FROM AUBadge ib JOIN BadgesInventory bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 "
+        "WHERE strftime('%Y', bi.BadgeDate) = '" +
+            kYearText + "'");
 }
 
 void BM_RawGlueMovements(benchmark::State& state) {
   for (auto _ : state)
-    RawScan("raw glue seals", "SELECT bi.* FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND "
-                              "strftime('%Y', bi.BadgeDate) = '" + kYearText + "'");
+    RawScan("raw glue seals",
+            "SELECT bi.* FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND "
+            "strftime('%Y', bi.BadgeDate) = '" +
+                kYearText + "'");
 }
 
 void BM_RawParticulateMovements(benchmark::State& state) {
   for (auto _ : state)
-    RawScan("raw particulate", "SELECT bi.*, pb.* FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID "
-                               "WHERE bi.BadgeTypeID = 4 AND strftime('%Y', bi.BadgeDate) = '" + kYearText + "'");
+    RawScan("raw particulate",
+            "SELECT bi.*, pb.* FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID "
+            "WHERE bi.BadgeTypeID = 4 AND strftime('%Y', bi.BadgeDate) = '" +
+                kYearText + "'");
 }
 
 // One builder call on a fresh dataset.
@@ -192,7 +202,8 @@ void BM_Pruefuebersicht(benchmark::State& state) {
 
 void BM_Ergebnisstatistik(benchmark::State& state) {
   for (auto _ : state)
-    Build("result statistics", "VTMaengelstatistik", [](TReportManager& m) { m.FillErgebnisstatistikAU(kYear, 3); });
+    Build("result statistics", "VTMaengelstatistik",
+          [](TReportManager& m) { m.FillErgebnisstatistikAU(kYear, 3); });
 }
 
 void BM_MaengelstatistikGroup3(benchmark::State& state) {
@@ -203,14 +214,16 @@ void BM_MaengelstatistikGroup3(benchmark::State& state) {
 
 // The same lines, one count query each.
 void BM_MaengelstatistikGroup3PerLine(benchmark::State& state) {
-  const std::pair<int, int> bits[] = {{0x1, 0}, {0x2, 0}, {0x40, 0}, {0x20000, 0}, {0x80000, 0},
-                                      {0x40000, 0}, {0x100, 0}, {0x200000, 0}, {0x200, 0}, {0x400000, 0}};
+  const std::pair<int, int> bits[] = {{0x1, 0},     {0x2, 0},   {0x40, 0},     {0x20000, 0}, {0x80000, 0},
+                                      {0x40000, 0}, {0x100, 0}, {0x200000, 0}, {0x200, 0},   {0x400000, 0}};
   for (auto _ : state)
     Build("defect statistics 3, a query per line", "VTMaengelstatistik", [&](TReportManager& m) {
-      m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, 11), {0x6E0243, 3}), "Keine", 3, "");
+      m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, 11), {0x6E0243, 3}), "Keine", 3,
+                    "");
       for (const auto& [bit, unused] : bits)
         m.AddMonthRow(FormatSqlPattern(TReportManager::SqlMaengelByBit(kYear, bit), {3}), "", 3, "");
-      for (int kind : {1, 2, 3, 5, 12}) m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, kind), {3}), "", 3, "");
+      for (int kind : {1, 2, 3, 5, 12})
+        m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, kind), {3}), "", 3, "");
     });
 }
 
@@ -274,8 +287,8 @@ int main(int argc, char** argv) {
     const TFigures& b = gFigures[builder];
     const TFigures& r = gFigures[baseline];
     if (b.runs == 0 || r.runs == 0) return;
-    std::printf("%-40s %7.1f ms, %6zu records; %-15s %7.1f ms, %6zu rows: %.2f times (goal: at most 3)\n", builder,
-                b.Mean() * 1e3, b.records, baseline, r.Mean() * 1e3, r.records, b.Mean() / r.Mean());
+    std::printf("%-40s %7.1f ms, %6zu records; %-15s %7.1f ms, %6zu rows: %.2f times (goal: at most 3)\n",
+                builder, b.Mean() * 1e3, b.records, baseline, r.Mean() * 1e3, r.records, b.Mean() / r.Mean());
   };
   ratio("overview", "raw AUs");
   ratio("result statistics", "raw AUs");
@@ -287,8 +300,8 @@ int main(int argc, char** argv) {
   const std::size_t heap = OverviewHeapBytes();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("overview of %d AUs holds %.1f MiB on the heap with its dataset filled; peak RSS %.1f MiB\n", kAUsPerYear,
-              heap / 1048576.0, usage.ru_maxrss / 1024.0);
+  std::printf("overview of %d AUs holds %.1f MiB on the heap with its dataset filled; peak RSS %.1f MiB\n",
+              kAUsPerYear, heap / 1048576.0, usage.ru_maxrss / 1024.0);
   delete DBConnection;
   DBConnection = nullptr;
   return 0;

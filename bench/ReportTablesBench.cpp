@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr int kVehicles = 20000;
 constexpr int kYears[] = {2016, 2017, 2018};
 constexpr int kYear = 2018;
@@ -190,22 +189,25 @@ int main(int argc, char** argv) {
   MeasureListMemory();
   const double raw = gRaw.Mean();
   if (raw > 0 && gWhole.runs > 0) {
-    std::printf("raw scan %.1f ms; list load %.1f ms (%.2fx), totals and CSV %.1f ms, "
-                "load, totals and CSV %.1f ms: %.2f times the raw scan (goal: at most 3)\n",
-                raw * 1e3, gLoad.Mean() * 1e3, gLoad.Mean() / raw, gTotals.Mean() * 1e3,
-                gWhole.Mean() * 1e3, gWhole.Mean() / raw);
-    std::printf("guild's 39 tables with CSV on one read of the year %.1f ms: %.2f times the raw scan "
-                "(goal: at most 3)\n",
-                gGuild.Mean() * 1e3, gGuild.Mean() / raw);
-    std::printf("17 yearly statistics with the load: companion %.1f ms (%.2fx), statistics window "
-                "%.1f ms (%.2fx)\n",
-                gCompanion.Mean() * 1e3, gCompanion.Mean() / raw, gWindow.Mean() * 1e3,
-                gWindow.Mean() / raw);
+    std::printf(
+        "raw scan %.1f ms; list load %.1f ms (%.2fx), totals and CSV %.1f ms, "
+        "load, totals and CSV %.1f ms: %.2f times the raw scan (goal: at most 3)\n",
+        raw * 1e3, gLoad.Mean() * 1e3, gLoad.Mean() / raw, gTotals.Mean() * 1e3, gWhole.Mean() * 1e3,
+        gWhole.Mean() / raw);
+    std::printf(
+        "guild's 39 tables with CSV on one read of the year %.1f ms: %.2f times the raw scan "
+        "(goal: at most 3)\n",
+        gGuild.Mean() * 1e3, gGuild.Mean() / raw);
+    std::printf(
+        "17 yearly statistics with the load: companion %.1f ms (%.2fx), statistics window "
+        "%.1f ms (%.2fx)\n",
+        gCompanion.Mean() * 1e3, gCompanion.Mean() / raw, gWindow.Mean() * 1e3, gWindow.Mean() / raw);
   }
-  std::printf("list of %zu vehicles holds %.1f MiB on the heap (%.0f bytes a vehicle), "
-              "%.1f MiB with the connection's copy of the result\n",
-              gVehicles, gListBytes / 1048576.0, gVehicles ? double(gListBytes) / gVehicles : 0.0,
-              gResultBytes / 1048576.0);
+  std::printf(
+      "list of %zu vehicles holds %.1f MiB on the heap (%.0f bytes a vehicle), "
+      "%.1f MiB with the connection's copy of the result\n",
+      gVehicles, gListBytes / 1048576.0, gVehicles ? double(gListBytes) / gVehicles : 0.0,
+      gResultBytes / 1048576.0);
   delete DBConnection;
   DBConnection = nullptr;
   return 0;

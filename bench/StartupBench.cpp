@@ -42,7 +42,8 @@ pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& envir
   for (std::string& entry : copy) env.push_back(entry.data());
   env.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment.empty() ? environ : env.data()) != 0)
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
+                   environment.empty() ? environ : env.data()) != 0)
     return 0;
   return pid;
 }
@@ -51,8 +52,8 @@ pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& envir
 std::string StartDisplay(pid_t& server) {
   int fds[2];
   if (pipe(fds) != 0) return {};
-  server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                 {});
+  server = Spawn(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
@@ -76,15 +77,17 @@ void FillAUsWithProtocols(const std::string& database, int count) {
   sqlite3_stmt* vehicle = nullptr;
   sqlite3_stmt* au = nullptr;
   sqlite3_stmt* protocol = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID, EmissionCode) VALUES (?, ?, 3, '0456')",
-                     -1, &vehicle, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO AUs (ID, VehicleID, AUDate, AUResult, AUResultBitMask, UsingErsatzverfahren, "
-                     "PlateAssigned, Deleted) VALUES (?, ?, ?, 1, 0, 0, 1, 0)",
-                     -1, &au, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO Protocols (id_AU, data, filename, importSuccess, compressed) VALUES (?, ?, ?, 1, 0)",
-                     -1, &protocol, nullptr);
+  sqlite3_prepare_v2(
+      db, "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID, EmissionCode) VALUES (?, ?, 3, '0456')", -1,
+      &vehicle, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO AUs (ID, VehicleID, AUDate, AUResult, AUResultBitMask, UsingErsatzverfahren, "
+      "PlateAssigned, Deleted) VALUES (?, ?, ?, 1, 0, 0, 1, 0)",
+      -1, &au, nullptr);
+  sqlite3_prepare_v2(
+      db, "INSERT INTO Protocols (id_AU, data, filename, importSuccess, compressed) VALUES (?, ?, ?, 1, 0)",
+      -1, &protocol, nullptr);
   std::string data(4000, ' ');
   char text[64];
   for (int i = 1; i <= count; ++i) {
@@ -154,12 +157,10 @@ bool IsMainWindow(Display* display, Window window) {
 // Seconds from the program's start to its main window mapped; negative
 // when it ended or the deadline passed first. The program is ended after.
 double TimeToMainWindow(Display* display, const std::string& displayName, const TStartFolder& folder) {
-  const std::vector<std::string> environment = {"DISPLAY=" + displayName,
-                                                "LC_ALL=C.UTF-8",
-                                                "VUMO_APP_DIR=" + folder.dir,
-                                                "XDG_RUNTIME_DIR=" + folder.dir + "/run",
-                                                "VUMO_REGISTRY_DIR=" + folder.dir,
-                                                "HOME=" + folder.dir};
+  const std::vector<std::string> environment = {
+      "DISPLAY=" + displayName,          "LC_ALL=C.UTF-8",
+      "VUMO_APP_DIR=" + folder.dir,      "XDG_RUNTIME_DIR=" + folder.dir + "/run",
+      "VUMO_REGISTRY_DIR=" + folder.dir, "HOME=" + folder.dir};
   XSync(display, True);  // no event of an earlier start
   const auto start = Clock::now();
   const pid_t program = Spawn({VUMO_PROGRAM}, environment);
@@ -239,9 +240,10 @@ int main() {
     }
     size.start = MedianOf(starts);
     size.check = QuickCheckSeconds(folder.Database());
-    std::printf("%d AUs with protocols (%.0f MiB): start to the main window %.3f s (median of %d); quick check "
-                "alone %.3f s\n",
-                size.aus, size.bytes / 1048576.0, size.start, kStarts, size.check);
+    std::printf(
+        "%d AUs with protocols (%.0f MiB): start to the main window %.3f s (median of %d); quick check "
+        "alone %.3f s\n",
+        size.aus, size.bytes / 1048576.0, size.start, kStarts, size.check);
     std::fflush(stdout);
   }
   for (const TSize& size : sizes)

@@ -109,7 +109,8 @@ void BM_YearlyStatisticsParts(benchmark::State& state) {
 
 // With byMonth, each pass loads each month by its own query, as the
 // printouts did before they read the year once: the same run's reference.
-void EvidenceParts(benchmark::State& state, TEvidenceKind kind, TBenchFigures& figures, bool byMonth = false) {
+void EvidenceParts(benchmark::State& state, TEvidenceKind kind, TBenchFigures& figures,
+                   bool byMonth = false) {
   WarmUp();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -201,8 +202,14 @@ BENCHMARK(BM_DieselUpTo35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_DieselOver35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_MotorcycleEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_OttoEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_DieselUpTo35tEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_DieselOver35tEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DieselUpTo35tEvidencePartsByMonthLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(BM_DieselOver35tEvidencePartsByMonthLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 BENCHMARK(BM_YearlyStatisticsMergedLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_MotorcycleMergedLayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -217,7 +224,8 @@ int main(int argc, char** argv) {
   if (gRawYear.runs == 0 || gRawMonths.runs == 0 || gYearly.runs == 0) return 0;
 
   gYearlyHeap = PartsHeap([](ReportPrinter& p) { AddYearlyStatisticsParts(p, kYear); });
-  gDieselHeap = PartsHeap([](ReportPrinter& p) { AddEvidenceParts(p, TEvidenceKind::DieselUpTo35t, kYear, {}); });
+  gDieselHeap =
+      PartsHeap([](ReportPrinter& p) { AddEvidenceParts(p, TEvidenceKind::DieselUpTo35t, kYear, {}); });
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
@@ -235,19 +243,21 @@ int main(int argc, char** argv) {
                   {"Diesel über 3,5 t", gDieselOver35, &gDieselOver35ByMonth, 24},
                   {"Kraftrad", gKrad, nullptr, 12}};
   for (const auto& e : evidence) {
-    std::printf("evidence %s, one read of the year: %.1f ms, %.2f times the year's scan (goal: at most 3)\n", e.name,
-                e.figures.Mean() * 1e3, e.figures.Mean() / year);
+    std::printf("evidence %s, one read of the year: %.1f ms, %.2f times the year's scan (goal: at most 3)\n",
+                e.name, e.figures.Mean() * 1e3, e.figures.Mean() / year);
     if (e.byMonth && e.byMonth->runs > 0)
       std::printf("  the same by %d month loads: %.1f ms, %.2f times the year's scan\n", e.loads,
                   e.byMonth->Mean() * 1e3, e.byMonth->Mean() / year);
   }
-  std::printf("merged layout: yearly %.0f ms for %zu pages; motorcycles (%zu parts) %.0f ms for %zu pages, "
-              "PDF %.0f ms\n",
-              gYearlyLayout.Mean() * 1e3, gYearlyPages, gKradParts, gKradLayout.Mean() * 1e3, gKradPages,
-              gKradPdf.Mean() * 1e3);
+  std::printf(
+      "merged layout: yearly %.0f ms for %zu pages; motorcycles (%zu parts) %.0f ms for %zu pages, "
+      "PDF %.0f ms\n",
+      gYearlyLayout.Mean() * 1e3, gYearlyPages, gKradParts, gKradLayout.Mean() * 1e3, gKradPages,
+      gKradPdf.Mean() * 1e3);
   if (gKradLayout.runs > 0 && gKradLayout.Mean() > 0)
-    std::printf("motorcycle job: %.0f report pages per second, layout and PDF together (%.0f%% of it the PDF)\n",
-                gKradPages / gKradLayout.Mean(), 100 * gKradPdf.Mean() / gKradLayout.Mean());
+    std::printf(
+        "motorcycle job: %.0f report pages per second, layout and PDF together (%.0f%% of it the PDF)\n",
+        gKradPages / gKradLayout.Mean(), 100 * gKradPdf.Mean() / gKradLayout.Mean());
   std::printf("heap of the parts: yearly %.2f MiB, Diesel bis 3,5 t %.2f MiB; peak resident %.1f MiB\n",
               gYearlyHeap / 1048576.0, gDieselHeap / 1048576.0, usage.ru_maxrss / 1024.0);
   delete DBConnection;

@@ -17,19 +17,18 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <malloc.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
 
 constexpr int kVehicles = 50000;
 constexpr int kRuns = 7;
@@ -40,13 +39,15 @@ void Generate(const std::string& path) {
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
   CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   sqlite3_stmt *vehicle = nullptr, *vin = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(db,
-                           "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
-                           "VALUES (?, ?, ?, ?, ?, ?)",
-                           -1, &vehicle, nullptr),
-        db, "vehicle");
-  CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
-        "vin");
+  CheckSqlite(sqlite3_prepare_v2(
+                  db,
+                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  -1, &vehicle, nullptr),
+              db, "vehicle");
+  CheckSqlite(
+      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
+      db, "vin");
   std::mt19937 random(19);
   const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
   for (int i = 1; i <= kVehicles; ++i) {
@@ -208,18 +209,20 @@ int main(int argc, char** argv) {
       rows = form->RowsOnPage;
       std::vector<std::string> values;
       const std::string list = CarList(*form, values);
-      const std::string page = list + " " + form->List.OrderBy + " limit " + std::to_string(form->List.Offset) + ", " +
-                               std::to_string(form->List.PageSize);
+      const std::string page = list + " " + form->List.OrderBy + " limit " +
+                               std::to_string(form->List.Offset) + ", " + std::to_string(form->List.PageSize);
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, list, page, values); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);
-    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio, rows);
+    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio,
+                rows);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
-  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB, usage.ru_maxrss / 1024.0);
+  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB,
+              usage.ru_maxrss / 1024.0);
 
   delete form;
   sqlite3_close(raw);

@@ -22,8 +22,7 @@ bool ReadSizeHint(const std::string& path, uint64_t& hint) {
             std::fseek(file, -4, SEEK_END) == 0 && std::fread(trailer, 1, 4, file) == 4;
   std::fclose(file);
   if (ok) {
-    const uint64_t isize =
-        trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
+    const uint64_t isize = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
     hint = std::min({isize, static_cast<uint64_t>(length) * kMaxRatio, kMaxReserve});
   }
   return ok;

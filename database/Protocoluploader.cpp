@@ -41,8 +41,8 @@ class TDeflater {
 
 }  // namespace
 
-bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const void* data,
-                              uint32_t length, bool importSuccess) {
+bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const void* data, uint32_t length,
+                              bool importSuccess) {
   std::vector<Bytef> compressed;
   uLongf compressedLength = 0;
   bool isCompressed = false;
@@ -52,31 +52,29 @@ bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const v
     compressed.resize(static_cast<size_t>(length) + 128);
     compressedLength = static_cast<uLongf>(compressed.size());
     static thread_local TDeflater deflater;
-    isCompressed = deflater.Compress(static_cast<const Bytef*>(data ? data : ""), length,
-                                     compressed.data(), compressedLength);
+    isCompressed = deflater.Compress(static_cast<const Bytef*>(data ? data : ""), length, compressed.data(),
+                                     compressedLength);
   } catch (const std::bad_alloc&) {
     isCompressed = false;
   }
 
   if (!DBConnection || !DBConnection->IsOpen()) return false;
-  const TSQLParam bytes = isCompressed ? TSQLParam::Blob(compressed.data(), compressedLength)
-                                       : TSQLParam::Blob(data, length);
+  const TSQLParam bytes =
+      isCompressed ? TSQLParam::Blob(compressed.data(), compressedLength) : TSQLParam::Blob(data, length);
   const std::string sql =
       "INSERT INTO Protocols (id_AU, filename, importSuccess, compressed, data) VALUES (" +
-      std::to_string(auId) + ", ?, " + (importSuccess ? "1" : "0") + ", " +
-      (isCompressed ? "1" : "0") + ", ?)";
+      std::to_string(auId) + ", ?, " + (importSuccess ? "1" : "0") + ", " + (isCompressed ? "1" : "0") +
+      ", ?)";
   return TDBToolkit().Exec(sql, {fileName, bytes});
 }
 
-bool ProtocolUploader::FindStored(const std::string& fileName, const std::string& bytes,
-                                  EStored& stored) {
+bool ProtocolUploader::FindStored(const std::string& fileName, const std::string& bytes, EStored& stored) {
   stored = EStored::None;
   if (!DBConnection || !DBConnection->IsOpen()) return false;
   // COUNT first: a failed query must not pass for "not stored".
   TDBToolkit db;
   TDBRowList rows;
-  if (!db.Select("SELECT COUNT(*) AS n FROM Protocols WHERE filename = ?", rows, {fileName}))
-    return false;
+  if (!db.Select("SELECT COUNT(*) AS n FROM Protocols WHERE filename = ?", rows, {fileName})) return false;
   if (rows[0]["n"] == "0") return true;
   if (!db.Select("SELECT importSuccess, compressed, data FROM Protocols WHERE filename = ? "
                  "ORDER BY ID DESC",

@@ -31,13 +31,12 @@ bool Bind(sqlite3_stmt* statement, int index, const TSQLParam& param) {
       return sqlite3_bind_int64(statement, index, param.Integer()) == SQLITE_OK;
     case TSQLParam::EKind::Text: {
       const std::string bytes = Utf8ToCp1252(param.Text());
-      return sqlite3_bind_text64(statement, index, bytes.data(), bytes.size(),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+      return sqlite3_bind_text64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8) == SQLITE_OK;
     }
     case TSQLParam::EKind::Blob:
       // A zero-length blob needs a non-null pointer, or SQLite binds NULL.
-      return sqlite3_bind_blob64(statement, index,
-                                 param.BlobData() ? param.BlobData() : "",
+      return sqlite3_bind_blob64(statement, index, param.BlobData() ? param.BlobData() : "",
                                  param.BlobLength(), SQLITE_STATIC) == SQLITE_OK;
   }
   return false;
@@ -61,8 +60,8 @@ std::optional<std::string> CellText(sqlite3_stmt* statement, int column) {
 }
 
 bool IsIdentifierChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 // The "?" placeholders of a statement text (all statements of a batch),
@@ -174,8 +173,7 @@ int32_t TSQL::Exec(const std::string& sql, bool implicitTransaction) {
   return ExecBound(sql, {}, implicitTransaction);
 }
 
-int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params,
-                        bool implicitTransaction) {
+int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction) {
   rowCount = 0;
   colCount = 0;
   if (!db) return -1;
@@ -371,8 +369,7 @@ std::string SavepointName(int32_t level) { return "vumo_level_" + std::to_string
 
 // A failure the statement itself caused; every other one is the system's.
 bool IsStatementFault(int primaryCode) {
-  return primaryCode == SQLITE_CONSTRAINT || primaryCode == SQLITE_MISMATCH ||
-         primaryCode == SQLITE_TOOBIG;
+  return primaryCode == SQLITE_CONSTRAINT || primaryCode == SQLITE_MISMATCH || primaryCode == SQLITE_TOOBIG;
 }
 
 }  // namespace
@@ -507,8 +504,7 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
 bool TSQL::BindBlob(const void* data, int32_t length, sqlite3_stmt** statement) {
   sqlite3_stmt** slot = statement ? statement : &stmt;
   if (!*slot) return false;
-  if (length < 0 ||
-      sqlite3_bind_blob(*slot, 1, data ? data : "", length, SQLITE_STATIC) != SQLITE_OK) {
+  if (length < 0 || sqlite3_bind_blob(*slot, 1, data ? data : "", length, SQLITE_STATIC) != SQLITE_OK) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
     return false;

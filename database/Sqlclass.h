@@ -67,13 +67,12 @@ class TSQL {
   int32_t Exec(const std::string& sql, bool implicitTransaction = false);
   // As Exec; the parameters are bound in order, each statement of a batch
   // taking as many as it has placeholders.
-  int32_t ExecBound(const std::string& sql, const TSQLParams& params,
-                    bool implicitTransaction = false);
+  int32_t ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction = false);
 
   // One result row as it is read: the column names and the values, NULL as
   // empty text.
-  using TRowSink = std::function<void(const std::vector<std::string>& names,
-                                      const std::vector<std::string>& values)>;
+  using TRowSink =
+      std::function<void(const std::vector<std::string>& names, const std::vector<std::string>& values)>;
   // As ExecBound, but each row goes to the sink as it is read and no result
   // is held, so a long result is never copied whole. Returns the row count,
   // or -1; an exception of the sink ends the statement and passes through.

@@ -33,8 +33,7 @@ std::string SetList(const AnsiStringHash& fields, TSQLParams& params) {
   return list;
 }
 
-bool RanAndChanged(const TDBToolkit& toolkit, const std::string& sql,
-                   const TSQLParams& params) {
+bool RanAndChanged(const TDBToolkit& toolkit, const std::string& sql, const TSQLParams& params) {
   return toolkit.Exec(sql, params) && DBConnection->Changes() >= 1;
 }
 
@@ -60,62 +59,52 @@ bool TDBToolkit::Insert(const std::string& table, const AnsiStringHash& fields) 
     placeholders += "?";
     params.emplace_back(value);
   }
-  return Exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")",
-              params);
+  return Exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")", params);
 }
 
-bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields,
-                             int32_t* newId) const {
+bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t* newId) const {
   const bool ok = Insert(table, fields);
   if (newId) *newId = ok ? DBConnection->LastInsertId() : 0;
   return ok;
 }
 
-bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields,
-                             int32_t& newId) const {
+bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t& newId) const {
   return InsertGetId(table, fields, &newId);
 }
 
-bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields,
-                        const std::string& keyColumn, const std::string& keyValue) const {
+bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
+                        const std::string& keyValue) const {
   if (fields.empty() || table.empty() || keyColumn.empty() || keyValue.empty()) return false;
   TSQLParams params;
   const std::string set = SetList(fields, params);
   params.emplace_back(keyValue);
-  return RanAndChanged(*this, "UPDATE " + table + " SET " + set + " WHERE " + keyColumn + " = ?",
-                       params);
+  return RanAndChanged(*this, "UPDATE " + table + " SET " + set + " WHERE " + keyColumn + " = ?", params);
 }
 
-bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields,
-                        const std::string& keyColumn, int32_t keyValue) const {
+bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
+                        int32_t keyValue) const {
   if (fields.empty() || table.empty() || keyColumn.empty()) return false;
   TSQLParams params;
   const std::string set = SetList(fields, params);
   params.emplace_back(keyValue);
-  return RanAndChanged(*this, "UPDATE " + table + " SET " + set + " WHERE " + keyColumn + " = ?",
-                       params);
+  return RanAndChanged(*this, "UPDATE " + table + " SET " + set + " WHERE " + keyColumn + " = ?", params);
 }
 
 bool TDBToolkit::Delete(const std::string& table, const std::string& keyColumn,
                         const std::string& keyValue) const {
   if (table.empty() || keyColumn.empty() || keyValue.empty()) return false;
-  return RanAndChanged(*this, "DELETE FROM " + table + " WHERE " + keyColumn + " = ?",
-                       {keyValue});
+  return RanAndChanged(*this, "DELETE FROM " + table + " WHERE " + keyColumn + " = ?", {keyValue});
 }
 
 bool TDBToolkit::Select(const std::string& sql) const { return Exec(sql); }
 
-bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows) const {
-  return Select(sql, rows, {});
-}
+bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows) const { return Select(sql, rows, {}); }
 
-bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows,
-                        const TSQLParams& params) const {
+bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const {
   return Query(sql, rows, params) > 0;
 }
 
-int32_t TDBToolkit::Query(const std::string& sql, TDBRowList& rows,
-                          const TSQLParams& params) const {
+int32_t TDBToolkit::Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const {
   rows.clear();
   if (sql.empty() || !Exec(sql, params)) return -1;
   const int32_t rowCount = DBConnection->RowCount();
@@ -152,15 +141,11 @@ int32_t TDBToolkit::SelectEach(const std::string& sql, const TSQLParams& params,
       });
 }
 
-bool TDBToolkit::BeginTransaction() const {
-  return DBConnection && DBConnection->BeginTransaction();
-}
+bool TDBToolkit::BeginTransaction() const { return DBConnection && DBConnection->BeginTransaction(); }
 
 bool TDBToolkit::Commit() const { return DBConnection && DBConnection->CommitTransaction(); }
 
-bool TDBToolkit::Rollback() const {
-  return DBConnection && DBConnection->RollbackTransaction();
-}
+bool TDBToolkit::Rollback() const { return DBConnection && DBConnection->RollbackTransaction(); }
 
 bool TDBToolkit::WriteBlob(const std::string& sql, const void* data, uint32_t length) const {
   if (!DBConnection || length > static_cast<uint32_t>(INT32_MAX)) return false;
@@ -176,9 +161,8 @@ bool DBEscapeString(const std::string& in, std::string& out) {
 }
 
 TDBTransaction::TDBTransaction(bool takeWriteLock)
-    : level(DBConnection && DBConnection->BeginTransaction(takeWriteLock)
-                ? DBConnection->TransactionDepth()
-                : 0) {}
+    : level(DBConnection && DBConnection->BeginTransaction(takeWriteLock) ? DBConnection->TransactionDepth()
+                                                                          : 0) {}
 
 TDBTransaction::~TDBTransaction() {
   if (level > 0) End(false);

@@ -46,19 +46,16 @@ class TDBToolkit {
 
   bool Insert(const std::string& table, const AnsiStringHash& fields) const;
   // The new row's id goes to newId (0 after a failure) when one is given.
-  bool InsertGetId(const std::string& table, const AnsiStringHash& fields,
-                   int32_t* newId = nullptr) const;
-  bool InsertGetId(const std::string& table, const AnsiStringHash& fields,
-                   int32_t& newId) const;
+  bool InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t* newId = nullptr) const;
+  bool InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t& newId) const;
 
   // True only when the statement ran and matched at least one row.
-  bool Update(const std::string& table, const AnsiStringHash& fields,
-              const std::string& keyColumn, const std::string& keyValue) const;
-  bool Update(const std::string& table, const AnsiStringHash& fields,
-              const std::string& keyColumn, int32_t keyValue) const;
-  // True only when at least one row was removed.
-  bool Delete(const std::string& table, const std::string& keyColumn,
+  bool Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
               const std::string& keyValue) const;
+  bool Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
+              int32_t keyValue) const;
+  // True only when at least one row was removed.
+  bool Delete(const std::string& table, const std::string& keyColumn, const std::string& keyValue) const;
 
   // Without rows: as Exec. With rows: false for an error and for a result
   // without rows alike (the list is then empty); a column name that occurs

@@ -16,8 +16,7 @@ const char* const kUserSettingsTable = "VUMOUserSettings";
 bool IsColumnName(const std::string& key) {
   if (key.empty() || (key[0] >= '0' && key[0] <= '9')) return false;
   for (unsigned char c : key) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                    (c >= '0' && c <= '9') || c == '_';
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -29,8 +28,7 @@ std::string GetConfigValue(const std::string& key) { return ConfigMap[key]; }
 
 bool SetConfigValue(const std::string& key, const std::string& value) {
   if (!ConfigInitialized || !IsColumnName(key)) return false;
-  if (!TDBToolkit().Exec(std::string("UPDATE ") + kConfigurationTable + " SET " + key + " = ?",
-                         {value}))
+  if (!TDBToolkit().Exec(std::string("UPDATE ") + kConfigurationTable + " SET " + key + " = ?", {value}))
     return false;
   ConfigMap[key] = value;
   return true;
@@ -46,8 +44,7 @@ bool SaveConfiguration(AnsiStringHash configuration) {
     set += key + "=?";
     params.emplace_back(value);
   }
-  if (!TDBToolkit().Exec(std::string("UPDATE ") + kConfigurationTable + " SET " + set, params))
-    return false;
+  if (!TDBToolkit().Exec(std::string("UPDATE ") + kConfigurationTable + " SET " + set, params)) return false;
   if (DBConnection->Changes() == 0) return false;
   ReloadConfiguration();
   return true;
@@ -64,11 +61,16 @@ bool ReloadConfiguration() { return LoadConfiguration(); }
 
 std::string GetProgramVersion(int part) {
   switch (part) {
-    case 1: return std::to_string(ProgramVersion.Major());
-    case 2: return std::to_string(ProgramVersion.Minor());
-    case 3: return std::to_string(ProgramVersion.Release());
-    case 4: return std::to_string(ProgramVersion.Build());
-    default: return ProgramVersion.ToString(3).StdStr();
+    case 1:
+      return std::to_string(ProgramVersion.Major());
+    case 2:
+      return std::to_string(ProgramVersion.Minor());
+    case 3:
+      return std::to_string(ProgramVersion.Release());
+    case 4:
+      return std::to_string(ProgramVersion.Build());
+    default:
+      return ProgramVersion.ToString(3).StdStr();
   }
 }
 
@@ -79,8 +81,7 @@ std::string GetFactoryDatabasePath() { return JoinPath(GetAppDir(), "\\DB\\VUMO-
 std::string GetUserSetting(const std::string& key) {
   if (key.empty()) return "";
   TDBRowList rows;
-  if (!TDBToolkit().Select(std::string("SELECT value FROM ") + kUserSettingsTable +
-                               " WHERE setting = ?",
+  if (!TDBToolkit().Select(std::string("SELECT value FROM ") + kUserSettingsTable + " WHERE setting = ?",
                            rows, {AnsiUpperCase(key)}))
     return "";
   return rows.front()["value"];
@@ -91,8 +92,8 @@ bool SetUserSetting(const std::string& key, const std::string& value) {
   const std::string setting = AnsiUpperCase(key);
   TDBToolkit db;
   TDBRowList rows;
-  if (db.Select(std::string("SELECT setting FROM ") + kUserSettingsTable + " WHERE setting = ?",
-                rows, {setting}))
+  if (db.Select(std::string("SELECT setting FROM ") + kUserSettingsTable + " WHERE setting = ?", rows,
+                {setting}))
     return db.Update(kUserSettingsTable, {{"value", value}}, "setting", setting);
   return db.Insert(kUserSettingsTable, {{"setting", setting}, {"value", value}});
 }

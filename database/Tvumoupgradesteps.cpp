@@ -18,8 +18,7 @@ const std::vector<TUpgradeStepEntry>& UpgradeStepTable() {
   return table;
 }
 
-bool RunUpgradeTransaction(const std::function<bool(TDBToolkit&)>& work,
-                           const qvt::QVVersion& next) {
+bool RunUpgradeTransaction(const std::function<bool(TDBToolkit&)>& work, const qvt::QVVersion& next) {
   TDBTransaction transaction;
   if (!transaction.Started()) return false;
   TDBToolkit db;

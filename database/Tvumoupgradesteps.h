@@ -48,8 +48,7 @@ bool UpgradeFrom_5_7_0();
 // the statement layer. False, with everything rolled back, when the
 // transaction cannot begin (one is open), work fails, the version write fails
 // or the commit is refused.
-bool RunUpgradeTransaction(const std::function<bool(TDBToolkit&)>& work,
-                           const qvt::QVVersion& next);
+bool RunUpgradeTransaction(const std::function<bool(TDBToolkit&)>& work, const qvt::QVVersion& next);
 
 // What the steps need from the record classes, which build on this library.
 // The data start-up installs them (InstallRecordUpgradeServices,

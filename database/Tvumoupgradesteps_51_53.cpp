@@ -131,8 +131,7 @@ bool UpgradeFrom_5_2_0() {
           int id = 0;
           TDateTime date = 0;
           if (!TryStrToInt(row["ID"], id) || !TryStrToDate(row["BadgeDate"], date)) return false;
-          if (!db.Exec("UPDATE AUBadge SET BadgeYear = ? WHERE BIID = ?;", {YearOf(date), id}))
-            return false;
+          if (!db.Exec("UPDATE AUBadge SET BadgeYear = ? WHERE BIID = ?;", {YearOf(date), id})) return false;
         }
         return true;
       },
@@ -144,13 +143,11 @@ bool ApplyScript_5_2_1(TDBToolkit& db) { return db.Exec(kBatch_5_2_1); }
 bool UpgradeFrom_5_2_1() { return RunUpgradeTransaction(ApplyScript_5_2_1, DBVersion_5_3_0); }
 
 bool UpgradeFrom_5_3_0() {
-  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kBatch_5_3_0); },
-                               DBVersion_5_3_1);
+  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kBatch_5_3_0); }, DBVersion_5_3_1);
 }
 
 bool UpgradeFrom_5_3_1() {
   // Both batches with the version: the renumbering must not run twice.
   return RunUpgradeTransaction(
-      [](TDBToolkit& db) { return db.Exec(kBatch1_5_3_1) && db.Exec(kBatch2_5_3_1); },
-      DBVersion_5_4_0);
+      [](TDBToolkit& db) { return db.Exec(kBatch1_5_3_1) && db.Exec(kBatch2_5_3_1); }, DBVersion_5_4_0);
 }

@@ -98,13 +98,11 @@ bool UpgradeFrom_5_4_0() {
   // The rename runs in the step's transaction: a failure leaves the old table
   // under its name, so the step can run again.
   return RunUpgradeTransaction(
-      [](TDBToolkit& db) { return db.Exec(kRebuild_5_4_0) && db.Exec(kColumns_5_4_0); },
-      DBVersion_5_5_0);
+      [](TDBToolkit& db) { return db.Exec(kRebuild_5_4_0) && db.Exec(kColumns_5_4_0); }, DBVersion_5_5_0);
 }
 
 bool UpgradeFrom_5_5_0() {
-  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kUpdate_5_5_0); },
-                               DBVersion_5_5_1);
+  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kUpdate_5_5_0); }, DBVersion_5_5_1);
 }
 
 bool UpgradeFrom_5_5_1() {
@@ -112,18 +110,15 @@ bool UpgradeFrom_5_5_1() {
 }
 
 bool UpgradeFrom_5_5_2() {
-  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kColumns_5_5_2); },
-                               DBVersion_5_6_0);
+  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kColumns_5_5_2); }, DBVersion_5_6_0);
 }
 
 bool UpgradeFrom_5_6_0() {
-  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kIndexes_5_6_0); },
-                               DBVersion_5_6_1);
+  return RunUpgradeTransaction([](TDBToolkit& db) { return db.Exec(kIndexes_5_6_0); }, DBVersion_5_6_1);
 }
 
 bool UpgradeFrom_5_6_1() {
-  const std::function<bool(const std::string&)>& isValid =
-      GetUpgradeRecordServices().IsValidControlNumber;
+  const std::function<bool(const std::string&)>& isValid = GetUpgradeRecordServices().IsValidControlNumber;
   if (!isValid) return false;
 
   TDBToolkit db;

@@ -39,8 +39,7 @@ bool FindBackupFolder(std::string& folder) {
 // Opens the global connection on the database file and reads its schema, so
 // a file that is no database does not pass as reopened.
 bool ReopenDatabase(const std::string& databasePath) {
-  return DBConnection->Open(databasePath) &&
-         DBConnection->Exec("SELECT COUNT(*) FROM sqlite_master") >= 0;
+  return DBConnection->Open(databasePath) && DBConnection->Exec("SELECT COUNT(*) FROM sqlite_master") >= 0;
 }
 
 }  // namespace
@@ -55,9 +54,8 @@ void PruneAutoBackups(const std::string& folder) {
     if (!entry.IsDirectory) names.push_back(entry.Name);
   if (names.size() <= static_cast<size_t>(kAutoBackupsKept)) return;
   // The time stamp in the name makes name order creation order.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return AnsiUpperCase(a) < AnsiUpperCase(b);
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); });
   const size_t surplus = names.size() - kAutoBackupsKept;
   for (size_t i = 0; i < surplus; ++i) DeleteFile(JoinName(folder, names[i]));
 }
@@ -67,8 +65,7 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName) 
   std::string folder;
   if (!FindBackupFolder(folder)) return kBackupNoFolder;
   PruneAutoBackups(folder);
-  const std::string target =
-      JoinPath(folder, fileName.empty() ? AutoBackupFileName(Now()) : fileName);
+  const std::string target = JoinPath(folder, fileName.empty() ? AutoBackupFileName(Now()) : fileName);
 
   if (DBConnection) DBConnection->Close();
   const bool copied = CopyFile(databasePath, target, false);
@@ -232,10 +229,10 @@ bool KeepReplacedDatabase(const AnsiStringHash& configuration) {
   Connection().Close();
   // A damaged database is copied as it is, though it does not reopen.
   if (result == kBackupDone || result == kBackupReopenFailed) return true;
-  ShowError("Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert werden" +
-            (result == kBackupNoFolder ? std::string(" (kein Backupverzeichnis).")
-                                       : " nach \"" + keptAt + "\".") +
-            kRestoreKeepsData);
+  ShowError(
+      "Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert werden" +
+      (result == kBackupNoFolder ? std::string(" (kein Backupverzeichnis).") : " nach \"" + keptAt + "\".") +
+      kRestoreKeepsData);
   return false;
 }
 
@@ -243,8 +240,7 @@ bool KeepReplacedDatabase(const AnsiStringHash& configuration) {
 // program's major.minor, copies it over the database file. The connection is
 // closed when it returns; code gets the failure's code.
 bool ConvertAndRestore(const std::string& source, const std::string& databasePath,
-                       const qvt::QVVersion& program, const AnsiStringHash& configuration,
-                       int32_t& code) {
+                       const qvt::QVVersion& program, const AnsiStringHash& configuration, int32_t& code) {
   const std::string temporary = databasePath + "i";
   // A journal of an earlier, broken conversion must not be applied to the copy.
   DeleteFile(temporary + "-journal");
@@ -291,8 +287,9 @@ bool ConvertAndRestore(const std::string& source, const std::string& databasePat
   bool copied = false;
   code = kRestoreFailed;
   if (converted != qvt::QVVersion(program.Major(), program.Minor(), 0, 0)) {
-    ShowError("Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion "
-              "aktualisiert werden.");
+    ShowError(
+        "Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion "
+        "aktualisiert werden.");
   } else if (const std::string missing = MissingSchemaParts(temporary, databasePath); !missing.empty()) {
     code = kRestoreBackupIncomplete;
     ShowIncomplete(missing);
@@ -314,8 +311,9 @@ std::string ManualBackupFileName(TDateTime day) {
 int32_t BackupDatabase(const std::string& target) {
   const std::string databasePath = GetDatabasePath();
   if (IsSameFile(target, databasePath)) {
-    ShowError("Die aktuelle VUMO Datenbank darf nicht überschrieben werden.\nDatensicherung "
-              "fehlgeschlagen!");
+    ShowError(
+        "Die aktuelle VUMO Datenbank darf nicht überschrieben werden.\nDatensicherung "
+        "fehlgeschlagen!");
     return kManualBackupIsDatabase;
   }
   if (databasePath.empty()) {
@@ -349,8 +347,9 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   const std::string databasePath = GetDatabasePath();
 
   if (IsSameFile(source, databasePath)) {
-    ShowError("Sie können die VUMO Datenbank nicht auf sich selbst zurückschreiben. Sicherung "
-              "einlesen fehlgeschlagen!");
+    ShowError(
+        "Sie können die VUMO Datenbank nicht auf sich selbst zurückschreiben. Sicherung "
+        "einlesen fehlgeschlagen!");
     return kRestoreIsDatabase;
   }
   if (databasePath.empty()) {
@@ -362,8 +361,9 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
     return kRestoreNoSource;
   }
   if (!FileExists(source)) {
-    ShowError("Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
-              "einlesen fehlgeschlagen!");
+    ShowError(
+        "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
+        "einlesen fehlgeschlagen!");
     return kRestoreSourceMissing;
   }
 
@@ -372,16 +372,18 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   std::string backupVersion;
   if (!ReadBackupVersion(source, backupVersion)) {
     ReopenDatabase(databasePath);
-    ShowError("Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
-              "ermittelt werden. Ein Import dieser Datenbank ist nicht möglich.\nSicherung "
-              "einlesen fehlgeschlagen!");
+    ShowError(
+        "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
+        "ermittelt werden. Ein Import dieser Datenbank ist nicht möglich.\nSicherung "
+        "einlesen fehlgeschlagen!");
     return kRestoreVersionUnreadable;
   }
   if (backupVersion.empty()) {
     ReopenDatabase(databasePath);
-    ShowError("Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist "
-              "ungültig. Ein Import dieser Datenbank ist nicht möglich.\nSicherung einlesen "
-              "fehlgeschlagen!");
+    ShowError(
+        "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist "
+        "ungültig. Ein Import dieser Datenbank ist nicht möglich.\nSicherung einlesen "
+        "fehlgeschlagen!");
     return kRestoreVersionEmpty;
   }
   // A right version text says nothing of the pages behind it.
@@ -411,12 +413,13 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
     if (qvt::QVVersion(backup.Major(), backup.Minor(), backup.Release(), 0) >
         qvt::QVVersion(program.Major(), program.Minor(), program.Release(), 0)) {
       ReopenDatabase(databasePath);
-      ShowError("Die zu importierende Datensicherung ist mit einer neueren als die momentan "
-                "installierte VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in "
-                "Version " +
-                backupVersion +
-                " um diese Sicherung einzulesen.\nEs wurde keine Rücksicherung durchgeführt. Der "
-                "aktuelle Datenbestand wird weiterhin verwendet.");
+      ShowError(
+          "Die zu importierende Datensicherung ist mit einer neueren als die momentan "
+          "installierte VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in "
+          "Version " +
+          backupVersion +
+          " um diese Sicherung einzulesen.\nEs wurde keine Rücksicherung durchgeführt. Der "
+          "aktuelle Datenbestand wird weiterhin verwendet.");
       return kRestoreBackupNewer;
     }
     ReopenDatabase(databasePath);
@@ -463,8 +466,9 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
     if (restored)
       ShowInformation("Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
     else
-      ShowError("Sicherung einlesen fehlgeschlagen! Der aktuelle Datenbestand wird weiterhin "
-                "verwendet.");
+      ShowError(
+          "Sicherung einlesen fehlgeschlagen! Der aktuelle Datenbestand wird weiterhin "
+          "verwendet.");
   }
   CheckIncompleteAUs();
   return restored ? kRestoreDone : kRestoreFailed;

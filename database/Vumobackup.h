@@ -50,14 +50,14 @@ constexpr int32_t kManualBackupCopyFailed = -4;  // copy failed (or the database
 
 // Results of RestoreDatabase.
 constexpr int32_t kRestoreDone = 0;
-constexpr int32_t kRestoreIsDatabase = -1;        // the chosen file is the database file itself
-constexpr int32_t kRestoreNoDatabase = -2;        // the database path is empty
-constexpr int32_t kRestoreNoSource = -3;          // the chosen path is empty
-constexpr int32_t kRestoreSourceMissing = -4;     // the chosen file does not exist
-constexpr int32_t kRestoreVersionUnreadable = -5; // no database of this program
+constexpr int32_t kRestoreIsDatabase = -1;         // the chosen file is the database file itself
+constexpr int32_t kRestoreNoDatabase = -2;         // the database path is empty
+constexpr int32_t kRestoreNoSource = -3;           // the chosen path is empty
+constexpr int32_t kRestoreSourceMissing = -4;      // the chosen file does not exist
+constexpr int32_t kRestoreVersionUnreadable = -5;  // no database of this program
 constexpr int32_t kRestoreVersionEmpty = -6;
-constexpr int32_t kRestoreBackupNewer = -7;       // written by a newer program
-constexpr int32_t kRestoreDeclined = -8;          // the user declined the conversion
+constexpr int32_t kRestoreBackupNewer = -7;  // written by a newer program
+constexpr int32_t kRestoreDeclined = -8;     // the user declined the conversion
 constexpr int32_t kRestoreNoTemporaryCopy = -9;
 constexpr int32_t kRestoreTemporaryConfiguration = -10;
 constexpr int32_t kRestoreUpgradeFailed = -11;
@@ -99,8 +99,8 @@ int32_t BackupDatabase(const std::string& target);
 // is kept in the backup folder as "VUMO_VorWiederherstellung_" + local time
 // "yyyy-mm-dd-hh-nn-ss" + ".db" (the program folder's "\Backups" is made
 // when there is no backup folder); the copy-in is written beside the file and
-// renamed over it. The database file is not touched on any failure. The global connection is open on the database file again when it
-// returns; after a conversion, ConfigMap holds the database's configuration.
+// renamed over it. The database file is not touched on any failure. The global connection is open on the
+// database file again when it returns; after a conversion, ConfigMap holds the database's configuration.
 // showResult: whether the closing success or failure box is shown (every
 // other box always is). Ends with CheckIncompleteAUs once the restore has run.
 int32_t RestoreDatabase(const std::string& source, bool showResult);

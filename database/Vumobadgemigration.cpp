@@ -18,8 +18,7 @@ bool MigrateInspectionBadges() {
   const TDateFormatScope dates('-', "yyyy/mm/dd");
   TDBToolkit db;
   TDBRowList rows;
-  if (!db.Select("SELECT * FROM AUs WHERE AUDate >= '2010-01-01' AND Deleted != 1", rows))
-    return false;
+  if (!db.Select("SELECT * FROM AUs WHERE AUDate >= '2010-01-01' AND Deleted != 1", rows)) return false;
 
   const TDateTime firstDay = EncodeDate(2010, 1, 1);
   TInspectionBadge inspectionBadge;

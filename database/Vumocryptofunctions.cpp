@@ -24,8 +24,7 @@ bool damagedNameNoticeShown = false;
 
 std::string Deciphered(const std::string& hexText, const std::string& key) {
   std::string cipherText;
-  CryptoPP::StringSource(hexText, true,
-                         new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipherText)));
+  CryptoPP::StringSource(hexText, true, new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipherText)));
 
   CryptoPP::ECB_Mode<CryptoPP::Blowfish>::Decryption decryption;
   decryption.SetKey(reinterpret_cast<const CryptoPP::byte*>(key.c_str()), std::strlen(key.c_str()));
@@ -65,8 +64,7 @@ std::string GetCatalogKey() {
 std::string GetCatalogLookupKey() {
   const std::string key = GetCatalogKey();
   const size_t length = std::strlen(key.c_str());
-  if (length >= CryptoPP::Blowfish::MIN_KEYLENGTH && length <= CryptoPP::Blowfish::MAX_KEYLENGTH)
-    return key;
+  if (length >= CryptoPP::Blowfish::MIN_KEYLENGTH && length <= CryptoPP::Blowfish::MAX_KEYLENGTH) return key;
   if (!catalogKeyNoticeShown) {
     catalogKeyNoticeShown = true;
     MessageDlg(

@@ -22,16 +22,17 @@ void ShowBackupFailure(int32_t result, const std::string& backupPath) {
   if (result == kBackupNoFolder)
     reason = "Es ist kein Backupverzeichnis vorhanden.";
   else if (result == kBackupReopenFailed)
-    reason = "Die Datenbank konnte nach dem Kopieren nach \"" + backupPath +
-             "\" nicht wieder geöffnet werden.";
+    reason =
+        "Die Datenbank konnte nach dem Kopieren nach \"" + backupPath + "\" nicht wieder geöffnet werden.";
   else
     reason = "Die Datei \"" + backupPath + "\" konnte nicht geschrieben werden.";
-  MessageDlg("Vor dem Update der VUMO Datenbank auf die aktuelle Programmversion konnte keine "
-             "Datensicherung angelegt werden.\n" +
-                 reason +
-                 "\n\nDie Datenbank wurde nicht aktualisiert. VUMO kann nicht gestartet werden.\n"
-                 "Bitte prüfen Sie das Backupverzeichnis und starten Sie VUMO erneut.",
-             mtError, mbOK);
+  MessageDlg(
+      "Vor dem Update der VUMO Datenbank auf die aktuelle Programmversion konnte keine "
+      "Datensicherung angelegt werden.\n" +
+          reason +
+          "\n\nDie Datenbank wurde nicht aktualisiert. VUMO kann nicht gestartet werden.\n"
+          "Bitte prüfen Sie das Backupverzeichnis und starten Sie VUMO erneut.",
+      mtError, mbOK);
 }
 
 }  // namespace
@@ -39,8 +40,8 @@ void ShowBackupFailure(int32_t result, const std::string& backupPath) {
 void CheckIncompleteAUs() {
   HasIncompleteAUs = false;
   TDBRowList rows;
-  if (TDBToolkit().Select("SELECT ID FROM AUs WHERE (IncompleteMask & " +
-                              std::to_string(kSetAsideMask) + ") > 0 AND Deleted = 0 LIMIT 1",
+  if (TDBToolkit().Select("SELECT ID FROM AUs WHERE (IncompleteMask & " + std::to_string(kSetAsideMask) +
+                              ") > 0 AND Deleted = 0 LIMIT 1",
                           rows))
     HasIncompleteAUs = true;
 }

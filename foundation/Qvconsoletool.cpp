@@ -62,10 +62,10 @@ void ConsoleTool::HANDLEDeleter::operator()(int* fd) const {
 ConsoleTool::ConsoleTool(const QVStringA& program, const QVStringA& workingDirectory)
     : program_(program), workingDirectory_(workingDirectory) {}
 
-void ConsoleTool::OnCreateProcessFailed(const QVStringA& commandLine,
-                                        const QVStringA& workingDirectory) {
-  throw QVException(QVStringA("Failed to create console process\r\nCommand line: %s\r\nWorking directory: %s"),
-                    commandLine.CStr(), workingDirectory.CStr());
+void ConsoleTool::OnCreateProcessFailed(const QVStringA& commandLine, const QVStringA& workingDirectory) {
+  throw QVException(
+      QVStringA("Failed to create console process\r\nCommand line: %s\r\nWorking directory: %s"),
+      commandLine.CStr(), workingDirectory.CStr());
 }
 
 void ConsoleTool::ReadPipe(int pipe, QVStringA& text) {

@@ -13,8 +13,7 @@ class QVException : public std::exception {
   explicit QVException(QVStringA message) : message_(std::move(message)) {}
   // printf-style message from a format and its arguments.
   template <class... Args>
-    requires(sizeof...(Args) > 0)
-  QVException(const QVStringA& format, Args... args) {
+  requires(sizeof...(Args) > 0) QVException(const QVStringA& format, Args... args) {
     message_.Format(format.CStr(), args...);
   }
   QVException(const QVException&) = default;

@@ -26,8 +26,7 @@ bool Contains(const QVStringA& text, const char* part) {
 }
 
 bool EndsWith(const QVStringA& text, const QVStringA& end) {
-  return text.Length() >= end.Length() &&
-         text.Compare(end, end.Length(), text.Length() - end.Length()) == 0;
+  return text.Length() >= end.Length() && text.Compare(end, end.Length(), text.Length() - end.Length()) == 0;
 }
 
 // The path as the system takes it: backslashes separate folders too.
@@ -49,8 +48,7 @@ bool IsDirectoryEntry(const std::string& path) {
 // "/" for a path written with slashes only, else the class-wide separator.
 QVStringA QVAbstractFile::FolderEnd(const QVStringA& path) {
   const QVStringA& separator = PathSeparator();
-  const bool slashOnly =
-      Contains(path, "/") && !Contains(path, separator.CStr()) && !Contains(path, "\\");
+  const bool slashOnly = Contains(path, "/") && !Contains(path, separator.CStr()) && !Contains(path, "\\");
   return slashOnly ? QVStringA("/") : separator;
 }
 
@@ -169,8 +167,7 @@ bool QVDir::GetEntries(std::vector<QVStringA>& entries, const QVStringA& mask, u
 
   const std::string native = Native(pattern);
   const size_t slash = native.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
   const std::string nameMask = slash == std::string::npos ? native : native.substr(slash + 1);
 
   DIR* dir = opendir(folder.c_str());

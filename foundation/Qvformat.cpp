@@ -71,7 +71,8 @@ int Int64ToChars(std::int64_t value, char* buffer, int base) {
   if (base < 2 || base > 36) base = 10;
   char digits[66];
   int n = 0;
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   do {
     const auto d = static_cast<int>(magnitude % static_cast<unsigned>(base));
     digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
@@ -120,20 +121,36 @@ QVStringA FmtNumberBasic::FormatText() const {
   else
     conversion.Append(kind == KindInt || kind == KindLong || kind == KindLongLong ? "d" : "u");
 
-  // The conversion is built above from a fixed set of pieces.
+    // The conversion is built above from a fixed set of pieces.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   QVStringA out;
   switch (kind) {
-    case KindInt: out.Format(conversion.CStr(), static_cast<int>(value_.i)); break;
-    case KindUInt: out.Format(conversion.CStr(), static_cast<unsigned>(value_.u)); break;
-    case KindLong: out.Format(conversion.CStr(), static_cast<long>(value_.i)); break;
-    case KindULong: out.Format(conversion.CStr(), static_cast<unsigned long>(value_.u)); break;
-    case KindLongLong: out.Format(conversion.CStr(), static_cast<long long>(value_.i)); break;
-    case KindULongLong: out.Format(conversion.CStr(), static_cast<unsigned long long>(value_.u)); break;
+    case KindInt:
+      out.Format(conversion.CStr(), static_cast<int>(value_.i));
+      break;
+    case KindUInt:
+      out.Format(conversion.CStr(), static_cast<unsigned>(value_.u));
+      break;
+    case KindLong:
+      out.Format(conversion.CStr(), static_cast<long>(value_.i));
+      break;
+    case KindULong:
+      out.Format(conversion.CStr(), static_cast<unsigned long>(value_.u));
+      break;
+    case KindLongLong:
+      out.Format(conversion.CStr(), static_cast<long long>(value_.i));
+      break;
+    case KindULongLong:
+      out.Format(conversion.CStr(), static_cast<unsigned long long>(value_.u));
+      break;
     case KindFloat:
-    case KindDouble: out.Format(conversion.CStr(), value_.d); break;
-    case KindLongDouble: out.Format(conversion.CStr(), longDouble_); break;
+    case KindDouble:
+      out.Format(conversion.CStr(), value_.d);
+      break;
+    case KindLongDouble:
+      out.Format(conversion.CStr(), longDouble_);
+      break;
   }
 #pragma GCC diagnostic pop
   return out;

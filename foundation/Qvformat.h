@@ -23,8 +23,7 @@ using IFormatable = IFormatableBasic<QVStringA>;
 // Number parser of the placeholders and the version text. Skips codes 1..32,
 // takes a sign; *end is the start of text when no digit was read; an overflow
 // gives 0xFFFFFFFF and error code 34.
-std::uint32_t StrToUL(const char* text, const char** end, int base, unsigned flags = 0,
-                      int* error = nullptr);
+std::uint32_t StrToUL(const char* text, const char** end, int base, unsigned flags = 0, int* error = nullptr);
 
 // Writes value in base (2..36, otherwise 10) with a leading "-", terminated;
 // returns the characters written without the terminator. 66 bytes always suffice.
@@ -36,9 +35,9 @@ QVStringA Int64ToString(std::int64_t value);
 namespace format_base {
 
 template <class T>
-concept FormatInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                        !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-                        !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+concept FormatInteger =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+    !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 // One argument, its text made when the argument is built.
 class FormatableArgBasic : public IFormatable {
@@ -78,8 +77,15 @@ decltype(auto) AsFormatable(const T& value) {
 class FmtNumberBasic : public IFormatable {
  public:
   enum Kind : std::uint32_t {
-    KindInt, KindUInt, KindLong, KindULong, KindLongLong, KindULongLong,
-    KindFloat, KindDouble, KindLongDouble
+    KindInt,
+    KindUInt,
+    KindLong,
+    KindULong,
+    KindLongLong,
+    KindULongLong,
+    KindFloat,
+    KindDouble,
+    KindLongDouble
   };
 
   FmtNumberBasic(int value) : kind(KindInt) { value_.i = value; }
@@ -97,9 +103,9 @@ class FmtNumberBasic : public IFormatable {
   QVStringA FormatText() const override;
 
   std::uint32_t kind = KindInt;
-  bool hex = false;    // upper-case hexadecimal for integers
-  bool plus = false;   // always a sign
-  bool left = false;   // left-justified in the width
+  bool hex = false;   // upper-case hexadecimal for integers
+  bool plus = false;  // always a sign
+  bool left = false;  // left-justified in the width
   std::uint32_t width = 0;
   std::uint32_t precision = 1;
   bool preset = false;
@@ -120,12 +126,11 @@ QVStringA Format(const QVStringA& pattern, const IFormatable* const* args, unsig
 
 // Format(pattern, value, ...): each value is a text, an integer or an IFormatable.
 template <class T>
-concept FormatArgument = std::is_base_of_v<IFormatable, T> ||
-                         std::is_constructible_v<format_base::FormatableArgBasic, const T&>;
+concept FormatArgument =
+    std::is_base_of_v<IFormatable, T> || std::is_constructible_v<format_base::FormatableArgBasic, const T&>;
 
 template <FormatArgument... Args>
-  requires(sizeof...(Args) > 0)
-QVStringA Format(const QVStringA& pattern, const Args&... args) {
+requires(sizeof...(Args) > 0) QVStringA Format(const QVStringA& pattern, const Args&... args) {
   auto call = [&pattern](const auto&... wrapped) {
     const IFormatable* pointers[] = {&static_cast<const IFormatable&>(wrapped)...};
     return Format(pattern, static_cast<const IFormatable* const*>(pointers),

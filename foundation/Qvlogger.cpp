@@ -52,8 +52,7 @@ QVLogger::~QVLogger() { Stop(true, QVInfinite); }
 
 std::uint32_t QVLogger::TickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 std::uint32_t QVLogger::SetLevel(std::uint32_t mask) { return levelMask_.exchange(mask); }
@@ -81,8 +80,9 @@ bool QVLogger::DeleteLogFileIfExist(const QVStringA& directory, const QVStringA&
   if (!FileExistsAt(path)) return true;
   if (::unlink(path.CStr()) == 0) return true;
   const int error = errno;
-  Log(QVLogLevel::Warning, Format(QVStringA("QVLogger::DeleteLogFileIfExist(), DeleteFile() failed on <%1>, last error %2"),
-                      path, error));
+  Log(QVLogLevel::Warning,
+      Format(QVStringA("QVLogger::DeleteLogFileIfExist(), DeleteFile() failed on <%1>, last error %2"), path,
+             error));
   return false;
 }
 
@@ -167,13 +167,20 @@ QVStringA QVLogger::FormatElapsed(std::uint32_t tickCount) const {
 
 QVStringA QVLogger::LevelName(std::uint32_t level) {
   switch (level) {
-    case QVLogLevel::Error: return "Error";
-    case QVLogLevel::Warning: return "Warning";
-    case QVLogLevel::Info: return "Info";
-    case QVLogLevel::DebugRaw: return "DebugRaw";
-    case QVLogLevel::DebugMiddle: return "DebugMiddle";
-    case QVLogLevel::DebugFine: return "DebugFine";
-    default: return "Invalid";
+    case QVLogLevel::Error:
+      return "Error";
+    case QVLogLevel::Warning:
+      return "Warning";
+    case QVLogLevel::Info:
+      return "Info";
+    case QVLogLevel::DebugRaw:
+      return "DebugRaw";
+    case QVLogLevel::DebugMiddle:
+      return "DebugMiddle";
+    case QVLogLevel::DebugFine:
+      return "DebugFine";
+    default:
+      return "Invalid";
   }
 }
 

@@ -64,10 +64,18 @@ std::int64_t QVFileStream::Seek(std::int64_t offset, unsigned origin) {
   const int fd = Descriptor();
   int whence;
   switch (origin) {
-    case FromBegin: whence = SEEK_SET; break;
-    case FromCurrent: whence = SEEK_CUR; break;
-    case FromEnd: whence = SEEK_END; break;
-    default: errno = EINVAL; return -1;
+    case FromBegin:
+      whence = SEEK_SET;
+      break;
+    case FromCurrent:
+      whence = SEEK_CUR;
+      break;
+    case FromEnd:
+      whence = SEEK_END;
+      break;
+    default:
+      errno = EINVAL;
+      return -1;
   }
   const off_t position = ::lseek(fd, static_cast<off_t>(offset), whence);
   return position < 0 ? -1 : static_cast<std::int64_t>(position);

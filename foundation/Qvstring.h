@@ -168,8 +168,7 @@ class QVStringBasic : public QVStringBase {
     if (start > Length()) return npos;
     if (start > Length() - count) start = Length() - count;  // never compare past the end
     for (size_type i = start + 1; i-- > 0;)
-      if (s_[i] == text[0] && std::char_traits<CharT>::compare(s_.data() + i, text, count) == 0)
-        return i;
+      if (s_[i] == text[0] && std::char_traits<CharT>::compare(s_.data() + i, text, count) == 0) return i;
     return npos;
   }
 
@@ -183,12 +182,10 @@ class QVStringBasic : public QVStringBase {
       return find(text, count, from);
     };
     size_type occurrences = 0;
-    for (size_type p = next(start); p != npos && occurrences < limit; p = next(p + count))
-      ++occurrences;
+    for (size_type p = next(start); p != npos && occurrences < limit; p = next(p + count)) ++occurrences;
     if (occurrences == 0) return *this;
-    const std::uint64_t newLength =
-        std::uint64_t(Length()) - std::uint64_t(count) * occurrences +
-        std::uint64_t(replacementCount) * occurrences;
+    const std::uint64_t newLength = std::uint64_t(Length()) - std::uint64_t(count) * occurrences +
+                                    std::uint64_t(replacementCount) * occurrences;
     if (newLength >= npos) ThrowRangeError();
     std_string out;
     out.reserve(static_cast<size_t>(newLength));
@@ -222,15 +219,12 @@ class QVStringBasic : public QVStringBase {
   }
 
   // printf-style formatting; the string becomes the formatted text.
-  QVStringBasic& FormatV(const char* pattern, va_list args)
-    requires std::is_same_v<CharT, char>
-  {
+  QVStringBasic& FormatV(const char* pattern, va_list args) requires std::is_same_v<CharT, char> {
     detail::FormatInto(s_, pattern, args);
     return *this;
   }
-  [[gnu::format(printf, 2, 3)]] QVStringBasic& Format(const char* pattern, ...)
-    requires std::is_same_v<CharT, char>
-  {
+  [[gnu::format(printf, 2, 3)]] QVStringBasic& Format(const char* pattern,
+                                                      ...) requires std::is_same_v<CharT, char> {
     va_list args;
     va_start(args, pattern);
     detail::FormatInto(s_, pattern, args);
@@ -341,7 +335,7 @@ std::string ToAnsiString(const QVStringA& text);
 std::u16string ToUnicodeString(const QVStringA& text);
 
 // Code pages understood by WideToMultiByte.
-constexpr unsigned CodePageAnsi = 0;     // the system's ANSI code page: Windows-1252
+constexpr unsigned CodePageAnsi = 0;  // the system's ANSI code page: Windows-1252
 constexpr unsigned CodePageCp1252 = 1252;
 constexpr unsigned CodePageUtf8 = 65001;
 

@@ -80,11 +80,15 @@ void QVSyncObject::ThrowError(int code) {
   if (code == 0) return;
   const QVStringA text = GetErrorText(code);
   switch (code) {
-    case EBADF: throw QVESyncObjectInvalidHandle(text);
+    case EBADF:
+      throw QVESyncObjectInvalidHandle(text);
     case EACCES:
-    case EPERM: throw QVESyncObjectAccessDenied(text);
-    case EEXIST: throw QVESyncObjectAlreadyExists(text);
-    default: throw QVESyncObject(text);
+    case EPERM:
+      throw QVESyncObjectAccessDenied(text);
+    case EEXIST:
+      throw QVESyncObjectAlreadyExists(text);
+    default:
+      throw QVESyncObject(text);
   }
 }
 
@@ -100,8 +104,7 @@ std::uint32_t QVEvent::Unlock() {
   return 0;
 }
 
-QVSRWLockBasicReentrant::QVSRWLockBasicReentrant(std::shared_mutex* lockWord)
-    : QVSRWLockBasic(lockWord) {
+QVSRWLockBasicReentrant::QVSRWLockBasicReentrant(std::shared_mutex* lockWord) : QVSRWLockBasic(lockWord) {
   if (const int error = pthread_key_create(&tlsIndex_, nullptr)) ThrowError(error);
 }
 

@@ -112,8 +112,7 @@ bool QVThread::Start(std::int32_t priority) {
     return false;
   }
   const std::uint32_t id = state->WaitForThreadId();
-  if (priority != 0)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(id), std::clamp(-priority, -20, 19));
+  if (priority != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(id), std::clamp(-priority, -20, 19));
   state->Release();
   return true;
 }

@@ -147,14 +147,16 @@ void TfrmCompanyData::createComponents() {
   gbCompanyData2->setObjectName("gbCompanyData2");
   gbCompanyData2->setGeometry(8, 248, 663, 72);
   lblAUNumber = NewLabel(gbCompanyData2, "lblAUNumber", "AU-Kontrollnummer:", 16, 36, 110);
-  medtAUControlNumber = ControlNumberEdit("medtAUControlNumber", ">cc-#-##-####-##;1;_", gbCompanyData2, 132, 150);
+  medtAUControlNumber =
+      ControlNumberEdit("medtAUControlNumber", ">cc-#-##-####-##;1;_", gbCompanyData2, 132, 150);
   lblGAPNumber = NewLabel(gbCompanyData2, "lblGAPNumber", "Kontrollnummer:", 310, 36, 90);
   cbGAP = new TComboBox(gbCompanyData2);
   cbGAP->setObjectName("cbGAP");
   cbGAP->addItems({"GAP", "GSP"});
   cbGAP->setCurrentIndex(0);
   cbGAP->setGeometry(404, 31, 64, 22);
-  medtGAPControlNumber = ControlNumberEdit("medtGAPControlNumber", ">cc-c-cc-cccc;1;_", gbCompanyData2, 476, 124);
+  medtGAPControlNumber =
+      ControlNumberEdit("medtGAPControlNumber", ">cc-c-cc-cccc;1;_", gbCompanyData2, 476, 124);
 
   btnAbbrechen = new QPushButton("OK", this);
   btnAbbrechen->setObjectName("btnAbbrechen");
@@ -165,9 +167,12 @@ void TfrmCompanyData::createComponents() {
   btnOk->hide();
   for (QPushButton* button : {btnAbbrechen, btnOk}) button->setAutoDefault(false);
 
-  QWidget* order[] = {edtCompanyName, edtStreet,           edtZIP, edtCity,
-                      edtPhone,       edtFAX,              edtMail, medtAUControlNumber,
-                      cbGAP,          medtGAPControlNumber, btnAbbrechen, btnOk};
+  QWidget* order[] = {edtCompanyName, edtStreet,
+                      edtZIP,         edtCity,
+                      edtPhone,       edtFAX,
+                      edtMail,        medtAUControlNumber,
+                      cbGAP,          medtGAPControlNumber,
+                      btnAbbrechen,   btnOk};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -186,7 +191,8 @@ void TfrmCompanyData::FormShow() {
   const bool loaded = Company.Load();
   TDBRowList stored;
   // No row yet is a first entry; a row that cannot be read is not.
-  if (!loaded && TDBToolkit().Query("SELECT ID FROM " + Company.GetTableName() + " WHERE ID = 1", stored) != 0) {
+  if (!loaded &&
+      TDBToolkit().Query("SELECT ID FROM " + Company.GetTableName() + " WHERE ID = 1", stored) != 0) {
     CloseAfterFailedLoad("Die Firmendaten konnten nicht geladen werden.");
     return;
   }
@@ -214,7 +220,8 @@ void TfrmCompanyData::FormShow() {
 }
 
 bool TfrmCompanyData::checkCompleteness(bool silent) {
-  for (QLabel* label : {lblCompanyName, lblStreet, lblZIPCity, lblPhone, lblFax, lblMail, lblAUNumber, lblGAPNumber})
+  for (QLabel* label :
+       {lblCompanyName, lblStreet, lblZIPCity, lblPhone, lblFax, lblMail, lblAUNumber, lblGAPNumber})
     SetFontColor(label, clWindowText);
 
   auto empty = [](const TEdit* edit) { return Trim(edit->text().toStdString()).empty(); };
@@ -264,12 +271,11 @@ bool TfrmCompanyData::saveCompanyData() {
   entered.GAPorGSP = std::to_string(cbGAP->currentIndex());
 
   if (found) {
-    const bool changed = entered.Name != Company.Name || entered.Street != Company.Street ||
-                         entered.ZIP != Company.ZIP || entered.City != Company.City ||
-                         entered.Phone != Company.Phone || entered.Fax != Company.Fax ||
-                         entered.EMail != Company.EMail || entered.AUControlNumber != Company.AUControlNumber ||
-                         entered.GAPControlNumber != Company.GAPControlNumber ||
-                         entered.GAPorGSP != Company.GAPorGSP;
+    const bool changed =
+        entered.Name != Company.Name || entered.Street != Company.Street || entered.ZIP != Company.ZIP ||
+        entered.City != Company.City || entered.Phone != Company.Phone || entered.Fax != Company.Fax ||
+        entered.EMail != Company.EMail || entered.AUControlNumber != Company.AUControlNumber ||
+        entered.GAPControlNumber != Company.GAPControlNumber || entered.GAPorGSP != Company.GAPorGSP;
     if (!changed) return true;
     Company = entered;
     if (!Company.UpdateRecord()) {
@@ -305,8 +311,8 @@ void TfrmCompanyData::FormKeyPress(char16_t& key) {
 
 void TfrmCompanyData::edtMailExit() {
   if (isValidEMail(edtMail->text().toStdString())) return;
-  MessageDlg("Bitte geben Sie eine gültige E-Mail-Adresse ein.\nBeispiel: info@autohaus-muster.de", mtInformation,
-             mbOK);
+  MessageDlg("Bitte geben Sie eine gültige E-Mail-Adresse ein.\nBeispiel: info@autohaus-muster.de",
+             mtInformation, mbOK);
 }
 
 void TfrmCompanyData::medtAUControlNumberKeyPress(char16_t& key) {

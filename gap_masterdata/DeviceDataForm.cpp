@@ -13,11 +13,12 @@ namespace {
 
 std::string DeviceListQuery() {
   char sql[400];
-  std::snprintf(sql, sizeof sql,
-                "SELECT ID, DevName, Manufacturer, InternalName, strftime('%%d.%%m.%%Y', LastService) AS LastService, "
-                "strftime('%%d.%%m.%%Y', NextService) AS NextService, strftime('%%d.%%m.%%Y', LastCalibrate) AS "
-                "LastCalibrate, strftime('%%d.%%m.%%Y', NextCalibrate) AS NextCalibrate FROM %s",
-                "Devices");
+  std::snprintf(
+      sql, sizeof sql,
+      "SELECT ID, DevName, Manufacturer, InternalName, strftime('%%d.%%m.%%Y', LastService) AS LastService, "
+      "strftime('%%d.%%m.%%Y', NextService) AS NextService, strftime('%%d.%%m.%%Y', LastCalibrate) AS "
+      "LastCalibrate, strftime('%%d.%%m.%%Y', NextCalibrate) AS NextCalibrate FROM %s",
+      "Devices");
   return sql;
 }
 
@@ -89,11 +90,11 @@ void TfrmDeviceData::createComponents() {
     const char* caption;
   };
   const ButtonDef buttons[] = {{btnAendern, "btnAendern", "&Anzeigen"},
-                                {btnNeu, "btnNeu", "&Neu"},
-                                {btnLoeschen, "btnLoeschen", "&Löschen"},
-                                {btnWartBestaetigen, "btnWartBestaetigen", "&Wart. bestätigen"},
-                                {btnEichBestaetigen, "btnEichBestaetigen", "&Eich. bestätigen"},
-                                {btnSchliessen, "btnSchliessen", "S&chließen"}};
+                               {btnNeu, "btnNeu", "&Neu"},
+                               {btnLoeschen, "btnLoeschen", "&Löschen"},
+                               {btnWartBestaetigen, "btnWartBestaetigen", "&Wart. bestätigen"},
+                               {btnEichBestaetigen, "btnEichBestaetigen", "&Eich. bestätigen"},
+                               {btnSchliessen, "btnSchliessen", "S&chließen"}};
   int left = 8;
   QWidget* previous = sgDevice;
   for (const ButtonDef& def : buttons) {

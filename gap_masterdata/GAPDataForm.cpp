@@ -43,10 +43,12 @@ constexpr TColumn kColumns[TfrmGAPData::kColumnCount] = {
 
 const char* const kSelect =
     "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate) as GAPDate, VE.GASMode, G.PlateAssigned, G.Deleted, "
-    "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, V.VIN, V.id as id_vehicle, VE.KBA1, V.KBA2, "
+    "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, V.VIN, V.id as id_vehicle, VE.KBA1, "
+    "V.KBA2, "
     "V.KBA3 ";
 const char* const kFrom =
-    "FROM GAP AS G left join Persons AS P on G.InspectorID = P.ID left join viewVehicleVin AS V on G.VehicleID = "
+    "FROM GAP AS G left join Persons AS P on G.InspectorID = P.ID left join viewVehicleVin AS V on "
+    "G.VehicleID = "
     "V.ID left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID ";
 
 std::string PlateAssignedText(const std::string& stored) {
@@ -75,10 +77,12 @@ TfrmGAPData::TfrmGAPData(QWidget* owner) : TVumoForm(owner), VTGAPDaten(CreateRe
   ConnectHandler(btnNeu, &QPushButton::clicked, this, &TfrmGAPData::btnNeuClick);
   ConnectHandler(btnNachtrag, &QPushButton::clicked, this, &TfrmGAPData::btnNachtragClick);
   ConnectHandler(btnLoeschen, &QPushButton::clicked, this, &TfrmGAPData::btnLoeschenClick);
-  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmGAPData* form) { form->setModalResult(mrCancel); });
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this,
+                 [](TfrmGAPData* form) { form->setModalResult(mrCancel); });
   ConnectHandler(sbSearch, &QToolButton::clicked, this, &TfrmGAPData::sbSearchClick);
   ConnectHandler(sbSearchReset, &QToolButton::clicked, this, &TfrmGAPData::sbSearchResetClick);
-  ConnectHandler(sbSearchConfiguration, &QToolButton::clicked, this, &TfrmGAPData::sbSearchConfigurationClick);
+  ConnectHandler(sbSearchConfiguration, &QToolButton::clicked, this,
+                 &TfrmGAPData::sbSearchConfigurationClick);
   ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfrmGAPData::SpeedButton1Click);
   ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfrmGAPData::SpeedButton2Click);
   ConnectHandler(rbYearAll, &TRadioButton::OnClick, this, &TfrmGAPData::rbYearAllClick);
@@ -145,7 +149,8 @@ void TfrmGAPData::createComponents() {
   rbYear4 = NewRadioButton(gbDarstellungsjahr, "rbYear4", "2009", 242, 22, 54);
   rbYear1_4 = NewRadioButton(gbDarstellungsjahr, "rbYear1_4", "2006-2009", 300, 22, 90);
   rbYearAll->setChecked(true);
-  cbIsDeleted = NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 50, 380);
+  cbIsDeleted =
+      NewCheckBox(gbDarstellungsjahr, "cbIsDeleted", "gelöschte Datensätze einblenden", 10, 50, 380);
 
   gbFunktionen = new QGroupBox("Funktionen", Panel1);
   gbFunktionen->setObjectName("gbFunktionen");
@@ -158,11 +163,12 @@ void TfrmGAPData::createComponents() {
   edtSearch = NewEdit(gbFunktionen, "edtSearch", 60, 62, 160);
   edtSearch->setMaxLength(17);
   edtSearch->setToolTip("Suchen nach Kennzeichen, VIN und Datum der GAP");
-  sbSearch = NewSpeedButton(gbFunktionen, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 224, 61);
-  sbSearchReset =
-      NewSpeedButton(gbFunktionen, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset), "Suche zurücksetzen", 249, 61);
-  sbSearchConfiguration = NewSpeedButton(gbFunktionen, "sbSearchConfiguration", SearchGlyph(TSearchGlyph::Columns),
-                                         "Such-Einstellungen", 274, 61);
+  sbSearch =
+      NewSpeedButton(gbFunktionen, "sbSearch", SearchGlyph(TSearchGlyph::Search), "Suche starten", 224, 61);
+  sbSearchReset = NewSpeedButton(gbFunktionen, "sbSearchReset", SearchGlyph(TSearchGlyph::Reset),
+                                 "Suche zurücksetzen", 249, 61);
+  sbSearchConfiguration = NewSpeedButton(gbFunktionen, "sbSearchConfiguration",
+                                         SearchGlyph(TSearchGlyph::Columns), "Such-Einstellungen", 274, 61);
 
   chkOpenInDesigner = new TCheckBox("Designer", this);
   chkOpenInDesigner->setObjectName("chkOpenInDesigner");
@@ -171,10 +177,12 @@ void TfrmGAPData::createComponents() {
   Panel2 = new QWidget(Panel1);
   Panel2->setObjectName("Panel2");
   Panel2->setGeometry(838, 4, 156, 100);
-  SpeedButton1 = NewSpeedButton(Panel2, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 4, 18);
+  SpeedButton1 =
+      NewSpeedButton(Panel2, "SpeedButton1", style()->standardIcon(QStyle::SP_ArrowLeft), nullptr, 4, 18);
   lblSite = NewLabel(Panel2, "lblSite", "Seite: ", 28, 22, 100);
   lblSite->setAlignment(Qt::AlignCenter);
-  SpeedButton2 = NewSpeedButton(Panel2, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 130, 18);
+  SpeedButton2 =
+      NewSpeedButton(Panel2, "SpeedButton2", style()->standardIcon(QStyle::SP_ArrowRight), nullptr, 130, 18);
   btnSchliessen = NewButton(Panel2, "btnSchliessen", "S&chließen", 76, 66);
 
   setTabOrder(rbYearAll, cbIsDeleted);
@@ -223,8 +231,8 @@ std::string TfrmGAPData::ListSource(TSQLParams& params) const {
   std::string year;
   // The years are the radios' own numbers.
   if (rbYear1_4->isChecked())
-    year = "strftime('%Y', G.GAPDate) >= '" + rbYear1->text().toStdString() + "' and strftime('%Y', G.GAPDate) <= '" +
-           rbYear4->text().toStdString() + "'";
+    year = "strftime('%Y', G.GAPDate) >= '" + rbYear1->text().toStdString() +
+           "' and strftime('%Y', G.GAPDate) <= '" + rbYear4->text().toStdString() + "'";
   for (TRadioButton* radio : {rbYear1, rbYear2, rbYear3, rbYear4})
     if (radio->isChecked()) year = "strftime('%Y', G.GAPDate) = '" + radio->text().toStdString() + "'";
   const std::string deleted = cbIsDeleted->isChecked() ? "G.Deleted >= 0" : "G.Deleted = 0";
@@ -355,9 +363,10 @@ void TfrmGAPData::btnLoeschenClick() {
     MessageDlg("Dieser Datensatz wurde bereits gelöscht.", mtInformation, mbOK);
     return;
   }
-  if (MessageDlg("Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine Plakette "
-                 "zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
-                 mtConfirmation, mbYesNo) != mrYes)
+  if (MessageDlg(
+          "Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine Plakette "
+          "zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
+          mtConfirmation, mbYesNo) != mrYes)
     return;
   if (TGAPToolkit().DeleteGAP(GAP.ID) != 0) {
     MessageDlg("Der GAP / GSP Datensatz konnte nicht gelöscht werden.", mtError, mbOK);
@@ -384,7 +393,8 @@ void TfrmGAPData::FitColumnWidth(int column, const std::string& text) {
   QMetaObject::invokeMethod(
       sgGAP,
       [grid = sgGAP, column, needed] {
-        if (grid->ColWidths(column) >= 0 && grid->ColWidths(column) < needed) grid->SetColWidths(column, needed);
+        if (grid->ColWidths(column) >= 0 && grid->ColWidths(column) < needed)
+          grid->SetColWidths(column, needed);
       },
       Qt::QueuedConnection);
 }
@@ -402,5 +412,6 @@ void TfrmGAPData::sgGAPDrawCell(int ACol, int ARow, const TRect& Rect, TGridDraw
   canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom},
                    DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   if (ARow == 0 && ACol == List.SortColumn)
-    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
+    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgGAP,
+                             qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -13,12 +13,13 @@ void TfrmGAPData::btnPrintNachweisClick() {
   if (!IsGAPSelected()) return;
   const int32_t gapId = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
   const TReportKind& kind = *FindReportKind("GAPGSPNachweis.lst");
-  RunReport({kind, LL, *VTGAPDaten,
-             [this, gapId](TReportManager& manager) { return manager.FillGAPGSPNachweis(gapId, ReportVariables); },
-             [this](const std::string& projectFile) { return PrintNachweis(projectFile); },
-             [this, &kind](int result) {
-               return result == REPORT_NO_DATA ? kind.FalseMessage : ReportEngineResultText(LL, result);
-             }});
+  RunReport(
+      {kind, LL, *VTGAPDaten,
+       [this, gapId](TReportManager& manager) { return manager.FillGAPGSPNachweis(gapId, ReportVariables); },
+       [this](const std::string& projectFile) { return PrintNachweis(projectFile); },
+       [this, &kind](int result) {
+         return result == REPORT_NO_DATA ? kind.FalseMessage : ReportEngineResultText(LL, result);
+       }});
 }
 
 int TfrmGAPData::PrintNachweis(const std::string& projectFile) {

@@ -24,7 +24,8 @@ std::string SelectTestDevice(QWidget* owner) {
       frmGeraeteauswahl, [owner] { return new TfrmGeraeteauswahl(owner); },
       [&device](TfrmGeraeteauswahl& form) {
         // Read when the picker has closed, whatever closed it.
-        QObject::connect(&form, &QDialog::finished, &form, [&device, &form] { device = form.getSelectedDevice(); });
+        QObject::connect(&form, &QDialog::finished, &form,
+                         [&device, &form] { device = form.getSelectedDevice(); });
       });
   return device;
 }
@@ -32,7 +33,8 @@ std::string SelectTestDevice(QWidget* owner) {
 TfrmGeraeteauswahl::TfrmGeraeteauswahl(QWidget* owner) : TVumoForm(owner) {
   createComponents();
   fillDevices();
-  ConnectHandler(btnOK, &QPushButton::clicked, this, [](TfrmGeraeteauswahl* form) { form->setModalResult(mrOk); });
+  ConnectHandler(btnOK, &QPushButton::clicked, this,
+                 [](TfrmGeraeteauswahl* form) { form->setModalResult(mrOk); });
 }
 
 void TfrmGeraeteauswahl::createComponents() {
@@ -42,7 +44,8 @@ void TfrmGeraeteauswahl::createComponents() {
   setFixedSize(360, 89);
   setKeyPreview(true);
 
-  Label1 = NewLabel(this, "Label1", "Bitte wählen Sie das Gerät, mit welchem die AUK durchgeführt wurde:", 8, 8, 344);
+  Label1 = NewLabel(this, "Label1", "Bitte wählen Sie das Gerät, mit welchem die AUK durchgeführt wurde:", 8,
+                    8, 344);
   cmbGeraet = new TComboBox(this);
   cmbGeraet->setObjectName("cmbGeraet");
   cmbGeraet->setGeometry(8, 27, 344, 21);
@@ -58,7 +61,8 @@ void TfrmGeraeteauswahl::createComponents() {
 void TfrmGeraeteauswahl::fillDevices() {
   TDBRowList rows;
   if (!TDBToolkit().Select(DeviceQuery("ID, DevName, Manufacturer"), rows)) return;
-  for (AnsiStringHash& row : rows) cmbGeraet->addItem(QString::fromStdString(row["Manufacturer"] + " " + row["DevName"]));
+  for (AnsiStringHash& row : rows)
+    cmbGeraet->addItem(QString::fromStdString(row["Manufacturer"] + " " + row["DevName"]));
 }
 
 std::string TfrmGeraeteauswahl::getSelectedDevice() const {

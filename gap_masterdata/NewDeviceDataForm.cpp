@@ -78,12 +78,24 @@ void TfrmNewDeviceDataForm::createComponents() {
     int left;
   };
   const TCycleGroup groups[] = {
-      {gbWartung, lblWartung, cbWartung, lblLetzteWartung, dtpLetzteWartung, lblNaechsteWartung, dtpNaechsteWartung,
+      {gbWartung,
+       lblWartung,
+       cbWartung,
+       lblLetzteWartung,
+       dtpLetzteWartung,
+       lblNaechsteWartung,
+       dtpNaechsteWartung,
        {"gbWartung", "lblWartung", "cbWartung", "lblLetzteWartung", "dtpLetzteWartung", "lblNaechsteWartung",
         "dtpNaechsteWartung"},
        {"Prüfung / Wartung", "Wartungsintervall [Monate]:", "Letzte Wartung:", "Nächste Wartung:"},
        8},
-      {gbEichung, lblEichung, cbEichung, lblLetzteEichung, dtpLetzteEichung, lblNaechsteEichung, dtpNaechsteEichung,
+      {gbEichung,
+       lblEichung,
+       cbEichung,
+       lblLetzteEichung,
+       dtpLetzteEichung,
+       lblNaechsteEichung,
+       dtpNaechsteEichung,
        {"gbEichung", "lblEichung", "cbEichung", "lblLetzteEichung", "dtpLetzteEichung", "lblNaechsteEichung",
         "dtpNaechsteEichung"},
        {"Kalibrierung / Eichung", "Eichungsintervall [Monate]:", "Letzte Eichung:", "Nächste Eichung:"},
@@ -109,10 +121,9 @@ void TfrmNewDeviceDataForm::createComponents() {
   btnAbbrechen->setGeometry(234, 392, 75, 25);
   for (QPushButton* button : {btnOK, btnAbbrechen}) button->setAutoDefault(false);
 
-  QWidget* const order[] = {edtGeraeteName,   edtHersteller,      edtInternerName, mBeschreibung,
-                            cbWartung,        dtpLetzteWartung,   dtpNaechsteWartung,
-                            cbEichung,        dtpLetzteEichung,   dtpNaechsteEichung,
-                            btnOK,            btnAbbrechen};
+  QWidget* const order[] = {
+      edtGeraeteName,     edtHersteller, edtInternerName,  mBeschreibung,      cbWartung, dtpLetzteWartung,
+      dtpNaechsteWartung, cbEichung,     dtpLetzteEichung, dtpNaechsteEichung, btnOK,     btnAbbrechen};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -196,7 +207,8 @@ void TfrmNewDeviceDataForm::dtpNaechsteWartungExit() { nextDateExit(service()); 
 void TfrmNewDeviceDataForm::dtpNaechsteEichungExit() { nextDateExit(calibration()); }
 
 void TfrmNewDeviceDataForm::btnOKClick() {
-  if (Trim(edtGeraeteName->text().toStdString()).empty() || Trim(edtHersteller->text().toStdString()).empty()) {
+  if (Trim(edtGeraeteName->text().toStdString()).empty() ||
+      Trim(edtHersteller->text().toStdString()).empty()) {
     MessageDlg("Bitte einen Gerätenamen und Hersteller angeben.", mtInformation, mbOK);
     return;
   }
@@ -227,7 +239,8 @@ void TfrmNewDeviceDataForm::btnOKClick() {
   Device.NextService = QDateToDate(dtpNaechsteWartung->date());
 
   if (found ? !Device.UpdateRecord() : !Device.InsertRecord()) {
-    MessageDlg(found ? "Aktualisierung der Gerätedaten fehlgeschlagen." : "Eintragen der Gerätedaten fehlgeschlagen.",
+    MessageDlg(found ? "Aktualisierung der Gerätedaten fehlgeschlagen."
+                     : "Eintragen der Gerätedaten fehlgeschlagen.",
                mtError, mbOK);
     return;
   }

@@ -134,14 +134,16 @@ void TfrmNewGAPDataForm::createComponents() {
   gbExamination->setGeometry(8, 182, 686, 270);
   lblGSP = NewLabel(gbExamination, "lblGSP", "Gassystemeinbauprüfung: (GSP)", 12, 22, 330);
   QWidget* gspGroup = RadioGroup(gbExamination, 20, 38, 380, 40);
-  rbGasSystemAssEx1 = NewRadioButton(gspGroup, "rbGasSystemAssEx1",
-                            "zur Vorlage bei der Zulassungsstelle - Änderung der Fahrzeugpapiere", 0, 2, 380);
-  rbGasSystemAssEx2 =
-      NewRadioButton(gspGroup, "rbGasSystemAssEx2", "zur Vorlage beim amtlich anerkannten Sachverständigen", 0, 21, 380);
+  rbGasSystemAssEx1 =
+      NewRadioButton(gspGroup, "rbGasSystemAssEx1",
+                     "zur Vorlage bei der Zulassungsstelle - Änderung der Fahrzeugpapiere", 0, 2, 380);
+  rbGasSystemAssEx2 = NewRadioButton(gspGroup, "rbGasSystemAssEx2",
+                                     "zur Vorlage beim amtlich anerkannten Sachverständigen", 0, 21, 380);
   rbGasSystemAssEx2->setChecked(true);
   lblGAP = NewLabel(gbExamination, "lblGAP", "Gasanlagenprüfung: (GAP)", 12, 84, 330);
   QWidget* gapGroup = RadioGroup(gbExamination, 20, 100, 380, 20);
-  rbGasSystemEx1 = NewRadioButton(gapGroup, "rbGasSystemEx1", "zur Vorlage bei der Hauptuntersuchung", 0, 2, 380);
+  rbGasSystemEx1 =
+      NewRadioButton(gapGroup, "rbGasSystemEx1", "zur Vorlage bei der Hauptuntersuchung", 0, 2, 380);
 
   lblExaminationDate = NewLabel(gbExamination, "lblExaminationDate", "Prüfdatum:", 410, 24, 130);
   dtpExaminationDate = new TDateTimePicker(gbExamination);
@@ -155,15 +157,17 @@ void TfrmNewGAPDataForm::createComponents() {
   rbLPG = NewRadioButton(gasGroup, "rbLPG", "LPG", 65, 1, 55);
   rbLPG->setChecked(true);
 
-  CheckRow(gbExamination, 136, lblVisualCheck, "lblVisualCheck", "Sichtprüfung:", rbVisualCheckiO, "rbVisualCheckiO",
-           rbVisualCheckniO, "rbVisualCheckniO", lblVisualCheckComment, "lblVisualCheckComment", edtVisualCheck,
-           "edtVisualCheck");
-  CheckRow(gbExamination, 166, lblFunctionalCheck, "lblFunctionalCheck", "Funktionsprüfung:", rbFunctionalCheckiO,
-           "rbFunctionalCheckiO", rbFunctionalCheckniO, "rbFunctionalCheckniO", lblFunktionalCheckComment,
-           "lblFunktionalCheckComment", edtFunctionalCheck, "edtFunctionalCheck");
-  CheckRow(gbExamination, 196, lblTightnessCheck, "lblTightnessCheck", "Dichtheitsprüfung:", rbTightnessCheckiO,
-           "rbTightnessCheckiO", rbTightnessCheckniO, "rbTightnessCheckniO", lblTightnessCheckComment,
-           "lblTightnessCheckComment", edtTightnessCheck, "edtTightnessCheck");
+  CheckRow(gbExamination, 136, lblVisualCheck, "lblVisualCheck", "Sichtprüfung:", rbVisualCheckiO,
+           "rbVisualCheckiO", rbVisualCheckniO, "rbVisualCheckniO", lblVisualCheckComment,
+           "lblVisualCheckComment", edtVisualCheck, "edtVisualCheck");
+  CheckRow(gbExamination, 166, lblFunctionalCheck, "lblFunctionalCheck",
+           "Funktionsprüfung:", rbFunctionalCheckiO, "rbFunctionalCheckiO", rbFunctionalCheckniO,
+           "rbFunctionalCheckniO", lblFunktionalCheckComment, "lblFunktionalCheckComment", edtFunctionalCheck,
+           "edtFunctionalCheck");
+  CheckRow(gbExamination, 196, lblTightnessCheck, "lblTightnessCheck",
+           "Dichtheitsprüfung:", rbTightnessCheckiO, "rbTightnessCheckiO", rbTightnessCheckniO,
+           "rbTightnessCheckniO", lblTightnessCheckComment, "lblTightnessCheckComment", edtTightnessCheck,
+           "edtTightnessCheck");
 
   lblResult = NewLabel(gbExamination, "lblResult", "Gesamtergebnis Gasanlagenprüfung:", 12, 238, 200);
   QWidget* resultGroup = RadioGroup(gbExamination, 214, 236, 210, 19);
@@ -242,7 +246,8 @@ void TfrmNewGAPDataForm::connectHandlers() {
                    [kind](TfrmNewGAPDataForm* form) { form->rbGasSystemAssEx1Click(kind); });
   ConnectHandler(rbResultDontPassed, &TRadioButton::OnClick, this, &TfrmNewGAPDataForm::rbResultPassedClick);
   ConnectHandler(rbResultPassed, &TRadioButton::OnClick, this, &TfrmNewGAPDataForm::rbResultPassedClick);
-  ConnectHandler(rbPlateAssignedYes, &TRadioButton::OnClick, this, &TfrmNewGAPDataForm::rbPlateAssignedYesClick);
+  ConnectHandler(rbPlateAssignedYes, &TRadioButton::OnClick, this,
+                 &TfrmNewGAPDataForm::rbPlateAssignedYesClick);
   ConnectHandler(btnOk, &QPushButton::clicked, this, &TfrmNewGAPDataForm::btnOkClick);
   ConnectHandler(btnAbbrechen, &QPushButton::clicked, this,
                  [](TfrmNewGAPDataForm* form) { form->setModalResult(mrCancel); });
@@ -284,7 +289,8 @@ void TfrmNewGAPDataForm::FormShow() {
   dtpExaminationDate->setDate(today);
 
   cbPropulsion->clear();
-  for (const auto& [id, name] : TVehicle::GetPropulsionList()) cbPropulsion->addItem(QString::fromStdString(name), id);
+  for (const auto& [id, name] : TVehicle::GetPropulsionList())
+    cbPropulsion->addItem(QString::fromStdString(name), id);
   cbPropulsion->setCurrentIndex(-1);
 
   TSQLParams params;
@@ -309,19 +315,22 @@ void TfrmNewGAPDataForm::FormShow() {
 
   TDBRowList rows;
   cbPerson->clear();
-  DBToolkit.Select("select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-                   "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-                   "WHERE (prel.AUPermID > 3 AND p.Deleted != 1) " + extra,
-                   rows, params);
+  DBToolkit.Select(
+      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
+      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
+      "WHERE (prel.AUPermID > 3 AND p.Deleted != 1) " +
+          extra,
+      rows, params);
   for (AnsiStringHash& row : rows)
     cbPerson->addItem(QString::fromStdString(row["Name"]), StrToIntDef(Trim(row["ID"]), 0));
   cbPerson->setCurrentIndex(cbPerson->findData(Info.GAP.InspectorID));
 
   if (GAPID == 0) {
     if (cbPerson->count() == 0) {
-      MessageDlg("Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst mindestens "
-                 "einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten.",
-                 mtInformation, mbOK);
+      MessageDlg(
+          "Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst mindestens "
+          "einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten.",
+          mtInformation, mbOK);
       btnOk->setEnabled(false);
     } else {
       cbPerson->setCurrentIndex(0);
@@ -336,9 +345,12 @@ void TfrmNewGAPDataForm::FormShow() {
 void TfrmNewGAPDataForm::FillInspection() {
   const TGAP& gap = Info.GAP;
   dtpExaminationDate->setDate(DateToQDate(gap.GAPDate));
-  if (gap.GasCheck == 0) rbGasSystemAssEx1->setChecked(true);
-  else if (gap.GasCheck == 1) rbGasSystemAssEx2->setChecked(true);
-  else if (gap.GasCheck == 2) rbGasSystemEx1->setChecked(true);
+  if (gap.GasCheck == 0)
+    rbGasSystemAssEx1->setChecked(true);
+  else if (gap.GasCheck == 1)
+    rbGasSystemAssEx2->setChecked(true);
+  else if (gap.GasCheck == 2)
+    rbGasSystemEx1->setChecked(true);
   (gap.VisualCheck == 0 ? rbVisualCheckniO : rbVisualCheckiO)->setChecked(true);
   (gap.FunctionalCheck == 0 ? rbFunctionalCheckniO : rbFunctionalCheckiO)->setChecked(true);
   (gap.TightnessCheck == 0 ? rbTightnessCheckniO : rbTightnessCheckiO)->setChecked(true);
@@ -355,7 +367,8 @@ void TfrmNewGAPDataForm::FillInspection() {
     marker = sign.find('#');
     cbSign->setCurrentIndex(1);
   }
-  edtSign1->setText(QString::fromStdString(marker == std::string::npos ? std::string() : sign.substr(0, marker)));
+  edtSign1->setText(
+      QString::fromStdString(marker == std::string::npos ? std::string() : sign.substr(0, marker)));
   edtSign2->setText(QString::fromStdString(marker == std::string::npos ? sign : sign.substr(marker + 1)));
   edtCode->setText(QString::number(Info.GAP.Code));
   cbPropulsion->setCurrentIndex(cbPropulsion->findData(Info.GAP.PropulsionID));
@@ -372,8 +385,9 @@ void TfrmNewGAPDataForm::FormKeyPress(char16_t& key) {
 // --- inspection and change proposal -----------------------------------------------
 
 void TfrmNewGAPDataForm::EnableChangeSection(bool on) {
-  for (QWidget* control : std::initializer_list<QWidget*>{lblSign, lblSign2, lblCode, lblPropulsion, edtSign1, edtSign2,
-                                                          cbSign, edtCode, cbPropulsion, cbMoreChanges})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{lblSign, lblSign2, lblCode, lblPropulsion, edtSign1, edtSign2, cbSign,
+                                       edtCode, cbPropulsion, cbMoreChanges})
     control->setEnabled(on);
 }
 
@@ -408,8 +422,8 @@ void TfrmNewGAPDataForm::rbResultPassedClick() {
 
 void TfrmNewGAPDataForm::rbPlateAssignedYesClick() {
   if (!rbResultDontPassed->isChecked()) return;
-  MessageDlg("Es ist nicht möglich eine Plakette zu vergeben \nwenn die Prüfung nicht bestanden wurde.", mtInformation,
-             mbOK);
+  MessageDlg("Es ist nicht möglich eine Plakette zu vergeben \nwenn die Prüfung nicht bestanden wurde.",
+             mtInformation, mbOK);
   rbPlateAssignedNo->setChecked(true);
 }
 
@@ -418,7 +432,9 @@ void TfrmNewGAPDataForm::edtSign1Exit() {
 }
 void TfrmNewGAPDataForm::edtSign2Exit() { SetLabelState(lblSign2, !edtSign2->text().isEmpty()); }
 void TfrmNewGAPDataForm::edtCodeExit() { SetLabelState(lblCode, !edtCode->text().isEmpty()); }
-void TfrmNewGAPDataForm::cbPropulsionExit() { SetLabelState(lblPropulsion, cbPropulsion->currentIndex() >= 0); }
+void TfrmNewGAPDataForm::cbPropulsionExit() {
+  SetLabelState(lblPropulsion, cbPropulsion->currentIndex() >= 0);
+}
 
 void TfrmNewGAPDataForm::edtCodeKeyPress(char16_t& key) {
   if (!((key >= '0' && key <= '9') || key == 8)) key = 0;
@@ -472,8 +488,8 @@ void TfrmNewGAPDataForm::btnOkClick() {
   const bool defects =
       rbFunctionalCheckniO->isChecked() || rbVisualCheckniO->isChecked() || rbTightnessCheckniO->isChecked();
   if (rbResultPassed->isChecked() && defects &&
-      MessageDlg("Sie haben Mängel festgestellt. \nHat das Fahrzeug die Prüfung dennoch bestanden?", mtInformation,
-                 mbYesNo) == mrNo)
+      MessageDlg("Sie haben Mängel festgestellt. \nHat das Fahrzeug die Prüfung dennoch bestanden?",
+                 mtInformation, mbYesNo) == mrNo)
     rbResultDontPassed->setChecked(true);
 
   // A failed step leaves the database and the dialog's records as they were.

@@ -84,8 +84,8 @@ void TfrmNewGAPDataForm::edtKBA2Exit() {
   SetLabelState(lblVehicleMan, true);
   if (kba2 == Info.Vehicle.KBA2 && Initialized) return;
   ClearEntries(cbVehicleMan);
-  FillCatalogueList(cbVehicleMan, Info.Vehicle.LookupManufacturer(kba2), Info.Vehicle.ExtInfo.VehicleManufacturerID,
-                    kChooseManufacturer);
+  FillCatalogueList(cbVehicleMan, Info.Vehicle.LookupManufacturer(kba2),
+                    Info.Vehicle.ExtInfo.VehicleManufacturerID, kChooseManufacturer);
   if (Initialized) {
     edtKBA3->clear();
     cbVehicleType->clear();
@@ -111,7 +111,8 @@ void TfrmNewGAPDataForm::edtKBA3Exit() {
 }
 
 void TfrmNewGAPDataForm::cbVehicleManDropDown() {
-  if (cbVehicleMan->count() <= 1 || cbVehicleMan->currentText() != QString::fromUtf8(kChooseManufacturer)) return;
+  if (cbVehicleMan->count() <= 1 || cbVehicleMan->currentText() != QString::fromUtf8(kChooseManufacturer))
+    return;
   cbVehicleMan->removeItem(cbVehicleMan->count() - 1);
   cbVehicleMan->setCurrentIndex(0);
   SetLabelState(lblVehicleMan, true);
@@ -124,7 +125,9 @@ void TfrmNewGAPDataForm::cbVehicleTypeDropDown() {
   SetLabelState(lblVehicleType, true);
 }
 
-void TfrmNewGAPDataForm::edtLicensePlateExit() { SetLabelState(lblLicensePlate, edtLicensePlate->text().size() > 2); }
+void TfrmNewGAPDataForm::edtLicensePlateExit() {
+  SetLabelState(lblLicensePlate, edtLicensePlate->text().size() > 2);
+}
 void TfrmNewGAPDataForm::edtVinExit() { SetLabelState(lblVin, edtVin->text().size() >= 7); }
 
 void TfrmNewGAPDataForm::BitBtn1Click() {
@@ -139,15 +142,17 @@ void TfrmNewGAPDataForm::BitBtn1Click() {
   edtKBA3Exit();
   if (picked.ExtInfo.VehicleID != 0) {
     edtKBA1->setText(QString::fromStdString(picked.ExtInfo.KBA1));
-    if (picked.ExtInfo.GASMode == 1) rbLPG->setChecked(true);
-    else if (picked.ExtInfo.GASMode == 0) rbCNG->setChecked(true);
+    if (picked.ExtInfo.GASMode == 1)
+      rbLPG->setChecked(true);
+    else if (picked.ExtInfo.GASMode == 0)
+      rbCNG->setChecked(true);
   } else {
     edtKBA1->clear();
     rbLPG->setChecked(true);
   }
   const TDateTime earliest = EncodeDate(1920, 1, 1);
-  dtpInitialregistration->setDate(DateToQDate(picked.InitialRegistration > earliest ? picked.InitialRegistration
-                                                                                      : Date()));
+  dtpInitialregistration->setDate(
+      DateToQDate(picked.InitialRegistration > earliest ? picked.InitialRegistration : Date()));
   PickedVehicleID = picked.ID;
   PickedFields = VehicleFieldsText();
 }
@@ -187,13 +192,13 @@ bool TfrmNewGAPDataForm::saveVehicle() {
     FoundVehicles.front().ID = PickedVehicleID;
     return takeFound(true);
   }
-  if (AUToolkit.FindVehiclesByVINPattern(&FoundVehicles, Text(edtLicensePlate), vin, registrationText, Text(edtKBA2),
-                                         Text(edtKBA3), -1, Text(edtKBA1), gasMode, "") &&
+  if (AUToolkit.FindVehiclesByVINPattern(&FoundVehicles, Text(edtLicensePlate), vin, registrationText,
+                                         Text(edtKBA2), Text(edtKBA3), -1, Text(edtKBA1), gasMode, "") &&
       !FoundVehicles.empty())
     return takeFound(false);
   FoundVehicles.clear();
-  if (AUToolkit.FindVehiclesByVINPattern(&FoundVehicles, Text(edtLicensePlate), vin, registrationText, Text(edtKBA2),
-                                         Text(edtKBA3), -1, "", -1, "") &&
+  if (AUToolkit.FindVehiclesByVINPattern(&FoundVehicles, Text(edtLicensePlate), vin, registrationText,
+                                         Text(edtKBA2), Text(edtKBA3), -1, "", -1, "") &&
       !FoundVehicles.empty())
     return takeFound(true);
 

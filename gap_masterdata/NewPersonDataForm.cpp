@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
-
 TfrmNewPersonDataForm* frmNewPersonDataForm = nullptr;
 bool firstStartNoticePending = true;
 
@@ -113,7 +112,8 @@ void TfrmNewPersonDataForm::createComponents() {
   cbDefaultChecker->setObjectName("cbDefaultChecker");
   cbDefaultChecker->setGeometry(180, 29, 150, 17);
   cbDefaultChecker->setToolTip(
-      "Der Standard Prüfer wird eingetragen, wenn kein Prüfername vom Gerät übermittelt wird. Der Standardprüfer "
+      "Der Standard Prüfer wird eingetragen, wenn kein Prüfername vom Gerät übermittelt wird. Der "
+      "Standardprüfer "
       "muss eine Verantwortliche Person sein.");
 
   gbPersonData2 = new QGroupBox("Abgasuntersuchung", gbPersonData);
@@ -140,9 +140,11 @@ void TfrmNewPersonDataForm::createComponents() {
   gbPracticeData->setObjectName("gbPracticeData");
   gbPracticeData->setGeometry(8, 174, 579, 364);
   lblLetzteSchulung = NewLabel(gbPracticeData, "lblLetzteSchulung", "Letzte Schulung", 150, 32, 110);
-  lblVorgeschriebeneSchulung = NewLabel(gbPracticeData, "lblVorgeschriebeneSchulung", "     Vorgeschriebene    Wiederholungsschulung", 282, 18, 120, 30);
+  lblVorgeschriebeneSchulung = NewLabel(gbPracticeData, "lblVorgeschriebeneSchulung",
+                                        "     Vorgeschriebene    Wiederholungsschulung", 282, 18, 120, 30);
   lblVorgeschriebeneSchulung->setWordWrap(true);
-  lblGeplanteSchulung = NewLabel(gbPracticeData, "lblGeplanteSchulung", "             Geplante      Wiederholungsschulung", 404, 18, 120, 30);
+  lblGeplanteSchulung = NewLabel(gbPracticeData, "lblGeplanteSchulung",
+                                 "             Geplante      Wiederholungsschulung", 404, 18, 120, 30);
   lblGeplanteSchulung->setWordWrap(true);
 
   struct RowSpec {
@@ -251,12 +253,12 @@ void TfrmNewPersonDataForm::connectHandlers() {
   using F = TfrmNewPersonDataForm;
   void (F::*clicks[6])() = {&F::cbOttoClick,     &F::cbDiesel7Click, &F::cbDiesel2Click,
                             &F::cbKraftradClick, &F::cbGAPClick,     &F::cbGSPClick};
-  void (F::*changes[6])() = {&F::dtpLetzteSchulungOttoChange,     &F::dtpLetzteSchulungDiesel7Change,
-                             &F::dtpLetzteSchulungDiesel2Change,  &F::dtpLetzteSchulungKraftradChange,
-                             &F::dtpLetzteSchulungGAPChange,      &F::dtpLetzteSchulungGSPChange};
-  void (F::*lastExits[6])() = {&F::dtpLetzteSchulungOttoExit,     &F::dtpLetzteSchulungDiesel7Exit,
-                               &F::dtpLetzteSchulungDiesel2Exit,  &F::dtpLetzteSchulungKraftradExit,
-                               &F::dtpLetzteSchulungGAPExit,      &F::dtpLetzteSchulungGSPExit};
+  void (F::*changes[6])() = {&F::dtpLetzteSchulungOttoChange,    &F::dtpLetzteSchulungDiesel7Change,
+                             &F::dtpLetzteSchulungDiesel2Change, &F::dtpLetzteSchulungKraftradChange,
+                             &F::dtpLetzteSchulungGAPChange,     &F::dtpLetzteSchulungGSPChange};
+  void (F::*lastExits[6])() = {&F::dtpLetzteSchulungOttoExit,    &F::dtpLetzteSchulungDiesel7Exit,
+                               &F::dtpLetzteSchulungDiesel2Exit, &F::dtpLetzteSchulungKraftradExit,
+                               &F::dtpLetzteSchulungGAPExit,     &F::dtpLetzteSchulungGSPExit};
   void (F::*plannedExits[6])() = {&F::dtpGeplanteSchulungOttoExit,    &F::dtpGeplanteSchulungDiesel7Exit,
                                   &F::dtpGeplanteSchulungDiesel2Exit, &F::dtpGeplanteSchulungKraftradExit,
                                   &F::dtpGeplanteSchulungGAPExit,     &F::dtpGeplanteSchulungGSPExit};

@@ -32,7 +32,8 @@ TfrmPersons::TfrmPersons(QWidget* owner) : TVumoForm(owner) {
   ConnectHandler(btnAnzeigen, &QPushButton::clicked, this, &TfrmPersons::btnAnzeigenClick);
   ConnectHandler(btnLoeschen, &QPushButton::clicked, this, &TfrmPersons::btnLoeschenClick);
   // The button's modal result: it closes the window, through the close check.
-  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmPersons* form) { form->setModalResult(mrCancel); });
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this,
+                 [](TfrmPersons* form) { form->setModalResult(mrCancel); });
   sgPersons->OnDblClick = [this] { RunGuarded([this] { sgPersonsDblClick(); }); };
   sgPersons->OnKeyPress = [this](char16_t& key) { RunGuarded([&] { sgPersonsKeyPress(key); }); };
   sgPersons->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
@@ -59,8 +60,8 @@ void TfrmPersons::createComponents() {
   const int widths[4] = {2, 132, 132, 87};
   for (int col = 0; col < 4; ++col) sgPersons->SetColWidths(col, widths[col]);
   sgPersons->SetFixedColor(clActiveBorder);
-  sgPersons->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goDrawFocusSelected,
-                                     goRowSelect});
+  sgPersons->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+                                     goDrawFocusSelected, goRowSelect});
   sgPersons->SetDefaultDrawing(false);
   sgPersons->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgPersons->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -144,7 +145,8 @@ void TfrmPersons::FormKeyPress(char16_t& key) {
 
 bool TfrmPersons::askEditPersonsNow() {
   return MessageBox(
-             "Bevor Sie VUMO verwenden können, muss ein Standardprüfer angegeben werden. Der Standardprüfer muss "
+             "Bevor Sie VUMO verwenden können, muss ein Standardprüfer angegeben werden. Der Standardprüfer "
+             "muss "
              "ein AU-Verantwortlicher sein.\nMöchten Sie die Personaldaten jetzt bearbeiten?",
              "Kein Standardprüfer", mbOKCancel, this, mtWarning) == mrOk;
 }
@@ -161,5 +163,11 @@ void TfrmPersons::FormCloseQuery(bool& canClose) {
   endingProgram = true;
   done(mrAbort);
   endingProgram = false;
-  if (frmMain) QMetaObject::invokeMethod(frmMain, [] { if (frmMain) frmMain->close(); }, Qt::QueuedConnection);
+  if (frmMain)
+    QMetaObject::invokeMethod(
+        frmMain,
+        [] {
+          if (frmMain) frmMain->close();
+        },
+        Qt::QueuedConnection);
 }

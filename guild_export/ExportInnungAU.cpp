@@ -16,7 +16,8 @@
 
 using qvt::QVStringA;
 
-bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company, std::string& reason) {
+bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& company,
+                              std::string& reason) {
   VehicleList yearVehicles;
   return ExportAUMaengelstatistik(year, archive, company, reason, yearVehicles);
 }

@@ -17,8 +17,8 @@ namespace {
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 std::uint16_t Read16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                    static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                            << 8);
 }
 
 std::uint32_t Read32(const std::string& b, std::size_t at) {
@@ -130,7 +130,8 @@ bool TGuildArchive::BuildZip(std::string& bytes) {
   }
   zip_stat_t stat;
   zip_stat_init(&stat);
-  bool ok = zip_source_stat(target, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0;
+  bool ok =
+      zip_source_stat(target, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0;
   if (ok) {
     bytes.assign(stat.size, '\0');
     ok = zip_source_read(target, bytes.data(), stat.size) == static_cast<zip_int64_t>(stat.size);

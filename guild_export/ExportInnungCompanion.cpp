@@ -26,24 +26,29 @@ const TCompanionPart kParts[] = {
     {"E", "E_Yearly_Diesel_Eu4", "DieselEU4.lst", "Diesel bis 3,5 t (PKW; bis Euro 4)", "Diesel bis 3.5 t"},
     {"F", "F_Yearly_Diesel_Eu5", "DieselEU56.lst", "Diesel bis 3,5 t (PKW; bis Euro 5)", nullptr},
     {"G", "G_Yearly_Diesel_Eu6", "DieselEU56.lst", "Diesel bis 3,5 t (PKW; bis Euro 6)", nullptr},
-    {"H", "H_Yearly_Diesel_GT35_Eu4", "DieselEU4.lst", "Diesel über 3,5 t (PKW; bis Euro 4)", "Diesel über 3.5 t"},
+    {"H", "H_Yearly_Diesel_GT35_Eu4", "DieselEU4.lst", "Diesel über 3,5 t (PKW; bis Euro 4)",
+     "Diesel über 3.5 t"},
     {"I", "I_Yearly_Diesel_GT35_Eu5", "DieselEU56.lst", "Diesel über 3,5 t (PKW; bis Euro 5)", nullptr},
     {"J", "J_Yearly_Diesel_GT35_Eu6", "DieselEU56.lst", "Diesel über 3,5 t (PKW; bis Euro 6)", nullptr},
     {"K", "K_Yearly_Diesel_LKW_Eu4", "DieselEU4.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro IV)",
      "Diesel bis 3.5 t"},
-    {"L", "L_Yearly_Diesel_LKW_Eu5", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro V)", nullptr},
-    {"M", "M_Yearly_Diesel_LKW_Eu6", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro VI)", nullptr},
+    {"L", "L_Yearly_Diesel_LKW_Eu5", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro V)",
+     nullptr},
+    {"M", "M_Yearly_Diesel_LKW_Eu6", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro VI)",
+     nullptr},
     {"N", "N_Yearly_Diesel_LKW_GT35_Eu4", "DieselEU4.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro IV)",
      "Diesel über 3.5 t"},
-    {"O", "O_Yearly_Diesel_LKW_GT35_Eu5", "DieselEU56.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro V)", nullptr},
-    {"P", "P_Yearly_Diesel_LKW_GT35_Eu6", "DieselEU56.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro VI)", nullptr},
+    {"O", "O_Yearly_Diesel_LKW_GT35_Eu5", "DieselEU56.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro V)",
+     nullptr},
+    {"P", "P_Yearly_Diesel_LKW_GT35_Eu6", "DieselEU56.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro VI)",
+     nullptr},
     {"Q", "Q_Yearly_Krad", "Kraftrad.lst", "Kraftrad", nullptr},
 };
 
 }  // namespace
 
-bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
-                               ReportTableBuilder fill, VehicleList& vehicles,
+bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile,
+                               const std::string& exportName, ReportTableBuilder fill, VehicleList& vehicles,
                                const ReportPrinter::VariableMap& variables, bool skipIfEmpty) {
   QVSharedPtr<AbstractReportTable> table(new YearlyStatisticsTable());
   fill(table.Get(), vehicles);
@@ -67,8 +72,8 @@ void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& comp
       if (part.vehicleType) variables["VehicleType"] = part.vehicleType;
       // As const: the statistics window's monthly builder of the same name
       // takes a non-const map and must never be chosen here.
-      AddYearlyStatisticsReport(printer, JoinPath(folder, part.project), part.exportName, statistic.fill, vehicles,
-                                std::as_const(variables), false);
+      AddYearlyStatisticsReport(printer, JoinPath(folder, part.project), part.exportName, statistic.fill,
+                                vehicles, std::as_const(variables), false);
     }
   }
 }

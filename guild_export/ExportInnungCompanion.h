@@ -10,8 +10,8 @@ class TCompany;
 
 // Counts the vehicles that fill takes into a one-row yearly table (they
 // leave the list) and adds it as a part; the printer's answer.
-bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
-                               ReportTableBuilder fill, VehicleList& vehicles,
+bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile,
+                               const std::string& exportName, ReportTableBuilder fill, VehicleList& vehicles,
                                const ReportPrinter::VariableMap& variables, bool skipIfEmpty);
 
 // The globals "VUMOVersion", "Kontrollnummer" (as stored) and "Jahr" and the

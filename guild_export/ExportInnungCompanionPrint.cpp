@@ -19,7 +19,8 @@ void PrintCompanion(QWidget* parent, int year, const TCompany& company, const Ve
     struct THideWait {
       ~THideWait() { TReportWait().Hide(); }
     } hideWait;
-    wait.SetText("Bitte warten - Ihr Ausdruck wird gerade erstellt.\nErforderliche Daten werden zusammengetragen.");
+    wait.SetText(
+        "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nErforderliche Daten werden zusammengetragen.");
     wait.SetRange(0, 17, 1);
     wait.Show();
     ReportPrinter printer;

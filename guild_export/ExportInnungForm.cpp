@@ -125,8 +125,9 @@ void TfrmExportInnung::createComponents() {
   udJahr->Max = kLastYear;
   udJahr->Position = kFirstYear;
   udJahr->Wrap = true;
-  udJahr->SetAssociate([this] { return edtExportJahr->text().toStdString(); },
-                       [this](const std::string& text) { edtExportJahr->setText(QString::fromStdString(text)); });
+  udJahr->SetAssociate(
+      [this] { return edtExportJahr->text().toStdString(); },
+      [this](const std::string& text) { edtExportJahr->setText(QString::fromStdString(text)); });
   btnOk = new QPushButton("&OK", Panel1);
   btnOk->setObjectName("btnOk");
   btnOk->setGeometry(18, 61, 75, 25);
@@ -215,7 +216,8 @@ void TfrmExportInnung::btnOkClick() {
   }
   // Numbers the files cannot carry are refused before anything is asked.
   std::string reason;
-  if ((cbAU->isChecked() && !CheckExportControlNumber(company.AUControlNumber, "AU-Kontrollnummer", reason)) ||
+  if ((cbAU->isChecked() &&
+       !CheckExportControlNumber(company.AUControlNumber, "AU-Kontrollnummer", reason)) ||
       (cbGAP->isChecked() &&
        !CheckExportControlNumber(company.GAPControlNumber, "GAP/GSP-Kontrollnummer", reason))) {
     MessageDlg(reason, mtError, mbOK);
@@ -228,10 +230,11 @@ void TfrmExportInnung::btnOkClick() {
   save.save = true;
   save.confirmOverwrite = false;  // asked below, in the program's words
   save.folder = GetHomeDir();
-  save.fileName = qvt::Format("Export_%1_%2.zip",
-                              qvt::QVStringA(AnsiUpperCase(NormalizeControlNumber(company.AUControlNumber).StdStr())),
-                              qvt::Int64ToString(year))
-                      .StdStr();
+  save.fileName =
+      qvt::Format("Export_%1_%2.zip",
+                  qvt::QVStringA(AnsiUpperCase(NormalizeControlNumber(company.AUControlNumber).StdStr())),
+                  qvt::Int64ToString(year))
+          .StdStr();
   save.filter = "Archiv (*.zip *.ZIP)";
   std::string chosen;
   if (!SelectFile(save, chosen)) {
@@ -240,8 +243,8 @@ void TfrmExportInnung::btnOkClick() {
   }
   const std::string path = ExportArchivePath(chosen);
   if (FileExists(path) &&
-      MessageDlg("Soll die Datei\r\n\r\n\"" + path + "\"\r\n\r\n wirklich überschrieben werden?", mtConfirmation,
-                 mbYesNo, mrNo) != mrYes) {
+      MessageDlg("Soll die Datei\r\n\r\n\"" + path + "\"\r\n\r\n wirklich überschrieben werden?",
+                 mtConfirmation, mbYesNo, mrNo) != mrYes) {
     done(mrOk);
     return;
   }
@@ -256,12 +259,12 @@ void TfrmExportInnung::btnOkClick() {
     if (!writeArchive(year, company, path, code, reason, yearVehicles)) {
       // Nothing reached the disk: an old archive at the path is as it was.
       cursor.Lift();
-      MessageDlg("Fehler beim Exportieren der Daten!" + (reason.empty() ? std::string() : "\r\n\r\n" + reason),
-                 mtError, mbOK);
+      MessageDlg(
+          "Fehler beim Exportieren der Daten!" + (reason.empty() ? std::string() : "\r\n\r\n" + reason),
+          mtError, mbOK);
       ShowExportCode(code);
     } else {
-      if (cbAU->isChecked() &&
-          cursor.Ask([] {
+      if (cbAU->isChecked() && cursor.Ask([] {
             return MessageDlg(
                 "Export der Mängelstatistik erfolgreich.\r\n\r\nSoll ein Begleitausdruck für den Datenträger "
                 "erstellt werden?",
@@ -273,9 +276,12 @@ void TfrmExportInnung::btnOkClick() {
       }
       cursor.Lift();
       MessageDlg(
-          "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\nBitte beschriften Sie den Datenträger mit:\r\n- "
-          "'VUMO Mängelstatistik' und dem Jahr der Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer Firma und "
-          "Ihrer Adresse\r\nund versenden ihn zusammen mit dem Begleitausdruck an Ihre Innung.\r\n\r\nVielen Dank",
+          "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\nBitte beschriften Sie den Datenträger "
+          "mit:\r\n- "
+          "'VUMO Mängelstatistik' und dem Jahr der Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer "
+          "Firma und "
+          "Ihrer Adresse\r\nund versenden ihn zusammen mit dem Begleitausdruck an Ihre Innung.\r\n\r\nVielen "
+          "Dank",
           mtInformation, mbOK);
     }
   }
@@ -287,7 +293,8 @@ bool TfrmExportInnung::writeArchive(int year, const TCompany& company, const std
   TGuildArchive archive;
   code = kCodeAU;
   try {
-    if (cbAU->isChecked() && !ExportAUMaengelstatistik(year, archive, company, reason, yearVehicles)) return false;
+    if (cbAU->isChecked() && !ExportAUMaengelstatistik(year, archive, company, reason, yearVehicles))
+      return false;
     code = kCodeGAP;
     if (cbGAP->isChecked() &&
         !ExportMaengelstatistikCSV(archive, *VTMaengelstatistik,
@@ -302,4 +309,3 @@ bool TfrmExportInnung::writeArchive(int year, const TCompany& company, const std
   }
   return false;
 }
-

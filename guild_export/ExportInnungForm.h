@@ -49,8 +49,8 @@ class TfrmExportInnung : public TVumoForm {
   // The archive of the chosen parts, committed whole; false with the error
   // code of the part that failed and its reason.
   // yearVehicles receives the year's AUs the AU part read, for the companion.
-  bool writeArchive(int year, const TCompany& company, const std::string& path, int& code, std::string& reason,
-                    VehicleList& yearVehicles);
+  bool writeArchive(int year, const TCompany& company, const std::string& path, int& code,
+                    std::string& reason, VehicleList& yearVehicles);
 };
 
 extern TfrmExportInnung* frmExportInnung;

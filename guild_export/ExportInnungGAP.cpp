@@ -10,16 +10,16 @@
 #include "Treportmanager.h"
 #include "VirtualTable.h"
 
-bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qvt::QVStringA& controlNumber, int year,
-                               int key, int kind, std::string& reason) {
+bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qvt::QVStringA& controlNumber,
+                               int year, int key, int kind, std::string& reason) {
   (void)key;
   if (kind != kGAPGSPMaengelstatistik) {
     reason = "Diese Statistik kann nicht exportiert werden.";
     return false;
   }
-  static const char* const kMonths[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul",
+  static const char* const kMonths[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",  "Jul",
                                         "Aug", "Sep", "Okt", "Nov", "Dez", "Summe"};
-  static const char* const kLabels[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun", "Jul",
+  static const char* const kLabels[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",  "Jul",
                                         "Aug", "Sep", "Okt", "Nov", "Dez", "Summe"};
   try {
     table.Clear();
@@ -34,8 +34,8 @@ bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qv
     csv.SetValue(company.GAPControlNumber, 1, 1);
     for (int line = 0; line < 13; ++line) csv.SetValue(kLabels[line], 1, line + 2);
     for (int column = 2; !table.Eof(); ++column, table.Next()) {
-      csv.SetValue(table.FieldByName("AddData")->AsString() + ": " + table.FieldByName("Mangel")->AsString(), column,
-                   1);
+      csv.SetValue(table.FieldByName("AddData")->AsString() + ": " + table.FieldByName("Mangel")->AsString(),
+                   column, 1);
       for (int line = 0; line < 13; ++line)
         csv.SetValue(table.FieldByName(kMonths[line])->AsString(), column, line + 2);
     }

@@ -16,5 +16,5 @@ inline constexpr int kGAPGSPMaengelstatistik = -2;
 // under controlNumber (normalised by the caller); line 1 starts with the GAP
 // control number as stored. False, with a German reason, for a kind other
 // than the defect statistics, a failed query or a refused entry.
-bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qvt::QVStringA& controlNumber, int year,
-                               int key, int kind, std::string& reason);
+bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qvt::QVStringA& controlNumber,
+                               int year, int key, int kind, std::string& reason);

@@ -79,11 +79,13 @@ bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const s
                            const std::string& source, const TSQLParams& params, TDBRowList& rows) {
   rows.clear();
   Total = 0;
-  const bool counted = db.Query("SELECT COUNT(*) as Anzahl FROM (" + countHead + source + ")", rows, params) > 0;
+  const bool counted =
+      db.Query("SELECT COUNT(*) as Anzahl FROM (" + countHead + source + ")", rows, params) > 0;
   if (counted) Total = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
   FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
 
-  PageSql = pageHead + source + " " + OrderBy + " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize);
+  PageSql = pageHead + source + " " + OrderBy + " limit " + std::to_string(Offset) + ", " +
+            std::to_string(PageSize);
   PageParams = params;
   rows.clear();
   const bool read = db.Query(PageSql, rows, params) >= 0;

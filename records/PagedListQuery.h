@@ -50,8 +50,8 @@ class TPagedListQuery {
   // a page beyond the last steps back to the last, and a short page is the
   // last. False when a query failed: rows may be empty without any record
   // being missing.
-  bool Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead, const std::string& source,
-            const TSQLParams& params, TDBRowList& rows);
+  bool Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
+            const std::string& source, const TSQLParams& params, TDBRowList& rows);
 
   std::vector<std::string> Columns;
   std::vector<std::string> Ties;

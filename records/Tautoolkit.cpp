@@ -24,9 +24,7 @@ EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
   return vehicleGroup < 100 && Before2010(au) ? EBadgeKind::Inspection : EBadgeKind::AU;
 }
 
-bool KnownVehicleGroup(int32_t group) {
-  return (group >= 1 && group <= 8) || group == 100 || group == 101;
-}
+bool KnownVehicleGroup(int32_t group) { return (group >= 1 && group <= 8) || group == 100 || group == 101; }
 
 // Pads a key with leading zeros to its width; a missing or too long key is a
 // finding.
@@ -57,9 +55,8 @@ bool TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
 
   const EBadgeKind kind = StoredBadgeKind(info.Vehicle.VehicleGroupID, info.AU);
   if (kind != EBadgeKind::None) {
-    TBadgesBase& badge = kind == EBadgeKind::Inspection
-                             ? static_cast<TBadgesBase&>(info.InspectionBadge)
-                             : static_cast<TBadgesBase&>(info.AUBadge);
+    TBadgesBase& badge = kind == EBadgeKind::Inspection ? static_cast<TBadgesBase&>(info.InspectionBadge)
+                                                        : static_cast<TBadgesBase&>(info.AUBadge);
     TDBRowList rows;
     int32_t biid = 0;
     if (Select("SELECT BIID FROM " + badge.GetTableName() + " WHERE AUID = ?", rows, {auId}) &&
@@ -88,8 +85,7 @@ bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
 int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   TAU& au = info.AU;
   uint32_t mask = ComputeIncompleteMask(info);
-  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2))
-    mask |= imGlueBadgeMissing;
+  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
   au.IncompleteMask = mask;
 
   if (IsDuplicate(info)) return rcDuplicate;
@@ -299,8 +295,7 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
   if (!KeyComplete(vehicle.KBA2, 4)) mask |= imIncompleteKBA2;
   if (!KeyComplete(vehicle.KBA3, 3)) mask |= imIncompleteKBA3;
   if (!KnownVehicleGroup(vehicle.VehicleGroupID)) mask |= imUnknownVehicleGroup;
-  if (DBDateText(vehicle.InitialRegistration) == DBDateText(Date()))
-    mask |= imInvalidInitialRegistration;
+  if (DBDateText(vehicle.InitialRegistration) == DBDateText(Date())) mask |= imInvalidInitialRegistration;
 
   if (au.AUResult < 0 || au.AUResult > 2) mask |= imInvalidResult;
   if (au.AUResult == 2 && au.AUResultBitMask == 0) mask |= imRepairWithoutFailure;
@@ -335,7 +330,10 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
 }
 
 std::string TAUToolkit::IncompleteMaskText(uint32_t mask) {
-  struct Finding { uint32_t bits; const char* text; };
+  struct Finding {
+    uint32_t bits;
+    const char* text;
+  };
   static const Finding findings[] = {
       {imNoInspector, "Prüfer konnte nicht ermittelt werden"},
       {imInvalidVIN, "eingetragene VIN ist ungültig"},
@@ -358,25 +356,22 @@ std::string TAUToolkit::IncompleteMaskText(uint32_t mask) {
   return text;
 }
 
-bool TAUToolkit::FindVehiclesByVINPattern(std::vector<TVehicle>* result,
-                                          const std::string& licensePlate,
+bool TAUToolkit::FindVehiclesByVINPattern(std::vector<TVehicle>* result, const std::string& licensePlate,
                                           const std::string& vinPattern,
-                                          const std::string& initialRegistration,
-                                          const std::string& kba2, const std::string& kba3,
-                                          int32_t vehicleGroup, const std::string& kba1,
-                                          int32_t gasMode,
+                                          const std::string& initialRegistration, const std::string& kba2,
+                                          const std::string& kba3, int32_t vehicleGroup,
+                                          const std::string& kba1, int32_t gasMode,
                                           const std::string& emissionCode) const {
   const TVINCondition condition{"vi.vin LIKE ? ESCAPE '\\'", {vinPattern}};
-  return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1,
-                      gasMode, condition, emissionCode);
+  return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1, gasMode,
+                      condition, emissionCode);
 }
 
-bool TAUToolkit::FindVehiclesByVINList(std::vector<TVehicle>* result,
-                                       const std::string& licensePlate, const VINList& vins,
-                                       const std::string& initialRegistration,
-                                       const std::string& kba2, const std::string& kba3,
-                                       int32_t vehicleGroup, const std::string& kba1,
-                                       int32_t gasMode, const std::string& emissionCode) const {
+bool TAUToolkit::FindVehiclesByVINList(std::vector<TVehicle>* result, const std::string& licensePlate,
+                                       const VINList& vins, const std::string& initialRegistration,
+                                       const std::string& kba2, const std::string& kba3, int32_t vehicleGroup,
+                                       const std::string& kba1, int32_t gasMode,
+                                       const std::string& emissionCode) const {
   TVINCondition condition;
   if (!vins.IsEmpty()) {
     std::string placeholders;
@@ -387,23 +382,22 @@ bool TAUToolkit::FindVehiclesByVINList(std::vector<TVehicle>* result,
     }
     condition.sql = "vi.vin IN (" + placeholders + ")";
   }
-  return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1,
-                      gasMode, condition, emissionCode);
+  return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1, gasMode,
+                      condition, emissionCode);
 }
 
 bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& licensePlate,
                               const std::string& initialRegistration, const std::string& kba2,
-                              const std::string& kba3, int32_t vehicleGroup,
-                              const std::string& kba1, int32_t gasMode,
-                              const TVINCondition& vinCondition,
+                              const std::string& kba3, int32_t vehicleGroup, const std::string& kba1,
+                              int32_t gasMode, const TVINCondition& vinCondition,
                               const std::string& emissionCode) const {
   if (!result) return false;
   const bool withExtInfo = !kba1.empty() || gasMode != -1;
   // A date field showing no date, or a window without a code, must not
   // exclude the stored car: it is found by what is known of it.
   const bool byRegistration = !TVehicle::IsNoRegistrationText(initialRegistration);
-  if (licensePlate.empty() && vinCondition.sql.empty() && !byRegistration &&
-      kba2.empty() && kba3.empty() && kba1.empty() && vehicleGroup < 1 && gasMode == -1)
+  if (licensePlate.empty() && vinCondition.sql.empty() && !byRegistration && kba2.empty() && kba3.empty() &&
+      kba1.empty() && vehicleGroup < 1 && gasMode == -1)
     return false;  // the emission code alone starts no search
   result->clear();
 
@@ -433,9 +427,8 @@ bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& 
 
   const std::string join = withExtInfo ? ", VehicleExtInfo e" : "";
   TDBRowList rows;
-  if (!Select("SELECT v.ID FROM Vehicle v" + join +
-                  " LEFT JOIN VINs vi ON v.ID = vi.id_vehicle WHERE " + condition +
-                  " GROUP BY v.ID",
+  if (!Select("SELECT v.ID FROM Vehicle v" + join + " LEFT JOIN VINs vi ON v.ID = vi.id_vehicle WHERE " +
+                  condition + " GROUP BY v.ID",
               rows, params))
     return false;
 
@@ -453,8 +446,8 @@ int32_t TAUToolkit::CountVehicleRecords(int32_t vehicleId) const {
   for (const char* table : {"AUs", "ParticleBadge", "GAP"}) {
     TDBRowList rows;
     int32_t count = 0;
-    if (!Select(std::string("SELECT COUNT(*) Anzahl FROM ") + table + " WHERE VehicleID = ?",
-                rows, {vehicleId}) ||
+    if (!Select(std::string("SELECT COUNT(*) Anzahl FROM ") + table + " WHERE VehicleID = ?", rows,
+                {vehicleId}) ||
         !TryStrToInt(rows.front()["Anzahl"], count))
       return -1;
     total += count;

@@ -17,9 +17,9 @@
 
 // The AU bundle.
 struct TAUInfo {
-  TVehicle Vehicle;                  // its ID is the AU's VehicleID
-  TPerson Person;                    // its ID is the AU's InspectorID
-  TMeasurement Measurement;          // its ID is the AU's MeasurementID
+  TVehicle Vehicle;          // its ID is the AU's VehicleID
+  TPerson Person;            // its ID is the AU's InspectorID
+  TMeasurement Measurement;  // its ID is the AU's MeasurementID
   TAU AU;
   TInspectionBadge InspectionBadge;  // issue booking of kind 1, until 2009 for cars
   TAUBadge AUBadge;                  // issue booking of kind 2
@@ -36,12 +36,12 @@ struct TVINCondition {
 struct TAUEntry {
   enum EVehicleAction { UseVehicle, InsertVehicle, RegroupVehicle };
   EVehicleAction VehicleAction = UseVehicle;
-  int32_t VehicleID = 0;       // UseVehicle, RegroupVehicle: the stored vehicle
-  int32_t VehicleGroupID = 0;  // RegroupVehicle: the group it gets
-  TVehicle NewVehicle;         // InsertVehicle: stored as it is; gets its ID
-  int32_t GlueSealID = 0;      // the free seal picked for the AU; 0: none
+  int32_t VehicleID = 0;         // UseVehicle, RegroupVehicle: the stored vehicle
+  int32_t VehicleGroupID = 0;    // RegroupVehicle: the group it gets
+  TVehicle NewVehicle;           // InsertVehicle: stored as it is; gets its ID
+  int32_t GlueSealID = 0;        // the free seal picked for the AU; 0: none
   bool GlueSealMissing = false;  // a new AU is stored marked as lacking its seal
-  int32_t OldVehicleID = 0;    // edit: the vehicle named before, removed when nothing names it
+  int32_t OldVehicleID = 0;      // edit: the vehicle named before, removed when nothing names it
 };
 
 class TAUToolkit : public TDBToolkit {
@@ -94,22 +94,19 @@ class TAUToolkit : public TDBToolkit {
   // vinPattern is a LIKE pattern with '\' as escape character: the caller
   // adds the wildcards it means and escapes typed text with EscapeLikeText.
   bool FindVehiclesByVINPattern(std::vector<TVehicle>* result, const std::string& licensePlate,
-                                const std::string& vinPattern,
-                                const std::string& initialRegistration,
-                                const std::string& kba2, const std::string& kba3,
-                                int32_t vehicleGroup, const std::string& kba1, int32_t gasMode,
+                                const std::string& vinPattern, const std::string& initialRegistration,
+                                const std::string& kba2, const std::string& kba3, int32_t vehicleGroup,
+                                const std::string& kba1, int32_t gasMode,
                                 const std::string& emissionCode) const;
   // Vehicles having any VIN of the list; an empty list sets no VIN criterion.
   bool FindVehiclesByVINList(std::vector<TVehicle>* result, const std::string& licensePlate,
                              const VINList& vins, const std::string& initialRegistration,
-                             const std::string& kba2, const std::string& kba3,
-                             int32_t vehicleGroup, const std::string& kba1, int32_t gasMode,
-                             const std::string& emissionCode) const;
+                             const std::string& kba2, const std::string& kba3, int32_t vehicleGroup,
+                             const std::string& kba1, int32_t gasMode, const std::string& emissionCode) const;
   bool FindVehicles(std::vector<TVehicle>* result, const std::string& licensePlate,
-                    const std::string& initialRegistration, const std::string& kba2,
-                    const std::string& kba3, int32_t vehicleGroup, const std::string& kba1,
-                    int32_t gasMode, const TVINCondition& vinCondition,
-                    const std::string& emissionCode) const;
+                    const std::string& initialRegistration, const std::string& kba2, const std::string& kba3,
+                    int32_t vehicleGroup, const std::string& kba1, int32_t gasMode,
+                    const TVINCondition& vinCondition, const std::string& emissionCode) const;
 
   // AU, particulate badge and GAP/GSP records naming the vehicle, soft-deleted
   // ones included; -1 when a count cannot be taken.

@@ -22,8 +22,8 @@ TBadgeReasons ReadReasons(const std::string& sql) {
 bool TBadgesBase::LoadInventory() {
   TDBRowList rows;
   if (!DBToolkit.Select("SELECT ID AS BIID, BadgeTypeID, Count, Comment, BadgeDate, "
-                        "BadgeReasonID, Deleted FROM " + std::string(InventoryTable) +
-                            " WHERE ID = ? LIMIT 1",
+                        "BadgeReasonID, Deleted FROM " +
+                            std::string(InventoryTable) + " WHERE ID = ? LIMIT 1",
                         rows, {BIID}))
     return false;
   Fields = rows.front();
@@ -81,9 +81,7 @@ bool TBadgesBase::RemoveInventory() {
   return true;
 }
 
-TBadgeReasons TBadgesBase::GetAllReasons() {
-  return ReadReasons("SELECT ID, Reason FROM BadgesReasons");
-}
+TBadgeReasons TBadgesBase::GetAllReasons() { return ReadReasons("SELECT ID, Reason FROM BadgesReasons"); }
 
 TBadgeReasons TBadgesBase::GetIssueReasons() {
   return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID < 11");
@@ -156,19 +154,17 @@ bool TBadgesBase::LoadWithDetail(const std::string& columns, const std::string& 
   return true;
 }
 
-bool TBadgesBase::FirstDetailRow(const std::string& columns, const std::string& whereColumn,
-                                 int32_t value, AnsiStringHash& row) const {
+bool TBadgesBase::FirstDetailRow(const std::string& columns, const std::string& whereColumn, int32_t value,
+                                 AnsiStringHash& row) const {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT " + columns + " FROM " + TableName + " WHERE " + whereColumn +
-                            " = ? LIMIT 1",
+  if (!DBToolkit.Select("SELECT " + columns + " FROM " + TableName + " WHERE " + whereColumn + " = ? LIMIT 1",
                         rows, {value}))
     return false;
   row = std::move(rows.front());
   return true;
 }
 
-bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn,
-                         int32_t value) {
+bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn, int32_t value) {
   // 0 names no record: it would match the stock receipts (and seals in stock).
   if (value < 1) return false;
   AnsiStringHash row;

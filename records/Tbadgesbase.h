@@ -94,8 +94,8 @@ class TBadgesBase : public TVUMODBObject {
   bool LoadWithDetail(const std::string& columns, const std::string& keyColumn);
   // The first detail row whose whereColumn = value; false for no row or a
   // failed query.
-  bool FirstDetailRow(const std::string& columns, const std::string& whereColumn,
-                      int32_t value, AnsiStringHash& row) const;
+  bool FirstDetailRow(const std::string& columns, const std::string& whereColumn, int32_t value,
+                      AnsiStringHash& row) const;
   // Finds column (a BIID) of the first detail row whose whereColumn = value,
   // takes it as BIID and loads the movement. False for a value below 1 and
   // when the text is no integer.

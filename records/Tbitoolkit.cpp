@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
-#include <cstdlib>
 
 #include "Encoding.h"
 #include "Strings.h"
@@ -43,8 +43,7 @@ bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& para
       const auto* b = dynamic_cast<const TInspectionBadge*>(&badge);
       if (!b) return false;
       if (b->BadgeYear != 0) {
-        sql = sum + " INNER JOIN InspectionBadge IB ON IB.BIID = CI.ID" + counted +
-              " AND IB.BadgeYear = ?";
+        sql = sum + " INNER JOIN InspectionBadge IB ON IB.BIID = CI.ID" + counted + " AND IB.BadgeYear = ?";
         params.emplace_back(b->BadgeYear);
       }
       return true;
@@ -54,8 +53,7 @@ bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& para
       if (!b) return false;
       // Badges without a year are counted with those of 2010.
       sql = sum + " INNER JOIN AUBadge AB ON AB.BIID = CI.ID" + counted +
-            (b->BadgeYear == 2010 ? " AND (AB.BadgeYear = ? OR AB.BadgeYear = 0)"
-                                  : " AND AB.BadgeYear = ?");
+            (b->BadgeYear == 2010 ? " AND (AB.BadgeYear = ? OR AB.BadgeYear = 0)" : " AND AB.BadgeYear = ?");
       params.emplace_back(b->BadgeYear);
       return true;
     }
@@ -63,8 +61,7 @@ bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& para
       const auto* b = dynamic_cast<const TParticleBadge*>(&badge);
       if (!b) return false;
       if (b->Color != 0) {
-        sql = sum + " INNER JOIN ParticleBadge PB ON PB.BIID = CI.ID" + counted +
-              " AND PB.Color = ?";
+        sql = sum + " INNER JOIN ParticleBadge PB ON PB.BIID = CI.ID" + counted + " AND PB.Color = ?";
         params.emplace_back(b->Color);
       }
       return true;
@@ -94,17 +91,15 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
     const int64_t first = seal->BadgeNumber;
     const int64_t last = first + seal->Count - 1;
     if (last > INT32_MAX) return false;
-    if (!IsGlueRangeFree(prefix, static_cast<int32_t>(first), static_cast<int32_t>(last)))
-      return false;
+    if (!IsGlueRangeFree(prefix, static_cast<int32_t>(first), static_cast<int32_t>(last))) return false;
 
     TDBTransaction transaction;
     if (!transaction.Started()) return false;
     bool ok = seal->InsertInventory();
     const std::string receipt = std::to_string(seal->BIID);
     for (int64_t n = first; ok && n <= last; ++n)
-      ok = DBToolkit.Insert("GlueBadge", {{"BIID", receipt},
-                                          {"NumberPrefix", prefix},
-                                          {"BadgeNumber", std::to_string(n)}});
+      ok = DBToolkit.Insert(
+          "GlueBadge", {{"BIID", receipt}, {"NumberPrefix", prefix}, {"BadgeNumber", std::to_string(n)}});
     if (ok && transaction.Commit()) return true;
     seal->BIID = oldBIID;
     return false;
@@ -114,8 +109,7 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
   if (!sealIds || sealIds->empty()) return false;
   const int64_t chosen = static_cast<int64_t>(sealIds->size());
   if (chosen > INT32_MAX) return false;
-  if (std::llabs(static_cast<int64_t>(seal->Count)) != chosen)
-    seal->Count = -static_cast<int32_t>(chosen);
+  if (std::llabs(static_cast<int64_t>(seal->Count)) != chosen) seal->Count = -static_cast<int32_t>(chosen);
 
   TDBTransaction transaction;
   if (!transaction.Started()) return false;
@@ -130,8 +124,7 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
   return false;
 }
 
-bool TBIToolkit::IssueParticleBadge(TParticleBadge& badge, TVehicle* newVehicle,
-                                    int32_t glueSealID) const {
+bool TBIToolkit::IssueParticleBadge(TParticleBadge& badge, TVehicle* newVehicle, int32_t glueSealID) const {
   const TParticleBadge before = badge;
   const int32_t vehicleBefore = newVehicle ? newVehicle->ID : 0;
   TDBTransaction transaction;

@@ -15,8 +15,7 @@ bool TVUMODBObject::Insert() { return DBToolkit.InsertGetId(TableName, Fields, I
 
 bool TVUMODBObject::LoadByID() {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT * FROM " + TableName + " WHERE ID = ? LIMIT 1", rows, {ID}))
-    return false;
+  if (!DBToolkit.Select("SELECT * FROM " + TableName + " WHERE ID = ? LIMIT 1", rows, {ID})) return false;
   Fields = rows.front();
   return true;
 }
@@ -44,10 +43,9 @@ bool TVUMODBObject::IsUnique(bool& unique) {
   }
 
   TDBRowList rows;
-  const bool ok = !condition.empty() &&
-                  DBToolkit.Select("SELECT COUNT(*) as count FROM " + TableName +
-                                       " WHERE " + condition,
-                                   rows, params);
+  const bool ok =
+      !condition.empty() &&
+      DBToolkit.Select("SELECT COUNT(*) as count FROM " + TableName + " WHERE " + condition, rows, params);
   if (ok) unique = rows.front()["count"] == "0";
   ClearFields();
   return ok;
@@ -70,15 +68,11 @@ std::string TVUMODBObject::FieldText(const std::string& column) const {
   return it == Fields.end() ? std::string() : it->second;
 }
 
-int32_t TVUMODBObject::FieldInt(const std::string& column) const {
-  return StrToInt(FieldText(column));
-}
+int32_t TVUMODBObject::FieldInt(const std::string& column) const { return StrToInt(FieldText(column)); }
 
 bool TVUMODBObject::FieldFlag(const std::string& column) const { return FieldInt(column) != 0; }
 
-TDateTime TVUMODBObject::FieldDate(const std::string& column) const {
-  return DBDateValue(FieldText(column));
-}
+TDateTime TVUMODBObject::FieldDate(const std::string& column) const { return DBDateValue(FieldText(column)); }
 
 std::string DBDateText(TDateTime value) { return FormatDateTime("yyyy-mm-dd", value); }
 

@@ -9,8 +9,8 @@
 
 struct TGAPRevisionAnswer {
   int32_t QuestionID = 0;
-  std::string Comment;  // the measure taken; empty for a fulfilled point
-  bool Answer = false;  // true: fulfilled ("ja")
+  std::string Comment;            // the measure taken; empty for a fulfilled point
+  bool Answer = false;            // true: fulfilled ("ja")
   TDateTime NextExamination = 0;  // follow-up examination; 0: none
 };
 

@@ -25,12 +25,12 @@ class TGAPToolkit {
   bool LoadGAPInfo(TGAPInfo& info, int32_t gapId) const;
   // Result codes of the storing operations.
   static constexpr int32_t rcOk = 0;
-  static constexpr int32_t rcBadgeFailed = -1;     // a new seal booking, or putting one back
-  static constexpr int32_t rcGAPFailed = -2;       // Insert: the inspection; Delete: marking it
-  static constexpr int32_t rcVehicleFailed = -2;   // Update: loading the vehicle
-  static constexpr int32_t rcRowFailed = -3;       // Update: the inspection row
-  static constexpr int32_t rcBookingFailed = -4;   // Update: the existing booking changed or removed
-  static constexpr int32_t rcVehicleNotSaved = -5; // Save: storing the vehicle
+  static constexpr int32_t rcBadgeFailed = -1;      // a new seal booking, or putting one back
+  static constexpr int32_t rcGAPFailed = -2;        // Insert: the inspection; Delete: marking it
+  static constexpr int32_t rcVehicleFailed = -2;    // Update: loading the vehicle
+  static constexpr int32_t rcRowFailed = -3;        // Update: the inspection row
+  static constexpr int32_t rcBookingFailed = -4;    // Update: the existing booking changed or removed
+  static constexpr int32_t rcVehicleNotSaved = -5;  // Save: storing the vehicle
 
   // 0 stored; -2 the inspection was not inserted; -1 the seal booking failed.
   // After a failure the bundle's IDs are what they were before.

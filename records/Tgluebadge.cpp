@@ -17,8 +17,7 @@ void TGlueBadge::ToFields() {
 }
 
 bool TGlueBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, BIAID, AUID, NumberPrefix, BadgeNumber, ParticleBadgeID", "BIAID"))
-    return false;
+  if (!LoadWithDetail("ID, BIAID, AUID, NumberPrefix, BadgeNumber, ParticleBadgeID", "BIAID")) return false;
   BIAID = FieldInt("BIAID");
   AUID = FieldInt("AUID");
   ParticleBadgeID = FieldInt("ParticleBadgeID");
@@ -44,8 +43,7 @@ bool TGlueBadge::InsertBadge() {
     // A seal number exists once: the same rule as for a range receipt.
     NumberPrefix = AnsiUpperCase(NumberPrefix);
     bool stored = true;
-    if (NumbersStored(NumberPrefix, BadgeNumber, BadgeNumber, stored) && !stored &&
-        InsertInventory()) {
+    if (NumbersStored(NumberPrefix, BadgeNumber, BadgeNumber, stored) && !stored && InsertInventory()) {
       BIAID = 0;
       AUID = 0;  // a seal in stock belongs to nothing
       ParticleBadgeID = 0;
@@ -89,9 +87,7 @@ bool TGlueBadge::DeleteBadge() { return false; }
 
 bool TGlueBadge::FindByAUID() { return FindBy("BIAID", "AUID", AUID); }
 
-bool TGlueBadge::FindByParticleBadgeID() {
-  return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID);
-}
+bool TGlueBadge::FindByParticleBadgeID() { return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID); }
 
 bool TGlueBadge::Release() {
   TDBTransaction transaction;
@@ -102,9 +98,8 @@ bool TGlueBadge::Release() {
   // An issue of several seals is not taken apart here: removing its booking
   // would put all of them back into the stock sum.
   TDBRowList others;
-  if (!DBToolkit.Select("SELECT COUNT(*) AS n FROM " + TableName +
-                            " WHERE BIAID = ? AND ID <> ?",
-                        others, {issue, ID}) ||
+  if (!DBToolkit.Select("SELECT COUNT(*) AS n FROM " + TableName + " WHERE BIAID = ? AND ID <> ?", others,
+                        {issue, ID}) ||
       others[0]["n"] != "0")
     return false;
 
@@ -121,8 +116,7 @@ bool TGlueBadge::Release() {
   return true;
 }
 
-bool TGlueBadge::NumbersStored(const std::string& prefix, int32_t first, int32_t last,
-                               bool& stored) {
+bool TGlueBadge::NumbersStored(const std::string& prefix, int32_t first, int32_t last, bool& stored) {
   // COUNT always gives a row, so a failed query is told apart from a free range.
   TDBRowList rows;
   if (!TDBToolkit().Select("SELECT COUNT(*) AS n FROM GlueBadge WHERE NumberPrefix = ? "

@@ -34,8 +34,7 @@ class TGlueBadge : public TBadgesBase {
 
   // Whether a seal with the prefix and a number from first to last is stored
   // (in stock or used); false when the query fails.
-  static bool NumbersStored(const std::string& prefix, int32_t first, int32_t last,
-                            bool& stored);
+  static bool NumbersStored(const std::string& prefix, int32_t first, int32_t last, bool& stored);
 
   int32_t BIAID = 0;
   int32_t AUID = 0;

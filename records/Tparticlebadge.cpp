@@ -16,8 +16,7 @@ void TParticleBadge::ToFields() {
 }
 
 bool TParticleBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, Color, VehicleID, Country, KBA1, VehicleType, EngineType", "BIID"))
-    return false;
+  if (!LoadWithDetail("ID, Color, VehicleID, Country, KBA1, VehicleType, EngineType", "BIID")) return false;
   Color = FieldInt("Color");
   VehicleID = FieldInt("VehicleID");
   Country = FieldInt("Country");

@@ -46,14 +46,12 @@ bool TPerson::Store(bool insert) {
 bool TPerson::WritePermissions() {
   TDBTransaction transaction;
   if (!transaction.Started()) return false;
-  bool ok = DBToolkit.Exec(std::string("DELETE FROM ") + kPermissionTable + " WHERE PersonID = ?",
-                           {ID});
+  bool ok = DBToolkit.Exec(std::string("DELETE FROM ") + kPermissionTable + " WHERE PersonID = ?", {ID});
   for (auto it = Permissions.begin(); ok && it != Permissions.end(); ++it)
     ok = DBToolkit.Exec(std::string("INSERT INTO ") + kPermissionTable +
                             " (PersonID, AUPermID, LastTraining, NextTraining) "
                             "VALUES (?, ?, ?, ?)",
-                        {ID, it->AUPermID, DBDateText(it->LastTraining),
-                         DBDateText(it->NextTraining)});
+                        {ID, it->AUPermID, DBDateText(it->LastTraining), DBDateText(it->NextTraining)});
   return ok && transaction.Commit();
 }
 
@@ -95,9 +93,8 @@ bool TPerson::LoadByIdentString() {
   const std::string ident = Trim(IdentString);
   if (ident.empty()) return false;  // would match everyone
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT ID FROM " + TableName +
-                            " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1",
-                        rows, {"%" + EscapeLikeText(ident) + "%"}))
+  if (!DBToolkit.Select("SELECT ID FROM " + TableName + " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1", rows,
+                        {"%" + EscapeLikeText(ident) + "%"}))
     return false;
   return LoadFoundID(rows);
 }
@@ -129,9 +126,7 @@ bool TPerson::SetDefault() {
 
 bool TPerson::LoadDefault() {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT ID FROM " + TableName +
-                            " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1",
-                        rows))
+  if (!DBToolkit.Select("SELECT ID FROM " + TableName + " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1", rows))
     return false;
   return LoadFoundID(rows);
 }

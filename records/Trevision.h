@@ -8,8 +8,8 @@
 
 struct TRevisionAnswer {
   int32_t QuestionID = 0;
-  std::string Comment;  // the measure taken; empty for a fulfilled point
-  bool Answer = false;  // true: fulfilled ("ja")
+  std::string Comment;            // the measure taken; empty for a fulfilled point
+  bool Answer = false;            // true: fulfilled ("ja")
   TDateTime NextExamination = 0;  // follow-up examination; 0: none
 };
 

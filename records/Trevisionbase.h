@@ -33,10 +33,11 @@ class TRevisionBase : public TVUMODBObject {
     LastChanged = FieldDate("LastChanged");
 
     TDBRowList rows;
-    const int32_t found = DBToolkit.Query("SELECT QuestionID, Comment, Answer, "
-                                          "strftime('%Y-%m-%d', NextExamination) AS NextExaminationDate FROM " +
-                                              AnswerTable + " WHERE RevisionID = ? ORDER BY QuestionID ASC",
-                                          rows, {ID});
+    const int32_t found = DBToolkit.Query(
+        "SELECT QuestionID, Comment, Answer, "
+        "strftime('%Y-%m-%d', NextExamination) AS NextExaminationDate FROM " +
+            AnswerTable + " WHERE RevisionID = ? ORDER BY QuestionID ASC",
+        rows, {ID});
     if (found < 0) return false;
     if (found > 0) {
       std::vector<TAnswer> loaded;
@@ -85,11 +86,9 @@ class TRevisionBase : public TVUMODBObject {
   // delivers no row.
   bool GetQuestions(std::map<int32_t, std::string>& questions) const {
     TDBRowList rows;
-    if (!DBToolkit.Select("SELECT ID, Question FROM " + QuestionTable + " ORDER BY ID", rows))
-      return false;
+    if (!DBToolkit.Select("SELECT ID, Question FROM " + QuestionTable + " ORDER BY ID", rows)) return false;
     questions.clear();
-    for (const auto& row : rows)
-      questions.emplace(StrToInt(Column(row, "ID")), Column(row, "Question"));
+    for (const auto& row : rows) questions.emplace(StrToInt(Column(row, "ID")), Column(row, "Question"));
     return true;
   }
 
@@ -109,11 +108,11 @@ class TRevisionBase : public TVUMODBObject {
     if (!transaction.Started()) return false;
     bool ok = DBToolkit.Exec("DELETE FROM " + AnswerTable + " WHERE RevisionID = ?", {ID});
     for (auto it = Answers.begin(); ok && it != Answers.end(); ++it)
-      ok = DBToolkit.Exec("INSERT INTO " + AnswerTable +
-                              " (RevisionID, QuestionID, Comment, Answer, NextExamination) "
-                              "VALUES (?, ?, ?, ?, ?)",
-                          {ID, it->QuestionID, it->Comment, it->Answer ? 1 : 0,
-                           DBDateText(it->NextExamination)});
+      ok = DBToolkit.Exec(
+          "INSERT INTO " + AnswerTable +
+              " (RevisionID, QuestionID, Comment, Answer, NextExamination) "
+              "VALUES (?, ?, ?, ?, ?)",
+          {ID, it->QuestionID, it->Comment, it->Answer ? 1 : 0, DBDateText(it->NextExamination)});
     return ok && transaction.Commit();
   }
 

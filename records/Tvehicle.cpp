@@ -13,10 +13,14 @@ namespace {
 
 std::string VINTypeText(int32_t type) {
   switch (type) {
-    case 0: return "Nicht bekannt";
-    case 1: return "Handeingabe";
-    case 2: return "OBD";
-    default: return "";
+    case 0:
+      return "Nicht bekannt";
+    case 1:
+      return "Handeingabe";
+    case 2:
+      return "OBD";
+    default:
+      return "";
   }
 }
 
@@ -53,9 +57,8 @@ void TVehicle::ToFields() {
   SetField("KBA3", KBA3);
   // No date is empty text here, not the zero date: readers of the column
   // take an unset registration as empty.
-  SetField("InitialRegistration", static_cast<int64_t>(InitialRegistration) == 0
-                                      ? std::string()
-                                      : DBDateText(InitialRegistration));
+  SetField("InitialRegistration",
+           static_cast<int64_t>(InitialRegistration) == 0 ? std::string() : DBDateText(InitialRegistration));
   SetIntField("VehicleGroupID", VehicleGroupID);
   SetField("EmissionCode", EmissionCode);
   SetFlagField("HasNoEmissionCode", HasNoEmissionCode);
@@ -94,8 +97,7 @@ bool TVehicle::Load() {
 VINList TVehicle::LoadVINs(int32_t vehicleId, const TDBToolkit& toolkit) {
   VINList list;
   TDBRowList rows;
-  if (!toolkit.Select("SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", rows,
-                      {vehicleId}))
+  if (!toolkit.Select("SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", rows, {vehicleId}))
     return list;
   for (auto& row : rows) list.Add(TVIN{row["vin"], StrToInt(row["type"])});
   return list;
@@ -127,7 +129,8 @@ bool TVehicle::SaveVINs() {
   bool ok = true;
   for (const TVIN& entry : VINs)
     ok = DBToolkit.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, ?)",
-                        {ID, entry.vin, entry.type}) && ok;
+                        {ID, entry.vin, entry.type}) &&
+         ok;
   if (!transaction.Started()) return ok;
   return ok && transaction.Commit();
 }
@@ -146,9 +149,7 @@ bool TVehicle::SaveExtInfo() {
   return ok && transaction.Commit();
 }
 
-bool TVehicle::IsNoRegistrationText(const std::string& text) {
-  return text.empty() || text == DBDateText(0);
-}
+bool TVehicle::IsNoRegistrationText(const std::string& text) { return text.empty() || text == DBDateText(0); }
 
 int32_t TVehicle::FindDuplicate() const {
   TDBRowList rows;

@@ -50,8 +50,7 @@ std::string TVehicle::LookupMode(const std::string& kba1) const {
 
 TIDTextMap TVehicle::LookupType(const std::string& kba2, const std::string& kba3) const {
   if (!kba2.empty() && !kba3.empty())
-    return SelectMap("SELECT ID, Type FROM VehicleType WHERE KBA2 = ? AND KBA3 = ?", {kba2, kba3},
-                     "Type", true);
-  return SelectMap("SELECT ID, Type FROM VehicleType WHERE ID = ?", {ExtInfo.VehicleTypeID},
-                   "Type", true);
+    return SelectMap("SELECT ID, Type FROM VehicleType WHERE KBA2 = ? AND KBA3 = ?", {kba2, kba3}, "Type",
+                     true);
+  return SelectMap("SELECT ID, Type FROM VehicleType WHERE ID = ?", {ExtInfo.VehicleTypeID}, "Type", true);
 }

@@ -12,9 +12,7 @@ const std::map<qvt::QVStringA, ESupportedGuideLines>& GuidelineValueMap() {
 
 }  // namespace
 
-int32_t DueIntervalYears(uint32_t vehicleGroup) {
-  return (vehicleGroup == 5 || vehicleGroup == 7) ? 1 : 2;
-}
+int32_t DueIntervalYears(uint32_t vehicleGroup) { return (vehicleGroup == 5 || vehicleGroup == 7) ? 1 : 2; }
 
 TDateTime NextDueDate(uint32_t vehicleGroup, bool passed, const TDateTime date) {
   int year = 0, month = 0, day = 0;
@@ -31,7 +29,9 @@ ESupportedGuideLines GuidelineFromText(const qvt::QVStringA& text) {
 
 const std::map<ESupportedGuideLines, qvt::QVStringA>& GetGuidelineTextMap() {
   static const std::map<ESupportedGuideLines, qvt::QVStringA> map = {
-      {Guideline4, "4"}, {Guideline5, "5"}, {Guideline501, "5.01"},
+      {Guideline4, "4"},
+      {Guideline5, "5"},
+      {Guideline501, "5.01"},
   };
   return map;
 }
@@ -46,9 +46,7 @@ bool IsGuidelineSupported(const qvt::QVStringA& text) {
   return GuidelineFromText(text) != GuidelineUnsupported;
 }
 
-bool IsGuidelineValueSupported(ESupportedGuideLines value) {
-  return !GuidelineToText(value).IsEmpty();
-}
+bool IsGuidelineValueSupported(ESupportedGuideLines value) { return !GuidelineToText(value).IsEmpty(); }
 
 bool StartsWith(const qvt::QVStringA& a, const qvt::QVStringA& b) {
   return !a.IsEmpty() && a.View().starts_with(b.View());
@@ -60,6 +58,4 @@ bool GuidelineValueStartsWith(ESupportedGuideLines value, const qvt::QVStringA& 
 
 bool IsGuideline5Text(const qvt::QVStringA& text) { return StartsWith(text, "5"); }
 
-bool IsGuideline5Value(ESupportedGuideLines value) {
-  return GuidelineValueStartsWith(value, "5");
-}
+bool IsGuideline5Value(ESupportedGuideLines value) { return GuidelineValueStartsWith(value, "5"); }

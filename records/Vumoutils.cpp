@@ -20,8 +20,7 @@ std::string SpecialFolderPath(int specialFolder) {
 // leave it.
 std::string EntryPath(const std::string& name, int specialFolder) {
   const std::string folder = SpecialFolderPath(specialFolder);
-  if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." ||
-      name == "..")
+  if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
     return std::string();
   return JoinPath(folder, name + ".desktop");
 }
@@ -31,11 +30,20 @@ std::string DesktopString(const std::string& value) {
   std::string out;
   for (const char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -79,9 +87,11 @@ void CreateShellLink(const std::string& target, const std::string& name, int spe
         << "Type=Application\n"
         << "Name=" << DesktopString(name) << "\n"
         << "Exec=" << DesktopString(ExecArgument(target)) << "\n"
-        << "Path=" << DesktopString(std::filesystem::path(target).parent_path().string()) << "\n"
+        << "Path=" << DesktopString(std::filesystem::path(target).parent_path().string())
+        << "\n"
         // The icon the installation brings beside the program.
-        << "Icon=" << DesktopString(JoinPath(std::filesystem::path(target).parent_path().string(), "Icons/vumo.png"))
+        << "Icon="
+        << DesktopString(JoinPath(std::filesystem::path(target).parent_path().string(), "Icons/vumo.png"))
         << "\n";
     out.close();
     if (!out) {

@@ -139,8 +139,8 @@ class TReportManager {
   // found: whether it had a row.
   static std::array<std::string, 12> MonthCounts(const std::string& query, bool& found);
   // One record of a month statistics (the fields of AddMonthRow).
-  void AppendMonthRecord(const std::string& label, int vehicleGroup, const std::array<std::string, 12>& months,
-                         const std::string& extra);
+  void AppendMonthRecord(const std::string& label, int vehicleGroup,
+                         const std::array<std::string, 12>& months, const std::string& extra);
   // The stock proof of the badges of one type without companion rows (3
   // glue seals, 5 GAP/GSP seals) into Monat, Zugang, Abgang, Bestand.
   bool FillBadgeStockProof(int year, int badgeTypeID, int& previousStock);

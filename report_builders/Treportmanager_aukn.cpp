@@ -60,7 +60,9 @@ bool TReportManager::FillAUKNachweis(int32_t auId, TReportVariables& variables, 
     DataSet->Append();
     DataSet->FieldByName("Pruefpunkt")->SetAsString(point.label);
     DataSet->FieldByName("Ergebnis")
-        ->SetAsInteger(group == point.notJudgedForGroup ? -1 : info.AU.HasResultBits(point.defectBit) ? 0 : 1);
+        ->SetAsInteger(group == point.notJudgedForGroup         ? -1
+                       : info.AU.HasResultBits(point.defectBit) ? 0
+                                                                : 1);
     DataSet->Post();
   }
 

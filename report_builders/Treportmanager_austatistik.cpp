@@ -69,25 +69,41 @@ bool Counts(const TAUCountGroup& g, int year, const TCountLine& line) {
   const auto yes = [](const std::string& condition) { return condition == "1"; };
   const auto ofGroup = [&](int id) { return g.GroupID == std::to_string(id); };
   switch (line.Kind) {
-    case kByBit: return g.Mask && (*g.Mask & line.A) > 0 && ofGroup(line.B);
-    case 1: return ofGroup(line.A);
-    case 2: return yes(g.Passed) && ofGroup(line.A);
-    case 3: return yes(g.Failed) && ofGroup(line.A);
-    case 4: return g.PlateYear == std::to_string(line.A) && yes(g.Assigned) && ofGroup(line.B);
-    case 5: return yes(g.NotAssigned) && ofGroup(line.A);
-    case 6: return true;
-    case 7: return yes(g.Passed);
-    case 8: return yes(g.Failed);
-    case 9: return g.PlateYear == std::to_string(line.A) && yes(g.Assigned);
-    case 10: return yes(g.NotAssigned);
-    case 11: return g.Mask && (*g.Mask & line.A) == 0 && ofGroup(line.B);
-    case 12: return yes(g.Assigned) && ofGroup(line.A);
-    case 13: return yes(g.Assigned) && (yes(g.Above100) || year >= 2010);
-    default: return false;
+    case kByBit:
+      return g.Mask && (*g.Mask & line.A) > 0 && ofGroup(line.B);
+    case 1:
+      return ofGroup(line.A);
+    case 2:
+      return yes(g.Passed) && ofGroup(line.A);
+    case 3:
+      return yes(g.Failed) && ofGroup(line.A);
+    case 4:
+      return g.PlateYear == std::to_string(line.A) && yes(g.Assigned) && ofGroup(line.B);
+    case 5:
+      return yes(g.NotAssigned) && ofGroup(line.A);
+    case 6:
+      return true;
+    case 7:
+      return yes(g.Passed);
+    case 8:
+      return yes(g.Failed);
+    case 9:
+      return g.PlateYear == std::to_string(line.A) && yes(g.Assigned);
+    case 10:
+      return yes(g.NotAssigned);
+    case 11:
+      return g.Mask && (*g.Mask & line.A) == 0 && ofGroup(line.B);
+    case 12:
+      return yes(g.Assigned) && ofGroup(line.A);
+    case 13:
+      return yes(g.Assigned) && (yes(g.Above100) || year >= 2010);
+    default:
+      return false;
   }
 }
 
-std::array<std::string, 12> MonthCounts(const std::vector<TAUCountGroup>& groups, int year, const TCountLine& line) {
+std::array<std::string, 12> MonthCounts(const std::vector<TAUCountGroup>& groups, int year,
+                                        const TCountLine& line) {
   std::array<int, 12> counts{};
   if (line.Kind >= 0)
     for (const TAUCountGroup& g : groups)
@@ -165,11 +181,14 @@ TGroupTestPoints GroupTestPoints(int vehicleGroup) {
       return {{rbIdleSpeed, rbIdleCO}, (rbIdleSpeed | rbIdleCO)};
     case 101:
       return {{rbRaisedIdleSpeed, rbRaisedIdleCO}, (rbRaisedIdleSpeed | rbRaisedIdleCO)};
-    default: return {{}, 0};
+    default:
+      return {{}, 0};
   }
 }
 
-std::string BadgeYearLabel(int badgeYear) { return "Prüfplakette zugeteilt für " + std::to_string(badgeYear); }
+std::string BadgeYearLabel(int badgeYear) {
+  return "Prüfplakette zugeteilt für " + std::to_string(badgeYear);
+}
 
 struct TCountedLine {
   const TCountLine& Line;
@@ -204,11 +223,13 @@ void TReportManager::FillMaengelstatistikAU(int year, int vehicleGroup, int badg
   lines.push_back({"Nicht bestanden", 3, vehicleGroup});
   if (vehicleGroup < 100)
     for (int i = 0; i < badgeYears; ++i)
-      lines.push_back({BadgeYearLabel(year + i), year < 2010 ? 4 : -1, year + i, vehicleGroup, std::to_string(i)});
-  lines.push_back({"Prüfnachweissiegel verklebt", vehicleGroup > 100 || year >= 2010 ? 12 : -1, vehicleGroup});
+      lines.push_back(
+          {BadgeYearLabel(year + i), year < 2010 ? 4 : -1, year + i, vehicleGroup, std::to_string(i)});
   lines.push_back(
-      {std::string(vehicleGroup < 100 ? "Plakette bzw. Siegel" : "Prüfnachweissiegel") + " nicht zugeteilt", 5,
-       vehicleGroup});
+      {"Prüfnachweissiegel verklebt", vehicleGroup > 100 || year >= 2010 ? 12 : -1, vehicleGroup});
+  lines.push_back(
+      {std::string(vehicleGroup < 100 ? "Plakette bzw. Siegel" : "Prüfnachweissiegel") + " nicht zugeteilt",
+       5, vehicleGroup});
   // Counted before anything is appended: a refused statement leaves no record.
   const std::vector<TCountedLine> counted = CountLines(year, lines);
   AppendEmptyRecord();

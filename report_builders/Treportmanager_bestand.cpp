@@ -17,7 +17,7 @@ namespace {
 // in the years before it: their sum, and the sums of their receipts
 // (Count > 0) and issues (Count < 0).
 struct TMovementSum {
-  int Month = 0;  // 1 … 12; 0 for the years before
+  int Month = 0;              // 1 … 12; 0 for the years before
   std::string Key, UpTo2010;  // the key's text; for badge years, whether <= 2010 ("1", "0", "" for NULL)
   int Total = 0, Receipts = 0, Issues = 0;
 };
@@ -27,11 +27,13 @@ struct TMovementSum {
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column) {
   const std::string sql = FormatSqlPattern(
-      "SELECT CASE WHEN strftime('%%Y', bi.BadgeDate) < '%d' THEN '00' ELSE strftime('%%m', bi.BadgeDate) END "
+      "SELECT CASE WHEN strftime('%%Y', bi.BadgeDate) < '%d' THEN '00' ELSE strftime('%%m', bi.BadgeDate) "
+      "END "
       "AS Monat, 		%s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten, 		"
       "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, 		"
       "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge 		"
-      "%s AND 		strftime('%%Y', bi.BadgeDate) <= '%d' AND 		bi.Deleted != 1 		GROUP BY 1, 2",
+      "%s AND 		strftime('%%Y', bi.BadgeDate) <= '%d' AND 		bi.Deleted != 1 	"
+      "	GROUP BY 1, 2",
       {year, keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), year});
   std::vector<TMovementSum> sums;
   for (AnsiStringHash& row : SelectReportRows(sql)) {
@@ -94,9 +96,10 @@ void AppendStockMonths(TDataSet& dataSet, const std::vector<TStockColumn>& colum
 }  // namespace
 
 bool TReportManager::FillBadgeStockProof(int year, int badgeTypeID, int& previousStock) {
-  const std::vector<TMovementSum> sums =
-      LoadMovementSums(year, FormatSqlPattern("FROM %s bi \t\tWHERE \t\tbi.BadgeTypeID = %d", {"BadgesInventory", badgeTypeID}),
-                       "NULL", "NULL");
+  const std::vector<TMovementSum> sums = LoadMovementSums(
+      year,
+      FormatSqlPattern("FROM %s bi \t\tWHERE \t\tbi.BadgeTypeID = %d", {"BadgesInventory", badgeTypeID}),
+      "NULL", "NULL");
   const TStockColumn column = SumColumn(sums, "", [](const TMovementSum&) { return true; });
   AppendEmptyRecord();
   previousStock = column.Carried;
@@ -114,8 +117,9 @@ bool TReportManager::FillPlakettenbestandNachweissiegel(int year, int& stock0, i
                                                         int& badgeYear0, int& badgeYear1, int& badgeYear2) {
   const std::vector<TMovementSum> sums = LoadMovementSums(
       year,
-      FormatSqlPattern("FROM %s ib \t\tLEFT JOIN %s bi \t\t\tON bi.ID = ib.BIID \t\t\tAND bi.BadgeTypeID = 2 \t\tWHERE 1",
-                       {"AUBadge", "BadgesInventory"}),
+      FormatSqlPattern(
+          "FROM %s ib \t\tLEFT JOIN %s bi \t\t\tON bi.ID = ib.BIID \t\t\tAND bi.BadgeTypeID = 2 \t\tWHERE 1",
+          {"AUBadge", "BadgesInventory"}),
       "ib.BadgeYear", "ib.BadgeYear <= 2010");
   std::array<int, 3> badgeYears{};
   if (year > 2010)

@@ -24,7 +24,8 @@ bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int las
   TDBRowList rows = SelectReportRows(FormatSqlPattern(
       "SELECT strftime('%%d.%%m.%%Y', gap.GAPDate) as GAPDate, v.LicensePlate, v.ID AS VehicleID, \t\t"
       "gap.GAPResult, strftime('%%d.%%m.%%Y', gap.LastPrintDate) as LastPrintDate, p.Surname, p.Lastname \t\t"
-      "FROM %s gap \t\tLEFT JOIN %s v ON v.ID = gap.VehicleID \t\tLEFT JOIN %s p ON p.ID = gap.InspectorID \t\t"
+      "FROM %s gap \t\tLEFT JOIN %s v ON v.ID = gap.VehicleID \t\tLEFT JOIN %s p ON p.ID = gap.InspectorID "
+      "\t\t"
       "WHERE strftime('%%Y', gap.GAPDate) = '%d' AND \t\tstrftime('%%m', gap.GAPDate) >= '%02d' AND \t\t"
       "strftime('%%m', gap.GAPDate) <= '%02d' AND \t\tgap.Deleted = 0 AND gap.PlateAssigned = 1 \t\t"
       "ORDER BY gap.GAPDate, gap.ID",
@@ -37,7 +38,8 @@ bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int las
     AnsiStringHash& row = rows[r];
     DataSet->Append();
     DataSet->FieldByName("Pruefungsdatum")->SetAsString(row["GAPDate"]);
-    DataSet->FieldByName("Druckdatum")->SetAsString(row["LastPrintDate"].empty() ? "nie gedruckt" : row["LastPrintDate"]);
+    DataSet->FieldByName("Druckdatum")
+        ->SetAsString(row["LastPrintDate"].empty() ? "nie gedruckt" : row["LastPrintDate"]);
     DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
     DataSet->FieldByName("VerantwortlichePerson")->SetAsString(row["Lastname"] + ", " + row["Surname"]);
     DataSet->FieldByName("VIN")->SetAsString(vins[r]);
@@ -83,20 +85,36 @@ std::string LineCount(const TGAPLine& line) {
   const std::string block = line.gapFlag != 0 ? "gap.GasCheck = 2" : "(gap.GasCheck = 0 OR gap.GasCheck = 1)";
   std::string condition;
   switch (line.kind) {
-    case 1: condition = "gap.VisualCheck = 1 AND gap.FunctionalCheck = 1 AND gap.TightnessCheck = 1"; break;
-    case 2: condition = "gap.VisualCheck = 0"; break;
-    case 3: condition = "gap.FunctionalCheck = 0"; break;
-    case 4: condition = "gap.TightnessCheck = 0"; break;
-    case 5: condition = "gap.GAPResult = 1"; break;
-    case 6: condition = "gap.GAPResult = 0"; break;
-    case 7: return "SUM(CASE WHEN gap.GasCheck = 0 THEN 1 ELSE 0 END)";
+    case 1:
+      condition = "gap.VisualCheck = 1 AND gap.FunctionalCheck = 1 AND gap.TightnessCheck = 1";
+      break;
+    case 2:
+      condition = "gap.VisualCheck = 0";
+      break;
+    case 3:
+      condition = "gap.FunctionalCheck = 0";
+      break;
+    case 4:
+      condition = "gap.TightnessCheck = 0";
+      break;
+    case 5:
+      condition = "gap.GAPResult = 1";
+      break;
+    case 6:
+      condition = "gap.GAPResult = 0";
+      break;
+    case 7:
+      return "SUM(CASE WHEN gap.GasCheck = 0 THEN 1 ELSE 0 END)";
     case 8:
     case 9:
       return FormatSqlPattern(
-          "SUM((SELECT COUNT(*) FROM VehicleExtInfo ve WHERE ve.VehicleID = gap.VehicleID AND ve.GASMode = %d))",
+          "SUM((SELECT COUNT(*) FROM VehicleExtInfo ve WHERE ve.VehicleID = gap.VehicleID AND ve.GASMode = "
+          "%d))",
           {line.kind == 8 ? 1 : 0});
-    case 10: return "COUNT(*)";
-    case 11: return "SUM(CASE WHEN gap.GAPResult = 1 THEN 1 ELSE 0 END)";
+    case 10:
+      return "COUNT(*)";
+    case 11:
+      return "SUM(CASE WHEN gap.GAPResult = 1 THEN 1 ELSE 0 END)";
   }
   return "SUM(CASE WHEN " + block + " AND " + condition + " THEN 1 ELSE 0 END)";
 }
@@ -110,8 +128,9 @@ void TReportManager::FillMaengelstatistikGAPGSP(int year) {
   std::string sql = "SELECT strftime('%m', gap.GAPDate) AS Month";
   for (std::size_t i = 0; i < std::size(kGAPLines); ++i)
     sql += ", " + LineCount(kGAPLines[i]) + " AS L" + std::to_string(i);
-  sql += " FROM GAP gap WHERE strftime('%Y', gap.GAPDate) = ? AND gap.Deleted = 0"
-         " GROUP BY strftime('%m', gap.GAPDate)";
+  sql +=
+      " FROM GAP gap WHERE strftime('%Y', gap.GAPDate) = ? AND gap.Deleted = 0"
+      " GROUP BY strftime('%m', gap.GAPDate)";
   const TDBRowList rows = SelectReportRows(sql, {std::to_string(year)});
   std::vector<std::array<std::string, 12>> counts(std::size(kGAPLines));
   for (auto& months : counts) months.fill("0");
@@ -137,8 +156,10 @@ bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
       "\t\t\t gap.GasCheck AS GasCheck, gap.VisualCheck AS VisualCheck, "
       "gap.FunctionalCheck AS FunctionalCheck, gap.TightnessCheck AS TightnessCheck, \t\t\t "
       "gap.GAPResult AS GAPResult, gap.Sign AS Sign, v.KBA2 AS KBA2, v.LicensePlate AS LicensePlate, "
-      "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t LEFT JOIN %s v ON v.ID = gap.VehicleID "
-      "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE strftime('%%Y', gap.GAPDate) = '%d' "
+      "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t LEFT JOIN %s v ON v.ID = "
+      "gap.VehicleID "
+      "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE strftime('%%Y', gap.GAPDate) = "
+      "'%d' "
       "\t\t\t AND gap.Deleted = 0 \t\t\t GROUP BY gap.id \t\t\t ORDER BY gap.id",
       {"GAP", "Vehicle", "VehicleExtInfo", year}));
   if (rows.empty()) return false;
@@ -153,9 +174,11 @@ bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
     int gasCheck = 0;
     if (TryStrToInt(row["GasCheck"], gasCheck)) {
       const std::string prefix = gasCheck == 2 ? "GAP_" : "GSP_";
-      const int visual = StrToIntDef(row["VisualCheck"], 0), functional = StrToIntDef(row["FunctionalCheck"], 0),
+      const int visual = StrToIntDef(row["VisualCheck"], 0),
+                functional = StrToIntDef(row["FunctionalCheck"], 0),
                 tightness = StrToIntDef(row["TightnessCheck"], 0), result = StrToIntDef(row["GAPResult"], 0);
-      DataSet->FieldByName(prefix + "Mangel_Keine")->SetAsString(mark(visual == 1 && functional == 1 && tightness == 1));
+      DataSet->FieldByName(prefix + "Mangel_Keine")
+          ->SetAsString(mark(visual == 1 && functional == 1 && tightness == 1));
       DataSet->FieldByName(prefix + "Mangel_Sichtpruefung")->SetAsString(mark(visual == 0));
       DataSet->FieldByName(prefix + "Mangel_Funktionspruefung")->SetAsString(mark(functional == 0));
       DataSet->FieldByName(prefix + "Mangel_Dichtheitspruefung")->SetAsString(mark(tightness == 0));

@@ -31,10 +31,14 @@ TSignParts SplitSign(const std::string& sign) {
 
 int32_t CertificateKind(int32_t gasCheck) {
   switch (gasCheck) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -46,7 +50,8 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
   const TVehicle& vehicle = info.Vehicle;
   const TGAP& gap = info.GAP;
 
-  const std::string manufacturer = CatalogueOrTyped(vehicle.LookupManufacturer({}), gap.VehicleManufacturerText);
+  const std::string manufacturer =
+      CatalogueOrTyped(vehicle.LookupManufacturer({}), gap.VehicleManufacturerText);
   const std::string type = CatalogueOrTyped(vehicle.LookupType({}, {}), gap.VehicleTypeText);
   const std::string kind = vehicle.LookupMode({});
 

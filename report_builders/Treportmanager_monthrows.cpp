@@ -26,9 +26,11 @@ void TReportManager::AppendMonthRecord(const std::string& label, int vehicleGrou
   int sum = 0;
   for (const std::string& count : months) sum += StrToInt(count);
   DataSet->Append();
-  if (TField* group = DataSet->FindField("FahrzeugGruppenID")) group->SetAsString(std::to_string(vehicleGroup));
+  if (TField* group = DataSet->FindField("FahrzeugGruppenID"))
+    group->SetAsString(std::to_string(vehicleGroup));
   DataSet->FieldByName("Mangel")->SetAsString(label);
-  for (std::size_t m = 0; m < months.size(); ++m) DataSet->FieldByName(kReportMonthNames[m])->SetAsString(months[m]);
+  for (std::size_t m = 0; m < months.size(); ++m)
+    DataSet->FieldByName(kReportMonthNames[m])->SetAsString(months[m]);
   DataSet->FieldByName("Summe")->SetAsString(std::to_string(sum));
   DataSet->FieldByName("AddData")->SetAsString(extra);
   DataSet->Post();
@@ -68,11 +70,13 @@ std::string TReportManager::SqlAUStatistik(int year, int kind) {
       {6, {"AND aus.Deleted = 0"}},
       {7, {"AND aus.Deleted = 0", "AND aus.AUResult > 0"}},
       {8, {"AND aus.Deleted = 0", "AND aus.AUResult = 0"}},
-      {9, {"AND strftime('%%%%Y', aus.PlateUntil) = '%%d'", "AND aus.Deleted = 0", "AND aus.PlateAssigned = 1"}},
+      {9,
+       {"AND strftime('%%%%Y', aus.PlateUntil) = '%%d'", "AND aus.Deleted = 0", "AND aus.PlateAssigned = 1"}},
       {10, {"AND aus.Deleted = 0", "AND aus.PlateAssigned != 1"}},
       {11, {"AND aus.Deleted = 0", "AND aus.AUResultBitMask & %%d = 0", "AND v.VehicleGroupID = %%d"}},
       {12, {"AND aus.Deleted = 0", "AND aus.PlateAssigned = 1", "AND v.VehicleGroupID = %%d"}},
-      {13, {"AND aus.Deleted = 0", "AND aus.PlateAssigned = 1", "AND (v.VehicleGroupID > 100 OR %d >= 2010)"}},
+      {13,
+       {"AND aus.Deleted = 0", "AND aus.PlateAssigned = 1", "AND (v.VehicleGroupID > 100 OR %d >= 2010)"}},
   };
   const auto found = conditions.find(kind);
   if (found == conditions.end()) return {};
@@ -87,12 +91,13 @@ std::string TReportManager::SqlAUStatistik(int year, int kind) {
 }
 
 std::string TReportManager::SqlMaengelByBit(int year, int bit) {
-  return FormatSqlPattern(JoinClauses({"SELECT COUNT(*) AS NumAUs, strftime('%%%%m', aus.AUDate) AS Month",
-                                       "FROM %s aus INNER JOIN %s v ON v.ID = aus.VehicleID",
-                                       "WHERE strftime('%%%%Y', aus.AUDate) = '%d'",
-                                       "AND aus.AUResultBitMask & %d > 0", "AND aus.Deleted = 0",
-                                       "AND v.VehicleGroupID = %%d", "GROUP BY strftime('%%%%m', aus.AUDate)"}),
-                          {"AUs", "Vehicle", year, bit});
+  return FormatSqlPattern(
+      JoinClauses({"SELECT COUNT(*) AS NumAUs, strftime('%%%%m', aus.AUDate) AS Month",
+                   "FROM %s aus INNER JOIN %s v ON v.ID = aus.VehicleID",
+                   "WHERE strftime('%%%%Y', aus.AUDate) = '%d'", "AND aus.AUResultBitMask & %d > 0",
+                   "AND aus.Deleted = 0", "AND v.VehicleGroupID = %%d",
+                   "GROUP BY strftime('%%%%m', aus.AUDate)"}),
+      {"AUs", "Vehicle", year, bit});
 }
 
 std::string TReportManager::SqlGAPStatistik(int year, int kind, int gapFlag) {
@@ -113,7 +118,8 @@ std::string TReportManager::SqlGAPStatistik(int year, int kind, int gapFlag) {
   };
   const auto found = conditions.find(kind);
   if (found == conditions.end()) return {};
-  std::vector<std::string> clauses = {"SELECT COUNT(*) AS NumAUs, strftime('%%m', gap.GAPDate) AS Month", "FROM %s gap"};
+  std::vector<std::string> clauses = {"SELECT COUNT(*) AS NumAUs, strftime('%%m', gap.GAPDate) AS Month",
+                                      "FROM %s gap"};
   const bool byGasMode = kind == 8 || kind == 9;
   if (byGasMode) clauses.push_back("INNER JOIN %s ve ON ve.VehicleID = gap.VehicleID");
   clauses.push_back("WHERE strftime('%%Y', gap.GAPDate) = '%d'");
@@ -122,7 +128,7 @@ std::string TReportManager::SqlGAPStatistik(int year, int kind, int gapFlag) {
   const std::string pattern = JoinClauses(clauses);
   if (byGasMode) return FormatSqlPattern(pattern, {"GAP", "VehicleExtInfo", year, kind == 8 ? 1 : 0});
   if (kind <= 6)
-    return FormatSqlPattern(pattern,
-                            {"GAP", year, gapFlag != 0 ? "gap.GasCheck = 2" : "(gap.GasCheck = 0 OR gap.GasCheck = 1)"});
+    return FormatSqlPattern(
+        pattern, {"GAP", year, gapFlag != 0 ? "gap.GasCheck = 2" : "(gap.GasCheck = 0 OR gap.GasCheck = 1)"});
   return FormatSqlPattern(pattern, {"GAP", year});
 }

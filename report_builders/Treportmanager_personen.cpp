@@ -81,7 +81,8 @@ bool TReportManager::FillSchulungsplan(int year) {
   const std::string sql =
       kPersonColumns +
       FormatSqlPattern(
-          "strftime('%%Y-%%m-%%d', permissions.LastTraining) AS LastTrainingDay, \t\t%s AS RequiredTrainingDay, \t\t"
+          "strftime('%%Y-%%m-%%d', permissions.LastTraining) AS LastTrainingDay, \t\t%s AS "
+          "RequiredTrainingDay, \t\t"
           "strftime('%%Y-%%m-%%d', permissions.NextTraining) AS NextTrainingDay \t\tFROM %s persons \t\t"
           "LEFT JOIN %s permissions ON permissions.PersonID = persons.ID \t\tWHERE \t\t( \t\t"
           "(strftime('%%Y-%%m-%%d', permissions.LastTraining) >= ? AND \t\t"
@@ -91,8 +92,7 @@ bool TReportManager::FillSchulungsplan(int year) {
           "strftime('%%Y-%%m-%%d', permissions.NextTraining) <= ?) \t\t) \t\tAND \t\tpersons.Deleted != 1",
           {required.c_str(), "Persons", "PersonsRelAUCheckPermissions", required.c_str(), required.c_str()}) +
       kPersonOrder;
-  TDBRowList rows =
-      SelectReportRows(sql, {firstText, lastText, firstText, lastText, firstText, lastText});
+  TDBRowList rows = SelectReportRows(sql, {firstText, lastText, firstText, lastText, firstText, lastText});
 
   const auto week = [&](const std::string& text) {
     QDate date = QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd");
@@ -101,16 +101,16 @@ bool TReportManager::FillSchulungsplan(int year) {
       date = QDate::fromString(QString::fromStdString(text.substr(0, 4) + "-02-28"), "yyyy-MM-dd");
     return date.isValid() && date >= first && date <= last ? date.weekNumber() : 0;
   };
-  return AppendInspectors(*DataSet, rows, {"Verantwortliche Person", "Fachkraft", "AU Beauftragter",
-                                           "Stellv. AU Beauftragter"},
-                          [&](AnsiStringHash& row) {
-                            const char* prefix = ClassPrefix(StrToInt(row["AUPermID"]));
-                            if (!prefix) return;  // a class the editor never writes
-                            const std::string p(prefix);
-                            DataSet->FieldByName(p + "_G")->SetAsInteger(week(row["NextTrainingDay"]));
-                            DataSet->FieldByName(p + "_E")->SetAsInteger(week(row["LastTrainingDay"]));
-                            DataSet->FieldByName(p + "_V")->SetAsInteger(week(row["RequiredTrainingDay"]));
-                          });
+  return AppendInspectors(
+      *DataSet, rows, {"Verantwortliche Person", "Fachkraft", "AU Beauftragter", "Stellv. AU Beauftragter"},
+      [&](AnsiStringHash& row) {
+        const char* prefix = ClassPrefix(StrToInt(row["AUPermID"]));
+        if (!prefix) return;  // a class the editor never writes
+        const std::string p(prefix);
+        DataSet->FieldByName(p + "_G")->SetAsInteger(week(row["NextTrainingDay"]));
+        DataSet->FieldByName(p + "_E")->SetAsInteger(week(row["LastTrainingDay"]));
+        DataSet->FieldByName(p + "_V")->SetAsInteger(week(row["RequiredTrainingDay"]));
+      });
 }
 
 namespace {
@@ -133,7 +133,8 @@ bool TReportManager::FillPersonaldaten() {
       FormatSqlPattern(
           "strftime('%%d.%%m.%%Y', permissions.LastTraining) AS LastTrainingDay, \t\t"
           "(strftime('%%d.%%m.', permissions.LastTraining)||(strftime('%%Y', permissions.LastTraining)+3)) "
-          "AS RequiredTrainingDay, \t\tstrftime('%%d.%%m.%%Y', permissions.NextTraining) AS NextTrainingDay \t\t"
+          "AS RequiredTrainingDay, \t\tstrftime('%%d.%%m.%%Y', permissions.NextTraining) AS NextTrainingDay "
+          "\t\t"
           "FROM %s persons \t\tLEFT JOIN %s permissions ON permissions.PersonID = persons.ID \t\t"
           "WHERE \t\tpersons.Deleted != 1",
           {"Persons", "PersonsRelAUCheckPermissions"}) +

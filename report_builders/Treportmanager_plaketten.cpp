@@ -49,17 +49,20 @@ namespace {
 // The list of one badge type: its detail table and the column it shows.
 std::string BookingsSql(int year, int badgeTypeID, const char* detail, const char* detailColumn,
                         bool withReason7) {
-  std::string select = "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, bi.Count as Anzahl, \t\t"
-                       "br.Reason as Grund, bi.Comment";
+  std::string select =
+      "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, bi.Count as Anzahl, \t\t"
+      "br.Reason as Grund, bi.Comment";
   if (detailColumn) select += std::string(", ") + detailColumn + " as Spezifizierung";
   std::string from = " \t\tFROM %s bi \t\tLEFT JOIN %s br ON br.ID = bi.BadgeReasonID";
   if (detail) from += " \t\tLEFT JOIN %s d ON d.BIID = bi.ID";
-  const std::string where = std::string(" \t\tWHERE \t\tbi.BadgeTypeID = %d AND \t\tbi.BadgeReasonID != 6 AND") +
-                            (withReason7 ? "" : " \t\tbi.BadgeReasonID != 7 AND") +
-                            " \t\tstrftime('%%Y', bi.BadgeDate) = '%d' AND \t\tbi.Deleted != 1 \t\t"
-                            "ORDER BY bi.BadgeDate, bi.ID";
+  const std::string where =
+      std::string(" \t\tWHERE \t\tbi.BadgeTypeID = %d AND \t\tbi.BadgeReasonID != 6 AND") +
+      (withReason7 ? "" : " \t\tbi.BadgeReasonID != 7 AND") +
+      " \t\tstrftime('%%Y', bi.BadgeDate) = '%d' AND \t\tbi.Deleted != 1 \t\t"
+      "ORDER BY bi.BadgeDate, bi.ID";
   const std::string pattern = select + from + where;
-  if (detail) return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", detail, badgeTypeID, year});
+  if (detail)
+    return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", detail, badgeTypeID, year});
   return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", badgeTypeID, year});
 }
 
@@ -101,8 +104,10 @@ bool TReportManager::FillVerklebteFeinstaub(int year) {
                                                                  {"4", "Elektrofahrzeug"}};
   TDBRowList rows = SelectReportRows(FormatSqlPattern(
       "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, \t\tv.LicensePlate, %s AS VIN, \t\t"
-      "pb.VehicleType, pb.EngineType, pb.KBA1, pb.Color \t\tFROM %s bi \t\tLEFT JOIN %s pb ON pb.BIID = bi.ID \t\t"
-      "LEFT JOIN %s v ON v.ID = pb.VehicleID \t\tWHERE \t\tbi.BadgeTypeID = 4 AND \t\tbi.BadgeReasonID = 6 AND \t\t"
+      "pb.VehicleType, pb.EngineType, pb.KBA1, pb.Color \t\tFROM %s bi \t\tLEFT JOIN %s pb ON pb.BIID = "
+      "bi.ID \t\t"
+      "LEFT JOIN %s v ON v.ID = pb.VehicleID \t\tWHERE \t\tbi.BadgeTypeID = 4 AND \t\tbi.BadgeReasonID = 6 "
+      "AND \t\t"
       "strftime('%%Y', bi.BadgeDate) = '%d' AND \t\tbi.Deleted != 1 \t\tORDER BY bi.BadgeDate, bi.ID",
       {FirstVINColumn("v.ID").c_str(), "BadgesInventory", "ParticleBadge", "Vehicle", year}));
   if (rows.empty()) return false;
@@ -132,11 +137,12 @@ bool TReportManager::FillVerklebteKlebesiegel(int year) {
       "%s AS VINFromParticleBadge, \t\tgb.NumberPrefix, gb.BadgeNumber \t\tFROM %s bi \t\t"
       "INNER JOIN %s gb ON gb.BIAID = bi.ID \t\tLEFT JOIN %s aus ON aus.ID = gb.AUID \t\t"
       "LEFT JOIN %s va ON va.ID = aus.VehicleID \t\tLEFT JOIN %s pb ON pb.ID = gb.ParticleBadgeID \t\t"
-      "LEFT JOIN %s vp ON vp.ID = pb.VehicleID \t\tWHERE bi.BadgeTypeID = 3 AND \t\tbi.BadgeReasonID = 6 AND \t\t"
+      "LEFT JOIN %s vp ON vp.ID = pb.VehicleID \t\tWHERE bi.BadgeTypeID = 3 AND \t\tbi.BadgeReasonID = 6 AND "
+      "\t\t"
       "gb.BIAID IS NOT NULL AND gb.BIAID != 0 AND \t\tstrftime('%%Y', bi.BadgeDate) = '%d' AND \t\t"
       "bi.Deleted != 1 \t\tORDER BY bi.BadgeDate, gb.NumberPrefix, gb.BadgeNumber, gb.ID",
-      {FirstVINColumn("va.ID").c_str(), FirstVINColumn("vp.ID").c_str(), "BadgesInventory", "GlueBadge", "AUs",
-       "Vehicle", "ParticleBadge", "Vehicle", year}));
+      {FirstVINColumn("va.ID").c_str(), FirstVINColumn("vp.ID").c_str(), "BadgesInventory", "GlueBadge",
+       "AUs", "Vehicle", "ParticleBadge", "Vehicle", year}));
   if (rows.empty()) return false;
   AppendEmptyRecord();
   for (AnsiStringHash& row : rows) {
@@ -158,10 +164,11 @@ bool TReportManager::FillVerklebteKlebesiegel(int year) {
 }
 
 bool TReportManager::FillFreieKFZKlebesiegel() {
-  TDBRowList rows = SelectReportRows(FormatSqlPattern(
-      "SELECT \t\tgb.NumberPrefix, gb.BadgeNumber \t\tFROM %s gb \t\tWHERE \t\tgb.BIAID IS NULL OR gb.BIAID = 0 \t\t"
-      "ORDER BY gb.NumberPrefix, gb.BadgeNumber",
-      {"GlueBadge"}));
+  TDBRowList rows =
+      SelectReportRows(FormatSqlPattern("SELECT \t\tgb.NumberPrefix, gb.BadgeNumber \t\tFROM %s gb \t\tWHERE "
+                                        "\t\tgb.BIAID IS NULL OR gb.BIAID = 0 \t\t"
+                                        "ORDER BY gb.NumberPrefix, gb.BadgeNumber",
+                                        {"GlueBadge"}));
   if (rows.empty()) return false;
   AppendEmptyRecord();
   for (AnsiStringHash& row : rows) {

@@ -17,10 +17,11 @@ std::string StoredDate(const std::string& text) { return text == "1899-12-30" ? 
 bool TReportManager::FillPruefmittelliste(int year) {
   (void)year;
   char sql[200];
-  std::snprintf(sql, sizeof sql,
-                "SELECT \t\tID, DevName, Manufacturer, \t\tLastService, NextService, LastCalibrate, NextCalibrate "
-                "\t\tFROM %s \t\tORDER BY Manufacturer, DevName",
-                "Devices");
+  std::snprintf(
+      sql, sizeof sql,
+      "SELECT \t\tID, DevName, Manufacturer, \t\tLastService, NextService, LastCalibrate, NextCalibrate "
+      "\t\tFROM %s \t\tORDER BY Manufacturer, DevName",
+      "Devices");
   // A list that could not be read is no empty list.
   TDBRowList rows = SelectReportRows(sql);
   if (rows.empty()) return false;

@@ -10,7 +10,8 @@
 bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth) {
   const std::string sql = FormatSqlPattern(
       "SELECT strftime('%%d.%%m.%%Y', aus.AUDate) AS AUDate, v.LicensePlate AS LicensePlate, \t\t"
-      "vg.Name AS VehicleGroupName, strftime('%%m/%%Y', aus.PlateUntil) AS PlateUntil, aus.AUResult AS AUResult, \t\t"
+      "vg.Name AS VehicleGroupName, strftime('%%m/%%Y', aus.PlateUntil) AS PlateUntil, aus.AUResult AS "
+      "AUResult, \t\t"
       "p.Surname AS Surname, p.Lastname AS Lastname, ab.BadgeYear AS PlateYear, \t\t"
       "%s AS VIN \t\t"
       "FROM %s aus \t\t"
@@ -21,7 +22,8 @@ bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth
       "WHERE \t\tstrftime('%%Y', aus.AUDate) = '%d' AND \t\tstrftime('%%m', aus.AUDate) >= '%02d' AND \t\t"
       "strftime('%%m', aus.AUDate) <= '%02d' AND \t\taus.Deleted = 0 \t\t"
       "GROUP BY aus.ID \t\tORDER BY aus.AUDate, aus.ID",
-      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year, firstMonth, lastMonth});
+      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year,
+       firstMonth, lastMonth});
   TDBRowList rows = SelectReportRows(sql);
   if (rows.empty()) return false;
 

@@ -30,15 +30,17 @@ bool FillChecklist(TDataSet& dataSet, int revisionID, AppendEmpty appendEmpty) {
     std::snprintf(point, sizeof point, "%s.%s\n\n", number.substr(0, 1).c_str(), number.substr(1).c_str());
     // A question the audit lacks counts as not fulfilled.
     const auto found = answers.find(id);
-    const typename TRecord::AnswerType answer = found == answers.end() ? typename TRecord::AnswerType{} : found->second;
+    const typename TRecord::AnswerType answer =
+        found == answers.end() ? typename TRecord::AnswerType{} : found->second;
     dataSet.Append();
     dataSet.FieldByName("Pruefpunkt")->SetAsString(point + question);
     dataSet.FieldByName("Erfuellt")->SetAsInteger(answer.Answer ? 1 : 0);
     dataSet.FieldByName("Massnahme")->SetAsString(answer.Comment);
     // A date never set prints empty.
     dataSet.FieldByName("Nachpruefung")
-        ->SetAsString(answer.Answer || answer.NextExamination == 0 ? std::string()
-                                                                   : FormatDateTime("dd.mm.yyyy", answer.NextExamination));
+        ->SetAsString(answer.Answer || answer.NextExamination == 0
+                          ? std::string()
+                          : FormatDateTime("dd.mm.yyyy", answer.NextExamination));
     dataSet.Post();
   }
   return true;

@@ -13,7 +13,8 @@ std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<T
   const std::vector<TSqlArg> values(args);
   std::size_t next = 0;
   const auto take = [&](std::size_t at) -> const TSqlArg& {
-    if (next >= values.size()) throw std::invalid_argument("SQL pattern: argument missing at " + std::to_string(at));
+    if (next >= values.size())
+      throw std::invalid_argument("SQL pattern: argument missing at " + std::to_string(at));
     return values[next++];
   };
   const auto integer = [&](std::size_t at) {

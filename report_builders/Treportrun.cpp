@@ -31,8 +31,8 @@ void DefineCompanyVariables(TReportComponent& LL, const TCompany& company) {
   LL.DefineVariable("Globals.Firma_Email", company.EMail);
 }
 
-int PrintOrDesignReport(TReportComponent& LL, const std::string& projectFile, const std::string& title, bool design,
-                        QWidget* parent) {
+int PrintOrDesignReport(TReportComponent& LL, const std::string& projectFile, const std::string& title,
+                        bool design, QWidget* parent) {
   if (design) return LL.Design(projectFile, title, parent);
   TReportPrintOptions options;
   options.target = rtPreview;
@@ -61,8 +61,8 @@ TReportRunResult RunReport(const TReportRun& run) {
   outcome.PrintResult = run.Print(ReportProjectPath(run.Kind.Project));
   hourglass.reset();
   if (outcome.PrintResult != REPORT_OK && outcome.PrintResult != REPORT_CANCELLED) {
-    const std::string text =
-        run.ResultText ? run.ResultText(outcome.PrintResult) : ReportEngineResultText(run.LL, outcome.PrintResult);
+    const std::string text = run.ResultText ? run.ResultText(outcome.PrintResult)
+                                            : ReportEngineResultText(run.LL, outcome.PrintResult);
     if (!text.empty()) MessageDlg(text, mtError, mbOK);
   }
   return outcome;

@@ -38,8 +38,8 @@ TReportRunResult RunReport(const TReportRun& run);
 
 // A window's print routine: the designer on the project when design is set,
 // else the print-options dialog and the preview under title.
-int PrintOrDesignReport(TReportComponent& LL, const std::string& projectFile, const std::string& title, bool design,
-                        QWidget* parent);
+int PrintOrDesignReport(TReportComponent& LL, const std::string& projectFile, const std::string& title,
+                        bool design, QWidget* parent);
 
 // The full path of a project file below the program folder's "\Reports\".
 std::string ReportProjectPath(const std::string& project);

@@ -17,7 +17,8 @@ const char* const FieldPrefix = "DataBlock0.";
 
 const char* const PrintingText =
     "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nBenötigte Formulare werden erzeugt.";
-const char* const MergingText = "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nFormulare werden zusammengefügt.";
+const char* const MergingText =
+    "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nFormulare werden zusammengefügt.";
 
 using Wait = TReportWait;
 
@@ -86,7 +87,8 @@ void ReportPrinter::DeclareFields(TReportJob& job, const AbstractReportTable& ta
     job.DefineField(FieldPrefix + qvt::ToAnsiString(column), "data");
 }
 
-void ReportPrinter::DefineRowFields(TReportJob& job, std::uint32_t row, const AbstractReportTable& table) const {
+void ReportPrinter::DefineRowFields(TReportJob& job, std::uint32_t row,
+                                    const AbstractReportTable& table) const {
   const auto& columns = table.GetContents().columns;
   for (std::uint32_t column = 0; column < columns.size(); ++column)
     job.DefineField(FieldPrefix + qvt::ToAnsiString(columns[column]),
@@ -159,8 +161,9 @@ int ReportPrinter::Print(QWidget* parent) {
     for (const ReportData* part : printed)
       if (std::find(merged.unread.begin(), merged.unread.end(), printFolder->FileFor(part->exportFileName)) !=
           merged.unread.end())
-        missing += (missing.empty() ? "" : "\n") + std::string("Der Teil \"") + part->exportFileName + "\" (" +
-                   part->projectFile + ") fehlt im Ausdruck: seine Druckdatei ließ sich nicht lesen.";
+        missing += (missing.empty() ? "" : "\n") + std::string("Der Teil \"") + part->exportFileName +
+                   "\" (" + part->projectFile +
+                   ") fehlt im Ausdruck: seine Druckdatei ließ sich nicht lesen.";
   }
   if (missing.empty() && merged.merged < static_cast<int>(printed.size()))
     missing = "Im Ausdruck fehlen " + std::to_string(printed.size() - merged.merged) + " der " +

@@ -62,13 +62,14 @@ class ReportPrinter {
     std::string projectFile;     // full path
     std::string exportFileName;  // the part's print file, without ".LL"
     QVSharedPtr<AbstractReportTable> table;
-    VariableMap variables;       // as they stood when the part was added
+    VariableMap variables;  // as they stood when the part was added
   };
   using A_Vector = std::vector<ReportData>;
 
   // Shows the merged document until the user closes it; false when it
   // could not be shown.
-  using ShowStep = std::function<bool(const std::string& mergedFile, const std::string& title, QWidget* parent)>;
+  using ShowStep =
+      std::function<bool(const std::string& mergedFile, const std::string& title, QWidget* parent)>;
 
   // The print folder is always a private one of this printer, made here and
   // removed with it; the argument is kept for the callers and not used.

@@ -6,8 +6,8 @@
 #include "Vehiclefilterproxys.h"
 #include "Vehiclereportproxy.h"
 
-const char* const ReportMonthNames[12] = {"Januar", "Februar", "März",      "April",
-                                          "Mai",    "Juni",    "Juli",      "August",
+const char* const ReportMonthNames[12] = {"Januar",    "Februar", "März",     "April",
+                                          "Mai",       "Juni",    "Juli",     "August",
                                           "September", "Oktober", "November", "Dezember"};
 
 namespace {

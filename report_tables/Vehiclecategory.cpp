@@ -26,9 +26,12 @@ bool CategoryRule::Accepts(const Vehicle& vehicle) const {
     outcome = unlistedKey;
   }
   switch (outcome) {
-    case KeyOutcome::Take: return true;
-    case KeyOutcome::Refuse: return false;
-    case KeyOutcome::ByDate: break;
+    case KeyOutcome::Take:
+      return true;
+    case KeyOutcome::Refuse:
+      return false;
+    case KeyOutcome::ByDate:
+      break;
   }
   return window.from <= vehicle.dateInitialReg && vehicle.dateInitialReg < window.below;
 }

@@ -92,7 +92,7 @@ constexpr CategoryRule AllButOtherLists(std::int32_t group, OBDTest obd, unsigne
   return {group, obd, true, own, KeyOutcome::Take, KeyOutcome::Take, {0, 0}};
 }
 // A key of the own list; an empty key and one in no list by first registration.
-constexpr CategoryRule OwnListThenDate(std::int32_t group, OBDTest obd, unsigned own,
-                                       std::int64_t from, std::int64_t below) {
+constexpr CategoryRule OwnListThenDate(std::int32_t group, OBDTest obd, unsigned own, std::int64_t from,
+                                       std::int64_t below) {
   return {group, obd, true, own, KeyOutcome::ByDate, KeyOutcome::ByDate, {from, below}};
 }

@@ -29,9 +29,8 @@ bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || 
 }  // namespace
 
 Vehicle::Vehicle(const QVStringA& LicensePlate, const QVStringA& vin, std::int32_t dateInitialReg,
-                 const QVStringA& esn, std::int32_t vehicleGroup, std::int32_t Month,
-                 std::uint32_t maengel, std::int32_t auPassed, bool ersatzverfahren,
-                 std::int32_t plateAssigned)
+                 const QVStringA& esn, std::int32_t vehicleGroup, std::int32_t Month, std::uint32_t maengel,
+                 std::int32_t auPassed, bool ersatzverfahren, std::int32_t plateAssigned)
     : LicensePlate(LicensePlate),
       vin(vin),
       dateInitialReg(dateInitialReg),
@@ -50,8 +49,7 @@ bool Vehicle::HasDefects(std::uint32_t mask) const {
 
 bool Vehicle::IsDefectOBD() const {
   if (!IsGroupWithoutOBD(vehicleGroup)) return false;
-  return ersatzverfahren ||
-         (dateInitialReg >= RegistrationFrom2006 && dateInitialReg != RegistrationNone);
+  return ersatzverfahren || (dateInitialReg >= RegistrationFrom2006 && dateInitialReg != RegistrationNone);
 }
 
 VehicleList::VehicleList(std::int32_t year, std::int32_t month) { Load(year, month); }
@@ -72,11 +70,12 @@ bool VehicleList::Load(std::int32_t year, std::int32_t month) {
 
   // Rows become vehicles as they are read; a row that fails its conversion
   // ends the load, the vehicles before it stay.
-  const int32_t found = TDBToolkit().SelectEach(
-      sql, params, [this](const TDBRow& row) { push_back(ReadVehicle(row)); });
+  const int32_t found =
+      TDBToolkit().SelectEach(sql, params, [this](const TDBRow& row) { push_back(ReadVehicle(row)); });
   if (found < 0)
-    throw EDatabaseError("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
-                         "gelesen werden.");
+    throw EDatabaseError(
+        "Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
+        "gelesen werden.");
   return found > 0;
 }
 
@@ -112,7 +111,7 @@ QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) {
   const std::int32_t plateAssigned = whole("plateAssigned");
   if (!ersatzverfahren && IsGroupWithoutOBD(vehicleGroup) && (maengel & DefectLampVisualCheck))
     ersatzverfahren = true;
-  return QVSharedPtr<Vehicle>(new Vehicle(row["LicensePlate"], row["vin"],
-                                          dateInitialReg, row["esn"], vehicleGroup, month,
-                                          maengel, auPassed, ersatzverfahren, plateAssigned));
+  return QVSharedPtr<Vehicle>(new Vehicle(row["LicensePlate"], row["vin"], dateInitialReg, row["esn"],
+                                          vehicleGroup, month, maengel, auPassed, ersatzverfahren,
+                                          plateAssigned));
 }

@@ -31,9 +31,8 @@ constexpr std::uint32_t DefectLampVisualCheck = rbLampVisualCheck;
 class Vehicle {
  public:
   Vehicle(const QVStringA& LicensePlate, const QVStringA& vin, std::int32_t dateInitialReg,
-          const QVStringA& esn, std::int32_t vehicleGroup, std::int32_t Month,
-          std::uint32_t maengel, std::int32_t auPassed, bool ersatzverfahren,
-          std::int32_t plateAssigned);
+          const QVStringA& esn, std::int32_t vehicleGroup, std::int32_t Month, std::uint32_t maengel,
+          std::int32_t auPassed, bool ersatzverfahren, std::int32_t plateAssigned);
 
   // Mask 0: no defect at all; otherwise every bit of the mask is set.
   bool HasDefects(std::uint32_t mask) const;
@@ -46,9 +45,9 @@ class Vehicle {
   std::int32_t dateInitialReg;  // 0 without a date
   QVStringA esn;                // as stored: no case change, no trimming
   std::int32_t vehicleGroup;
-  std::int32_t Month;           // of the AU date, 1..12
-  std::uint32_t maengel;        // one bit per defect found
-  std::int32_t auPassed;        // 0 not passed; anything else passed
+  std::int32_t Month;     // of the AU date, 1..12
+  std::uint32_t maengel;  // one bit per defect found
+  std::int32_t auPassed;  // 0 not passed; anything else passed
   bool ersatzverfahren;
   std::int32_t plateAssigned;
 };

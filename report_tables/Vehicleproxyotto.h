@@ -74,12 +74,15 @@ inline constexpr CategoryRule KradNoGKatRule = GroupRule(100);
 inline constexpr CategoryRule KradGKatRule = GroupRule(101);
 inline constexpr CategoryRule OttoUKatRule = GroupRule(1);
 inline constexpr CategoryRule OttoGKatNoOBDRule = GroupRule(2, OBDTest::Working);
-inline constexpr CategoryRule OttoGKatDefectOBDEu4Rule{2, OBDTest::Defect, true, OttoEu4Lists,
-                                                      KeyOutcome::ByDate, KeyOutcome::Take,
-                                                      {0, RegistrationFrom2011}};
-inline constexpr CategoryRule OttoGKatOBDEu4Rule{3, OBDTest::None, true, OttoEu4Lists,
-                                                KeyOutcome::ByDate, KeyOutcome::Take,
-                                                {NoLowerLimit, RegistrationFrom2011}};
+inline constexpr CategoryRule OttoGKatDefectOBDEu4Rule{
+    2, OBDTest::Defect, true, OttoEu4Lists, KeyOutcome::ByDate, KeyOutcome::Take, {0, RegistrationFrom2011}};
+inline constexpr CategoryRule OttoGKatOBDEu4Rule{3,
+                                                 OBDTest::None,
+                                                 true,
+                                                 OttoEu4Lists,
+                                                 KeyOutcome::ByDate,
+                                                 KeyOutcome::Take,
+                                                 {NoLowerLimit, RegistrationFrom2011}};
 inline constexpr CategoryRule OttoGKatDefectOBDEu5Rule =
     OwnListThenDate(2, OBDTest::Defect, OttoEu5Lists, RegistrationFrom2011, RegistrationFrom2015);
 inline constexpr CategoryRule OttoGKatOBDEu5Rule =

@@ -48,8 +48,7 @@ void AbstractVehicleReportProxy::AddColumn(const QVStringA& field) {
 }
 
 bool AbstractVehicleReportProxy::CountFamilyDefects(QVSharedPtr<Vehicle> vehicle,
-                                                    std::span<const DefectField> fields,
-                                                    bool readinessRule) {
+                                                    std::span<const DefectField> fields, bool readinessRule) {
   const DefectField& none = fields.front();
   if (CountDefect(vehicle, none.mask, none.field)) return true;
   bool counted = false;

@@ -51,12 +51,14 @@ QImage Draw(QSvgRenderer& svg, int width, int height, const QColor& background) 
   const QSizeF box = svg.viewBoxF().size();
   const double scale = std::max(width / box.width(), height / box.height());
   const QSizeF drawn = box * scale;
-  svg.render(&painter, QRectF((width - drawn.width()) / 2, (height - drawn.height()) / 2, drawn.width(), drawn.height()));
+  svg.render(&painter, QRectF((width - drawn.width()) / 2, (height - drawn.height()) / 2, drawn.width(),
+                              drawn.height()));
   painter.end();
   return image;
 }
 
-int Pictures(const QString& listPath, const QString& sourceDir, const QString& programDir, const QString& stamp) {
+int Pictures(const QString& listPath, const QString& sourceDir, const QString& programDir,
+             const QString& stamp) {
   bool ok = false;
   const QString list = ReadText(listPath, ok);
   if (!ok) return Fail("cannot read " + listPath);
@@ -66,7 +68,8 @@ int Pictures(const QString& listPath, const QString& sourceDir, const QString& p
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;
     const QStringList fields = line.split(QRegularExpression("\\s+"));
-    if (fields.size() < 4) return Fail(QString("%1:%2: output, source, width and height expected").arg(listPath).arg(lineNumber));
+    if (fields.size() < 4)
+      return Fail(QString("%1:%2: output, source, width and height expected").arg(listPath).arg(lineNumber));
     const QString output = programDir + '/' + fields[0];
     QString svgText = ReadText(sourceDir + '/' + fields[1], ok);
     if (!ok) return Fail("cannot read " + fields[1]);
@@ -83,19 +86,22 @@ int Pictures(const QString& listPath, const QString& sourceDir, const QString& p
       else
         svgText.replace("{{" + name + "}}", value);
     }
-    if (svgText.contains("{{")) return Fail(QString("%1:%2: a value of %3 is missing").arg(listPath).arg(lineNumber).arg(fields[1]));
+    if (svgText.contains("{{"))
+      return Fail(QString("%1:%2: a value of %3 is missing").arg(listPath).arg(lineNumber).arg(fields[1]));
     const QString suffix = QFileInfo(output).suffix().toLower();
     const bool opaque = suffix == "bmp" || suffix == "jpg";
     if (opaque && !background.isValid()) background = Qt::white;
     QSvgRenderer svg(svgText.toUtf8());
-    if (!svg.isValid() || width <= 0 || height <= 0) return Fail(QString("%1:%2: cannot draw %3").arg(listPath).arg(lineNumber).arg(fields[1]));
+    if (!svg.isValid() || width <= 0 || height <= 0)
+      return Fail(QString("%1:%2: cannot draw %3").arg(listPath).arg(lineNumber).arg(fields[1]));
     QImage image = Draw(svg, width, height, background);
     if (opaque) image = image.convertToFormat(QImage::Format_RGB32);
     if (!MakeParent(output) || !image.save(output, nullptr, suffix == "jpg" ? 92 : -1))
       return Fail("cannot write " + output);
   }
   QFile mark(stamp);
-  if (!MakeParent(stamp) || !mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Fail("cannot write " + stamp);
+  if (!MakeParent(stamp) || !mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return Fail("cannot write " + stamp);
   return 0;
 }
 
@@ -114,7 +120,8 @@ int Guide(const QString& markdownPath, const QString& pdfPath) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat format = fragment.charFormat();
-      if (fragment.isValid() && (codeBlock || format.fontFixedPitch() || QFontInfo(format.font()).fixedPitch()))
+      if (fragment.isValid() &&
+          (codeBlock || format.fontFixedPitch() || QFontInfo(format.font()).fixedPitch()))
         code.emplace_back(fragment.position(), fragment.length());
     }
   }
@@ -147,12 +154,13 @@ int Guide(const QString& markdownPath, const QString& pdfPath) {
     QPdfWriter writer(partial);
     writer.setTitle("VUMO Installationsanleitung");
     writer.setCreator("VUMO");
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
     document.print(&writer);
   }
   QFile::remove(pdfPath);
-  if (QFileInfo(partial).size() == 0 || !QFile::rename(partial, pdfPath)) return Fail("cannot write " + pdfPath);
+  if (QFileInfo(partial).size() == 0 || !QFile::rename(partial, pdfPath))
+    return Fail("cannot write " + pdfPath);
   return 0;
 }
 

@@ -14,7 +14,8 @@ TfrmAboutDialog* frmAboutDialog = nullptr;
 namespace {
 
 const char* const kDescription = "Qualitätssicherung der AU- und GAP/GSP-Prüfungen in der Kfz-Werkstatt";
-const char* const kCopyright = "Copyright (c) 2008-2024 Brova Tellmar Solutions GmbH. Alle Rechte vorbehalten.";
+const char* const kCopyright =
+    "Copyright (c) 2008-2024 Brova Tellmar Solutions GmbH. Alle Rechte vorbehalten.";
 const char* const kLicencePageMissing = "Die Lizenzinformationen (VUMO_3rdParty.html) wurden nicht gefunden.";
 
 }  // namespace
@@ -56,8 +57,12 @@ void TfrmAboutDialog::createComponents() {
   lblCopyright = NewLabel(copyright, "lblCopyright", "", 12, 18, 570);
 
   QGroupBox* licences = NewGroupBox(this, nullptr, "Lizenzinformationen", 8, 266, 593, 307);
-  lblLicenseIntro1 = NewLabel(licences, nullptr, "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.", 12, 18, 570);
-  lblLicenseIntro2 = NewLabel(licences, nullptr, "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.", 12, 34, 570);
+  lblLicenseIntro1 = NewLabel(licences, nullptr,
+                              "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt "
+                              "und bereitgestellt wurden.",
+                              12, 18, 570);
+  lblLicenseIntro2 = NewLabel(
+      licences, nullptr, "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.", 12, 34, 570);
   WebBrowser1 = new QTextBrowser(licences);
   WebBrowser1->setObjectName("WebBrowser1");
   WebBrowser1->setGeometry(12, 52, 569, 245);

@@ -101,14 +101,16 @@ void TDlgWait::PlaceOnScreen() {
     return;
   }
   QWidget* owner = parentWidget();
-  QRect area = owner && owner->isVisible() ? owner->frameGeometry()
+  QRect area = owner && owner->isVisible()        ? owner->frameGeometry()
                : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                   : QRect(0, 0, width(), height());
+                                                  : QRect(0, 0, width(), height());
   wanted.moveCenter(area.center());
   if (QScreen* ownScreen = QGuiApplication::screenAt(area.center())) {
     const QRect available = ownScreen->availableGeometry();
-    wanted.moveLeft(std::clamp(wanted.left(), available.left(), std::max(available.left(), available.right() - wanted.width())));
-    wanted.moveTop(std::clamp(wanted.top(), available.top(), std::max(available.top(), available.bottom() - wanted.height())));
+    wanted.moveLeft(std::clamp(wanted.left(), available.left(),
+                               std::max(available.left(), available.right() - wanted.width())));
+    wanted.moveTop(std::clamp(wanted.top(), available.top(),
+                              std::max(available.top(), available.bottom() - wanted.height())));
   }
   move(wanted.topLeft());
 }

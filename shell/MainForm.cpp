@@ -19,13 +19,13 @@
 #include "DlgWait.h"
 #include "FormatSettings.h"
 #include "MainFormSupport.h"
+#include "ProgramPictures.h"
 #include "Qvlogger.h"
 #include "Sqlclass.h"
 #include "StatusBar.h"
 #include "Strings.h"
-#include "Tvumoconfiguration.h"
-#include "ProgramPictures.h"
 #include "TrayIcon.h"
+#include "Tvumoconfiguration.h"
 #include "Vumobackup.h"
 #include "Vumoentry.h"
 #include "Vumostartcheck.h"
@@ -122,7 +122,8 @@ void TfrmMain::createComponents() {
   memStatusMessages->setObjectName(QStringLiteral("memStatusMessages"));
   memStatusMessages->setCursor(Qt::PointingHandCursor);
   memStatusMessages->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
-  ConnectHandler(memStatusMessages, &QListWidget::itemDoubleClicked, this, &TfrmMain::memStatusMessagesDblClick);
+  ConnectHandler(memStatusMessages, &QListWidget::itemDoubleClicked, this,
+                 &TfrmMain::memStatusMessagesDblClick);
 
   createMenu();
   createTrayMenu();
@@ -153,7 +154,8 @@ void TfrmMain::FormCreate() {
 void TfrmMain::LoadBackgroundPicture() {
   const QRect client = pnlClient->rect();
   const bool normal = client.width() <= 770 && client.height() + sbStatus->height() <= 620;
-  const std::string path = JoinPath(GetAppDir(), normal ? "\\Icons\\Background.jpg" : "\\Icons\\Background_Large.jpg");
+  const std::string path =
+      JoinPath(GetAppDir(), normal ? "\\Icons\\Background.jpg" : "\\Icons\\Background_Large.jpg");
   QPixmap picture;
   // Without the picture the window shows its plain background.
   if (!picture.load(QString::fromStdString(path))) {
@@ -197,7 +199,11 @@ void TfrmMain::StartDatabaseCheck() {
     // From the worker thread: the verdict is handled on the window's thread,
     // and not at all once the window is gone.
     QMetaObject::invokeMethod(
-        window.data(), [window, check] { if (window) window->DatabaseCheckDone(check); }, Qt::QueuedConnection);
+        window.data(),
+        [window, check] {
+          if (window) window->DatabaseCheckDone(check);
+        },
+        Qt::QueuedConnection);
   });
 }
 
@@ -281,7 +287,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   if (modal && modal != this) {
     event->ignore();
     if (modal->close())
-      QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { close(); }, Qt::QueuedConnection);
     else {
       modal->raise();
       modal->activateWindow();

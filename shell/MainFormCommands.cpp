@@ -6,8 +6,8 @@
 
 #include "AppPaths.h"
 #include "DialogService.h"
-#include "Forms.h"
 #include "FileSystem.h"
+#include "Forms.h"
 #include "MainForm.h"
 #include "ProgramPictures.h"
 
@@ -51,17 +51,18 @@ void TfrmMain::createMenu() {
   const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
   mnuDatei = mnuMain->addMenu(QStringLiteral("&Datei"));
-  miDatensicherung = AddCommand(mnuDatei, "miDatensicherung", "Datensicherung...", &TfrmMain::miDatensicherungClick);
-  miSicherungEinspielen =
-      AddCommand(mnuDatei, "miSicherungEinspielen", "Sicherung einspielen...", &TfrmMain::miSicherungEinspielenClick);
+  miDatensicherung =
+      AddCommand(mnuDatei, "miDatensicherung", "Datensicherung...", &TfrmMain::miDatensicherungClick);
+  miSicherungEinspielen = AddCommand(mnuDatei, "miSicherungEinspielen", "Sicherung einspielen...",
+                                     &TfrmMain::miSicherungEinspielenClick);
   mnuDatei->addSeparator()->setObjectName(QStringLiteral("miSeparator1"));
   miBeenden = AddCommand(mnuDatei, "miBeenden", "Beenden", &TfrmMain::miBeendenClick);
 
   mnuErfassen = mnuMain->addMenu(QStringLiteral("&Erfassen"));
   miAU = AddCommand(mnuErfassen, "miAU", "AU", &TfrmMain::miAUClick);
   miGAPGSP = AddCommand(mnuErfassen, "miGAPGSP", "GAP / GSP", &TfrmMain::miGAPGSPClick);
-  miFeinstaubplakette =
-      AddCommand(mnuErfassen, "miFeinstaubplakette", "Feinstaubplakette", &TfrmMain::miFeinstaubplaketteClick);
+  miFeinstaubplakette = AddCommand(mnuErfassen, "miFeinstaubplakette", "Feinstaubplakette",
+                                   &TfrmMain::miFeinstaubplaketteClick);
   FlligeKundenfahrzeuge1 = AddCommand(mnuErfassen, "FlligeKundenfahrzeuge1", "Fällige Kundenfahrzeuge",
                                       &TfrmMain::FlligeKundenfahrzeuge1Click);
 
@@ -72,8 +73,8 @@ void TfrmMain::createMenu() {
                                    &TfrmMain::miDatenexportInnungClick);
 
   mnuSiegel = mnuMain->addMenu(QStringLiteral("Sie&gel"));
-  miPlakettenverwaltung =
-      AddCommand(mnuSiegel, "miPlakettenverwaltung", "Siegelverwaltung", &TfrmMain::miPlakettenverwaltungClick);
+  miPlakettenverwaltung = AddCommand(mnuSiegel, "miPlakettenverwaltung", "Siegelverwaltung",
+                                     &TfrmMain::miPlakettenverwaltungClick);
 
   mnuRevisionen = mnuMain->addMenu(QStringLiteral("&Revisionen"));
   miInterneAURevision =
@@ -86,7 +87,8 @@ void TfrmMain::createMenu() {
       AddCommand(mnuEinstellungen, "miPersonaldaten", "Personaldaten", &TfrmMain::miPersonaldatenClick);
   miBetriebsdaten =
       AddCommand(mnuEinstellungen, "miBetriebsdaten", "Betriebsdaten", &TfrmMain::miBetriebsdatenClick);
-  miGeraetedaten = AddCommand(mnuEinstellungen, "miGeraetedaten", "Gerätedaten", &TfrmMain::miGeraetedatenClick);
+  miGeraetedaten =
+      AddCommand(mnuEinstellungen, "miGeraetedaten", "Gerätedaten", &TfrmMain::miGeraetedatenClick);
   mnuEinstellungen->addSeparator()->setObjectName(QStringLiteral("miSeparator3"));
   miProgramm = AddCommand(mnuEinstellungen, "miProgramm", "Programm", &TfrmMain::miProgrammClick);
 
@@ -107,12 +109,12 @@ void TfrmMain::createMenu() {
   evtGAPGSP = AddAction("evtGAPGSP", "GAP / GSP", "Erfassen", key(ctrl | Qt::Key_G), miGAPGSP);
   evtFeinstaubplakette = AddAction("evtFeinstaubplakette", "Feinstaubplakette", "Erfassen",
                                    key(ctrl | Qt::Key_F), miFeinstaubplakette);
-  evtStatistikAnzeigen =
-      AddAction("evtStatistikAnzeigen", "Anzeigen...", "Statistik", key(ctrl | Qt::Key_S), miStatistikAnzeigen);
+  evtStatistikAnzeigen = AddAction("evtStatistikAnzeigen", "Anzeigen...", "Statistik", key(ctrl | Qt::Key_S),
+                                   miStatistikAnzeigen);
   evtDatenExport = AddAction("evtDatenExport", "Datenexport für KFZ-Innung...", "Statistik",
                              key(ctrlAlt | Qt::Key_X), miDatenexportInnung);
-  evtSiegelverwaltung =
-      AddAction("evtSiegelverwaltung", "Siegelverwaltung", "Siegel", key(ctrl | Qt::Key_B), miPlakettenverwaltung);
+  evtSiegelverwaltung = AddAction("evtSiegelverwaltung", "Siegelverwaltung", "Siegel", key(ctrl | Qt::Key_B),
+                                  miPlakettenverwaltung);
   evtAURevision =
       AddAction("evtAURevision", "AU-Revision", "Revisionen", key(ctrl | Qt::Key_R), miInterneAURevision);
   evtGAPGSPRevision =
@@ -127,12 +129,24 @@ void TfrmMain::createMenu() {
 
 void TfrmMain::SetMenuPictures() {
   const std::pair<QAction*, const char*> pictures[] = {
-      {miDatensicherung, "backup"},        {miSicherungEinspielen, "restore"},   {miBeenden, "exit"},
-      {miAU, "au"},                        {miGAPGSP, "gap"},                    {miFeinstaubplakette, "particle"},
-      {FlligeKundenfahrzeuge1, "customers"}, {miStatistikAnzeigen, "statistics"}, {miDatenexportInnung, "export"},
-      {miPlakettenverwaltung, "badges"},   {miInterneAURevision, "audit"},       {miGAPGSPRevision, "audit"},
-      {miPersonaldaten, "persons"},        {miBetriebsdaten, "company"},         {miGeraetedaten, "devices"},
-      {miProgramm, "settings"},            {miHilfe, "help"},                    {miUpdateCheck, "update"},
+      {miDatensicherung, "backup"},
+      {miSicherungEinspielen, "restore"},
+      {miBeenden, "exit"},
+      {miAU, "au"},
+      {miGAPGSP, "gap"},
+      {miFeinstaubplakette, "particle"},
+      {FlligeKundenfahrzeuge1, "customers"},
+      {miStatistikAnzeigen, "statistics"},
+      {miDatenexportInnung, "export"},
+      {miPlakettenverwaltung, "badges"},
+      {miInterneAURevision, "audit"},
+      {miGAPGSPRevision, "audit"},
+      {miPersonaldaten, "persons"},
+      {miBetriebsdaten, "company"},
+      {miGeraetedaten, "devices"},
+      {miProgramm, "settings"},
+      {miHilfe, "help"},
+      {miUpdateCheck, "update"},
       {miInfo, "info"},
   };
   for (const auto& [item, name] : pictures) item->setIcon(MenuPicture(name));
@@ -213,15 +227,18 @@ void TfrmMain::miProgrammClick() {
 void TfrmMain::miHilfeClick() {
   const std::string guide = JoinPath(GetAppDir(), "VUMO Installationsanleitung.pdf");
   if (!FileExists(guide)) {
-    MessageDlg("Die Installationsanleitung \"VUMO Installationsanleitung.pdf\" wurde im Programmordner nicht "
-               "gefunden:\n" + GetAppDir(),
-               mtError, mbOK);
+    MessageDlg(
+        "Die Installationsanleitung \"VUMO Installationsanleitung.pdf\" wurde im Programmordner nicht "
+        "gefunden:\n" +
+            GetAppDir(),
+        mtError, mbOK);
     return;
   }
   if (!ShellOpen(guide))
-    MessageDlg("Die Installationsanleitung konnte nicht geöffnet werden.\nBitte installieren Sie ein Programm "
-               "zum Anzeigen von PDF-Dateien.",
-               mtError, mbOK);
+    MessageDlg(
+        "Die Installationsanleitung konnte nicht geöffnet werden.\nBitte installieren Sie ein Programm "
+        "zum Anzeigen von PDF-Dateien.",
+        mtError, mbOK);
 }
 
 void TfrmMain::miUpdateCheckClick() { RunCommand(TMainCommand::UpdateCheck); }

@@ -12,8 +12,8 @@
 #include "MainFormSupport.h"
 #include "Strings.h"
 #include "TaskbarNotificationForm.h"
-#include "Tvumoconfiguration.h"
 #include "TrayIcon.h"
+#include "Tvumoconfiguration.h"
 
 std::string ConfigValueOrEmpty(const std::string& key) {
   const auto found = ConfigMap.find(key);

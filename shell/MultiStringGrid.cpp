@@ -13,7 +13,8 @@ namespace {
 std::string CharToUtf8(char16_t ch) { return QString(QChar(ch)).toStdString(); }
 
 size_t Utf8Length(const std::string& text) {
-  return size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return size_t(std::count_if(text.begin(), text.end(),
+                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string OutOfRange(int col) {
@@ -43,7 +44,8 @@ void TCellState::SetSelected(bool value) {
   TStateInfo::SetSelected(value);
 }
 
-TRowState::TRowState(int columns) : Cells(new TCellState[size_t(std::max(columns, 0))]), Count(std::max(columns, 0)) {
+TRowState::TRowState(int columns)
+    : Cells(new TCellState[size_t(std::max(columns, 0))]), Count(std::max(columns, 0)) {
   for (int c = 0; c < Count; ++c) Cells[size_t(c)].Owner = this;
 }
 
@@ -140,9 +142,12 @@ void TMultiStringGrid::EndSelectRows() {
 bool TMultiStringGrid::MyKeyState(uint16_t vk, TMyKeyInfo info) const {
   const bool down = IsInputKeyDown(vk);
   switch (info) {
-    case 0: return !down;
-    case 1: return down;
-    default: return false;
+    case 0:
+      return !down;
+    case 1:
+      return down;
+    default:
+      return false;
   }
 }
 

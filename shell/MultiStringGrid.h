@@ -86,8 +86,8 @@ using TIncrementalSearchEvent = std::function<void(TMultiStringGrid* Sender, int
 using TGridNotifyEvent = std::function<void(TMultiStringGrid* Sender)>;
 using TColumnClickEvent = std::function<void(TMultiStringGrid* Sender, TMouseButton Button, TShiftState Shift,
                                              int nCol, TColSortState& rColSortState)>;
-using TCellHintEvent =
-    std::function<void(TMultiStringGrid* Sender, int nCol, int nRow, const TRect& Rect, std::string& sHintText)>;
+using TCellHintEvent = std::function<void(TMultiStringGrid* Sender, int nCol, int nRow, const TRect& Rect,
+                                          std::string& sHintText)>;
 
 class TMultiStringGrid : public TStringGrid {
   Q_OBJECT

@@ -104,10 +104,14 @@ void TfrmProgramConfiguration::createComponents() {
       NewCheckBox(gbProgram, "chkAutoBackup", "Automatische Datensicherung durchführen alle ", 12, 60, 250);
   edtBackupInterval = NumberEdit(gbProgram, "edtBackupInterval", 264, 58);
   NewLabel(gbProgram, nullptr, "Tage", 302, 62, 40);
-  chkEnableGlueBadgeParticle = NewCheckBox(gbProgram, "chkEnableGlueBadgeParticle", "KFZ Klebesiegel für Feinstaubplaketten verwalten", 12, 82, 550);
-  chkEnableGlueBadgeAU =
-      NewCheckBox(gbProgram, "chkEnableGlueBadgeAU", "KFZ Klebesiegel für AU Ausdrucke verwalten", 12, 102, 550);
-  chkAlwaysAssignAUBadge = NewCheckBox(gbProgram, "chkAlwaysAssignAUBadge", "Beim Import von nicht bestandenen Prüfungen wird das AU-Nachweissiegel automatisch zugeteilt", 12, 122, 560);
+  chkEnableGlueBadgeParticle = NewCheckBox(gbProgram, "chkEnableGlueBadgeParticle",
+                                           "KFZ Klebesiegel für Feinstaubplaketten verwalten", 12, 82, 550);
+  chkEnableGlueBadgeAU = NewCheckBox(gbProgram, "chkEnableGlueBadgeAU",
+                                     "KFZ Klebesiegel für AU Ausdrucke verwalten", 12, 102, 550);
+  chkAlwaysAssignAUBadge = NewCheckBox(
+      gbProgram, "chkAlwaysAssignAUBadge",
+      "Beim Import von nicht bestandenen Prüfungen wird das AU-Nachweissiegel automatisch zugeteilt", 12, 122,
+      560);
   cbxIgnoreDuplicateImport =
       NewCheckBox(gbProgram, "cbxIgnoreDuplicateImport", "Import doppelter AUs erlauben", 12, 142, 550);
 
@@ -116,7 +120,8 @@ void TfrmProgramConfiguration::createComponents() {
   gbStock->setGeometry(6, 4, 250, 136);
   NewLabel(gbStock, nullptr, "Plakettentyp", 12, 20, 120);
   NewLabel(gbStock, nullptr, "Anzahl", 190, 20, 50);
-  chkWarnGlueBadgeInventory = NewCheckBox(gbStock, "chkWarnGlueBadgeInventory", "KFZ Klebesiegel", 12, 40, 170);
+  chkWarnGlueBadgeInventory =
+      NewCheckBox(gbStock, "chkWarnGlueBadgeInventory", "KFZ Klebesiegel", 12, 40, 170);
   edtWarnGlueBadgeInventoryValue = NumberEdit(gbStock, "edtWarnGlueBadgeInventoryValue", 190, 38);
   chkWarnAUBadgeInventory = NewCheckBox(gbStock, "chkWarnAUBadgeInventory", "AU Nachweissiegel", 12, 64, 170);
   edtWarnAUBadgeInventoryValue = NumberEdit(gbStock, "edtWarnAUBadgeInventoryValue", 190, 62);
@@ -184,7 +189,9 @@ void TfrmProgramConfiguration::connectHandlers() {
   edtWarnGlueBadgeInventoryValue->OnKeyPress = [this](char16_t& key) {
     edtWarnGlueBadgeInventoryValueKeyPress(key);
   };
-  edtWarnAUBadgeInventoryValue->OnKeyPress = [this](char16_t& key) { edtWarnAUBadgeInventoryValueKeyPress(key); };
+  edtWarnAUBadgeInventoryValue->OnKeyPress = [this](char16_t& key) {
+    edtWarnAUBadgeInventoryValueKeyPress(key);
+  };
   edtWarnParticleBadgeInventoryValue->OnKeyPress = [this](char16_t& key) {
     edtWarnParticleBadgeInventoryValueKeyPress(key);
   };
@@ -242,7 +249,9 @@ void TfrmProgramConfiguration::fillControls() {
   updateImportDirEnabled();
 }
 
-void TfrmProgramConfiguration::updateImportDirEnabled() { edtTABFileDir->setEnabled(chkTABImport->isChecked()); }
+void TfrmProgramConfiguration::updateImportDirEnabled() {
+  edtTABFileDir->setEnabled(chkTABImport->isChecked());
+}
 
 void TfrmProgramConfiguration::filterDigitKey(QObject* sender, char16_t& key) {
   (void)sender;
@@ -288,8 +297,9 @@ void TfrmProgramConfiguration::checkFolder(TEdit* edit) {
     edit->setPalette(palette);
     return;
   }
-  const int answer = MessageDlg("Auf das Verzeichnis \"" + path + "\" kann nicht zugegriffen werden! Korrigieren?",
-                                mtConfirmation, mbYesNo);
+  const int answer =
+      MessageDlg("Auf das Verzeichnis \"" + path + "\" kann nicht zugegriffen werden! Korrigieren?",
+                 mtConfirmation, mbYesNo);
   if (answer == mrYes) {
     edit->setFocus();
     return;
@@ -301,7 +311,8 @@ void TfrmProgramConfiguration::checkFolder(TEdit* edit) {
 void TfrmProgramConfiguration::chkEnableGlueBadgeAUClick() {
   if (!controlsFilled || !chkEnableGlueBadgeAU->isChecked()) return;
   const int answer = MessageDlg(
-      "Diese Option dient nicht zur Verwaltung roter Klebenachweissiegel. Die Verwaltung dieser Siegel wird von VUMO "
+      "Diese Option dient nicht zur Verwaltung roter Klebenachweissiegel. Die Verwaltung dieser Siegel wird "
+      "von VUMO "
       "nicht unterstützt. Sind Sie sicher dass Sie diese Funktion aktivieren möchten?",
       mtInformation, mbYesNo);
   if (answer == mrNo) chkEnableGlueBadgeAU->setChecked(false);
@@ -316,8 +327,9 @@ void TfrmProgramConfiguration::cbGAPActivateClick() {
 void TfrmProgramConfiguration::chkTABImportClick() { updateImportDirEnabled(); }
 
 void TfrmProgramConfiguration::btnResetClick() {
-  if (MessageDlg("Änderungen verwerfen und Einstellungen auf momentan gespeicherte Konfiguration zurücksetzen?",
-                 mtConfirmation, mbOKCancel) == mrOk)
+  if (MessageDlg(
+          "Änderungen verwerfen und Einstellungen auf momentan gespeicherte Konfiguration zurücksetzen?",
+          mtConfirmation, mbOKCancel) == mrOk)
     fillControls();
 }
 
@@ -359,12 +371,18 @@ void TfrmProgramConfiguration::btnSpeichernClick() {
 
 void TfrmProgramConfiguration::btnSchliessenClick() { setModalResult(mrCancel); }
 
-void TfrmProgramConfiguration::edtBackupIntervalKeyPress(char16_t& key) { filterDigitKey(edtBackupInterval, key); }
+void TfrmProgramConfiguration::edtBackupIntervalKeyPress(char16_t& key) {
+  filterDigitKey(edtBackupInterval, key);
+}
 void TfrmProgramConfiguration::edtBackupWarnIntervalKeyPress(char16_t& key) {
   filterDigitKey(edtBackupWarnInterval, key);
 }
-void TfrmProgramConfiguration::edtWarnTrainingDaysKeyPress(char16_t& key) { filterDigitKey(edtWarnTrainingDays, key); }
-void TfrmProgramConfiguration::edtWarnServiceDaysKeyPress(char16_t& key) { filterDigitKey(edtWarnServiceDays, key); }
+void TfrmProgramConfiguration::edtWarnTrainingDaysKeyPress(char16_t& key) {
+  filterDigitKey(edtWarnTrainingDays, key);
+}
+void TfrmProgramConfiguration::edtWarnServiceDaysKeyPress(char16_t& key) {
+  filterDigitKey(edtWarnServiceDays, key);
+}
 void TfrmProgramConfiguration::edtWarnCalibrationDaysKeyPress(char16_t& key) {
   filterDigitKey(edtWarnCalibrationDays, key);
 }

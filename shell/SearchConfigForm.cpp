@@ -113,7 +113,8 @@ void TfrmSearchConfig::FormShow() {
   btnAbbrechen->move(btnAbbrechen->x(), below + 29);
 
   const int32_t bits = searchFields ? *searchFields : 0;
-  for (auto& [column, box] : columnBoxes) box->setChecked(bits != 0 && column < 32 && (bits & (int32_t(1) << column)));
+  for (auto& [column, box] : columnBoxes)
+    box->setChecked(bits != 0 && column < 32 && (bits & (int32_t(1) << column)));
 }
 
 void TfrmSearchConfig::btnOkClick() {

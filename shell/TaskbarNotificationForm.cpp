@@ -39,7 +39,8 @@ void TfrmTaskbarNotification::createComponents() {
   imgTaskbar->setObjectName(QStringLiteral("imgTaskbar"));
   imgTaskbar->setGeometry(panel->contentsRect());
   imgTaskbar->setScaledContents(true);
-  imgTaskbar->setPixmap(QPixmap(QString::fromStdString(JoinPath(GetAppDir(), "\\Icons\\taskbar_notification.png"))));
+  imgTaskbar->setPixmap(
+      QPixmap(QString::fromStdString(JoinPath(GetAppDir(), "\\Icons\\taskbar_notification.png"))));
   lblTaskbarNotificationArea = new QLabel(QStringLiteral("Taskbar Notification Area"), pnlPicture);
   lblTaskbarNotificationArea->setGeometry(8, 16, 355, 17);
 
@@ -47,17 +48,17 @@ void TfrmTaskbarNotification::createComponents() {
   memText->setObjectName(QStringLiteral("memText"));
   memText->setReadOnly(true);
   memText->setGeometry(8, 64, 371, 185);
-  memText->setPlainText(QStringLiteral(
-      "Am rechten Ende der Taskbar (links neben der Uhrzeit) wird beim \n"
-      "Minimieren von VUMO ein Icon in der sog. Taskbar Notification Area \n"
-      "angezeigt.\n"
-      "\n"
-      "Um das Programm wieder maximiert anzuzeigen, machen Sie einen \n"
-      "Doppelklick mit der linken Maustaste auf das Icon.\n"
-      "\n"
-      "Mit der rechten Maustaste öffnet sich ein kleines Kontextmenü. Darin\n"
-      "können Sie durch die entsprechende Auswahl direkt zu den\n"
-      "angebotenen Fenstern wechseln."));
+  memText->setPlainText(
+      QStringLiteral("Am rechten Ende der Taskbar (links neben der Uhrzeit) wird beim \n"
+                     "Minimieren von VUMO ein Icon in der sog. Taskbar Notification Area \n"
+                     "angezeigt.\n"
+                     "\n"
+                     "Um das Programm wieder maximiert anzuzeigen, machen Sie einen \n"
+                     "Doppelklick mit der linken Maustaste auf das Icon.\n"
+                     "\n"
+                     "Mit der rechten Maustaste öffnet sich ein kleines Kontextmenü. Darin\n"
+                     "können Sie durch die entsprechende Auswahl direkt zu den\n"
+                     "angebotenen Fenstern wechseln."));
 
   cbShowAgain = new TCheckBox(QStringLiteral("Diesen Dialog nicht mehr anzeigen"), this);
   cbShowAgain->setObjectName(QStringLiteral("cbShowAgain"));

@@ -82,10 +82,12 @@ bool TCustomizedGrid::FillGrid(const TDBRowList& rows, const AnsiStringHash& col
   return true;
 }
 
-void TCustomizedGrid::DrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State, TStringGrid* grid) {
+void TCustomizedGrid::DrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State,
+                               TStringGrid* grid) {
   TCanvas* canvas = grid->Canvas();
-  const bool highlighted = State.Contains(gdSelected) &&
-                           (grid->TStringGrid::Options().Contains(goDrawFocusSelected) || !State.Contains(gdFocused));
+  const bool highlighted =
+      State.Contains(gdSelected) &&
+      (grid->TStringGrid::Options().Contains(goDrawFocusSelected) || !State.Contains(gdFocused));
   if (State.Contains(gdFixed)) {
     canvas->Brush.Color = grid->FixedColor();
     canvas->Font.Color = clBtnText;
@@ -124,7 +126,8 @@ TPoint TCustomizedGrid::SortArrowPosition(int column, TStringGrid* grid) {
 
 bool TCustomizedGrid::DrawSortArrow(int column, int direction, TStringGrid* grid, qvt::QVStringA folder) {
   const std::string dir(folder.CStr());
-  if (!SortArrows[0]) SortArrows[0] = std::make_unique<QImage>(LoadArrow(JoinPath(dir, "\\Icons\\sort_arrow_up.bmp"), true));
+  if (!SortArrows[0])
+    SortArrows[0] = std::make_unique<QImage>(LoadArrow(JoinPath(dir, "\\Icons\\sort_arrow_up.bmp"), true));
   if (!SortArrows[1])
     SortArrows[1] = std::make_unique<QImage>(LoadArrow(JoinPath(dir, "\\Icons\\sort_arrow_down.bmp"), false));
   if (direction != 0 && direction != 1) return true;

@@ -78,7 +78,8 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
   if (settings.On("WarnGAPBadgeInventory") && settings.On("GAPActivated")) {
     const int32_t stock = Stock(TGAPBadge());
     if (settings.Number("WarnGAPBadgeInventoryValue") >= stock)
-      Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " GAP- / GSP-Nachweissiegel.", kNotifyGAPBadges);
+      Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " GAP- / GSP-Nachweissiegel.",
+          kNotifyGAPBadges);
   }
 
   if (settings.On("WarnParticleBadgeInventory")) {
@@ -93,7 +94,8 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
       badge.Color = colour.color;
       const int32_t stock = Stock(badge);
       if (threshold >= stock)
-        Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " " + colour.word + " Feinstaubplaketten.",
+        Add(lines,
+            "Sie besitzen nur noch " + std::to_string(stock) + " " + colour.word + " Feinstaubplaketten.",
             kNotifyParticleBadges, colour.color - pcRed);
     }
   }
@@ -114,21 +116,23 @@ void CollectDevices(const TSettings& settings, TDateTime today, std::vector<TNot
   };
   static constexpr TDeviceDate kDates[] = {
       {"WarnService", "WarnServiceDays", "NextService", "NextServiceDate", " eine Wartung geplant."},
-      {"WarnCalibration", "WarnCalibrationDays", "NextCalibrate", "NextCalibrationDate", " eine Eichung geplant."},
+      {"WarnCalibration", "WarnCalibrationDays", "NextCalibrate", "NextCalibrationDate",
+       " eine Eichung geplant."},
   };
   for (const TDeviceDate& date : kDates) {
     if (!settings.On(date.switchKey)) continue;
     const std::string column = date.column;
     const std::string sql = "SELECT ID, DevName, strftime('%d.%m.%Y', " + column + ") AS " + date.resultName +
-                            " FROM Devices WHERE strftime('%Y-%m-%d', " + column + ") <= ? AND strftime('%Y-%m-%d', " +
-                            column + ") > ?";
+                            " FROM Devices WHERE strftime('%Y-%m-%d', " + column +
+                            ") <= ? AND strftime('%Y-%m-%d', " + column + ") > ?";
     TDBRowList rows;
-    if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number(date.daysKey)), kZeroDate})) continue;
+    if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number(date.daysKey)), kZeroDate}))
+      continue;
     for (auto& row : rows) {
       int32_t id = 0;
       if (!TryStrToInt(row["ID"], id)) continue;
-      Add(lines, "Für Gerät \"" + row["DevName"] + "\" ist am " + row[date.resultName] + date.ending, kNotifyDevice,
-          id);
+      Add(lines, "Für Gerät \"" + row["DevName"] + "\" ist am " + row[date.resultName] + date.ending,
+          kNotifyDevice, id);
     }
   }
 }
@@ -163,7 +167,8 @@ void CollectTrainings(const TSettings& settings, TDateTime today, std::vector<TN
       "WHERE persons.Deleted = 0 AND strftime('%Y-%m-%d', checkpermissions.NextTraining) <= ? "
       "AND strftime('%Y-%m-%d', checkpermissions.NextTraining) > ?";
   TDBRowList rows;
-  if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number("WarnTrainingDays")), kZeroDate})) return;
+  if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number("WarnTrainingDays")), kZeroDate}))
+    return;
   const bool gapActivated = settings.On("GAPActivated");
   for (auto& row : rows) {
     int32_t id = 0;
@@ -172,8 +177,8 @@ void CollectTrainings(const TSettings& settings, TDateTime today, std::vector<TN
     const std::string word = TrainingWord(permission, gapActivated);
     if (word.empty()) continue;
     Add(lines,
-        "Für Prüfer \"" + row["Lastname"] + ", " + row["Surname"] + "\" ist am " + row["NextTrainingDate"] + " eine " +
-            word + " Schulung geplant.",
+        "Für Prüfer \"" + row["Lastname"] + ", " + row["Surname"] + "\" ist am " + row["NextTrainingDate"] +
+            " eine " + word + " Schulung geplant.",
         kNotifyTraining, id);
   }
 }

@@ -14,8 +14,8 @@ constexpr int32_t kNotifyGlueBadges = 21;
 constexpr int32_t kNotifyAUBadges = 22;
 constexpr int32_t kNotifyParticleBadges = 23;  // ID: colour index 0 red, 1 yellow, 2 green
 constexpr int32_t kNotifyGAPBadges = 24;
-constexpr int32_t kNotifyDevice = 30;          // ID: the device
-constexpr int32_t kNotifyTraining = 40;        // ID: the person
+constexpr int32_t kNotifyDevice = 30;    // ID: the device
+constexpr int32_t kNotifyTraining = 40;  // ID: the person
 
 struct TNotifierEntry {
   int32_t Kind = 0;

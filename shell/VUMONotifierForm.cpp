@@ -33,8 +33,10 @@ std::map<int32_t, TNotifierOpener>& NotifierOpeners() {
 
 TfrmVUMONotifier::TfrmVUMONotifier(QWidget* owner) : TVumoForm(owner) {
   createComponents();
-  ConnectHandler(lbNotifications, &QListWidget::itemDoubleClicked, this, &TfrmVUMONotifier::lbNotificationsDblClick);
-  ConnectHandler(btnSchliessen, &QPushButton::clicked, this, [](TfrmVUMONotifier* form) { form->setModalResult(mrOk); });
+  ConnectHandler(lbNotifications, &QListWidget::itemDoubleClicked, this,
+                 &TfrmVUMONotifier::lbNotificationsDblClick);
+  ConnectHandler(btnSchliessen, &QPushButton::clicked, this,
+                 [](TfrmVUMONotifier* form) { form->setModalResult(mrOk); });
   BuildNotifications();
 }
 
@@ -114,7 +116,8 @@ bool TfrmVUMONotifier::SettleGlueBadges() {
   // Glue seals may have been switched off since the list was collected.
   if (!GlueBadgesEnabled()) {
     if (MessageDlg(kAskGlueSettings, mtInformation, mbYesNo) != mrYes) return true;
-    if (ShowModalForm(frmProgramConfiguration, [this] { return new TfrmProgramConfiguration(this); }) == mrNone)
+    if (ShowModalForm(frmProgramConfiguration, [this] { return new TfrmProgramConfiguration(this); }) ==
+        mrNone)
       return false;
     if (!GlueBadgesEnabled()) return true;
   }

@@ -50,7 +50,8 @@ void TfrmVUMOUpdateNotifier::FormShow() {
       url, this,
       [this](const THttpResponse& response) {
         if (response.ok)
-          webBrowser->setHtml(QString::fromUtf8(response.body.data(), static_cast<qsizetype>(response.body.size())));
+          webBrowser->setHtml(
+              QString::fromUtf8(response.body.data(), static_cast<qsizetype>(response.body.size())));
         else
           webBrowser->setPlainText(kUpdatePageUnavailable);
         pageLoaded = true;

@@ -9,10 +9,7 @@
 
 std::atomic<int> UpdateServiceTimeoutMs{kHttpGetTimeoutMs};
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string GetUpdateServiceBase() {
   TRegistry registry(HKEY_LOCAL_MACHINE);

@@ -38,13 +38,15 @@ std::string EnvironmentProblemsText(int32_t mask) {
   if (mask & kEnvDBDirNotWritable) text += "\n- Keine Änderungsrechte im VUMO Datenbankverzeichnis.";
   if (mask & kEnvImportDirNotWritable) text += "\n- Keine Änderungsrechte im AU Importverzeichnis.";
   if (mask & kEnvImportDirMissing) text += "\n- Auf das AU Importverzeichnis kann nicht zugegriffen werden.";
-  if (mask & kEnvBackupDirMissing) text += "\n- Auf das Standard Backupverzeichnis kann nicht zugegriffen werden.";
+  if (mask & kEnvBackupDirMissing)
+    text += "\n- Auf das Standard Backupverzeichnis kann nicht zugegriffen werden.";
   if (mask & kEnvNoInspector)
     text += "\n- Es wurde kein Prüfer angelegt und kein Standardprüfer festgelegt.";
   else if (mask & kEnvNoDefaultInspector)
     text += "\n- Es wurde kein Standardprüfer festgelegt.";
   if (mask & (kEnvNoInspector | kEnvNoDefaultInspector))
-    text += "\n\n  (Solange kein Standardprüfer festgelegt wird, ist \n  der Import von AU Daten nicht möglich.)";
+    text +=
+        "\n\n  (Solange kein Standardprüfer festgelegt wird, ist \n  der Import von AU Daten nicht möglich.)";
   text += "\n\nBitte prüfen Sie die VUMO- bzw. Systemkonfiguraton.";
   return text;
 }
@@ -60,8 +62,10 @@ bool OfferPreUpgradeRestore() {
   if (!FileExists(source)) return false;
 
   const int answer = MessageDlg(
-      "Diese Programmversion von VUMO ist älter als die VUMO Version, mit der die Datenbank zuletzt bearbeitet "
-      "wurde. VUMO kann daher nicht gestartet werden.\n\nWenn Sie fortfahren verlieren Sie alle Änderungen, die "
+      "Diese Programmversion von VUMO ist älter als die VUMO Version, mit der die Datenbank zuletzt "
+      "bearbeitet "
+      "wurde. VUMO kann daher nicht gestartet werden.\n\nWenn Sie fortfahren verlieren Sie alle Änderungen, "
+      "die "
       "mit der neueren Version von VUMO durchgeführt wurden!\n\nSoll die vor dem letzten Update erstellte "
       "Datensicherung eingespielt und diese VUMO Version verwendet werden?",
       mtWarning, mbYesNo);
@@ -70,13 +74,14 @@ bool OfferPreUpgradeRestore() {
   // The database file must not be open while it is replaced.
   DropConnection();
   if (!CopyFile(source, GetDatabasePath(), false)) {
-    MessageDlg("Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde "
-               "nicht verändert.",
-               mtError, mbOK);
+    MessageDlg(
+        "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde "
+        "nicht verändert.",
+        mtError, mbOK);
     return true;
   }
-  MessageDlg("Datenbestand der vorherigen Version wurde aktiviert. Bitte starten Sie VUMO neu.", mtInformation,
-             mbOK);
+  MessageDlg("Datenbestand der vorherigen Version wurde aktiviert. Bitte starten Sie VUMO neu.",
+             mtInformation, mbOK);
   return true;
 }
 
@@ -86,12 +91,13 @@ TInstanceClaim ClaimSingleInstance(TSingleInstance& instance) {
   const std::string lock = instance.LockPath();
   const std::string folder =
       lock.empty() ? TSingleInstance::FallbackRuntimeDir() : lock.substr(0, lock.rfind('/'));
-  MessageDlg("VUMO kann nicht gestartet werden.\n\nDie Sperre gegen einen zweiten, gleichzeitigen "
-             "Programmstart kann nicht sicher angelegt werden. Der Ordner\n" +
-                 folder +
-                 "\nmuss ein echter Ordner (kein Verweis) sein, der Ihnen gehört und für andere Benutzer "
-                 "gesperrt ist.\n\nBitte wenden Sie sich an Ihren Systemverwalter.",
-             mtError, mbOK);
+  MessageDlg(
+      "VUMO kann nicht gestartet werden.\n\nDie Sperre gegen einen zweiten, gleichzeitigen "
+      "Programmstart kann nicht sicher angelegt werden. Der Ordner\n" +
+          folder +
+          "\nmuss ein echter Ordner (kein Verweis) sein, der Ihnen gehört und für andere Benutzer "
+          "gesperrt ist.\n\nBitte wenden Sie sich an Ihren Systemverwalter.",
+      mtError, mbOK);
   return claim;
 }
 
@@ -141,10 +147,11 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
     return true;
   }
   if (result != kInitSequenceConfigFailed) {
-    MessageDlg("Unbekannter Fehler in VUMO Initsequenz. VUMO kann nicht gestartet werden.\n\nFehlercode "
-               "(VUMO_INITSEQUENCE_ERROR): " +
-                   Decimal(result) + "\nErweiterter Fehlercode: " + Decimal(code),
-               mtError, mbOK);
+    MessageDlg(
+        "Unbekannter Fehler in VUMO Initsequenz. VUMO kann nicht gestartet werden.\n\nFehlercode "
+        "(VUMO_INITSEQUENCE_ERROR): " +
+            Decimal(result) + "\nErweiterter Fehlercode: " + Decimal(code),
+        mtError, mbOK);
     DropConnection();
     return false;
   }
@@ -186,17 +193,19 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
   }
 
   if (end && !text.empty()) {
-    MessageDlg("Initialisierung der VUMO Datenbankkonfiguration fehlgeschlagen. VUMO kann nicht gestartet "
-               "werden.\n" +
-                   text,
-               mtError, mbOK);
+    MessageDlg(
+        "Initialisierung der VUMO Datenbankkonfiguration fehlgeschlagen. VUMO kann nicht gestartet "
+        "werden.\n" +
+            text,
+        mtError, mbOK);
   } else if (!end && !text.empty()) {
-    const int answer = MessageDlg("Es trat ein Fehler bei der Initialisierung der VUMO Datenbankkonfiguration "
-                                  "auf:\n" +
-                                      text +
-                                      "\n\nDie Integrität der Datenbank ist möglicherweise gefährdet!\nMöchten "
-                                      "Sie VUMO trotzdem starten?",
-                                  mtError, mbYesNo);
+    const int answer = MessageDlg(
+        "Es trat ein Fehler bei der Initialisierung der VUMO Datenbankkonfiguration "
+        "auf:\n" +
+            text +
+            "\n\nDie Integrität der Datenbank ist möglicherweise gefährdet!\nMöchten "
+            "Sie VUMO trotzdem starten?",
+        mtError, mbYesNo);
     if (answer == mrNo) end = true;
   }
   if (end) {

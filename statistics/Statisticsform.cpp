@@ -97,9 +97,8 @@ TfrmStatistics::TfrmStatistics(QWidget* owner) : TVumoForm(owner) {
 
   FillRevisionList(cmbRevisionSelect, "Revisions");
   if (StrToIntDef(GetConfigValue("GAPActivated"), 0) == 1) {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{grpFahrzeugeGAPGSP, btnPruefnachweiseGAPGSP, grpPlakettenGAPGSP,
-                                         grpRevisionGAPGSP})
+    for (QWidget* control : std::initializer_list<QWidget*>{grpFahrzeugeGAPGSP, btnPruefnachweiseGAPGSP,
+                                                            grpPlakettenGAPGSP, grpRevisionGAPGSP})
       control->setVisible(true);
     FillRevisionList(cmbGAPGSPRevisionSelect, "GAPRevisions");
   }
@@ -127,8 +126,9 @@ void TfrmStatistics::createComponents() {
   udYearUpDown->Min = kFirstYear;
   udYearUpDown->Max = kLastYear;
   udYearUpDown->Wrap = true;
-  udYearUpDown->SetAssociate([this] { return edtYear->text().toStdString(); },
-                             [this](const std::string& text) { edtYear->setText(QString::fromStdString(text)); });
+  udYearUpDown->SetAssociate(
+      [this] { return edtYear->text().toStdString(); },
+      [this](const std::string& text) { edtYear->setText(QString::fromStdString(text)); });
   chkOpenInDesigner = NewCheckBox(Panel3, "chkOpenInDesigner", "im Designer öffnen", 280, 12, 140);
   chkOpenInDesigner->setVisible(false);
 
@@ -153,8 +153,10 @@ void TfrmStatistics::createPages() {
   btnMaengelstatistik = GroupButton(grpFahrzeugeAU, "btnMaengelstatistik", "Mängelstatistik", 0);
   btnPruefuebersicht = GroupButton(grpFahrzeugeAU, "btnPruefuebersicht", "Prüfungsübersicht", 1);
   grpFahrzeugeGAPGSP = NewGroupBox(page, "grpFahrzeugeGAPGSP", "GAP/GSP Fahrzeuge", 8, 98, 250, 82);
-  btnGAPGSPMaengelstatistik = GroupButton(grpFahrzeugeGAPGSP, "btnGAPGSPMaengelstatistik", "Mängelstatistik", 0);
-  btnGAPGSPPruefuebersicht = GroupButton(grpFahrzeugeGAPGSP, "btnGAPGSPPruefuebersicht", "Prüfungsübersicht", 1);
+  btnGAPGSPMaengelstatistik =
+      GroupButton(grpFahrzeugeGAPGSP, "btnGAPGSPMaengelstatistik", "Mängelstatistik", 0);
+  btnGAPGSPPruefuebersicht =
+      GroupButton(grpFahrzeugeGAPGSP, "btnGAPGSPPruefuebersicht", "Prüfungsübersicht", 1);
   grpFahrzeugeGAPGSP->setVisible(false);
   GroupBox9 = NewGroupBox(page, "GroupBox9", "Prüfnachweisblätter", 270, 8, 265, 172);
   btnPruefnachweiseOtto = GroupButton(GroupBox9, "btnPruefnachweiseOtto", "Prüfnachweise OTTO", 0);
@@ -162,7 +164,8 @@ void TfrmStatistics::createPages() {
       GroupButton(GroupBox9, "btnPruefnachweiseDieselBis35t", "Prüfnachweise Diesel bis 3,5t", 1);
   btnPruefnachweiseDieselUeber35t =
       GroupButton(GroupBox9, "btnPruefnachweiseDieselUeber35t", "Prüfnachweise Diesel über 3,5t", 2);
-  btnPruefnachweiseKraftrad = GroupButton(GroupBox9, "btnPruefnachweiseKraftrad", "Prüfnachweise Kraftrad", 3);
+  btnPruefnachweiseKraftrad =
+      GroupButton(GroupBox9, "btnPruefnachweiseKraftrad", "Prüfnachweise Kraftrad", 3);
   btnPruefnachweiseGAPGSP = GroupButton(GroupBox9, "btnPruefnachweiseGAPGSP", "Prüfnachweise GAP/GSP", 4);
   btnPruefnachweiseGAPGSP->setVisible(false);
 
@@ -170,15 +173,18 @@ void TfrmStatistics::createPages() {
   GroupBox3 = NewGroupBox(page, "GroupBox3", "AU-Nachweissiegel", 6, 8, 130, 82);
   btnBestandsnachweisNachweissiegel =
       GroupButton(GroupBox3, "btnBestandsnachweisNachweissiegel", "Bestandsnachweis", 0);
-  btnSonderabgaengeNachweissiegel = GroupButton(GroupBox3, "btnSonderabgaengeNachweissiegel", "Zu-/Sonderabgänge", 1);
+  btnSonderabgaengeNachweissiegel =
+      GroupButton(GroupBox3, "btnSonderabgaengeNachweissiegel", "Zu-/Sonderabgänge", 1);
   GroupBox4 = NewGroupBox(page, "GroupBox4", "KFZ-Klebesiegel", 140, 8, 130, 142);
   btnBestandsnachweisKFZKlebesiegel =
       GroupButton(GroupBox4, "btnBestandsnachweisKFZKlebesiegel", "Bestandsnachweis", 0);
-  btnSonderabgaengeKFZKlebesiegel = GroupButton(GroupBox4, "btnSonderabgaengeKFZKlebesiegel", "Zu-/Sonderabgänge", 1);
+  btnSonderabgaengeKFZKlebesiegel =
+      GroupButton(GroupBox4, "btnSonderabgaengeKFZKlebesiegel", "Zu-/Sonderabgänge", 1);
   btnVerklebteSiegel = GroupButton(GroupBox4, "btnVerklebteSiegel", "Verklebte Siegel", 2);
   btnFreieSiegelnummern = GroupButton(GroupBox4, "btnFreieSiegelnummern", "Freie Siegelnummern", 3);
   GroupBox5 = NewGroupBox(page, "GroupBox5", "Feinstaubplaketten", 274, 8, 130, 112);
-  btnBestandsnachweisFeinstaub = GroupButton(GroupBox5, "btnBestandsnachweisFeinstaub", "Bestandsnachweis", 0);
+  btnBestandsnachweisFeinstaub =
+      GroupButton(GroupBox5, "btnBestandsnachweisFeinstaub", "Bestandsnachweis", 0);
   btnSonderabgaengeFeinstaub = GroupButton(GroupBox5, "btnSonderabgaengeFeinstaub", "Zu-/Sonderabgänge", 1);
   btnVerklebteFeinstaub = GroupButton(GroupBox5, "btnVerklebteFeinstaub", "Verklebte Plaketten", 2);
   grpPlakettenGAPGSP = NewGroupBox(page, "grpPlakettenGAPGSP", "GAP/GSP-Plaketten", 408, 8, 130, 82);
@@ -219,8 +225,8 @@ void TfrmStatistics::createPages() {
 
 void TfrmStatistics::FillRevisionList(TComboBox* list, const char* table) {
   TDBRowList rows;
-  if (!TDBToolkit().Select(std::string("SELECT ID, strftime('%d.%m.%Y', RevDate) AS RevisionDate FROM ") + table +
-                               " ORDER BY RevDate DESC",
+  if (!TDBToolkit().Select(std::string("SELECT ID, strftime('%d.%m.%Y', RevDate) AS RevisionDate FROM ") +
+                               table + " ORDER BY RevDate DESC",
                            rows))
     return;
   for (auto& row : rows)
@@ -257,8 +263,9 @@ void TfrmStatistics::LLDefineVariables(TReportComponent& sender, bool, int&, boo
   sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
   sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
   sender.DefineVariable("Globals.Jahr", std::to_string(Year));
-  sender.DefineVariable("Globals.KontrollnummerGAPGSP", std::string(StrToIntDef(company.GAPorGSP, 0) == 1 ? "GSP" : "GAP") +
-                                                            "-" + company.GAPControlNumber);
+  sender.DefineVariable(
+      "Globals.KontrollnummerGAPGSP",
+      std::string(StrToIntDef(company.GAPorGSP, 0) == 1 ? "GSP" : "GAP") + "-" + company.GAPControlNumber);
   DefineCompanyVariables(sender, company);
   for (const auto& [name, value] : ReportVariables) sender.DefineVariable(name, value);
 }
@@ -281,12 +288,17 @@ int TfrmStatistics::RunReportPrinter(ReportPrinter& printer) {
 
 std::string TfrmStatistics::ResultText(int code, const std::string& engineText) {
   switch (code) {
-    case REPORT_OK: return "Der Vorgang wurde erfolgreich abgeschlossen.";
+    case REPORT_OK:
+      return "Der Vorgang wurde erfolgreich abgeschlossen.";
     case REPORT_NO_PRINTER:
-      return "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer.";
-    case REPORT_NO_DATA: return "Keine Daten zur Auswertung vorhanden.";
-    case REPORT_CANCELLED: return "Der Vorgang wurde abgebrochen.";
-    default: return ReportEngineResultText(engineText, code);
+      return "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
+             "Computer.";
+    case REPORT_NO_DATA:
+      return "Keine Daten zur Auswertung vorhanden.";
+    case REPORT_CANCELLED:
+      return "Der Vorgang wurde abgebrochen.";
+    default:
+      return ReportEngineResultText(engineText, code);
   }
 }
 

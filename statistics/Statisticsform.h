@@ -162,7 +162,8 @@ void AddYearlyStatisticsParts(ReportPrinter& printer, int year);
 // The globals and the parts of an evidence printout of the year; step runs
 // once per category of every month with vehicles. The year's AUs are read
 // once and split by month.
-void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step);
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year,
+                      const std::function<void()>& step);
 // The same from a month's vehicles as monthVehicles gives them, asked once
 // per pass and month (a month's own query serves the tests as reference).
 using TMonthVehicles = std::function<VehicleList(int month)>;
@@ -178,13 +179,13 @@ char NumberToLetter(int number);
 // vehicles (which loses the vehicles the table's category takes), added with
 // the variables as they stand. True when the part was added.
 // The yearly statistic's table has the twelve month rows.
-bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
-                               ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
-                               bool skipIfEmpty);
+bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile,
+                               const std::string& exportName, ReportTableBuilder fill, VehicleList& vehicles,
+                               ReportPrinter::VariableMap& variables, bool skipIfEmpty);
 // The evidence table has one row per vehicle taken.
-bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
-                         ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
-                         bool skipIfEmpty);
+bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile,
+                         const std::string& exportName, ReportTableBuilder fill, VehicleList& vehicles,
+                         ReportPrinter::VariableMap& variables, bool skipIfEmpty);
 
 extern TfrmStatistics* frmStatistics;
 

@@ -34,7 +34,6 @@ struct TEvidencePrintout {
   std::vector<std::vector<TEvidenceCategory>> passes;
 };
 
-
 using F = TfrmStatistics;
 using Variables = ReportPrinter::VariableMap;
 
@@ -108,17 +107,16 @@ const TYearlyStatistic kYearly[] = {
     {"Kraftrad", "AU_KRAD.lst", "Q_AU_KRAD", nullptr},
 };
 
-const TEvidencePrintout kOtto = {
-    48,
-    nullptr,
-    {{{"Ottomotor ohne OBD bis (bis Euro 4/IV)", "Pruef_OTTO_NoOBD.lst", "A_ST_Otto_NoOBD_%1",
-       &FillReportTable<VehicleProxyOttoNoOBD>},
-      {"Ottomotor mit OBD bis (bis Euro 4/IV)", "Pruef_OTTO_OBD.lst", "B_ST_Otto_EU4_%1",
-       &FillReportTable<VehicleProxyOttoEu4>},
-      {"Ottomotor mit OBD bis (bis Euro 5/V)", "Pruef_OTTO_OBD.lst", "C_ST_Otto_EU5_%1",
-       &FillReportTable<VehicleProxyOttoEu5>},
-      {"Ottomotor mit OBD bis (bis Euro 6/VI)", "Pruef_OTTO_OBD.lst", "D_ST_Otto_EU6_%1",
-       &FillReportTable<VehicleProxyOttoEu6>}}}};
+const TEvidencePrintout kOtto = {48,
+                                 nullptr,
+                                 {{{"Ottomotor ohne OBD bis (bis Euro 4/IV)", "Pruef_OTTO_NoOBD.lst",
+                                    "A_ST_Otto_NoOBD_%1", &FillReportTable<VehicleProxyOttoNoOBD>},
+                                   {"Ottomotor mit OBD bis (bis Euro 4/IV)", "Pruef_OTTO_OBD.lst",
+                                    "B_ST_Otto_EU4_%1", &FillReportTable<VehicleProxyOttoEu4>},
+                                   {"Ottomotor mit OBD bis (bis Euro 5/V)", "Pruef_OTTO_OBD.lst",
+                                    "C_ST_Otto_EU5_%1", &FillReportTable<VehicleProxyOttoEu5>},
+                                   {"Ottomotor mit OBD bis (bis Euro 6/VI)", "Pruef_OTTO_OBD.lst",
+                                    "D_ST_Otto_EU6_%1", &FillReportTable<VehicleProxyOttoEu6>}}}};
 
 const TEvidencePrintout kDieselUpTo35 = {
     72,
@@ -157,17 +155,22 @@ const TEvidencePrintout kDieselOver35 = {
 
 const TEvidencePrintout& Printout(TEvidenceKind kind) {
   switch (kind) {
-    case TEvidenceKind::Otto: return kOtto;
-    case TEvidenceKind::DieselUpTo35t: return kDieselUpTo35;
-    case TEvidenceKind::DieselOver35t: return kDieselOver35;
-    case TEvidenceKind::Motorcycle: break;
+    case TEvidenceKind::Otto:
+      return kOtto;
+    case TEvidenceKind::DieselUpTo35t:
+      return kDieselUpTo35;
+    case TEvidenceKind::DieselOver35t:
+      return kDieselOver35;
+    case TEvidenceKind::Motorcycle:
+      break;
   }
   return kKrad;
 }
 
 // 0 and -99 end silently; any other result is told.
 void TellResult(int result, const std::string& engineText) {
-  if (result != REPORT_OK && result != REPORT_CANCELLED) MessageDlg(F::ResultText(result, engineText), mtError, mbOK);
+  if (result != REPORT_OK && result != REPORT_CANCELLED)
+    MessageDlg(F::ResultText(result, engineText), mtError, mbOK);
 }
 
 std::string ExportName(const char* pattern, int month) {
@@ -186,17 +189,17 @@ std::string MonthName(int month) {
 
 char NumberToLetter(int number) { return static_cast<char>(number + 64); }
 
-bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
-                               ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
-                               bool skipIfEmpty) {
+bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projectFile,
+                               const std::string& exportName, ReportTableBuilder fill, VehicleList& vehicles,
+                               ReportPrinter::VariableMap& variables, bool skipIfEmpty) {
   QVSharedPtr<AbstractReportTable> table(new AUReportTable(12, true));
   fill(table.Get(), vehicles);
   return printer.AddReport(projectFile, exportName, table, variables, skipIfEmpty);
 }
 
-bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile, const std::string& exportName,
-                         ReportTableBuilder fill, VehicleList& vehicles, ReportPrinter::VariableMap& variables,
-                         bool skipIfEmpty) {
+bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile,
+                         const std::string& exportName, ReportTableBuilder fill, VehicleList& vehicles,
+                         ReportPrinter::VariableMap& variables, bool skipIfEmpty) {
   QVSharedPtr<AbstractReportTable> table(new TestRecordTable);
   fill(table.Get(), vehicles);
   return printer.AddReport(projectFile, exportName, table, variables, skipIfEmpty);
@@ -211,8 +214,8 @@ void AddYearlyStatisticsParts(ReportPrinter& printer, int year) {
     const TYearlyStatistic& statistic = kYearly[i];
     if (statistic.vehicleType) variables["VehicleType"] = statistic.vehicleType;
     variables["StatisticsName"] = statistic.name;
-    AddYearlyStatisticsReport(printer, Project(statistic.project), statistic.exportName, fills[i].fill, vehicles,
-                              variables, false);
+    AddYearlyStatisticsReport(printer, Project(statistic.project), statistic.exportName, fills[i].fill,
+                              vehicles, variables, false);
   }
 }
 
@@ -237,7 +240,8 @@ void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, cons
   }
 }
 
-void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, const std::function<void()>& step) {
+void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year,
+                      const std::function<void()>& step) {
   // The year is read once; every pass takes each month's vehicles afresh.
   const std::array<VehicleList, 12> months = VehicleList(year, -1).ByMonth();
   AddEvidenceParts(printer, kind, year, step, [&months](int month) { return months[month - 1]; });

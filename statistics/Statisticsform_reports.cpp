@@ -94,8 +94,8 @@ const TSingleReport kSingleReports[] = {
        }
        return true;
      }},
-    {&F::btnSonderabgaengeNachweissiegel, "NachweissiegelZuSonderabgaenge.lst", &F::VTZuSonderabgaenge, nullptr,
-     [](F& w, TReportManager& m, const TReportChoice&) { return SpecialIssues(w, m, 2); }},
+    {&F::btnSonderabgaengeNachweissiegel, "NachweissiegelZuSonderabgaenge.lst", &F::VTZuSonderabgaenge,
+     nullptr, [](F& w, TReportManager& m, const TReportChoice&) { return SpecialIssues(w, m, 2); }},
     {&F::btnBestandsnachweisKFZKlebesiegel, "PlakettenbestandKFZKlebesiegel.lst",
      &F::VTPlakettenbestandKFZKlebesiegel, nullptr,
      [](F& w, TReportManager& m, const TReportChoice&) {
@@ -104,8 +104,8 @@ const TSingleReport kSingleReports[] = {
        w.ReportVariables["Plakettenbestand.Bestand_Vorjahr"] = Number(stock);
        return true;
      }},
-    {&F::btnSonderabgaengeKFZKlebesiegel, "KFZKlebesiegelZuSonderabgaenge.lst", &F::VTZuSonderabgaenge, nullptr,
-     [](F& w, TReportManager& m, const TReportChoice&) { return SpecialIssues(w, m, 3); }},
+    {&F::btnSonderabgaengeKFZKlebesiegel, "KFZKlebesiegelZuSonderabgaenge.lst", &F::VTZuSonderabgaenge,
+     nullptr, [](F& w, TReportManager& m, const TReportChoice&) { return SpecialIssues(w, m, 3); }},
     {&F::btnVerklebteSiegel, "VerklebteKFZKlebesiegel.lst", &F::VTVerklebteKlebesiegel, nullptr,
      [](F& w, TReportManager& m, const TReportChoice&) {
        m.FillVerklebteKlebesiegel(w.Year);
@@ -116,11 +116,13 @@ const TSingleReport kSingleReports[] = {
        m.FillFreieKFZKlebesiegel();
        return true;
      }},
-    {&F::btnBestandsnachweisFeinstaub, "PlakettenbestandFeinstaub.lst", &F::VTPlakettenbestandFeinstaub, nullptr,
+    {&F::btnBestandsnachweisFeinstaub, "PlakettenbestandFeinstaub.lst", &F::VTPlakettenbestandFeinstaub,
+     nullptr,
      [](F& w, TReportManager& m, const TReportChoice&) {
        int stock[3] = {};
        m.FillPlakettenbestandFeinstaub(w.Year, stock[0], stock[1], stock[2]);
-       for (int i = 0; i < 3; ++i) w.ReportVariables["Plakettenbestand.Bestand" + Number(i + 2)] = Number(stock[i]);
+       for (int i = 0; i < 3; ++i)
+         w.ReportVariables["Plakettenbestand.Bestand" + Number(i + 2)] = Number(stock[i]);
        return true;
      }},
     {&F::btnSonderabgaengeFeinstaub, "FeinstaubZuSonderabgaenge.lst", &F::VTZuSonderabgaenge, nullptr,
@@ -157,12 +159,14 @@ const TSingleReport kSingleReports[] = {
        m.FillGAPGSPRevision(c.auditID);
        return true;
      }},
-    {&F::btnGAPGSPSonderAbgaengePlaketten, "GAPGSPPlakettenZuSonderabgaenge.lst", &F::VTZuSonderabgaenge, nullptr,
+    {&F::btnGAPGSPSonderAbgaengePlaketten, "GAPGSPPlakettenZuSonderabgaenge.lst", &F::VTZuSonderabgaenge,
+     nullptr,
      [](F& w, TReportManager& m, const TReportChoice&) {
        m.FillGAPGSPPlakettenZuSonderabgaenge(w.Year);
        return true;
      }},
-    {&F::btnGAPGSPBestandsnachweisPlaketten, "PlakettenbestandGAPGSP.lst", &F::VTPlakettenbestandGAPGSP, nullptr,
+    {&F::btnGAPGSPBestandsnachweisPlaketten, "PlakettenbestandGAPGSP.lst", &F::VTPlakettenbestandGAPGSP,
+     nullptr,
      [](F& w, TReportManager& m, const TReportChoice&) {
        int stock = 0;
        m.FillPlakettenbestandGAPGSP(w.Year, stock);
@@ -187,7 +191,8 @@ const TSingleReport kSingleReports[] = {
 void TfrmStatistics::connectSingleReports() {
   ConnectHandler(btnMaengelstatistik, &QPushButton::clicked, this, &F::btnMaengelstatistikClick);
   ConnectHandler(btnPruefnachweiseOtto, &QPushButton::clicked, this, &F::btnPruefnachweiseOttoClick);
-  ConnectHandler(btnPruefnachweiseDieselBis35t, &QPushButton::clicked, this, &F::btnPruefnachweiseDieselBis35tClick);
+  ConnectHandler(btnPruefnachweiseDieselBis35t, &QPushButton::clicked, this,
+                 &F::btnPruefnachweiseDieselBis35tClick);
   ConnectHandler(btnPruefnachweiseDieselUeber35t, &QPushButton::clicked, this,
                  &F::btnPruefnachweiseDieselUeber35tClick);
   ConnectHandler(btnPruefnachweiseKraftrad, &QPushButton::clicked, this, &F::btnPruefnachweiseKraftradClick);
@@ -195,7 +200,8 @@ void TfrmStatistics::connectSingleReports() {
     QPushButton* button = this->*report.button;
     button->setEnabled(report.build != nullptr);
     if (report.build)
-      ConnectHandler(button, &QPushButton::clicked, this, [&report](F* form) { form->SingleReportClick(report); });
+      ConnectHandler(button, &QPushButton::clicked, this,
+                     [&report](F* form) { form->SingleReportClick(report); });
   }
 }
 

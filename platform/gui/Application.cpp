@@ -31,4 +31,3 @@ void SetApplicationFont() {
   font.setPointSize(8);
   QApplication::setFont(font);
 }
-

@@ -17,4 +17,3 @@ class VumoApplication : public QApplication {
 // The windows' font, Liberation Sans 8 pt, set once as the application font
 // so that captions fit the fixed geometry of the windows.
 void SetApplicationFont();
-

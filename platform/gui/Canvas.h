@@ -12,8 +12,8 @@ class QPainter;
 class QWidget;
 
 // Text formats of DrawText.
-constexpr unsigned DT_LEFT = 0x00, DT_CENTER = 0x01, DT_RIGHT = 0x02, DT_VCENTER = 0x04,
-                   DT_SINGLELINE = 0x20, DT_NOPREFIX = 0x800;
+constexpr unsigned DT_LEFT = 0x00, DT_CENTER = 0x01, DT_RIGHT = 0x02, DT_VCENTER = 0x04, DT_SINGLELINE = 0x20,
+                   DT_NOPREFIX = 0x800;
 
 class TCanvas {
  public:

@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextCursor>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -199,8 +199,8 @@ TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, 
   return Placed(new TEdit(parent), name, left, top, width, height);
 }
 
-TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                       int height) {
+TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height) {
   return Placed(new TCheckBox(caption, parent), name, left, top, width, height);
 }
 
@@ -217,13 +217,13 @@ TDateTimePicker* NewDatePicker(QWidget* parent, const char* name, int left, int 
   return Placed(new TDateTimePicker(parent), name, left, top, width, height);
 }
 
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                       int height) {
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height) {
   return Placed(new QGroupBox(caption, parent), name, left, top, width, height);
 }
 
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                       int height) {
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height) {
   auto* button = Placed(new QPushButton(caption, parent), name, left, top, width, height);
   button->setAutoDefault(false);
   return button;
@@ -383,7 +383,8 @@ void TMemo::SetMaxLength(int length) { maxLength_ = length; }
 
 std::string TMemo::Text() const { return toPlainText().toStdString(); }
 
-TUpDown::TUpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+TUpDown::TUpDown(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
   up_->setArrowType(Qt::UpArrow);
   down_->setArrowType(Qt::DownArrow);
   for (QToolButton* button : {up_, down_}) {

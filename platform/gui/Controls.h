@@ -128,14 +128,15 @@ class TDateTimePicker : public QDateEdit {
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                  int height = 13);
 TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
-TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                       int height = 17);
+TCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height = 17);
 TRadioButton* NewRadioButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
                              int width, int height = 17);
 TComboBox* NewComboBox(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
-TDateTimePicker* NewDatePicker(QWidget* parent, const char* name, int left, int top, int width, int height = 21);
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                       int height);
+TDateTimePicker* NewDatePicker(QWidget* parent, const char* name, int left, int top, int width,
+                               int height = 21);
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                       int width, int height);
 // Enter does not press it: the windows' buttons answer a click or Space only.
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
                        int width = 75, int height = 25);

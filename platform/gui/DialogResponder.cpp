@@ -31,7 +31,9 @@ void TDialogResponder::AnswerForm(int result) {
   formAnswers_.push_back([result](QDialog& form) { form.done(result); });
 }
 
-void TDialogResponder::AnswerForm(std::function<void(QDialog&)> act) { formAnswers_.push_back(std::move(act)); }
+void TDialogResponder::AnswerForm(std::function<void(QDialog&)> act) {
+  formAnswers_.push_back(std::move(act));
+}
 
 size_t TDialogResponder::PendingAnswers() const {
   return boxAnswers_.size() + folderAnswers_.size() + fileAnswers_.size() + formAnswers_.size();

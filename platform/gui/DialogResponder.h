@@ -39,12 +39,12 @@ class TDialogResponder : public IDialogResponder {
   TDialogResponder& operator=(const TDialogResponder&) = delete;
 
   // Script, each queue in the order the requests come.
-  void Answer(int result);                      // the next box
-  void AnswerFolder(std::string path);          // the next picker chooses path
-  void CancelFolder();                          // the next picker is cancelled
-  void AnswerFile(std::string path);            // the next file picker chooses path
-  void CancelFile();                            // the next file picker is cancelled
-  void AnswerForm(int result);                  // the next modal window ends with result
+  void Answer(int result);              // the next box
+  void AnswerFolder(std::string path);  // the next picker chooses path
+  void CancelFolder();                  // the next picker is cancelled
+  void AnswerFile(std::string path);    // the next file picker chooses path
+  void CancelFile();                    // the next file picker is cancelled
+  void AnswerForm(int result);          // the next modal window ends with result
   // The next modal window is shown, act works on it (fills controls, presses
   // buttons); a window still open afterwards is closed by its close box.
   void AnswerForm(std::function<void(QDialog&)> act);

@@ -22,7 +22,9 @@ IDialogResponder* g_responder = nullptr;
 int g_waitCursors = 0;
 bool (*g_transactionProbe)() = nullptr;
 
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The one button a closed box answers with.
 int EscapeResult(TMsgDlgButtons buttons) {
@@ -33,11 +35,16 @@ int EscapeResult(TMsgDlgButtons buttons) {
 
 const char* KindCaption(TMsgDlgType type) {
   switch (type) {
-    case mtWarning: return "Warnung";
-    case mtError: return "Fehler";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Bestätigung";
-    case mtCustom: break;
+    case mtWarning:
+      return "Warnung";
+    case mtError:
+      return "Fehler";
+    case mtInformation:
+      return "Information";
+    case mtConfirmation:
+      return "Bestätigung";
+    case mtCustom:
+      break;
   }
   return "";
 }
@@ -92,14 +99,29 @@ int ShowBox(const TMessageBoxInfo& box) {
   dlg.setText(text);
   dlg.setTextFormat(Qt::PlainText);
   switch (box.icon) {
-    case mtWarning: dlg.setIcon(QMessageBox::Warning); break;
-    case mtError: dlg.setIcon(QMessageBox::Critical); break;
-    case mtInformation: dlg.setIcon(QMessageBox::Information); break;
-    case mtConfirmation: dlg.setIcon(QMessageBox::Question); break;
-    case mtCustom: dlg.setIcon(QMessageBox::NoIcon); break;
+    case mtWarning:
+      dlg.setIcon(QMessageBox::Warning);
+      break;
+    case mtError:
+      dlg.setIcon(QMessageBox::Critical);
+      break;
+    case mtInformation:
+      dlg.setIcon(QMessageBox::Information);
+      break;
+    case mtConfirmation:
+      dlg.setIcon(QMessageBox::Question);
+      break;
+    case mtCustom:
+      dlg.setIcon(QMessageBox::NoIcon);
+      break;
   }
 
-  struct Button { TMsgDlgBtn flag; const char* caption; QMessageBox::ButtonRole role; int result; };
+  struct Button {
+    TMsgDlgBtn flag;
+    const char* caption;
+    QMessageBox::ButtonRole role;
+    int result;
+  };
   static const Button kButtons[] = {
       {mbYes, "Ja", QMessageBox::YesRole, mrYes},
       {mbNo, "Nein", QMessageBox::NoRole, mrNo},
@@ -175,8 +197,7 @@ bool SelectDirectory(std::string_view title, std::string& path) {
   CheckNoTransactionOpen(title);
   if (g_responder) return g_responder->AnswerSelectDirectory(title, path);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  const QString chosen =
-      QFileDialog::getExistingDirectory(AskingWindow(), ToQt(title), ToQt(path));
+  const QString chosen = QFileDialog::getExistingDirectory(AskingWindow(), ToQt(title), ToQt(path));
   if (chosen.isEmpty()) return false;
   path = chosen.toStdString();
   return true;

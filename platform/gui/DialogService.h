@@ -34,19 +34,19 @@ struct TMessageBoxInfo {
   std::string caption;
   std::string text;
   TMsgDlgButtons buttons = mbOK;
-  int defaultResult = mrNone;  // the button Enter presses; mrNone: the first one
-  QWidget* owner = nullptr;    // the window the box is centred over; null: the screen
-  TMsgDlgType icon = mtCustom; // the icon shown: that of the kind; mtCustom none
+  int defaultResult = mrNone;   // the button Enter presses; mrNone: the first one
+  QWidget* owner = nullptr;     // the window the box is centred over; null: the screen
+  TMsgDlgType icon = mtCustom;  // the icon shown: that of the kind; mtCustom none
 };
 
 // What a file picker shows; the responder sees exactly this.
 struct TFileDialogInfo {
   std::string title;
-  std::string folder;    // where it starts; empty: the picker's own choice
-  std::string fileName;  // the name it proposes
-  std::string filter;    // e.g. "Datenbankdateien (*.db);;Alle Dateien (*)"; empty: all files
+  std::string folder;         // where it starts; empty: the picker's own choice
+  std::string fileName;       // the name it proposes
+  std::string filter;         // e.g. "Datenbankdateien (*.db);;Alle Dateien (*)"; empty: all files
   std::string defaultSuffix;  // added to a typed name without one (save), e.g. "db"
-  bool save = false;     // a save dialog (asks before it overwrites); otherwise one that opens an existing file
+  bool save = false;  // a save dialog (asks before it overwrites); otherwise one that opens an existing file
   bool confirmOverwrite = true;  // false: the save dialog leaves that question to its caller
 };
 
@@ -92,8 +92,7 @@ IDialogResponder* GetDialogResponder();
 // of the kinds: "Warnung", "Fehler", "Information", "Bestätigung". Returns the
 // modal result of the pressed button; closing the box gives the result of
 // Cancel, else No, else OK.
-int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
-               int defaultResult = mrNone);
+int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultResult = mrNone);
 
 // A box under its own caption, centred over owner (null: no owner window, as
 // at start-up), with the icon of the kind icon (mtCustom: none).

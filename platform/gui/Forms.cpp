@@ -19,12 +19,17 @@ char16_t KeyChar(const QKeyEvent& event) {
   const QString text = event.text();
   if (!text.isEmpty()) return text.at(0).unicode();
   switch (event.key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+      return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
+    default:
+      return 0;
   }
 }
 
@@ -80,7 +85,9 @@ class KeyUpWatcher : public QObject {
 
 }  // namespace
 
-void ConnectExit(QWidget* control, std::function<void()> handler) { new ExitWatcher(control, std::move(handler)); }
+void ConnectExit(QWidget* control, std::function<void()> handler) {
+  new ExitWatcher(control, std::move(handler));
+}
 
 void ConnectKeyUp(QWidget* control, std::function<void(uint16_t key)> handler) {
   new KeyUpWatcher(control, std::move(handler));
@@ -117,7 +124,8 @@ void TVumoForm::CloseAfterFailedLoad(std::string_view text) {
   setEnabled(false);
   MessageDlg(text, mtError, mbOK);
   // Queued: FormShow runs inside show(), before the modal loop that done() ends.
-  QMetaObject::invokeMethod(this, [this] { done(mrCancel); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { done(mrCancel); }, Qt::QueuedConnection);
 }
 
 void CentreOverMainWindow(QWidget& window) {

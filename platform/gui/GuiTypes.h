@@ -75,7 +75,9 @@ struct TRect {
   constexpr bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
   friend constexpr bool operator==(const TRect&, const TRect&) = default;
   QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
-  static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+  static TRect FromQRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
 };
 
 struct TPoint {
@@ -89,11 +91,10 @@ using TShiftState = TEnumSet<TShiftStateItem>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Virtual key codes.
-constexpr uint16_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
-                   VK_MENU = 18, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
-                   VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
-                   VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_F2 = 113, VK_LCONTROL = 162,
-                   VK_RCONTROL = 163;
+constexpr uint16_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+                   VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+                   VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
+                   VK_F2 = 113, VK_LCONTROL = 162, VK_RCONTROL = 163;
 
 // The virtual key of a Qt key, 0 for none; letters and digits as their
 // upper-case characters.

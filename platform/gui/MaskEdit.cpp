@@ -73,15 +73,21 @@ char16_t TMaskEdit::Accept(int pos, char16_t ch) const {
   if (p.caseMode < 0) c = c.toLower();
   switch (p.kind) {
     case u'c':
-    case u'C': return c.isPrint() ? c.unicode() : 0;
+    case u'C':
+      return c.isPrint() ? c.unicode() : 0;
     case u'0':
-    case u'9': return c.isDigit() ? c.unicode() : 0;
-    case u'#': return c.isDigit() || c == u'+' || c == u'-' ? c.unicode() : 0;
+    case u'9':
+      return c.isDigit() ? c.unicode() : 0;
+    case u'#':
+      return c.isDigit() || c == u'+' || c == u'-' ? c.unicode() : 0;
     case u'l':
-    case u'L': return c.isLetter() ? c.unicode() : 0;
+    case u'L':
+      return c.isLetter() ? c.unicode() : 0;
     case u'a':
-    case u'A': return c.isLetterOrNumber() ? c.unicode() : 0;
-    default: return 0;
+    case u'A':
+      return c.isLetterOrNumber() ? c.unicode() : 0;
+    default:
+      return 0;
   }
 }
 

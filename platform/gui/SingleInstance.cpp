@@ -4,15 +4,15 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -32,8 +32,7 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
   struct ucred peer {};
   socklen_t length = sizeof(peer);
   const int fd = static_cast<int>(socket.socketDescriptor());
-  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-         peer.uid == ::getuid();
+  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
 }  // namespace
@@ -67,7 +66,9 @@ std::string TSingleInstance::RuntimeDir() {
   return IsOwnPrivateDir(fallback) ? fallback : std::string();
 }
 
-std::string TSingleInstance::LockPath() const { return dir_.empty() ? std::string() : dir_ + "/" + name_ + ".lock"; }
+std::string TSingleInstance::LockPath() const {
+  return dir_.empty() ? std::string() : dir_ + "/" + name_ + ".lock";
+}
 
 std::string TSingleInstance::SocketPath() const { return dir_.empty() ? std::string() : dir_ + "/" + name_; }
 

@@ -167,7 +167,8 @@ class TGridHeader : public QHeaderView {
     grid_->HandleMouse(event, viewport(), QEvent::MouseButtonDblClick);
   }
   bool viewportEvent(QEvent* event) override {
-    if (event->type() == QEvent::ToolTip) return grid_->HandleToolTip(static_cast<QHelpEvent*>(event), viewport());
+    if (event->type() == QEvent::ToolTip)
+      return grid_->HandleToolTip(static_cast<QHelpEvent*>(event), viewport());
     return QHeaderView::viewportEvent(event);
   }
 
@@ -232,7 +233,8 @@ TStringGrid::TStringGrid(QWidget* owner) : QTableView(owner), canvas_(this) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
-  connect(header_, &QHeaderView::sectionResized, this, [this](int, int, int) { RunGuarded([this] { ColWidthsChanged(); }); });
+  connect(header_, &QHeaderView::sectionResized, this,
+          [this](int, int, int) { RunGuarded([this] { ColWidthsChanged(); }); });
 
   options_ = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
   colCount_ = 5;
@@ -417,7 +419,8 @@ void TStringGrid::SetRowHeights(int row, int height) {
     return;
   }
   const int modelRow = ModelRow(row);
-  if (modelRow >= 0 && modelRow < verticalHeader()->count()) verticalHeader()->resizeSection(modelRow, height + 1);
+  if (modelRow >= 0 && modelRow < verticalHeader()->count())
+    verticalHeader()->resizeSection(modelRow, height + 1);
 }
 
 void TStringGrid::ApplyHeaderHeight() {
@@ -427,10 +430,13 @@ void TStringGrid::ApplyHeaderHeight() {
 }
 
 void TStringGrid::ApplySectionModes() {
-  header_->setSectionResizeMode(options_.Contains(goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  header_->setSectionResizeMode(options_.Contains(goColSizing) ? QHeaderView::Interactive
+                                                               : QHeaderView::Fixed);
 }
 
-QPoint TStringGrid::ViewportOrigin() const { return viewport()->geometry().topLeft() - contentsRect().topLeft(); }
+QPoint TStringGrid::ViewportOrigin() const {
+  return viewport()->geometry().topLeft() - contentsRect().topLeft();
+}
 
 TRect TStringGrid::CellRect(int col, int row) const {
   if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) return {};
@@ -457,7 +463,8 @@ TRect TStringGrid::CellRect(int col, int row) const {
 TGridCoord TStringGrid::MouseCoord(int x, int y) const {
   const QPoint origin = ViewportOrigin();
   TGridCoord cell{-1, -1};
-  if (x >= origin.x() && x < origin.x() + viewport()->width()) cell.X = header_->logicalIndexAt(x - origin.x());
+  if (x >= origin.x() && x < origin.x() + viewport()->width())
+    cell.X = header_->logicalIndexAt(x - origin.x());
   if (HeaderRows() > 0 && y >= 0 && y < origin.y()) {
     cell.Y = 0;
   } else if (y >= origin.y() && y < origin.y() + viewport()->height()) {
@@ -479,9 +486,12 @@ int TStringGrid::HorzScrollOffset() const { return header_->offset(); }
 
 bool TStringGrid::VertScrollBarVisible() const {
   switch (verticalScrollBarPolicy()) {
-    case Qt::ScrollBarAlwaysOn: return true;
-    case Qt::ScrollBarAlwaysOff: return false;
-    default: break;
+    case Qt::ScrollBarAlwaysOn:
+      return true;
+    case Qt::ScrollBarAlwaysOff:
+      return false;
+    default:
+      break;
   }
   const_cast<TStringGrid*>(this)->updateGeometries();
   return verticalScrollBar()->maximum() > verticalScrollBar()->minimum();
@@ -504,7 +514,9 @@ void TStringGrid::SetTopRow(int row) {
   verticalScrollBar()->setValue(std::max(0, ModelRow(row)));
 }
 
-int TStringGrid::VisibleRowCount() const { return std::max(1, viewport()->height() / (defaultRowHeight_ + 1)); }
+int TStringGrid::VisibleRowCount() const {
+  return std::max(1, viewport()->height() / (defaultRowHeight_ + 1));
+}
 
 // --- options and colours ---------------------------------------------------------
 
@@ -546,8 +558,8 @@ void TStringGrid::SetRow(int row) {
 }
 
 TGridRect TStringGrid::Selection() const {
-  TGridRect rect{std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y), std::max(anchor_.X, current_.X),
-                 std::max(anchor_.Y, current_.Y)};
+  TGridRect rect{std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y),
+                 std::max(anchor_.X, current_.X), std::max(anchor_.Y, current_.Y)};
   if (options_.Contains(goRowSelect)) {
     rect.Left = fixedCols_;
     rect.Right = colCount_ - 1;
@@ -576,7 +588,8 @@ void TStringGrid::FocusCell(int col, int row, bool moveAnchor) {
 }
 
 bool TStringGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
-  if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) throw ERangeError("Grid index out of range");
+  if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+    throw ERangeError("Grid index out of range");
   if (!SelectCell(col, row)) return false;
   if (TGridCoord{col, row} != current_) CloseEditor(true, false);
   const TGridRect old = Selection();
@@ -606,7 +619,8 @@ void TStringGrid::ClampInView(int col, int row) {
   if (col < 0) col = 0;
   if (row < HeaderRows()) {
     if (model_->rowCount() == 0) return;
-    scrollTo(model_->index(verticalHeader()->logicalIndexAt(0) < 0 ? 0 : verticalHeader()->logicalIndexAt(0), col));
+    scrollTo(model_->index(verticalHeader()->logicalIndexAt(0) < 0 ? 0 : verticalHeader()->logicalIndexAt(0),
+                           col));
     return;
   }
   scrollTo(model_->index(ModelRow(row), col));
@@ -683,7 +697,8 @@ void TStringGrid::PaintCell(QPainter* painter, int col, int row, const TRect& fu
   canvas_.Font.Color = fontColor_;
   if (fixed) {
     canvas_.Brush.Color = fixedColor_;
-  } else if (selected && (!focused || options_.Contains(goDrawFocusSelected) || options_.Contains(goRowSelect))) {
+  } else if (selected &&
+             (!focused || options_.Contains(goDrawFocusSelected) || options_.Contains(goRowSelect))) {
     canvas_.Brush.Color = clHighlight;
     canvas_.Font.Color = clHighlightText;
   } else {
@@ -693,7 +708,8 @@ void TStringGrid::PaintCell(QPainter* painter, int col, int row, const TRect& fu
     if (defaultDrawing_) canvas_.FillRect(where);
     DrawCell(col, row, where, state);
     if (defaultDrawing_ && fixed) canvas_.Frame3D(where, clBtnHighlight, clBtnShadow);
-    if (defaultDrawing_ && focused && !options_.Contains(goRowSelect) && !editorShown_) canvas_.DrawFocusRect(where);
+    if (defaultDrawing_ && focused && !options_.Contains(goRowSelect) && !editorShown_)
+      canvas_.DrawFocusRect(where);
   } catch (...) {
     ShowLater(this, std::current_exception());
   }
@@ -725,12 +741,16 @@ TShiftState TStringGrid::InputShiftState() const {
 bool TStringGrid::IsInputKeyDown(uint16_t vk) const {
   const TShiftState shift = InputShiftState();
   switch (vk) {
-    case VK_SHIFT: return shift.Contains(ssShift);
+    case VK_SHIFT:
+      return shift.Contains(ssShift);
     case VK_CONTROL:
     case VK_LCONTROL:
-    case VK_RCONTROL: return shift.Contains(ssCtrl);
-    case VK_MENU: return shift.Contains(ssAlt);
-    default: return input_.active && input_.key == vk && vk != 0;
+    case VK_RCONTROL:
+      return shift.Contains(ssCtrl);
+    case VK_MENU:
+      return shift.Contains(ssAlt);
+    default:
+      return input_.active && input_.key == vk && vk != 0;
   }
 }
 
@@ -787,9 +807,13 @@ void TStringGrid::HandleMouse(QMouseEvent* event, QWidget* source, QEvent::Type 
   });
 }
 
-void TStringGrid::mousePressEvent(QMouseEvent* event) { HandleMouse(event, viewport(), QEvent::MouseButtonPress); }
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+  HandleMouse(event, viewport(), QEvent::MouseButtonPress);
+}
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) { HandleMouse(event, viewport(), QEvent::MouseMove); }
-void TStringGrid::mouseReleaseEvent(QMouseEvent* event) { HandleMouse(event, viewport(), QEvent::MouseButtonRelease); }
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  HandleMouse(event, viewport(), QEvent::MouseButtonRelease);
+}
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   HandleMouse(event, viewport(), QEvent::MouseButtonDblClick);
 }
@@ -799,7 +823,8 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     // The first press of a double click has moved there already, unless the
     // platform sent the double click alone.
     const TGridCoord cell = MouseCoord(X, Y);
-    if (cell.X >= fixedCols_ && cell.Y >= fixedRows_ && cell != current_) MoveCurrent(cell.X, cell.Y, true, true);
+    if (cell.X >= fixedCols_ && cell.Y >= fixedRows_ && cell != current_)
+      MoveCurrent(cell.X, cell.Y, true, true);
   } else if (Button == mbLeft) {
     const TGridCoord cell = MouseCoord(X, Y);
     if (cell.X >= fixedCols_ && cell.Y >= fixedRows_) {
@@ -863,10 +888,18 @@ void TStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
   const bool rowSelect = options_.Contains(goRowSelect);
   int step = 0;  // horizontal direction, to step over hidden columns
   switch (Key) {
-    case VK_UP: --next.Y; break;
-    case VK_DOWN: ++next.Y; break;
-    case VK_PRIOR: next.Y -= VisibleRowCount(); break;
-    case VK_NEXT: next.Y += VisibleRowCount(); break;
+    case VK_UP:
+      --next.Y;
+      break;
+    case VK_DOWN:
+      ++next.Y;
+      break;
+    case VK_PRIOR:
+      next.Y -= VisibleRowCount();
+      break;
+    case VK_NEXT:
+      next.Y += VisibleRowCount();
+      break;
     case VK_HOME:
       if (Shift.Contains(ssCtrl) || rowSelect) next.Y = fixedRows_;
       if (!rowSelect) next.X = fixedCols_, step = 1;
@@ -884,7 +917,8 @@ void TStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_F2:
       if (options_.Contains(goEditing)) ShowEditor();
       return;
-    default: return;
+    default:
+      return;
   }
   next.X = std::clamp(next.X, fixedCols_, colCount_ - 1);
   next.Y = std::clamp(next.Y, fixedRows_, rowCount_ - 1);

@@ -56,8 +56,8 @@ struct TGridRect {
 
 // What the grid is about to show as its hint; HintShow may change it.
 struct THintInfo {
-  TPoint CursorPos;       // client coordinates
-  TRect CursorRect;       // the hint goes away when the mouse leaves it
+  TPoint CursorPos;  // client coordinates
+  TRect CursorRect;  // the hint goes away when the mouse leaves it
   std::string HintStr;
   int ReshowTimeout = 0;  // ms before the next hint may show
   int HideTimeout = 10000;

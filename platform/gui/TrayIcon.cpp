@@ -31,11 +31,20 @@ bool TTrayIcon::Add(const QIcon& icon, const QString& tip) {
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     int message = 0;
     switch (reason) {
-      case QSystemTrayIcon::DoubleClick: message = kTrayLeftDoubleClick; break;
-      case QSystemTrayIcon::Context: message = kTrayRightButtonUp; break;
-      case QSystemTrayIcon::Trigger: message = kTrayLeftButtonUp; break;
-      case QSystemTrayIcon::MiddleClick: message = kTrayMiddleButtonUp; break;
-      default: return;
+      case QSystemTrayIcon::DoubleClick:
+        message = kTrayLeftDoubleClick;
+        break;
+      case QSystemTrayIcon::Context:
+        message = kTrayRightButtonUp;
+        break;
+      case QSystemTrayIcon::Trigger:
+        message = kTrayLeftButtonUp;
+        break;
+      case QSystemTrayIcon::MiddleClick:
+        message = kTrayMiddleButtonUp;
+        break;
+      default:
+        return;
     }
     if (OnNotify) OnNotify(message);
   });

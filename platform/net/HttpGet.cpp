@@ -65,8 +65,8 @@ class TGetRequest : public QObject {
   void ReplyFinished() {
     THttpResponse response;
     response.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool success = reply_->error() == QNetworkReply::NoError && !tooLarge_ &&
-                         response.status >= 200 && response.status < 300;
+    const bool success = reply_->error() == QNetworkReply::NoError && !tooLarge_ && response.status >= 200 &&
+                         response.status < 300;
     if (success) {
       const QByteArray body = reply_->readAll();
       response.body.assign(body.constData(), static_cast<size_t>(body.size()));
@@ -95,8 +95,8 @@ class TGetRequest : public QObject {
 
 }  // namespace
 
-void HttpGetAsync(const std::string& url, QObject* context,
-                  std::function<void(const THttpResponse&)> done, int timeoutMs) {
+void HttpGetAsync(const std::string& url, QObject* context, std::function<void(const THttpResponse&)> done,
+                  int timeoutMs) {
   if (!context || !done) return;
   auto* request = new TGetRequest(context, std::move(done));
   request->Start(url, timeoutMs);

@@ -26,5 +26,5 @@ THttpResponse HttpGet(const std::string& url, int timeoutMs = kHttpGetTimeoutMs)
 // Starts the GET and returns at once; done runs later on the thread of
 // context, through its event loop. Destroying context first cancels the
 // request, and done never runs.
-void HttpGetAsync(const std::string& url, QObject* context,
-                  std::function<void(const THttpResponse&)> done, int timeoutMs = kHttpGetTimeoutMs);
+void HttpGetAsync(const std::string& url, QObject* context, std::function<void(const THttpResponse&)> done,
+                  int timeoutMs = kHttpGetTimeoutMs);

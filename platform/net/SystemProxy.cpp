@@ -24,8 +24,7 @@ std::string ProxyVariable() {
 
 }  // namespace
 
-bool GetSystemProxy(bool& enabled, std::string& host, std::string& user, std::string& password,
-                    int& port) {
+bool GetSystemProxy(bool& enabled, std::string& host, std::string& user, std::string& password, int& port) {
   enabled = false;
   const QList<QNetworkProxy> proxies =
       QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(kProbeUrl)));

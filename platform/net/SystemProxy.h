@@ -9,5 +9,4 @@
 // a proxy is switched on; a proxy text without scheme is read as "http://".
 // False (enabled false) when no proxy is set; false with enabled true when
 // the proxy text names no host.
-bool GetSystemProxy(bool& enabled, std::string& host, std::string& user, std::string& password,
-                    int& port);
+bool GetSystemProxy(bool& enabled, std::string& host, std::string& user, std::string& password, int& port);

@@ -1,9 +1,9 @@
 #include "FileSystem.h"
 
 #include <dirent.h>
-#include <sys/file.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,13 +169,15 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (!(ok && closed)) unlink(to.c_str());  // our own half-written file
     return ok && closed;
   }
-  const bool ok = ReplaceFileWith(to, [in](int out) { return CopyBytes(in, out); }, nullptr);
+  const bool ok = ReplaceFileWith(
+      to, [in](int out) { return CopyBytes(in, out); }, nullptr);
   close(in);
   return ok;
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error) {
-  return ReplaceFileWith(path, [bytes](int out) { return WriteBytes(out, bytes); }, error);
+  return ReplaceFileWith(
+      path, [bytes](int out) { return WriteBytes(out, bytes); }, error);
 }
 
 bool DeleteFile(const std::string& path) {
@@ -324,14 +326,12 @@ TRegularFile::EOpen TRegularFile::Open(const std::string& path) {
 
 bool TRegularFile::ReadAll(std::string& bytes) const {
   bytes.clear();
-  if (fd < 0 || size < 0 ||
-      static_cast<uint64_t>(size) > std::numeric_limits<size_t>::max() / 2)
+  if (fd < 0 || size < 0 || static_cast<uint64_t>(size) > std::numeric_limits<size_t>::max() / 2)
     return false;
   bytes.resize(static_cast<size_t>(size));
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done,
-                            static_cast<off_t>(done));
+    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // shrank or unreadable while we read
     done += static_cast<size_t>(n);
@@ -342,7 +342,7 @@ bool TRegularFile::ReadAll(std::string& bytes) const {
 
 double SecondsSinceModified(const std::string& path) {
   struct stat st {};
-  timespec now {};
+  timespec now{};
   if (lstat(path.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
     return std::numeric_limits<double>::max();
   return static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
@@ -379,8 +379,7 @@ bool TFileLock::WriteNote(std::string_view note) {
 std::string TFileLock::ReadNote(const std::string& path) {
   TRegularFile file;
   std::string note;
-  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 4096 || !file.ReadAll(note))
-    return {};
+  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 4096 || !file.ReadAll(note)) return {};
   return note;
 }
 

@@ -44,7 +44,7 @@ bool FileIsReadOnly(const std::string& path);
 
 // One entry of a folder listing.
 struct TFindEntry {
-  std::string Name;  // without folder
+  std::string Name;          // without folder
   bool IsDirectory = false;  // a folder or a link to one
   bool IsLink = false;       // a symbolic link, whatever it points to
 };

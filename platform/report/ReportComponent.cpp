@@ -14,9 +14,13 @@ void TReportComponent::DbAddTable(const std::string& tableName, const std::strin
   if (std::find(tables_.begin(), tables_.end(), tableName) == tables_.end()) tables_.push_back(tableName);
 }
 
-void TReportComponent::DefineVariable(const std::string& name, const std::string& value) { variables_.Set(name, value); }
+void TReportComponent::DefineVariable(const std::string& name, const std::string& value) {
+  variables_.Set(name, value);
+}
 
-void TReportComponent::DefineField(const std::string& name, const std::string& value) { fields_.Set(name, value); }
+void TReportComponent::DefineField(const std::string& name, const std::string& value) {
+  fields_.Set(name, value);
+}
 
 void TReportComponent::DefineFieldFromField(const std::string& tableName, const TField& field) {
   DefineField(tableName + "." + field.FieldName(), field.AsString());
@@ -101,14 +105,16 @@ int TReportComponent::Print(const std::string& projectFile, const TReportPrintOp
     }
     case rtPrinter: {
       QPrinter printer(QPrinter::HighResolution);
-      printer.setPrinterName(QString::fromStdString(printerName.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : printerName));
+      printer.setPrinterName(QString::fromStdString(
+          printerName.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : printerName));
       printer.setDocName(QString::fromStdString(options.title));
       if (!PrintReportDocument(doc, printer)) return Fail(REPORT_PRINT_ERROR, {});
       break;
     }
     case rtPdfFile:
       if (options.pdfFile.empty() || !WriteReportPdf(doc, options.pdfFile, options.title))
-        return Fail(REPORT_OUTPUT_ERROR, "Die PDF-Datei \"" + options.pdfFile + "\" konnte nicht geschrieben werden.");
+        return Fail(REPORT_OUTPUT_ERROR,
+                    "Die PDF-Datei \"" + options.pdfFile + "\" konnte nicht geschrieben werden.");
       break;
   }
   if (OnPrinted) OnPrinted();

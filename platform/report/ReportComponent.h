@@ -36,7 +36,8 @@ struct TReportPrintOptions {
 class TReportComponent {
  public:
   // sender, design mode, percentage (0..100) and last-record flag.
-  using TDefineEvent = std::function<void(TReportComponent& sender, bool designMode, int& percentage, bool& isLastRecord)>;
+  using TDefineEvent =
+      std::function<void(TReportComponent& sender, bool designMode, int& percentage, bool& isLastRecord)>;
 
   TDefineEvent OnDefineVariables;
   TDefineEvent OnDefineFields;

@@ -49,7 +49,8 @@ class TConditionParser {
   }
 
   void Blanks() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+      ++pos_;
   }
 
   // The keyword at pos_, as a whole word.
@@ -99,17 +100,20 @@ class TConditionParser {
     Blanks();
     const size_t start = pos_;
     while (pos_ < s_.size() && NameChar(s_[pos_], pos_ == start)) ++pos_;
-    if (pos_ == start) Fail(pos_ < s_.size() ? "Name erwartet bei \"" + s_.substr(pos_) + "\"" : "Name erwartet");
+    if (pos_ == start)
+      Fail(pos_ < s_.size() ? "Name erwartet bei \"" + s_.substr(pos_) + "\"" : "Name erwartet");
     node->name = s_.substr(start, pos_ - start);
     Blanks();
     static const struct {
       const char* op;
       TNode::TKind kind;
-    } kOperators[] = {{"!=", TNode::nkDiffers},  {"<=", TNode::nkLessEqual}, {">=", TNode::nkGreaterEqual},
-                      {"=", TNode::nkEquals},    {"<", TNode::nkLess},       {">", TNode::nkGreater}};
-    const auto op = std::find_if(std::begin(kOperators), std::end(kOperators),
-                                 [&](const auto& o) { return s_.compare(pos_, std::strlen(o.op), o.op) == 0; });
-    if (op == std::end(kOperators)) Fail("\"=\", \"!=\", \"<\", \"<=\", \">\" oder \">=\" nach " + node->name + " erwartet");
+    } kOperators[] = {{"!=", TNode::nkDiffers}, {"<=", TNode::nkLessEqual}, {">=", TNode::nkGreaterEqual},
+                      {"=", TNode::nkEquals},   {"<", TNode::nkLess},       {">", TNode::nkGreater}};
+    const auto op = std::find_if(std::begin(kOperators), std::end(kOperators), [&](const auto& o) {
+      return s_.compare(pos_, std::strlen(o.op), o.op) == 0;
+    });
+    if (op == std::end(kOperators))
+      Fail("\"=\", \"!=\", \"<\", \"<=\", \">\" oder \">=\" nach " + node->name + " erwartet");
     node->kind = op->kind;
     pos_ += std::strlen(op->op);
     const bool ordered = node->kind != TNode::nkEquals && node->kind != TNode::nkDiffers;
@@ -146,9 +150,11 @@ long long WholeNumber(const std::string& value, const std::string& name) {
 bool Holds(const TNode& n, const TReportLookup& lookup) {
   switch (n.kind) {
     case TNode::nkOr:
-      return std::any_of(n.children.begin(), n.children.end(), [&](const TNodePtr& c) { return Holds(*c, lookup); });
+      return std::any_of(n.children.begin(), n.children.end(),
+                         [&](const TNodePtr& c) { return Holds(*c, lookup); });
     case TNode::nkAnd:
-      return std::all_of(n.children.begin(), n.children.end(), [&](const TNodePtr& c) { return Holds(*c, lookup); });
+      return std::all_of(n.children.begin(), n.children.end(),
+                         [&](const TNodePtr& c) { return Holds(*c, lookup); });
     case TNode::nkNot:
       return !Holds(*n.children.front(), lookup);
     case TNode::nkEquals:
@@ -170,10 +176,14 @@ bool Holds(const TNode& n, const TReportLookup& lookup) {
       if (value.empty()) return false;
       const long long v = WholeNumber(value, n.name);
       switch (n.kind) {
-        case TNode::nkLess: return v < n.value;
-        case TNode::nkLessEqual: return v <= n.value;
-        case TNode::nkGreater: return v > n.value;
-        default: return v >= n.value;
+        case TNode::nkLess:
+          return v < n.value;
+        case TNode::nkLessEqual:
+          return v <= n.value;
+        case TNode::nkGreater:
+          return v > n.value;
+        default:
+          return v >= n.value;
       }
     }
   }
@@ -211,7 +221,8 @@ std::string TReportMap::Apply(const std::string& value) const {
   if (integer && !empty && !ParseReportInteger(value, number))
     throw EReportDataError("Der Wert \"" + value + "\" passt nicht zur Zahlen-Zuordnung " + name + ".");
   for (const TReportMapEntry& e : entries) {
-    const bool match = integer ? (empty ? e.value.empty() : !e.value.empty() && e.number == number) : e.value == value;
+    const bool match =
+        integer ? (empty ? e.value.empty() : !e.value.empty() && e.number == number) : e.value == value;
     if (match) return e.text;
   }
   return hasDefault ? defaultText : value;
@@ -244,7 +255,8 @@ TReportPlaceholder ParsePlaceholder(const std::string& inner) {
     else if (function == "running")
       p.kind = TReportPlaceholder::pkRunning;
     else
-      throw EReportSyntaxError("${" + inner + "}: unbekannte Funktion \"" + function + "\" (sum oder running)");
+      throw EReportSyntaxError("${" + inner + "}: unbekannte Funktion \"" + function +
+                               "\" (sum oder running)");
     expr = expr.substr(colon + 1);
   }
   if (expr.empty()) throw EReportSyntaxError("${" + inner + "}: der Name fehlt");
@@ -263,11 +275,12 @@ std::vector<std::string> PlaceholderTexts(const std::string& text) {
 
 std::string FormatReportDate(const std::string& value) {
   auto digits = [&](size_t from, size_t count) {
-    return std::all_of(value.begin() + from, value.begin() + from + count, [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(value.begin() + from, value.begin() + from + count,
+                       [](char c) { return c >= '0' && c <= '9'; });
   };
   std::string date = value;
-  if (value.size() >= 10 && digits(0, 4) && value[4] == '-' && digits(5, 2) && value[7] == '-' && digits(8, 2) &&
-      (value.size() == 10 || value[10] == ' ' || value[10] == 'T'))
+  if (value.size() >= 10 && digits(0, 4) && value[4] == '-' && digits(5, 2) && value[7] == '-' &&
+      digits(8, 2) && (value.size() == 10 || value[10] == ' ' || value[10] == 'T'))
     date = value.substr(8, 2) + "." + value.substr(5, 2) + "." + value.substr(0, 4);
   return date == "30.12.1899" ? std::string() : date;
 }

@@ -4,8 +4,10 @@
 #include "ReportResult.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,8 +22,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QDate>
-#include <QFileInfo>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -43,7 +43,8 @@ QString& LastPdfFolder() {
 
 std::string ReportPdfFileName(const std::string& projectFile, const std::string& year) {
   const QString stem = QFileInfo(QString::fromStdString(projectFile)).completeBaseName();
-  const QString when = year.empty() ? QDate::currentDate().toString("yyyy-MM-dd") : QString::fromStdString(year);
+  const QString when =
+      year.empty() ? QDate::currentDate().toString("yyyy-MM-dd") : QString::fromStdString(year);
   return ((stem.isEmpty() ? QString("Bericht") : stem) + "_" + when + ".pdf").toStdString();
 }
 
@@ -157,7 +158,8 @@ void TfrmReportPreview::btnSavePdfClick() {
   QFileDialog dialog(this, "Als PDF speichern", LastPdfFolder(), "PDF-Dateien (*.pdf)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("pdf");
-  if (!fileName_.empty()) dialog.selectFile(QDir(LastPdfFolder()).filePath(QString::fromStdString(fileName_)));
+  if (!fileName_.empty())
+    dialog.selectFile(QDir(LastPdfFolder()).filePath(QString::fromStdString(fileName_)));
   if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = dialog.selectedFiles().first();
   const std::string path = chosen.toStdString();
@@ -214,7 +216,9 @@ void TfrmReportPrintOptions::FormKeyPress(char16_t& key) {
   if (key == 27) btnCancelClick();
 }
 
-TReportTarget TfrmReportPrintOptions::Target() const { return rbPrinter->isChecked() ? rtPrinter : rtPreview; }
+TReportTarget TfrmReportPrintOptions::Target() const {
+  return rbPrinter->isChecked() ? rtPrinter : rtPreview;
+}
 
 std::string TfrmReportPrintOptions::PrinterName() const { return cmbPrinter->currentText().toStdString(); }
 
@@ -233,7 +237,8 @@ QTreeWidget* ValueList(QWidget* owner, const TReportValues& values) {
 }  // namespace
 
 TfrmReportDesigner::TfrmReportDesigner(const std::string& projectFile, const std::string& title,
-                                       const TReportValues& variables, const TReportValues& fields, QWidget* owner)
+                                       const TReportValues& variables, const TReportValues& fields,
+                                       QWidget* owner)
     : TVumoForm(owner), projectFile_(projectFile) {
   setWindowTitle(QString::fromStdString(title.empty() ? "Designer" : title));
   resize(640, 520);

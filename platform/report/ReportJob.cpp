@@ -54,7 +54,8 @@ int TReportJob::PrintEnd() {
   }
   data_.records.clear();
   if (!SavePrintFile(doc, printFile_))
-    return Fail(REPORT_OUTPUT_ERROR, "Die Druckdatei \"" + printFile_ + "\" konnte nicht geschrieben werden.");
+    return Fail(REPORT_OUTPUT_ERROR,
+                "Die Druckdatei \"" + printFile_ + "\" konnte nicht geschrieben werden.");
   return REPORT_OK;
 }
 
@@ -82,7 +83,8 @@ std::string TPrintFolder::FileFor(const std::string& exportName) const {
   return JoinPath(path_, exportName + ".LL");
 }
 
-TMergeResult MergePrintFiles(const TPrintFolder& folder, const std::function<void(int done, int count)>& progress) {
+TMergeResult MergePrintFiles(const TPrintFolder& folder,
+                             const std::function<void(int done, int count)>& progress) {
   const std::string final = JoinPath(folder.Path(), kFinalPrintFile);
   TMergeResult result;
   // Every part is read once and the merged file written once, so a long
@@ -98,7 +100,8 @@ TMergeResult MergePrintFiles(const TPrintFolder& folder, const std::function<voi
   }
   std::vector<std::string> files;
   for (const TFindEntry& entry : FindFiles(folder.Path(), "*.LL"))
-    if (!entry.IsDirectory && entry.Name != kFinalPrintFile) files.push_back(JoinPath(folder.Path(), entry.Name));
+    if (!entry.IsDirectory && entry.Name != kFinalPrintFile)
+      files.push_back(JoinPath(folder.Path(), entry.Name));
   const int count = static_cast<int>(files.size());
   if (progress) progress(0, count);
   for (int done = 0; done < count; ++done) {
@@ -122,8 +125,8 @@ TMergeResult MergePrintFiles(const TPrintFolder& folder, const std::function<voi
   return result;
 }
 
-bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent, std::function<void()> onPrinted,
-                   const std::string& fileName) {
+bool ShowPrintFile(const std::string& path, const std::string& title, QWidget* parent,
+                   std::function<void()> onPrinted, const std::string& fileName) {
   TReportDocument doc;
   if (path.empty() || !LoadPrintFile(path, doc)) return false;
   NumberJobPages(doc);  // a part shown on its own is the whole document

@@ -120,7 +120,8 @@ bool LoadPrintFile(const std::string& path, TReportDocument& doc) {
 bool AppendPrintFile(const std::string& target, const std::string& source) {
   TReportDocument a, b;
   if (!LoadPrintFile(target, a) || !LoadPrintFile(source, b)) return false;
-  a.pages.insert(a.pages.end(), std::make_move_iterator(b.pages.begin()), std::make_move_iterator(b.pages.end()));
+  a.pages.insert(a.pages.end(), std::make_move_iterator(b.pages.begin()),
+                 std::make_move_iterator(b.pages.end()));
   return SavePrintFile(a, target);
 }
 
@@ -131,8 +132,10 @@ void NumberJobPages(TReportDocument& doc) {
     const std::string page = std::to_string(i + 1);
     for (TReportBox& b : doc.pages[i].boxes) {
       if (b.text.find('\xEE') == std::string::npos) continue;
-      for (size_t pos; (pos = b.text.find(pageMark)) != std::string::npos;) b.text.replace(pos, pageMark.size(), page);
-      for (size_t pos; (pos = b.text.find(pagesMark)) != std::string::npos;) b.text.replace(pos, pagesMark.size(), pages);
+      for (size_t pos; (pos = b.text.find(pageMark)) != std::string::npos;)
+        b.text.replace(pos, pageMark.size(), page);
+      for (size_t pos; (pos = b.text.find(pagesMark)) != std::string::npos;)
+        b.text.replace(pos, pagesMark.size(), pages);
     }
   }
 }

@@ -17,8 +17,8 @@ namespace {
 QPageLayout LayoutOf(const TReportPage& page) {
   const bool landscape = page.width > page.height;
   const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
-  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                     QMarginsF(0, 0, 0, 0));
+  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 // Paints every page of doc on device, starting a new page between them.
@@ -48,7 +48,8 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
   // Grey areas first, so that no fill covers half of a neighbour's frame.
   for (const TReportBox& b : page.boxes)
     if (b.shade > 0)
-      painter.fillRect(QRectF(b.x * k, b.y * k, b.width * k, b.height * k), QColor::fromRgbF(1 - b.shade, 1 - b.shade, 1 - b.shade));
+      painter.fillRect(QRectF(b.x * k, b.y * k, b.width * k, b.height * k),
+                       QColor::fromRgbF(1 - b.shade, 1 - b.shade, 1 - b.shade));
   for (const TReportBox& b : page.boxes) {
     const QRectF rect(b.x * k, b.y * k, b.width * k, b.height * k);
     if (!b.image.empty()) {
@@ -56,7 +57,7 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
       if (!image.isNull()) {
         // Fitted into the box without distortion, at its top.
         const QSizeF size = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
-        const double x = b.align == raCenter ? rect.center().x() - size.width() / 2
+        const double x = b.align == raCenter  ? rect.center().x() - size.width() / 2
                          : b.align == raRight ? rect.right() - size.width()
                                               : rect.left();
         painter.drawImage(QRectF(QPointF(x, rect.top()), size), image);
@@ -74,7 +75,9 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi) {
     font.setBold(b.font.bold);
     font.setItalic(b.font.italic);
     painter.setFont(font);
-    const Qt::Alignment h = b.align == raCenter ? Qt::AlignHCenter : b.align == raRight ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment h = b.align == raCenter  ? Qt::AlignHCenter
+                            : b.align == raRight ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
     painter.save();
     QRectF line = rect;
     if (b.rotation == 90) {

@@ -31,8 +31,10 @@ struct TReader {
   // elements inside an element that holds none (leaf).
   void Content(const TiXmlElement* e, bool leaf) const {
     for (const TiXmlNode* n = e->FirstChild(); n; n = n->NextSibling()) {
-      if (n->ToText()) Fail(n, std::string("Text in <") + e->Value() + "> wird nicht gedruckt (text= verwenden)");
-      if (leaf && n->ToElement()) Fail(n, std::string("<") + e->Value() + "> enthält keine Elemente, auch kein <" + n->Value() + ">");
+      if (n->ToText())
+        Fail(n, std::string("Text in <") + e->Value() + "> wird nicht gedruckt (text= verwenden)");
+      if (leaf && n->ToElement())
+        Fail(n, std::string("<") + e->Value() + "> enthält keine Elemente, auch kein <" + n->Value() + ">");
     }
   }
 
@@ -40,7 +42,8 @@ struct TReader {
   void Allow(const TiXmlElement* e, TNames names, bool font = false) const {
     for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
       auto known = [&](TNames list) {
-        return std::any_of(list.begin(), list.end(), [&](const char* n) { return std::strcmp(n, a->Name()) == 0; });
+        return std::any_of(list.begin(), list.end(),
+                           [&](const char* n) { return std::strcmp(n, a->Name()) == 0; });
       };
       if (!known(names) && !(font && known(kFontAttributes)))
         Fail(e, std::string("<") + e->Value() + "> kennt kein Attribut " + a->Name() + "=");
@@ -78,7 +81,8 @@ struct TReader {
   std::string Template(const TiXmlElement* e, const char* name) const {
     std::string text = Text(e, name);
     for (size_t open = text.find("${"); open != std::string::npos; open = text.find("${", open + 2))
-      if (text.find('}', open + 2) == std::string::npos) Fail(e, std::string(name) + "=: \"${\" ohne schließende \"}\"");
+      if (text.find('}', open + 2) == std::string::npos)
+        Fail(e, std::string(name) + "=: \"${\" ohne schließende \"}\"");
     for (const std::string& inner : PlaceholderTexts(text)) {
       TReportPlaceholder p;
       try {
@@ -180,7 +184,10 @@ struct TReader {
     item.visible = Condition(t, "if");
     item.align = Align(t, raLeft);
     if (kind == "Text") {
-      Allow(t, {"x", "y", "baseline", "width", "height", "text", "align", "valign", "wrap", "frame", "fit", "minSize", "if"}, true);
+      Allow(t,
+            {"x", "y", "baseline", "width", "height", "text", "align", "valign", "wrap", "frame", "fit",
+             "minSize", "if"},
+            true);
       if (t->Attribute("baseline")) item.baseline = Number(t, "baseline", 0);
       item.text = Template(t, "text");
       item.font = Font(t, font);
@@ -207,7 +214,8 @@ struct TReader {
       std::string normal = item.file;
       std::replace(normal.begin(), normal.end(), '\\', '/');
       // "\Icons\Logo.png" is the program's way to write a path below its folder.
-      if (item.file.empty() || item.file.front() == '/') Fail(t, "file= muss unterhalb des Programmordners liegen");
+      if (item.file.empty() || item.file.front() == '/')
+        Fail(t, "file= muss unterhalb des Programmordners liegen");
       for (size_t pos = 0; pos <= normal.size();) {
         const size_t slash = std::min(normal.find('/', pos), normal.size());
         if (normal.compare(pos, slash - pos, "..") == 0 && slash - pos == 2)
@@ -248,7 +256,8 @@ struct TReader {
       cell.span = 0;
     } else if (!span.empty()) {
       cell.span = static_cast<int>(Number(c, "span", 1));
-      if (cell.span < 1 || std::to_string(cell.span) != span) Fail(c, "span= muss eine ganze Zahl ab 1 oder \"all\" sein");
+      if (cell.span < 1 || std::to_string(cell.span) != span)
+        Fail(c, "span= muss eine ganze Zahl ab 1 oder \"all\" sein");
     }
     cell.field = Text(c, "field");
     cell.text = Template(c, "text");
@@ -297,10 +306,15 @@ struct TReader {
     // Cells beyond the columns would be dropped without a word.
     size_t used = 0;
     for (const TReportCell& c : row.cells) {
-      if (used >= columns) FailAt(file, c.line, std::string("<") + e->Value() + "> hat mehr Zellen als die Tabelle Spalten (" + std::to_string(columns) + ")");
+      if (used >= columns)
+        FailAt(file, c.line,
+               std::string("<") + e->Value() + "> hat mehr Zellen als die Tabelle Spalten (" +
+                   std::to_string(columns) + ")");
       used += c.span == 0 ? columns - used : c.span;
     }
-    if (used > columns) Fail(e, std::string("<") + e->Value() + "> überspannt mehr Spalten, als die Tabelle hat (" + std::to_string(columns) + ")");
+    if (used > columns)
+      Fail(e, std::string("<") + e->Value() + "> überspannt mehr Spalten, als die Tabelle hat (" +
+                  std::to_string(columns) + ")");
     return row;
   }
 
@@ -330,9 +344,11 @@ struct TReader {
     }
   }
 
-  TReportColumn Column(const TiXmlElement* c, const TReportTable& table, const std::vector<int>& path, bool templated) const {
-    Allow(c, {"field", "text", "map", "format", "heading", "width", "align", "headingAlign", "valign", "wrap", "rotate", "fit",
-              "minSize", "if"},
+  TReportColumn Column(const TiXmlElement* c, const TReportTable& table, const std::vector<int>& path,
+                       bool templated) const {
+    Allow(c,
+          {"field", "text", "map", "format", "heading", "width", "align", "headingAlign", "valign", "wrap",
+           "rotate", "fit", "minSize", "if"},
           true);
     Content(c, true);
     TReportColumn col;
@@ -359,8 +375,9 @@ struct TReader {
   }
 
   TReportTable Table(const TiXmlElement* e, const TReportFont& inherited) const {
-    Allow(e, {"dataset", "rowHeight", "headingHeight", "repeatHeading", "frame", "headingBold", "headingSize", "headingShade",
-              "headingRule", "rowRule", "valign", "headingValign", "headingMinSize", "if"},
+    Allow(e,
+          {"dataset", "rowHeight", "headingHeight", "repeatHeading", "frame", "headingBold", "headingSize",
+           "headingShade", "headingRule", "rowRule", "valign", "headingValign", "headingMinSize", "if"},
           true);
     Content(e, false);
     TReportTable table;
@@ -420,8 +437,9 @@ struct TReader {
   }
 
   TReportTransposed Transposed(const TiXmlElement* e, const TReportFont& inherited) const {
-    Allow(e, {"dataset", "labelWidth", "columnWidth", "labelHeading", "headingField", "headings", "rowHeight", "align",
-              "repeatHeading", "frame", "headingBold", "if"},
+    Allow(e,
+          {"dataset", "labelWidth", "columnWidth", "labelHeading", "headingField", "headings", "rowHeight",
+           "align", "repeatHeading", "frame", "headingBold", "if"},
           true);
     Content(e, false);
     TReportTransposed t;
@@ -460,9 +478,14 @@ struct TReader {
     Allow(e, {"format", "orientation", "margin", "marginLeft", "marginTop", "marginRight", "marginBottom"});
     Content(e, true);
     const std::string format = e->Attribute("format") ? e->Attribute("format") : "A4";
-    struct Size { const char* name; double w, h; };
-    static const Size sizes[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}};
-    const auto it = std::find_if(std::begin(sizes), std::end(sizes), [&](const Size& s) { return format == s.name; });
+    struct Size {
+      const char* name;
+      double w, h;
+    };
+    static const Size sizes[] = {
+        {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}};
+    const auto it =
+        std::find_if(std::begin(sizes), std::end(sizes), [&](const Size& s) { return format == s.name; });
     if (it == std::end(sizes)) Fail(e, "unbekanntes Seitenformat \"" + format + "\"");
     p.pageWidth = it->w;
     p.pageHeight = it->h;
@@ -600,7 +623,8 @@ std::vector<std::string> TReportProject::ReferencedNames() const {
 
 std::vector<std::string> TReportProject::BoundFieldNames() const {
   std::vector<std::string> names;
-  VisitNames(*this, [&](const std::string& n) { AddOnce(names, n); }, [](const std::string&) {});
+  VisitNames(
+      *this, [&](const std::string& n) { AddOnce(names, n); }, [](const std::string&) {});
   return names;
 }
 
@@ -613,7 +637,8 @@ TReportProject LoadReportProject(const std::string& path) {
                               std::to_string(xml.ErrorRow()) + "): " + xml.ErrorDesc());
   }
   const TiXmlElement* root = xml.RootElement();
-  if (!root || std::strcmp(root->Value(), "Report") != 0) Fail(path, root, "das Wurzelelement muss <Report> sein");
+  if (!root || std::strcmp(root->Value(), "Report") != 0)
+    Fail(path, root, "das Wurzelelement muss <Report> sein");
 
   TReportProject p;
   p.fileName = path;
@@ -664,7 +689,9 @@ TReportProject LoadReportProject(const std::string& path) {
       if (always) width += c.width;
     }
     if (width > room + 1e-6)
-      FailAt(path, t->line, "die Spalten sind " + FormatMm(width) + " mm breit, die Seite hat zwischen den Rändern " + FormatMm(room) + " mm");
+      FailAt(path, t->line,
+             "die Spalten sind " + FormatMm(width) + " mm breit, die Seite hat zwischen den Rändern " +
+                 FormatMm(room) + " mm");
   }
   return p;
 }

@@ -70,7 +70,7 @@ struct TReportColumn {
   TReportFont font;
   bool wrap = false;
   bool dateFormat = false;  // format="date": a stored date as dd.mm.yyyy
-  bool rotate = false;  // the heading reads upwards
+  bool rotate = false;      // the heading reads upwards
   TReportFit fit;
   TReportCondition visible;
   std::vector<int> groups;  // the heading groups around it, outermost first
@@ -150,9 +150,9 @@ struct TReportTransposedLine {
 struct TReportTransposed {
   std::string dataset;
   std::vector<TReportTransposedLine> lines;
-  std::string labelHeading;             // above the labels
-  std::string headingField;             // a record's column heading, or
-  std::vector<std::string> headings;    // fixed headings, one per record
+  std::string labelHeading;           // above the labels
+  std::string headingField;           // a record's column heading, or
+  std::vector<std::string> headings;  // fixed headings, one per record
   double labelWidth = 50, columnWidth = 15;
   double rowHeight = 0;
   TReportFont font, headingFont;

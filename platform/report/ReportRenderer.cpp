@@ -77,7 +77,9 @@ class TLayout {
     width_ = p.pageWidth - p.marginLeft - p.marginRight;
     bodyTop_ = p.marginTop + Extent(p.header);
     bodyBottom_ = p.pageHeight - p.marginBottom - Extent(p.footer);
-    if (bodyBottom_ - bodyTop_ < 10) throw EReportProjectError("Kopf- und Fußbereich lassen auf der Seite von " + p.fileName + " keinen Platz.");
+    if (bodyBottom_ - bodyTop_ < 10)
+      throw EReportProjectError("Kopf- und Fußbereich lassen auf der Seite von " + p.fileName +
+                                " keinen Platz.");
   }
 
   TReportDocument Run() {
@@ -195,8 +197,8 @@ class TLayout {
           const double offset = VOffset(item.valign, itemH, content);
           const bool one = text.lines.size() == 1 && offset == 0;
           for (size_t i = 0; i < text.lines.size(); ++i)
-            AddText(x, y + offset + i * lh, item.width, one ? std::max(lh, ItemHeight(item)) : lh, text.lines[i], text.font,
-                    item.align);
+            AddText(x, y + offset + i * lh, item.width, one ? std::max(lh, ItemHeight(item)) : lh,
+                    text.lines[i], text.font, item.align);
           if (item.frame) AddFrame(x, y, item.width, itemH);
         }
         h = std::max(h, itemTop + itemH);
@@ -207,7 +209,8 @@ class TLayout {
         if (values_.Holds(item.checked, scope, item.line)) {
           const TReportLines mark = FitReportLine(item.text, item.font, item.width, {true, 3});
           const double lh = ReportLineHeight(mark.font);
-          AddText(x, y + VOffset(rvCenter, item.height, lh), item.width, lh, mark.lines.front(), mark.font, raCenter);
+          AddText(x, y + VOffset(rvCenter, item.height, lh), item.width, lh, mark.lines.front(), mark.font,
+                  raCenter);
         }
       }
       if (place && item.kind == TReportItem::ikImage) {
@@ -215,7 +218,8 @@ class TLayout {
         const std::string path = JoinPath(GetAppDir(), item.file);
         if (QFileInfo(QString::fromStdString(path)).isFile()) {
           TReportBox b;
-          b.x = x, b.y = y, b.width = item.width, b.height = item.height, b.align = item.align, b.image = path;
+          b.x = x, b.y = y, b.width = item.width, b.height = item.height, b.align = item.align,
+          b.image = path;
           Page().boxes.push_back(std::move(b));
         }
       }
@@ -237,7 +241,8 @@ class TLayout {
   TCell FitCell(double x, double width, const std::string& text, const TReportFont& font, TReportAlign align,
                 TReportVAlign valign, bool wrap, const TReportFit& fit) const {
     const double inner = std::max(0.0, width - 2 * kPadX);
-    TReportLines lines = wrap ? TReportLines{WrapReportText(text, font, inner), font} : FitReportLine(OneLine(text), font, inner, fit);
+    TReportLines lines = wrap ? TReportLines{WrapReportText(text, font, inner), font}
+                              : FitReportLine(OneLine(text), font, inner, fit);
     return {x, width, std::move(lines.lines), lines.font, align, valign};
   }
 
@@ -251,10 +256,12 @@ class TLayout {
       const double lh = ReportLineHeight(c.font);
       const double offset = VOffset(c.valign, line.height - 2 * kPadY, c.lines.size() * lh);
       for (size_t i = 0; i < c.lines.size(); ++i)
-        AddText(c.x + kPadX, y_ + kPadY + offset + i * lh, std::max(0.0, c.width - 2 * kPadX), lh, c.lines[i], c.font, c.align);
+        AddText(c.x + kPadX, y_ + kPadY + offset + i * lh, std::max(0.0, c.width - 2 * kPadX), lh, c.lines[i],
+                c.font, c.align);
     }
     if (table && table->rowRule && !line.cells.empty())
-      AddFrame(line.cells.front().x, y_ + line.height, line.cells.back().x + line.cells.back().width - line.cells.front().x, 0);
+      AddFrame(line.cells.front().x, y_ + line.height,
+               line.cells.back().x + line.cells.back().width - line.cells.front().x, 0);
     y_ += line.height;
     pageHasContent_ = true;
   }
@@ -268,7 +275,8 @@ class TLayout {
     for (size_t i = 0; i < line.cells.size(); ++i) {
       const TCell& c = line.cells[i];
       const double lh = ReportLineHeight(c.font);
-      const size_t fit = std::min(c.lines.size(), static_cast<size_t>(std::max(0.0, (room - 2 * kPadY + kEps) / lh)));
+      const size_t fit =
+          std::min(c.lines.size(), static_cast<size_t>(std::max(0.0, (room - 2 * kPadY + kEps) / lh)));
       head.cells[i].lines.assign(c.lines.begin(), c.lines.begin() + fit);
       rest.cells[i].lines.assign(c.lines.begin() + fit, c.lines.end());
       head.cells[i].valign = rest.cells[i].valign = rvTop;
@@ -294,12 +302,14 @@ class TLayout {
 
   TShown ShownColumns(const TReportTable& t, const TScope& scope) const {
     std::vector<bool> groupShown;
-    for (const TReportHeadingGroup& g : t.headingGroups) groupShown.push_back(values_.Holds(g.visible, scope, g.line));
+    for (const TReportHeadingGroup& g : t.headingGroups)
+      groupShown.push_back(values_.Holds(g.visible, scope, g.line));
     TShown shown;
     double x = left_;
     for (size_t i = 0; i < t.columns.size(); ++i) {
       const TReportColumn& c = t.columns[i];
-      const bool groupsShown = std::all_of(c.groups.begin(), c.groups.end(), [&](int g) { return groupShown[g]; });
+      const bool groupsShown =
+          std::all_of(c.groups.begin(), c.groups.end(), [&](int g) { return groupShown[g]; });
       if (!groupsShown || !values_.Holds(c.visible, scope, c.line)) continue;
       shown.columns.push_back(static_cast<int>(i));
       shown.x.push_back(x);
@@ -316,13 +326,15 @@ class TLayout {
       const TReportColumn& c = t.columns[shown.columns[k]];
       std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
       if (c.dateFormat) value = FormatReportDate(value);
-      line.cells.push_back(FitCell(shown.x[k], c.width, value, c.font, c.align, c.valign.value_or(t.valign), c.wrap, c.fit));
+      line.cells.push_back(
+          FitCell(shown.x[k], c.width, value, c.font, c.align, c.valign.value_or(t.valign), c.wrap, c.fit));
     }
     line.height = LineHeight(line.cells, t.rowHeight);
     return line;
   }
 
-  TLine RowLine(const TReportTable& t, const TReportRow& row, const TShown& shown, const TScope& scope) const {
+  TLine RowLine(const TReportTable& t, const TReportRow& row, const TShown& shown,
+                const TScope& scope) const {
     TLine line;
     line.frame = row.frame.value_or(t.frame);
     line.shade = row.shade;
@@ -334,10 +346,12 @@ class TLayout {
       std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
       if (c.dateFormat) value = FormatReportDate(value);
       const TReportVAlign valign = c.valign.value_or(row.valign.value_or(t.valign));
-      line.cells.push_back(FitCell(shown.x[k], shown.x[k + span] - shown.x[k], value, c.font, c.align, valign, c.wrap, c.fit));
+      line.cells.push_back(
+          FitCell(shown.x[k], shown.x[k + span] - shown.x[k], value, c.font, c.align, valign, c.wrap, c.fit));
       k += span;
     }
-    for (; k < count; ++k) line.cells.push_back({shown.x[k], shown.x[k + 1] - shown.x[k], {}, t.font, raLeft, rvTop});
+    for (; k < count; ++k)
+      line.cells.push_back({shown.x[k], shown.x[k + 1] - shown.x[k], {}, t.font, raLeft, rvTop});
     line.height = LineHeight(line.cells, row.height > 0 ? row.height : t.rowHeight);
     return line;
   }
@@ -367,22 +381,23 @@ class TLayout {
     }
   }
 
-  static void AddHeadingLines(THeading& h, const TReportLines& text, double x, double y, double w, double height,
-                              TReportAlign align, TReportVAlign valign) {
+  static void AddHeadingLines(THeading& h, const TReportLines& text, double x, double y, double w,
+                              double height, TReportAlign align, TReportVAlign valign) {
     const double lh = ReportLineHeight(text.font);
     const double offset = VOffset(valign, height - 2 * kPadY, text.lines.size() * lh);
     for (size_t i = 0; i < text.lines.size(); ++i) {
       if (text.lines[i].empty()) continue;
       TReportBox b;
-      b.x = x + kPadX, b.y = y + kPadY + offset + i * lh, b.width = std::max(0.0, w - 2 * kPadX), b.height = lh;
+      b.x = x + kPadX, b.y = y + kPadY + offset + i * lh, b.width = std::max(0.0, w - 2 * kPadX),
+      b.height = lh;
       b.text = text.lines[i], b.font = text.font, b.align = align;
       h.boxes.push_back(std::move(b));
     }
   }
 
   // Upward lines side by side, centred in the cell.
-  static void AddRotatedLines(THeading& h, const TReportLines& text, double x, double y, double w, double height,
-                              TReportAlign align) {
+  static void AddRotatedLines(THeading& h, const TReportLines& text, double x, double y, double w,
+                              double height, TReportAlign align) {
     const double lh = ReportLineHeight(text.font);
     double left = x + std::max(0.0, (w - text.lines.size() * lh) / 2);
     for (const std::string& line : text.lines) {
@@ -423,7 +438,8 @@ class TLayout {
     for (const TGroupCell& g : groups) {
       const TReportHeadingGroup& hg = t.headingGroups[g.group];
       const double w = shown.x[g.last + 1] - shown.x[g.first];
-      groupText.push_back(FitReportWords(values_.Expand(hg.heading, scope, hg.line), font, std::max(0.0, w - 2 * kPadX), 0, t.headingFit));
+      groupText.push_back(FitReportWords(values_.Expand(hg.heading, scope, hg.line), font,
+                                         std::max(0.0, w - 2 * kPadX), 0, t.headingFit));
       const double need = groupText.back().lines.size() * ReportLineHeight(groupText.back().font) + 2 * kPadY;
       levelH[g.level] = std::max(levelH[g.level], need);
     }
@@ -463,17 +479,21 @@ class TLayout {
       const TGroupCell& g = groups[i];
       const double x = shown.x[g.first], w = shown.x[g.last + 1] - x;
       AddHeadingCell(h, t, x, levelTop[g.level], w, levelH[g.level]);
-      AddHeadingLines(h, groupText[i], x, levelTop[g.level], w, levelH[g.level], t.headingGroups[g.group].align, rvCenter);
+      AddHeadingLines(h, groupText[i], x, levelTop[g.level], w, levelH[g.level],
+                      t.headingGroups[g.group].align, rvCenter);
     }
     for (int k = 0; k < count; ++k) {
       const TReportColumn& c = t.columns[shown.columns[k]];
       const double top = levelTop[depth] - extra[k], height = extra[k] + rowH;
       AddHeadingCell(h, t, shown.x[k], top, c.width, height);
       if (c.rotate)
-        AddRotatedLines(h, FitReportWords(colHeading[k], font, std::max(0.0, height - 2 * kPadY), rotatedLines[k], t.headingFit),
+        AddRotatedLines(h,
+                        FitReportWords(colHeading[k], font, std::max(0.0, height - 2 * kPadY),
+                                       rotatedLines[k], t.headingFit),
                         shown.x[k], top, c.width, height, c.headingAlign.value_or(raLeft));
       else
-        AddHeadingLines(h, colText[k], shown.x[k], top, c.width, height, c.headingAlign.value_or(c.align), t.headingValign);
+        AddHeadingLines(h, colText[k], shown.x[k], top, c.width, height, c.headingAlign.value_or(c.align),
+                        t.headingValign);
     }
     if (t.headingRule) {
       for (double y : {0.0, h.height}) {
@@ -503,7 +523,8 @@ class TLayout {
 
   TGroupRanges GroupRanges(const TReportTable& t) const {
     const int n = Count(), levels = static_cast<int>(t.groups.size());
-    TGroupRanges g{std::vector<std::vector<int>>(levels, std::vector<int>(n)), std::vector<std::vector<int>>(levels, std::vector<int>(n))};
+    TGroupRanges g{std::vector<std::vector<int>>(levels, std::vector<int>(n)),
+                   std::vector<std::vector<int>>(levels, std::vector<int>(n))};
     auto key = [&](int l, int r) { return values_.Lookup(t.dataset + "." + t.groups[l].field, r); };
     for (int r = 0; r < n; ++r) {
       bool changed = r == 0;
@@ -513,7 +534,8 @@ class TLayout {
       }
     }
     for (int l = 0; l < levels; ++l)
-      for (int r = n - 1; r >= 0; --r) g.last[l][r] = r + 1 < n && g.first[l][r + 1] == g.first[l][r] ? g.last[l][r + 1] : r;
+      for (int r = n - 1; r >= 0; --r)
+        g.last[l][r] = r + 1 < n && g.first[l][r + 1] == g.first[l][r] ? g.last[l][r + 1] : r;
     return g;
   }
 
@@ -524,8 +546,9 @@ class TLayout {
     const TShown shown = ShownColumns(t, top);
     if (shown.columns.empty()) return;
     if (shown.Right() - left_ > width_ + kEps)
-      throw EReportProjectError("Fehler in der Projektdatei " + p_.fileName + " (Zeile " + std::to_string(t.line) +
-                                "): die gezeigten Spalten sind " + FormatMm(shown.Right() - left_) +
+      throw EReportProjectError("Fehler in der Projektdatei " + p_.fileName + " (Zeile " +
+                                std::to_string(t.line) + "): die gezeigten Spalten sind " +
+                                FormatMm(shown.Right() - left_) +
                                 " mm breit, die Seite hat zwischen den Rändern " + FormatMm(width_) + " mm");
     const THeading heading = BuildHeading(t, shown, top);
     const bool hasHeading = heading.height > 0;
@@ -536,7 +559,8 @@ class TLayout {
       double h = 0;
       for (const TLine& l : lines) h += l.height;
       // The heading never stands alone at the foot of a page.
-      if (EnsureSpace(h + (hasHeading && !headingPlaced ? heading.height : 0)) && t.repeatHeading) headingPlaced = false;
+      if (EnsureSpace(h + (hasHeading && !headingPlaced ? heading.height : 0)) && t.repeatHeading)
+        headingPlaced = false;
       if (hasHeading && !headingPlaced) {
         PlaceHeading(heading);
         headingPlaced = true;
@@ -566,7 +590,8 @@ class TLayout {
     for (int r = 0; r < n; ++r) {
       std::vector<TLine> block;
       for (int l = 0; l < levels; ++l)
-        if (ranges.first[l][r] == r && t.groups[l].header) block.push_back(RowLine(t, *t.groups[l].header, shown, groupScope(l, r, false)));
+        if (ranges.first[l][r] == r && t.groups[l].header)
+          block.push_back(RowLine(t, *t.groups[l].header, shown, groupScope(l, r, false)));
       const TScope scope = levels > 0 ? groupScope(levels - 1, r, false) : Whole(r);
       TLine line = RecordLine(t, shown, {r, scope.first, scope.last});
       const bool printed = !line.skip;
@@ -599,11 +624,13 @@ class TLayout {
     for (int first = 0; first < std::max(count, 1); first += perBlock) {
       const int end = std::min(count, first + perBlock);
       if (first > 0) y_ += ReportLineHeight(t.font);  // gap between blocks
-      auto cellAt = [&](int column, const std::string& text, const TReportFont& font, TReportAlign align, bool wrap) {
+      auto cellAt = [&](int column, const std::string& text, const TReportFont& font, TReportAlign align,
+                        bool wrap) {
         const double x = column < 0 ? left_ : left_ + t.labelWidth + column * t.columnWidth;
         return FitCell(x, column < 0 ? t.labelWidth : t.columnWidth, text, font, align, rvTop, wrap, {});
       };
-      TLine heading{{cellAt(-1, values_.Expand(t.labelHeading, top, t.line), t.headingFont, raLeft, true)}, 0, t.frame};
+      TLine heading{
+          {cellAt(-1, values_.Expand(t.labelHeading, top, t.line), t.headingFont, raLeft, true)}, 0, t.frame};
       for (int r = first; r < end; ++r) {
         std::string text;
         if (!t.headingField.empty())
@@ -618,9 +645,12 @@ class TLayout {
         TLine cells{{cellAt(-1, line->label, t.font, raLeft, true)}, 0, t.frame};
         for (int r = first; r < end; ++r)
           cells.cells.push_back(
-              cellAt(r - first, values_.CellValue(t.dataset, line->field, {}, line->map, Whole(r), t.line), t.font, t.align, false));
+              cellAt(r - first, values_.CellValue(t.dataset, line->field, {}, line->map, Whole(r), t.line),
+                     t.font, t.align, false));
         cells.height = LineHeight(cells.cells, minRow);
-        if (EnsureSpace(cells.height + (hasHeading && !headingPlaced ? heading.height : 0)) && t.repeatHeading) headingPlaced = false;
+        if (EnsureSpace(cells.height + (hasHeading && !headingPlaced ? heading.height : 0)) &&
+            t.repeatHeading)
+          headingPlaced = false;
         if (hasHeading && !headingPlaced) {
           PlaceLine(heading, nullptr);
           headingPlaced = true;
@@ -648,13 +678,15 @@ class TLayout {
       Page().boxes.clear();
       LayoutBand(p_.header, p_.marginTop, Whole(first), true);
       LayoutBand(p_.footer, p_.pageHeight - p_.marginBottom - Extent(p_.footer), Whole(lastOnPage), true);
-      Page().boxes.insert(Page().boxes.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+      Page().boxes.insert(Page().boxes.end(), std::make_move_iterator(body.begin()),
+                          std::make_move_iterator(body.end()));
     }
     const std::string pages = std::to_string(doc_.pages.size());
     const std::string mark = TReportValueContext::kPagesMark;
     for (TReportPage& page : doc_.pages)
       for (TReportBox& b : page.boxes)
-        for (size_t pos; (pos = b.text.find(mark)) != std::string::npos;) b.text.replace(pos, mark.size(), pages);
+        for (size_t pos; (pos = b.text.find(mark)) != std::string::npos;)
+          b.text.replace(pos, mark.size(), pages);
     if (!partOfJob_) NumberJobPages(doc_);
   }
 

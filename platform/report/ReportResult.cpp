@@ -2,14 +2,23 @@
 
 std::string ReportResultText(int code) {
   switch (code) {
-    case REPORT_PROJECT_ERROR: return "Die Projektdatei konnte nicht gelesen werden.";
-    case REPORT_NO_PRINTER: return "Es wurde kein Drucker gefunden.";
-    case REPORT_OUTPUT_ERROR: return "Die Ausgabedatei konnte nicht geschrieben werden.";
-    case REPORT_PRINT_ERROR: return "Der Druckauftrag konnte nicht ausgeführt werden.";
-    case REPORT_NOT_STARTED: return "Es wurde kein Druck gestartet.";
-    case REPORT_DATA_ERROR: return "Ein Wert passt nicht zum Berichtsprojekt.";
-    case REPORT_NO_DATA: return "Keine Daten vorhanden.";
-    case REPORT_CANCELLED: return "Der Vorgang wurde abgebrochen.";
-    default: return {};
+    case REPORT_PROJECT_ERROR:
+      return "Die Projektdatei konnte nicht gelesen werden.";
+    case REPORT_NO_PRINTER:
+      return "Es wurde kein Drucker gefunden.";
+    case REPORT_OUTPUT_ERROR:
+      return "Die Ausgabedatei konnte nicht geschrieben werden.";
+    case REPORT_PRINT_ERROR:
+      return "Der Druckauftrag konnte nicht ausgeführt werden.";
+    case REPORT_NOT_STARTED:
+      return "Es wurde kein Druck gestartet.";
+    case REPORT_DATA_ERROR:
+      return "Ein Wert passt nicht zum Berichtsprojekt.";
+    case REPORT_NO_DATA:
+      return "Keine Daten vorhanden.";
+    case REPORT_CANCELLED:
+      return "Der Vorgang wurde abgebrochen.";
+    default:
+      return {};
   }
 }

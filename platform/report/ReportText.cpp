@@ -49,7 +49,9 @@ QString Measurable(const QString& s) {
   return out;
 }
 
-double Width(const QFontMetricsF& fm, const QString& s) { return PxToMm(fm.horizontalAdvance(Measurable(s))); }
+double Width(const QFontMetricsF& fm, const QString& s) {
+  return PxToMm(fm.horizontalAdvance(Measurable(s)));
+}
 
 std::vector<std::string> SplitParagraphs(const std::string& text) {
   std::vector<std::string> lines;
@@ -92,7 +94,8 @@ std::string Elide(const std::string& text, const TReportFont& font, double width
   const QString ellipsis = QString(QChar(0x2026));
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
   QString best;
-  for (qsizetype end = graphemes.toNextBoundary(); end > 0 && end < s.size(); end = graphemes.toNextBoundary()) {
+  for (qsizetype end = graphemes.toNextBoundary(); end > 0 && end < s.size();
+       end = graphemes.toNextBoundary()) {
     const QString head = s.left(end).trimmed();
     if (Width(fm, head + ellipsis) > width + kEps) break;
     best = head;
@@ -156,13 +159,15 @@ std::vector<std::string> WrapReportText(const std::string& text, const TReportFo
 TReportLines FitReportWords(const std::string& text, const TReportFont& font, double width, int maxLines,
                             const TReportFit& fit) {
   TReportLines result{WrapWords(text, font, width), font};
-  while (!Fits(result.lines, result.font, width, maxLines) && fit.shrink && result.font.size - kShrinkStep >= fit.minSize - kEps) {
+  while (!Fits(result.lines, result.font, width, maxLines) && fit.shrink &&
+         result.font.size - kShrinkStep >= fit.minSize - kEps) {
     result.font.size -= kShrinkStep;
     result.lines = WrapWords(text, result.font, width);
   }
   if (maxLines > 0 && static_cast<int>(result.lines.size()) > maxLines) {
     std::string rest;
-    for (size_t i = maxLines - 1; i < result.lines.size(); ++i) rest += (rest.empty() ? "" : " ") + result.lines[i];
+    for (size_t i = maxLines - 1; i < result.lines.size(); ++i)
+      rest += (rest.empty() ? "" : " ") + result.lines[i];
     result.lines.resize(maxLines);
     result.lines.back() = rest;
   }
@@ -170,9 +175,11 @@ TReportLines FitReportWords(const std::string& text, const TReportFont& font, do
   return result;
 }
 
-TReportLines FitReportLine(const std::string& text, const TReportFont& font, double width, const TReportFit& fit) {
+TReportLines FitReportLine(const std::string& text, const TReportFont& font, double width,
+                           const TReportFit& fit) {
   TReportLines result{{text}, font};
-  while (ReportTextWidth(text, result.font) > width + kEps && fit.shrink && result.font.size - kShrinkStep >= fit.minSize - kEps)
+  while (ReportTextWidth(text, result.font) > width + kEps && fit.shrink &&
+         result.font.size - kShrinkStep >= fit.minSize - kEps)
     result.font.size -= kShrinkStep;
   result.lines.front() = Elide(text, result.font, width);
   return result;

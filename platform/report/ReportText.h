@@ -31,7 +31,8 @@ TReportLines FitReportWords(const std::string& text, const TReportFont& font, do
                             const TReportFit& fit);
 
 // One line: shrinks as fit allows, then ends with "…" where still too wide.
-TReportLines FitReportLine(const std::string& text, const TReportFont& font, double width, const TReportFit& fit);
+TReportLines FitReportLine(const std::string& text, const TReportFont& font, double width,
+                           const TReportFit& fit);
 
 // The shortest line length at which text, broken at blanks, takes at most
 // maxLines lines (a rotated heading's height).

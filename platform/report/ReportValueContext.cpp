@@ -32,7 +32,8 @@ long long TReportValueContext::Sum(const std::string& name, int first, int last)
       long long v = 0;
       const std::string* text = d_.records[r].Find(name);
       if (text && !text->empty() && !ParseReportInteger(*text, v))
-        throw EReportDataError("Der Wert \"" + *text + "\" von " + name + " (Datensatz " + std::to_string(r + 1) +
+        throw EReportDataError("Der Wert \"" + *text + "\" von " + name + " (Datensatz " +
+                               std::to_string(r + 1) +
                                ") ist keine ganze Zahl und lässt sich nicht summieren.");
       sums.push_back(sums.back() + v);
     }
@@ -44,20 +45,35 @@ long long TReportValueContext::Sum(const std::string& name, int first, int last)
 std::string TReportValueContext::Value(const TReportPlaceholder& p, const TScope& scope) const {
   std::string v;
   switch (p.kind) {
-    case TReportPlaceholder::pkValue: v = Lookup(p.name, scope.record); break;
-    case TReportPlaceholder::pkSum: v = std::to_string(Sum(p.name, scope.first, scope.last)); break;
-    case TReportPlaceholder::pkRunning: v = std::to_string(Sum(p.name, 0, scope.record)); break;
-    case TReportPlaceholder::pkPage: v = std::to_string(page_); break;
-    case TReportPlaceholder::pkPages: v = kPagesMark; break;
-    case TReportPlaceholder::pkJobPage: v = kJobPageMark; break;
-    case TReportPlaceholder::pkJobPages: v = kJobPagesMark; break;
+    case TReportPlaceholder::pkValue:
+      v = Lookup(p.name, scope.record);
+      break;
+    case TReportPlaceholder::pkSum:
+      v = std::to_string(Sum(p.name, scope.first, scope.last));
+      break;
+    case TReportPlaceholder::pkRunning:
+      v = std::to_string(Sum(p.name, 0, scope.record));
+      break;
+    case TReportPlaceholder::pkPage:
+      v = std::to_string(page_);
+      break;
+    case TReportPlaceholder::pkPages:
+      v = kPagesMark;
+      break;
+    case TReportPlaceholder::pkJobPage:
+      v = kJobPageMark;
+      break;
+    case TReportPlaceholder::pkJobPages:
+      v = kJobPagesMark;
+      break;
   }
   return Mapped(v, p.map);
 }
 
 std::string TReportValueContext::ExpandUnlocated(const std::string& text, const TScope& scope) const {
   if (text.find("${") == std::string::npos) return text;
-  return ExpandPlaceholders(text, [&](const std::string& inner) { return Value(ParsePlaceholder(inner), scope); });
+  return ExpandPlaceholders(text,
+                            [&](const std::string& inner) { return Value(ParsePlaceholder(inner), scope); });
 }
 
 std::string TReportValueContext::Expand(const std::string& text, const TScope& scope, int line) const {
@@ -77,10 +93,12 @@ bool TReportValueContext::Holds(const TReportCondition& condition, const TScope&
   }
 }
 
-std::string TReportValueContext::CellValue(const std::string& dataset, const std::string& field, const std::string& text,
-                                           const std::string& map, const TScope& scope, int line) const {
+std::string TReportValueContext::CellValue(const std::string& dataset, const std::string& field,
+                                           const std::string& text, const std::string& map,
+                                           const TScope& scope, int line) const {
   try {
-    return Mapped(field.empty() ? ExpandUnlocated(text, scope) : Lookup(dataset + "." + field, scope.record), map);
+    return Mapped(field.empty() ? ExpandUnlocated(text, scope) : Lookup(dataset + "." + field, scope.record),
+                  map);
   } catch (const EReportDataError& e) {
     Fault(line, e);
   }

@@ -59,14 +59,16 @@ TDataSet::~TDataSet() = default;
 void TDataSet::AddField(const std::string& name, TFieldType type, int size) {
   if (FindField(name)) throw EDatabaseError(name_ + ": Feld '" + name + "' ist bereits definiert.");
   const int index = FieldCount();
-  fields_.push_back(std::unique_ptr<TField>(new TField(*this, name, type, type == ftString ? size : 0, index)));
+  fields_.push_back(
+      std::unique_ptr<TField>(new TField(*this, name, type, type == ftString ? size : 0, index)));
   for (TRecord& r : records_) r.resize(fields_.size());
   buffer_.resize(fields_.size());
 }
 
 TField* TDataSet::Fields(int index) const {
   if (index < 0 || index >= FieldCount())
-    throw EDatabaseError(name_ + ": Feldindex " + std::to_string(index) + " außerhalb des gültigen Bereichs.");
+    throw EDatabaseError(name_ + ": Feldindex " + std::to_string(index) +
+                         " außerhalb des gültigen Bereichs.");
   return fields_[index].get();
 }
 
@@ -131,7 +133,6 @@ const std::optional<std::string>& TDataSet::Value(int index) const {
 }
 
 std::optional<std::string>& TDataSet::EditValue(int index) {
-  if (state_ != dsInsert)
-    throw EDatabaseError(name_ + ": Datenmenge ist nicht im Einfügemodus.");
+  if (state_ != dsInsert) throw EDatabaseError(name_ + ": Datenmenge ist nicht im Einfügemodus.");
   return buffer_[index];
 }

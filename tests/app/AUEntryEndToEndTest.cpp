@@ -37,13 +37,14 @@ std::string StoredAUs() {
   return dump;
 }
 
-
 // The program folder with one qualified inspector and a quiet start.
 void LayOutWithOneInspector(TestProgramFolder& folder) {
   LayOutProgramFolder(folder.Dir());
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
-                                "(1, 'Karl', 'Meier', 'Meier', 1)"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, IsDefault) VALUES "
+                        "(1, 'Karl', 'Meier', 'Meier', 1)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1)"));
   folder.LoadConfiguration();
   ConfigureQuietStart(folder.Dir());
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
@@ -124,17 +125,17 @@ TEST(AUEntryEndToEnd, ACarTypedIntoANewAUIsStoredWithItsVehicle) {
   display.Xdotool("type --delay 20 '123'");
   display.Xdotool("key Tab");
   display.ClickAt(entry, 766, 434);  // OK
-  EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassung"))
-      << "OK did not close the dialog";
+  EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassung")) << "OK did not close the dialog";
 
   program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
   EXPECT_TRUE(program.ExitedWith(0));
   folder.OpenConnection();
   TDBRowList rows;
-  ASSERT_TRUE(TDBToolkit().Select("SELECT a.AUResult, v.LicensePlate, v.KBA2, v.KBA3, vi.vin FROM AUs a "
-                                  "JOIN Vehicle v ON v.ID = a.VehicleID JOIN VINs vi ON vi.id_vehicle = v.ID",
-                                  rows));
+  ASSERT_TRUE(
+      TDBToolkit().Select("SELECT a.AUResult, v.LicensePlate, v.KBA2, v.KBA3, vi.vin FROM AUs a "
+                          "JOIN Vehicle v ON v.ID = a.VehicleID JOIN VINs vi ON vi.id_vehicle = v.ID",
+                          rows));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["AUResult"], "1");
   EXPECT_EQ(rows[0]["LicensePlate"], "HH-AB 123");

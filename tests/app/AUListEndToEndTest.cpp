@@ -25,7 +25,8 @@ int32_t AddAU(const std::string& plate, const std::string& date) {
   TDBToolkit db;
   int32_t vehicleId = 0, auId = 0;
   EXPECT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", plate}, {"VehicleGroupID", "2"}}, vehicleId));
-  EXPECT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicleId, "WVW" + plate}));
+  EXPECT_TRUE(
+      db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicleId, "WVW" + plate}));
   EXPECT_TRUE(db.InsertGetId("AUs",
                              {{"VehicleID", std::to_string(vehicleId)},
                               {"InspectorID", "1"},
@@ -42,8 +43,9 @@ TEST(AUListEndToEnd, SearchedPlateIsDeletedWithLoeschenAndJa) {
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
   LayOutProgramFolder(dir);
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
+                        "(1, 'Karl', 'Meier', 1, 1)"));
   const int32_t kept = AddAU("HH-AB 12", "2024-03-01");
   const int32_t searched = AddAU("KI-XY 345", "2024-03-02");
   const int32_t alsoKept = AddAU("HH-XY 9", "2024-03-03");

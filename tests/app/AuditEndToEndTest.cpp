@@ -14,12 +14,11 @@
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
-#include "Tdbtoolkit_old.h"
 #include "ProgramFolderSupport.h"
+#include "Tdbtoolkit_old.h"
 #include "VirtualDisplay.h"
 
 namespace {
-
 
 class AuditEndToEnd : public ::testing::Test {
  protected:
@@ -29,8 +28,10 @@ class AuditEndToEnd : public ::testing::Test {
   }
 
   TDBRowList WaitForAnswers(const std::function<bool(const TDBRowList&)>& done) {
-    return WaitForRows(folder, "SELECT r.ID, r.RevDate, a.QuestionID, a.Answer, a.Comment FROM Revisions r "
-                       "JOIN RevisionAnswers a ON a.RevisionID = r.ID ORDER BY a.QuestionID", done, kDisplayDeadline);
+    return WaitForRows(folder,
+                       "SELECT r.ID, r.RevDate, a.QuestionID, a.Answer, a.Comment FROM Revisions r "
+                       "JOIN RevisionAnswers a ON a.RevisionID = r.ID ORDER BY a.QuestionID",
+                       done, kDisplayDeadline);
   }
 
   TestProgramFolder folder;
@@ -66,7 +67,8 @@ TEST_F(AuditEndToEnd, AuditAnsweredInTheChecklistIsStoredAndListed) {
   const std::string list = display.FocusWindow("AU-Revision", program);
   ASSERT_FALSE(list.empty());
   display.Xdotool("key Return");
-  ASSERT_FALSE(display.FocusWindow("Interne Au-Revision", program).empty()) << "the listed audit does not open";
+  ASSERT_FALSE(display.FocusWindow("Interne Au-Revision", program).empty())
+      << "the listed audit does not open";
   display.Xdotool("key Escape");
   ASSERT_FALSE(display.FocusWindow("AU-Revision", program).empty());
   display.Xdotool("key Escape");

@@ -69,9 +69,10 @@ TEST(BadgesEndToEnd, AReceiptOfAUBadgesTypedInTheDialogIsStored) {
   EXPECT_TRUE(run.Stop());
   folder.OpenConnection();
   TDBRowList rows;
-  ASSERT_TRUE(TDBToolkit().Select(
-      "SELECT BI.Count, BI.BadgeReasonID, AB.BadgeYear FROM BadgesInventory BI JOIN AUBadge AB ON AB.BIID = BI.ID",
-      rows));
+  ASSERT_TRUE(
+      TDBToolkit().Select("SELECT BI.Count, BI.BadgeReasonID, AB.BadgeYear FROM BadgesInventory BI JOIN "
+                          "AUBadge AB ON AB.BIID = BI.ID",
+                          rows));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["Count"], "10");
   EXPECT_EQ(rows[0]["BadgeReasonID"], "11");

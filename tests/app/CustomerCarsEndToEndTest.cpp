@@ -26,10 +26,12 @@ TEST(CustomerCarsEndToEnd, DueVehiclesOfATypedMonthReachThePreview) {
     TDBToolkit db;
     int32_t vehicle = 0;
     ASSERT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", "HH-KU 3"}}, vehicle));
-    ASSERT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, 'WVWZZZ1JZXW000003', 1)", {vehicle}));
-    ASSERT_TRUE(db.Exec("INSERT INTO AUs (VehicleID, AUDate, PlateAssigned, PlateUntil, Deleted) "
-                        "VALUES (?, '2017-03-02', 1, '2019-03-31', 0)",
-                        {vehicle}));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, 'WVWZZZ1JZXW000003', 1)", {vehicle}));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO AUs (VehicleID, AUDate, PlateAssigned, PlateUntil, Deleted) "
+                "VALUES (?, '2017-03-02', 1, '2019-03-31', 0)",
+                {vehicle}));
   }
   InstallWorkshop(folder);
   fs::create_directories(dir + "/Reports");
@@ -50,11 +52,13 @@ TEST(CustomerCarsEndToEnd, DueVehiclesOfATypedMonthReachThePreview) {
   display.Xdotool("key Tab ctrl+a");
   display.Xdotool("type --delay 20 2019");
   display.Xdotool("key Tab space");
-  ASSERT_FALSE(display.FocusWindow("Fällige Kundenfahrzeuge - Druckoptionen", program).empty()) << "no print options";
+  ASSERT_FALSE(display.FocusWindow("Fällige Kundenfahrzeuge - Druckoptionen", program).empty())
+      << "no print options";
   display.Xdotool("key Return");
   ASSERT_FALSE(display.FocusWindow("Fällige Kundenfahrzeuge - Vorschau", program).empty()) << "no preview";
   display.Xdotool("key Escape");
-  ASSERT_FALSE(display.FocusWindow("Fällige Kundenfahrzeuge", program).empty()) << "the preview did not close";
+  ASSERT_FALSE(display.FocusWindow("Fällige Kundenfahrzeuge", program).empty())
+      << "the preview did not close";
   display.Xdotool("key Escape");
   ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty());
   program.Signal(SIGTERM);

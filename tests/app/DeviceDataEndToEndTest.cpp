@@ -21,7 +21,6 @@
 
 namespace {
 
-
 constexpr auto kDeadline = kDisplayDeadline;
 
 std::string DateText(int year, int month, int day) {

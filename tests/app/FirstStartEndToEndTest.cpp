@@ -80,7 +80,8 @@ TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndO
   // An environment finding would stand in a box before the main window.
   EXPECT_FALSE(WaitForWindow("VUMO Version 5", program).empty()) << "the start did not go on";
   EXPECT_TRUE(Xdotool("search --onlyvisible --name '^Fehler$'").empty()) << "an error box is open";
-  for (const char* sub : {"/Backups", "/ZQTAB", "/ZQTAB/FAILED"}) EXPECT_TRUE(fs::is_directory(dir + sub)) << sub;
+  for (const char* sub : {"/Backups", "/ZQTAB", "/ZQTAB/FAILED"})
+    EXPECT_TRUE(fs::is_directory(dir + sub)) << sub;
   EXPECT_TRUE(WaitUntil([this] {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir + "/Backups", ec))

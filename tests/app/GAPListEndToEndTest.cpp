@@ -33,7 +33,8 @@ TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndLi
   InstallWorkshop(folder);
   folder.OpenConnection();
   // The workshop's inspector may inspect gas systems.
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) SELECT ID, 4 FROM Persons"));
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) SELECT ID, 4 FROM Persons"));
   ASSERT_TRUE(SetConfigValue("GAPActivated", "1"));
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();

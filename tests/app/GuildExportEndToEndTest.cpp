@@ -37,17 +37,20 @@ TEST(GuildExportEndToEnd, BothPartsOfTheYearIntoATypedArchive) {
   const std::string dir = folder.Dir();
   LayOutProgramFolder(dir);
   fs::copy(TestProgramFolder::BuiltProgramDir() + "/Reports", dir + "/Reports", fs::copy_options::recursive);
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1)"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO CompanyData (ID, Name, AUControlNumber, GAPControlNumber) VALUES "
-                                "(1, 'Autohaus Nord', 'AB-1-23-4567-8', 'g-77')"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
+                        "(1, 'Karl', 'Meier', 1, 1)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO CompanyData (ID, Name, AUControlNumber, GAPControlNumber) VALUES "
+                        "(1, 'Autohaus Nord', 'AB-1-23-4567-8', 'g-77')"));
   AddAU(1, "2018-03-04");
   AddAU(2, "2018-07-28");
   AddAU(3, "2018-11-01");
   AddAU(4, "2019-01-02");  // another year
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, GAPResult, "
-      "Deleted) VALUES (1, '2018-05-06', 0, 1, 1, 1, 1, 0)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, "
+                        "TightnessCheck, GAPResult, "
+                        "Deleted) VALUES (1, '2018-05-06', 0, 1, 1, 1, 1, 0)"));
   folder.LoadConfiguration();
   ConfigureQuietStart(dir);
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
@@ -93,9 +96,15 @@ TEST(GuildExportEndToEnd, BothPartsOfTheYearIntoATypedArchive) {
   EXPECT_EQ(zip.entries[40].name, "V2_g77_2018.csv");
   const std::string& v2 = zip.entries[40].content;
   EXPECT_EQ(v2.substr(0, v2.find("\r\n")),
-            "g-77;GSP: keine;GSP: Sichtpr\xFC" "fung;GSP: Funktionspr\xFC" "fung;GSP: Dichtheitspr\xFC" "fung;"
-            "GSP: Bestanden;GSP: Nicht bestanden;GSP: ECE-Teileg. liegt vor;GAP: keine;GAP: Sichtpr\xFC" "fung;"
-            "GAP: Funktionspr\xFC" "fung;GAP: Dichtheitspr\xFC" "fung;GAP: Bestanden;GAP: Nicht bestanden;"
+            "g-77;GSP: keine;GSP: Sichtpr\xFC"
+            "fung;GSP: Funktionspr\xFC"
+            "fung;GSP: Dichtheitspr\xFC"
+            "fung;"
+            "GSP: Bestanden;GSP: Nicht bestanden;GSP: ECE-Teileg. liegt vor;GAP: keine;GAP: Sichtpr\xFC"
+            "fung;"
+            "GAP: Funktionspr\xFC"
+            "fung;GAP: Dichtheitspr\xFC"
+            "fung;GAP: Bestanden;GAP: Nicht bestanden;"
             "Summe: Anzahl Fahrzeuge;Summe: Bestanden;Art der Gasanlage: LPG;Art der Gasanlage: CNG;");
 }
 

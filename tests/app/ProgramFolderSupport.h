@@ -37,8 +37,9 @@ inline void ConfigureQuietStart(const std::string& dir) {
 inline void InstallWorkshop(TestProgramFolder& folder) {
   const std::string dir = folder.Dir();
   LayOutProgramFolder(dir);
-  TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
-                    "VALUES ('Anna', 'Alt', 1, 1, 0)");
+  TDBToolkit().Exec(
+      "INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
+      "VALUES ('Anna', 'Alt', 1, 1, 0)");
   folder.LoadConfiguration();
   ConfigureQuietStart(dir);
   folder.CloseConnection();
@@ -47,7 +48,8 @@ inline void InstallWorkshop(TestProgramFolder& folder) {
 // The rows of sql once done says they are there, read while the program
 // runs; what it gave last when the deadline passes.
 inline TDBRowList WaitForRows(TestProgramFolder& folder, const std::string& sql,
-                              const std::function<bool(const TDBRowList&)>& done, std::chrono::seconds deadline) {
+                              const std::function<bool(const TDBRowList&)>& done,
+                              std::chrono::seconds deadline) {
   TDBRowList rows;
   const auto until = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < until) {

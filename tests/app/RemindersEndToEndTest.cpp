@@ -29,8 +29,10 @@ TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindo
   LayOutProgramFolder(dir);
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES (1, 'Anna', 'Alt', 1, 0)"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (1, 0, '2020-01-01', '2023-01-01')"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1234')"));
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions VALUES (1, 0, '2020-01-01', '2023-01-01')"));
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1234')"));
   folder.LoadConfiguration();
   SwitchRemindersOff();
   ASSERT_TRUE(SetConfigValue("WarnTraining", "1"));

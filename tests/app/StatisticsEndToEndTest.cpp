@@ -30,7 +30,8 @@ void AddAU(const std::string& plate, const std::string& date, const std::string&
   TDBToolkit db;
   int32_t vehicleId = 0, auId = 0;
   ASSERT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", plate}, {"VehicleGroupID", group}}, vehicleId));
-  ASSERT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicleId, "WVWZZZ1JZ3W00001"}));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicleId, "WVWZZZ1JZ3W00001"}));
   ASSERT_TRUE(db.InsertGetId("AUs",
                              {{"VehicleID", std::to_string(vehicleId)},
                               {"InspectorID", "1"},
@@ -56,8 +57,9 @@ void LayOutStatisticsFolder(TestProgramFolder& folder) {
   const std::string dir = folder.Dir();
   LayOutProgramFolder(dir);
   fs::copy(TestProgramFolder::BuiltProgramDir() + "/Reports", dir + "/Reports", fs::copy_options::recursive);
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
+                        "(1, 'Karl', 'Meier', 1, 1)"));
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Autohaus Nord', 'AB-1-23-4567-8')"));
 }
@@ -134,15 +136,16 @@ TEST(StatisticsEndToEnd, YearlyDefectStatisticsSavedAsPdf) {
   PrintIntoPdf(display, program, 130, 105, pdf);
 
   const std::string text = PdfText(pdf);
-  for (const char* name : {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Ottomotor mit OBD (Pkw; bis Euro 4/IV)",
-                           "Ottomotor mit OBD (Pkw; bis Euro 5/V)", "Ottomotor mit OBD (Pkw; bis Euro 6/VI)",
-                           "Diesel bis 3,5 t (Pkw; bis Euro 4)", "Diesel bis 3,5 t (Pkw; bis Euro 5)",
-                           "Diesel bis 3,5 t (Pkw; bis Euro 6)", "Diesel bis 3,5 t (Lkw/Busse; bis Euro IV)",
-                           "Diesel bis 3,5 t (Lkw/Busse; bis Euro V)", "Diesel bis 3,5 t (Lkw/Busse; bis Euro VI)",
-                           "Diesel über 3.5 t (Pkw; bis Euro 4)", "Diesel über 3.5 t (Pkw; bis Euro 5)",
-                           "Diesel über 3.5 t (Pkw; bis Euro 6)", "Diesel über 3.5 t (Lkw/Busse; bis Euro IV)",
-                           "Diesel über 3.5 t (Lkw/Busse; bis Euro V)", "Diesel über 3.5 t (Lkw/Busse; bis Euro VI)",
-                           "Kraftrad", "Seite 17 von 17"})
+  for (const char* name :
+       {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Ottomotor mit OBD (Pkw; bis Euro 4/IV)",
+        "Ottomotor mit OBD (Pkw; bis Euro 5/V)", "Ottomotor mit OBD (Pkw; bis Euro 6/VI)",
+        "Diesel bis 3,5 t (Pkw; bis Euro 4)", "Diesel bis 3,5 t (Pkw; bis Euro 5)",
+        "Diesel bis 3,5 t (Pkw; bis Euro 6)", "Diesel bis 3,5 t (Lkw/Busse; bis Euro IV)",
+        "Diesel bis 3,5 t (Lkw/Busse; bis Euro V)", "Diesel bis 3,5 t (Lkw/Busse; bis Euro VI)",
+        "Diesel über 3.5 t (Pkw; bis Euro 4)", "Diesel über 3.5 t (Pkw; bis Euro 5)",
+        "Diesel über 3.5 t (Pkw; bis Euro 6)", "Diesel über 3.5 t (Lkw/Busse; bis Euro IV)",
+        "Diesel über 3.5 t (Lkw/Busse; bis Euro V)", "Diesel über 3.5 t (Lkw/Busse; bis Euro VI)", "Kraftrad",
+        "Seite 17 von 17"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
   EXPECT_TRUE(MonthRowHolds(text, "März", "1")) << text.substr(0, 4000);
   EXPECT_FALSE(MonthRowHolds(text, "April", "1")) << text.substr(0, 4000);
@@ -194,7 +197,8 @@ TEST(StatisticsEndToEnd, TestOverviewOfMarchSavedAsPdf) {
   });
 
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"04.03.2019", "KI-MR 3", "28.03.2019", "KI-MR 28", "Meier, Karl", "AB-1-23-4567-8"})
+  for (const char* expected :
+       {"04.03.2019", "KI-MR 3", "28.03.2019", "KI-MR 28", "Meier, Karl", "AB-1-23-4567-8"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find("KI-AP 1"), std::string::npos) << text;
   EXPECT_EQ(text.find("01.04.2019"), std::string::npos) << text;

@@ -68,8 +68,9 @@ class VirtualDisplay {
   // The environment of the program on this display with its program folder
   // dir (which holds the registry file and the run folder).
   std::vector<std::string> ProgramEnvironment(const std::string& dir) const {
-    return {"DISPLAY=" + name_, "LC_ALL=C.UTF-8",          "VUMO_APP_DIR=" + dir,
-            "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir};
+    return {"DISPLAY=" + name_,         "LC_ALL=C.UTF-8",
+            "VUMO_APP_DIR=" + dir,      "XDG_RUNTIME_DIR=" + dir + "/run",
+            "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir};
   }
 
   std::string Xdotool(const std::string& args) const {
@@ -78,7 +79,8 @@ class VirtualDisplay {
   // The id of a visible window with exactly that title other than except
   // (windows may share a title), once it shows; empty when the program ends
   // or the deadline passes first.
-  std::string WaitForWindow(const std::string& title, TChildProcess& program, const std::string& except = "") const {
+  std::string WaitForWindow(const std::string& title, TChildProcess& program,
+                            const std::string& except = "") const {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + kDisplayDeadline;
     while (program.Running() && Clock::now() < until) {
@@ -92,7 +94,8 @@ class VirtualDisplay {
     return "";
   }
   // WaitForWindow, then the window gets the keyboard.
-  std::string FocusWindow(const std::string& title, TChildProcess& program, const std::string& except = "") const {
+  std::string FocusWindow(const std::string& title, TChildProcess& program,
+                          const std::string& except = "") const {
     const std::string id = WaitForWindow(title, program, except);
     if (!id.empty()) Xdotool("windowfocus --sync " + id);
     return id;

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +18,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
@@ -71,7 +71,8 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   // and the folders of the configuration.
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Anna', 'Alt', 1, 0)"));
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1234')"));
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1234')"));
   folder.LoadConfiguration();
   ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
   ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
@@ -79,7 +80,8 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   ASSERT_TRUE(SetConfigValue("AutoBackupInterval", "0"));
   folder.CloseConnection();
   // A result file the test device dropped; the first show imports it.
-  fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", dir + "/ZQTAB/otto_cl_gl4_passed.AWN");
+  fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN",
+                dir + "/ZQTAB/otto_cl_gl4_passed.AWN");
   // And a broken one, which must end up in FAILED.
   fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/not_xml.AWN", dir + "/ZQTAB/not_xml.AWN");
   // Both finished writing a while ago; a fresh file waits for a later run.
@@ -87,7 +89,7 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
     fs::last_write_time(dir + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
 
   const std::vector<std::string> environment = {
-      "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8",         "VUMO_APP_DIR=" + dir,
+      "QT_QPA_PLATFORM=offscreen",       "LC_ALL=C.UTF-8",           "VUMO_APP_DIR=" + dir,
       "XDG_RUNTIME_DIR=" + dir + "/run", "VUMO_REGISTRY_DIR=" + dir, "HOME=" + dir,
   };
   const std::string socketPath = dir + "/run/VUMOMain";

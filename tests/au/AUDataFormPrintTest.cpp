@@ -27,7 +27,8 @@ class AUProof : public AuListTest {
   }
 
   static void AddDevice(const std::string& name, const std::string& maker) {
-    EXPECT_TRUE(TDBToolkit().Exec("INSERT INTO Devices (DevName, Manufacturer) VALUES (?, ?)", {name, maker}));
+    EXPECT_TRUE(
+        TDBToolkit().Exec("INSERT INTO Devices (DevName, Manufacturer) VALUES (?, ?)", {name, maker}));
   }
 
   // The next print: OK in the print-options dialog, the preview saved as pdf.
@@ -96,11 +97,11 @@ TEST_F(AUProof, DesignerSeesTheWindowsVariablesThenTheProofsAndTheFields) {
     });
   });
   const std::vector<std::string> expected = {
-      "Globals.VUMOVersion",  "Globals.Kontrollnummer", "Globals.Firma_Name",  "Globals.Firma_Strasse",
-      "Globals.Firma_PLZ",    "Globals.Firma_Ort",      "Globals.Firma_Tel",   "Globals.Firma_Fax",
-      "Globals.Firma_Email",  "Globals.AUResult",       "Globals.Bemerkungen", "Globals.Bemerkungen2",
-      "Globals.Datum",        "Globals.Erstzulassung",  "Globals.Geraet",      "Globals.KBA2",
-      "Globals.KBA3",         "Globals.Kennzeichen",    "Globals.Pruefername", "Globals.VIN"};
+      "Globals.VUMOVersion", "Globals.Kontrollnummer", "Globals.Firma_Name",  "Globals.Firma_Strasse",
+      "Globals.Firma_PLZ",   "Globals.Firma_Ort",      "Globals.Firma_Tel",   "Globals.Firma_Fax",
+      "Globals.Firma_Email", "Globals.AUResult",       "Globals.Bemerkungen", "Globals.Bemerkungen2",
+      "Globals.Datum",       "Globals.Erstzulassung",  "Globals.Geraet",      "Globals.KBA2",
+      "Globals.KBA3",        "Globals.Kennzeichen",    "Globals.Pruefername", "Globals.VIN"};
   EXPECT_EQ(variables, expected);
   EXPECT_EQ(fields, (std::vector<std::string>{"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis"}));
 }
@@ -122,8 +123,8 @@ TEST_F(AUProof, WithoutDevicesTheUserIsToldAndTheProofStillPrints) {
 TEST_F(AUProof, TwoProofsInARowEachShowTheirOwnAU) {
   AddDevice("D1", "M1");
   const int32_t first = AddAU(Motorcycle("KI-ERST 1", 100, 0));
-  const int32_t second = AddAU({.date = "2019-04-01", .plate = "KI-ZWEI 2", .group = 101, .guideline = 4,
-                                .inspector = 2});
+  const int32_t second =
+      AddAU({.date = "2019-04-01", .plate = "KI-ZWEI 2", .group = 101, .guideline = 4, .inspector = 2});
   const std::string pdf1 = folder.Dir() + "/1.pdf", pdf2 = folder.Dir() + "/2.pdf";
   Show([&](TfrmAuData& f) {
     for (auto [id, pdf] : {std::pair{first, pdf1}, std::pair{second, pdf2}}) {
@@ -183,7 +184,8 @@ TEST_F(AUProof, MissingProjectShowsTheEnginesText) {
   PrintFromList(id, "");
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtError);
-  EXPECT_NE(responder.Boxes()[0].text.find("AUKNachweis.lst"), std::string::npos) << responder.Boxes()[0].text;
+  EXPECT_NE(responder.Boxes()[0].text.find("AUKNachweis.lst"), std::string::npos)
+      << responder.Boxes()[0].text;
 }
 
 TEST_F(AUProof, AURemovedMeanwhileGivesTheNoDataMessage) {

@@ -38,9 +38,10 @@ TEST_F(AUList, OpensOnAllYearsNewestFirstWithTheYearsOfToday) {
     EXPECT_EQ(f.rbYear1_4->text(), "2017-2020");
     EXPECT_FALSE(f.cbIsOld->isVisible()) << "no version-4 records found at start";
     EXPECT_FALSE(f.chkOpenInDesigner->isVisible());
-    const std::vector<std::string> captions = {" ID",        "Datum der AU", "Fahrzeuggruppe", "FahrzeuggruppenID",
-                                               "KFZ Ident-Nr", "Kennzeichen",  "Nächste AU",     "Plakette / Siegel",
-                                               "Prüfername",  "Schlüssel-Nr. 2", "Schlüssel-Nr. 3"};
+    const std::vector<std::string> captions = {
+        " ID",          "Datum der AU",    "Fahrzeuggruppe", "FahrzeuggruppenID",
+        "KFZ Ident-Nr", "Kennzeichen",     "Nächste AU",     "Plakette / Siegel",
+        "Prüfername",   "Schlüssel-Nr. 2", "Schlüssel-Nr. 3"};
     for (int col = 0; col < 11; ++col) EXPECT_EQ(f.sgAU->Cells(col, 0), captions[size_t(col)]);
     EXPECT_EQ(f.sgAU->ColWidths(3), -1);
     // Deleted and version-4 records hidden; ties by ID in the same direction.
@@ -99,8 +100,10 @@ TEST_P(AUListPaging, PagesHold250RecordsAndTheLastPageHidesNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, AUListPaging,
-                         ::testing::Values(TPagingCase{"none", 0, 1, 0}, TPagingCase{"exactly_a_page", 250, 1, 250},
-                                           TPagingCase{"one_more", 251, 2, 1}, TPagingCase{"six_hundred", 600, 3, 100}),
+                         ::testing::Values(TPagingCase{"none", 0, 1, 0},
+                                           TPagingCase{"exactly_a_page", 250, 1, 250},
+                                           TPagingCase{"one_more", 251, 2, 1},
+                                           TPagingCase{"six_hundred", 600, 3, 100}),
                          [](const auto& info) { return info.param.name; });
 
 // Which records each combination of the three boxes shows; the page count
@@ -143,7 +146,8 @@ TEST_F(AUList, StatusFiltersShowTheirRecordsAndCountThem) {
 TEST_F(AUList, YearRadiosFilterPagesAndCount) {
   {
     TDBTransaction transaction;
-    for (int i = 0; i < 260; ++i) AddAU({.date = i < 255 ? "2018-07-01" : "2019-01-0" + std::to_string(1 + i - 255)});
+    for (int i = 0; i < 260; ++i)
+      AddAU({.date = i < 255 ? "2018-07-01" : "2019-01-0" + std::to_string(1 + i - 255)});
     AddAU({.date = "2016-12-31"});
     transaction.Commit();
   }
@@ -222,11 +226,8 @@ TEST_F(AUList, SearchTextIsBoundAndKeepsItsWildcards) {
     const char* text;
     std::vector<int> found;
   } cases[] = {
-      {"\"Q\"", {quoted}},
-      {"B-5%0", {percent, plain}},
-      {"B-50_", {percent, plain}},
-      {"\" or 1=1 or \"", {}},
-      {"'; DROP TABLE AUs; --", {}},
+      {"\"Q\"", {quoted}},     {"B-5%0", {percent, plain}},   {"B-50_", {percent, plain}},
+      {"\" or 1=1 or \"", {}}, {"'; DROP TABLE AUs; --", {}},
   };
   Show([&](TfrmAuData& f) {
     ASSERT_EQ(f.SearchFields, 48) << "VIN and plate, as the schema stores it";
@@ -300,12 +301,13 @@ TEST_F(AUList, RowColoursFollowTheRecordStatus) {
       const struct {
         int32_t id;
         TColor colour;
-      } expected[] = {{complete, 0xFFFFFF}, {deleted, 0xAAAAFF},  {incomplete, 0xAAFFFF},
-                      {glueOnly, glueCounts ? TColor(0xAAFFFF) : TColor(0xFFFFFF)},
-                      {old, 0xDBDFE3},      {oldSurvey, 0xFFE8E3}};
+      } expected[] = {{complete, 0xFFFFFF},   {deleted, 0xAAAAFF},
+                      {incomplete, 0xAAFFFF}, {glueOnly, glueCounts ? TColor(0xAAFFFF) : TColor(0xFFFFFF)},
+                      {old, 0xDBDFE3},        {oldSurvey, 0xFFE8E3}};
       for (const auto& e : expected) {
         SCOPED_TRACE(e.id);
-        for (int col : {0, 5, 10}) EXPECT_EQ(TCustomizedGrid::CellColor(f.sgAU, col, RowOf(f, e.id)), e.colour);
+        for (int col : {0, 5, 10})
+          EXPECT_EQ(TCustomizedGrid::CellColor(f.sgAU, col, RowOf(f, e.id)), e.colour);
       }
     });
   }
@@ -380,11 +382,12 @@ TEST_F(AUList, DeletingStopsAtARecordDeletedBeforeAndPutsBadgesBack) {
     f.sgAU->SetSelection({0, 1, 10, 2});
     responder.Answer(mrYes);
     f.btnLoeschen->click();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                              "Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
-                              "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand "
-                              "wieder hinzugefügt.",
-                              "Dieser Datensatz wurde bereits gelöscht."}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{
+                  "Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
+                  "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand "
+                  "wieder hinzugefügt.",
+                  "Dieser Datensatz wurde bereits gelöscht."}));
     EXPECT_EQ(responder.Boxes()[0].kind, mtConfirmation);
     EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
     EXPECT_EQ(ShownIds(f), (std::vector<int>{first, second})) << "no reload";
@@ -421,7 +424,8 @@ TEST_F(AUList, PrintButtonOnlyForAMotorcycleOfGuidelineFour) {
   struct TCase {
     int group, guideline;
     bool enabled;
-  } cases[] = {{100, 4, true}, {101, 4, true}, {101, 5, false}, {100, 501, false}, {7, 4, false}, {2, 5, false}};
+  } cases[] = {{100, 4, true},    {101, 4, true}, {101, 5, false},
+               {100, 501, false}, {7, 4, false},  {2, 5, false}};
   std::vector<int32_t> ids;
   for (const TCase& c : cases) ids.push_back(AddAU({.group = c.group, .guideline = c.guideline}));
   Show([&](TfrmAuData& f) {
@@ -454,8 +458,9 @@ TEST_F(AUList, EntryDialogOpensOnTheRowAndReloadsUnlessCancelled) {
   AUDataFormOpeners().OpenAUEntry = [&](QWidget* owner, int32_t auId) {
     EXPECT_EQ(owner, frmAuData);
     opened.push_back(auId);
-    TDBToolkit().Exec("UPDATE Vehicle SET LicensePlate = ? WHERE ID = (SELECT VehicleID FROM AUs WHERE ID = ?)",
-                      {"NEU " + std::to_string(opened.size()), id});
+    TDBToolkit().Exec(
+        "UPDATE Vehicle SET LicensePlate = ? WHERE ID = (SELECT VehicleID FROM AUs WHERE ID = ?)",
+        {"NEU " + std::to_string(opened.size()), id});
     return answer;
   };
   Show([&](TfrmAuData& f) {

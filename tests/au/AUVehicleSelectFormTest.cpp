@@ -44,7 +44,8 @@ class VehicleSelect : public ::testing::Test {
   static std::vector<int> ShownIds(const TfrmAUVehicleSelectForm& f) {
     std::vector<int> ids;
     for (int row = 1; row < f.sgVehicleSelect->RowCount(); ++row)
-      if (!f.sgVehicleSelect->Cells(0, row).empty()) ids.push_back(std::stoi(f.sgVehicleSelect->Cells(0, row)));
+      if (!f.sgVehicleSelect->Cells(0, row).empty())
+        ids.push_back(std::stoi(f.sgVehicleSelect->Cells(0, row)));
     return ids;
   }
   static std::string Cell(const TfrmAUVehicleSelectForm& f, int32_t id, int col) {
@@ -54,7 +55,8 @@ class VehicleSelect : public ::testing::Test {
   }
   static std::vector<std::string> Captions(const TfrmAUVehicleSelectForm& f) {
     std::vector<std::string> captions;
-    for (int col = 0; col < f.sgVehicleSelect->ColCount(); ++col) captions.push_back(f.sgVehicleSelect->Cells(col, 0));
+    for (int col = 0; col < f.sgVehicleSelect->ColCount(); ++col)
+      captions.push_back(f.sgVehicleSelect->Cells(col, 0));
     return captions;
   }
   static void Search(TfrmAUVehicleSelectForm& f, const QString& text) {
@@ -81,8 +83,9 @@ TEST_F(VehicleSelect, CarsShowNewestFirstRegistrationFirstWithTheirFirstVin) {
   vehicle.ID = 77;
   Show(vsmCars, [&](TfrmAUVehicleSelectForm& f) {
     EXPECT_EQ(f.windowTitle(), "Fahrzeugauswahl");
-    EXPECT_EQ(Captions(f), (std::vector<std::string>{"", "Erstzulassung", "Fahrzeug Kennzeichen", "Fahrzeuggruppe",
-                                                     "Identifikations Nr.", "KBA 2", "KBA 3"}));
+    EXPECT_EQ(Captions(f),
+              (std::vector<std::string>{"", "Erstzulassung", "Fahrzeug Kennzeichen", "Fahrzeuggruppe",
+                                        "Identifikations Nr.", "KBA 2", "KBA 3"}));
     EXPECT_EQ(f.sgVehicleSelect->ColWidths(0), -1);
     EXPECT_EQ(ShownIds(f), (std::vector<int>{newer, older, unset}));
     EXPECT_EQ(Cell(f, newer, 1), "02.01.2012");
@@ -113,7 +116,9 @@ TEST_F(VehicleSelect, MotorcyclesAndTheIdListShowOnlyTheirVehicles) {
     std::sort(ids.begin(), ids.end());
     return ids;
   };
-  Show(vsmMotorcycles, [&](TfrmAUVehicleSelectForm& f) { EXPECT_EQ(sorted(ShownIds(f)), (std::vector<int>{bike1, bike2})); });
+  Show(vsmMotorcycles, [&](TfrmAUVehicleSelectForm& f) {
+    EXPECT_EQ(sorted(ShownIds(f)), (std::vector<int>{bike1, bike2}));
+  });
   responder.AnswerForm([&](QDialog& form) {
     auto& f = static_cast<TfrmAUVehicleSelectForm&>(form);
     EXPECT_EQ(sorted(ShownIds(f)), (std::vector<int>{car1, car3, bike2}));
@@ -175,13 +180,17 @@ INSTANTIATE_TEST_SUITE_P(Cars, VehicleSelectPaging,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(VehicleSelect, GasSystemListingShowsTheGasModeAndItsKeys) {
-  const int32_t lpg = AddVehicle({.plate = "L", .firstRegistration = "2010-01-01", .gasMode = "1", .kba1 = "4711"});
-  const int32_t cng = AddVehicle({.plate = "C", .firstRegistration = "2009-01-01", .gasMode = "0", .kba1 = "0815"});
-  const int32_t odd = AddVehicle({.plate = "O", .firstRegistration = "2008-01-01", .gasMode = "7", .kba1 = "1"});
+  const int32_t lpg =
+      AddVehicle({.plate = "L", .firstRegistration = "2010-01-01", .gasMode = "1", .kba1 = "4711"});
+  const int32_t cng =
+      AddVehicle({.plate = "C", .firstRegistration = "2009-01-01", .gasMode = "0", .kba1 = "0815"});
+  const int32_t odd =
+      AddVehicle({.plate = "O", .firstRegistration = "2008-01-01", .gasMode = "7", .kba1 = "1"});
   const int32_t none = AddVehicle({.plate = "N", .group = 100, .firstRegistration = "2007-01-01"});
   Show(vsmGasSystem, [&](TfrmAUVehicleSelectForm& f) {
-    EXPECT_EQ(Captions(f), (std::vector<std::string>{"", "Erstzulassung", "Fahrzeug Kennzeichen", "GAS-Antrieb",
-                                                     "Identifikations Nr.", "KBA 1", "KBA 2", "KBA 3"}));
+    EXPECT_EQ(Captions(f),
+              (std::vector<std::string>{"", "Erstzulassung", "Fahrzeug Kennzeichen", "GAS-Antrieb",
+                                        "Identifikations Nr.", "KBA 1", "KBA 2", "KBA 3"}));
     EXPECT_EQ(ShownIds(f), (std::vector<int>{lpg, cng, odd, none}));
     EXPECT_EQ(Cell(f, lpg, 3), "LPG");
     EXPECT_EQ(Cell(f, cng, 3), "CNG");
@@ -226,18 +235,20 @@ TEST_P(VehicleSelectSearch, FindsWhatTheSearchedColumnsHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, VehicleSelectSearch,
-    ::testing::Values(
-        TSearchCase{"double_quote", vsmCars, 20, "\"Q\"", {"HH-\"Q\" 1"}},
-        TSearchCase{"percent_is_a_wildcard", vsmCars, 20, "HH-1%2", {"HH-100% 2"}},
-        TSearchCase{"injection_stays_text", vsmCars, 20, "\" or 1=1 --", {}},
-        TSearchCase{"month_and_year", vsmCars, 2, "05.2004", {"HH-\"Q\" 1", "HH-100% 2"}},
-        TSearchCase{"day_month_year", vsmCars, 2, "17.05.2004", {"HH-\"Q\" 1"}},
-        TSearchCase{"short_month_as_typed", vsmCars, 4, "5.2004", {"B-5.2004"}},
-        TSearchCase{"no_column_lists_all", vsmCars, 0, "nothing",
-                    {"HH-\"Q\" 1", "HH-100% 2", "HH-CNG 3", "B-5.2004"}},
-        TSearchCase{"gas_mode_by_its_name", vsmGasSystem, 8, "CNG", {"HH-\"Q\" 1"}},
-        TSearchCase{"gas_mode_lower_case_as_typed", vsmGasSystem, 8 | 4, "cng", {"HH-CNG 3"}},
-        TSearchCase{"cng_without_the_gas_column", vsmGasSystem, 4, "CNG", {"HH-CNG 3"}}),
+    ::testing::Values(TSearchCase{"double_quote", vsmCars, 20, "\"Q\"", {"HH-\"Q\" 1"}},
+                      TSearchCase{"percent_is_a_wildcard", vsmCars, 20, "HH-1%2", {"HH-100% 2"}},
+                      TSearchCase{"injection_stays_text", vsmCars, 20, "\" or 1=1 --", {}},
+                      TSearchCase{"month_and_year", vsmCars, 2, "05.2004", {"HH-\"Q\" 1", "HH-100% 2"}},
+                      TSearchCase{"day_month_year", vsmCars, 2, "17.05.2004", {"HH-\"Q\" 1"}},
+                      TSearchCase{"short_month_as_typed", vsmCars, 4, "5.2004", {"B-5.2004"}},
+                      TSearchCase{"no_column_lists_all",
+                                  vsmCars,
+                                  0,
+                                  "nothing",
+                                  {"HH-\"Q\" 1", "HH-100% 2", "HH-CNG 3", "B-5.2004"}},
+                      TSearchCase{"gas_mode_by_its_name", vsmGasSystem, 8, "CNG", {"HH-\"Q\" 1"}},
+                      TSearchCase{"gas_mode_lower_case_as_typed", vsmGasSystem, 8 | 4, "cng", {"HH-CNG 3"}},
+                      TSearchCase{"cng_without_the_gas_column", vsmGasSystem, 4, "CNG", {"HH-CNG 3"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(VehicleSelect, ResetListsAllAgainAndTheColumnChoiceChangesWhatIsSearched) {
@@ -284,7 +295,8 @@ TEST_F(VehicleSelect, HeaderClicksSortAndToggleWithTiesByIdAndOkAfterThemPicksNo
 
 TEST_F(VehicleSelect, PickLoadsTheVehicleOfTheRow) {
   AddVehicle({.plate = "A", .firstRegistration = "2010-01-01"});
-  const int32_t picked = AddVehicle({.plate = "HH-P 9", .vins = 2, .firstRegistration = "2011-01-01", .kba2 = "4444"});
+  const int32_t picked =
+      AddVehicle({.plate = "HH-P 9", .vins = 2, .firstRegistration = "2011-01-01", .kba2 = "4444"});
   struct TCase {
     const char* name;
     std::function<void(TfrmAUVehicleSelectForm&)> pick;

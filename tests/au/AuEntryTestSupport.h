@@ -16,7 +16,8 @@ class AuEntryTest : public AuListTest {
  public:
   AuEntryTest() {
     TDBToolkit db;
-    EXPECT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1), (2, 2)"));
+    EXPECT_TRUE(
+        db.Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 1), (2, 2)"));
   }
 
   // Opens the dialog on auId (0: a new AU); act works on it while it is

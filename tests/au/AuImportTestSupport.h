@@ -103,8 +103,7 @@ class AuImportTest : public ::testing::Test {
   // Dropped files look finished: written a minute ago.
   void Drop(const std::string& fixture, const std::string& as = "") {
     const std::string path = importDir + "/" + (as.empty() ? fixture : as);
-    std::filesystem::copy_file(Fixture(fixture), path,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Fixture(fixture), path, std::filesystem::copy_options::overwrite_existing);
     Age(path);
   }
   void DropText(const std::string& name, const std::string& bytes) {
@@ -118,9 +117,7 @@ class AuImportTest : public ::testing::Test {
   static void Age(const std::string& path, std::chrono::seconds age = std::chrono::minutes(1)) {
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
   }
-  bool InImport(const std::string& name) const {
-    return std::filesystem::exists(importDir + "/" + name);
-  }
+  bool InImport(const std::string& name) const { return std::filesystem::exists(importDir + "/" + name); }
   bool InFailed(const std::string& name) const {
     return std::filesystem::exists(importDir + "/FAILED/" + name);
   }

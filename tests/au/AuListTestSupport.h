@@ -88,8 +88,9 @@ class AuListTest : public ::testing::Test {
     folder.LoadConfiguration();
     SetToday(2019, 6, 14);
     TDBToolkit db;
-    EXPECT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
-                        "(1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, 0)"));
+    EXPECT_TRUE(
+        db.Exec("INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
+                "(1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, 0)"));
     HasIncompleteAUs = false;
   }
   ~AuListTest() override {
@@ -122,7 +123,9 @@ class AuListTest : public ::testing::Test {
       if (f.sgAU->Cells(0, row) == std::to_string(id)) return row;
     return -1;
   }
-  static std::string Column(const TfrmAuData& f, int32_t id, int col) { return f.sgAU->Cells(col, RowOf(f, id)); }
+  static std::string Column(const TfrmAuData& f, int32_t id, int col) {
+    return f.sgAU->Cells(col, RowOf(f, id));
+  }
 
   static void SetConfig(const std::string& key, const std::string& value) { ConfigMap[key] = value; }
 

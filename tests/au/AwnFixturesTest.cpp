@@ -40,26 +40,134 @@ struct TFixtureCase {
 };
 
 const TFixtureCase kCases[] = {
-    {"otto_cl_gl4_passed.AWN", "B-AB 123", "0603", "123", {{"WVWZZZ1JZXW000001", 1}}, "0456",
-     "2001-06-01", 2, "Meier", 4, "2009-05-14", 1, 1, "2011-05-01", 0, false, false,
-     "Kunde sagt \"alles gut\", Prüfer zufrieden\r\n", 0, EBadge::Inspection, 2011},
-    {"otto_obd_gl501_failed.AWN", "HH-Ö 42", "0588", "AAX",
-     {{"WAUZZZ8K9BA000002", 2}, {"WAUZZZ8K9BA000003", 1}}, "0535", "2008-03-12", 3, "Schulz", 501,
-     "2011-03-15", 0, 0, "2011-03-01", 0x786300, true, true,
-     "kein obd-kommunikationsaufbau möglich (Steuergerät)\r\n", 0, EBadge::None, 0},
-    {"diesel_obd_gl5_repaired.AWN", "K-LW 900", "1234", "567", {{"WDB9066331S000004", 0}},
-     "0712", "2010-09-30", 7, "Meier", 5, "2012-08-20", 2, 1, "2013-08-01", 0x4800, false, false,
-     "Trübung nach Filtertausch in Ordnung\r\n", 0, EBadge::AU, 2012},
-    {"diesel_gl5_failed.AWN", "D-TR 55", "7777", "888", {{"WMA06XZZ0AM000005", 1}}, "0034",
-     "1899-12-30", 5, "Meier", 5, "2014-02-03", 0, 0, "2014-02-01", 0x4C00, false, false, "", 0,
-     EBadge::None, 0},
-    {"motorcycle_gl4_passed.AWN", "M-XY 7", "7100", "301", {{"ZDM1RC1J000000006", 1}}, "",
-     "2004-04-15", 101, "Schulz", 4, "2009-07-02", 1, 1, "2011-07-01", 0, false, false, "", 0,
-     EBadge::AU, 0},
+    {"otto_cl_gl4_passed.AWN",
+     "B-AB 123",
+     "0603",
+     "123",
+     {{"WVWZZZ1JZXW000001", 1}},
+     "0456",
+     "2001-06-01",
+     2,
+     "Meier",
+     4,
+     "2009-05-14",
+     1,
+     1,
+     "2011-05-01",
+     0,
+     false,
+     false,
+     "Kunde sagt \"alles gut\", Prüfer zufrieden\r\n",
+     0,
+     EBadge::Inspection,
+     2011},
+    {"otto_obd_gl501_failed.AWN",
+     "HH-Ö 42",
+     "0588",
+     "AAX",
+     {{"WAUZZZ8K9BA000002", 2}, {"WAUZZZ8K9BA000003", 1}},
+     "0535",
+     "2008-03-12",
+     3,
+     "Schulz",
+     501,
+     "2011-03-15",
+     0,
+     0,
+     "2011-03-01",
+     0x786300,
+     true,
+     true,
+     "kein obd-kommunikationsaufbau möglich (Steuergerät)\r\n",
+     0,
+     EBadge::None,
+     0},
+    {"diesel_obd_gl5_repaired.AWN",
+     "K-LW 900",
+     "1234",
+     "567",
+     {{"WDB9066331S000004", 0}},
+     "0712",
+     "2010-09-30",
+     7,
+     "Meier",
+     5,
+     "2012-08-20",
+     2,
+     1,
+     "2013-08-01",
+     0x4800,
+     false,
+     false,
+     "Trübung nach Filtertausch in Ordnung\r\n",
+     0,
+     EBadge::AU,
+     2012},
+    {"diesel_gl5_failed.AWN",
+     "D-TR 55",
+     "7777",
+     "888",
+     {{"WMA06XZZ0AM000005", 1}},
+     "0034",
+     "1899-12-30",
+     5,
+     "Meier",
+     5,
+     "2014-02-03",
+     0,
+     0,
+     "2014-02-01",
+     0x4C00,
+     false,
+     false,
+     "",
+     0,
+     EBadge::None,
+     0},
+    {"motorcycle_gl4_passed.AWN",
+     "M-XY 7",
+     "7100",
+     "301",
+     {{"ZDM1RC1J000000006", 1}},
+     "",
+     "2004-04-15",
+     101,
+     "Schulz",
+     4,
+     "2009-07-02",
+     1,
+     1,
+     "2011-07-01",
+     0,
+     false,
+     false,
+     "",
+     0,
+     EBadge::AU,
+     0},
     // The identity matches nobody (its % and _ are no wildcards): the default
     // inspector takes the AU.
-    {"unknown_inspector_incomplete.AWN", "", "0603", "", {{"12345", 0}}, "", "1899-12-30", 8,
-     "Schulz", 5, "2015-10-10", 1, 0, "2017-10-01", 0, false, false, "", 0x46, EBadge::None, 0},
+    {"unknown_inspector_incomplete.AWN",
+     "",
+     "0603",
+     "",
+     {{"12345", 0}},
+     "",
+     "1899-12-30",
+     8,
+     "Schulz",
+     5,
+     "2015-10-10",
+     1,
+     0,
+     "2017-10-01",
+     0,
+     false,
+     false,
+     "",
+     0x46,
+     EBadge::None,
+     0},
 };
 
 class AwnFixtureTest : public AuImportTest, public ::testing::WithParamInterface<TFixtureCase> {};
@@ -75,12 +183,11 @@ TEST_P(AwnFixtureTest, ImportsTheRecordTheFileDescribes) {
   ASSERT_TRUE(line.hasInfo) << line.text;
   EXPECT_EQ(line.kind, 1);
   if (c.incompleteMask == 0) {
-    EXPECT_EQ(line.text, std::string("AU Datensatz aus Datei ") + c.file +
-                             " wurde vollständig importiert.");
+    EXPECT_EQ(line.text, std::string("AU Datensatz aus Datei ") + c.file + " wurde vollständig importiert.");
     EXPECT_EQ(status.note, "");
   } else {
-    EXPECT_EQ(line.text, std::string("AU Datensatz ") + c.file + " benötigt Nachtrag: " +
-                             TAUToolkit::IncompleteMaskText(c.incompleteMask));
+    EXPECT_EQ(line.text, std::string("AU Datensatz ") + c.file +
+                             " benötigt Nachtrag: " + TAUToolkit::IncompleteMaskText(c.incompleteMask));
     EXPECT_EQ(status.note, "Mindestens ein importierter AU Datensatz benötigt Nachtrag!");
   }
   EXPECT_EQ(status.progress, "Bereit.");
@@ -125,10 +232,11 @@ TEST_P(AwnFixtureTest, ImportsTheRecordTheFileDescribes) {
   EXPECT_EQ(auBookings, c.badge == EBadge::AU ? 1 : 0);
   if (c.badge != EBadge::None) {
     const std::string table = c.badge == EBadge::AU ? "AUBadge" : "InspectionBadge";
-    const AnsiStringHash b = Row("SELECT d.BadgeYear, i.Count, i.BadgeReasonID, i.BadgeDate, "
-                                 "i.BadgeTypeID FROM " + table +
-                                 " d JOIN BadgesInventory i ON i.ID = d.BIID WHERE d.AUID = ?",
-                                 {au.ID});
+    const AnsiStringHash b =
+        Row("SELECT d.BadgeYear, i.Count, i.BadgeReasonID, i.BadgeDate, "
+            "i.BadgeTypeID FROM " +
+                table + " d JOIN BadgesInventory i ON i.ID = d.BIID WHERE d.AUID = ?",
+            {au.ID});
     EXPECT_EQ(b.at("BadgeYear"), std::to_string(c.badgeYear));
     EXPECT_EQ(b.at("Count"), "-1");
     EXPECT_EQ(b.at("BadgeReasonID"), "7");
@@ -144,11 +252,10 @@ TEST_P(AwnFixtureTest, ImportsTheRecordTheFileDescribes) {
   EXPECT_EQ(p.at("importSuccess"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, AwnFixtureTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, AwnFixtureTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.file;
+  return name.substr(0, name.find('.'));
+});
 
 struct TBrokenCase {
   const char* file;
@@ -166,8 +273,7 @@ const TBrokenCase kBroken[] = {
     {"B.TAB", "Aus Datei B.TAB kann nicht gelesen werden.", false},
 };
 
-class AwnBrokenFixtureTest : public AuImportTest,
-                             public ::testing::WithParamInterface<TBrokenCase> {};
+class AwnBrokenFixtureTest : public AuImportTest, public ::testing::WithParamInterface<TBrokenCase> {};
 
 TEST_P(AwnBrokenFixtureTest, GoesToFailedWithItsLineAndStoresNoRecord) {
   const TBrokenCase& c = GetParam();
@@ -182,8 +288,8 @@ TEST_P(AwnBrokenFixtureTest, GoesToFailedWithItsLineAndStoresNoRecord) {
   EXPECT_EQ(status.progress, "Bereit.");
   EXPECT_FALSE(InImport(c.file));
   EXPECT_TRUE(InFailed(c.file));
-  for (const char* table : {"AUs", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory",
-                            "AUBadge", "InspectionBadge", "Measurements"})
+  for (const char* table : {"AUs", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory", "AUBadge",
+                            "InspectionBadge", "Measurements"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
   if (c.protocolled) {
     const AnsiStringHash p = Row("SELECT id_AU, filename, importSuccess FROM Protocols");
@@ -195,10 +301,9 @@ TEST_P(AwnBrokenFixtureTest, GoesToFailedWithItsLineAndStoresNoRecord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Broken, AwnBrokenFixtureTest, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Broken, AwnBrokenFixtureTest, ::testing::ValuesIn(kBroken), [](const auto& info) {
+  std::string name = info.param.file;
+  return name.substr(0, name.find('.'));
+});
 
 }  // namespace

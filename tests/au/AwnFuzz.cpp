@@ -35,9 +35,10 @@ struct TFuzzFolder {
     path = folder.Dir() + "/F.AWN";
   }
   void Clear() {
-    db.Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs; DELETE FROM VehicleExtInfo; "
-            "DELETE FROM BadgesInventory; DELETE FROM AUBadge; DELETE FROM InspectionBadge; "
-            "DELETE FROM Protocols;");
+    db.Exec(
+        "DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs; DELETE FROM VehicleExtInfo; "
+        "DELETE FROM BadgesInventory; DELETE FROM AUBadge; DELETE FROM InspectionBadge; "
+        "DELETE FROM Protocols;");
   }
   TestProgramFolder folder;
   TDBToolkit db;
@@ -71,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the run reports these as the file's failure
   }
   std::remove(env.path.c_str());
-  if (FormatSettings.ShortDateFormat != "yyyy/mm/dd" || FormatSettings.DateSeparator != '-')
-    __builtin_trap();
+  if (FormatSettings.ShortDateFormat != "yyyy/mm/dd" || FormatSettings.DateSeparator != '-') __builtin_trap();
   if (++env.runs % 1000 == 0) env.Clear();
   return 0;
 }

@@ -19,8 +19,7 @@ const char* kPassed = R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="1"/></MEAS><
 
 std::string Doc(const std::string& resultBody, const std::string& attrs = R"(GL="5" METHOD="GAS")",
                 const std::string& before = "", const std::string& after = "") {
-  return "<RESULTS>" + before + "<RESULT " + attrs + ">" + resultBody + "</RESULT>" + after +
-         "</RESULTS>";
+  return "<RESULTS>" + before + "<RESULT " + attrs + ">" + resultBody + "</RESULT>" + after + "</RESULTS>";
 }
 
 std::string Header(const std::string& data, const std::string& ident = "") {
@@ -31,51 +30,120 @@ std::string Header(const std::string& data, const std::string& ident = "") {
 struct TSectionCase {
   const char* name;
   const char* section;
-  uint32_t bits;       // the AU's defect bits afterwards
-  bool throws;         // AwnNoValueException
-  bool repaired;       // the repaired-defects flag: a passed AU becomes 2
+  uint32_t bits;  // the AU's defect bits afterwards
+  bool throws;    // AwnNoValueException
+  bool repaired;  // the repaired-defects flag: a passed AU becomes 2
   bool ersatz;
 };
 
 const TSectionCase kSections[] = {
-    {"UnknownObject", R"(<SECTION OBJECT="NOTES"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
-    {"NoObject", R"(<SECTION><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
+    {"UnknownObject", R"(<SECTION OBJECT="NOTES"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0, false, false, false},
+    {"NoObject", R"(<SECTION><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false,
+     false},
     {"EmptySection", R"(<SECTION OBJECT="CONDITIONING"/>)", 0, false, false, false},
-    {"VisualFailed", R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="VISUAL_INSPECTION"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x22000, false, false, false},
-    {"VisualNotFirst", R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="OTHER"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="VISUAL_INSPECTION"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
-    {"VisualWithoutValue", R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="VISUAL_INSPECTION"/></SECTION>)", 0, true, false, false},
-    {"MilItems", R"(<SECTION OBJECT="MIL"><MEAS OBJECT="MI_VISUAL_INSPECTION"><VALUE RESULT="5"/></MEAS><MEAS OBJECT="MI_STATE"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="MI_CONTROL"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x2000 | 0x20000 | 0x80000 | 0x40000, false, false, false},
-    {"MilControlOnly", R"(<SECTION OBJECT="MIL"><MEAS OBJECT="MI_CONTROL"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x42000, false, false, false},
-    {"ConditioningAll", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="DWELL_RATION"><VALUE RESULT="5"/></MEAS><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CUTOFF_SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x40D, false, false, false},
-    {"DwellRatioUnknown", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="DWELL_RATIO"><VALUE RESULT="5"/></MEAS></SECTION>)", 0, false, false, false},
-    {"CodesAreWholeTexts", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE RESULT="03"/></MEAS><MEAS OBJECT="IDLE_SPEED"><VALUE RESULT=" 3"/></MEAS><MEAS OBJECT="DWELL_ANGLE"><VALUE RESULT="3 "/></MEAS></SECTION>)", 0, false, false, false},
-    {"ZeroIsPassedOutsideReadiness", R"(<SECTION OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="0"/></MEAS></SECTION>)", 0, false, false, false},
-    {"ConditioningWithoutValue", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"/></SECTION>)", 0, true, false, false},
-    {"ConditioningEmptyResult", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE/></MEAS></SECTION>)", 0, true, false, false},
-    {"FastIdle", R"(<SECTION OBJECT="FAST_IDLE"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="LAMBDA"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x62, false, false, false},
-    {"NaturalIdle", R"(<SECTION OBJECT="NATURAL_IDLE"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CO"><VALUE RESULT="5"/></MEAS></SECTION>)", 0x11, false, false, false},
-    {"ClosedLoopSummary", R"(<SECTION OBJECT="CLOSED_LOOP_CTRL"><SUMMARY><MEAS OBJECT="CLOSED_LOOP_CTRL"><VALUE RESULT="3"/></MEAS></SUMMARY></SECTION>)", 0x80, false, false, false},
-    {"ClosedLoopDirect", R"(<SECTION OBJECT="CLOSED_LOOP_CTRL"><MEAS OBJECT="CLOSED_LOOP_CTRL"><VALUE RESULT="5"/></MEAS></SECTION>)", 0x80, false, false, false},
-    {"ObdErsatzAllPassed", R"(<SECTION OBJECT="OBD_CTRL" TYPE="3"><SUMMARY><MEAS OBJECT="OBD_CTRL"><VALUE RESULT="1"/></MEAS></SUMMARY></SECTION>)", 0, false, false, true},
+    {"VisualFailed",
+     R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="VISUAL_INSPECTION"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0x22000, false, false, false},
+    {"VisualNotFirst",
+     R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="OTHER"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="VISUAL_INSPECTION"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0, false, false, false},
+    {"VisualWithoutValue",
+     R"(<SECTION OBJECT="VISUAL_INSPECTION"><MEAS OBJECT="VISUAL_INSPECTION"/></SECTION>)", 0, true, false,
+     false},
+    {"MilItems",
+     R"(<SECTION OBJECT="MIL"><MEAS OBJECT="MI_VISUAL_INSPECTION"><VALUE RESULT="5"/></MEAS><MEAS OBJECT="MI_STATE"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="MI_CONTROL"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0x2000 | 0x20000 | 0x80000 | 0x40000, false, false, false},
+    {"MilControlOnly",
+     R"(<SECTION OBJECT="MIL"><MEAS OBJECT="MI_CONTROL"><VALUE RESULT="3"/></MEAS></SECTION>)", 0x42000,
+     false, false, false},
+    {"ConditioningAll",
+     R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="DWELL_RATION"><VALUE RESULT="5"/></MEAS><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CUTOFF_SPEED"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0x40D, false, false, false},
+    {"DwellRatioUnknown",
+     R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="DWELL_RATIO"><VALUE RESULT="5"/></MEAS></SECTION>)", 0,
+     false, false, false},
+    {"CodesAreWholeTexts",
+     R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE RESULT="03"/></MEAS><MEAS OBJECT="IDLE_SPEED"><VALUE RESULT=" 3"/></MEAS><MEAS OBJECT="DWELL_ANGLE"><VALUE RESULT="3 "/></MEAS></SECTION>)",
+     0, false, false, false},
+    {"ZeroIsPassedOutsideReadiness",
+     R"(<SECTION OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="0"/></MEAS></SECTION>)", 0, false,
+     false, false},
+    {"ConditioningWithoutValue", R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"/></SECTION>)", 0,
+     true, false, false},
+    {"ConditioningEmptyResult",
+     R"(<SECTION OBJECT="CONDITIONING"><MEAS OBJECT="IGN_POINT"><VALUE/></MEAS></SECTION>)", 0, true, false,
+     false},
+    {"FastIdle",
+     R"(<SECTION OBJECT="FAST_IDLE"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="LAMBDA"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0x62, false, false, false},
+    {"NaturalIdle",
+     R"(<SECTION OBJECT="NATURAL_IDLE"><MEAS OBJECT="SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CO"><VALUE RESULT="5"/></MEAS></SECTION>)",
+     0x11, false, false, false},
+    {"ClosedLoopSummary",
+     R"(<SECTION OBJECT="CLOSED_LOOP_CTRL"><SUMMARY><MEAS OBJECT="CLOSED_LOOP_CTRL"><VALUE RESULT="3"/></MEAS></SUMMARY></SECTION>)",
+     0x80, false, false, false},
+    {"ClosedLoopDirect",
+     R"(<SECTION OBJECT="CLOSED_LOOP_CTRL"><MEAS OBJECT="CLOSED_LOOP_CTRL"><VALUE RESULT="5"/></MEAS></SECTION>)",
+     0x80, false, false, false},
+    {"ObdErsatzAllPassed",
+     R"(<SECTION OBJECT="OBD_CTRL" TYPE="3"><SUMMARY><MEAS OBJECT="OBD_CTRL"><VALUE RESULT="1"/></MEAS></SUMMARY></SECTION>)",
+     0, false, false, true},
     {"ObdType03", R"(<SECTION OBJECT="OBD_CTRL" TYPE="03"/>)", 0, false, false, false},
-    {"ObdSummaryFailed", R"(<SECTION OBJECT="OBD_CTRL"><SUMMARY><MEAS OBJECT="OBD_CTRL"><VALUE RESULT="3"/></MEAS></SUMMARY></SECTION>)", 0x100000, false, false, false},
-    {"ObdFirstCountOnly", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="TROUBLE_CODES"><MEAS OBJECT="COUNT"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="COUNT"><VALUE RESULT="3"/></MEAS></STEP></SECTION>)", 0, false, false, false},
-    {"ObdCountFailed", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="TROUBLE_CODES"><MEAS OBJECT="OTHER"/><MEAS OBJECT="COUNT"><VALUE RESULT="3"/></MEAS></STEP></SECTION>)", 0x200, false, false, false},
-    {"ObdProbeSkipsMissing", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="PROBE_TEST"><MEAS OBJECT="VOLT"/><MEAS OBJECT="CURRENT"><VALUE/></MEAS><MEAS OBJECT="PROBE_SIGNAL"><VALUE RESULT="5"/></MEAS></STEP></SECTION>)", 0x200000, false, false, false},
-    {"ObdPerformedTests", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><MEAS OBJECT="PERFORMED_TESTS"><VALUE RESULT="1"/></MEAS></STEP></SECTION>)", 0x100, false, false, false},
-    {"ObdPerformedTestsWithoutValue", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><MEAS OBJECT="PERFORMED_TESTS"/></STEP></SECTION>)", 0, true, false, false},
-    {"ObdReadinessZero", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><SUMMARY><MEAS OBJECT="READINESS"><VALUE RESULT="0"/></MEAS></SUMMARY></STEP></SECTION>)", 0x100, false, false, false},
-    {"ObdReadinessWithoutValue", R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><SUMMARY><MEAS OBJECT="READINESS"/></SUMMARY></STEP></SECTION>)", 0, true, false, false},
-    {"BlastAverage", R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE TYPE="AVG" RESULT="3"/></MEAS></SECTION>)", 0x4800, false, false, false},
-    {"BlastOtherType", R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="OPACITY"><VALUE TYPE="MAX" RESULT="3"/></MEAS></SECTION>)", 0, false, false, false},
-    {"BlastStepAnyType", R"(<SECTION OBJECT="GAS_BLAST"><STEP OBJECT="B1"><MEAS OBJECT="OPACITY"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="IDLE_SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CUTOFF_SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="ACCEL_TIME"/></STEP><MEAS OBJECT="ACCEL_TIME"><VALUE RESULT="5"/></MEAS></SECTION>)", 0x1C01, false, false, false},
-    {"RepairedAllPassed", R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="1"/></MEAS></DEFECT></SECTION>)", 0, false, false, false},
-    {"RepairedOneFailed", R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS></DEFECT><DEFECT OBJECT="FAST_IDLE"/></SECTION>)", 0x10, false, true, false},
-    {"RepairedOnlyOntoAU", R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="GAS_BLAST"><MEAS OBJECT="ACCEL_TIME"><VALUE RESULT="3"/></MEAS></DEFECT></SECTION>)", 0x1000, false, false, false},
-    {"DefectNotASection", R"(<DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS></DEFECT>)", 0, false, false, false},
-    {"DefectsNo5Failed", R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE RESULT="3"/></MEAS></SECTION>)", 0, false, true, false},
-    {"DefectsNo5Absent", R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"/><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE/></MEAS></SECTION>)", 0, false, false, false},
-    {"DefectsNo5Empty", R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE RESULT=""/></MEAS></SECTION>)", 0, true, false, false},
+    {"ObdSummaryFailed",
+     R"(<SECTION OBJECT="OBD_CTRL"><SUMMARY><MEAS OBJECT="OBD_CTRL"><VALUE RESULT="3"/></MEAS></SUMMARY></SECTION>)",
+     0x100000, false, false, false},
+    {"ObdFirstCountOnly",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="TROUBLE_CODES"><MEAS OBJECT="COUNT"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="COUNT"><VALUE RESULT="3"/></MEAS></STEP></SECTION>)",
+     0, false, false, false},
+    {"ObdCountFailed",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="TROUBLE_CODES"><MEAS OBJECT="OTHER"/><MEAS OBJECT="COUNT"><VALUE RESULT="3"/></MEAS></STEP></SECTION>)",
+     0x200, false, false, false},
+    {"ObdProbeSkipsMissing",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="PROBE_TEST"><MEAS OBJECT="VOLT"/><MEAS OBJECT="CURRENT"><VALUE/></MEAS><MEAS OBJECT="PROBE_SIGNAL"><VALUE RESULT="5"/></MEAS></STEP></SECTION>)",
+     0x200000, false, false, false},
+    {"ObdPerformedTests",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><MEAS OBJECT="PERFORMED_TESTS"><VALUE RESULT="1"/></MEAS></STEP></SECTION>)",
+     0x100, false, false, false},
+    {"ObdPerformedTestsWithoutValue",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><MEAS OBJECT="PERFORMED_TESTS"/></STEP></SECTION>)",
+     0, true, false, false},
+    {"ObdReadinessZero",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><SUMMARY><MEAS OBJECT="READINESS"><VALUE RESULT="0"/></MEAS></SUMMARY></STEP></SECTION>)",
+     0x100, false, false, false},
+    {"ObdReadinessWithoutValue",
+     R"(<SECTION OBJECT="OBD_CTRL"><STEP OBJECT="READINESS"><SUMMARY><MEAS OBJECT="READINESS"/></SUMMARY></STEP></SECTION>)",
+     0, true, false, false},
+    {"BlastAverage",
+     R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE TYPE="AVG" RESULT="3"/></MEAS></SECTION>)",
+     0x4800, false, false, false},
+    {"BlastOtherType",
+     R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="OPACITY"><VALUE TYPE="MAX" RESULT="3"/></MEAS></SECTION>)",
+     0, false, false, false},
+    {"BlastStepAnyType",
+     R"(<SECTION OBJECT="GAS_BLAST"><STEP OBJECT="B1"><MEAS OBJECT="OPACITY"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="IDLE_SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="CUTOFF_SPEED"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="ACCEL_TIME"/></STEP><MEAS OBJECT="ACCEL_TIME"><VALUE RESULT="5"/></MEAS></SECTION>)",
+     0x1C01, false, false, false},
+    {"RepairedAllPassed",
+     R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="1"/></MEAS></DEFECT></SECTION>)",
+     0, false, false, false},
+    {"RepairedOneFailed",
+     R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS></DEFECT><DEFECT OBJECT="FAST_IDLE"/></SECTION>)",
+     0x10, false, true, false},
+    {"RepairedOnlyOntoAU",
+     R"(<SECTION OBJECT="REPAIRED_DEFECTS"><DEFECT OBJECT="GAS_BLAST"><MEAS OBJECT="ACCEL_TIME"><VALUE RESULT="3"/></MEAS></DEFECT></SECTION>)",
+     0x1000, false, false, false},
+    {"DefectNotASection",
+     R"(<DEFECT OBJECT="NATURAL_IDLE"><MEAS OBJECT="CO"><VALUE RESULT="3"/></MEAS></DEFECT>)", 0, false,
+     false, false},
+    {"DefectsNo5Failed",
+     R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE RESULT="3"/></MEAS></SECTION>)",
+     0, false, true, false},
+    {"DefectsNo5Absent",
+     R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"/><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE/></MEAS></SECTION>)",
+     0, false, false, false},
+    {"DefectsNo5Empty",
+     R"(<SECTION OBJECT="DEFECTS"><MEAS OBJECT="REPAIRED_DEFECTS_NO5"><VALUE RESULT=""/></MEAS></SECTION>)",
+     0, true, false, false},
 };
 
 class AwnSectionTest : public ::testing::TestWithParam<TSectionCase> {};
@@ -110,8 +178,7 @@ TEST(AwnReader, RefusesWhatIsNoResultFile) {
 // file can exhaust its stack; what the parser skips (quoted values, comments,
 // CDATA, end tags) is skipped by the bound's count too.
 TEST(AwnReader, NestingHasABound) {
-  const auto nested = [](size_t levels, const std::string& open = "<X>",
-                         const std::string& close = "</X>") {
+  const auto nested = [](size_t levels, const std::string& open = "<X>", const std::string& close = "</X>") {
     std::string open_, close_;
     for (size_t i = 0; i < levels; ++i) {
       open_ += open;
@@ -159,8 +226,8 @@ TEST(AwnReader, ByPathOnlyARegularFile) {
     const char* name;
     bool read;
   } cases[] = {
-      {"datei.AWN", true},  {"link.AWN", false},  {"pipe.AWN", false}, {"ordner.AWN", false},
-      {"gross.AWN", false}, {"leer.AWN", false},  {"fehlt.AWN", false},
+      {"datei.AWN", true},  {"link.AWN", false}, {"pipe.AWN", false},  {"ordner.AWN", false},
+      {"gross.AWN", false}, {"leer.AWN", false}, {"fehlt.AWN", false},
   };
   for (const auto& c : cases) {
     TAUInfo info;
@@ -194,10 +261,15 @@ TEST(AwnReader, VehicleGroupAndGuidelineFromMethodAndWeight) {
       {"Otto", "", R"(GL="1" METHOD="GAS")", "", 1, 4},
       {"OpenLoop", "", R"(GL="4" METHOD="GAS_OL_CATALYST")", "", 1, 4},
       {"Bike", "", R"(GL="5.01" METHOD="GAS_BIKE")", "", 100, 501},
-      {"DieselLater", Header("<DIESEL_GT_35>1</DIESEL_GT_35><TOTAL_WEIGHT_MAX>2800</TOTAL_WEIGHT_MAX>"), R"(METHOD="SMOKE")", "", 4, 5},
+      {"DieselLater", Header("<DIESEL_GT_35>1</DIESEL_GT_35><TOTAL_WEIGHT_MAX>2800</TOTAL_WEIGHT_MAX>"),
+       R"(METHOD="SMOKE")", "", 4, 5},
       {"DieselFlagLeadingNumber", Header("<DIESEL_GT_35>1t</DIESEL_GT_35>"), R"(METHOD="SMOKE")", "", 5, 5},
-      {"DieselFlagNotNumeric", Header("<TOTAL_WEIGHT_MAX>9000</TOTAL_WEIGHT_MAX><DIESEL_GT_35>ja</DIESEL_GT_35>"), R"(METHOD="SMOKE")", "", 4, 5},
-      {"WeightNotNumericKeepsFlag", Header("<DIESEL_GT_35>1</DIESEL_GT_35><TOTAL_WEIGHT_MAX>3,5t</TOTAL_WEIGHT_MAX>"), R"(METHOD="SMOKE_OBD")", "", 7, 5},
+      {"DieselFlagNotNumeric",
+       Header("<TOTAL_WEIGHT_MAX>9000</TOTAL_WEIGHT_MAX><DIESEL_GT_35>ja</DIESEL_GT_35>"),
+       R"(METHOD="SMOKE")", "", 4, 5},
+      {"WeightNotNumericKeepsFlag",
+       Header("<DIESEL_GT_35>1</DIESEL_GT_35><TOTAL_WEIGHT_MAX>3,5t</TOTAL_WEIGHT_MAX>"),
+       R"(METHOD="SMOKE_OBD")", "", 7, 5},
       {"HeaderAfterResult", "", R"(METHOD="SMOKE")", Header("<DIESEL_GT_35>1</DIESEL_GT_35>"), 4, 5},
   };
   for (const TGroupCase& c : cases) {
@@ -211,13 +283,12 @@ TEST(AwnReader, VehicleGroupAndGuidelineFromMethodAndWeight) {
 TEST(AwnReader, AnUnknownMethodNamesTheOverallResult) {
   TAUInfo info;
   ASSERT_TRUE(ReadAwnContent(
-      Doc(R"(<SUMMARY><MEAS OBJECT="GAS_NEW"><VALUE RESULT="3"/></MEAS></SUMMARY>)",
-          R"(METHOD="GAS_NEW")"),
+      Doc(R"(<SUMMARY><MEAS OBJECT="GAS_NEW"><VALUE RESULT="3"/></MEAS></SUMMARY>)", R"(METHOD="GAS_NEW")"),
       &info));
   EXPECT_EQ(info.AU.AUResult, 0);
   TAUInfo other;
-  ASSERT_TRUE(ReadAwnContent(
-      Doc(R"(<SUMMARY><MEAS OBJECT="GAS_NEW"><VALUE RESULT="1"/></MEAS></SUMMARY>)"), &other));
+  ASSERT_TRUE(
+      ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="GAS_NEW"><VALUE RESULT="1"/></MEAS></SUMMARY>)"), &other));
   EXPECT_EQ(other.AU.AUResult, 0);  // never met as METHOD: not the overall result
 }
 
@@ -226,8 +297,12 @@ TEST(AwnReader, ResponsibleOperatorWins) {
     const char* header;
     const char* ident;
   } cases[] = {
-      {"<OPERATOR><NAME>Azubi</NAME></OPERATOR><RESPONSIBLE_OPERATOR><NAME>Meister</NAME></RESPONSIBLE_OPERATOR>", "Meister"},
-      {"<RESPONSIBLE_OPERATOR><NAME>Meister</NAME></RESPONSIBLE_OPERATOR><OPERATOR><NAME>Azubi</NAME></OPERATOR>", "Meister"},
+      {"<OPERATOR><NAME>Azubi</NAME></OPERATOR><RESPONSIBLE_OPERATOR><NAME>Meister</NAME></"
+       "RESPONSIBLE_OPERATOR>",
+       "Meister"},
+      {"<RESPONSIBLE_OPERATOR><NAME>Meister</NAME></RESPONSIBLE_OPERATOR><OPERATOR><NAME>Azubi</NAME></"
+       "OPERATOR>",
+       "Meister"},
       {"<OPERATOR><NAME>Azubi</NAME></OPERATOR><RESPONSIBLE_OPERATOR/>", "Azubi"},
       {"<OPERATOR/>", ""},
   };
@@ -256,8 +331,7 @@ TEST(AwnReader, DatesInTheFilesFormatAndTheProgramsSettingsKept) {
   EXPECT_EQ(DBDateText(gl5.AU.PlateUntil), "2013-06-01");  // 2011-06 plus two years
   TAUInfo gl5Failed;
   ASSERT_TRUE(ReadAwnContent(
-      Doc(header + R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="3"/></MEAS></SUMMARY>)"),
-      &gl5Failed));
+      Doc(header + R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="3"/></MEAS></SUMMARY>)"), &gl5Failed));
   EXPECT_EQ(DBDateText(gl5Failed.AU.PlateUntil), "2011-06-01");
   TAUInfo bad;
   ASSERT_TRUE(ReadAwnContent(Doc("<HEADER><END_TEST>2011-06-14</END_TEST></HEADER>"), &bad));
@@ -266,9 +340,9 @@ TEST(AwnReader, DatesInTheFilesFormatAndTheProgramsSettingsKept) {
   EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");
 
   TAUInfo missing;
-  EXPECT_THROW(ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="PERMISSION"><VALUE/></MEAS></SUMMARY>)"),
-                              &missing),
-               AwnNoValueException);
+  EXPECT_THROW(
+      ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="PERMISSION"><VALUE/></MEAS></SUMMARY>)"), &missing),
+      AwnNoValueException);
   EXPECT_EQ(FormatSettings.DateSeparator, '-');
   EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");
   FormatSettings = TFormatSettings();
@@ -287,19 +361,18 @@ TEST(AwnReader, OverallResultAndPermissionCodes) {
   };
   for (const auto& c : cases) {
     TAUInfo info;
-    ASSERT_TRUE(ReadAwnContent(
-        Doc(std::string(R"(<SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT=")") + c.result +
-            R"("/></MEAS><MEAS OBJECT="PERMISSION"><VALUE RESULT=")" + c.permission +
-            R"("/></MEAS></SUMMARY>)"),
-        &info));
+    ASSERT_TRUE(ReadAwnContent(Doc(std::string(R"(<SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT=")") +
+                                   c.result + R"("/></MEAS><MEAS OBJECT="PERMISSION"><VALUE RESULT=")" +
+                                   c.permission + R"("/></MEAS></SUMMARY>)"),
+                               &info));
     EXPECT_EQ(info.AU.AUResult, c.auResult) << c.result;
     EXPECT_EQ(info.AU.PlateAssigned, c.plate) << c.permission;
     EXPECT_EQ(info.AU.IncompleteSurvey, c.incomplete) << c.result << c.permission;
   }
   TAUInfo empty;
-  EXPECT_THROW(ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT=""/></MEAS></SUMMARY>)"),
-                              &empty),
-               AwnNoValueException);
+  EXPECT_THROW(
+      ReadAwnContent(Doc(R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT=""/></MEAS></SUMMARY>)"), &empty),
+      AwnNoValueException);
 }
 
 TEST(AwnReader, NotesAndTheCommunicationTexts) {
@@ -323,8 +396,7 @@ TEST(AwnReader, NotesKeepTheirWhiteSpace) {
           "möglich\n</VALUE></MEAS>\n</SUMMARY>",
           R"(GL="5")", Header("", "\n <REGISTRATION>\n  B-X 1\n </REGISTRATION>\n")),
       &info));
-  EXPECT_EQ(info.AU.Comment,
-            "  zwei  Leer\tTab\nZeile \r\n\n  kein   Kommunikationsaufbau möglich\n\r\n");
+  EXPECT_EQ(info.AU.Comment, "  zwei  Leer\tTab\nZeile \r\n\n  kein   Kommunikationsaufbau möglich\n\r\n");
   EXPECT_EQ(info.AU.AUResultBitMask, 0x504000u);  // the condensed text is recognised
   EXPECT_EQ(info.Vehicle.LicensePlate, "B-X 1");
 }

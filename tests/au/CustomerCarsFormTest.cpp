@@ -8,9 +8,9 @@
 #include "ReportForms.h"
 #include "ReportRenderer.h"
 #include "ReportTestSupport.h"
-#include "platform/gui/WindowTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportmanager.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,8 +58,9 @@ class CustomerCars : public ::testing::Test {
     int32_t vehicle = 0;
     ASSERT_TRUE(db.InsertGetId("Vehicle", {{"LicensePlate", plate}}, vehicle));
     ASSERT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {vehicle, vin}));
-    ASSERT_TRUE(db.Exec("INSERT INTO AUs (VehicleID, AUDate, PlateAssigned, PlateUntil, Deleted) VALUES (?, ?, 1, ?, 0)",
-                        {vehicle, date, plateUntil}));
+    ASSERT_TRUE(db.Exec(
+        "INSERT INTO AUs (VehicleID, AUDate, PlateAssigned, PlateUntil, Deleted) VALUES (?, ?, 1, ?, 0)",
+        {vehicle, date, plateUntil}));
   }
 
   std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
@@ -86,8 +87,8 @@ TEST_F(CustomerCars, ShowsTodaysMonthAndYearAndEscapeCloses) {
 TEST_F(CustomerCars, UpDownsWrapRound) {
   struct TCase {
     const char* name;
-    TEdit* TfrmCustomerCars::* edit;
-    TUpDown* TfrmCustomerCars::* upDown;
+    TEdit* TfrmCustomerCars::*edit;
+    TUpDown* TfrmCustomerCars::*upDown;
     const char* from;
     int button;  // 0 up, 1 down
     const char* to;
@@ -102,7 +103,8 @@ TEST_F(CustomerCars, UpDownsWrapRound) {
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.name);
       (f.*c.edit)->setText(c.from);
-      QTest::mouseClick(c.button == 0 ? (f.*c.upDown)->UpButton() : (f.*c.upDown)->DownButton(), Qt::LeftButton);
+      QTest::mouseClick(c.button == 0 ? (f.*c.upDown)->UpButton() : (f.*c.upDown)->DownButton(),
+                        Qt::LeftButton);
       EXPECT_EQ((f.*c.edit)->text().toStdString(), c.to);
     }
     EXPECT_EQ(f.Month, 12);
@@ -144,8 +146,9 @@ TEST_F(CustomerCars, LeavingAnEditOutsideItsRangeKeepsTheFocusThere) {
     const char* text;
     const char* box;  // nullptr: accepted
   } cases[] = {
-      {"1989", true, "1989", yearBox},     {"2100", true, "2100", yearBox}, {"2099", true, "2099", nullptr},
-      {"1990", true, "1990", nullptr},     {"empty year", true, "", yearBox}, {"month 0", false, "0", monthBox},
+      {"1989", true, "1989", yearBox},     {"2100", true, "2100", yearBox},
+      {"2099", true, "2099", nullptr},     {"1990", true, "1990", nullptr},
+      {"empty year", true, "", yearBox},   {"month 0", false, "0", monthBox},
       {"month 13", false, "13", monthBox}, {"month 12", false, "12", nullptr},
   };
   Show([&](TfrmCustomerCars& f) {
@@ -205,8 +208,8 @@ TEST_F(CustomerCars, MayPrintsItsDueVehiclesWithTheMonthWithoutLeadingZero) {
   });
   EXPECT_TRUE(responder.Boxes().empty()) << BoxTexts().front();
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"Fällige Kundenfahrzeuge", "5/2019", "03.05.2017", "HH-KÖ 3", "WDB1234561A000003",
-                               "20.05.2017", "HH-KU 7", "WVWZZZ1JZXW000007"})
+  for (const char* expected : {"Fällige Kundenfahrzeuge", "5/2019", "03.05.2017", "HH-KÖ 3",
+                               "WDB1234561A000003", "20.05.2017", "HH-KU 7", "WVWZZZ1JZXW000007"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_LT(text.find("03.05.2017"), text.find("20.05.2017")) << "in AU date order";
   if (const char* keep = std::getenv("VUMO_KEEP_PDF"))
@@ -219,7 +222,9 @@ TEST_F(CustomerCars, PrintResultTexts) {
     const char* text;
   } cases[] = {
       {0, "Der Vorgang wurde erfolgreich abgeschlossen."},
-      {-11, "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer."},
+      {-11,
+       "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
+       "Computer."},
       {-17, "Keine Daten vorhanden."},
       {-99, "Der Vorgang wurde abgebrochen."},
       {-10, "Es ist ein unbekannter Fehler aufgetreten: -10"},

@@ -57,8 +57,7 @@ class ImportCrashTest : public AuImportTest {
   }
   int FilesLeft() const {
     int left = 0;
-    for (const std::string& dir :
-         {importDir, importDir + "/" + kImportClaimFolder, importDir + "/FAILED"})
+    for (const std::string& dir : {importDir, importDir + "/" + kImportClaimFolder, importDir + "/FAILED"})
       if (fs::is_directory(dir))
         for (const auto& e : fs::directory_iterator(dir))
           if (e.is_regular_file()) ++left;
@@ -111,9 +110,10 @@ TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
   TDBRowList rows;
   ASSERT_TRUE(db.Select("PRAGMA integrity_check", rows));
   EXPECT_EQ(rows[0].begin()->second, "ok") << "seed " << seed;
-  ASSERT_TRUE(db.Select("SELECT vi.vin AS vin, COUNT(*) AS n FROM AUs a JOIN VINs vi ON "
-                        "vi.id_vehicle = a.VehicleID GROUP BY vi.vin",
-                        rows));
+  ASSERT_TRUE(
+      db.Select("SELECT vi.vin AS vin, COUNT(*) AS n FROM AUs a JOIN VINs vi ON "
+                "vi.id_vehicle = a.VehicleID GROUP BY vi.vin",
+                rows));
   std::set<std::string> vins;
   for (auto& row : rows) {
     EXPECT_EQ(row["n"], "1") << row["vin"] << ", seed " << seed;

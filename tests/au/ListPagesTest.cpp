@@ -33,7 +33,8 @@ int DataRows(TStringGrid& grid) {
 void AddGAPs(int count) {
   TDBTransaction transaction;
   for (int i = 0; i < count; ++i) {
-    const int32_t vehicle = AddVehicle({.plate = "HH-G " + std::to_string(i), .gasMode = "1", .kba1 = "0100"});
+    const int32_t vehicle =
+        AddVehicle({.plate = "HH-G " + std::to_string(i), .gasMode = "1", .kba1 = "0100"});
     int32_t id = 0;
     EXPECT_TRUE(TDBToolkit().InsertGetId("GAP",
                                          {{"VehicleID", std::to_string(vehicle)},
@@ -62,8 +63,8 @@ void AddCars(int count) {
 
 // Goes to page 2 of 2, deletes its one record from table and reloads.
 template <class Form>
-TPageSeen EmptyTheLastPage(Form& f, TStringGrid& grid, QToolButton& previous, QToolButton& next, QLabel& label,
-                           const std::string& table, const std::function<void()>& reload) {
+TPageSeen EmptyTheLastPage(Form& f, TStringGrid& grid, QToolButton& previous, QToolButton& next,
+                           QLabel& label, const std::string& table, const std::function<void()>& reload) {
   next.click();
   EXPECT_EQ(label.text(), "Seite: 2 von 2");
   EXPECT_EQ(DataRows(grid), 1);
@@ -107,8 +108,8 @@ const TListCase kLists[] = {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmAUVehicleSelectForm&>(form);
          // The picker's next-page button is SpeedButton1.
-         seen = EmptyTheLastPage(f, *f.sgVehicleSelect, *f.SpeedButton2, *f.SpeedButton1, *f.lblSite, "Vehicle",
-                                 [&] { f.LoadVehicleList(); });
+         seen = EmptyTheLastPage(f, *f.sgVehicleSelect, *f.SpeedButton2, *f.SpeedButton1, *f.lblSite,
+                                 "Vehicle", [&] { f.LoadVehicleList(); });
        });
        TVehicle vehicle;
        EXPECT_TRUE(PickVehicle(nullptr, vehicle, vsmCars));

@@ -1,8 +1,8 @@
 // OK in the AU entry dialog: the checks, the vehicle found or made, the
 // defect bits and validity, new and edited AUs, the glue seal and the old
 // vehicle removed.
-#include "AuEntryTestSupport.h"
 #include "AUVehicleSelectForm.h"
+#include "AuEntryTestSupport.h"
 #include "GlueBadgeSelectForm.h"
 #include "Strings.h"
 #include "TFrmMultiFin.h"
@@ -18,10 +18,12 @@ using Strings = std::vector<std::string>;
 
 const char kFill[] = "Bitte füllen Sie alle benötigten Felder aus.";
 const char kNIOWithoutDefect[] =
-    "Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem akzeptiert "
+    "Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem "
+    "akzeptiert "
     "werden?";
 const char kFailedWithoutDefect[] =
-    "Es wurde \"nicht bestanden\" ausgewählt, obwohl kein Mangel angegeben wurde.\r\n\r\nSoll die Eingabe trotzdem "
+    "Es wurde \"nicht bestanden\" ausgewählt, obwohl kein Mangel angegeben wurde.\r\n\r\nSoll die Eingabe "
+    "trotzdem "
     "akzeptiert werden?";
 const char kNoGlueSeal[] = "Es sind keine KFZ-Klebesiegel verfügbar.";
 
@@ -160,9 +162,12 @@ const TCheckCase kCheckCases[] = {
     {"Month0", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("0"); }, {}, {kFill}},
     {"Month13", [](TfrmNewAUDataForm& f) { f.edtBadgeMonth->setText("13"); }, {}, {kFill}},
     {"NIOWithoutDefectNo",
-     [](TfrmNewAUDataForm& f) { Click(f.rb_FC_NIO_KOGK); }, {mrNo}, {kNIOWithoutDefect}},
+     [](TfrmNewAUDataForm& f) { Click(f.rb_FC_NIO_KOGK); },
+     {mrNo},
+     {kNIOWithoutDefect}},
     {"NIOWithoutDefectYesThenFailedWithoutDefect",
-     [](TfrmNewAUDataForm& f) { Click(f.rb_FC_NIO_KOGK); }, {mrYes, mrNo},
+     [](TfrmNewAUDataForm& f) { Click(f.rb_FC_NIO_KOGK); },
+     {mrYes, mrNo},
      {kNIOWithoutDefect, kFailedWithoutDefect}},
     {"PassedWithDefect",
      [](TfrmNewAUDataForm& f) {
@@ -171,8 +176,11 @@ const TCheckCase kCheckCases[] = {
        Click(f.rbPassed);
      },
      {},
-     {"Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur bestanden\" aus."}},
-    {"FailedWithoutDefect", [](TfrmNewAUDataForm& f) { Click(f.rbDontPassed); }, {mrNo},
+     {"Das Fahrzeug hat einen Mangel! Bitte wählen Sie \"nicht bestanden\" oder \"nach Reparatur bestanden\" "
+      "aus."}},
+    {"FailedWithoutDefect",
+     [](TfrmNewAUDataForm& f) { Click(f.rbDontPassed); },
+     {mrNo},
      {kFailedWithoutDefect}},
     {"FailedWithOnlyTheReadinessCheck",
      [](TfrmNewAUDataForm& f) {
@@ -182,12 +190,17 @@ const TCheckCase kCheckCases[] = {
      },
      {mrNo},
      {"Sie haben Funktionsprüfung n.i.O. ausgewählt und Prüfpunkt \"Prüfbereitschaft\" markiert.\r\nDas "
-      "Gesamtergebnis ist \"nicht bestanden\".\r\n\r\nDer Prüfpunkt \"Prüfbereitschaft\" wird nicht als AU-Mangel "
+      "Gesamtergebnis ist \"nicht bestanden\".\r\n\r\nDer Prüfpunkt \"Prüfbereitschaft\" wird nicht als "
+      "AU-Mangel "
       "gewertet. Sollte ausschließlich dieser Punkt ausgewählt worden sein, so ist \"bestanden\" "
-      "auszuwählen.\r\n\r\nIst die AU wirklich \"nicht bestanden\"?\r\n\r\n\"Ja\"\tAU nicht bestanden\r\n\"Nein\"\t"
-      "Eingabe fortführen\r\n\r\nHinweis: Nach dem 01.01.2006, entscheidet das Ergebnis des Prüfbereitschaftstests, "
+      "auszuwählen.\r\n\r\nIst die AU wirklich \"nicht bestanden\"?\r\n\r\n\"Ja\"\tAU nicht "
+      "bestanden\r\n\"Nein\"\t"
+      "Eingabe fortführen\r\n\r\nHinweis: Nach dem 01.01.2006, entscheidet das Ergebnis des "
+      "Prüfbereitschaftstests, "
       "ob zusätzlich eine Funktionsprüfung Abgas (Endrohrmessung) durchgeführt werden muss."}},
-    {"RepairedWithoutDefect", [](TfrmNewAUDataForm& f) { Click(f.rbPassedAfterRepair); }, {},
+    {"RepairedWithoutDefect",
+     [](TfrmNewAUDataForm& f) { Click(f.rbPassedAfterRepair); },
+     {},
      {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde."}},
     {"RepairedWithOnlyTheReadinessCheck",
      [](TfrmNewAUDataForm& f) {
@@ -197,14 +210,22 @@ const TCheckCase kCheckCases[] = {
        Click(f.rbPassedAfterRepair);
      },
      {},
-     {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben wurde.\r\n\r\nHinweis: Der "
-      "Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte ausschließlich dieser Punkt "
+     {"Bitte tragen Sie mindestens einen Mangel ein, der vor Durchführung der AU behoben "
+      "wurde.\r\n\r\nHinweis: Der "
+      "Prüfbereitschaftstest gilt nicht als Mangel im Sinne der Mängelstatistik. Sollte ausschließlich "
+      "dieser Punkt "
       "ausgewählt worden sein, so ist \"bestanden\" auszuwählen."}},
-    {"PassedWithoutSealNo", [](TfrmNewAUDataForm& f) { Click(f.rbPlateAssignedNo); }, {mrNo},
+    {"PassedWithoutSealNo",
+     [](TfrmNewAUDataForm& f) { Click(f.rbPlateAssignedNo); },
+     {mrNo},
      {"Sind Sie sicher, dass auf dem Prüfnachweis kein AU-Nachweissiegel verklebt wurde?"}},
-    {"NoBadgeYear", [](TfrmNewAUDataForm& f) { f.cbBadgeYear->setCurrentIndex(-1); }, {},
+    {"NoBadgeYear",
+     [](TfrmNewAUDataForm& f) { f.cbBadgeYear->setCurrentIndex(-1); },
+     {},
      {"Bitte geben Sie ein korrektes Plakettenjahr an."}},
-    {"NoInspector", [](TfrmNewAUDataForm& f) { f.cbPerson->setCurrentIndex(-1); }, {},
+    {"NoInspector",
+     [](TfrmNewAUDataForm& f) { f.cbPerson->setCurrentIndex(-1); },
+     {},
      {"Bitte wählen Sie einen Prüfer aus."}},
 };
 
@@ -364,8 +385,8 @@ TEST_F(AUEntrySave, TheValidityIsTheBadgeMonthTheYearsOrTheNextDueDate) {
          f.edtAuTimeLf5->setText("3");
        },
        "2022-06-01"},
-      {"motorcycle passed: due in two years",
-       [](TfrmNewAUDataForm& f) { Click(f.rbMotorCycle); }, "2021-06-01"},
+      {"motorcycle passed: due in two years", [](TfrmNewAUDataForm& f) { Click(f.rbMotorCycle); },
+       "2021-06-01"},
       {"motorcycle failed: due this month",
        [](TfrmNewAUDataForm& f) {
          Click(f.rbMotorCycle);
@@ -484,7 +505,8 @@ TEST_F(AUEntrySave, APickAmongSeveralStandsForTheNextOKAfterAFailedOne) {
   LengthenVINs();
   const std::string loaded = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
   const int32_t twin = AddVehicle({.plate = "HH-AB 1", .vin = "VIN" + loaded + "A0000000000"});
-  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
   EXPECT_EQ(Open(id,
                  [&](TfrmNewAUDataForm& f) {
                    AnswerVehiclePicker(twin);
@@ -513,8 +535,8 @@ TEST_F(AUEntrySave, AnUnchangedCarWithoutRegistrationIsKeptAsStored) {
       const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-R 1"});
       LengthenVINs();
       const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
-      ASSERT_TRUE(TDBToolkit().Exec(std::string("UPDATE Vehicle SET EmissionCode = '0603', InitialRegistration = ") +
-                                    registration));
+      ASSERT_TRUE(TDBToolkit().Exec(
+          std::string("UPDATE Vehicle SET EmissionCode = '0603', InitialRegistration = ") + registration));
       const int result = Open(picked ? 0 : id, [&](TfrmNewAUDataForm& f) {
         if (picked) {
           AnswerVehiclePicker(StrToInt(vehicle));
@@ -532,7 +554,11 @@ TEST_F(AUEntrySave, AnUnchangedCarWithoutRegistrationIsKeptAsStored) {
 // --- Edited AUs ---------------------------------------------------------------------
 
 TEST_F(AUEntrySave, AnEditStoresWhatWasEnteredAndKeepsWhatTheDialogDoesNotShow) {
-  const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .mask = 0x1 | 0x20, .survey = 1, .result = 0,
+  const int32_t id = AddAU({.date = "2019-05-02",
+                            .group = 1,
+                            .mask = 0x1 | 0x20,
+                            .survey = 1,
+                            .result = 0,
                             .resultBits = 0x1 | 0x4000});
   LengthenVINs();
   ASSERT_TRUE(TDBToolkit().Exec("UPDATE AUs SET MeasurementID = 77 WHERE ID = ?", {id}));
@@ -555,7 +581,10 @@ TEST_F(AUEntrySave, AnEditStoresWhatWasEnteredAndKeepsWhatTheDialogDoesNotShow) 
 }
 
 TEST_F(AUEntrySave, TheCommentKeepsItsCrLfLineEnds) {
-  const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000,
+  const int32_t id = AddAU({.date = "2019-05-02",
+                            .group = 1,
+                            .result = 0,
+                            .resultBits = 0x1 | 0x4000,
                             .comment = "Kat erneuert\r\nSonde getauscht"});
   LengthenVINs();
   EXPECT_EQ(Open(id,
@@ -564,7 +593,8 @@ TEST_F(AUEntrySave, TheCommentKeepsItsCrLfLineEnds) {
                    Click(f.btnOk);
                  }),
             mrOk);
-  EXPECT_EQ(Row("SELECT Comment FROM AUs WHERE ID = ?", {id}).at("Comment"), "Kat erneuert\r\nSonde getauscht")
+  EXPECT_EQ(Row("SELECT Comment FROM AUs WHERE ID = ?", {id}).at("Comment"),
+            "Kat erneuert\r\nSonde getauscht")
       << "an unchanged save leaves the comment as it was";
   EXPECT_EQ(Open(id,
                  [&](TfrmNewAUDataForm& f) {
@@ -579,7 +609,8 @@ TEST_F(AUEntrySave, AFailedStoreTellsKeepsTheDialogOpenAndTheNextOKStoresOnlyIts
   // A failing write stands for a full or locked database.
   const int32_t id = AddAU({.date = "2019-05-02", .group = 1, .result = 0, .resultBits = 0x1 | 0x4000});
   LengthenVINs();
-  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
   EXPECT_EQ(Open(id,
                  [&](TfrmNewAUDataForm& f) {
                    Click(f.cb_FC_IgnitionTiming_KOUK);
@@ -595,7 +626,8 @@ TEST_F(AUEntrySave, AFailedStoreTellsKeepsTheDialogOpenAndTheNextOKStoresOnlyIts
             std::to_string(0x4 | 0x4000));
 
   responder.Clear();
-  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE INSERT ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE INSERT ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
   EXPECT_EQ(Open(0,
                  [&](TfrmNewAUDataForm& f) {
                    FillCar(f);
@@ -626,16 +658,26 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
     bool unreadable = false;  // the free-seal query fails
   } cases[] = {
       {"none free", 0, true, nullptr, false, {kNoGlueSeal}, true},
-      {"seals unreadable", 1, true, nullptr, false,
-       {"Die freien KFZ-Klebesiegel konnten nicht gelesen werden. Die AU wird als ohne Klebesiegel vermerkt."}, true,
+      {"seals unreadable",
+       1,
+       true,
+       nullptr,
+       false,
+       {"Die freien KFZ-Klebesiegel konnten nicht gelesen werden. Die AU wird als ohne Klebesiegel "
+        "vermerkt."},
+       true,
        true},
-      {"seal picked", 1, true,
+      {"seal picked",
+       1,
+       true,
        [](QDialog& form) {
          auto& picker = dynamic_cast<TfrmGlueBadgeSelect&>(form);
          picker.CheckListBox1->SetChecked(0, true);
          picker.btnOK->click();
        },
-       false, {}, false},
+       false,
+       {},
+       false},
       {"picker left with Esc", 1, true, [](QDialog& form) { form.done(mrCancel); }, false, {}, true},
       {"no picker installed", 1, false, nullptr, false, {}, true},
       {"motorcycle", 1, true, nullptr, true, {}, false},
@@ -697,8 +739,9 @@ TEST_F(AUEntrySave, AnEditCompletesTheMissingSealAndTheIssueFollowsTheAUDate) {
                  }),
             mrOk);
   EXPECT_EQ(Row("SELECT IncompleteMask FROM AUs WHERE ID = ?", {id}).at("IncompleteMask"), "0");
-  const std::string issue = "SELECT b.BadgeDate FROM GlueBadge g JOIN BadgesInventory b ON b.ID = g.BIAID "
-                            "WHERE g.AUID = ?";
+  const std::string issue =
+      "SELECT b.BadgeDate FROM GlueBadge g JOIN BadgesInventory b ON b.ID = g.BIAID "
+      "WHERE g.AUID = ?";
   EXPECT_EQ(Row(issue, {id}).at("BadgeDate"), "2019-05-02");
 
   // A later edit of the AU date moves the seal's issue with it.
@@ -744,7 +787,8 @@ TEST_F(AUEntrySave, ANewAUWithItsSealIsStoredWholeOrNotAtAllUnderFaults) {
                [] {
                  const AnsiStringHash au = LastAU();
                  EXPECT_EQ(Row("SELECT AUID FROM GlueBadge WHERE BadgeNumber = 2").at("AUID"), au.at("ID"));
-                 EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM AUBadge WHERE AUID = ?", {au.at("ID")}).at("n"), "1");
+                 EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM AUBadge WHERE AUID = ?", {au.at("ID")}).at("n"),
+                           "1");
                }});
 }
 
@@ -763,7 +807,8 @@ TEST_F(AUEntrySave, AFailedEditLeavesItsSealInStockAndTheNextOKIssuesItOnce) {
     picker.btnOK->click();
   };
   const std::string issued = "SELECT COUNT(*) AS n FROM GlueBadge WHERE BIAID <> 0";
-  ASSERT_TRUE(TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON AUs BEGIN SELECT RAISE(ABORT, 'x'); END"));
   EXPECT_EQ(Open(id,
                  [&](TfrmNewAUDataForm& f) {
                    responder.AnswerForm(pickFirst);
@@ -777,7 +822,8 @@ TEST_F(AUEntrySave, AFailedEditLeavesItsSealInStockAndTheNextOKIssuesItOnce) {
             mrOk);
   EXPECT_EQ(BoxTexts(), Strings{"Die Aktualisierung der AU Daten schlug fehl."});
   EXPECT_EQ(Row(issued).at("n"), "1");
-  EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM BadgesInventory WHERE BadgeTypeID = 3 AND Count = -1").at("n"), "1");
+  EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM BadgesInventory WHERE BadgeTypeID = 3 AND Count = -1").at("n"),
+            "1");
   EXPECT_EQ(Row("SELECT AUID FROM GlueBadge WHERE BIAID <> 0").at("AUID"), std::to_string(id));
   EXPECT_EQ(Row("SELECT IncompleteMask FROM AUs WHERE ID = ?", {id}).at("IncompleteMask"), "0");
 }

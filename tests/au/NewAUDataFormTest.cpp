@@ -68,32 +68,99 @@ struct TLoadCase {
 void PrintTo(const TLoadCase& c, std::ostream* os) { *os << c.name; }
 
 const TLoadCase kLoadCases[] = {
-    {"Group1IdleSpeedAndVisualCheck", 1, 0x1 | 0x2000, 0, false, "gb_FC_KFZOttoUKat", "gb_VC_Standard",
-     {"cb_FC_IdleRPM_KOUK"}, {"rb_FC_NIO_KOUK", "rb_VC_NIO_KOGK_OBD"}, "rbDontPassed"},
-    {"Group2MILAndIdleCO", 2, 0x20000 | 0x10, 0, false, "gb_FC_KFZOttoGKat", "gb_VC_Standard",
-     {"gb_VC_Standart_cbxSichtpruefungMIL", "cb_FC_IdleCO_KOGK"}, {"rbVisualCheckNIO", "rb_FC_NIO_KOGK"},
+    {"Group1IdleSpeedAndVisualCheck",
+     1,
+     0x1 | 0x2000,
+     0,
+     false,
+     "gb_FC_KFZOttoUKat",
+     "gb_VC_Standard",
+     {"cb_FC_IdleRPM_KOUK"},
+     {"rb_FC_NIO_KOUK", "rb_VC_NIO_KOGK_OBD"},
      "rbDontPassed"},
-    {"Group3ReadinessOnly", 3, 0x100, 1, false, "gb_FC_KFZOttoGKat_OBD", "gb_VC_KFZ_OBD",
-     {"cb_FC_ReadyCheck_KOGK_OBD"}, {}, "rbPassed"},
-    {"Group6ReadinessOnly", 6, 0x100, 1, false, "gb_FC_KFZDiesel35_OBD", "gb_VC_KFZ_OBD",
-     {"cb_FC_CheckReady_KD35_OBD"}, {}, "rbPassed"},
-    {"Group6LampAndFaultMemory", 6, 0x80000 | 0x2000 | 0x200, 2, false, "gb_FC_KFZDiesel35_OBD", "gb_VC_KFZ_OBD",
-     {"cb_VC_StatusLamp_KOGK_OBD", "cb_FC_ErrorMemory_KD35_OBD"}, {"rb_VC_NIO_KOGK_OBD", "rb_FC_NIO_KD35_OBD"},
+    {"Group2MILAndIdleCO",
+     2,
+     0x20000 | 0x10,
+     0,
+     false,
+     "gb_FC_KFZOttoGKat",
+     "gb_VC_Standard",
+     {"gb_VC_Standart_cbxSichtpruefungMIL", "cb_FC_IdleCO_KOGK"},
+     {"rbVisualCheckNIO", "rb_FC_NIO_KOGK"},
+     "rbDontPassed"},
+    {"Group3ReadinessOnly",
+     3,
+     0x100,
+     1,
+     false,
+     "gb_FC_KFZOttoGKat_OBD",
+     "gb_VC_KFZ_OBD",
+     {"cb_FC_ReadyCheck_KOGK_OBD"},
+     {},
+     "rbPassed"},
+    {"Group6ReadinessOnly",
+     6,
+     0x100,
+     1,
+     false,
+     "gb_FC_KFZDiesel35_OBD",
+     "gb_VC_KFZ_OBD",
+     {"cb_FC_CheckReady_KD35_OBD"},
+     {},
+     "rbPassed"},
+    {"Group6LampAndFaultMemory",
+     6,
+     0x80000 | 0x2000 | 0x200,
+     2,
+     false,
+     "gb_FC_KFZDiesel35_OBD",
+     "gb_VC_KFZ_OBD",
+     {"cb_VC_StatusLamp_KOGK_OBD", "cb_FC_ErrorMemory_KD35_OBD"},
+     {"rb_VC_NIO_KOGK_OBD", "rb_FC_NIO_KD35_OBD"},
      "rbPassedAfterRepair"},
-    {"Group100IdleCO", 100, 0x10, 0, true, "gb_FC_MotorcycleUKat", "gb_VC_Standard", {"cb_FC_IdleCO_MCUK"},
-     {"rb_FC_NIO_MCUK"}, "rbDontPassed"},
-    {"Group101RaisedIdle", 101, 0x20, 0, true, "gb_FC_MotorcycleGKat", "gb_VC_Standard", {"cb_FC_IncIdleRPM_MCGK"},
-     {"rb_FC_NIO_MCGK"}, "rbDontPassed"},
-    {"StoredDefectsKeepAStoredPass", 2, 0x1, 1, false, "gb_FC_KFZOttoGKat", "gb_VC_Standard",
-     {"cb_FC_IdleRPM_KOGK"}, {"rb_FC_NIO_KOGK"}, "rbPassed"},
+    {"Group100IdleCO",
+     100,
+     0x10,
+     0,
+     true,
+     "gb_FC_MotorcycleUKat",
+     "gb_VC_Standard",
+     {"cb_FC_IdleCO_MCUK"},
+     {"rb_FC_NIO_MCUK"},
+     "rbDontPassed"},
+    {"Group101RaisedIdle",
+     101,
+     0x20,
+     0,
+     true,
+     "gb_FC_MotorcycleGKat",
+     "gb_VC_Standard",
+     {"cb_FC_IncIdleRPM_MCGK"},
+     {"rb_FC_NIO_MCGK"},
+     "rbDontPassed"},
+    {"StoredDefectsKeepAStoredPass",
+     2,
+     0x1,
+     1,
+     false,
+     "gb_FC_KFZOttoGKat",
+     "gb_VC_Standard",
+     {"cb_FC_IdleRPM_KOGK"},
+     {"rb_FC_NIO_KOGK"},
+     "rbPassed"},
 };
 
 class AUEntryLoading : public AUEntry, public ::testing::WithParamInterface<TLoadCase> {};
 
 TEST_P(AUEntryLoading, ShowsTheStoredVehicleTypeGroupAndTestPoints) {
   const TLoadCase& c = GetParam();
-  const int32_t id = AddAU({.date = "2019-05-02", .group = c.group, .plateUntil = "2021-05-01", .guideline = 4,
-                            .inspector = 2, .result = c.result, .resultBits = c.bits});
+  const int32_t id = AddAU({.date = "2019-05-02",
+                            .group = c.group,
+                            .plateUntil = "2021-05-01",
+                            .guideline = 4,
+                            .inspector = 2,
+                            .result = c.result,
+                            .resultBits = c.bits});
   Open(id, [&](TfrmNewAUDataForm& f) {
     EXPECT_EQ(f.rbMotorCycle->isChecked(), c.motorcycle);
     EXPECT_EQ(f.rbKFZ->isEnabled(), c.motorcycle ? false : true);
@@ -112,7 +179,8 @@ TEST_P(AUEntryLoading, ShowsTheStoredVehicleTypeGroupAndTestPoints) {
       if (box->objectName() == "gb_VC_Standart_cbxSichtpruefungMIL" && box->isChecked())
         ticked.insert(ticked.begin(), box->objectName().toStdString());
     for (TRadioButton* radio : f.findChildren<TRadioButton*>())
-      if (radio->isChecked() && radio->objectName().contains("NIO")) chosen.push_back(radio->objectName().toStdString());
+      if (radio->isChecked() && radio->objectName().contains("NIO"))
+        chosen.push_back(radio->objectName().toStdString());
     std::sort(ticked.begin(), ticked.end());
     std::sort(chosen.begin(), chosen.end());
     Strings expectedTicked = c.ticked, expectedChosen = c.chosen;
@@ -144,8 +212,13 @@ TEST_F(AUEntry, AnAUWithoutVehicleGroupOpensWithNoGroupAndNoInterval) {
 }
 
 TEST_F(AUEntry, EditingShowsTheStoredVehicleAndMarksWhatTheImportFoundMissing) {
-  const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-XY 77", .vins = 2, .mask = 0x2 | 0x20 | 0x200,
-                            .comment = "Kunde wartet", .kba2 = "0603", .kba3 = "AB1"});
+  const int32_t id = AddAU({.date = "2019-05-02",
+                            .plate = "HH-XY 77",
+                            .vins = 2,
+                            .mask = 0x2 | 0x20 | 0x200,
+                            .comment = "Kunde wartet",
+                            .kba2 = "0603",
+                            .kba3 = "AB1"});
   ConfigMap["EnableGlueBadge"] = "2";
   Open(id, [&](TfrmNewAUDataForm& f) {
     const int32_t vehicle = f.LoadedAU.Vehicle.ID;
@@ -173,10 +246,14 @@ TEST_F(AUEntry, EditingShowsTheStoredVehicleAndMarksWhatTheImportFoundMissing) {
 
 TEST_F(AUEntry, TheStoredInspectorIsListedWhateverHisQualification) {
   TDBToolkit db;
-  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (3, 'Otto', 'Alt', 1), "
-                      "(4, 'Eva', 'Neu', 0)"));
-  ASSERT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 3), (3, 1), (4, 4)"));
-  Open(0, [&](TfrmNewAUDataForm& f) { EXPECT_EQ(Items(f.cbPerson), (Strings{"Karl Meier", "Anna Schulz"})); });
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (3, 'Otto', 'Alt', 1), "
+              "(4, 'Eva', 'Neu', 0)"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 3), (3, 1), (4, 4)"));
+  Open(0, [&](TfrmNewAUDataForm& f) {
+    EXPECT_EQ(Items(f.cbPerson), (Strings{"Karl Meier", "Anna Schulz"}));
+  });
   for (int inspector : {3, 4}) {
     const int32_t id = AddAU({.date = "2019-05-02", .inspector = inspector});
     Open(id, [&](TfrmNewAUDataForm& f) {
@@ -244,8 +321,9 @@ TEST_F(AUEntry, OldVersionDataAndAMissingInspectorEachTellOnceAndLockOK) {
     EXPECT_FALSE(f.btnOk->isEnabled());
     EXPECT_TRUE(f.edtLicensePlate->isEnabled());
   });
-  EXPECT_EQ(BoxTexts(), Strings{"Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie "
-                                "zuerst mindestens einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten."});
+  EXPECT_EQ(BoxTexts(),
+            Strings{"Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie "
+                    "zuerst mindestens einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten."});
 }
 
 TEST_F(AUEntry, NoRegistrationEmptiesAndLocksThePlate) {
@@ -273,7 +351,7 @@ TEST_F(AUEntry, TheMILChoiceNeedsGuideline5AGroupOf2To5AndRegistrationFrom2006) 
     QDate registration;
     bool shown;
   } cases[] = {
-      {0, 1, Day(2006, 1, 1), false}, {1, 1, Day(2006, 1, 1), true},  {2, 1, Day(2006, 1, 1), true},
+      {0, 1, Day(2006, 1, 1), false},   {1, 1, Day(2006, 1, 1), true}, {2, 1, Day(2006, 1, 1), true},
       {1, 1, Day(2005, 12, 31), false}, {2, 4, Day(2010, 5, 1), true}, {1, 2, Day(2010, 5, 1), false},
       {1, 0, Day(2010, 5, 1), false},
   };
@@ -325,11 +403,21 @@ TEST_F(AUEntry, BeforeAPassTheDefectsOfTheGroupTurnItBackUntil2010) {
     Strings clicks;  // in order, after the dialog is shown
     bool passed;
   } cases[] = {
-      {"Readiness only", "2009-06-01", 3, {"rb_FC_NIO_KOGK_OBD", "cb_FC_ReadyCheck_KOGK_OBD", "rbPassed"}, true},
-      {"Readiness and idle", "2009-06-01", 3,
-       {"rb_FC_NIO_KOGK_OBD", "cb_FC_ReadyCheck_KOGK_OBD", "cb_FC_IdleRPM_KOGK_OBD", "rbPassed"}, false},
-      {"Diesel OBD readiness only", "2009-06-01", 6,
-       {"rb_FC_NIO_KD35_OBD", "cb_FC_CheckReady_KD35_OBD", "rbPassed"}, true},
+      {"Readiness only",
+       "2009-06-01",
+       3,
+       {"rb_FC_NIO_KOGK_OBD", "cb_FC_ReadyCheck_KOGK_OBD", "rbPassed"},
+       true},
+      {"Readiness and idle",
+       "2009-06-01",
+       3,
+       {"rb_FC_NIO_KOGK_OBD", "cb_FC_ReadyCheck_KOGK_OBD", "cb_FC_IdleRPM_KOGK_OBD", "rbPassed"},
+       false},
+      {"Diesel OBD readiness only",
+       "2009-06-01",
+       6,
+       {"rb_FC_NIO_KD35_OBD", "cb_FC_CheckReady_KD35_OBD", "rbPassed"},
+       true},
       {"Otto catalyst", "2009-06-01", 2, {"rb_FC_NIO_KOGK", "rbPassed"}, false},
       {"Motorcycle", "2009-06-01", 100, {"rb_FC_NIO_MCUK", "rbPassed"}, false},
       {"From 2010 nothing", "2010-01-01", 2, {"rb_FC_NIO_KOGK", "rbPassed"}, true},
@@ -354,10 +442,19 @@ TEST_F(AUEntry, TheDefectChecksOfTheOKHandler) {
     bool readyCheckMarked;
   } cases[] = {
       {"OBD box n.i.O. without point", 3, {"rb_FC_NIO_KOGK_OBD"}, false, false, false},
-      {"OBD box n.i.O. readiness only", 3, {"rb_FC_NIO_KOGK_OBD", "cb_FC_ReadyCheck_KOGK_OBD"}, true, false, true},
+      {"OBD box n.i.O. readiness only",
+       3,
+       {"rb_FC_NIO_KOGK_OBD", "cb_FC_ReadyCheck_KOGK_OBD"},
+       true,
+       false,
+       true},
       {"OBD box i.O. readiness ticked", 3, {"cb_FC_ReadyCheck_KOGK_OBD"}, true, false, false},
-      {"Diesel OBD readiness and opacity", 6,
-       {"rb_FC_NIO_KD35_OBD", "cb_FC_CheckReady_KD35_OBD", "cb_FC_Opacity_KD35_OBD"}, true, true, true},
+      {"Diesel OBD readiness and opacity",
+       6,
+       {"rb_FC_NIO_KD35_OBD", "cb_FC_CheckReady_KD35_OBD", "cb_FC_Opacity_KD35_OBD"},
+       true,
+       true,
+       true},
       {"Diesel OBD i.O. readiness ticked", 6, {"cb_FC_CheckReady_KD35_OBD"}, true, false, false},
       {"OBD visual n.i.O. without point", 6, {"rb_VC_NIO_KOGK_OBD"}, false, false, false},
       {"OBD visual lamp", 6, {"rb_VC_NIO_KOGK_OBD", "cb_VC_ControlLamp_KOGK_OBD"}, true, true, false},
@@ -444,8 +541,9 @@ TEST_F(AUEntry, AnEditedAUDateAsksBeforeTheBadgeYearFollows) {
     });
   }
   ASSERT_EQ(responder.Boxes().size(), 2u);
-  EXPECT_EQ(responder.Boxes()[0].text, "Sie haben das Datum der AU geändert. Soll das Plakettenjahr, \nder Änderung "
-                                       "entsprechend, angepasst werden?");
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Sie haben das Datum der AU geändert. Soll das Plakettenjahr, \nder Änderung "
+            "entsprechend, angepasst werden?");
   EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
 }
 
@@ -525,7 +623,8 @@ TEST_F(AUEntry, Guideline5GivesTheValidityInYears) {
     Click(f.rbDontPassed);
     Click(f.rbPassed);
     EXPECT_TRUE(Shown(f.pnlAuTimeLf5));
-    for (QWidget* replaced : std::initializer_list<QWidget*>{f.edtBadgeMonth, f.UpDown1, f.cbBadgeYear, f.lblPlateUntil})
+    for (QWidget* replaced :
+         std::initializer_list<QWidget*>{f.edtBadgeMonth, f.UpDown1, f.cbBadgeYear, f.lblPlateUntil})
       EXPECT_FALSE(Shown(replaced)) << replaced->objectName().toStdString();
   });
 }
@@ -568,7 +667,9 @@ namespace {
 // --- Opened from the AU list -------------------------------------------------------
 
 TEST_F(AUEntry, TheListReloadsAfterTheDialogUnlessItWasCancelled) {
-  AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) { return OpenAUEntryDialog(owner, auId); };
+  AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) {
+    return OpenAUEntryDialog(owner, auId);
+  };
   const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-A 1"});
   const int32_t deleted = AddAU({.date = "2019-05-03", .plate = "HH-D 1", .deleted = 1});
   Show([&](TfrmAuData& f) {
@@ -577,8 +678,9 @@ TEST_F(AUEntry, TheListReloadsAfterTheDialogUnlessItWasCancelled) {
         if (f.sgAU->Cells(5, row) == plate) return true;
       return false;
     };
-    TDBToolkit().Exec("UPDATE Vehicle SET LicensePlate = 'HH-B 2' WHERE ID = (SELECT VehicleID FROM AUs WHERE ID = ?)",
-                      {id});
+    TDBToolkit().Exec(
+        "UPDATE Vehicle SET LicensePlate = 'HH-B 2' WHERE ID = (SELECT VehicleID FROM AUs WHERE ID = ?)",
+        {id});
     responder.AnswerForm(mrCancel);
     f.btnNeu->click();
     EXPECT_TRUE(plateShown("HH-A 1")) << "cancelled: the page stays";

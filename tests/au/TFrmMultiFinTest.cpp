@@ -55,8 +55,9 @@ TEST_F(MultiFIN, SwapKeepsAHandEnteredVINBeforeOneReadOverOBD) {
     if (c.warned) {
       ASSERT_EQ(responder.Boxes().size(), 1u) << c.name;
       EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
-      EXPECT_EQ(responder.Boxes()[0].text, "Verschieben nicht möglich:\nSind Handeingegebene VINs vorhanden, muss "
-                                           "eine Handeingegebene VIN immer an erster stelle stehen.");
+      EXPECT_EQ(responder.Boxes()[0].text,
+                "Verschieben nicht möglich:\nSind Handeingegebene VINs vorhanden, muss "
+                "eine Handeingegebene VIN immer an erster stelle stehen.");
     } else {
       EXPECT_TRUE(responder.Boxes().empty()) << c.name;
     }

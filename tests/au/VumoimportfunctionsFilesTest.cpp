@@ -98,8 +98,9 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
   StoreInspectors();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(db.Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs; "
-                        "DELETE FROM Protocols; DELETE FROM BadgesInventory; DELETE FROM AUBadge"));
+    ASSERT_TRUE(
+        db.Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs; "
+                "DELETE FROM Protocols; DELETE FROM BadgesInventory; DELETE FROM AUBadge"));
     SetConfigValue("AlwaysAssignAUBadge", "0");
     DropText("a.AWN", Awn2011("B-A 1"));
     DropText("b.AWN", Awn2011("B-B 2"));
@@ -159,29 +160,30 @@ TEST_F(ImportFilesTest, APollDuringAnOpenTransactionWaitsQuietlyForTheNext) {
 // protocol of a file the import failed, which keeps its bytes by design.
 TEST_F(ImportFilesTest, AFileIsStoredWholeOrNotAtAllUnderFaults) {
   const std::string path = importDir + "/a.AWN";
-  RunUnderWriteFaults(
-      folder, {"the import of one file",
-               [&] {
-                 StoreInspectors();
-                 SetConfigValue("AlwaysAssignAUBadge", "1");
-                 DropText("a.AWN", Awn2011("B-A 1"));
-               },
-               [&] {
-                 int32_t mask = 0, auId = 0;
-                 try {
-                   const int32_t code = ImportAUFile(path, mask, auId);
-                   if (code != 0) EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 0);
-                   return code == 0 && auId > 0;
-                 } catch (const std::exception&) {
-                   return false;  // the run tells it in the status bar
-                 }
-               },
-               [&] {
-                 EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
-                 EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge ab JOIN AUs a ON a.ID = ab.AUID"), 1);
-                 EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 1);
-               },
-               {"Protocols"}});
+  RunUnderWriteFaults(folder,
+                      {"the import of one file",
+                       [&] {
+                         StoreInspectors();
+                         SetConfigValue("AlwaysAssignAUBadge", "1");
+                         DropText("a.AWN", Awn2011("B-A 1"));
+                       },
+                       [&] {
+                         int32_t mask = 0, auId = 0;
+                         try {
+                           const int32_t code = ImportAUFile(path, mask, auId);
+                           if (code != 0)
+                             EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 0);
+                           return code == 0 && auId > 0;
+                         } catch (const std::exception&) {
+                           return false;  // the run tells it in the status bar
+                         }
+                       },
+                       [&] {
+                         EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+                         EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge ab JOIN AUs a ON a.ID = ab.AUID"), 1);
+                         EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 1);
+                       },
+                       {"Protocols"}});
 }
 
 // A FAILED or claim folder that is a file or a link is never followed out of
@@ -246,17 +248,14 @@ TEST_F(ImportFilesTest, EntriesThatAreNoRegularFilesAreNeverOpened) {
 
   Run();  // a FIFO opened for reading would wait here for a writer
   close(sock);
-  const std::vector<std::string> notRegular = {"link.AWN", "ordnerlink.AWN", "pipe.AWN",
-                                               "sock.AWN"};
+  const std::vector<std::string> notRegular = {"link.AWN", "ordnerlink.AWN", "pipe.AWN", "sock.AWN"};
   ASSERT_EQ(status.lines.size(), notRegular.size() + 1);
   for (size_t i = 0; i < notRegular.size(); ++i) {
     const std::string& name = notRegular[i];
     EXPECT_EQ(status.lines[i].text, name + ": " + name +
                                         " ist keine gewöhnliche Datei (Verknüpfung, Pipe oder "
                                         "Gerät) und wird nicht eingelesen.");
-    EXPECT_TRUE(fs::symlink_status(importDir + "/FAILED/" + name).type() !=
-                fs::file_type::not_found)
-        << name;
+    EXPECT_TRUE(fs::symlink_status(importDir + "/FAILED/" + name).type() != fs::file_type::not_found) << name;
   }
   EXPECT_TRUE(fs::is_symlink(importDir + "/FAILED/link.AWN"));
   EXPECT_TRUE(fs::is_fifo(importDir + "/FAILED/pipe.AWN"));
@@ -408,8 +407,9 @@ TEST_F(ImportFilesTest, AFileThatEndedTheProgramTwiceGoesToFailed) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = ?", {c.name}), c.imported ? 1 : 0);
   }
   ASSERT_EQ(status.lines.size(), 3u);
-  EXPECT_EQ(status.lines[0].text, "zweimal.AWN: Das Einlesen der Datei zweimal.AWN hat VUMO zweimal "
-                                  "beendet. Die Datei wird nicht mehr eingelesen.");
+  EXPECT_EQ(status.lines[0].text,
+            "zweimal.AWN: Das Einlesen der Datei zweimal.AWN hat VUMO zweimal "
+            "beendet. Die Datei wird nicht mehr eingelesen.");
   EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
   EXPECT_EQ(ReadAttemptMark(attempts + "/einmal.AWN"), 0);

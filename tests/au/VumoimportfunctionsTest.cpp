@@ -22,8 +22,9 @@ std::string SimpleAwn(const std::string& date, const std::string& permission,
   return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>B-C 1</REGISTRATION>)"
          R"(<KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="HAND">WVWZZZ1JZXW000009</VIN>)"
          R"(</IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
-         R"(<HEADER><END_TEST>)" + date + R"(</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR></HEADER>)" +
-         sections + R"(<SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT=")" + overall +
+         R"(<HEADER><END_TEST>)" +
+         date + R"(</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR></HEADER>)" + sections +
+         R"(<SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT=")" + overall +
          R"("/></MEAS><MEAS OBJECT="PERMISSION"><VALUE RESULT=")" + permission +
          R"("/></MEAS></SUMMARY></RESULT></RESULTS>)";
 }
@@ -126,8 +127,7 @@ TEST_F(RunAUImportTest, OnlyAwnNamesInThoseTwoFormsAreRead) {
   EXPECT_EQ(status.lines[1].text, "A1234.Awn: Aus Datei A1234.Awn kann nicht gelesen werden.");
   EXPECT_EQ(status.lines[2].text, "AU Datensatz aus Datei a1234.awn wurde vollständig importiert.");
   EXPECT_EQ(status.progressHistory,
-            (std::vector<std::string>{"Importiere AU Datensatz 1 von 3.",
-                                      "Importiere AU Datensatz 2 von 3.",
+            (std::vector<std::string>{"Importiere AU Datensatz 1 von 3.", "Importiere AU Datensatz 2 von 3.",
                                       "Importiere AU Datensatz 3 von 3.", "Bereit."}));
   EXPECT_TRUE(InFailed("c.tab"));
   EXPECT_TRUE(InFailed("A1234.Awn"));
@@ -249,8 +249,9 @@ TEST_F(RunAUImportTest, GuidelineOfALaterResultUnsupported) {
 // goes to FAILED.
 TEST_F(RunAUImportTest, BadgeFailureStoresNothing) {
   StoreInspectors();
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON BadgesInventory BEGIN "
-                      "SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON BadgesInventory BEGIN "
+              "SELECT RAISE(ABORT, 'refused'); END"));
   Drop("otto_cl_gl4_passed.AWN");
   Run();
   ASSERT_EQ(status.lines.size(), 1u);
@@ -305,8 +306,7 @@ TEST_F(ImportAUFileTest, BadgeRuleFromTheSetting) {
     int32_t mask = -1, auId = -1;
     ASSERT_EQ(Import(SimpleAwn(c.date, "3"), mask, auId), 0) << c.date << c.always;
     EXPECT_EQ(StoredAU(auId).PlateAssigned, c.plate) << c.date << c.always;
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge WHERE AUID = ? AND BadgeYear = 2011", {auId}),
-              c.auBadges);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge WHERE AUID = ? AND BadgeYear = 2011", {auId}), c.auBadges);
   }
 }
 

@@ -49,15 +49,17 @@ class AuditTest : public MasterDataTest {
     const char* comment;
     const char* next;
   };
-  static int32_t AddAudit(const char* revDate, const char* lastChanged, const std::vector<StoredAnswer>& answers) {
+  static int32_t AddAudit(const char* revDate, const char* lastChanged,
+                          const std::vector<StoredAnswer>& answers) {
     TDBToolkit db;
     EXPECT_TRUE(db.Exec(std::string("INSERT INTO ") + Kind::audits + " (RevDate, LastChanged) VALUES (?, ?)",
                         {Nullable(revDate), Nullable(lastChanged)}));
     const int32_t id = std::stoi(Rows(std::string("SELECT max(ID) AS id FROM ") + Kind::audits)[0]["id"]);
     for (const StoredAnswer& a : answers)
-      EXPECT_TRUE(db.Exec(std::string("INSERT INTO ") + Kind::answers +
-                              " (RevisionID, QuestionID, Answer, Comment, NextExamination) VALUES (?, ?, ?, ?, ?)",
-                          {id, a.question, Nullable(a.answer), Nullable(a.comment), Nullable(a.next)}));
+      EXPECT_TRUE(
+          db.Exec(std::string("INSERT INTO ") + Kind::answers +
+                      " (RevisionID, QuestionID, Answer, Comment, NextExamination) VALUES (?, ?, ?, ?, ?)",
+                  {id, a.question, Nullable(a.answer), Nullable(a.comment), Nullable(a.next)}));
     return id;
   }
   // Every answer of every audit saying "Ja".

@@ -33,8 +33,8 @@ class AuditList : public AuditTest<Kind> {
   }
   // A grid row: number, last change, audit date, then the answer words,
   // filled up with empty cells.
-  static std::vector<std::string> Expected(const std::string& id, const char* lastChanged, const char* revDate,
-                                           std::vector<std::string> words) {
+  static std::vector<std::string> Expected(const std::string& id, const char* lastChanged,
+                                           const char* revDate, std::vector<std::string> words) {
     std::vector<std::string> row{id, lastChanged, revDate};
     words.resize(Kind::QuestionIDs().size());
     row.insert(row.end(), words.begin(), words.end());
@@ -57,8 +57,10 @@ TYPED_TEST(AuditList, ColumnsStandInTheOrderOfTheirCaptions) {
     EXPECT_EQ(f.windowTitle().toStdString(), TypeParam::listCaption);
     EXPECT_EQ(f.width(), TypeParam::listWidth);
     std::vector<std::string> header{"", " Letzte Änderung", " Revisions Datum"};
-    for (const char* number : {"1.1", "1.2", "1.3", "1.4", "1.5", "2.1", "2.2", "3.1", "4.1", "4.2", "4.3", "5.1"})
-      if (header.size() < 3 + TypeParam::QuestionIDs().size()) header.push_back(std::string(number) + " erfüllt");
+    for (const char* number :
+         {"1.1", "1.2", "1.3", "1.4", "1.5", "2.1", "2.2", "3.1", "4.1", "4.2", "4.3", "5.1"})
+      if (header.size() < 3 + TypeParam::QuestionIDs().size())
+        header.push_back(std::string(number) + " erfüllt");
     EXPECT_EQ(this->Row(f.sgRevision, 0), header);
     EXPECT_EQ(this->Row(f.sgRevision, 1)[1], "03.02.2024") << "the last change before the audit date";
     EXPECT_EQ(this->Row(f.sgRevision, 1)[2], "02.01.2024");
@@ -88,9 +90,14 @@ TYPED_TEST(AuditList, EveryAuditWithAnswersIsOneRowOfItsAnswerWords) {
   const Case cases[] = {
       {"every answer", {{"2024-01-02", "2024-01-03", secondOpen, secondNein}}},
       {"fewer answers fill from the left",
-       {{"2024-01-02", "2024-01-03", {{13, "0", "x", "2024-05-01"}, {31, "1", "", "1899-12-30"}}, {"nein", "ja"}}}},
+       {{"2024-01-02",
+         "2024-01-03",
+         {{13, "0", "x", "2024-05-01"}, {31, "1", "", "1899-12-30"}},
+         {"nein", "ja"}}}},
       {"values other than 0 and 1 show empty",
-       {{"2024-01-02", "2024-01-03", {{11, "2", "", ""}, {12, "", "", ""}, {13, "-1", "", ""}, {14, "1", "", ""}},
+       {{"2024-01-02",
+         "2024-01-03",
+         {{11, "2", "", ""}, {12, "", "", ""}, {13, "-1", "", ""}, {14, "1", "", ""}},
          {"", "", "", "ja"}}}},
       {"dates not set show empty", {{nullptr, nullptr, {{11, "1", "", ""}}, {"ja"}}}},
       {"an audit without answers is not listed",
@@ -202,7 +209,8 @@ TYPED_TEST(AuditList, ColumnsGrowToTheirWidestTextAndNeverShrink) {
     f.grab();
     TMultiStringGrid* grid = f.sgRevision;
     const int nein = grid->ColWidths(3);
-    EXPECT_EQ(nein, std::max(grid->Canvas()->TextWidth("1.1 erfüllt"), grid->Canvas()->TextWidth("nein")) + 10);
+    EXPECT_EQ(nein,
+              std::max(grid->Canvas()->TextWidth("1.1 erfüllt"), grid->Canvas()->TextWidth("nein")) + 10);
     EXPECT_EQ(grid->ColWidths(0), grid->Canvas()->TextWidth(std::to_string(id)) + 10);
 
     this->Exec(std::string("UPDATE ") + TypeParam::answers + " SET Answer = 1");

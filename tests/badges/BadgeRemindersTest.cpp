@@ -16,11 +16,17 @@ class BadgeReminders : public BadgeWindowTest {
  protected:
   BadgeReminders() {
     SwitchRemindersOff();
-    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"EnableGlueBadge", "1"}, {"WarnGlueBadgeInventory", "1"}, {"WarnGlueBadgeInventoryValue", "0"},
-             {"WarnAUBadgeInventory", "1"}, {"WarnAUBadgeInventoryValue", "10"}, {"GAPActivated", "1"},
-             {"WarnGAPBadgeInventory", "1"}, {"WarnGAPBadgeInventoryValue", "0"},
-             {"WarnParticleBadgeInventory", "1"}, {"WarnParticleBadgeInventoryValue", "0"}})
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"EnableGlueBadge", "1"},
+                                                                    {"WarnGlueBadgeInventory", "1"},
+                                                                    {"WarnGlueBadgeInventoryValue", "0"},
+                                                                    {"WarnAUBadgeInventory", "1"},
+                                                                    {"WarnAUBadgeInventoryValue", "10"},
+                                                                    {"GAPActivated", "1"},
+                                                                    {"WarnGAPBadgeInventory", "1"},
+                                                                    {"WarnGAPBadgeInventoryValue", "0"},
+                                                                    {"WarnParticleBadgeInventory", "1"},
+                                                                    {"WarnParticleBadgeInventoryValue", "0"}})
       EXPECT_TRUE(SetConfigValue(key, value)) << key;
     InstallBadgeReminderOpeners();
   }
@@ -35,8 +41,10 @@ TEST_F(BadgeReminders, EachBadgeLineOpensItsBookingDialog) {
     const char* form;
     const char* colour;
   } lines[] = {
-      {kNotifyGlueBadges, 0, "TfrmGlueBadge", ""},      {kNotifyAUBadges, 0, "TfrmAUBadge", ""},
-      {kNotifyGAPBadges, 0, "TfrmGAPBadge", ""},        {kNotifyParticleBadges, 0, "TfrmParticleBadges", "Rot"},
+      {kNotifyGlueBadges, 0, "TfrmGlueBadge", ""},
+      {kNotifyAUBadges, 0, "TfrmAUBadge", ""},
+      {kNotifyGAPBadges, 0, "TfrmGAPBadge", ""},
+      {kNotifyParticleBadges, 0, "TfrmParticleBadges", "Rot"},
       {kNotifyParticleBadges, 1, "TfrmParticleBadges", "Gelb"},
       {kNotifyParticleBadges, 2, "TfrmParticleBadges", "Grün"},
   };

@@ -2,19 +2,19 @@
 // What the badge window tests share: the stock book fixture with its
 // configuration loaded, a fixed today, the dialog responder, pictures in the
 // program folder, and bookings to seed the stock book with.
-#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "Taubadge.h"
 #include "Tbitoolkit.h"
 #include "Tgapbadge.h"
 #include "Tgluebadge.h"
 #include "Tparticlebadge.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "platform/os/TempFolder.h"
 #include "records/TbadgesbaseTestSupport.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -75,7 +75,8 @@ class BadgeWindowTest : public BadgeStockTest {
   static QColor BaseColour(const QWidget* edit) { return edit->palette().color(QPalette::Base); }
 
   // Seeding bookings, through the stock book's own operations.
-  static int32_t BookAU(int32_t count, int32_t year, int32_t reason = 11, TDateTime date = EncodeDate(2025, 1, 2)) {
+  static int32_t BookAU(int32_t count, int32_t year, int32_t reason = 11,
+                        TDateTime date = EncodeDate(2025, 1, 2)) {
     TAUBadge badge;
     badge.Count = count;
     badge.BadgeYear = year;

@@ -89,7 +89,7 @@ class BadgesWindow : public BadgeWindowTest {
     const TPoint at = TCustomizedGrid::SortArrowPosition(col, grid);
     const QPoint origin = grid->contentsRect().topLeft() + QPoint(at.X, at.Y);
     const QColor arrow = ColorToQColor(clGray);
-    if (shot.pixelColor(origin) == arrow) return "down";          // the wide end on top
+    if (shot.pixelColor(origin) == arrow) return "down";  // the wide end on top
     if (shot.pixelColor(origin + QPoint(0, 4)) == arrow) return "up";
     return "";
   }
@@ -197,7 +197,8 @@ TEST_F(BadgesWindow, DetailListsEachKindNewestFirst) {
     EXPECT_EQ(glue, (Strings{"09.02.2010|Ausgabe||AB-12000345|-1|KFZ-Klebesiegel",
                              "09.02.2010|Ausgabe||K-LM000001|-1|KFZ-Klebesiegel",
                              "09.02.2010|Ausgabe||K-LM000002|-1|KFZ-Klebesiegel",
-                             "08.02.2010|Lieferung|||1|KFZ-Klebesiegel", "07.02.2010|Lieferung|||5|KFZ-Klebesiegel"}));
+                             "08.02.2010|Lieferung|||1|KFZ-Klebesiegel",
+                             "07.02.2010|Lieferung|||5|KFZ-Klebesiegel"}));
 
     f.rbBadgeSelectGAP->click();
     EXPECT_EQ(GridRows(f.sgBadge), Strings{"06.02.2010|Verlust|||-3|GAP- / GSP-Siegel"});
@@ -259,10 +260,12 @@ TEST_F(BadgesWindow, SwitchedOffKindsAskInsteadOfOpening) {
     Strings forms;
   };
   const char* glueQuestion =
-      "Die Verwaltung von KFZ-Klebesiegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration öffnen \num "
+      "Die Verwaltung von KFZ-Klebesiegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration öffnen "
+      "\num "
       "die Verwaltung von KFZ-Klebesiegeln zu aktivieren?";
   const char* gapQuestion =
-      "Die Verwaltung von GAP- / GSP-Siegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration öffnen \num "
+      "Die Verwaltung von GAP- / GSP-Siegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
+      "öffnen \num "
       "die Verwaltung von GAP- / GSP-Siegeln \nin der Registerkarte 'Zusatzmodule' zu aktivieren?";
   const Case cases[] = {
       {"glue off, No", "EnableGlueBadge", "0", mrNo, false, false, {}},
@@ -287,7 +290,8 @@ TEST_F(BadgesWindow, SwitchedOffKindsAskInsteadOfOpening) {
     Strings expected = c.forms;
     expected.push_back("TfrmBadges");
     EXPECT_EQ(FormClasses(), expected) << c.name;
-    EXPECT_EQ(BoxTexts(), c.answer == mrNone ? Strings{} : Strings{c.gap ? gapQuestion : glueQuestion}) << c.name;
+    EXPECT_EQ(BoxTexts(), c.answer == mrNone ? Strings{} : Strings{c.gap ? gapQuestion : glueQuestion})
+        << c.name;
     if (c.answer != mrNone) {
       EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
     }
@@ -318,8 +322,10 @@ TEST_F(BadgesWindow, PicturesOpenTheirKindsDialog) {
     const char* form;
     const char* colour;  // the particulate dialog's chosen colour
   } cases[] = {
-      {"first AU picture", [](TfrmBadges& f) { QTest::mouseDClick(f.AUBadge1, Qt::LeftButton); }, "TfrmAUBadge", ""},
-      {"third AU picture", [](TfrmBadges& f) { QTest::mouseDClick(f.AUBadge3, Qt::LeftButton); }, "TfrmAUBadge", ""},
+      {"first AU picture", [](TfrmBadges& f) { QTest::mouseDClick(f.AUBadge1, Qt::LeftButton); },
+       "TfrmAUBadge", ""},
+      {"third AU picture", [](TfrmBadges& f) { QTest::mouseDClick(f.AUBadge3, Qt::LeftButton); },
+       "TfrmAUBadge", ""},
       {"particulate button", [](TfrmBadges& f) { f.btnParticleBadge->click(); }, "TfrmParticleBadges", "Rot"},
       {"yellow picture", [](TfrmBadges& f) { QTest::mouseDClick(f.ParticleBadge2, Qt::LeftButton); },
        "TfrmParticleBadges", "Gelb"},
@@ -331,7 +337,8 @@ TEST_F(BadgesWindow, PicturesOpenTheirKindsDialog) {
     std::string colour;
     WithWindow([&](TfrmBadges& f) {
       responder.AnswerForm([&](QDialog& d) {
-        if (auto* particle = dynamic_cast<TfrmParticleBadges*>(&d)) colour = particle->cbBadgeColor->currentText().toStdString();
+        if (auto* particle = dynamic_cast<TfrmParticleBadges*>(&d))
+          colour = particle->cbBadgeColor->currentText().toStdString();
       });
       c.open(f);
     });
@@ -444,8 +451,12 @@ TEST_F(BadgesDeletion, ARegularIssueIsRefusedAndASpecialOneRemoved) {
   EXPECT_EQ(Rows("AUBadge", "BIID = " + std::to_string(regularAUIssue)), 0);
   EXPECT_EQ(Rows("BadgesInventory", "ID = " + std::to_string(recordAUIssue)), 1);
   const std::string log = LogText();
-  EXPECT_NE(log.find("Bestandsbuchung " + std::to_string(regularAUIssue) + " endg"), std::string::npos) << log;
-  EXPECT_NE(log.find("(Typ 2, St\xFC" "ck -1, Datum 2010-02-04, Grund 7)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Bestandsbuchung " + std::to_string(regularAUIssue) + " endg"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("(Typ 2, St\xFC"
+                     "ck -1, Datum 2010-02-04, Grund 7)"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

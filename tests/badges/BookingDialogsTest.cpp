@@ -20,9 +20,10 @@ class BookingDialogs : public BadgeWindowTest {
   }
   std::string AUBadgeYears() {
     TDBRowList rows;
-    db.Select("SELECT BI.Count, AB.BadgeYear FROM BadgesInventory BI JOIN AUBadge AB ON AB.BIID = BI.ID "
-              "ORDER BY BI.ID",
-              rows);
+    db.Select(
+        "SELECT BI.Count, AB.BadgeYear FROM BadgesInventory BI JOIN AUBadge AB ON AB.BIID = BI.ID "
+        "ORDER BY BI.ID",
+        rows);
     std::string out;
     for (auto& row : rows) out += row["Count"] + "@" + row["BadgeYear"] + " ";
     return out;
@@ -95,7 +96,8 @@ TEST_F(BookingDialogs, AUReceiptOfABadgeYearBeforeTheBookingDateIsRefused) {
       open = f.isVisible();
     });
     EXPECT_EQ(open, !c.booked) << c.name;
-    EXPECT_EQ(BoxTexts(), c.booked ? Strings{} : Strings{"Das Zugangsdatum darf nicht größer als das Siegeldatum sein"})
+    EXPECT_EQ(BoxTexts(),
+              c.booked ? Strings{} : Strings{"Das Zugangsdatum darf nicht größer als das Siegeldatum sein"})
         << c.name;
   }
   EXPECT_EQ(AUBadgeYears(), "-3@2024 3@2025 3@2026 ");
@@ -125,7 +127,8 @@ TEST_F(BookingDialogs, OKChecksTheYearFirstThenTheCount) {
     f.btnOk->click();
     EXPECT_TRUE(f.isVisible());
   });
-  EXPECT_EQ(BoxTexts(), (Strings{"Bitte wählen Sie ein Jahr aus.", "Bitte Tragen Sie die Anzahl der Plaketten ein."}));
+  EXPECT_EQ(BoxTexts(),
+            (Strings{"Bitte wählen Sie ein Jahr aus.", "Bitte Tragen Sie die Anzahl der Plaketten ein."}));
   for (const auto& box : responder.Boxes()) EXPECT_EQ(box.kind, mtInformation);
   EXPECT_EQ(Rows("BadgesInventory"), 0);
 }
@@ -165,7 +168,8 @@ TEST_F(BookingDialogs, TheSignFollowsTheReasonAlone) {
     }
     const Strings movements = Movements(type);
     ASSERT_EQ(movements.size(), before + 1) << c.name;
-    EXPECT_EQ(movements.back(), std::string(c.count) + "/" + std::to_string(c.reason) + "/2025-03-14") << c.name;
+    EXPECT_EQ(movements.back(), std::string(c.count) + "/" + std::to_string(c.reason) + "/2025-03-14")
+        << c.name;
   }
   EXPECT_TRUE(responder.Boxes().empty());
 }
@@ -181,8 +185,10 @@ TEST_F(BookingDialogs, ACountAboveTheMaximumIsRefused) {
     bool booked;
   };
   const Case cases[] = {
-      {"AU above", AU, "100000", false},          {"AU at the most", AU, "99999", true},
-      {"GAP above", GAP, "10000000", false},      {"GAP at the most", GAP, "99999", true},
+      {"AU above", AU, "100000", false},
+      {"AU at the most", AU, "99999", true},
+      {"GAP above", GAP, "10000000", false},
+      {"GAP at the most", GAP, "99999", true},
       {"inspection above", Inspection, "100000", false},
   };
   for (const Case& c : cases) {
@@ -248,7 +254,8 @@ TEST_F(BookingDialogs, EnterInTheCommentOrTheListsDoesNotPressOK) {
     Activate(f);
     f.cbBadgeYear->setCurrentIndex(YearIndex(f, "2025"));
     f.edtBadgeCount->setText("2");
-    for (QWidget* control : std::initializer_list<QWidget*>{f.memBadgeComment, f.cbBadgeReason, f.cbBadgeYear}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{f.memBadgeComment, f.cbBadgeReason, f.cbBadgeYear}) {
       Focus(control);
       QTest::keyClick(control, Qt::Key_Return);
       EXPECT_TRUE(f.isVisible()) << control->objectName().toStdString();
@@ -298,7 +305,7 @@ TEST_F(BookingDialogs, AFailedBookingKeepsTheDialogAndItsInput) {
 class InspectionBadgeDialog : public BookingDialogs {
  protected:
   InspectionBadgeDialog() {
-    const char* const colours[6][2] = {{"braun", "#804000"}, {"pink", "#ff80c0"}, {"gruen", "#00ff00"},
+    const char* const colours[6][2] = {{"braun", "#804000"},  {"pink", "#ff80c0"}, {"gruen", "#00ff00"},
                                        {"orange", "#ff8000"}, {"blau", "#0000ff"}, {"gelb", "#ffff00"}};
     for (const auto& c : colours)
       MakePicture(std::string("/Icons/Plaketten/Plakette_") + c[0] + ".bmp", QColor(c[1]));

@@ -33,7 +33,8 @@ class GlueBadgeDialog : public BadgeWindowTest {
   // Stored seals "prefix number" in number order, with "*" when issued.
   Strings Seals() {
     TDBRowList rows;
-    db.Select("SELECT NumberPrefix, BadgeNumber, BIAID FROM GlueBadge ORDER BY NumberPrefix, BadgeNumber", rows);
+    db.Select("SELECT NumberPrefix, BadgeNumber, BIAID FROM GlueBadge ORDER BY NumberPrefix, BadgeNumber",
+              rows);
     Strings seals;
     for (auto& row : rows)
       seals.push_back(row["NumberPrefix"] + " " + row["BadgeNumber"] + (row["BIAID"] != "0" ? "*" : ""));
@@ -245,7 +246,8 @@ TEST_F(GlueBadgeDialog, AnIssueWithoutTicksOrWithASealTakenMeanwhileBooksNothing
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(Snapshot(), before);
   });
-  EXPECT_EQ(BoxTexts(), (Strings{"Bitte füllen Sie alle benötigten Felder aus.", "Eintragen der Plaketten fehlgeschlagen."}));
+  EXPECT_EQ(BoxTexts(), (Strings{"Bitte füllen Sie alle benötigten Felder aus.",
+                                 "Eintragen der Plaketten fehlgeschlagen."}));
   EXPECT_EQ(Seals(), (Strings{"K-LM 1", "K-LM 2", "K-LM 3*"}));
 }
 

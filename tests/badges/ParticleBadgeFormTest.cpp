@@ -348,7 +348,8 @@ TEST_F(ParticleBadgeWindow, TheSealColumnIsPaddedToSixDigits) {
   const int32_t vehicle = StoreVehicle("HH-AB 12", "WDB1234567", 2);
   ReceiveSeals("A-B", 12, 1);
   ReceiveSeals("A-C", 1234567, 1);
-  for (const auto& [seal, colour] : {std::pair{12, pcGreen}, std::pair{1234567, pcYellow}, std::pair{0, pcRed}}) {
+  for (const auto& [seal, colour] :
+       {std::pair{12, pcGreen}, std::pair{1234567, pcYellow}, std::pair{0, pcRed}}) {
     TParticleBadge badge;
     badge.Count = -1;
     badge.BadgeReasonID = 6;

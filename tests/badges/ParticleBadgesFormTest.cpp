@@ -32,9 +32,10 @@ class ParticleBadgeDialog : public BadgeWindowTest {
   // Particulate movements "count@colour", oldest first.
   std::string Badges() {
     TDBRowList rows;
-    db.Select("SELECT BI.Count, PB.Color FROM BadgesInventory BI JOIN ParticleBadge PB ON PB.BIID = BI.ID "
-              "ORDER BY BI.ID",
-              rows);
+    db.Select(
+        "SELECT BI.Count, PB.Color FROM BadgesInventory BI JOIN ParticleBadge PB ON PB.BIID = BI.ID "
+        "ORDER BY BI.ID",
+        rows);
     std::string out;
     for (auto& row : rows) out += row["Count"] + "@" + row["Color"] + " ";
     return out;

@@ -21,7 +21,8 @@ void TestProgramFolder::CopyProgramFiles() {
   const fs::path guide = built / "VUMO Installationsanleitung.pdf";
   if (!fs::is_directory(built / "Icons") || !fs::exists(guide))
     throw std::runtime_error("the build laid out no pictures or guide in " + built.string());
-  fs::copy(built / "Icons", fs::path(dir) / "Icons", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(built / "Icons", fs::path(dir) / "Icons",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::copy_file(guide, fs::path(dir) / guide.filename(), fs::copy_options::overwrite_existing);
 }
 
@@ -71,8 +72,7 @@ TestProgramFolder::~TestProgramFolder() {
 
 void TestProgramFolder::OpenConnection() {
   if (!DBConnection) DBConnection = new TSQL;
-  if (!DBConnection->Open(DatabasePath()))
-    throw std::runtime_error("cannot open " + DatabasePath());
+  if (!DBConnection->Open(DatabasePath())) throw std::runtime_error("cannot open " + DatabasePath());
 }
 
 void TestProgramFolder::CloseConnection() {

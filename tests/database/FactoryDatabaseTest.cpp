@@ -30,19 +30,44 @@ class FactoryDatabaseTest : public ::testing::Test {
 
 TEST_F(FactoryDatabaseTest, TheBuildWroteIt) {
   EXPECT_TRUE(std::filesystem::is_regular_file(TestProgramFolder::FactoryDatabasePath()));
-  EXPECT_EQ(std::filesystem::path(TestProgramFolder::FactoryDatabasePath()).filename(),
-            "VUMO-Factory.db");
+  EXPECT_EQ(std::filesystem::path(TestProgramFolder::FactoryDatabasePath()).filename(), "VUMO-Factory.db");
 }
 
 TEST_F(FactoryDatabaseTest, HoldsTheFinalSchema) {
-  const std::set<std::string> tables = {
-      "AUBadge", "AUs", "BadgesInventory", "BadgesReasons", "BadgesTypes", "CompanyData",
-      "Devices", "GAP", "GAPBadge", "GAPRevisionAnswers", "GAPRevisionQuestions",
-      "GAPRevisions", "GlueBadge", "InspectionBadge", "Measurements", "ParticleBadge",
-      "Persons", "PersonsRelAUCheckPermissions", "Propulsion", "Protocols", "RevisionAnswers",
-      "RevisionQuestions", "Revisions", "VINTypes", "VINs", "Vehicle", "VehicleExtInfo",
-      "VehicleGroups", "VehicleManufacturer", "VehicleMode", "VehicleType",
-      "VUMOConfiguration", "VUMOUserSettings", "sqlite_sequence"};
+  const std::set<std::string> tables = {"AUBadge",
+                                        "AUs",
+                                        "BadgesInventory",
+                                        "BadgesReasons",
+                                        "BadgesTypes",
+                                        "CompanyData",
+                                        "Devices",
+                                        "GAP",
+                                        "GAPBadge",
+                                        "GAPRevisionAnswers",
+                                        "GAPRevisionQuestions",
+                                        "GAPRevisions",
+                                        "GlueBadge",
+                                        "InspectionBadge",
+                                        "Measurements",
+                                        "ParticleBadge",
+                                        "Persons",
+                                        "PersonsRelAUCheckPermissions",
+                                        "Propulsion",
+                                        "Protocols",
+                                        "RevisionAnswers",
+                                        "RevisionQuestions",
+                                        "Revisions",
+                                        "VINTypes",
+                                        "VINs",
+                                        "Vehicle",
+                                        "VehicleExtInfo",
+                                        "VehicleGroups",
+                                        "VehicleManufacturer",
+                                        "VehicleMode",
+                                        "VehicleType",
+                                        "VUMOConfiguration",
+                                        "VUMOUserSettings",
+                                        "sqlite_sequence"};
   EXPECT_EQ(Names("table"), tables);
   EXPECT_EQ(Names("view"), std::set<std::string>{"viewVehicleVin"});
   for (const char* index :
@@ -65,7 +90,10 @@ TEST_F(FactoryDatabaseTest, ConfigurationRowHasNoEmptyNumber) {
 }
 
 TEST_F(FactoryDatabaseTest, FixedRows) {
-  struct Case { const char* query; const char* value; };
+  struct Case {
+    const char* query;
+    const char* value;
+  };
   const Case cases[] = {
       {"SELECT Type FROM BadgesTypes WHERE ID = 2", "AU-Nachweissiegel"},
       {"SELECT Type FROM BadgesTypes WHERE ID = 4", "Feinstaub"},
@@ -77,8 +105,7 @@ TEST_F(FactoryDatabaseTest, FixedRows) {
       {"SELECT description FROM VINTypes WHERE id = 2", "OBD"},
       {"SELECT COUNT(*) FROM VINTypes", "3"},
       {"SELECT value FROM VUMOUserSettings WHERE setting = 'SEARCH_FIELDS_AUDATAFORM_SGAU'", "48"},
-      {"SELECT group_concat(ID) FROM (SELECT ID FROM VehicleGroups ORDER BY ID)",
-       "1,2,3,4,5,6,7,8,100,101"},
+      {"SELECT group_concat(ID) FROM (SELECT ID FROM VehicleGroups ORDER BY ID)", "1,2,3,4,5,6,7,8,100,101"},
       {"SELECT group_concat(ID) FROM (SELECT ID FROM RevisionQuestions ORDER BY ID)",
        "11,12,13,14,15,21,22,31,41,42,43,51"},
       {"SELECT group_concat(ID) FROM (SELECT ID FROM GAPRevisionQuestions ORDER BY ID)",
@@ -93,9 +120,10 @@ TEST_F(FactoryDatabaseTest, DefaultsTheRecordsRelyOn) {
   EXPECT_EQ(Value("SELECT BIAID || '/' || AUID || '/' || ParticleBadgeID FROM GlueBadge"), "0/0/0");
 
   // A vehicle without VIN rows is missing from the view.
-  ASSERT_TRUE(db.Exec("INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'HH-A 1');"
-                      "INSERT INTO Vehicle (ID, LicensePlate) VALUES (2, 'HH-B 2');"
-                      "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'WVW123', 1);"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'HH-A 1');"
+              "INSERT INTO Vehicle (ID, LicensePlate) VALUES (2, 'HH-B 2');"
+              "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'WVW123', 1);"));
   EXPECT_EQ(Value("SELECT group_concat(ID) FROM viewVehicleVin"), "1");
   EXPECT_EQ(Value("SELECT HasNoEmissionCode || HasNoRegistration || EmissionCode FROM Vehicle"
                   " WHERE ID = 2"),
@@ -103,8 +131,7 @@ TEST_F(FactoryDatabaseTest, DefaultsTheRecordsRelyOn) {
 
   // Numbers written as text are stored as numbers, so "Deleted = 0" finds them.
   ASSERT_TRUE(db.Insert("AUs", {{"Deleted", "0"}, {"IncompleteMask", "33554432"}}));
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM AUs WHERE (IncompleteMask & 33554432) > 0 AND Deleted = 0"),
-            "1");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM AUs WHERE (IncompleteMask & 33554432) > 0 AND Deleted = 0"), "1");
 }
 
 }  // namespace

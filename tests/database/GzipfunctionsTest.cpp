@@ -42,7 +42,8 @@ TEST_F(GzipTest, ReadsAGoodFile) {
   EXPECT_EQ(buffer, "abc");
 
   std::string lines;
-  for (int i = 0; i < 5000; ++i) lines += "INSERT INTO VehicleType (KBA2) VALUES ('" + std::to_string(i) + "');\r\n";
+  for (int i = 0; i < 5000; ++i)
+    lines += "INSERT INTO VehicleType (KBA2) VALUES ('" + std::to_string(i) + "');\r\n";
   ASSERT_TRUE(ReadGzipFile(WriteGzip("lines.gz", lines), buffer, size));
   EXPECT_EQ(size, lines.size());
   EXPECT_EQ(buffer, lines);
@@ -69,7 +70,10 @@ TEST_F(GzipTest, BadFilesGiveFalseAndNoData) {
   std::string damaged = good;
   for (size_t i = 12; i < 30; ++i) damaged[i] = static_cast<char>(0xFF);
 
-  struct Case { const char* name; std::string bytes; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"truncated", truncated},
       {"cut in the trailer", cutInTrailer},

@@ -13,8 +13,8 @@ namespace {
 std::string Inflate(const std::string& stream, size_t expectedLength) {
   std::string out(expectedLength + 1, '\0');
   uLongf length = static_cast<uLongf>(out.size());
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                 reinterpret_cast<const Bytef*>(stream.data()), stream.size()) != Z_OK)
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(stream.data()),
+                 stream.size()) != Z_OK)
     return "<broken>";
   out.resize(length);
   return out;
@@ -46,8 +46,9 @@ TEST_F(ProtocolUploaderTest, TextFileIsStoredCompressedAndInflatesBack) {
   EXPECT_LT(row["data"].size(), file.size());
   EXPECT_EQ(Inflate(row["data"], file.size()), file);
   EXPECT_FALSE(row["datetimestamp"].empty());
-  EXPECT_TRUE(db.Select("SELECT ID FROM Protocols WHERE abs(strftime('%s', 'now') -"
-                        " strftime('%s', datetimestamp)) < 3600"));
+  EXPECT_TRUE(
+      db.Select("SELECT ID FROM Protocols WHERE abs(strftime('%s', 'now') -"
+                " strftime('%s', datetimestamp)) < 3600"));
 }
 
 TEST_F(ProtocolUploaderTest, EmptyFileIsTheShortStreamOfNoData) {
@@ -63,8 +64,8 @@ TEST_F(ProtocolUploaderTest, DataThatDoesNotShrinkIsStoredAsItIs) {
   std::mt19937 random(7);
   std::string file(1 << 20, '\0');
   for (char& c : file) c = static_cast<char>(random());
-  ASSERT_TRUE(ProtocolUploader().Upload(3, "rauschen.bin", file.data(),
-                                        static_cast<uint32_t>(file.size()), true));
+  ASSERT_TRUE(
+      ProtocolUploader().Upload(3, "rauschen.bin", file.data(), static_cast<uint32_t>(file.size()), true));
   AnsiStringHash row = StoredRow();
   EXPECT_EQ(row["compressed"], "0");
   EXPECT_EQ(row["data"], file);
@@ -80,8 +81,7 @@ TEST_F(ProtocolUploaderTest, EachFileOfARunIsCompressedOnItsOwn) {
   const std::string text(5000, 'A');
   const std::string files[] = {text, noise, text + "B", "", noise.substr(0, 20) + text};
   for (const std::string& file : files)
-    ASSERT_TRUE(ProtocolUploader().Upload(1, "a.awn", file.data(),
-                                          static_cast<uint32_t>(file.size()), true));
+    ASSERT_TRUE(ProtocolUploader().Upload(1, "a.awn", file.data(), static_cast<uint32_t>(file.size()), true));
   TDBRowList rows;
   ASSERT_TRUE(db.Select("SELECT compressed, data FROM Protocols ORDER BY ID", rows));
   ASSERT_EQ(rows.size(), std::size(files));
@@ -96,8 +96,7 @@ TEST_F(ProtocolUploaderTest, EachFileOfARunIsCompressedOnItsOwn) {
     std::string expected(compressBound(file.size()), '\0');
     uLongf length = static_cast<uLongf>(expected.size());
     ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
-                        reinterpret_cast<const Bytef*>(file.data()), file.size(),
-                        Z_DEFAULT_COMPRESSION),
+                        reinterpret_cast<const Bytef*>(file.data()), file.size(), Z_DEFAULT_COMPRESSION),
               Z_OK);
     expected.resize(length);
     EXPECT_EQ(rows[i]["compressed"], "1");

@@ -89,14 +89,17 @@ TEST_F(SqlclassTest, CellAccessChecksItsIndexes) {
   ASSERT_TRUE(sql.GetColumnNames(names));
   EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
 
-  struct Case { const char* name; int column; int row; int result; const char* value; };
+  struct Case {
+    const char* name;
+    int column;
+    int row;
+    int result;
+    const char* value;
+  };
   const Case cases[] = {
-      {"first cell", 0, 0, 1, "a"},
-      {"NULL cell", 1, 0, 1, ""},
-      {"empty cell", 2, 0, 1, ""},
-      {"column = ColCount", 3, 0, -3, ""},
-      {"negative column", -1, 0, -3, ""},
-      {"row = RowCount", 0, 1, -2, ""},
+      {"first cell", 0, 0, 1, "a"},       {"NULL cell", 1, 0, 1, ""},
+      {"empty cell", 2, 0, 1, ""},        {"column = ColCount", 3, 0, -3, ""},
+      {"negative column", -1, 0, -3, ""}, {"row = RowCount", 0, 1, -2, ""},
   };
   for (const auto& c : cases) {
     std::string value = "stale";
@@ -123,7 +126,9 @@ TEST_F(SqlclassTest, BatchCollectsTheRowsOfAllStatements) {
 }
 
 TEST_F(SqlclassTest, EscapeQuotesDoublesEveryDoubleQuote) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const Case cases[] = {
       {"a\"b\"c\"", "a\"\"b\"\"c\"\""},  // 6 characters, 3 quotes -> 9
       {"plain 'text'", "plain 'text'"},
@@ -139,12 +144,13 @@ TEST_F(SqlclassTest, LastInsertIdGivesTheLow32Bits) {
 }
 
 TEST_F(SqlclassTest, TextsAreWindows1252InTheFile) {
-  ASSERT_GE(sql.ExecBound("INSERT INTO Devices (ID, DevName, Description) VALUES (1, ?, 'Maß')",
-                          {"Prüfgerät"}),
-            0);
+  ASSERT_GE(
+      sql.ExecBound("INSERT INTO Devices (ID, DevName, Description) VALUES (1, ?, 'Maß')", {"Prüfgerät"}), 0);
   sql.Close();
   RawDatabase raw(folder.DatabasePath());
-  EXPECT_EQ(raw.Bytes("SELECT DevName FROM Devices WHERE ID = 1"), "Pr\xFC" "fger\xE4t");
+  EXPECT_EQ(raw.Bytes("SELECT DevName FROM Devices WHERE ID = 1"),
+            "Pr\xFC"
+            "fger\xE4t");
   EXPECT_EQ(raw.Bytes("SELECT Description FROM Devices WHERE ID = 1"), "Ma\xDF");
 }
 
@@ -191,16 +197,27 @@ TEST_F(SqlclassTest, ParameterCountMustMatch) {
 // A batch whose values do not fit writes nothing, not even its first
 // statements: the count is checked before anything runs.
 TEST_F(SqlclassTest, MismatchedBatchWritesNothing) {
-  struct Case { const char* name; const char* sql; TSQLParams params; };
+  struct Case {
+    const char* name;
+    const char* sql;
+    TSQLParams params;
+  };
   const Case cases[] = {
-      {"too few", "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName) VALUES (?)", {"A"}},
-      {"too many", "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName) VALUES (?)",
+      {"too few",
+       "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName) VALUES (?)",
+       {"A"}},
+      {"too many",
+       "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName) VALUES (?)",
        {"A", "B", "C"}},
-      {"none for the last", "INSERT INTO Devices (DevName) VALUES ('A'); DELETE FROM Devices WHERE ID = ?", {}},
+      {"none for the last",
+       "INSERT INTO Devices (DevName) VALUES ('A'); DELETE FROM Devices WHERE ID = ?",
+       {}},
       {"values for none", "INSERT INTO Devices (DevName) VALUES ('A')", {"A"}},
-      {"numbered, too few", "INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO Devices (DevName) VALUES (?2)",
+      {"numbered, too few",
+       "INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO Devices (DevName) VALUES (?2)",
        {"B"}},
-      {"named, none given", "INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO Devices (DevName) VALUES (:x)",
+      {"named, none given",
+       "INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO Devices (DevName) VALUES (:x)",
        {}},
   };
   for (const Case& c : cases) {
@@ -213,9 +230,7 @@ TEST_F(SqlclassTest, MismatchedBatchWritesNothing) {
 }
 
 TEST_F(SqlclassTest, ImplicitTransactionUndoesAFailedBatch) {
-  EXPECT_EQ(sql.Exec("INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO nowhere VALUES (1)",
-                     true),
-            -1);
+  EXPECT_EQ(sql.Exec("INSERT INTO Devices (DevName) VALUES ('A'); INSERT INTO nowhere VALUES (1)", true), -1);
   EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0);
   EXPECT_FALSE(sql.InTransaction());
 }
@@ -253,9 +268,10 @@ TEST_F(SqlclassTest, FaultsOfTheSystemAreKept) {
 TEST_F(SqlclassTest, BlobPathPrepareBindStep) {
   const std::string bytes("a\0b", 3);
   sqlite3_stmt* own = nullptr;
-  ASSERT_TRUE(sql.Prepare("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
-                          "VALUES (2, 'g', 0, ?)",
-                          &own));
+  ASSERT_TRUE(
+      sql.Prepare("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
+                  "VALUES (2, 'g', 0, ?)",
+                  &own));
   ASSERT_TRUE(sql.BindBlob(bytes.data(), 3, &own));
   EXPECT_TRUE(sql.Step(&own));
   EXPECT_EQ(own, nullptr);

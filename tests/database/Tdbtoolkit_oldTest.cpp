@@ -29,7 +29,10 @@ class TDBToolkitTest : public ::testing::Test {
 };
 
 // Values that change a statement when they are spliced into its text.
-struct TrickyValue { const char* name; std::string value; };
+struct TrickyValue {
+  const char* name;
+  std::string value;
+};
 const TrickyValue kTrickyValues[] = {
     {"double quotes", "Er sagte \"Hallo\" und \"\"ging\""},
     {"a column name", "KBA2"},
@@ -50,8 +53,7 @@ TEST_F(TDBToolkitTest, ColumnMapValuesRoundTripExactly) {
     // The value as key of an update and a select
     EXPECT_TRUE(db.Update("AUs", {{"IncompleteMask", "3"}}, "Comment", c.value)) << c.name;
     TDBRowList rows;
-    ASSERT_TRUE(db.Select("SELECT ID, IncompleteMask FROM AUs WHERE Comment = ?", rows, {c.value}))
-        << c.name;
+    ASSERT_TRUE(db.Select("SELECT ID, IncompleteMask FROM AUs WHERE Comment = ?", rows, {c.value})) << c.name;
     ASSERT_EQ(rows.size(), 1u) << c.name;
     EXPECT_EQ(rows[0]["ID"], std::to_string(id)) << c.name;
     EXPECT_EQ(rows[0]["IncompleteMask"], "3") << c.name;
@@ -98,9 +100,10 @@ TEST_F(TDBToolkitTest, UpdateAndDeleteCountMatchedRows) {
 }
 
 TEST_F(TDBToolkitTest, SelectRows) {
-  ASSERT_TRUE(db.Exec("INSERT INTO AUs (ID, Comment, VehicleID) VALUES (1, NULL, 5);"
-                      "INSERT INTO AUs (ID, Comment, VehicleID) VALUES (2, '', 6);"
-                      "INSERT INTO Vehicle (ID, LicensePlate) VALUES (5, 'B-AB 12');"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO AUs (ID, Comment, VehicleID) VALUES (1, NULL, 5);"
+              "INSERT INTO AUs (ID, Comment, VehicleID) VALUES (2, '', 6);"
+              "INSERT INTO Vehicle (ID, LicensePlate) VALUES (5, 'B-AB 12');"));
   TDBRowList rows{{{"stale", "row"}}};
   EXPECT_FALSE(db.Select("SELECT * FROM AUs WHERE ID = 4711", rows));
   EXPECT_TRUE(rows.empty());
@@ -121,8 +124,9 @@ TEST_F(TDBToolkitTest, SelectRows) {
 }
 
 TEST_F(TDBToolkitTest, SelectEachHandsTheRowsOverAsTheyAreRead) {
-  ASSERT_TRUE(db.Exec("INSERT INTO AUs (ID, Comment) VALUES (1, 'Prüfung'); "
-                      "INSERT INTO AUs (ID, Comment) VALUES (2, NULL);"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO AUs (ID, Comment) VALUES (1, 'Prüfung'); "
+              "INSERT INTO AUs (ID, Comment) VALUES (2, NULL);"));
   std::vector<std::string> seen;
   EXPECT_EQ(db.SelectEach("SELECT ID, Comment AS text FROM AUs WHERE ID > ? ORDER BY ID", {0},
                           [&](const TDBRow& row) {
@@ -135,9 +139,9 @@ TEST_F(TDBToolkitTest, SelectEachHandsTheRowsOverAsTheyAreRead) {
   EXPECT_EQ(db.SelectEach("SELECT ID FROM nowhere", {}, [](const TDBRow&) {}), -1);
 
   // An exception of the caller ends the statement; the connection goes on.
-  EXPECT_THROW(db.SelectEach("SELECT ID FROM AUs", {},
-                             [](const TDBRow&) { throw std::runtime_error("stop"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      db.SelectEach("SELECT ID FROM AUs", {}, [](const TDBRow&) { throw std::runtime_error("stop"); }),
+      std::runtime_error);
   EXPECT_EQ(CommentOf(1), "Prüfung");
   EXPECT_TRUE(db.Exec("DELETE FROM AUs"));
 }
@@ -155,9 +159,10 @@ TEST_F(TDBToolkitTest, QueryTellsAFailureFromAnEmptyResult) {
 }
 
 TEST_F(TDBToolkitTest, ExecRunsABatch) {
-  ASSERT_TRUE(db.Exec("INSERT INTO Devices (DevName) VALUES ('Abgastester');\n"
-                      "INSERT INTO Devices (DevName) VALUES ('Rauchgastester');\n"
-                      "UPDATE Devices SET IntervalService = 12;"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO Devices (DevName) VALUES ('Abgastester');\n"
+              "INSERT INTO Devices (DevName) VALUES ('Rauchgastester');\n"
+              "UPDATE Devices SET IntervalService = 12;"));
   TDBRowList rows;
   ASSERT_TRUE(db.Select("SELECT DevName FROM Devices WHERE IntervalService = 12 ORDER BY ID", rows));
   ASSERT_EQ(rows.size(), 2u);
@@ -231,10 +236,11 @@ TEST_F(TDBToolkitTest, ATransactionTheEngineEndedTakesNoFurtherWrites) {
 }
 
 TEST_F(TDBToolkitTest, RefusedCommitIsReportedAndRolledBack) {
-  ASSERT_TRUE(db.Exec("PRAGMA foreign_keys = ON;"
-                      "CREATE TABLE Parent (ID integer PRIMARY KEY);"
-                      "CREATE TABLE Child (ParentID integer REFERENCES Parent(ID) "
-                      "DEFERRABLE INITIALLY DEFERRED);"));
+  ASSERT_TRUE(
+      db.Exec("PRAGMA foreign_keys = ON;"
+              "CREATE TABLE Parent (ID integer PRIMARY KEY);"
+              "CREATE TABLE Child (ParentID integer REFERENCES Parent(ID) "
+              "DEFERRABLE INITIALLY DEFERRED);"));
   ASSERT_TRUE(db.BeginTransaction());
   ASSERT_TRUE(db.BeginTransaction());
   ASSERT_TRUE(db.Insert("Devices", {{"DevName", "lost"}}));
@@ -303,9 +309,10 @@ TEST_F(TDBToolkitTest, TransactionGuardsNest) {
 
 TEST_F(TDBToolkitTest, WriteBlob) {
   const std::string bytes("\x1f\x8b\0\xff", 4);
-  ASSERT_TRUE(db.WriteBlob("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
-                           "VALUES (1, 'a.awn', 1, ?)",
-                           bytes.data(), 4));
+  ASSERT_TRUE(
+      db.WriteBlob("INSERT INTO Protocols (id_AU, filename, importSuccess, data) "
+                   "VALUES (1, 'a.awn', 1, ?)",
+                   bytes.data(), 4));
   TDBRowList rows;
   ASSERT_TRUE(db.Select("SELECT data FROM Protocols", rows));
   EXPECT_EQ(rows[0]["data"], bytes);

@@ -79,11 +79,14 @@ TEST_F(ConfigurationTest, SaveConfigurationWritesAllKeysAndReloads) {
 }
 
 TEST_F(ConfigurationTest, ProgramVersionParts) {
-  struct Case { int part; const char* before; const char* after; };
+  struct Case {
+    int part;
+    const char* before;
+    const char* after;
+  };
   const Case cases[] = {
-      {0, "0.0.0", "5.8.38"}, {5, "0.0.0", "5.8.38"}, {-1, "0.0.0", "5.8.38"},
-      {1, "0", "5"},          {2, "0", "8"},          {3, "0", "38"},
-      {4, "0", "0"},
+      {0, "0.0.0", "5.8.38"}, {5, "0.0.0", "5.8.38"}, {-1, "0.0.0", "5.8.38"}, {1, "0", "5"},
+      {2, "0", "8"},          {3, "0", "38"},         {4, "0", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetProgramVersion(c.part), c.before) << c.part;
   ProgramVersion = qvt::QVVersion(5, 8, 38, 0);

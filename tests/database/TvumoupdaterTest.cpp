@@ -15,10 +15,9 @@ namespace {
 using qvt::QVVersion;
 
 const std::vector<QVVersion> kStepVersions = {
-    DBVersion_4_9_0, DBVersion_5_0_0, DBVersion_5_0_1, DBVersion_5_0_2, DBVersion_5_1_0,
-    DBVersion_5_1_1, DBVersion_5_1_2, DBVersion_5_2_0, DBVersion_5_2_1, DBVersion_5_3_0,
-    DBVersion_5_3_1, DBVersion_5_4_0, DBVersion_5_5_0, DBVersion_5_5_1, DBVersion_5_5_2,
-    DBVersion_5_6_0, DBVersion_5_6_1, DBVersion_5_7_0};
+    DBVersion_4_9_0, DBVersion_5_0_0, DBVersion_5_0_1, DBVersion_5_0_2, DBVersion_5_1_0, DBVersion_5_1_1,
+    DBVersion_5_1_2, DBVersion_5_2_0, DBVersion_5_2_1, DBVersion_5_3_0, DBVersion_5_3_1, DBVersion_5_4_0,
+    DBVersion_5_5_0, DBVersion_5_5_1, DBVersion_5_5_2, DBVersion_5_6_0, DBVersion_5_6_1, DBVersion_5_7_0};
 
 std::string StoredVersion() {
   TDBRowList rows;
@@ -77,18 +76,17 @@ TEST_P(UpdaterRunTest, RunsFromTheExactStoredVersionOn) {
   EXPECT_EQ(StoredVersion(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, UpdaterRunTest,
-    ::testing::Values(RunCase{"Oldest", "4.9.0.0", 18, "4.9.0", "5.8.0.0"},
-                      RunCase{"Middle", "5.5.1.0", 5, "5.5.1", "5.8.0.0"},
-                      RunCase{"ThreePartText", "5.5.1", 5, "5.5.1", "5.8.0.0"},
-                      RunCase{"Current", "5.8.0.0", 0, "", "5.8.0.0"},
-                      RunCase{"BelowOldest", "4.8.0.0", 0, "", "4.8.0.0"},
-                      RunCase{"BetweenKeys", "5.0.3.0", 0, "", "5.0.3.0"},
-                      RunCase{"BuildNotZero", "5.5.1.1", 0, "", "5.5.1.1"},
-                      RunCase{"Empty", "", 0, "", ""},
-                      RunCase{"Unreadable", "V5.5.1", 0, "", "V5.5.1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, UpdaterRunTest,
+                         ::testing::Values(RunCase{"Oldest", "4.9.0.0", 18, "4.9.0", "5.8.0.0"},
+                                           RunCase{"Middle", "5.5.1.0", 5, "5.5.1", "5.8.0.0"},
+                                           RunCase{"ThreePartText", "5.5.1", 5, "5.5.1", "5.8.0.0"},
+                                           RunCase{"Current", "5.8.0.0", 0, "", "5.8.0.0"},
+                                           RunCase{"BelowOldest", "4.8.0.0", 0, "", "4.8.0.0"},
+                                           RunCase{"BetweenKeys", "5.0.3.0", 0, "", "5.0.3.0"},
+                                           RunCase{"BuildNotZero", "5.5.1.1", 0, "", "5.5.1.1"},
+                                           RunCase{"Empty", "", 0, "", ""},
+                                           RunCase{"Unreadable", "V5.5.1", 0, "", "V5.5.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdaterTest, StepsRunInAscendingOrderWritingEachNextVersion) {
   StoreVersion("5.4.0.0");
@@ -105,8 +103,8 @@ TEST_F(UpdaterTest, StepsRunInAscendingOrderWritingEachNextVersion) {
   }
   TVUMOUpdater updater(table);
   EXPECT_EQ(updater.Run(), 7);
-  EXPECT_EQ(seen, (std::vector<std::string>{"5.4.0.0", "5.5.0.0", "5.5.1.0", "5.5.2.0", "5.6.0.0",
-                                            "5.6.1.0", "5.7.0.0"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"5.4.0.0", "5.5.0.0", "5.5.1.0", "5.5.2.0", "5.6.0.0", "5.6.1.0",
+                                            "5.7.0.0"}));
   EXPECT_EQ(StoredVersion(), "5.8.0.0");
 }
 
@@ -130,8 +128,8 @@ TEST_F(UpdaterTest, FailingStepEndsTheRunAndTheNextRunStartsThere) {
 TEST_F(UpdaterTest, AVersionRegisteredTwiceKeepsItsFirstStep) {
   StoreVersion("5.1.2.0");
   int first = 0, second = 0;
-  TVUMOUpdater updater({{DBVersion_5_1_2, [&] { return ++first > 0; }},
-                        {DBVersion_5_1_2, [&] { return ++second > 0; }}});
+  TVUMOUpdater updater(
+      {{DBVersion_5_1_2, [&] { return ++first > 0; }}, {DBVersion_5_1_2, [&] { return ++second > 0; }}});
   EXPECT_EQ(updater.steps.size(), 1u);
   EXPECT_EQ(updater.Run(), 1);
   EXPECT_EQ(first, 1);
@@ -156,8 +154,7 @@ TEST_F(UpdaterTest, SetDBVersionWritesTheFourPartText) {
 TEST_F(UpdaterTest, ProgramStepsAreRegisteredAtTheKnownVersionsInOrder) {
   const std::vector<TUpgradeStepEntry>& table = UpgradeStepTable();
   for (size_t i = 0; i < table.size(); ++i) {
-    EXPECT_NE(std::find(kStepVersions.begin(), kStepVersions.end(), table[i].from),
-              kStepVersions.end())
+    EXPECT_NE(std::find(kStepVersions.begin(), kStepVersions.end(), table[i].from), kStepVersions.end())
         << table[i].from.ToString().StdStr();
     EXPECT_TRUE(static_cast<bool>(table[i].step));
     if (i > 0) {
@@ -185,8 +182,9 @@ TEST_F(UpdaterTest, LineScriptRunsEachLineAndStopsAtTheFirstFailure) {
   ASSERT_TRUE(db.Select("SELECT group_concat(A) AS A FROM T", rows));
   EXPECT_EQ(rows.front()["A"], "1,2");
 
-  EXPECT_FALSE(RunLineScript(db, "INSERT INTO T VALUES (3);\nINSERT INTO NoSuchTable VALUES (4);\n"
-                                 "INSERT INTO T VALUES (5);"));
+  EXPECT_FALSE(RunLineScript(db,
+                             "INSERT INTO T VALUES (3);\nINSERT INTO NoSuchTable VALUES (4);\n"
+                             "INSERT INTO T VALUES (5);"));
   ASSERT_TRUE(db.Select("SELECT group_concat(A) AS A FROM T", rows));
   EXPECT_EQ(rows.front()["A"], "1,2,3");
   EXPECT_TRUE(RunLineScript(db, ""));

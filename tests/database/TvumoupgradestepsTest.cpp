@@ -66,7 +66,8 @@ TEST_F(FullUpgradeTest, ReachesExactlyTheFactorySchema) {
   EXPECT_EQ(upgraded, fresh);
   // Only the upgraded database keeps the configuration of before 5.4.0.
   EXPECT_EQ(QueryText("SELECT DBVersion FROM VUMOConfiguration_TEMP"), "5.4.0.0");
-  EXPECT_EQ(QueryText("SELECT count(*) FROM factory.sqlite_master WHERE name = 'VUMOConfiguration_TEMP'"), "0");
+  EXPECT_EQ(QueryText("SELECT count(*) FROM factory.sqlite_master WHERE name = 'VUMOConfiguration_TEMP'"),
+            "0");
 }
 
 TEST_F(FullUpgradeTest, RowsArriveWhereTheStepsPutThem) {
@@ -79,39 +80,50 @@ TEST_F(FullUpgradeTest, RowsArriveWhereTheStepsPutThem) {
   };
   const std::string zqxml = folder.Dir() + "/ZQXML";
   const Expect expected[] = {
-      {"configuration kept", "SELECT TABFileDir || ',' || BackupDir || ',' || AutoBackupInterval FROM VUMOConfiguration",
+      {"configuration kept",
+       "SELECT TABFileDir || ',' || BackupDir || ',' || AutoBackupInterval FROM VUMOConfiguration",
        "/alt/ZQTAB,/alt/Backups,7"},
       {"motorcycle warning under the AU badge names",
        "SELECT WarnAUBadgeInventory || ',' || WarnAUBadgeInventoryValue FROM VUMOConfiguration", "1,12"},
       {"new configuration values",
-       "SELECT WarnInspectionBadgeInventory || ',' || WarnGAPBadgeInventory || ',' || WarnGAPBadgeInventoryValue "
-       "|| ',' || AUImport || ',' || AlwaysAssignAUBadge || ',' || ignoreDuplicatedAUImport || ',' || GAPActivated "
+       "SELECT WarnInspectionBadgeInventory || ',' || WarnGAPBadgeInventory || ',' || "
+       "WarnGAPBadgeInventoryValue "
+       "|| ',' || AUImport || ',' || AlwaysAssignAUBadge || ',' || ignoreDuplicatedAUImport || ',' || "
+       "GAPActivated "
        "FROM VUMOConfiguration",
        "0,1,15,1,0,0,0"},
       {"XML folder", "SELECT XMLFileDir FROM VUMOConfiguration", zqxml.c_str()},
       {"result masks", "SELECT group_concat(ID || ':' || AUResultBitMask || ':' || AUResult, ' ') FROM AUs",
        "1:139264:1 2:256:1 3:16640:1 4:264:2 5:0:1 6:0:1"},
-      {"AU columns", "SELECT group_concat(Guideline || UsingErsatzverfahren || IncompleteSurvey, ' ') FROM AUs",
+      {"AU columns",
+       "SELECT group_concat(Guideline || UsingErsatzverfahren || IncompleteSurvey, ' ') FROM AUs",
        "400 400 400 400 400 400"},
       {"VIN rows, none for the vehicle without VIN",
-       "SELECT group_concat(id_vehicle || ':' || vin || ':' || type, ' ') FROM (SELECT * FROM VINs ORDER BY id)",
+       "SELECT group_concat(id_vehicle || ':' || vin || ':' || type, ' ') FROM (SELECT * FROM VINs ORDER BY "
+       "id)",
        "1:WVWZZZ1JZXW000001:0 2:WDB12345678901234:0 4:ZFA00000000000004:0"},
       {"view", "SELECT group_concat(ID, ',') FROM viewVehicleVin", "1,2,4"},
       {"vehicle columns",
-       "SELECT group_concat(ID || ':' || EmissionCode || ':' || HasNoEmissionCode || HasNoRegistration, ' ') FROM Vehicle",
+       "SELECT group_concat(ID || ':' || EmissionCode || ':' || HasNoEmissionCode || HasNoRegistration, ' ') "
+       "FROM Vehicle",
        "1::10 2::10 3::10 4::10"},
       {"inspection badges left: receipt, before 2010, deleted AU",
        "SELECT group_concat(ID || ':' || AUID || ':' || BadgeYear, ' ') FROM InspectionBadge",
        "1:0:2009 2:1:2011 5:5:2013"},
-      {"their bookings", "SELECT group_concat(ID, ',') FROM (SELECT ID FROM BadgesInventory WHERE BadgeTypeID = 1 ORDER BY ID)", "1,2,5"},
+      {"their bookings",
+       "SELECT group_concat(ID, ',') FROM (SELECT ID FROM BadgesInventory WHERE BadgeTypeID = 1 ORDER BY ID)",
+       "1,2,5"},
       {"AU badges: receipt, the existing one, the migrated one",
        "SELECT group_concat(a.AUID || ':' || a.BadgeYear || ':' || b.BadgeDate || ':' || b.Count || ':' || "
-       "b.BadgeReasonID, ' ') FROM (SELECT * FROM AUBadge ORDER BY ID) a JOIN BadgesInventory b ON b.ID = a.BIID",
+       "b.BadgeReasonID, ' ') FROM (SELECT * FROM AUBadge ORDER BY ID) a JOIN BadgesInventory b ON b.ID = "
+       "a.BIID",
        "0:2010:2010-01-05:50:11 3:2012:2012-05-02:-1:7 2:2011:2011-03-04:-1:7"},
-      {"particulate badge keeps its id", "SELECT ID || ':' || BIID || ':' || Color FROM ParticleBadge", "5:8:4"},
+      {"particulate badge keeps its id", "SELECT ID || ':' || BIID || ':' || Color FROM ParticleBadge",
+       "5:8:4"},
       {"reasons", "SELECT group_concat(ID, ',') FROM BadgesReasons", "1,2,3,4,5,6,7,11,12,13"},
       {"badge types", "SELECT Type FROM BadgesTypes WHERE ID = 5", "GAP- / GSP-Siegel"},
-      {"VIN types", "SELECT group_concat(id || ':' || description, ' ') FROM VINTypes", "0:Undefined 1:Hand 2:OBD"},
+      {"VIN types", "SELECT group_concat(id || ':' || description, ' ') FROM VINTypes",
+       "0:Undefined 1:Hand 2:OBD"},
       {"person", "SELECT Lastname || ',' || GAPAssignedPerson FROM Persons", "Mustermann,0"},
       {"company", "SELECT Street || ',' || AUControlNumber || ',' || GAPorGSP FROM CompanyData",
        "Hauptstraße 1,AB-1-23-4567-89,0"},
@@ -119,8 +131,10 @@ TEST_F(FullUpgradeTest, RowsArriveWhereTheStepsPutThem) {
       {"user settings", "SELECT count(*) FROM VUMOUserSettings", "3"},
       {"GAP audit questions", "SELECT count(*) FROM GAPRevisionQuestions", "8"},
       {"audits kept", "SELECT Comment FROM RevisionAnswers", "in Ordnung"},
-      {"catalogue", "SELECT count(*) || ',' || (SELECT count(*) FROM VehicleMode) || ',' || "
-                    "(SELECT count(*) FROM VehicleType) FROM VehicleManufacturer", "3,2,2"},
+      {"catalogue",
+       "SELECT count(*) || ',' || (SELECT count(*) FROM VehicleMode) || ',' || "
+       "(SELECT count(*) FROM VehicleType) FROM VehicleManufacturer",
+       "3,2,2"},
       {"Windows-1252 line read", "SELECT KBA1 FROM VehicleMode WHERE ID = 2", "LÄ"},
   };
   for (const Expect& e : expected) EXPECT_EQ(QueryText(e.sql), e.value) << e.what;
@@ -212,112 +226,210 @@ const char* const kVehicles =
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepCaseTest,
     ::testing::Values(
-        StepCase{"V4_9_0_VersionOnly", {}, DBVersion_4_9_0, UpgradeFrom_4_9_0, "", true,
-                 "SELECT count(*) FROM AUs", "0", "5.0.0.0"},
-        StepCase{"V5_0_0_BadgeYearOfThePlate", {}, DBVersion_5_0_0, UpgradeFrom_5_0_0,
-                 "DELETE FROM BadgesReasons WHERE ID IN (12, 13);"
-                 "INSERT INTO AUs (ID, PlateUntil) VALUES (1, '2013-06-30'), (2, NULL);"
-                 "INSERT INTO InspectionBadge VALUES (1, 1, 1, 2010), (2, 2, 0, 2009), (3, 3, 2, 2011);",
+        StepCase{"V4_9_0_VersionOnly",
+                 {},
+                 DBVersion_4_9_0,
+                 UpgradeFrom_4_9_0,
+                 "",
                  true,
-                 "SELECT group_concat(ID || ':' || BadgeYear, ' ') || ' ' || (SELECT group_concat(Reason, ',') "
-                 "FROM BadgesReasons WHERE ID > 11) FROM InspectionBadge",
-                 "1:2013 2:2009 3:2011 Anfangsbestand,Fehleingabe", "5.0.1.0"},
-        StepCase{"V5_0_0_ReasonTakenRollsBack", {}, DBVersion_5_0_0, UpgradeFrom_5_0_0,
+                 "SELECT count(*) FROM AUs",
+                 "0",
+                 "5.0.0.0"},
+        StepCase{
+            "V5_0_0_BadgeYearOfThePlate",
+            {},
+            DBVersion_5_0_0,
+            UpgradeFrom_5_0_0,
+            "DELETE FROM BadgesReasons WHERE ID IN (12, 13);"
+            "INSERT INTO AUs (ID, PlateUntil) VALUES (1, '2013-06-30'), (2, NULL);"
+            "INSERT INTO InspectionBadge VALUES (1, 1, 1, 2010), (2, 2, 0, 2009), (3, 3, 2, 2011);",
+            true,
+            "SELECT group_concat(ID || ':' || BadgeYear, ' ') || ' ' || (SELECT group_concat(Reason, ',') "
+            "FROM BadgesReasons WHERE ID > 11) FROM InspectionBadge",
+            "1:2013 2:2009 3:2011 Anfangsbestand,Fehleingabe",
+            "5.0.1.0"},
+        StepCase{"V5_0_0_ReasonTakenRollsBack",
+                 {},
+                 DBVersion_5_0_0,
+                 UpgradeFrom_5_0_0,
                  "DELETE FROM BadgesReasons WHERE ID = 13;"
                  "INSERT INTO AUs (ID, PlateUntil) VALUES (1, '2013-06-30');"
                  "INSERT INTO InspectionBadge VALUES (1, 1, 1, 2010);",
-                 false, "SELECT BadgeYear || ',' || (SELECT count(*) FROM BadgesReasons WHERE ID = 13) FROM InspectionBadge",
-                 "2010,0", "5.0.0.0"},
-        StepCase{"V5_1_1_Bit13From2010BelowGroup3", {}, DBVersion_5_1_1, UpgradeFrom_5_1_1,
-                 "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'A', 2), (2, 'B', 3), (3, 'C', 4);"
+                 false,
+                 "SELECT BadgeYear || ',' || (SELECT count(*) FROM BadgesReasons WHERE ID = 13) FROM "
+                 "InspectionBadge",
+                 "2010,0",
+                 "5.0.0.0"},
+        StepCase{"V5_1_1_Bit13From2010BelowGroup3",
+                 {},
+                 DBVersion_5_1_1,
+                 UpgradeFrom_5_1_1,
+                 "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'A', 2), (2, 'B', 3), "
+                 "(3, 'C', 4);"
                  "INSERT INTO AUs (ID, VehicleID, AUDate, AUResultBitMask) VALUES (1, 1, '2010-01-01', 8193),"
                  " (2, 2, '2011-01-01', 8192), (3, 1, '2009-12-31', 8192), (4, 3, '2011-01-01', 8192);",
-                 true, "SELECT group_concat(AUResultBitMask, ',') FROM AUs", "1,8192,8192,8192", "5.1.2.0"},
-        StepCase{"V5_1_2_Groups4And5AndRepairResult", {}, DBVersion_5_1_2, UpgradeFrom_5_1_2,
-                 "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'A', 2), (2, 'B', 3), (3, 'C', 4),"
-                 " (4, 'D', 5);"
-                 "INSERT INTO AUs (ID, VehicleID, AUDate, AUResult, AUResultBitMask) VALUES"
-                 " (1, 3, '2011-01-01', 1, 8192), (2, 4, '2011-01-01', 1, 8192), (3, 2, '2011-01-01', 1, 8192),"
-                 " (4, 2, '2011-01-01', 2, 16640), (5, 2, '2011-01-01', 2, 264),"
-                 " (6, 2, '2011-01-01', 2, 1081600), (7, 2, '2011-01-01', 2, 0);",
-                 true, "SELECT group_concat(AUResult || ':' || AUResultBitMask, ',') FROM AUs",
-                 "1:0,1:0,1:8192,1:16640,2:264,1:1081600,2:0", "5.2.0.0"},
-        StepCase{"V5_2_0_YearOfTheBooking", {}, DBVersion_5_2_0, UpgradeFrom_5_2_0,
+                 true,
+                 "SELECT group_concat(AUResultBitMask, ',') FROM AUs",
+                 "1,8192,8192,8192",
+                 "5.1.2.0"},
+        StepCase{
+            "V5_1_2_Groups4And5AndRepairResult",
+            {},
+            DBVersion_5_1_2,
+            UpgradeFrom_5_1_2,
+            "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'A', 2), (2, 'B', 3), (3, "
+            "'C', 4),"
+            " (4, 'D', 5);"
+            "INSERT INTO AUs (ID, VehicleID, AUDate, AUResult, AUResultBitMask) VALUES"
+            " (1, 3, '2011-01-01', 1, 8192), (2, 4, '2011-01-01', 1, 8192), (3, 2, '2011-01-01', 1, 8192),"
+            " (4, 2, '2011-01-01', 2, 16640), (5, 2, '2011-01-01', 2, 264),"
+            " (6, 2, '2011-01-01', 2, 1081600), (7, 2, '2011-01-01', 2, 0);",
+            true,
+            "SELECT group_concat(AUResult || ':' || AUResultBitMask, ',') FROM AUs",
+            "1:0,1:0,1:8192,1:16640,2:264,1:1081600,2:0",
+            "5.2.0.0"},
+        StepCase{"V5_2_0_YearOfTheBooking",
+                 {},
+                 DBVersion_5_2_0,
+                 UpgradeFrom_5_2_0,
                  "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, Deleted) VALUES"
                  " (1, 2, -1, '2013-05-02', 0), (2, 2, -1, '2013-01-01', 0), (3, 2, -1, '2013-01-01', 1),"
                  " (4, 2, -1, '2009-12-31', 0), (5, 2, -1, '2014-02-02', 0), (6, 1, -1, '2014-02-02', 0);"
                  "INSERT INTO AUBadge (ID, BIID, AUID, BadgeYear) VALUES (1, 1, 10, 0), (2, 2, 11, 2012),"
                  " (3, 3, 12, 0), (4, 4, 13, 0), (5, 5, 14, 2010), (6, 6, 15, 0);",
-                 true, "SELECT group_concat(BadgeYear, ',') FROM (SELECT BadgeYear FROM AUBadge ORDER BY ID)", "2013,2012,0,0,2014,0", "5.2.1.0"},
-        StepCase{"V5_2_0_NothingToDo", {}, DBVersion_5_2_0, UpgradeFrom_5_2_0, "", true,
-                 "SELECT count(*) FROM AUBadge", "0", "5.2.1.0"},
-        StepCase{"V5_2_0_UnreadableDateFails", {}, DBVersion_5_2_0, UpgradeFrom_5_2_0,
+                 true,
+                 "SELECT group_concat(BadgeYear, ',') FROM (SELECT BadgeYear FROM AUBadge ORDER BY ID)",
+                 "2013,2012,0,0,2014,0",
+                 "5.2.1.0"},
+        StepCase{"V5_2_0_NothingToDo",
+                 {},
+                 DBVersion_5_2_0,
+                 UpgradeFrom_5_2_0,
+                 "",
+                 true,
+                 "SELECT count(*) FROM AUBadge",
+                 "0",
+                 "5.2.1.0"},
+        StepCase{"V5_2_0_UnreadableDateFails",
+                 {},
+                 DBVersion_5_2_0,
+                 UpgradeFrom_5_2_0,
                  "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, Deleted) VALUES"
                  " (1, 2, -1, '2013-05-02', 0), (2, 2, -1, '2013-13-45', 0);"
                  "INSERT INTO AUBadge (ID, BIID, AUID, BadgeYear) VALUES (1, 1, 10, 0), (2, 2, 11, 0);",
-                 false, "SELECT group_concat(BadgeYear, ',') FROM (SELECT BadgeYear FROM AUBadge ORDER BY ID)", "0,0", "5.2.0.0"},
+                 false,
+                 "SELECT group_concat(BadgeYear, ',') FROM (SELECT BadgeYear FROM AUBadge ORDER BY ID)",
+                 "0,0",
+                 "5.2.0.0"},
         StepCase{"V5_2_1_VehiclesWithVINRows", DBVersion_5_2_1, DBVersion_5_2_1, UpgradeFrom_5_2_1, "", true,
-                 "SELECT group_concat(id_vehicle || ':' || type, ',') || ' ' || (SELECT count(*) FROM viewVehicleVin)"
-                 " || ' ' || (SELECT group_concat(BadgeReasonID, ',') FROM (SELECT BadgeReasonID FROM BadgesInventory WHERE BadgeTypeID = 2 ORDER BY ID))"
+                 "SELECT group_concat(id_vehicle || ':' || type, ',') || ' ' || (SELECT count(*) FROM "
+                 "viewVehicleVin)"
+                 " || ' ' || (SELECT group_concat(BadgeReasonID, ',') FROM (SELECT BadgeReasonID FROM "
+                 "BadgesInventory WHERE BadgeTypeID = 2 ORDER BY ID))"
                  " FROM (SELECT * FROM VINs ORDER BY id)",
                  "1:0,2:0,4:0 3 11,7,7", "5.3.0.0"},
         StepCase{"V5_2_1_FailureKeepsTheOldVehicleTable", DBVersion_5_2_1, DBVersion_5_2_1, UpgradeFrom_5_2_1,
                  "CREATE TABLE Protocols (x);", false,
                  "SELECT count(*) FROM pragma_table_info('Vehicle') WHERE name = 'VIN'", "1", "5.2.1.0"},
-        StepCase{"V5_3_0_GuidelineAndRegistration", {}, DBVersion_5_3_0, UpgradeFrom_5_3_0,
-                 "INSERT INTO Vehicle (ID, LicensePlate, HasNoRegistration) VALUES (1, 'B-X 1', 1), (2, '', 1),"
-                 " (3, 'C', 0);"
-                 "INSERT INTO AUs (ID, Guideline) VALUES (1, -1), (2, 5);",
-                 true,
-                 "SELECT group_concat(HasNoRegistration, ',') || ' ' || (SELECT group_concat(Guideline, ',') FROM AUs)"
-                 " FROM Vehicle",
-                 "0,0,0 4,5", "5.3.1.0"},
-        StepCase{"V5_3_1_SealDatesAndVINTypes", {}, DBVersion_5_3_1, UpgradeFrom_5_3_1,
-                 "DELETE FROM VINTypes;"
-                 "INSERT INTO VINTypes VALUES (0, 'Undefined'), (1, 'Hand'), (2, 'Hand-Fahrzeugschein'), (3, 'OBD'),"
-                 " (4, 'OBD-Fahrzeugschein');"
-                 "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'A', 0), (1, 'B', 1), (1, 'C', 2), (1, 'D', 3),"
-                 " (1, 'E', 4);"
-                 "INSERT INTO GAP (ID, GAPDate) VALUES (1, '2014-02-03'), (2, '2014-05-05');"
-                 "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate) VALUES (1, 5, -1, '2014-01-01'),"
-                 " (2, 5, -1, '2014-05-05'), (3, 2, -1, '2014-01-01');"
-                 "INSERT INTO GAPBadge (ID, BIID, GAPID) VALUES (1, 1, 1), (2, 2, 2), (3, 3, 1);",
-                 true,
-                 "SELECT group_concat(type, ',') || ' ' || (SELECT group_concat(id || description, ',') FROM (SELECT * FROM VINTypes ORDER BY id))"
-                 " || ' ' || (SELECT group_concat(BadgeDate, ',') FROM (SELECT BadgeDate FROM BadgesInventory ORDER BY ID))"
-                 " FROM (SELECT * FROM VINs ORDER BY id)",
-                 "0,1,1,3,2 0Undefined,1Hand,2OBD 2014-02-03,2014-05-05,2014-01-01", "5.4.0.0"},
-        StepCase{"V5_4_0_ConfigurationRebuilt", DBVersion_5_4_0, DBVersion_5_4_0, UpgradeFrom_5_4_0, "", true,
-                 "SELECT (SELECT DBVersion || WarnAUBadgeInventoryValue FROM VUMOConfiguration_TEMP) || ' ' ||"
-                 " WarnAUBadgeInventoryValue || ignoreDuplicatedAUImport || ' ' || (SELECT group_concat("
-                 "IncompleteSurvey, '') FROM AUs) FROM VUMOConfiguration",
-                 "5.4.0.012 120 000000", "5.5.0.0"},
+        StepCase{
+            "V5_3_0_GuidelineAndRegistration",
+            {},
+            DBVersion_5_3_0,
+            UpgradeFrom_5_3_0,
+            "INSERT INTO Vehicle (ID, LicensePlate, HasNoRegistration) VALUES (1, 'B-X 1', 1), (2, '', 1),"
+            " (3, 'C', 0);"
+            "INSERT INTO AUs (ID, Guideline) VALUES (1, -1), (2, 5);",
+            true,
+            "SELECT group_concat(HasNoRegistration, ',') || ' ' || (SELECT group_concat(Guideline, ',') FROM "
+            "AUs)"
+            " FROM Vehicle",
+            "0,0,0 4,5",
+            "5.3.1.0"},
+        StepCase{
+            "V5_3_1_SealDatesAndVINTypes",
+            {},
+            DBVersion_5_3_1,
+            UpgradeFrom_5_3_1,
+            "DELETE FROM VINTypes;"
+            "INSERT INTO VINTypes VALUES (0, 'Undefined'), (1, 'Hand'), (2, 'Hand-Fahrzeugschein'), (3, "
+            "'OBD'),"
+            " (4, 'OBD-Fahrzeugschein');"
+            "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'A', 0), (1, 'B', 1), (1, 'C', 2), (1, 'D', "
+            "3),"
+            " (1, 'E', 4);"
+            "INSERT INTO GAP (ID, GAPDate) VALUES (1, '2014-02-03'), (2, '2014-05-05');"
+            "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate) VALUES (1, 5, -1, '2014-01-01'),"
+            " (2, 5, -1, '2014-05-05'), (3, 2, -1, '2014-01-01');"
+            "INSERT INTO GAPBadge (ID, BIID, GAPID) VALUES (1, 1, 1), (2, 2, 2), (3, 3, 1);",
+            true,
+            "SELECT group_concat(type, ',') || ' ' || (SELECT group_concat(id || description, ',') FROM "
+            "(SELECT * FROM VINTypes ORDER BY id))"
+            " || ' ' || (SELECT group_concat(BadgeDate, ',') FROM (SELECT BadgeDate FROM BadgesInventory "
+            "ORDER BY ID))"
+            " FROM (SELECT * FROM VINs ORDER BY id)",
+            "0,1,1,3,2 0Undefined,1Hand,2OBD 2014-02-03,2014-05-05,2014-01-01",
+            "5.4.0.0"},
+        StepCase{
+            "V5_4_0_ConfigurationRebuilt", DBVersion_5_4_0, DBVersion_5_4_0, UpgradeFrom_5_4_0, "", true,
+            "SELECT (SELECT DBVersion || WarnAUBadgeInventoryValue FROM VUMOConfiguration_TEMP) || ' ' ||"
+            " WarnAUBadgeInventoryValue || ignoreDuplicatedAUImport || ' ' || (SELECT group_concat("
+            "IncompleteSurvey, '') FROM AUs) FROM VUMOConfiguration",
+            "5.4.0.012 120 000000", "5.5.0.0"},
         StepCase{"V5_4_0_FailureLeavesTheTableInPlace", DBVersion_5_4_0, DBVersion_5_4_0, UpgradeFrom_5_4_0,
                  "ALTER TABLE AUs ADD COLUMN IncompleteSurvey integer;", false,
                  "SELECT count(*) FROM sqlite_master WHERE name = 'VUMOConfiguration_TEMP'", "0", "5.4.0.0"},
-        StepCase{"V5_5_0_Bit17ForGroups245", {}, DBVersion_5_5_0, UpgradeFrom_5_5_0,
-                 "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'A', 2), (2, 'B', 3), (3, 'C', 4),"
-                 " (4, 'D', 5);"
-                 "INSERT INTO AUs (ID, VehicleID, AUResultBitMask) VALUES (1, 2, 8192), (2, 3, 8192), (3, 1, 1),"
-                 " (4, 4, 8193), (5, 1, 8192);",
-                 true, "SELECT group_concat(AUResultBitMask, ',') FROM AUs", "8192,139264,1,139265,139264",
-                 "5.5.1.0"},
-        StepCase{"V5_5_1_VersionOnly", {}, DBVersion_5_5_1, UpgradeFrom_5_5_1, "", true,
-                 "SELECT count(*) FROM AUs", "0", "5.5.2.0"},
+        StepCase{
+            "V5_5_0_Bit17ForGroups245",
+            {},
+            DBVersion_5_5_0,
+            UpgradeFrom_5_5_0,
+            "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'A', 2), (2, 'B', 3), (3, "
+            "'C', 4),"
+            " (4, 'D', 5);"
+            "INSERT INTO AUs (ID, VehicleID, AUResultBitMask) VALUES (1, 2, 8192), (2, 3, 8192), (3, 1, 1),"
+            " (4, 4, 8193), (5, 1, 8192);",
+            true,
+            "SELECT group_concat(AUResultBitMask, ',') FROM AUs",
+            "8192,139264,1,139265,139264",
+            "5.5.1.0"},
+        StepCase{"V5_5_1_VersionOnly",
+                 {},
+                 DBVersion_5_5_1,
+                 UpgradeFrom_5_5_1,
+                 "",
+                 true,
+                 "SELECT count(*) FROM AUs",
+                 "0",
+                 "5.5.2.0"},
         StepCase{"V5_5_2_GAPTexts", DBVersion_5_5_2, DBVersion_5_5_2, UpgradeFrom_5_5_2,
                  "INSERT INTO GAP (ID) VALUES (1);", true,
                  "SELECT '[' || VehicleManufacturerText || VehicleTypeText || ']' FROM GAP", "[]", "5.6.0.0"},
-        StepCase{"V5_5_2_ColumnsPresentRollsBack", {}, DBVersion_5_5_2, UpgradeFrom_5_5_2, "", false,
-                 "SELECT count(*) FROM GAP", "0", "5.5.2.0"},
-        StepCase{"V5_6_0_Indexes", DBVersion_5_6_0, DBVersion_5_6_0, UpgradeFrom_5_6_0, "", true,
-                 "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE name IN ("
-                 "'AUBadge_BIID', 'BadgesInventory_ID_desc', 'BadgesInventory_Badgedate_desc') ORDER BY name)",
-                 "AUBadge_BIID,BadgesInventory_Badgedate_desc,BadgesInventory_ID_desc", "5.6.1.0"},
+        StepCase{"V5_5_2_ColumnsPresentRollsBack",
+                 {},
+                 DBVersion_5_5_2,
+                 UpgradeFrom_5_5_2,
+                 "",
+                 false,
+                 "SELECT count(*) FROM GAP",
+                 "0",
+                 "5.5.2.0"},
+        StepCase{
+            "V5_6_0_Indexes", DBVersion_5_6_0, DBVersion_5_6_0, UpgradeFrom_5_6_0, "", true,
+            "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE name IN ("
+            "'AUBadge_BIID', 'BadgesInventory_ID_desc', 'BadgesInventory_Badgedate_desc') ORDER BY name)",
+            "AUBadge_BIID,BadgesInventory_Badgedate_desc,BadgesInventory_ID_desc", "5.6.1.0"},
         StepCase{"V5_6_0_IndexPresentRollsBack", DBVersion_5_6_0, DBVersion_5_6_0, UpgradeFrom_5_6_0,
                  "CREATE INDEX BadgesInventory_ID_desc ON BadgesInventory (ID);", false,
                  "SELECT count(*) FROM sqlite_master WHERE name = 'AUBadge_BIID'", "0", "5.6.0.0"},
-        StepCase{"V5_7_0_VersionOnly", {}, DBVersion_5_7_0, UpgradeFrom_5_7_0, "", true,
-                 "SELECT count(*) FROM AUs", "0", "5.8.0.0"}),
+        StepCase{"V5_7_0_VersionOnly",
+                 {},
+                 DBVersion_5_7_0,
+                 UpgradeFrom_5_7_0,
+                 "",
+                 true,
+                 "SELECT count(*) FROM AUs",
+                 "0",
+                 "5.8.0.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StepTest, FailedRenameStepRunsAgainOnceTheCauseIsGone) {
@@ -336,8 +448,10 @@ TEST_F(StepTest, YearStepPutsBackTheDateSettingsItFound) {
   FormatSettings.DateSeparator = '/';
   FormatSettings.ShortDateFormat = "mm/dd/yyyy";
   ASSERT_TRUE(SetConfigValue("DBVersion", "5.2.0.0"));
-  Exec("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, Deleted) VALUES (1, 2, -1, '2013-05-02', 0);"
-       "INSERT INTO AUBadge (ID, BIID, AUID, BadgeYear) VALUES (1, 1, 10, 0);");
+  Exec(
+      "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, Deleted) VALUES (1, 2, -1, "
+      "'2013-05-02', 0);"
+      "INSERT INTO AUBadge (ID, BIID, AUID, BadgeYear) VALUES (1, 1, 10, 0);");
   EXPECT_TRUE(UpgradeFrom_5_2_0());
   EXPECT_EQ(FormatSettings.DateSeparator, '/');
   EXPECT_EQ(FormatSettings.ShortDateFormat, "mm/dd/yyyy");
@@ -396,8 +510,11 @@ TEST_F(CatalogueTest, LoadsEveryNonBlankLineAndThenMigratesTheBadges) {
   WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
   EXPECT_TRUE(UpgradeFrom_5_0_1());
   EXPECT_EQ(StoredVersion(), "5.0.2.0");
-  EXPECT_EQ(QueryText("SELECT group_concat(KBA2, ',') FROM (SELECT KBA2 FROM VehicleManufacturer ORDER BY ID)"), "0603,0588,7100");
-  EXPECT_EQ(QueryText("SELECT group_concat(KBA1, ',') FROM (SELECT KBA1 FROM VehicleMode ORDER BY ID)"), "M1,LÄ");
+  EXPECT_EQ(
+      QueryText("SELECT group_concat(KBA2, ',') FROM (SELECT KBA2 FROM VehicleManufacturer ORDER BY ID)"),
+      "0603,0588,7100");
+  EXPECT_EQ(QueryText("SELECT group_concat(KBA1, ',') FROM (SELECT KBA1 FROM VehicleMode ORDER BY ID)"),
+            "M1,LÄ");
   EXPECT_EQ(DecryptCatalogText(QueryText("SELECT Mode FROM VehicleMode WHERE KBA1 = 'LÄ'"), GetCatalogKey()),
             "MÜNCH MöTORRÄDER GmbH");
   EXPECT_EQ(GetConfigValue("XMLFileDir"), folder.Dir() + "/ZQXML");
@@ -415,7 +532,8 @@ class ControlNumberTest : public StepTest {
     ASSERT_TRUE(SetConfigValue("DBVersion", "5.6.1.0"));
     Exec("INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1-23-4567');");
     SetControlNumberWindowFactory([this] {
-      return std::make_unique<TFakeControlNumberWindow>(log, QueryText("SELECT AUControlNumber FROM CompanyData"));
+      return std::make_unique<TFakeControlNumberWindow>(log,
+                                                        QueryText("SELECT AUControlNumber FROM CompanyData"));
     });
     SetUpgradeEndProcessHandler([this](int code) { exitCodes.push_back(code); });
   }

@@ -136,7 +136,8 @@ TEST_F(ManualBackupTest, CancelledPickerIsToldAndWritesNothing) {
 // the map was loaded is where their pickers start.
 TEST_F(ManualBackupTest, CommandsStartInTheStoredBackupFolder) {
   fs::create_directory(folder.Dir() + "/Sicherungen");
-  ASSERT_TRUE(TDBToolkit().Exec("UPDATE VUMOConfiguration SET BackupDir = ?", {folder.Dir() + "/Sicherungen"}));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("UPDATE VUMOConfiguration SET BackupDir = ?", {folder.Dir() + "/Sicherungen"}));
   ASSERT_NE(GetConfigValue("BackupDir"), folder.Dir() + "/Sicherungen");
   EXPECT_EQ(BackupDatabaseCommand(), kBackupCommandCancelled);
   EXPECT_EQ(RestoreDatabaseCommand(), kBackupCommandCancelled);
@@ -159,7 +160,8 @@ TEST_F(ManualBackupTest, RefusedTargets) {
        "Die aktuelle VUMO Datenbank darf nicht überschrieben werden.\nDatensicherung fehlgeschlagen!"},
       {folder.Dir() + "/DB/../DB//VUMO.db", kManualBackupIsDatabase, nullptr},
       {Elsewhere() + "/link.db", kManualBackupIsDatabase, nullptr},
-      {"", kManualBackupNoTarget, "Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!"},
+      {"", kManualBackupNoTarget,
+       "Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!"},
       {folder.Dir() + "/missing/folder/x.db", kManualBackupCopyFailed, "Datensicherung fehlgeschlagen!"},
   };
   const std::string before = ReadAll(DatabasePath());
@@ -186,7 +188,8 @@ TEST_F(ManualBackupTest, SameVersionIsCopiedBackDirectly) {
   EXPECT_EQ(RestoreDatabase(backup, true), kRestoreDone);
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
-  EXPECT_EQ(responder.Boxes()[0].text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
   EXPECT_EQ(Person(), "Gesichert");
   EXPECT_EQ(GetConfigValue("BackupDir"), "/im/Speicher");  // the map is left alone
   EXPECT_EQ(ReadAll(backup), backupBytes);
@@ -206,11 +209,12 @@ TEST_F(ManualBackupTest, OlderBackupIsConvertedOnATemporaryCopy) {
   ASSERT_EQ(responder.Boxes().size(), 2u);  // no closing box
   EXPECT_EQ(responder.Boxes()[0].kind, mtConfirmation);
   EXPECT_EQ(responder.Boxes()[0].buttons, mbOKCancel);
-  EXPECT_EQ(responder.Boxes()[0].text,
-            "Sie möchten eine VUMO Datenbank importieren, die mit einer anderen Version von VUMO erstellt "
-            "wurde.\nAktuelle VUMO Datenbank Version: 5.8.0.0\nZu importierende Datenbank Version: 4.9.0.0\n\n"
-            "Die Datenbank muss zur Verwendung mit dieser VUMO Version konvertiert werden.\nMöchten Sie diesen "
-            "Vorgang durchführen?");
+  EXPECT_EQ(
+      responder.Boxes()[0].text,
+      "Sie möchten eine VUMO Datenbank importieren, die mit einer anderen Version von VUMO erstellt "
+      "wurde.\nAktuelle VUMO Datenbank Version: 5.8.0.0\nZu importierende Datenbank Version: 4.9.0.0\n\n"
+      "Die Datenbank muss zur Verwendung mit dieser VUMO Version konvertiert werden.\nMöchten Sie diesen "
+      "Vorgang durchführen?");
   EXPECT_EQ(responder.Boxes()[1].text,
             "Information:\nEs wurden 18 Updates auf der zu importierenden Datenbank durchgeführt.");
   EXPECT_EQ(Person(), "Mustermann");
@@ -252,19 +256,24 @@ TEST_P(RefusedRestoreTest, LeavesTheDatabaseAndItsConfiguration) {
 INSTANTIATE_TEST_SUITE_P(
     Versions, RefusedRestoreTest,
     ::testing::Values(
-        RefusedRestore{"NewerMinor", "5.9.0.0", mrOk, kRestoreBackupNewer,
-                       "Die zu importierende Datensicherung ist mit einer neueren als die momentan installierte "
-                       "VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in Version 5.9.0.0 um"},
+        RefusedRestore{
+            "NewerMinor", "5.9.0.0", mrOk, kRestoreBackupNewer,
+            "Die zu importierende Datensicherung ist mit einer neueren als die momentan installierte "
+            "VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in Version 5.9.0.0 um"},
         // Read as a number: 5.10 is newer than 5.8.
         RefusedRestore{"TwoDigitMinor", "5.10.0.0", mrOk, kRestoreBackupNewer, "Die zu importierende"},
         RefusedRestore{"NewerRelease", "5.8.39.0", mrOk, kRestoreBackupNewer, "Die zu importierende"},
         RefusedRestore{"Declined", "5.7.0.0", mrCancel, kRestoreDeclined, "Sie möchten eine VUMO Datenbank"},
-        RefusedRestore{"EmptyVersion", "", mrOk, kRestoreVersionEmpty,
-                       "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist ungültig."},
-        RefusedRestore{"BelowTheOldestStep", "4.8.0.0", mrOk, kRestoreFailed, "Sie möchten eine VUMO Datenbank"},
-        RefusedRestore{"NoVersionAtAll", "Version fünf", mrOk, kRestoreFailed, "Sie möchten eine VUMO Datenbank"},
+        RefusedRestore{
+            "EmptyVersion", "", mrOk, kRestoreVersionEmpty,
+            "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist ungültig."},
+        RefusedRestore{"BelowTheOldestStep", "4.8.0.0", mrOk, kRestoreFailed,
+                       "Sie möchten eine VUMO Datenbank"},
+        RefusedRestore{"NoVersionAtAll", "Version fünf", mrOk, kRestoreFailed,
+                       "Sie möchten eine VUMO Datenbank"},
         // The factory shape already holds what step 5.5.2 adds.
-        RefusedRestore{"UpgradeFails", "5.5.2.0", mrOk, kRestoreUpgradeFailed, "Sie möchten eine VUMO Datenbank"}),
+        RefusedRestore{"UpgradeFails", "5.5.2.0", mrOk, kRestoreUpgradeFailed,
+                       "Sie möchten eine VUMO Datenbank"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManualBackupTest, ConversionThatMissesTheProgramVersionTellsWhy) {
@@ -272,8 +281,9 @@ TEST_F(ManualBackupTest, ConversionThatMissesTheProgramVersionTellsWhy) {
   responder.Answer(mrOk);
   EXPECT_EQ(RestoreDatabase(backup, true), kRestoreFailed);
   ASSERT_EQ(responder.Boxes().size(), 3u);
-  EXPECT_EQ(responder.Boxes()[1].text,
-            "Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion aktualisiert werden.");
+  EXPECT_EQ(
+      responder.Boxes()[1].text,
+      "Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion aktualisiert werden.");
   EXPECT_EQ(responder.Boxes()[2].kind, mtError);
   EXPECT_EQ(responder.Boxes()[2].text,
             "Sicherung einlesen fehlgeschlagen! Der aktuelle Datenbestand wird weiterhin verwendet.");
@@ -297,16 +307,19 @@ TEST_F(ManualBackupTest, FilesThatAreNoBackupOfThisProgram) {
   };
   const Case cases[] = {
       {text, kRestoreVersionUnreadable,
-       "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht ermittelt werden. Ein "
+       "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht ermittelt "
+       "werden. Ein "
        "Import dieser Datenbank ist nicht möglich.\nSicherung einlesen fehlgeschlagen!"},
       {foreign, kRestoreVersionUnreadable, nullptr},
       {DatabasePath(), kRestoreIsDatabase,
-       "Sie können die VUMO Datenbank nicht auf sich selbst zurückschreiben. Sicherung einlesen fehlgeschlagen!"},
+       "Sie können die VUMO Datenbank nicht auf sich selbst zurückschreiben. Sicherung einlesen "
+       "fehlgeschlagen!"},
       {Elsewhere() + "/link.db", kRestoreIsDatabase, nullptr},
       {folder.Dir() + "/DB/./VUMO.db", kRestoreIsDatabase, nullptr},
       {"", kRestoreNoSource, "Keine Datei zum Zurücklesen angegeben.\nSicherung einlesen fehlgeschlagen!"},
       {Elsewhere() + "/fehlt.db", kRestoreSourceMissing,
-       "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung einlesen fehlgeschlagen!"},
+       "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung einlesen "
+       "fehlgeschlagen!"},
   };
   const std::string before = ReadAll(DatabasePath());
   const std::string textBytes = ReadAll(text), foreignBytes = ReadAll(foreign);
@@ -371,7 +384,8 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
          std::ofstream(folder.Dir() + "/Backups") << "eine Datei, kein Ordner";
          return MakeBackup("5.8.0.0");
        },
-       kRestoreNoSafetyCopy, "Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert"},
+       kRestoreNoSafetyCopy,
+       "Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert"},
   };
   const std::string before = ReadAll(DatabasePath());
   for (const Case& c : cases) {
@@ -428,7 +442,8 @@ TEST_F(ManualBackupTest, RestoreCommandWarnsBeforeItReplaces) {
   EXPECT_FALSE(responder.Files()[0].info.save);
   ASSERT_EQ(responder.Boxes().size(), 2u);
   EXPECT_FALSE(responder.Boxes()[0].waitCursor);
-  EXPECT_EQ(responder.Boxes()[1].text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+  EXPECT_EQ(responder.Boxes()[1].text,
+            "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
   EXPECT_TRUE(responder.Boxes()[1].waitCursor) << "the restore runs under the hourglass";
   EXPECT_FALSE(WaitCursorShown());
   EXPECT_EQ(Person(), "Gesichert");

@@ -23,25 +23,28 @@ class MigrationTest : public ::testing::Test {
          std::to_string(plateAssigned) + ", " + std::to_string(deleted) + ");");
     if (inspectionBadge)
       Exec("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID) VALUES (" + n +
-           ", 1, -1, '" + date + "', 6); INSERT INTO InspectionBadge (ID, BIID, AUID, BadgeYear) VALUES (" + n +
-           ", " + n + ", " + n + ", 2011);");
+           ", 1, -1, '" + date + "', 6); INSERT INTO InspectionBadge (ID, BIID, AUID, BadgeYear) VALUES (" +
+           n + ", " + n + ", " + n + ", 2011);");
   }
   std::string Bookings(int au) {
     const std::string n = std::to_string(au);
-    return QueryText("SELECT (SELECT count(*) FROM InspectionBadge WHERE AUID = " + n +
-                     ") || '|' || ifnull((SELECT group_concat(b.BadgeTypeID || ':' || b.BadgeDate || ':' || b.Count || "
-                     "':' || b.BadgeReasonID || ':' || a.BadgeYear, ' ') FROM AUBadge a JOIN BadgesInventory b ON "
-                     "b.ID = a.BIID WHERE a.AUID = " + n + "), '')");
+    return QueryText(
+        "SELECT (SELECT count(*) FROM InspectionBadge WHERE AUID = " + n +
+        ") || '|' || ifnull((SELECT group_concat(b.BadgeTypeID || ':' || b.BadgeDate || ':' || b.Count || "
+        "':' || b.BadgeReasonID || ':' || a.BadgeYear, ' ') FROM AUBadge a JOIN BadgesInventory b ON "
+        "b.ID = a.BIID WHERE a.AUID = " +
+        n + "), '')");
   }
 
   TestProgramFolder folder;
 };
 
 TEST_F(MigrationTest, InspectionBadgesOfAUsFrom2010BecomeAUBadges) {
-  AddAU(1, "2011-03-04", 1, 0, true);   // moved
-  AddAU(2, "2011-03-05", 1, 0, true);   // has an AU badge already: only deleted
-  Exec("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID) VALUES (50, 2, -1,"
-       " '2011-03-05', 7); INSERT INTO AUBadge (ID, BIID, AUID, BadgeYear) VALUES (50, 50, 2, 2011);");
+  AddAU(1, "2011-03-04", 1, 0, true);  // moved
+  AddAU(2, "2011-03-05", 1, 0, true);  // has an AU badge already: only deleted
+  Exec(
+      "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID) VALUES (50, 2, -1,"
+      " '2011-03-05', 7); INSERT INTO AUBadge (ID, BIID, AUID, BadgeYear) VALUES (50, 50, 2, 2011);");
   AddAU(3, "2011-03-06", 0, 0, true);   // no badge assigned
   AddAU(4, "2011-03-07", 2, 0, true);   // by the registration office
   AddAU(5, "2011-03-08", 1, 1, true);   // deleted

@@ -33,12 +33,16 @@ TEST(DecryptCatalogText, FixtureNames) {
 }
 
 TEST(DecryptCatalogText, CutAtTheFirstZeroByte) {
-  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", kTestKey), "abc");  // abc + five zero bytes
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", kTestKey), "abc");       // abc + five zero bytes
   EXPECT_EQ(DecryptCatalogText("944D8E9F6FBFD238", kTestKey), "BMW AG12");  // 8 bytes, no zero
 }
 
 TEST(DecryptCatalogText, EmptyTextOrEmptyKeyGivesEmptyText) {
-  struct Case { const char* name; std::string hex; std::string key; };
+  struct Case {
+    const char* name;
+    std::string hex;
+    std::string key;
+  };
   const Case cases[] = {{"empty text", "", kTestKey},
                         {"empty text, no key", "", ""},
                         {"no key", "3926C2E15B71B705", ""},
@@ -56,13 +60,14 @@ TEST(DecryptCatalogText, KnownBlowfishVector) {
 TEST(DecryptCatalogText, MalformedNamesGiveEmptyTextAndOneNotice) {
   ResetCatalogKeyNotice();
   TDialogResponder responder;
-  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B70", kTestKey), "");  // 15 digits
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B70", kTestKey), "");     // 15 digits
   EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705AA", kTestKey), "");  // a block and a bit
-  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", "abc"), "");  // a key too short
+  EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", "abc"), "");       // a key too short
   EXPECT_EQ(DecryptCatalogText("3926C2E15B71B705", kTestKey), "abc");
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtError);
-  EXPECT_EQ(responder.Boxes()[0].text, "Einträge des Fahrzeugkatalogs sind beschädigt.\nSie werden ohne Namen angezeigt.");
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Einträge des Fahrzeugkatalogs sind beschädigt.\nSie werden ohne Namen angezeigt.");
   ResetCatalogKeyNotice();
 }
 
@@ -74,10 +79,9 @@ TEST(GetCatalogKey, ReadFromTheRegistry) {
   TestProgramFolder folder(false);
   setenv("VUMO_REGISTRY_DIR", folder.Dir().c_str(), 1);
   EXPECT_EQ(GetCatalogKey(), "");  // no registry file
-  std::ofstream(folder.Dir() + "/registry.ini")
-      << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n"
-      << "AwnFilesInbox=/srv/inbox\n"
-      << "CatalogKey=" << kTestKey << "\n";
+  std::ofstream(folder.Dir() + "/registry.ini") << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n"
+                                                << "AwnFilesInbox=/srv/inbox\n"
+                                                << "CatalogKey=" << kTestKey << "\n";
   EXPECT_EQ(GetCatalogKey(), kTestKey);
   unsetenv("VUMO_REGISTRY_DIR");
 }

@@ -46,10 +46,10 @@ class EnvironmentTest : public ::testing::Test {
   std::string DBDir() const { return folder.Dir() + "/DB"; }
 
   static void AddPerson(int isDefault, int deleted) {
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO Persons (Surname, Lastname, IdentString, IsDefault, Deleted) VALUES "
-        "('Anna', 'Prüfer', 'AP', ?, ?)",
-        {isDefault, deleted}));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, IdentString, IsDefault, Deleted) VALUES "
+                          "('Anna', 'Prüfer', 'AP', ?, ?)",
+                          {isDefault, deleted}));
   }
 
   TestProgramFolder folder;
@@ -71,8 +71,7 @@ struct FindingCase {
   int32_t mask;
 };
 
-class EnvironmentFindingTest : public EnvironmentTest,
-                               public ::testing::WithParamInterface<FindingCase> {};
+class EnvironmentFindingTest : public EnvironmentTest, public ::testing::WithParamInterface<FindingCase> {};
 
 TEST_P(EnvironmentFindingTest, SetsItsBit) {
   const FindingCase& c = GetParam();
@@ -88,20 +87,18 @@ const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::
 INSTANTIATE_TEST_SUITE_P(
     Findings, EnvironmentFindingTest,
     ::testing::Values(
-        FindingCase{"DatabaseFolderTakesNoProbe",
-                    [](EnvironmentTest& t) { BlockProbe(t.DBDir()); }, kEnvDBDirNotWritable},
+        FindingCase{"DatabaseFolderTakesNoProbe", [](EnvironmentTest& t) { BlockProbe(t.DBDir()); },
+                    kEnvDBDirNotWritable},
         FindingCase{"DatabaseFileReadOnly",
                     [](EnvironmentTest& t) { fs::permissions(t.folder.DatabasePath(), kReadOnly); },
                     kEnvDBDirNotWritable},
         // The open connection still answers; only the file is gone.
-        FindingCase{"DatabaseFileMissing",
-                    [](EnvironmentTest& t) { fs::remove(t.folder.DatabasePath()); },
+        FindingCase{"DatabaseFileMissing", [](EnvironmentTest& t) { fs::remove(t.folder.DatabasePath()); },
                     kEnvDBDirNotWritable},
-        FindingCase{"ImportFolderTakesNoProbe",
-                    [](EnvironmentTest& t) { BlockProbe(t.Import()); }, kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderTakesNoProbe", [](EnvironmentTest& t) { BlockProbe(t.Import()); },
+                    kEnvImportDirNotWritable},
         // The probe goes to "\ZQTAB", which is missing as well.
-        FindingCase{"ImportFolderMissing",
-                    [](EnvironmentTest& t) { fs::remove(t.Import()); },
+        FindingCase{"ImportFolderMissing", [](EnvironmentTest& t) { fs::remove(t.Import()); },
                     kEnvImportDirMissing | kEnvImportDirNotWritable},
         FindingCase{"ImportFolderMissingWithFallback",
                     [](EnvironmentTest& t) {
@@ -121,25 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(SetConfigValue("AUImport", "3"));
                     },
                     kEnvImportDirMissing | kEnvImportDirNotWritable},
-        FindingCase{"BackupFolderMissing",
-                    [](EnvironmentTest& t) { fs::remove(t.Backups()); }, kEnvBackupDirMissing},
+        FindingCase{"BackupFolderMissing", [](EnvironmentTest& t) { fs::remove(t.Backups()); },
+                    kEnvBackupDirMissing},
         FindingCase{"BackupFolderEmptySetting",
                     [](EnvironmentTest&) { ASSERT_TRUE(SetConfigValue("BackupDir", "")); },
                     kEnvBackupDirMissing},
         FindingCase{"NoInspector",
                     [](EnvironmentTest&) { ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM Persons")); },
                     kEnvNoInspector},
-        FindingCase{"InspectorWithoutDefault",
-                    [](EnvironmentTest&) {
-                      ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET IsDefault = 0"));
-                    },
-                    kEnvNoDefaultInspector},
+        FindingCase{
+            "InspectorWithoutDefault",
+            [](EnvironmentTest&) { ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET IsDefault = 0")); },
+            kEnvNoDefaultInspector},
         // Deleted rows count as inspectors, but not as the default one.
-        FindingCase{"OnlyDeletedInspectors",
-                    [](EnvironmentTest&) {
-                      ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Deleted = 1"));
-                    },
-                    kEnvNoDefaultInspector},
+        FindingCase{
+            "OnlyDeletedInspectors",
+            [](EnvironmentTest&) { ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Deleted = 1")); },
+            kEnvNoDefaultInspector},
         FindingCase{"SeveralAtOnce",
                     [](EnvironmentTest& t) {
                       BlockProbe(t.DBDir());
@@ -184,8 +179,7 @@ TEST_F(EnvironmentTest, ReadsTheConfigurationWithoutAddingKeys) {
   ConfigMap.erase("TABFileDir");
   ConfigMap.erase("BackupDir");
   const size_t keys = ConfigMap.size();
-  EXPECT_EQ(GetEnvironmentProblems(), kEnvImportDirMissing | kEnvImportDirNotWritable |
-                                          kEnvBackupDirMissing);
+  EXPECT_EQ(GetEnvironmentProblems(), kEnvImportDirMissing | kEnvImportDirNotWritable | kEnvBackupDirMissing);
   EXPECT_EQ(ConfigMap.size(), keys);
 }
 
@@ -199,8 +193,7 @@ TEST_F(EnvironmentTest, DefaultInspectorRule) {
       {"no persons", "DELETE FROM Persons", false},
       {"no default", "UPDATE Persons SET IsDefault = 0", false},
       {"default deleted, another not",
-       "UPDATE Persons SET Deleted = 1; INSERT INTO Persons (Surname, IsDefault) VALUES ('B', 0)",
-       false},
+       "UPDATE Persons SET Deleted = 1; INSERT INTO Persons (Surname, IsDefault) VALUES ('B', 0)", false},
       {"all deleted", "UPDATE Persons SET Deleted = 1", false},
   };
   for (const Case& c : cases) {

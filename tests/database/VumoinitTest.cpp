@@ -124,17 +124,16 @@ TEST_P(VersionCheckTest, CurrentNewerOrUnreadableChangesNothing) {
   EXPECT_TRUE(responder.Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, VersionCheckTest,
-    ::testing::Values(VersionCase{"Current", "5.8.0.0", kDBVersionCurrent},
-                      VersionCase{"CurrentThreeParts", "5.8.0", kDBVersionCurrent},
-                      VersionCase{"NewerRelease", "5.8.1.0", kDBVersionNewer},
-                      VersionCase{"NewerBuild", "5.8.0.1", kDBVersionNewer},
-                      VersionCase{"NewerMinor", "5.9.0.0", kDBVersionNewer},
-                      VersionCase{"Empty", "", kDBVersionUnreadable},
-                      VersionCase{"NoLeadingDigit", "v5.8.0.0", kDBVersionUnreadable},
-                      VersionCase{"AllZero", "0.0.0.0", kDBVersionUnreadable}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, VersionCheckTest,
+                         ::testing::Values(VersionCase{"Current", "5.8.0.0", kDBVersionCurrent},
+                                           VersionCase{"CurrentThreeParts", "5.8.0", kDBVersionCurrent},
+                                           VersionCase{"NewerRelease", "5.8.1.0", kDBVersionNewer},
+                                           VersionCase{"NewerBuild", "5.8.0.1", kDBVersionNewer},
+                                           VersionCase{"NewerMinor", "5.9.0.0", kDBVersionNewer},
+                                           VersionCase{"Empty", "", kDBVersionUnreadable},
+                                           VersionCase{"NoLeadingDigit", "v5.8.0.0", kDBVersionUnreadable},
+                                           VersionCase{"AllZero", "0.0.0.0", kDBVersionUnreadable}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartStepsTest, OlderDatabaseIsBackedUpBeforeTheUpgrade) {
   const std::string backups = folder.Dir() + "/Backups";

@@ -229,8 +229,7 @@ TEST_P(StartUpFailureTest, LeavesNoConnectionAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartUpFailureTest,
     ::testing::Values(
-        FailureCase{"NoDatabaseNoFactory",
-                    [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
+        FailureCase{"NoDatabaseNoFactory", [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
                     kInitConfigNoDatabase},
         // A dangling link at the database path: no database, and the factory
         // copy refuses to write through it.
@@ -240,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db", t.folder.DatabasePath());
                     },
                     kInitConfigNoDatabase},
-        FailureCase{"NoConfigurationRow",
-                    [](StartUpTest& t) { t.Prepare("DELETE FROM VUMOConfiguration"); },
+        FailureCase{"NoConfigurationRow", [](StartUpTest& t) { t.Prepare("DELETE FROM VUMOConfiguration"); },
                     kInitConfigNoConfiguration}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -31,10 +31,12 @@ const TCheckCase kCheckCases[] = {
     {"Sound", [](const std::string&) {}, TSQL::TCheck::Sound, TSQL::TCheck::Sound},
     {"DamagedDataPage", DamageDatabaseFile, TSQL::TCheck::Sound, TSQL::TCheck::Damaged},
     {"DamagedSchema", DamageDatabaseSchema, TSQL::TCheck::Damaged, TSQL::TCheck::Damaged},
-    {"NoDatabase", [](const std::string& path) { std::ofstream(path, std::ios::trunc) << std::string(8192, 'T'); },
+    {"NoDatabase",
+     [](const std::string& path) { std::ofstream(path, std::ios::trunc) << std::string(8192, 'T'); },
      TSQL::TCheck::NoDatabase, TSQL::TCheck::NoDatabase},
     // Nothing to open: not checked, which is no finding of damage.
-    {"Missing", [](const std::string& path) { fs::remove(path); }, TSQL::TCheck::Damaged, TSQL::TCheck::Locked},
+    {"Missing", [](const std::string& path) { fs::remove(path); }, TSQL::TCheck::Damaged,
+     TSQL::TCheck::Locked},
 };
 
 class DeferredCheck : public ::testing::TestWithParam<TCheckCase> {
@@ -80,7 +82,9 @@ TEST(DeferredCheckEnd, AnInterruptedCheckTellsNothing) {
   TestProgramFolder folder(false);
   for (int run = 0; run < 20; ++run) {
     std::vector<TSQL::TCheck> verdicts;
-    { TDeferredDatabaseCheck check(folder.DatabasePath(), [&](TSQL::TCheck v) { verdicts.push_back(v); }); }
+    {
+      TDeferredDatabaseCheck check(folder.DatabasePath(), [&](TSQL::TCheck v) { verdicts.push_back(v); });
+    }
     for (TSQL::TCheck v : verdicts) EXPECT_EQ(v, TSQL::TCheck::Sound) << run;
     EXPECT_LE(verdicts.size(), 1u);
   }

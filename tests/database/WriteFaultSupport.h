@@ -67,8 +67,7 @@ class TWriteFaults {
     ASSERT_TRUE(db.Exec("DELETE FROM temp.fault_counter"));
     ASSERT_TRUE(db.Exec("INSERT INTO temp.fault_counter VALUES (0, 0)"));
     TDBRowList tables;
-    db.Query("SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
-             tables);
+    db.Query("SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", tables);
     for (auto& table : tables)
       for (const char* event : {"INSERT", "UPDATE", "DELETE"})
         ASSERT_TRUE(db.Exec(std::string("CREATE TEMP TRIGGER IF NOT EXISTS \"fault_") + event + "_" +
@@ -79,9 +78,7 @@ class TWriteFaults {
             << table["name"];
   }
   // The k-th row written from now on fails its statement; 0: none fails.
-  void Arm(int32_t k) {
-    ASSERT_TRUE(TDBToolkit().Exec("UPDATE temp.fault_counter SET n = 0, k = ?", {k}));
-  }
+  void Arm(int32_t k) { ASSERT_TRUE(TDBToolkit().Exec("UPDATE temp.fault_counter SET n = 0, k = ?", {k})); }
   // Rows written since Arm (meaningful after a run that committed).
   int32_t Written() const {
     TDBRowList rows;

@@ -8,7 +8,10 @@
 
 namespace {
 
-struct Cell { std::string value; int column, row; };
+struct Cell {
+  std::string value;
+  int column, row;
+};
 
 std::string Csv(const std::vector<Cell>& cells, const std::string& separator) {
   TCSVWriter writer;
@@ -19,11 +22,20 @@ std::string Csv(const std::vector<Cell>& cells, const std::string& separator) {
 }  // namespace
 
 TEST(TCSVWriter, OutputByteForByte) {
-  struct Case { const char* name; std::vector<Cell> cells; std::string separator; std::string expected; };
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;
+    std::string separator;
+    std::string expected;
+  };
   const Case cases[] = {
       {"grows to the cell", {{"x", 2, 3}}, ";", ";;\r\n;;\r\n;x;\r\n"},
       {"gap between columns", {{"a", 1, 1}, {"c", 3, 1}}, ";", "a;;c;\r\n"},
-      {"umlaut is one byte", {{"März", 1, 1}, {"Größe", 2, 1}}, ";", "M\xE4rz;Gr\xF6\xDF" "e;\r\n"},
+      {"umlaut is one byte",
+       {{"März", 1, 1}, {"Größe", 2, 1}},
+       ";",
+       "M\xE4rz;Gr\xF6\xDF"
+       "e;\r\n"},
       {"euro sign", {{"5 €", 1, 1}}, ";", "5 \x80;\r\n"},
       {"not in the code page", {{"Ω", 1, 1}}, ";", "?;\r\n"},
       {"set again replaces", {{"alt", 1, 1}, {"neu", 1, 1}}, ";", "neu;\r\n"},

@@ -106,7 +106,8 @@ TEST(ConsoleTool, MissingWorkingDirectoryRaises) {
     tool.Run({}, out, err);
     ADD_FAILURE() << "no exception";
   } catch (const qvt::QVException& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Failed to create console process\r\nCommand line: \"/bin/true\"\r\nWorking directory: " + missing);
+    EXPECT_EQ(
+        std::string(e.what()),
+        "Failed to create console process\r\nCommand line: \"/bin/true\"\r\nWorking directory: " + missing);
   }
 }

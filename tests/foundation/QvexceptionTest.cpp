@@ -5,7 +5,11 @@
 using qvt::QVStringA;
 
 TEST(QVException, MessageIsFormattedPrintfStyle) {
-  struct Case { const char* name; qvt::QVException error; const char* expected; };
+  struct Case {
+    const char* name;
+    qvt::QVException error;
+    const char* expected;
+  };
   const Case cases[] = {
       {"number", qvt::QVException(QVStringA("Failed to write %u bytes!"), 12u), "Failed to write 12 bytes!"},
       {"text", qvt::QVException(QVStringA("Datei %s fehlt"), "VUMO.db"), "Datei VUMO.db fehlt"},

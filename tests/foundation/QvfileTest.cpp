@@ -27,7 +27,10 @@ bool IsDir(const std::string& path) { return std::filesystem::is_directory(path)
 }  // namespace
 
 TEST(QVDir, PathValidity) {
-  struct Case { const char* path; bool valid; };
+  struct Case {
+    const char* path;
+    bool valid;
+  };
   const Case cases[] = {
       {"D:\\Daten\\Druck", true},
       {"D:\\Daten\\a?b", false},
@@ -72,7 +75,11 @@ TEST(QVDir, InvalidPathTouchesNothing) {
 TEST(QVDir, CreateIsTrueOnlyForAFolder) {
   TempFolder temp;
   WriteText(temp / "file", "x");
-  struct Case { const char* name; std::string path; bool created; };
+  struct Case {
+    const char* name;
+    std::string path;
+    bool created;
+  };
   const Case cases[] = {{"drive root", "D:\\", false},
                         {"drive", "D:", false},
                         {"below a missing drive", "D:\\Daten\\Druck", false},

@@ -23,7 +23,12 @@ std::string FormatTexts(const char* pattern, const std::vector<const char*>& tex
 }  // namespace
 
 TEST(QVFormat, PlaceholderRules) {
-  struct Case { const char* name; const char* pattern; std::vector<const char*> args; const char* expected; };
+  struct Case {
+    const char* name;
+    const char* pattern;
+    std::vector<const char*> args;
+    const char* expected;
+  };
   const std::vector<const char*> ten = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "J"};
   const std::vector<const char*> nine(ten.begin(), ten.begin() + 9);
   const Case cases[] = {
@@ -56,8 +61,9 @@ TEST(QVFormat, ArgumentsOfEveryKind) {
   const qvt::QVVersion version(5, 8, 0, 0);
   EXPECT_EQ(qvt::Format("UPDATE %1 SET DBVersion = \"%2\"; ", table, version).StdStr(),
             "UPDATE VUMOConfiguration SET DBVersion = \"5.8.0.0\"; ");
-  EXPECT_EQ(qvt::Format("%1|%2|%3|%4|%5", -305, 42u, std::int64_t(-9000000000), "txt", std::string("std")).StdStr(),
-            "-305|42|-9000000000|txt|std");
+  EXPECT_EQ(
+      qvt::Format("%1|%2|%3|%4|%5", -305, 42u, std::int64_t(-9000000000), "txt", std::string("std")).StdStr(),
+      "-305|42|-9000000000|txt|std");
   EXPECT_EQ(qvt::Format("%1", std::uint64_t(18446744073709551615ull)).StdStr(), "18446744073709551615");
   EXPECT_EQ(qvt::Format("(%1)", 1).StdStr(), "(1)");
   EXPECT_EQ(qvt::Format("nur Text").StdStr(), "nur Text");
@@ -71,14 +77,41 @@ TEST(QVFormat, ArgumentErrorPassesThrough) {
 }
 
 TEST(QVFormat, NumberLayout) {
-  struct Case { const char* name; qvt::FmtNumberBasic number; const char* expected; };
-  auto with = [](qvt::FmtNumberBasic n, auto change) { change(n); return n; };
+  struct Case {
+    const char* name;
+    qvt::FmtNumberBasic number;
+    const char* expected;
+  };
+  auto with = [](qvt::FmtNumberBasic n, auto change) {
+    change(n);
+    return n;
+  };
   const Case cases[] = {
       {"precision 2", with(7, [](auto& n) { n.precision = 2; }), "07"},
       {"month", with(12u, [](auto& n) { n.precision = 2; }), "12"},
-      {"hex width 4", with(7, [](auto& n) { n.hex = true; n.width = 4; n.precision = 0; }), "   7"},
-      {"hex 255", with(255, [](auto& n) { n.hex = true; n.width = 4; n.precision = 0; }), "  FF"},
-      {"left", with(5, [](auto& n) { n.left = true; n.width = 3; }), "5  "},
+      {"hex width 4",
+       with(7,
+            [](auto& n) {
+              n.hex = true;
+              n.width = 4;
+              n.precision = 0;
+            }),
+       "   7"},
+      {"hex 255",
+       with(255,
+            [](auto& n) {
+              n.hex = true;
+              n.width = 4;
+              n.precision = 0;
+            }),
+       "  FF"},
+      {"left",
+       with(5,
+            [](auto& n) {
+              n.left = true;
+              n.width = 3;
+            }),
+       "5  "},
       {"plus", with(5, [](auto& n) { n.plus = true; }), "+5"},
       {"default", qvt::FmtNumberBasic(-12), "-12"},
       {"long long", qvt::FmtNumberBasic(-9000000000ll), "-9000000000"},
@@ -94,23 +127,30 @@ TEST(QVFormat, NumberLayout) {
 }
 
 TEST(QVFormat, StrToUL) {
-  struct Case { const char* text; int base; unsigned flags; std::uint32_t value; size_t endOffset; int error; };
+  struct Case {
+    const char* text;
+    int base;
+    unsigned flags;
+    std::uint32_t value;
+    size_t endOffset;
+    int error;
+  };
   const Case cases[] = {
       {"0x1A", 0, 0, 26, 4, 0},
       {"017", 0, 0, 15, 3, 0},
       {"42", 0, 0, 42, 2, 0},
-      {"abc", 10, 0, 0, 0, 0},        // no digit: end at the start
+      {"abc", 10, 0, 0, 0, 0},  // no digit: end at the start
       {"  12x", 10, 0, 12, 4, 0},
       {"-1", 10, 0, 0xFFFFFFFFu, 2, 0},
       {"+7", 10, 0, 7, 2, 0},
       {"000", 10, 0, 0, 3, 0},
       {"ff", 16, 0, 255, 2, 0},
       {"0XfF", 16, 0, 255, 4, 0},
-      {"19", 16, 1, 19, 2, 0},        // no prefix: base 10 with flag bit 0
+      {"19", 16, 1, 19, 2, 0},  // no prefix: base 10 with flag bit 0
       {"4294967295", 10, 0, 0xFFFFFFFFu, 10, 0},
       {"4294967296", 10, 0, 0xFFFFFFFFu, 10, 34},
       {"-99999999999", 10, 0, 0xFFFFFFFFu, 12, 34},
-      {"12", 1, 0, 0, 0, 0},          // bad base
+      {"12", 1, 0, 0, 0, 0},  // bad base
       {"12", 17, 0, 0, 0, 0},
       {"1012", 2, 0, 5, 3, 0},
   };
@@ -124,7 +164,11 @@ TEST(QVFormat, StrToUL) {
 }
 
 TEST(QVFormat, Int64ToChars) {
-  struct Case { std::int64_t value; int base; const char* expected; };
+  struct Case {
+    std::int64_t value;
+    int base;
+    const char* expected;
+  };
   const Case cases[] = {
       {-305, 10, "-305"},
       {0, 10, "0"},
@@ -135,7 +179,8 @@ TEST(QVFormat, Int64ToChars) {
   };
   for (const auto& c : cases) {
     char buffer[66];
-    EXPECT_EQ(qvt::Int64ToChars(c.value, buffer, c.base), static_cast<int>(std::strlen(c.expected))) << c.expected;
+    EXPECT_EQ(qvt::Int64ToChars(c.value, buffer, c.base), static_cast<int>(std::strlen(c.expected)))
+        << c.expected;
     EXPECT_STREQ(buffer, c.expected);
   }
 }

@@ -140,12 +140,18 @@ TEST_F(QVLoggerTest, LineLayout) {
   } restore;  // runs after the scope below has put TZ back
   UtcScope utc;
   const std::uint32_t start = logger->GetStartTick();
-  struct Case { const char* name; std::uint32_t elapsed, threadId, level; const char* message, *expected; };
+  struct Case {
+    const char* name;
+    std::uint32_t elapsed, threadId, level;
+    const char *message, *expected;
+  };
   const Case cases[] = {
       {"example", 3723004, 1234, 4, "Logger thread is now terminating",
-       "[2019-03-06 14:05:09][01h02m03s004ms][TID 1234   ] [Info       ] - Logger thread is now terminating\r\n"},
+       "[2019-03-06 14:05:09][01h02m03s004ms][TID 1234   ] [Info       ] - Logger thread is now "
+       "terminating\r\n"},
       {"empty message", 0, 7, 1, "",
-       "[2019-03-06 14:05:09][00h00m00s000ms][TID 7      ] [Error      ] - WARNING: tempLog.qvtMessage.Length() == 0\r\n"},
+       "[2019-03-06 14:05:09][00h00m00s000ms][TID 7      ] [Error      ] - WARNING: "
+       "tempLog.qvtMessage.Length() == 0\r\n"},
       {"eight-digit thread", 59999, 12345678, 16, "x",
        "[2019-03-06 14:05:09][00h00m59s999ms][TID 12345678] [DebugMiddle] - x\r\n"},
       {"invalid level", 60000, 1, 3, "x",
@@ -184,9 +190,13 @@ TEST_F(QVLoggerTest, WrittenLinesAndLevelMask) {
   const std::vector<std::string> lines = Lines(path);
   ASSERT_EQ(lines.size(), 3u);
   const std::string tid = std::to_string(CurrentThreadId());
-  const std::regex layout(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\[\d\dh\d\dm\d\ds\d{3}ms\]\[TID (\d+) *\] \[(\w+) *\] - (.*))");
+  const std::regex layout(
+      R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\[\d\dh\d\dm\d\ds\d{3}ms\]\[TID (\d+) *\] \[(\w+) *\] - (.*))");
   const char* levels[] = {"Info", "Invalid", "Info"};
-  const std::string messages[] = {"Pr\xFC" "fung bestanden", "shares a bit", "always"};  // Windows-1252
+  const std::string messages[] = {
+      "Pr\xFC"
+      "fung bestanden",
+      "shares a bit", "always"};  // Windows-1252
   for (size_t i = 0; i < lines.size(); ++i) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines[i], m, layout)) << lines[i];

@@ -8,7 +8,11 @@
 using qvt::QVOSVersion;
 
 TEST(QVOSVersion, TableLookup) {
-  struct Case { std::uint16_t major, minor, servicePack; bool server; const char* expected; };
+  struct Case {
+    std::uint16_t major, minor, servicePack;
+    bool server;
+    const char* expected;
+  };
   const Case cases[] = {
       {6, 1, 1, false, "Windows 7 SP1"},
       {6, 1, 0, false, "Windows 7"},

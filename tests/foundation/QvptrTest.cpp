@@ -55,7 +55,10 @@ TEST(QVUniquePtr, NullCallsNoDeleter) {
   CountingDeleter::calls = 0;
   { qvt::QVUniquePtr<int, CountingDeleter> p(nullptr); }
   EXPECT_EQ(CountingDeleter::calls, 0);
-  { qvt::QVUniquePtr<int, CountingDeleter> p(new int(3)); EXPECT_EQ(*p, 3); }
+  {
+    qvt::QVUniquePtr<int, CountingDeleter> p(new int(3));
+    EXPECT_EQ(*p, 3);
+  }
   EXPECT_EQ(CountingDeleter::calls, 1);
 }
 

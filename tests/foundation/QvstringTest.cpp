@@ -18,14 +18,15 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 }  // namespace
 
 TEST(QVString, OrdersByLengthFirstThenUnsignedBytes) {
-  struct Case { const char* a; const char* b; int expected; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
   const Case cases[] = {
-      {"z", "aa", -1},          // shorter first, whatever the letters
-      {"ab", "ac", -1},
-      {"ac", "ab", 1},
-      {"\x7F", "\x80", -1},     // bytes compare unsigned
-      {"Prüfer", "Prüfer", 0},
-      {"", "a", -1},
+      {"z", "aa", -1},                                                 // shorter first, whatever the letters
+      {"ab", "ac", -1},        {"ac", "ab", 1}, {"\x7F", "\x80", -1},  // bytes compare unsigned
+      {"Prüfer", "Prüfer", 0}, {"", "a", -1},
   };
   for (const auto& c : cases) {
     const QVStringA a(c.a), b(c.b);
@@ -160,15 +161,17 @@ TEST(QVString, ConcatenationFamily) {
 }
 
 TEST(QVString, Find) {
-  struct Case { const char* text; const char* sought; QVStringA::size_type pos; QVStringA::size_type expected; };
+  struct Case {
+    const char* text;
+    const char* sought;
+    QVStringA::size_type pos;
+    QVStringA::size_type expected;
+  };
   const Case cases[] = {
-      {"abcabc", "bc", 0, 1},
-      {"abcabc", "bc", 2, 4},
-      {"abcabc", "bcd", 4, npos},  // longer than the rest
-      {"abc", "", 2, 2},           // count 0 gives pos
-      {"abc", "a", 4, npos},       // pos beyond the length
-      {"abc", "", 3, 3},
-      {"aXa", "a", 1, 2},
+      {"abcabc", "bc", 0, 1}, {"abcabc", "bc", 2, 4}, {"abcabc", "bcd", 4, npos},  // longer than the rest
+      {"abc", "", 2, 2},                                                           // count 0 gives pos
+      {"abc", "a", 4, npos},                                                       // pos beyond the length
+      {"abc", "", 3, 3},      {"aXa", "a", 1, 2},
   };
   for (const auto& c : cases)
     EXPECT_EQ(QVStringA(c.text).find(c.sought, std::strlen(c.sought), c.pos), c.expected)
@@ -176,14 +179,15 @@ TEST(QVString, Find) {
 }
 
 TEST(QVString, FindIgnoringCase) {
-  struct Case { const char* text; const char* sought; QVStringA::size_type plain, noCase, locale; };
+  struct Case {
+    const char* text;
+    const char* sought;
+    QVStringA::size_type plain, noCase, locale;
+  };
   const Case cases[] = {
-      {"xaBy", "AB", npos, 1, 1},
-      {"Größe", "GRÖSSE", npos, npos, npos},  // ß does not expand
-      {"Maße MÄRZ", "märz", npos, npos, 6},   // umlauts fold by the locale only
-      {"über", "ÜBER", npos, npos, 0},
-      {"Ölwechsel", "öl", npos, npos, 0},
-      {"abc", "ABC", npos, 0, 0},
+      {"xaBy", "AB", npos, 1, 1},           {"Größe", "GRÖSSE", npos, npos, npos},  // ß does not expand
+      {"Maße MÄRZ", "märz", npos, npos, 6},  // umlauts fold by the locale only
+      {"über", "ÜBER", npos, npos, 0},      {"Ölwechsel", "öl", npos, npos, 0},    {"abc", "ABC", npos, 0, 0},
   };
   for (const auto& c : cases) {
     const QVStringA s(c.text);
@@ -195,17 +199,17 @@ TEST(QVString, FindIgnoringCase) {
 }
 
 TEST(QVString, ReverseFind) {
-  struct Case { const char* text; const char* sought; QVStringA::size_type pos; QVStringA::size_type expected; };
+  struct Case {
+    const char* text;
+    const char* sought;
+    QVStringA::size_type pos;
+    QVStringA::size_type expected;
+  };
   const Case cases[] = {
-      {"a.b.c", ".", npos, 3},
-      {"a.b.c", ".", 4, 3},  // that occurrence ends at 4
-      {"a.b.c", ".", 3, 1},
-      {"a.b.c", ".", 1, npos},
-      {"a.b.c", ".", 0, npos},  // pos below the count
-      {"a.b.c", "", 2, 2},
-      {"a.b.c", "", npos, 5},
-      {"abab", "ab", npos, 2},
-      {"abab", "ab", 5, 2},     // never compares past the end
+      {"a.b.c", ".", npos, 3},   {"a.b.c", ".", 4, 3},  // that occurrence ends at 4
+      {"a.b.c", ".", 3, 1},      {"a.b.c", ".", 1, npos}, {"a.b.c", ".", 0, npos},  // pos below the count
+      {"a.b.c", "", 2, 2},       {"a.b.c", "", npos, 5},  {"abab", "ab", npos, 2},
+      {"abab", "ab", 5, 2},       // never compares past the end
       {"abab", "ab", 100, npos},  // a start beyond the length
       {"ab", "abc", npos, npos},
   };
@@ -216,8 +220,15 @@ TEST(QVString, ReverseFind) {
 
 TEST(QVString, Replace) {
   using namespace qvt;
-  struct Case { const char* name; const char* text; const char* sought; const char* by; unsigned flags;
-                QVStringA::size_type start; const char* expected; };
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* sought;
+    const char* by;
+    unsigned flags;
+    QVStringA::size_type start;
+    const char* expected;
+  };
   const Case cases[] = {
       {"all", "abab", "ab", "x", 0, 0, "xx"},
       {"once", "abab", "ab", "x", ReplaceOnce, 0, "xab"},
@@ -245,17 +256,27 @@ TEST(QVString, Replace) {
 }
 
 TEST(QVString, TrimRightAndLeft) {
-  struct Case { const char* text; const char* set; const char* right; const char* left; };
+  struct Case {
+    const char* text;
+    const char* set;
+    const char* right;
+    const char* left;
+  };
   const Case cases[] = {
       {"abc \t\r\n", nullptr, "abc", "abc \t\r\n"},
-      {" \t\x01" "abc ", nullptr, " \t\x01" "abc", "abc "},
+      {" \t\x01"
+       "abc ",
+       nullptr,
+       " \t\x01"
+       "abc",
+       "abc "},
       {"abc.;", nullptr, "abc.;", "abc.;"},
       {".; .;abc.; .;", ".;", ".; .;abc", "abc.; .;"},
       {"a b ", nullptr, "a b", "a b "},
       {"   ", nullptr, "", ""},
       {"\xC2\xA0x\xC2\xA0", nullptr, "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // bytes above 127 stay
       {"Maß\xC3\x9F", nullptr, "Maß\xC3\x9F", "Maß\xC3\x9F"},
-      {"\x7F x \x7F", nullptr, "\x7F x \x7F", "\x7F x \x7F"},                      // DEL stays
+      {"\x7F x \x7F", nullptr, "\x7F x \x7F", "\x7F x \x7F"},  // DEL stays
       {"", nullptr, "", ""},
   };
   for (const auto& c : cases) {
@@ -283,10 +304,17 @@ TEST(QVString, PrintfStyleFormat) {
 }
 
 TEST(QVString, PathFunctions) {
-  struct Case { const char* path; const char* filePath; const char* name; const char* nameNoExt; const char* ext; };
+  struct Case {
+    const char* path;
+    const char* filePath;
+    const char* name;
+    const char* nameNoExt;
+    const char* ext;
+  };
   const Case cases[] = {
       {"/opt/vumo/vumo.log", "/opt/vumo/", "vumo.log", "vumo", ".log"},
-      {"/opt/dir.x/file", "/opt/dir.x/", "file", "file", ".x/file"},  // a dot in a folder counts for the extension
+      {"/opt/dir.x/file", "/opt/dir.x/", "file", "file",
+       ".x/file"},  // a dot in a folder counts for the extension
       {"D:\\dir\\name.txt", "D:\\dir\\", "name.txt", "name", ".txt"},
       {"file.txt", "", "file.txt", "file", ".txt"},
       {"/opt/dir/", "/opt/dir/", "", "", ""},
@@ -336,7 +364,12 @@ TEST(QVString, Conversions) {
 }
 
 TEST(QVString, WideComparePart) {
-  struct Case { const char16_t* self; const char16_t* other; QVStringW::size_type n, pos; int exact, noCase; };
+  struct Case {
+    const char16_t* self;
+    const char16_t* other;
+    QVStringW::size_type n, pos;
+    int exact, noCase;
+  };
   const Case cases[] = {
       {u"Prüfer", u"rüf", 3, 1, 0, 0},
       {u"PRÜFER", u"rüf", 3, 1, -1, 0},

@@ -8,12 +8,16 @@ using qvt::QVStringA;
 using qvt::QVVersion;
 
 TEST(QVVersion, ParsesDottedText) {
-  struct Case { const char* text; bool ok; std::uint32_t major, minor, release, build; };
+  struct Case {
+    const char* text;
+    bool ok;
+    std::uint32_t major, minor, release, build;
+  };
   const Case cases[] = {
       {"5.8.38.0", true, 5, 8, 38, 0},
       {"5.8", true, 5, 8, 0, 0},
       {"5", true, 5, 0, 0, 0},
-      {"5.8a", true, 5, 8, 0, 0},     // reading stops at a character that is no "."
+      {"5.8a", true, 5, 8, 0, 0},  // reading stops at a character that is no "."
       {"4.9.0.12 beta", true, 4, 9, 0, 12},
       {"5.8.38.0.1", false, 0, 0, 0, 0},  // too many components
       {"5..8", false, 0, 0, 0, 0},
@@ -40,13 +44,14 @@ TEST(QVVersion, ParsesDottedText) {
 TEST(QVVersion, ToStringByCount) {
   const QVVersion v(5, 8, 38, 0);
   const char* expected[] = {"5", "5", "5.8", "5.8.38", "5.8.38.0", "5.8.38.0"};
-  for (unsigned count = 0; count < 6; ++count) EXPECT_EQ(v.ToString(count).StdStr(), expected[count]) << count;
+  for (unsigned count = 0; count < 6; ++count)
+    EXPECT_EQ(v.ToString(count).StdStr(), expected[count]) << count;
   EXPECT_EQ(v.FormatText().StdStr(), "5.8.38.0");
 }
 
 TEST(QVVersion, OrdersComponentsAsNumbers) {
-  const QVVersion ascending[] = {{0, 0, 0, 0}, {5, 8, 0, 0}, {5, 8, 0, 1}, {5, 8, 1, 0},
-                                 {5, 10, 0, 0}, {6, 0, 0, 0}};
+  const QVVersion ascending[] = {{0, 0, 0, 0}, {5, 8, 0, 0},  {5, 8, 0, 1},
+                                 {5, 8, 1, 0}, {5, 10, 0, 0}, {6, 0, 0, 0}};
   const size_t n = std::size(ascending);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) {
@@ -66,8 +71,8 @@ TEST(QVVersion, ComparesByMajorAndMinorAfterClearingTheRest) {
 }
 
 TEST(QVVersion, KeysAnOrderedMap) {
-  std::map<QVVersion, const char*> steps{{QVVersion(5, 10, 0, 0), "c"}, {QVVersion(5, 2, 0, 0), "a"},
-                                         {QVVersion(5, 8, 1, 0), "b"}};
+  std::map<QVVersion, const char*> steps{
+      {QVVersion(5, 10, 0, 0), "c"}, {QVVersion(5, 2, 0, 0), "a"}, {QVVersion(5, 8, 1, 0), "b"}};
   std::string order;
   for (const auto& [version, name] : steps) order += name;
   EXPECT_EQ(order, "abc");

@@ -45,9 +45,10 @@ class CompanyData : public MasterDataTest {
 
   // Counts the writes into CompanyData.
   static void CountWrites() {
-    Exec("CREATE TABLE Writes (n integer); "
-         "CREATE TRIGGER CountUpdates AFTER UPDATE ON CompanyData BEGIN INSERT INTO Writes VALUES (1); END; "
-         "CREATE TRIGGER CountInserts AFTER INSERT ON CompanyData BEGIN INSERT INTO Writes VALUES (1); END;");
+    Exec(
+        "CREATE TABLE Writes (n integer); "
+        "CREATE TRIGGER CountUpdates AFTER UPDATE ON CompanyData BEGIN INSERT INTO Writes VALUES (1); END; "
+        "CREATE TRIGGER CountInserts AFTER INSERT ON CompanyData BEGIN INSERT INTO Writes VALUES (1); END;");
   }
   static size_t Writes() { return Rows("SELECT n FROM Writes").size(); }
 };
@@ -112,7 +113,7 @@ TEST_F(CompanyData, IncompleteInputIsListedAndNothingIsStoredOrLost) {
     const char* name;
     std::function<void(TfrmCompanyData&)> spoil;
     const char* lines;
-    std::vector<QLabel* TfrmCompanyData::*> red;
+    std::vector<QLabel * TfrmCompanyData::*> red;
   };
   const Case cases[] = {
       {"empty street, invalid mail",
@@ -120,19 +121,23 @@ TEST_F(CompanyData, IncompleteInputIsListedAndNothingIsStoredOrLost) {
          f.edtStreet->setText("  ");
          f.edtMail->setText("info@muster");
        },
-       "- E-Mail\n- Straße\n", {&TfrmCompanyData::lblMail, &TfrmCompanyData::lblStreet}},
+       "- E-Mail\n- Straße\n",
+       {&TfrmCompanyData::lblMail, &TfrmCompanyData::lblStreet}},
       {"empty ZIP and city",
        [](TfrmCompanyData& f) {
          f.edtZIP->clear();
          f.edtCity->clear();
        },
-       "- Ort\n- PLZ\n", {&TfrmCompanyData::lblZIPCity}},
+       "- Ort\n- PLZ\n",
+       {&TfrmCompanyData::lblZIPCity}},
       {"AU number typed anew without its last group",
        [](TfrmCompanyData& f) { f.medtAUControlNumber->SetText("HB-1-23-4567-"); },
-       "- AU-Kontrollnummer\n", {&TfrmCompanyData::lblAUNumber}},
+       "- AU-Kontrollnummer\n",
+       {&TfrmCompanyData::lblAUNumber}},
       {"GAP number of dashes only",
        [](TfrmCompanyData& f) { f.medtGAPControlNumber->SetText(""); },
-       "- GAP- / GSP-Kontrollnummer\n", {&TfrmCompanyData::lblGAPNumber}},
+       "- GAP- / GSP-Kontrollnummer\n",
+       {&TfrmCompanyData::lblGAPNumber}},
   };
   for (const Case& c : cases) {
     responder.Clear();
@@ -153,7 +158,8 @@ TEST_F(CompanyData, IncompleteInputIsListedAndNothingIsStoredOrLost) {
     EXPECT_TRUE(stillOpen) << c.name;
     ASSERT_EQ(responder.Boxes().size(), 1u) << c.name;
     EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
-    EXPECT_EQ(responder.Boxes()[0].text, std::string("Bitte füllen Sie folgende Felder vollständig aus:\n\n") + c.lines)
+    EXPECT_EQ(responder.Boxes()[0].text,
+              std::string("Bitte füllen Sie folgende Felder vollständig aus:\n\n") + c.lines)
         << c.name;
     EXPECT_TRUE(Rows("SELECT * FROM CompanyData").empty()) << c.name;
   }
@@ -223,7 +229,8 @@ TEST_F(CompanyData, FailedWriteKeepsTheWindowOpenWithTheTypedValues) {
   for (const Case& c : cases) {
     Exec("DELETE FROM CompanyData; DROP TRIGGER IF EXISTS Refuse");
     if (c.stored) StoreRow();
-    Exec(std::string("CREATE TRIGGER Refuse ") + c.trigger + " ON CompanyData BEGIN SELECT RAISE(ABORT, 'no'); END");
+    Exec(std::string("CREATE TRIGGER Refuse ") + c.trigger +
+         " ON CompanyData BEGIN SELECT RAISE(ABORT, 'no'); END");
     responder.Clear();
     Show([&](TfrmCompanyData& f) {
       FillAddress(f);
@@ -250,7 +257,8 @@ TEST_F(CompanyData, KeyFiltersOfTheControlNumbers) {
     const char* after;
   };
   const Case cases[] = {
-      {"letter at position 5 deletes the character before", true, 5, u'x', "HB-1-23-4567-8", "HB- -23-4567-8 "},
+      {"letter at position 5 deletes the character before", true, 5, u'x', "HB-1-23-4567-8",
+       "HB- -23-4567-8 "},
       {"digit at position 0 enters nothing", true, 0, u'7', "", "  - -  -    -  "},
       {"small letter at position 0 enters the capital", true, 0, u'h', "", "H - -  -    -  "},
       {"blank is refused", true, 9, u' ', "HB-1-23-4567-8", "HB-1-23- 567-8 "},

@@ -19,10 +19,13 @@ class DeviceData : public MasterDataTest {
   }
   static int32_t AddDevice(const std::string& name, const std::string& maker, int intervalService = 6,
                            int intervalCalibrate = 12) {
-    Exec("INSERT INTO Devices (DevName, Manufacturer, InternalName, IntervalService, LastService, NextService, "
-         "LastCalibrate, NextCalibrate, IntervalCalibrate) VALUES ('" +
-         name + "', '" + maker + "', 'AU-1', " + std::to_string(intervalService) +
-         ", '2024-10-02', '2025-01-01', '2024-05-06', '2026-12-24', " + std::to_string(intervalCalibrate) + ")");
+    Exec(
+        "INSERT INTO Devices (DevName, Manufacturer, InternalName, IntervalService, LastService, "
+        "NextService, "
+        "LastCalibrate, NextCalibrate, IntervalCalibrate) VALUES ('" +
+        name + "', '" + maker + "', 'AU-1', " + std::to_string(intervalService) +
+        ", '2024-10-02', '2025-01-01', '2024-05-06', '2026-12-24', " + std::to_string(intervalCalibrate) +
+        ")");
     return std::stoi(Rows("SELECT max(ID) AS id FROM Devices")[0]["id"]);
   }
   static AnsiStringHash Device(int32_t id) {
@@ -48,12 +51,12 @@ TEST_F(DeviceData, ListShowsTheDevicesUnderTheirHeadingsWithTheIDHidden) {
     EXPECT_EQ(f.size(), QSize(737, 364));
     TMultiStringGrid* grid = f.sgDevice;
     EXPECT_EQ(grid->ColWidths(0), -1);
-    EXPECT_EQ(Row(grid, 0), (std::vector<std::string>{"", "Hersteller", "Interner Name", "Letzte Eichung",
-                                                      "Letzte Wartung", "Name", "Nächste Eichung",
-                                                      "Nächste Wartung"}));
+    EXPECT_EQ(Row(grid, 0),
+              (std::vector<std::string>{"", "Hersteller", "Interner Name", "Letzte Eichung", "Letzte Wartung",
+                                        "Name", "Nächste Eichung", "Nächste Wartung"}));
     ASSERT_EQ(grid->RowCount(), 3);
-    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{std::to_string(id), "Bosch", "AU-1", "06.05.2024", "02.10.2024",
-                                                      "AMX 5000", "24.12.2026", "01.01.2025"}));
+    EXPECT_EQ(Row(grid, 1), (std::vector<std::string>{std::to_string(id), "Bosch", "AU-1", "06.05.2024",
+                                                      "02.10.2024", "AMX 5000", "24.12.2026", "01.01.2025"}));
     EXPECT_EQ(Row(grid, 2)[1], "AVL");
     EXPECT_EQ(Row(grid, 2)[3], "") << "no date, no text";
     Activate(f);
@@ -89,10 +92,8 @@ TEST_F(DeviceData, ConfirmationMovesOnlyItsOwnCycleToTheFirstOfAMonth) {
     const char* next;
   };
   const Case cases[] = {
-      {"half a year", 2025, 3, 20, 6, "2025-09-01"},
-      {"into the new year", 2025, 12, 5, 1, "2026-01-01"},
-      {"two years", 2025, 11, 30, 24, "2027-11-01"},
-      {"one year", 2025, 3, 20, 12, "2026-03-01"},
+      {"half a year", 2025, 3, 20, 6, "2025-09-01"}, {"into the new year", 2025, 12, 5, 1, "2026-01-01"},
+      {"two years", 2025, 11, 30, 24, "2027-11-01"}, {"one year", 2025, 3, 20, 12, "2026-03-01"},
       {"no interval", 2025, 3, 20, 0, "2025-03-01"},
   };
   for (const Case& c : cases) {
@@ -139,7 +140,8 @@ TEST_F(DeviceData, FailedConfirmationShowsItsBoxAndLeavesTheRow) {
     const char* sabotage;
   };
   const Case cases[] = {
-      {"update refused", "CREATE TRIGGER refuse BEFORE UPDATE ON Devices BEGIN SELECT RAISE(ABORT, 'no'); END"},
+      {"update refused",
+       "CREATE TRIGGER refuse BEFORE UPDATE ON Devices BEGIN SELECT RAISE(ABORT, 'no'); END"},
       {"row gone", "DELETE FROM Devices"},
   };
   for (const Case& c : cases) {
@@ -156,7 +158,8 @@ TEST_F(DeviceData, FailedConfirmationShowsItsBoxAndLeavesTheRow) {
       EXPECT_EQ(Row(f.sgDevice, 1), shown) << c.name;
       EXPECT_EQ(Rows("SELECT * FROM Devices"), stored) << c.name << ": nothing written";
     });
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Aktualisierung der Gerätedaten fehlgeschlagen."}) << c.name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Aktualisierung der Gerätedaten fehlgeschlagen."})
+        << c.name;
     EXPECT_EQ(responder.Boxes().back().kind, mtError) << c.name;
   }
 }
@@ -236,7 +239,8 @@ TEST_F(DeviceData, AnzeigenEnterAndDoubleClickOpenTheDeviceOfTheRow) {
       });
       open(f);
       bool shown = false;
-      for (int row = 1; row < f.sgDevice->RowCount(); ++row) shown = shown || f.sgDevice->Cells(5, row) == name;
+      for (int row = 1; row < f.sgDevice->RowCount(); ++row)
+        shown = shown || f.sgDevice->Cells(5, row) == name;
       EXPECT_TRUE(shown) << name << ": the list is read again";
     });
     EXPECT_EQ(Device(id).at("DevName"), name);

@@ -28,10 +28,12 @@ namespace {
 class FailedLoad : public MasterDataTest {
  protected:
   FailedLoad() {
-    Exec("INSERT INTO Persons (ID, Surname, Lastname, IdentString, AUResponsiblePerson, Deleted) "
-         "VALUES (1, 'Karl', 'Meier', 'KM', 1, 0)");
-    Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
-         "VALUES (1, 1, '2024-01-10', '2026-01-10'), (1, 4, '2024-01-10', '2026-01-10')");
+    Exec(
+        "INSERT INTO Persons (ID, Surname, Lastname, IdentString, AUResponsiblePerson, Deleted) "
+        "VALUES (1, 'Karl', 'Meier', 'KM', 1, 0)");
+    Exec(
+        "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
+        "VALUES (1, 1, '2024-01-10', '2026-01-10'), (1, 4, '2024-01-10', '2026-01-10')");
   }
 };
 
@@ -52,8 +54,8 @@ int32_t StoreVehicle() {
 
 struct TLoadCase {
   const char* name;
-  std::function<int32_t()> store;              // the stored record's ID
-  std::function<int(int32_t id)> open;         // opens the dialog on it as its list does
+  std::function<int32_t()> store;       // the stored record's ID
+  std::function<int(int32_t id)> open;  // opens the dialog on it as its list does
   std::string text;
   bool goneFails = true;  // the company data without a row is a first entry
 };
@@ -61,7 +63,8 @@ struct TLoadCase {
 template <class TWindow>
 std::function<int(int32_t)> Opener(TWindow*& slot, std::function<void(TWindow&, int32_t)> setId) {
   return [&slot, setId](int32_t id) {
-    return ShowModalForm(slot, [] { return new TWindow(nullptr); }, [&](TWindow& form) { setId(form, id); });
+    return ShowModalForm(
+        slot, [] { return new TWindow(nullptr); }, [&](TWindow& form) { setId(form, id); });
   };
 }
 
@@ -90,15 +93,17 @@ std::vector<TLoadCase> Cases() {
          EXPECT_TRUE(gap.InsertRecord());
          return gap.ID;
        },
-       [](int32_t id) { return OpenNewGAPData(nullptr, id); }, "Die GAP/GSP-Prüfung konnte nicht geladen werden."},
+       [](int32_t id) { return OpenNewGAPData(nullptr, id); },
+       "Die GAP/GSP-Prüfung konnte nicht geladen werden."},
       {"Inspector", [] { return 1; },
        Opener<TfrmNewPersonDataForm>(frmNewPersonDataForm, [](auto& f, int32_t id) { f.PersonID = id; }),
        "Die Prüferdaten konnten nicht geladen werden."},
       {"Device",
        [] {
          Run("INSERT INTO Devices (ID, DevName, Manufacturer, InternalName, Description, IntervalService, "
-              "LastService, NextService, IntervalCalibrate, LastCalibrate, NextCalibrate) VALUES (7, 'AU-Tester', "
-              "'Bosch', 'T1', 'Werkstatt', 12, '2024-06-01', '2025-06-01', 24, '2024-06-01', '2026-06-01')");
+             "LastService, NextService, IntervalCalibrate, LastCalibrate, NextCalibrate) VALUES (7, "
+             "'AU-Tester', "
+             "'Bosch', 'T1', 'Werkstatt', 12, '2024-06-01', '2025-06-01', 24, '2024-06-01', '2026-06-01')");
          return 7;
        },
        Opener<TfrmNewDeviceDataForm>(frmNewDeviceDataForm, [](auto& f, int32_t id) { f.DeviceID = id; }),
@@ -106,17 +111,17 @@ std::vector<TLoadCase> Cases() {
       {"CompanyData",
        [] {
          Run("INSERT INTO CompanyData (ID, Name, Street, ZIP, City, Phone, Fax, EMail, AUControlNumber, "
-              "GAPControlNumber, GAPorGSP) VALUES (1, 'Autohaus Muster', 'Hafenstraße 5', '28195', 'Bremen', "
-              "'0421 12345', '0421 12346', 'info@muster.de', 'HB-1-23-4567-8', 'HB-9-87-6543', 1)");
+             "GAPControlNumber, GAPorGSP) VALUES (1, 'Autohaus Muster', 'Hafenstraße 5', '28195', 'Bremen', "
+             "'0421 12345', '0421 12346', 'info@muster.de', 'HB-1-23-4567-8', 'HB-9-87-6543', 1)");
          return 1;
        },
-       Opener<TfrmCompanyData>(frmCompanyData, [](auto&, int32_t) {}), "Die Firmendaten konnten nicht geladen werden.",
-       false},
+       Opener<TfrmCompanyData>(frmCompanyData, [](auto&, int32_t) {}),
+       "Die Firmendaten konnten nicht geladen werden.", false},
       {"AUChecklist",
        [] {
          Run("INSERT INTO Revisions (ID, RevDate, LastChanged) VALUES (3, '2025-01-02', '2025-01-03')");
          Run("INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
-              "VALUES (3, 11, 0, 'Prüfmittel fehlt', '2025-04-01')");
+             "VALUES (3, 11, 0, 'Prüfmittel fehlt', '2025-04-01')");
          return 3;
        },
        Opener<TfrmInterneAURevision>(frmInterneAURevision, [](auto& f, int32_t id) { f.RevisionID = id; }),
@@ -125,7 +130,7 @@ std::vector<TLoadCase> Cases() {
        [] {
          Run("INSERT INTO GAPRevisions (ID, RevDate, LastChanged) VALUES (4, '2025-01-02', '2025-01-03')");
          Run("INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
-              "VALUES (4, 11, 0, 'Lecksuchspray fehlt', '2025-04-01')");
+             "VALUES (4, 11, 0, 'Lecksuchspray fehlt', '2025-04-01')");
          return 4;
        },
        Opener<TfrmInterneGAPRevision>(frmInterneGAPRevision, [](auto& f, int32_t id) { f.RevisionID = id; }),

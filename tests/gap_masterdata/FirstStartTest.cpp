@@ -3,12 +3,12 @@
 #include "NewPersonDataForm.h"
 
 #include "DbTestSupport.h"
-#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
 #include "Vumoenvironment.h"
 #include "Vumoinitsequence.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -109,7 +109,8 @@ TEST_F(FirstStart, ConfirmedDialogStoresTheDefaultInspectorAndTheStartGoesOn) {
   EXPECT_EQ(persons[0].at("IsDefault"), "1");
   EXPECT_EQ(persons[0].at("AUResponsiblePerson"), "1");
   EXPECT_EQ(persons[0].at("AUAssignedPerson"), "1");
-  EXPECT_EQ(Rows("SELECT * FROM PersonsRelAUCheckPermissions WHERE PersonID = " + persons[0].at("ID")).size(), 2u);
+  EXPECT_EQ(Rows("SELECT * FROM PersonsRelAUCheckPermissions WHERE PersonID = " + persons[0].at("ID")).size(),
+            2u);
 }
 
 TEST_F(FirstStart, CancelledDialogEndsTheStart) {
@@ -137,11 +138,12 @@ TEST_F(FirstStart, OkWithoutTheDefaultTickIsRefusedAndTheNoticeComesOncePerRun) 
   });
   int32_t detail = 0;
   EXPECT_EQ(InitSequence(detail), kInitSequenceConfigFailed);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            kNotice,
-                            "Damit Sie VUMO verwenden können, muss zuerst ein Standardprüfer angelegt werden.\n"
-                            "Sollten Sie später noch andere Benutzer anlegen wollen, finden Sie hierfür eine Option "
-                            "unter Einstellungen->Personaldaten"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{
+                kNotice,
+                "Damit Sie VUMO verwenden können, muss zuerst ein Standardprüfer angelegt werden.\n"
+                "Sollten Sie später noch andere Benutzer anlegen wollen, finden Sie hierfür eine Option "
+                "unter Einstellungen->Personaldaten"}));
   EXPECT_TRUE(Rows("SELECT * FROM Persons").empty());
 
   // shown again in the same run, the dialog brings no second notice
@@ -161,7 +163,9 @@ TEST_F(FirstStart, RestoringABackupConfirmsTheDialog) {
   {
     TSQL sql;
     ASSERT_TRUE(sql.Open(backup));
-    ASSERT_GE(sql.Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Rita', 'Rück', 1, 0)"), 0);
+    ASSERT_GE(
+        sql.Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Rita', 'Rück', 1, 0)"),
+        0);
   }
   const std::string notADatabase = folder.Dir() + "/Backups/notes.db";
   std::ofstream(notADatabase) << "keine Datenbank";

@@ -34,8 +34,8 @@ class GAPList : public MasterDataTest {
   }
 
   static int32_t AddGAP(const TGapSeed& s) {
-    const int32_t vehicle =
-        AddVehicle({.plate = s.plate, .vins = s.vins, .gasMode = s.gasMode, .kba1 = s.gasMode.empty() ? "" : "0100"});
+    const int32_t vehicle = AddVehicle(
+        {.plate = s.plate, .vins = s.vins, .gasMode = s.gasMode, .kba1 = s.gasMode.empty() ? "" : "0100"});
     int32_t id = 0;
     EXPECT_TRUE(TDBToolkit().InsertGetId("GAP",
                                          {{"VehicleID", std::to_string(vehicle)},
@@ -90,14 +90,15 @@ class GAPList : public MasterDataTest {
 };
 
 TEST_F(GAPList, OpensNewestFirstWithItsColumnsAndTexts) {
-  const int32_t older = AddGAP({.date = "2018-01-02", .plate = "HH-A 1", .gasMode = "0", .vins = 2, .plateAssigned = 0});
+  const int32_t older =
+      AddGAP({.date = "2018-01-02", .plate = "HH-A 1", .gasMode = "0", .vins = 2, .plateAssigned = 0});
   const int32_t newer = AddGAP({.date = "2019-04-03", .plate = "HH-B 2", .gasMode = ""});
   AddGAP({.plate = "HH-D 3", .deleted = 1});
   Show([&](TfrmGAPData& f) {
     EXPECT_EQ(f.windowTitle(), "GAP- / GSP-Erfassen");
-    const std::vector<std::string> captions = {" ID",         "Datum der GAP", "Gasanlage",       "KFZ Ident-Nr",
-                                               "Kennzeichen", "Plakette",      "Prüfername",      "Schlüssel-Nr. 1",
-                                               "Schlüssel-Nr. 2", "Schlüssel-Nr. 3"};
+    const std::vector<std::string> captions = {
+        " ID",      "Datum der GAP", "Gasanlage",       "KFZ Ident-Nr",    "Kennzeichen",
+        "Plakette", "Prüfername",    "Schlüssel-Nr. 1", "Schlüssel-Nr. 2", "Schlüssel-Nr. 3"};
     for (int col = 0; col < 10; ++col) EXPECT_EQ(f.sgGAP->Cells(col, 0), captions[size_t(col)]);
     EXPECT_EQ(ShownIds(f), (std::vector<int>{newer, older}));
     EXPECT_EQ(f.rbYear1->text(), "2017");
@@ -190,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSearchCase{"gas_kind_without_it", 16, "CNG", {}},
                       TSearchCase{"apostrophe", 24, "O'N", {"HH-1 O'NE"}},
                       TSearchCase{"double_quote", 24, "\"2\"", {"HH-\"2\""}},
-                      TSearchCase{"empty_text_hides_nothing", 24, "", {"HH-1 O'NE", "HH-\"2\"", "B-3.2019", ""}},
+                      TSearchCase{
+                          "empty_text_hides_nothing", 24, "", {"HH-1 O'NE", "HH-\"2\"", "B-3.2019", ""}},
                       TSearchCase{"no_column", 0, "zzz", {"HH-1 O'NE", "HH-\"2\"", "B-3.2019", ""}},
                       TSearchCase{"vin_and_kba", 8 | 128, "0100", {"HH-1 O'NE", "HH-\"2\""}}),
     [](const auto& info) { return info.param.name; });
@@ -230,7 +232,8 @@ TEST_P(GAPListPaging, PagesHold250Records) {
 
 INSTANTIATE_TEST_SUITE_P(Records, GAPListPaging,
                          ::testing::Values(TPagingCase{"none", 0, 1, 0}, TPagingCase{"one", 1, 1, 1},
-                                           TPagingCase{"a_page", 250, 1, 250}, TPagingCase{"one_more", 251, 2, 1},
+                                           TPagingCase{"a_page", 250, 1, 250},
+                                           TPagingCase{"one_more", 251, 2, 1},
                                            TPagingCase{"two_pages", 500, 2, 250}),
                          [](const auto& info) { return info.param.name; });
 
@@ -252,8 +255,9 @@ TEST_F(GAPList, HeaderClicksSortWithTheDateSecond) {
 
 TEST_F(GAPList, DeleteAsksAndReturnsTheBadgeToStock) {
   const int32_t gap = AddGAP({});
-  Exec("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES "
-       "(9, 5, -1, '2019-03-15', 6, 0)");
+  Exec(
+      "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES "
+      "(9, 5, -1, '2019-03-15', 6, 0)");
   Exec("INSERT INTO GAPBadge (BIID, GAPID) VALUES (9, " + std::to_string(gap) + ")");
   Show([&](TfrmGAPData& f) {
     Select(f, gap);
@@ -268,13 +272,14 @@ TEST_F(GAPList, DeleteAsksAndReturnsTheBadgeToStock) {
     f.btnLoeschen->click();
     f.btnNachtrag->click();
   });
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            "Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine "
-                            "Plakette zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
-                            "Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine "
-                            "Plakette zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
-                            "Dieser Datensatz wurde bereits gelöscht.",
-                            "Gelöschte Datensätze können nicht mehr editiert werden."}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{
+                "Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine "
+                "Plakette zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
+                "Möchten Sie diese GAP / GSP vollständig löschen?\n\nHinweis! Wurde dem Fahrzeug eine "
+                "Plakette zugeteilt, so wird diese dem Bestand wieder hinzugefügt.",
+                "Dieser Datensatz wurde bereits gelöscht.",
+                "Gelöschte Datensätze können nicht mehr editiert werden."}));
   EXPECT_EQ(Rows("SELECT Deleted FROM GAP").at(0).at("Deleted"), "1");
   EXPECT_EQ(Rows("SELECT Deleted FROM BadgesInventory").at(0).at("Deleted"), "1");
 }
@@ -341,13 +346,17 @@ class GAPListCertificate : public GAPList {
     fs::copy_file(fs::path(VUMO_SOURCE_DIR) / "resources" / "Reports" / "GAPGSPNachweis.lst",
                   folder.Dir() + "/Reports/GAPGSPNachweis.lst");
     Exec("DELETE FROM CompanyData");
-    Exec("INSERT INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES (1, 'Gaswerk Nord', '12-345', 1)");
+    Exec(
+        "INSERT INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES (1, 'Gaswerk Nord', '12-345', "
+        "1)");
     gap = AddGAP({.plate = "HH-GS 44"});
     Exec("UPDATE GAP SET GasCheck = 0, Sign = '1*0123'");
     Exec("UPDATE VINs SET vin = 'WVWZZZ1KZ6W123456'");
   }
   std::string LastPrintDate() const {
-    return Rows("SELECT IFNULL(LastPrintDate, '') AS d FROM GAP WHERE ID = " + std::to_string(gap)).at(0).at("d");
+    return Rows("SELECT IFNULL(LastPrintDate, '') AS d FROM GAP WHERE ID = " + std::to_string(gap))
+        .at(0)
+        .at("d");
   }
   void Print(const std::function<void(TfrmGAPData&)>& before = {}) {
     Show([&](TfrmGAPData& f) {
@@ -360,8 +369,9 @@ class GAPListCertificate : public GAPList {
 };
 
 TEST_F(GAPListCertificate, APdfHoldsTheVehicleAndTheMarksAndStampsThePrintDate) {
-  Exec("UPDATE GAP SET FunctionalCheck = 0, FunctionalCheckComment = 'Magnetventil undicht', "
-       "VehicleManufacturerText = 'Volkswagen', VehicleTypeText = 'Golf Variant'");
+  Exec(
+      "UPDATE GAP SET FunctionalCheck = 0, FunctionalCheckComment = 'Magnetventil undicht', "
+      "VehicleManufacturerText = 'Volkswagen', VehicleTypeText = 'Golf Variant'");
   const std::string pdf = folder.Dir() + "/nachweis.pdf";
   std::string title;
   Print([&](TfrmGAPData&) {
@@ -374,9 +384,9 @@ TEST_F(GAPListCertificate, APdfHoldsTheVehicleAndTheMarksAndStampsThePrintDate) 
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_NE(title.find("GSP/GAP Nachweis"), std::string::npos) << title;
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"HH-GS 44", "WVWZZZ1KZ6W123456", "GSP-12-345", "E1 * 115R-0123", "15.03.2019",
-                               "Amtl. Kennzeichen", "Fahrzeug-Ident.-Nr.", "Volkswagen", "Golf Variant",
-                               "Magnetventil undicht", "Seite 1 von 1"})
+  for (const char* expected :
+       {"HH-GS 44", "WVWZZZ1KZ6W123456", "GSP-12-345", "E1 * 115R-0123", "15.03.2019", "Amtl. Kennzeichen",
+        "Fahrzeug-Ident.-Nr.", "Volkswagen", "Golf Variant", "Magnetventil undicht", "Seite 1 von 1"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(LastPrintDate(), "2019-06-14");
 }

@@ -21,7 +21,8 @@ TEST_F(Geraeteauswahl, ListsNoStatementThenTheDevicesMakerFirst) {
   EXPECT_EQ(form.windowTitle(), "Geräteauswahl");
   EXPECT_EQ(form.size(), QSize(360, 89));
   std::vector<std::string> items;
-  for (int i = 0; i < form.cmbGeraet->count(); ++i) items.push_back(form.cmbGeraet->itemText(i).toStdString());
+  for (int i = 0; i < form.cmbGeraet->count(); ++i)
+    items.push_back(form.cmbGeraet->itemText(i).toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{"<keine Angabe>", "M1 D1", "M2 D2", " D3"}));
   EXPECT_EQ(form.cmbGeraet->currentIndex(), 0);
 }
@@ -37,10 +38,8 @@ TEST_F(Geraeteauswahl, AnswersTheChosenTextWhateverClosesIt) {
     const char* device;
   };
   const Case cases[] = {
-      {"no statement, OK", 0, false, mrOk, ""},
-      {"first device, OK", 1, false, mrOk, "M1 D1"},
-      {"second device, OK", 2, false, mrOk, "M2 D2"},
-      {"second device, Escape", 2, true, mrAbort, "M2 D2"},
+      {"no statement, OK", 0, false, mrOk, ""},       {"first device, OK", 1, false, mrOk, "M1 D1"},
+      {"second device, OK", 2, false, mrOk, "M2 D2"}, {"second device, Escape", 2, true, mrAbort, "M2 D2"},
       {"no statement, Escape", 0, true, mrAbort, ""},
   };
   for (const Case& c : cases) {

@@ -2,12 +2,12 @@
 // What the master data window tests share: a fresh program folder with its
 // configuration loaded, the main window's date settings, a fixed today and
 // the dialog responder; helpers that read the stored rows back.
-#include "platform/gui/WindowTestSupport.h"
 #include "DateTime.h"
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "FormatSettings.h"
 #include "Tdbtoolkit_old.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -39,7 +39,6 @@ class MasterDataTest : public ::testing::Test {
 
   // The texts of the boxes shown so far.
   std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
-
 
   TestProgramFolder folder;
   TDateFormatScope dates;

@@ -2,8 +2,8 @@
 
 #include "MasterDataTestSupport.h"
 #include "Tvumoconfiguration.h"
-#include "VUMONotifierForm.h"
 #include "VUMONotifications.h"
+#include "VUMONotifierForm.h"
 #include "shell/ReminderTestSupport.h"
 
 #include <QTest>
@@ -22,11 +22,13 @@ class NewDeviceDataForm : public MasterDataTest {
         [deviceID](TfrmNewDeviceDataForm& form) { form.DeviceID = deviceID; });
   }
   static int32_t AddDevice(int intervalService, int intervalCalibrate) {
-    Exec("INSERT INTO Devices (DevName, Manufacturer, InternalName, Description, IntervalService, LastService, "
-         "NextService, LastCalibrate, NextCalibrate, IntervalCalibrate) VALUES ('AMX 5000', 'Bosch', 'AU-1', "
-         "'Zeile 1', " +
-         std::to_string(intervalService) + ", '2024-10-02', '2025-01-01', '2024-05-06', '2026-12-24', " +
-         std::to_string(intervalCalibrate) + ")");
+    Exec(
+        "INSERT INTO Devices (DevName, Manufacturer, InternalName, Description, IntervalService, "
+        "LastService, "
+        "NextService, LastCalibrate, NextCalibrate, IntervalCalibrate) VALUES ('AMX 5000', 'Bosch', 'AU-1', "
+        "'Zeile 1', " +
+        std::to_string(intervalService) + ", '2024-10-02', '2025-01-01', '2024-05-06', '2026-12-24', " +
+        std::to_string(intervalCalibrate) + ")");
     return std::stoi(Rows("SELECT max(ID) AS id FROM Devices")[0]["id"]);
   }
   static AnsiStringHash OnlyDevice() {
@@ -44,7 +46,8 @@ TEST_F(NewDeviceDataForm, NewDeviceStartsWithSixMonthsAndTodayAndIsStoredAsTyped
     EXPECT_EQ(f.cbWartung->itemText(23), "24");
     EXPECT_EQ(f.cbWartung->currentText(), "6");
     EXPECT_EQ(f.cbEichung->currentText(), "6");
-    for (TDateTimePicker* picker : {f.dtpLetzteWartung, f.dtpNaechsteWartung, f.dtpLetzteEichung, f.dtpNaechsteEichung})
+    for (TDateTimePicker* picker :
+         {f.dtpLetzteWartung, f.dtpNaechsteWartung, f.dtpLetzteEichung, f.dtpNaechsteEichung})
       EXPECT_EQ(picker->date(), QDate(2025, 3, 14)) << picker->objectName().toStdString();
 
     QTest::keyClicks(f.edtGeraeteName, "  AMX 5000 ");
@@ -189,7 +192,8 @@ TEST_F(NewDeviceDataForm, BlankNameOrMakerIsRefusedAndEscapeStoresNothing) {
     });
     EXPECT_TRUE(stayedOpen) << c.name;
     EXPECT_EQ(result, mrCancel) << c.name;
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bitte einen Gerätenamen und Hersteller angeben."}) << c.name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bitte einen Gerätenamen und Hersteller angeben."})
+        << c.name;
   }
   EXPECT_TRUE(Rows("SELECT * FROM Devices").empty());
 }
@@ -293,14 +297,17 @@ TEST_F(NewDeviceDataForm, DeviceReminderOpensTheDeviceAndGoesOnceItsMaintenanceI
   ASSERT_TRUE(SetConfigValue("WarnService", "1"));
   ASSERT_TRUE(SetConfigValue("WarnServiceDays", "30"));
   const int32_t id = AddDevice(6, 24);
-  NotifierOpeners()[kNotifyDevice] = [](QWidget& owner, int32_t deviceId) { return ShowDeviceDialog(&owner, deviceId); };
+  NotifierOpeners()[kNotifyDevice] = [](QWidget& owner, int32_t deviceId) {
+    return ShowDeviceDialog(&owner, deviceId);
+  };
   struct ClearOpeners {
     ~ClearOpeners() { NotifierOpeners().clear(); }
   } clearOpeners;
 
   TfrmVUMONotifier reminders;
   ASSERT_EQ(reminders.lbNotifications->count(), 1);
-  EXPECT_EQ(reminders.lbNotifications->item(0)->text(), "Für Gerät \"AMX 5000\" ist am 01.01.2025 eine Wartung geplant.");
+  EXPECT_EQ(reminders.lbNotifications->item(0)->text(),
+            "Für Gerät \"AMX 5000\" ist am 01.01.2025 eine Wartung geplant.");
   responder.AnswerForm([&reminders](QDialog& dialog) {
     auto& f = static_cast<TfrmNewDeviceDataForm&>(dialog);
     EXPECT_EQ(f.parentWidget(), &reminders);
@@ -312,7 +319,8 @@ TEST_F(NewDeviceDataForm, DeviceReminderOpensTheDeviceAndGoesOnceItsMaintenanceI
   reminders.lbNotificationsDblClick();
   ASSERT_EQ(responder.Forms().size(), 1u);
   EXPECT_EQ(responder.Forms()[0].className, "TfrmNewDeviceDataForm");
-  EXPECT_EQ(Rows("SELECT NextService FROM Devices WHERE ID = " + std::to_string(id))[0]["NextService"], "2025-09-10");
+  EXPECT_EQ(Rows("SELECT NextService FROM Devices WHERE ID = " + std::to_string(id))[0]["NextService"],
+            "2025-09-10");
   EXPECT_EQ(reminders.lbNotifications->count(), 0);
 }
 

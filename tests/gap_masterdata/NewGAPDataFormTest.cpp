@@ -23,9 +23,13 @@ const std::string kKey = "GAP-Katalog:Test1";
 class NewGAPData : public MasterDataTest {
  protected:
   NewGAPData() {
-    Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0), (2, 'Anna', 'Schulz', 0), "
-         "(3, 'Otto', 'Nur-AU', 0), (4, 'Gerd', 'Gelöscht', 1)");
-    Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 4), (2, 5), (3, 0), (4, 4)");
+    Exec(
+        "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0), (2, 'Anna', "
+        "'Schulz', 0), "
+        "(3, 'Otto', 'Nur-AU', 0), (4, 'Gerd', 'Gelöscht', 1)");
+    Exec(
+        "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 4), (2, 5), (3, 0), (4, "
+        "4)");
     Manufacturer(1, "0600", "Adam Opel AG");
     Manufacturer(2, "0600", "OPEL");
     Manufacturer(3, "0603", "Volkswagen");
@@ -86,7 +90,9 @@ class NewGAPData : public MasterDataTest {
     f.edtKBA3->setText(kba3);
     f.edtKBA3Exit();
   }
-  static void TypeCar(TfrmNewGAPDataForm& f) { TypeVehicle(f, "HH-GS 1", "WVWZZZ1JZ3W000001", "0100", "0603", "ABC"); }
+  static void TypeCar(TfrmNewGAPDataForm& f) {
+    TypeVehicle(f, "HH-GS 1", "WVWZZZ1JZ3W000001", "0100", "0603", "ABC");
+  }
 
   static std::string Count(const std::string& sql) { return Rows(sql).at(0).begin()->second; }
 
@@ -127,8 +133,7 @@ TEST_F(NewGAPData, TheEntryStandsCentredOverTheMainWindowNotOverTheListThatOpens
     form.reject();
   });
   OpenNewGAPData(&list, 0);
-  EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 2)
-      << centre.x() << "," << centre.y();
+  EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
 
 TEST_F(NewGAPData, WithoutGapInspectorsOnlyCancelIsLeft) {
@@ -137,13 +142,16 @@ TEST_F(NewGAPData, WithoutGapInspectorsOnlyCancelIsLeft) {
     responder.Clear();
     const int result = Show(0, [&](TfrmNewGAPDataForm& f) {
       EXPECT_FALSE(f.btnOk->isEnabled());
-      if (escape) QTest::keyClick(f.edtLicensePlate, Qt::Key_Escape);
-      else f.btnAbbrechen->click();
+      if (escape)
+        QTest::keyClick(f.edtLicensePlate, Qt::Key_Escape);
+      else
+        f.btnAbbrechen->click();
     });
     EXPECT_EQ(result, mrCancel);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                              "Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst "
-                              "mindestens einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten."}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{
+                  "Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst "
+                  "mindestens einen Prüfer an bzw. überarbeiten Sie die Schulungsdaten."}));
   }
 }
 
@@ -152,7 +160,11 @@ TEST_F(NewGAPData, KeyNumbersArePaddedWithZeros) {
     const char* typed;
     bool kba2;
     const char* shown;
-  } cases[] = {{"12", true, "0012"}, {"", true, "0000"}, {" 123 ", true, "0123"}, {"5", false, "005"}, {"", false, "000"}};
+  } cases[] = {{"12", true, "0012"},
+               {"", true, "0000"},
+               {" 123 ", true, "0123"},
+               {"5", false, "005"},
+               {"", false, "000"}};
   Show(0, [&](TfrmNewGAPDataForm& f) {
     for (const TCase& c : cases) {
       TEdit* edit = c.kba2 ? f.edtKBA2 : f.edtKBA3;
@@ -205,7 +217,12 @@ TEST_F(NewGAPData, SeveralMakersAskForAChoiceOneIsTakenAndAChangedKeyEmptiesTheT
 }
 
 TEST_F(NewGAPData, AnOpenedInspectionKeepsItsStoredMakerTypeAndNullPrintDateAndSignWithoutPrompt) {
-  const int32_t vehicle = AddVehicle({.plate = "HH-OP 1", .kba2 = "0600", .kba3 = "ABC", .gasMode = "0", .kba1 = "0100", .vin = "WOPEL000001"});
+  const int32_t vehicle = AddVehicle({.plate = "HH-OP 1",
+                                      .kba2 = "0600",
+                                      .kba3 = "ABC",
+                                      .gasMode = "0",
+                                      .kba1 = "0100",
+                                      .vin = "WOPEL000001"});
   Exec("UPDATE VehicleExtInfo SET VehicleManufacturerID = 2, VehicleTypeID = 13");
   const int32_t gap = AddGAP(vehicle, [](TGAP& g) {
     g.VehicleManufacturerText = "OPEL";
@@ -285,8 +302,10 @@ TEST_F(NewGAPData, KindButtonsExcludeEachOtherAndOnlyKindZeroCarriesTheChange) {
     EXPECT_FALSE(f.cbMoreChanges->isEnabled());
     f.btnOk->click();
   });
-  EXPECT_EQ(Rows("SELECT GasCheck, Sign, Code, PropulsionID, MoreChanges FROM GAP").at(0),
-            (AnsiStringHash{{"GasCheck", "1"}, {"Sign", ""}, {"Code", "0"}, {"PropulsionID", "0"}, {"MoreChanges", "0"}}));
+  EXPECT_EQ(
+      Rows("SELECT GasCheck, Sign, Code, PropulsionID, MoreChanges FROM GAP").at(0),
+      (AnsiStringHash{
+          {"GasCheck", "1"}, {"Sign", ""}, {"Code", "0"}, {"PropulsionID", "0"}, {"MoreChanges", "0"}}));
 }
 
 TEST_F(NewGAPData, AFailedInspectionCannotHaveABadge) {
@@ -296,8 +315,9 @@ TEST_F(NewGAPData, AFailedInspectionCannotHaveABadge) {
     EXPECT_TRUE(BoxTexts().empty()) << "the switch to Nein is silent";
     QTest::mouseClick(f.rbPlateAssignedYes, Qt::LeftButton);
     EXPECT_TRUE(f.rbPlateAssignedNo->isChecked());
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Es ist nicht möglich eine Plakette zu vergeben \nwenn die "
-                                                    "Prüfung nicht bestanden wurde."}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Es ist nicht möglich eine Plakette zu vergeben \nwenn die "
+                                        "Prüfung nicht bestanden wurde."}));
   });
 }
 
@@ -323,22 +343,60 @@ TEST_F(NewGAPData, RequiredFieldsAreMarkedAndTheFocusFollowsTheirOrder) {
     std::vector<const char*> red;
     const char* focus;
   } cases[] = {
-      {"plate and VIN short", [](TfrmNewGAPDataForm& f) { f.edtLicensePlate->setText("HH"); f.edtVin->setText("123"); },
-       {"lblLicensePlate", "lblVin"}, "edtLicensePlate"},
-      {"VIN and sign", [](TfrmNewGAPDataForm& f) { f.edtVin->setText("123"); f.edtSign1->clear(); },
-       {"lblVin", "lblSign"}, "edtVin"},
-      {"sign1 and marker", [](TfrmNewGAPDataForm& f) { f.edtSign1->clear(); f.cbSign->setCurrentIndex(-1); },
-       {"lblSign"}, "edtSign1"},
-      {"marker and sign2", [](TfrmNewGAPDataForm& f) { f.cbSign->setCurrentIndex(-1); f.edtSign2->clear(); },
-       {"lblSign", "lblSign2"}, "cbSign"},
-      {"sign2 and code", [](TfrmNewGAPDataForm& f) { f.edtSign2->clear(); f.edtCode->clear(); },
-       {"lblSign2", "lblCode"}, "edtSign2"},
-      {"code and propulsion", [](TfrmNewGAPDataForm& f) { f.edtCode->clear(); f.cbPropulsion->setCurrentIndex(-1); },
-       {"lblCode", "lblPropulsion"}, "edtCode"},
-      {"propulsion", [](TfrmNewGAPDataForm& f) { f.cbPropulsion->setCurrentIndex(-1); }, {"lblPropulsion"},
+      {"plate and VIN short",
+       [](TfrmNewGAPDataForm& f) {
+         f.edtLicensePlate->setText("HH");
+         f.edtVin->setText("123");
+       },
+       {"lblLicensePlate", "lblVin"},
+       "edtLicensePlate"},
+      {"VIN and sign",
+       [](TfrmNewGAPDataForm& f) {
+         f.edtVin->setText("123");
+         f.edtSign1->clear();
+       },
+       {"lblVin", "lblSign"},
+       "edtVin"},
+      {"sign1 and marker",
+       [](TfrmNewGAPDataForm& f) {
+         f.edtSign1->clear();
+         f.cbSign->setCurrentIndex(-1);
+       },
+       {"lblSign"},
+       "edtSign1"},
+      {"marker and sign2",
+       [](TfrmNewGAPDataForm& f) {
+         f.cbSign->setCurrentIndex(-1);
+         f.edtSign2->clear();
+       },
+       {"lblSign", "lblSign2"},
+       "cbSign"},
+      {"sign2 and code",
+       [](TfrmNewGAPDataForm& f) {
+         f.edtSign2->clear();
+         f.edtCode->clear();
+       },
+       {"lblSign2", "lblCode"},
+       "edtSign2"},
+      {"code and propulsion",
+       [](TfrmNewGAPDataForm& f) {
+         f.edtCode->clear();
+         f.cbPropulsion->setCurrentIndex(-1);
+       },
+       {"lblCode", "lblPropulsion"},
+       "edtCode"},
+      {"propulsion",
+       [](TfrmNewGAPDataForm& f) { f.cbPropulsion->setCurrentIndex(-1); },
+       {"lblPropulsion"},
        "cbPropulsion"},
-      {"keys", [](TfrmNewGAPDataForm& f) { f.edtKBA1->setText("01"); f.edtKBA2->clear(); f.edtKBA3->clear(); },
-       {"lblKBA1", "lblKBA2", "lblKBA3"}, nullptr},
+      {"keys",
+       [](TfrmNewGAPDataForm& f) {
+         f.edtKBA1->setText("01");
+         f.edtKBA2->clear();
+         f.edtKBA3->clear();
+       },
+       {"lblKBA1", "lblKBA2", "lblKBA3"},
+       nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,10 +450,12 @@ TEST_F(NewGAPData, ANewInspectionStoresItsVehicleAndBooksOneBadge) {
   EXPECT_EQ(gap.at("VisualCheckComment"), "Schlauch \"alt\"");
   EXPECT_EQ(gap.at("VehicleManufacturerText"), "Volkswagen");
   EXPECT_EQ(gap.at("VehicleTypeText"), "Golf");
-  const AnsiStringHash vehicle = Rows("SELECT v.*, e.KBA1, e.GASMode, e.VehicleManufacturerID, e.VehicleTypeID, "
-                                      "vi.vin, vi.type FROM Vehicle v JOIN VehicleExtInfo e ON e.VehicleID = v.ID "
-                                      "JOIN VINs vi ON vi.id_vehicle = v.ID")
-                                     .at(0);
+  const AnsiStringHash vehicle =
+      Rows(
+          "SELECT v.*, e.KBA1, e.GASMode, e.VehicleManufacturerID, e.VehicleTypeID, "
+          "vi.vin, vi.type FROM Vehicle v JOIN VehicleExtInfo e ON e.VehicleID = v.ID "
+          "JOIN VINs vi ON vi.id_vehicle = v.ID")
+          .at(0);
   EXPECT_EQ(vehicle.at("ID"), gap.at("VehicleID"));
   EXPECT_EQ(vehicle.at("LicensePlate"), "HH-GS 1");
   EXPECT_EQ(vehicle.at("VehicleGroupID"), "8");
@@ -406,10 +466,14 @@ TEST_F(NewGAPData, ANewInspectionStoresItsVehicleAndBooksOneBadge) {
   EXPECT_EQ(vehicle.at("GASMode"), "0");
   EXPECT_EQ(vehicle.at("VehicleManufacturerID"), "3");
   EXPECT_EQ(vehicle.at("VehicleTypeID"), "11");
-  EXPECT_EQ(Rows("SELECT b.BadgeTypeID, b.Count, b.BadgeDate, b.BadgeReasonID, g.GAPID FROM BadgesInventory b "
-                 "JOIN GAPBadge g ON g.BIID = b.ID"),
-            (TDBRowList{{{"BadgeTypeID", "5"}, {"Count", "-1"}, {"BadgeDate", "2025-03-10"}, {"BadgeReasonID", "6"},
-                         {"GAPID", gap.at("ID")}}}));
+  EXPECT_EQ(
+      Rows("SELECT b.BadgeTypeID, b.Count, b.BadgeDate, b.BadgeReasonID, g.GAPID FROM BadgesInventory b "
+           "JOIN GAPBadge g ON g.BIID = b.ID"),
+      (TDBRowList{{{"BadgeTypeID", "5"},
+                   {"Count", "-1"},
+                   {"BadgeDate", "2025-03-10"},
+                   {"BadgeReasonID", "6"},
+                   {"GAPID", gap.at("ID")}}}));
 
   // Corrected to "Nein": the booking goes.
   Show(std::stoi(gap.at("ID")), [](TfrmNewGAPDataForm& f) {
@@ -456,7 +520,9 @@ TEST_F(NewGAPData, OKStoresWholeOrNothingUnderFaultsAndTellsAFailure) {
     };
   };
   const std::vector<TFaultCase> cases = {
-      {"a new inspection with its new vehicle and seal", {}, ok(0, [](TfrmNewGAPDataForm& f) { TypeCar(f); }),
+      {"a new inspection with its new vehicle and seal",
+       {},
+       ok(0, [](TfrmNewGAPDataForm& f) { TypeCar(f); }),
        [] { EXPECT_EQ(Count("SELECT COUNT(*) FROM GAPBadge g JOIN GAP ON GAP.ID = g.GAPID"), "1"); }},
       {"a correction to Nein",
        [this] {
@@ -484,11 +550,13 @@ TEST_F(NewGAPData, DefectsWhilePassedAskWhetherItPassedNonetheless) {
       f.rbTightnessCheckniO->setChecked(true);
       f.btnOk->click();
     });
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Sie haben Mängel festgestellt. \nHat das Fahrzeug die Prüfung "
-                                                    "dennoch bestanden?"}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Sie haben Mängel festgestellt. \nHat das Fahrzeug die Prüfung "
+                                        "dennoch bestanden?"}));
     const std::string expected = answer == mrNo ? "0" : "1";
-    EXPECT_EQ(Rows("SELECT GAPResult, PlateAssigned, TightnessCheck FROM GAP").at(0),
-              (AnsiStringHash{{"GAPResult", expected}, {"PlateAssigned", expected}, {"TightnessCheck", "0"}}));
+    EXPECT_EQ(
+        Rows("SELECT GAPResult, PlateAssigned, TightnessCheck FROM GAP").at(0),
+        (AnsiStringHash{{"GAPResult", expected}, {"PlateAssigned", expected}, {"TightnessCheck", "0"}}));
   }
 }
 
@@ -497,7 +565,8 @@ TEST_F(NewGAPData, AnInspectorNoLongerPermittedIsListedSelectedAndKept) {
   for (int32_t inspector : {3, 4}) {
     const int32_t gap = AddGAP(vehicle, [&](TGAP& g) { g.InspectorID = inspector; });
     Show(gap, [](TfrmNewGAPDataForm& f) { f.btnOk->click(); });
-    EXPECT_EQ(Count("SELECT InspectorID FROM GAP WHERE ID = " + std::to_string(gap)), std::to_string(inspector));
+    EXPECT_EQ(Count("SELECT InspectorID FROM GAP WHERE ID = " + std::to_string(gap)),
+              std::to_string(inspector));
   }
 }
 
@@ -523,8 +592,13 @@ TEST_F(NewGAPData, TheTypedVehicleIsFoundByItsDataOrStoredAsNew) {
     for (const char* table : {"Vehicle", "VINs", "VehicleExtInfo", "GAP", "GAPBadge", "BadgesInventory"})
       Exec(std::string("DELETE FROM ") + table);
     responder.Clear();
-    const int32_t stored = AddVehicle({.plate = "HH-ST 1", .firstRegistration = "2012-05-01", .kba2 = "0603",
-                                       .kba3 = "ABC", .gasMode = "1", .kba1 = "0100", .vin = "VINSTORED1"});
+    const int32_t stored = AddVehicle({.plate = "HH-ST 1",
+                                       .firstRegistration = "2012-05-01",
+                                       .kba2 = "0603",
+                                       .kba3 = "ABC",
+                                       .gasMode = "1",
+                                       .kba1 = "0100",
+                                       .vin = "VINSTORED1"});
     Show(0, [&](TfrmNewGAPDataForm& f) {
       TypeVehicle(f, c.plate, c.vin, c.kba1, "0603", "ABC");
       f.dtpInitialregistration->setDate(QDate(2012, 5, 1));
@@ -535,8 +609,10 @@ TEST_F(NewGAPData, TheTypedVehicleIsFoundByItsDataOrStoredAsNew) {
     const std::string linked = Count("SELECT VehicleID FROM GAP");
     EXPECT_EQ(linked == std::to_string(stored), c.sameVehicle);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), c.sameVehicle ? "1" : "2");
-    EXPECT_EQ(Rows("SELECT LicensePlate, KBA1, GASMode, VehicleManufacturerID FROM Vehicle v JOIN VehicleExtInfo e ON "
-                   "e.VehicleID = v.ID WHERE v.ID = " + std::to_string(stored))
+    EXPECT_EQ(Rows("SELECT LicensePlate, KBA1, GASMode, VehicleManufacturerID FROM Vehicle v JOIN "
+                   "VehicleExtInfo e ON "
+                   "e.VehicleID = v.ID WHERE v.ID = " +
+                   std::to_string(stored))
                   .at(0),
               (AnsiStringHash{{"LicensePlate", "HH-ST 1"},
                               {"KBA1", c.storedKba1},
@@ -554,8 +630,12 @@ TEST_F(NewGAPData, AnUnchangedCarWithoutRegistrationStaysOneVehicle) {
       for (const char* table : {"Vehicle", "VINs", "VehicleExtInfo", "GAP", "GAPBadge", "BadgesInventory"})
         Exec(std::string("DELETE FROM ") + table);
       responder.Clear();
-      const int32_t stored = AddVehicle({.plate = "HH-ST 1", .kba2 = "0603", .kba3 = "ABC", .gasMode = "1",
-                                         .kba1 = "0100", .vin = "VINSTORED1"});
+      const int32_t stored = AddVehicle({.plate = "HH-ST 1",
+                                         .kba2 = "0603",
+                                         .kba3 = "ABC",
+                                         .gasMode = "1",
+                                         .kba1 = "0100",
+                                         .vin = "VINSTORED1"});
       Exec(std::string("UPDATE Vehicle SET EmissionCode = '0603', InitialRegistration = ") + registration);
       const int32_t gap = AddGAP(stored);
       for (int save = 0; save < (picked ? 1 : 3); ++save)
@@ -565,7 +645,8 @@ TEST_F(NewGAPData, AnUnchangedCarWithoutRegistrationStaysOneVehicle) {
                            responder.AnswerForm(
                                [](QDialog& p) { static_cast<TfrmAUVehicleSelectForm&>(p).btnOk->click(); });
                            f.BitBtn1->click();
-                           EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14)) << "today stands in";
+                           EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14))
+                               << "today stands in";
                          }
                          f.btnOk->click();
                        }),
@@ -578,12 +659,14 @@ TEST_F(NewGAPData, AnUnchangedCarWithoutRegistrationStaysOneVehicle) {
 }
 
 TEST_F(NewGAPData, ThePickerFillsTheVehicleFieldsAndCancellingChangesNothing) {
-  const int32_t old = AddVehicle({.plate = "HH-ALT 1", .firstRegistration = "1920-01-01", .kba2 = "0603", .kba3 = "ABC"});
+  const int32_t old =
+      AddVehicle({.plate = "HH-ALT 1", .firstRegistration = "1920-01-01", .kba2 = "0603", .kba3 = "ABC"});
   (void)old;
   Show(0, [&](TfrmNewGAPDataForm& f) {
     f.rbCNG->setChecked(true);
     f.edtKBA1->setText("0999");
-    responder.AnswerForm([](QDialog& picker) { static_cast<TfrmAUVehicleSelectForm&>(picker).btnOk->click(); });
+    responder.AnswerForm(
+        [](QDialog& picker) { static_cast<TfrmAUVehicleSelectForm&>(picker).btnOk->click(); });
     f.BitBtn1->click();
     EXPECT_EQ(f.edtLicensePlate->text(), "HH-ALT 1");
     EXPECT_EQ(f.edtKBA2->text(), "0603");
@@ -595,7 +678,8 @@ TEST_F(NewGAPData, ThePickerFillsTheVehicleFieldsAndCancellingChangesNothing) {
     EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14)) << "1920-01-01 or earlier shows today";
 
     f.edtLicensePlate->setText("HH-NEU 2");
-    responder.AnswerForm([](QDialog& picker) { static_cast<TfrmAUVehicleSelectForm&>(picker).btnAbbrechen->click(); });
+    responder.AnswerForm(
+        [](QDialog& picker) { static_cast<TfrmAUVehicleSelectForm&>(picker).btnAbbrechen->click(); });
     f.BitBtn2->click();
     EXPECT_EQ(f.edtLicensePlate->text(), "HH-NEU 2");
   });

@@ -85,8 +85,8 @@ TEST_F(NewPersonDataForm, NewPersonIsStoredTrimmedWithRolesTrainingsAndDefault) 
   EXPECT_EQ(p.at("IsDefault"), "1");
   EXPECT_EQ(p.at("Deleted"), "0");
 
-  const TDBRowList perms =
-      Rows("SELECT * FROM PersonsRelAUCheckPermissions WHERE PersonID = " + p.at("ID") + " ORDER BY AUPermID");
+  const TDBRowList perms = Rows("SELECT * FROM PersonsRelAUCheckPermissions WHERE PersonID = " + p.at("ID") +
+                                " ORDER BY AUPermID");
   ASSERT_EQ(perms.size(), 2u);
   EXPECT_EQ(perms[0].at("AUPermID"), "0");
   EXPECT_EQ(perms[0].at("LastTraining"), "2024-12-05");
@@ -153,7 +153,8 @@ TEST_F(NewPersonDataForm, StoredPersonIsShownAndSavedBack) {
 TEST_F(NewPersonDataForm, GapRowsShowWhenSwitchedOn) {
   ConfigMap["GAPActivated"] = "1";
   const int32_t id = AddPerson("'Max', 'Muster', '', 1, 0, 0, 0, 1");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) + ", 5, '2024-02-01', '2027-02-01')");
+  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) +
+       ", 5, '2024-02-01', '2027-02-01')");
   Show(id, [](TfrmNewPersonDataForm& f) {
     EXPECT_FALSE(f.gbPersonData3->isHidden());
     EXPECT_FALSE(f.cbGAP->isHidden());
@@ -204,7 +205,8 @@ TEST_F(NewPersonDataForm, LeavingTheTrainingDatesCorrectsThem) {
   form.dtpLetzteSchulungKraftrad->setDate(QDate(2025, 3, 15));
   form.dtpGeplanteSchulungKraftrad->setDate(QDate(2030, 1, 1));
   form.edtName->setFocus();
-  ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Der Termin der letzten Schulung darf nicht in der Zukunft liegen."});
+  ASSERT_EQ(BoxTexts(),
+            std::vector<std::string>{"Der Termin der letzten Schulung darf nicht in der Zukunft liegen."});
   EXPECT_EQ(form.dtpLetzteSchulungKraftrad->date(), QDate(2025, 3, 14));
   EXPECT_EQ(form.dtpGeplanteSchulungKraftrad->date(), QDate(2028, 3, 1));
   EXPECT_EQ(form.lblKraftrad->text(), "3/2028");
@@ -219,9 +221,10 @@ TEST_F(NewPersonDataForm, LeavingTheTrainingDatesCorrectsThem) {
   form.dtpGeplanteSchulungKraftrad->setFocus();
   form.dtpGeplanteSchulungKraftrad->setDate(QDate(2025, 3, 13));
   form.edtName->setFocus();
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                            "Der Termin für die geplante Schulung darf nicht vor dem Termin der letzten Schulung "
-                            "liegen."});
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{
+                "Der Termin für die geplante Schulung darf nicht vor dem Termin der letzten Schulung "
+                "liegen."});
   EXPECT_EQ(form.dtpGeplanteSchulungKraftrad->date(), QDate(2025, 3, 15));
   EXPECT_EQ(QApplication::focusWidget(), form.dtpGeplanteSchulungKraftrad);
 
@@ -264,8 +267,8 @@ TEST_F(NewPersonDataForm, DialogKeysLeaveTheRolesAlone) {
     QTest::keyClicks(f.edtFirstName, "Max");
     f.cbBeauftragter->setChecked(true);
     f.cbGAPStellvertreter->setChecked(true);
-    const Qt::Key keys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Up,  Qt::Key_Down,
-                            Qt::Key_Left, Qt::Key_Right,   Qt::Key_A,   Qt::Key_Shift};
+    const Qt::Key keys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down,
+                            Qt::Key_Left, Qt::Key_Right,   Qt::Key_A,  Qt::Key_Shift};
     for (QCheckBox* box : {f.cbBeauftragter, f.cbStellvertreter, f.cbGAPBeauftragter, f.cbGAPStellvertreter})
       for (const Qt::Key key : keys) QTest::keyClick(box, key);
     EXPECT_TRUE(f.cbBeauftragter->isChecked());
@@ -283,7 +286,8 @@ TEST_F(NewPersonDataForm, DialogKeysLeaveTheRolesAlone) {
         visited.insert(focus);
         QTest::keyClick(focus, key);
       }
-    for (QWidget* box : {static_cast<QWidget*>(f.cbBeauftragter), static_cast<QWidget*>(f.cbGAPStellvertreter)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(f.cbBeauftragter), static_cast<QWidget*>(f.cbGAPStellvertreter)})
       EXPECT_TRUE(visited.count(box)) << box->objectName().toStdString();
     EXPECT_TRUE(f.cbBeauftragter->isChecked());
     EXPECT_FALSE(f.cbStellvertreter->isChecked());
@@ -331,7 +335,8 @@ TEST_F(NewPersonDataForm, MissingNamesAndCancelStoreNothing) {
     });
     EXPECT_TRUE(stillOpen) << c.name;
     EXPECT_EQ(result, mrCancel) << c.name;
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bitte Namen und Vornamen der Person eintragen."}) << c.name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Bitte Namen und Vornamen der Person eintragen."})
+        << c.name;
   }
   EXPECT_TRUE(Rows("SELECT * FROM Persons").empty());
 }
@@ -359,11 +364,12 @@ TEST_F(NewPersonDataForm, FailedSaveKeepsTheDialogOpenAndTheRetryUpdatesTheSameR
 
 // An inspector gone meanwhile is not entered anew under an empty form.
 TEST_F(NewPersonDataForm, UnknownPersonIDIsToldAndEntersNothing) {
-  EXPECT_EQ(Show(77, [](TfrmNewPersonDataForm& f) {
-              f.edtName->setText("Muster");
-              f.edtFirstName->setText("Max");
-              f.btnOK->click();
-            }),
+  EXPECT_EQ(Show(77,
+                 [](TfrmNewPersonDataForm& f) {
+                   f.edtName->setText("Muster");
+                   f.edtFirstName->setText("Max");
+                   f.btnOK->click();
+                 }),
             mrCancel);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Die Prüferdaten konnten nicht geladen werden."});
   EXPECT_TRUE(Rows("SELECT ID FROM Persons").empty());
@@ -379,7 +385,8 @@ TEST_F(NewPersonDataForm, TrainingReminderOpensTheInspectorAndGoesOnceTheTrainin
   ASSERT_TRUE(SetConfigValue("WarnTrainingDays", "30"));
   AddPerson("'Anna', 'Alt', '', 0, 0, 0, 1, 0");
   const int32_t id = AddPerson("'Max', 'Muster', 'MM', 0, 0, 0, 0, 0");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) + ", 0, '2022-04-01', '2025-04-01')");
+  Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (" + std::to_string(id) +
+       ", 0, '2022-04-01', '2025-04-01')");
   NotifierOpeners()[kNotifyTraining] = [](QWidget& owner, int32_t personId) {
     return ShowPersonDialog(&owner, personId);
   };

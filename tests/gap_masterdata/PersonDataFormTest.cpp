@@ -28,9 +28,10 @@ class Persons : public MasterDataTest {
     responder.AnswerForm([act](QDialog& form) { act(static_cast<TfrmNewPersonDataForm&>(form)); });
   }
   static void AddPerson(const std::string& first, const std::string& last, int isDefault, int deleted = 0) {
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) VALUES (?, ?, 1, ?, ?)",
-        {first, last, isDefault, deleted}));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
+                          "VALUES (?, ?, 1, ?, ?)",
+                          {first, last, isDefault, deleted}));
   }
   static std::vector<std::string> Names(TStringGrid* grid) {
     std::vector<std::string> names;
@@ -225,7 +226,8 @@ TEST_F(Persons, FailedDeleteKeepsTheList) {
     f.btnSchliessen->click();
   });
   EXPECT_EQ(after, std::vector<std::string>{"Muster, Max"});
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Person wirklich löschen?", "Person konnte nicht gelöscht werden."}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Person wirklich löschen?", "Person konnte nicht gelöscht werden."}));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ const char* const GkatDefectOBD =
     "GkatDefectOBD_Bestanden_oder_nach_Reparatur_bestanden;GkatDefectOBD_Nicht_bestanden";
 const char* const GkatOBD =
     "GkatOBD_Keine;GkatOBD_kein_Kommunikationsaufbau;GkatOBD_Pruefbereitschaft;GkatOBD_Fehlerspeicher;"
-    "GkatOBD_Sichtpruefung_Kontrollleuchte;GkatOBD_Status_Kontrollleuchte;GkatOBD_Ansteuerung_Kontrollleuchte;"
+    "GkatOBD_Sichtpruefung_Kontrollleuchte;GkatOBD_Status_Kontrollleuchte;GkatOBD_Ansteuerung_"
+    "Kontrollleuchte;"
     "GkatOBD_Signal_Regelsonde;GkatOBD_Leerlaufdrehzahl;GkatOBD_CO_bei_erhoehter_Leerlaufdrehzahl;"
     "GkatOBD_L_bei_erhoehter_Leerlaufdrehzahl;GkatOBD_Anzahl_Fahrzeuge;"
     "GkatOBD_Bestanden_oder_nach_Reparatur_bestanden;GkatOBD_Nicht_bestanden";
@@ -174,13 +175,14 @@ class GuildAUTest : public ::testing::Test {
 
   void AddAU(int group, const char* date, int mask, int passed, const char* esn = "",
              TSQLParam registration = TSQLParam()) {
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO Vehicle (LicensePlate, VehicleGroupID, InitialRegistration, EmissionCode) VALUES (?, ?, ?, ?)",
-        {"B-QA 1", group, registration, esn}));
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, Deleted) "
-        "VALUES ((SELECT MAX(ID) FROM Vehicle), ?, ?, ?, 0)",
-        {date, passed, mask}));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO Vehicle (LicensePlate, VehicleGroupID, InitialRegistration, "
+                          "EmissionCode) VALUES (?, ?, ?, ?)",
+                          {"B-QA 1", group, registration, esn}));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, Deleted) "
+                          "VALUES ((SELECT MAX(ID) FROM Vehicle), ?, ?, ?, 0)",
+                          {date, passed, mask}));
   }
 
   TestProgramFolder folder;
@@ -207,7 +209,8 @@ TEST_F(GuildAUTest, AFixtureYearGivesEveryKeysTableInOrderAndTheTotals) {
     const bool passed = n % 3 != 0;
     const std::string prefix = PrefixOf(columns);
     const std::string result = passed ? "Bestanden_oder_nach_Reparatur_bestanden" : "Nicht_bestanden";
-    const TCounts counts = {{month, {{prefix + "Keine", 1}, {prefix + "Anzahl_Fahrzeuge", 1}, {prefix + result, 1}}}};
+    const TCounts counts = {
+        {month, {{prefix + "Keine", 1}, {prefix + "Anzahl_Fahrzeuge", 1}, {prefix + result, 1}}}};
     EXPECT_EQ(entry.content, V33Text(title, columns, counts)) << key;
     ++totals[month]["Anzahl_Fahrzeuge"];
     ++totals[month][result];
@@ -245,7 +248,8 @@ TEST_F(GuildAUTest, AYearWithoutAUsGivesFortyEntriesOfZeros) {
   ASSERT_TRUE(out.ok) << out.reason;
   ASSERT_EQ(out.zip.entries.size(), 40u);
   for (std::size_t i = 0; i < std::size(kKeys); ++i)
-    EXPECT_EQ(out.zip.entries[i].content, V33Text("AB-1 {VUMO-5.8.38}", kKeys[i].second, {})) << kKeys[i].first;
+    EXPECT_EQ(out.zip.entries[i].content, V33Text("AB-1 {VUMO-5.8.38}", kKeys[i].second, {}))
+        << kKeys[i].first;
 }
 
 TEST_F(GuildAUTest, EntryNamesAndTitleFromTheStoredNumber) {
@@ -257,7 +261,11 @@ TEST_F(GuildAUTest, EntryNamesAndTitleFromTheStoredNumber) {
   };
   const Case cases[] = {
       {"blanks around, hyphen, inner blank", " ab-12 34 ", "AB12 34", "ab12 34"},
-      {"lower case umlaut", "m\xC3\xBC-1", "M\xDC" "1", "m\xFC" "1"},
+      {"lower case umlaut", "m\xC3\xBC-1",
+       "M\xDC"
+       "1",
+       "m\xFC"
+       "1"},
       {"empty", "", "", ""},
   };
   for (const auto& c : cases) {
@@ -270,9 +278,11 @@ TEST_F(GuildAUTest, EntryNamesAndTitleFromTheStoredNumber) {
     EXPECT_EQ(out.zip.entries[39].name, std::string("V33_") + c.txtNumber + "_2018.txt") << c.name;
     EXPECT_EQ(out.zip.entries[39].content, Utf8ToCp1252(c.stored)) << c.name;
     const std::vector<std::string> lines = Split(out.zip.entries[0].content, '\n');
-    EXPECT_EQ(lines[0], Utf8ToCp1252(c.stored) + " {VUMO-5.8.38};UKat_Keine;UKat_Zuendzeitpunkt;"
-                        "UKat_Schlieswinkel;UKat_Leerlaufdrehzahl;UKat_CO_bei_Leerlaufdrehzahl;"
-                        "UKat_Anzahl_Fahrzeuge;UKat_Bestanden_oder_nach_Reparatur_bestanden;UKat_Nicht_bestanden\r")
+    EXPECT_EQ(lines[0],
+              Utf8ToCp1252(c.stored) +
+                  " {VUMO-5.8.38};UKat_Keine;UKat_Zuendzeitpunkt;"
+                  "UKat_Schlieswinkel;UKat_Leerlaufdrehzahl;UKat_CO_bei_Leerlaufdrehzahl;"
+                  "UKat_Anzahl_Fahrzeuge;UKat_Bestanden_oder_nach_Reparatur_bestanden;UKat_Nicht_bestanden\r")
         << c.name;
     EXPECT_EQ(lines[3], "3;1;0;0;0;0;1;1;0\r") << c.name;  // March by its number
     ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM AUs"));
@@ -296,7 +306,14 @@ TEST_F(GuildAUTest, CountsEachKeysColumnsAndNothingElseButTheTotals) {
       {"CO with a capital B", "2", 2, "", nullptr, 0x10, 1, {"GKat_CO_Bei_Leerlaufdrehzahl"}},
       {"CO in key 1", "1", 1, "", nullptr, 0x10, 0, {"UKat_CO_bei_Leerlaufdrehzahl"}},
       {"readiness alone", "3_E4", 3, "", nullptr, 0x100, 1, {"GkatOBD_Pruefbereitschaft", "GkatOBD_Keine"}},
-      {"readiness and idle", "3_E4", 3, "", nullptr, 0x101, 1, {"GkatOBD_Pruefbereitschaft", "GkatOBD_Leerlaufdrehzahl"}},
+      {"readiness and idle",
+       "3_E4",
+       3,
+       "",
+       nullptr,
+       0x101,
+       1,
+       {"GkatOBD_Pruefbereitschaft", "GkatOBD_Leerlaufdrehzahl"}},
       {"bit outside the family", "6_E4_NFZ", 6, "0601", nullptr, 0x10, 1, {}},
       {"no readiness without OBD", "4_E4_NFZ_OFO", 4, "0635", "2008-01-01", 0x100, 0, {}},
       {"raised idle of a motorcycle", "9", 101, "", nullptr, 0x20, 1, {"GKat_erhoehete_Leerlaufdrehzahl"}},

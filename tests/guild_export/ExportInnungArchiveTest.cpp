@@ -12,7 +12,11 @@ using qvt::QVStringA;
 namespace {
 
 TEST(NormalizeControlNumber, RemovesHyphensThenTrimsBothEnds) {
-  struct Case { const char* name; const char* text; const char* expected; };
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
   const Case cases[] = {
       {"blank and tab around", " 12-345-6789\t", "123456789"},
       {"case kept", "ab-12", "ab12"},
@@ -20,14 +24,22 @@ TEST(NormalizeControlNumber, RemovesHyphensThenTrimsBothEnds) {
       {"blanks and hyphens only", " - -\t- ", ""},
       {"blanks kept at the ends only by hyphens", "- ab-1 -", "ab1"},
       {"empty", "", ""},
-      {"leading no-break space kept", "\xC2\xA0" "AB-1", "\xC2\xA0" "AB1"},
+      {"leading no-break space kept",
+       "\xC2\xA0"
+       "AB-1",
+       "\xC2\xA0"
+       "AB1"},
       {"stored form of the guild", "AB-1-23-4567-89", "AB123456789"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeControlNumber(c.text).StdStr(), c.expected) << c.name;
 }
 
 TEST(CheckExportControlNumber, RefusesWhatTheUnquotedFilesCannotCarry) {
-  struct Case { const char* name; const char* number; bool ok; };
+  struct Case {
+    const char* name;
+    const char* number;
+    bool ok;
+  };
   const Case cases[] = {
       {"guild form", "AB-1-23-4567-89", true},
       {"blanks and lower case", " ab-12 34 ", true},
@@ -72,7 +84,9 @@ TEST(GuildArchive, CommitWritesTheEntriesInCallOrderAsTheyWereGiven) {
   const TZipRead zip = ReadZip(tmp / "Export_AB1_2018.zip");
   ASSERT_TRUE(zip.opened);
   EXPECT_EQ(zip.comment, "");
-  struct Expected { std::string name, content; };
+  struct Expected {
+    std::string name, content;
+  };
   const Expected expected[] = {{"V33_AB1_2018_A.csv", csv},
                                {"V33_M\xE4rz_2018.csv", "M\xE4rz"},
                                {"V2_\xC3\xA4_2018.csv", std::string(3000, ';')},
@@ -105,12 +119,22 @@ TEST(GuildArchive, ReplacesAnOldFileWholeInsteadOfAppending) {
 }
 
 TEST(GuildArchive, RefusesUnsafeAndRepeatedNames) {
-  struct Case { const char* name; const char* entry; };
+  struct Case {
+    const char* name;
+    const char* entry;
+  };
   const Case cases[] = {
-      {"slash", "dir/V2.csv"},        {"leading slash", "/etc/V2.csv"}, {"backslash", "..\\V2.csv"},
-      {"colon", "C:V2.csv"},          {"parent", ".."},                 {"self", "."},
-      {"empty", ""},                  {"tab", "V2\t.csv"},              {"line feed", "V2\n.csv"},
-      {"DEL", "V2\x7F.csv"},          {"repeated", "V33_A.csv"},
+      {"slash", "dir/V2.csv"},
+      {"leading slash", "/etc/V2.csv"},
+      {"backslash", "..\\V2.csv"},
+      {"colon", "C:V2.csv"},
+      {"parent", ".."},
+      {"self", "."},
+      {"empty", ""},
+      {"tab", "V2\t.csv"},
+      {"line feed", "V2\n.csv"},
+      {"DEL", "V2\x7F.csv"},
+      {"repeated", "V33_A.csv"},
   };
   for (const auto& c : cases) {
     TempFolder tmp;
@@ -124,7 +148,11 @@ TEST(GuildArchive, RefusesUnsafeAndRepeatedNames) {
 }
 
 TEST(GuildArchive, AFailedCommitLeavesTheOldFileAndNoTemporaryFile) {
-  struct Case { const char* name; const char* path; bool limitSize; };
+  struct Case {
+    const char* name;
+    const char* path;
+    bool limitSize;
+  };
   const Case cases[] = {
       {"a file where the folder should be", "file/Export.zip", false},
       {"folder missing", "missing/Export.zip", false},
@@ -136,7 +164,8 @@ TEST(GuildArchive, AFailedCommitLeavesTheOldFileAndNoTemporaryFile) {
     WriteText(tmp / "Export.zip", "altes Archiv");
     TGuildArchive archive;
     std::string incompressible;
-    for (unsigned i = 0; incompressible.size() < 300000; ++i) incompressible += std::to_string(i * 2654435761u);
+    for (unsigned i = 0; incompressible.size() < 300000; ++i)
+      incompressible += std::to_string(i * 2654435761u);
     ASSERT_TRUE(archive.AddZipEntry("V33_A.csv", incompressible));
     bool committed = false;
     {
@@ -144,7 +173,8 @@ TEST(GuildArchive, AFailedCommitLeavesTheOldFileAndNoTemporaryFile) {
       committed = archive.Commit(tmp / c.path);
     }
     EXPECT_FALSE(committed) << c.name;
-    EXPECT_NE(archive.Reason().find("konnte nicht geschrieben werden"), std::string::npos) << archive.Reason();
+    EXPECT_NE(archive.Reason().find("konnte nicht geschrieben werden"), std::string::npos)
+        << archive.Reason();
     EXPECT_EQ(ReadBytes(tmp / "Export.zip"), "altes Archiv") << c.name;
     EXPECT_EQ(ReadBytes(tmp / "file"), "kein Ordner") << c.name;
     EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{"Export.zip", "file"})) << c.name;

@@ -30,8 +30,8 @@ const std::string kWaitText =
 
 // pdftotext of one page in the order the page was drawn; "" for no page.
 std::string PdfPageText(const std::string& pdf, int page) {
-  const std::string command =
-      "pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' - 2>/dev/null";
+  const std::string command = "pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                              " '" + pdf + "' - 2>/dev/null";
   std::string text;
   if (FILE* out = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -57,7 +57,8 @@ class CompanionPrintTest : public ::testing::Test {
     TReportPrinterWait& wait = ReportPrinterWait();
     wait.SetText = [this](const std::string& text) { waitLog.push_back("text " + text); };
     wait.SetRange = [this](int min, int max, int step) {
-      waitLog.push_back("range " + std::to_string(min) + " " + std::to_string(max) + " " + std::to_string(step));
+      waitLog.push_back("range " + std::to_string(min) + " " + std::to_string(max) + " " +
+                        std::to_string(step));
     };
     wait.Show = [this] { waitLog.push_back("show"); };
     wait.Hide = [this] { waitLog.push_back("hide"); };
@@ -68,7 +69,9 @@ class CompanionPrintTest : public ::testing::Test {
     ProgramVersion = qvt::QVVersion();
   }
 
-  static void AddYearAU(int group, const char* date) { AddAU({.Date = date, .Vehicle = AddVehicle("B-QA 1", group)}); }
+  static void AddYearAU(int group, const char* date) {
+    AddAU({.Date = date, .Vehicle = AddVehicle("B-QA 1", group)});
+  }
 
   TestProgramFolder folder;
   TDialogResponder responder;
@@ -121,7 +124,8 @@ struct TFailureCase {
   const char* told;  // what the one box says, in part
 };
 
-class CompanionPrintFailureTest : public CompanionPrintTest, public ::testing::WithParamInterface<TFailureCase> {};
+class CompanionPrintFailureTest : public CompanionPrintTest,
+                                  public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(CompanionPrintFailureTest, IsToldAndTheRunGoesOn) {
   AddYearAU(1, "2019-03-10");

@@ -26,11 +26,16 @@ const TExpectedPart kExpected[] = {
     {"F_Yearly_Diesel_Eu5", "DieselEU56.lst", "Diesel bis 3,5 t (PKW; bis Euro 5)", "Diesel bis 3.5 t"},
     {"G_Yearly_Diesel_Eu6", "DieselEU56.lst", "Diesel bis 3,5 t (PKW; bis Euro 6)", "Diesel bis 3.5 t"},
     {"H_Yearly_Diesel_GT35_Eu4", "DieselEU4.lst", "Diesel über 3,5 t (PKW; bis Euro 4)", "Diesel über 3.5 t"},
-    {"I_Yearly_Diesel_GT35_Eu5", "DieselEU56.lst", "Diesel über 3,5 t (PKW; bis Euro 5)", "Diesel über 3.5 t"},
-    {"J_Yearly_Diesel_GT35_Eu6", "DieselEU56.lst", "Diesel über 3,5 t (PKW; bis Euro 6)", "Diesel über 3.5 t"},
-    {"K_Yearly_Diesel_LKW_Eu4", "DieselEU4.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro IV)", "Diesel bis 3.5 t"},
-    {"L_Yearly_Diesel_LKW_Eu5", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro V)", "Diesel bis 3.5 t"},
-    {"M_Yearly_Diesel_LKW_Eu6", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro VI)", "Diesel bis 3.5 t"},
+    {"I_Yearly_Diesel_GT35_Eu5", "DieselEU56.lst", "Diesel über 3,5 t (PKW; bis Euro 5)",
+     "Diesel über 3.5 t"},
+    {"J_Yearly_Diesel_GT35_Eu6", "DieselEU56.lst", "Diesel über 3,5 t (PKW; bis Euro 6)",
+     "Diesel über 3.5 t"},
+    {"K_Yearly_Diesel_LKW_Eu4", "DieselEU4.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro IV)",
+     "Diesel bis 3.5 t"},
+    {"L_Yearly_Diesel_LKW_Eu5", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro V)",
+     "Diesel bis 3.5 t"},
+    {"M_Yearly_Diesel_LKW_Eu6", "DieselEU56.lst", "Diesel bis 3,5 t (LKW und Busse; bis Euro VI)",
+     "Diesel bis 3.5 t"},
     {"N_Yearly_Diesel_LKW_GT35_Eu4", "DieselEU4.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro IV)",
      "Diesel über 3.5 t"},
     {"O_Yearly_Diesel_LKW_GT35_Eu5", "DieselEU56.lst", "Diesel über 3,5 t (LKW und Busse; bis Euro V)",
@@ -46,11 +51,13 @@ class CompanionTest : public ::testing::Test {
   void TearDown() override { ProgramVersion = qvt::QVVersion(); }
 
   void AddAU(int group, const char* date) {
-    ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Vehicle (LicensePlate, VehicleGroupID) VALUES ('B-QA 1', ?)", {group}));
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, Deleted) VALUES ((SELECT MAX(ID) FROM Vehicle), "
-        "?, 1, 0, 0)",
-        {date}));
+    ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Vehicle (LicensePlate, VehicleGroupID) VALUES ('B-QA 1', ?)",
+                                  {group}));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, Deleted) VALUES "
+                          "((SELECT MAX(ID) FROM Vehicle), "
+                          "?, 1, 0, 0)",
+                          {date}));
   }
 
   // The count of the part's column, "" when the part has no such column.
@@ -109,7 +116,8 @@ TEST_F(CompanionTest, APartWithoutProjectIsLeftOutButItsVehiclesAreGone) {
   ASSERT_EQ(vehicles.size(), 2u);
   const auto parts = YearlyStatisticsOfCompanion();
   ReportPrinter printer;
-  EXPECT_FALSE(AddYearlyStatisticsReport(printer, "", "A_Yearly_OTTO_NoOBD", parts.front().fill, vehicles, {}, false));
+  EXPECT_FALSE(
+      AddYearlyStatisticsReport(printer, "", "A_Yearly_OTTO_NoOBD", parts.front().fill, vehicles, {}, false));
   EXPECT_TRUE(printer.Parts().empty());
   EXPECT_EQ(vehicles.size(), 1u);  // the motorcycle is left for its own part
   // A later part that would take the first vehicle no longer sees it.

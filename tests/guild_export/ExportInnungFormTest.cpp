@@ -29,9 +29,10 @@ namespace {
 
 const char* const kYearMessage = "Bitte ein gültiges Jahr zur Erstellung der Statistik eingeben.";
 const char* const kQuestion =
-    "Export der Mängelstatistik erfolgreich.\r\n\r\nSoll ein Begleitausdruck für den Datenträger erstellt werden?";
+    "Export der Mängelstatistik erfolgreich.\r\n\r\nSoll ein Begleitausdruck für den Datenträger erstellt "
+    "werden?";
 const char* const kSuccess = "Ihre Jahresstatistik wurde erfolgreich erstellt.";  // the beginning
-const char* const kFailed = "Fehler beim Exportieren der Daten!";                  // the beginning
+const char* const kFailed = "Fehler beim Exportieren der Daten!";                 // the beginning
 
 class ExportInnungTest : public ::testing::Test {
  protected:
@@ -48,9 +49,10 @@ class ExportInnungTest : public ::testing::Test {
   }
 
   static void AddCompany(const std::string& auNumber, const std::string& gapNumber) {
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT OR REPLACE INTO CompanyData (ID, Name, AUControlNumber, GAPControlNumber) VALUES (1, 'W', ?, ?)",
-        {auNumber, gapNumber}));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT OR REPLACE INTO CompanyData (ID, Name, AUControlNumber, GAPControlNumber) "
+                          "VALUES (1, 'W', ?, ?)",
+                          {auNumber, gapNumber}));
   }
 
   // Opens the dialog as the menu does; act works on it, shown and active.
@@ -153,8 +155,9 @@ TEST_P(ExportInnungYearExit, LeavingTheFieldChecksTheYearOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, ExportInnungYearExit,
-                         ::testing::Values(YearCase{"1899", false}, YearCase{"2100", false}, YearCase{"", false},
-                                           YearCase{"1900", true}, YearCase{"2099", true}),
+                         ::testing::Values(YearCase{"1899", false}, YearCase{"2100", false},
+                                           YearCase{"", false}, YearCase{"1900", true},
+                                           YearCase{"2099", true}),
                          [](const auto& info) { return std::string("Year_") + info.param.text; });
 
 TEST_F(ExportInnungTest, AWrongYearGetsTheFocusBackAndEscapeCancels) {
@@ -188,43 +191,178 @@ struct RunCase {
   const char* gapActivated;
   const char* auNumber;  // nullptr: no company row
   const char* year;
-  bool au, gap;          // the boxes, when they are shown
-  const char* file;      // chosen in the save dialog, below the folder; nullptr: cancelled
-  std::vector<int> answers;  // the boxes' answers in order
-  const char* breakage;  // SQL run before OK
-  bool oldArchive;       // an archive already at the path
+  bool au, gap;                    // the boxes, when they are shown
+  const char* file;                // chosen in the save dialog, below the folder; nullptr: cancelled
+  std::vector<int> answers;        // the boxes' answers in order
+  const char* breakage;            // SQL run before OK
+  bool oldArchive;                 // an archive already at the path
   std::vector<std::string> boxes;  // beginnings, in order
   int result;
-  int entries;           // in the archive afterwards; -1: none (or the old one, byte for byte)
+  int entries;  // in the archive afterwards; -1: none (or the old one, byte for byte)
   bool printoutThrows = false;
 };
 
 const RunCase kRuns[] = {
-    {"EmptyYear", "0", "AB-1", "", true, false, "a.zip", {}, nullptr, false,
-     {"Bitte geben Sie eine gültige Jahreszahl ein!"}, mrNone, -1},
+    {"EmptyYear",
+     "0",
+     "AB-1",
+     "",
+     true,
+     false,
+     "a.zip",
+     {},
+     nullptr,
+     false,
+     {"Bitte geben Sie eine gültige Jahreszahl ein!"},
+     mrNone,
+     -1},
     {"YearTwelve", "0", "AB-1", "12", true, false, "a.zip", {}, nullptr, false, {kYearMessage}, mrNone, -1},
-    {"NoPart", "1", "AB-1", "2018", false, false, "a.zip", {}, nullptr, false,
-     {"Bitte wählen Sie die zu exportierenden Daten (AU bzw. GAP/GSP) aus."}, mrNone, -1},
-    {"NoCompanyRow", "0", nullptr, "2018", true, false, "a.zip", {}, nullptr, false,
-     {"Fehler beim Export aufgetreten. (1000)"}, mrOk, -1},
-    {"NumberTheFilesCannotCarry", "0", "AB;1", "2018", true, false, "a.zip", {}, nullptr, false,
-     {"Die AU-Kontrollnummer in den Firmendaten"}, mrOk, -1},
+    {"NoPart",
+     "1",
+     "AB-1",
+     "2018",
+     false,
+     false,
+     "a.zip",
+     {},
+     nullptr,
+     false,
+     {"Bitte wählen Sie die zu exportierenden Daten (AU bzw. GAP/GSP) aus."},
+     mrNone,
+     -1},
+    {"NoCompanyRow",
+     "0",
+     nullptr,
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {},
+     nullptr,
+     false,
+     {"Fehler beim Export aufgetreten. (1000)"},
+     mrOk,
+     -1},
+    {"NumberTheFilesCannotCarry",
+     "0",
+     "AB;1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {},
+     nullptr,
+     false,
+     {"Die AU-Kontrollnummer in den Firmendaten"},
+     mrOk,
+     -1},
     {"PickerCancelled", "0", "AB-1", "2018", true, false, nullptr, {}, nullptr, false, {}, mrOk, -1},
-    {"OverwriteRefused", "0", "AB-1", "2018", true, false, "a.zip", {mrNo}, nullptr, true,
-     {"Soll die Datei\r\n\r\n\""}, mrOk, -1},
-    {"OverwriteAccepted", "0", "AB-1", "2018", true, false, "a.zip", {mrYes, mrNo}, nullptr, true,
-     {"Soll die Datei", kQuestion, kSuccess}, mrOk, 40},
-    {"AUOnly", "0", "AB-1", "2018", true, false, "jahr", {mrNo}, nullptr, false, {kQuestion, kSuccess}, mrOk, 40},
+    {"OverwriteRefused",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {mrNo},
+     nullptr,
+     true,
+     {"Soll die Datei\r\n\r\n\""},
+     mrOk,
+     -1},
+    {"OverwriteAccepted",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {mrYes, mrNo},
+     nullptr,
+     true,
+     {"Soll die Datei", kQuestion, kSuccess},
+     mrOk,
+     40},
+    {"AUOnly",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "jahr",
+     {mrNo},
+     nullptr,
+     false,
+     {kQuestion, kSuccess},
+     mrOk,
+     40},
     {"GAPOnly", "1", "AB-1", "2018", false, true, "a.zip", {}, nullptr, false, {kSuccess}, mrOk, 1},
-    {"Both", "1", "AB-1", "2018", true, true, "a.zip", {mrNo}, nullptr, false, {kQuestion, kSuccess}, mrOk, 41},
-    {"GAPPartFails", "1", "AB-1", "2018", true, true, "a.zip", {mrYes}, "ALTER TABLE GAP RENAME TO GAPGone", true,
-     {"Soll die Datei", kFailed, "Fehler beim Export aufgetreten. (1001)"}, mrOk, -1},
-    {"AUPartFails", "1", "AB-1", "2018", true, true, "a.zip", {mrYes}, "ALTER TABLE AUs RENAME TO AUsGone", true,
-     {"Soll die Datei", kFailed, "Fehler beim Export aufgetreten. (1002)"}, mrOk, -1},
-    {"ArchiveNotWritten", "0", "AB-1", "2018", true, false, "missing/a.zip", {}, nullptr, false,
-     {kFailed, "Fehler beim Export aufgetreten. (1003)"}, mrOk, -1},
-    {"PrintoutThrows", "0", "AB-1", "2018", true, false, "a.zip", {mrYes}, nullptr, false,
-     {kQuestion, "Drucker weg", kSuccess}, mrOk, 40, true},
+    {"Both",
+     "1",
+     "AB-1",
+     "2018",
+     true,
+     true,
+     "a.zip",
+     {mrNo},
+     nullptr,
+     false,
+     {kQuestion, kSuccess},
+     mrOk,
+     41},
+    {"GAPPartFails",
+     "1",
+     "AB-1",
+     "2018",
+     true,
+     true,
+     "a.zip",
+     {mrYes},
+     "ALTER TABLE GAP RENAME TO GAPGone",
+     true,
+     {"Soll die Datei", kFailed, "Fehler beim Export aufgetreten. (1001)"},
+     mrOk,
+     -1},
+    {"AUPartFails",
+     "1",
+     "AB-1",
+     "2018",
+     true,
+     true,
+     "a.zip",
+     {mrYes},
+     "ALTER TABLE AUs RENAME TO AUsGone",
+     true,
+     {"Soll die Datei", kFailed, "Fehler beim Export aufgetreten. (1002)"},
+     mrOk,
+     -1},
+    {"ArchiveNotWritten",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "missing/a.zip",
+     {},
+     nullptr,
+     false,
+     {kFailed, "Fehler beim Export aufgetreten. (1003)"},
+     mrOk,
+     -1},
+    {"PrintoutThrows",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {mrYes},
+     nullptr,
+     false,
+     {kQuestion, "Drucker weg", kSuccess},
+     mrOk,
+     40,
+     true},
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -283,7 +421,8 @@ TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
       EXPECT_FALSE(std::filesystem::exists(path));
     }
     int archives = 0;  // no temporary file stays beside the path
-    for (const std::string& name : FolderContents(folder.Dir())) archives += name.find("a.zip") != std::string::npos;
+    for (const std::string& name : FolderContents(folder.Dir()))
+      archives += name.find("a.zip") != std::string::npos;
     EXPECT_EQ(archives, c.oldArchive ? 1 : 0);
     return;
   }

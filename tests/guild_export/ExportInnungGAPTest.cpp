@@ -15,13 +15,25 @@
 
 namespace {
 
-const char* const kHeadings[] = {
-    "GSP: keine",        "GSP: Sichtprüfung",       "GSP: Funktionsprüfung", "GSP: Dichtheitsprüfung",
-    "GSP: Bestanden",    "GSP: Nicht bestanden",    "GSP: ECE-Teileg. liegt vor", "GAP: keine",
-    "GAP: Sichtprüfung", "GAP: Funktionsprüfung",   "GAP: Dichtheitsprüfung", "GAP: Bestanden",
-    "GAP: Nicht bestanden", "Summe: Anzahl Fahrzeuge", "Summe: Bestanden", "Art der Gasanlage: LPG",
-    "Art der Gasanlage: CNG"};
-const char* const kLines[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez", "Summe"};
+const char* const kHeadings[] = {"GSP: keine",
+                                 "GSP: Sichtprüfung",
+                                 "GSP: Funktionsprüfung",
+                                 "GSP: Dichtheitsprüfung",
+                                 "GSP: Bestanden",
+                                 "GSP: Nicht bestanden",
+                                 "GSP: ECE-Teileg. liegt vor",
+                                 "GAP: keine",
+                                 "GAP: Sichtprüfung",
+                                 "GAP: Funktionsprüfung",
+                                 "GAP: Dichtheitsprüfung",
+                                 "GAP: Bestanden",
+                                 "GAP: Nicht bestanden",
+                                 "Summe: Anzahl Fahrzeuge",
+                                 "Summe: Bestanden",
+                                 "Art der Gasanlage: LPG",
+                                 "Art der Gasanlage: CNG"};
+const char* const kLines[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",  "Jul",
+                              "Aug", "Sep", "Okt", "Nov", "Dez", "Summe"};
 
 // The entry's text from its first cell and counts: counts[line][column - 2].
 std::string V2Text(const std::string& number, const std::vector<std::vector<int>>& counts) {
@@ -47,8 +59,8 @@ class GuildGAPTest : public ::testing::Test {
 
   TResult Export(const std::string& stored, const std::string& normalised) {
     if (!stored.empty()) {
-      EXPECT_TRUE(TDBToolkit().Exec("INSERT OR REPLACE INTO CompanyData (ID, Name, GAPControlNumber) VALUES (1, 'W', ?)",
-                                    {stored}));
+      EXPECT_TRUE(TDBToolkit().Exec(
+          "INSERT OR REPLACE INTO CompanyData (ID, Name, GAPControlNumber) VALUES (1, 'W', ?)", {stored}));
     }
     auto table = CreateReportDataSet("VTMaengelstatistik");
     table->Append();
@@ -56,7 +68,8 @@ class GuildGAPTest : public ::testing::Test {
     table->Post();
     TGuildArchive archive;
     TResult result;
-    result.ok = ExportMaengelstatistikCSV(archive, *table, normalised, 2019, -2, kGAPGSPMaengelstatistik, result.reason);
+    result.ok = ExportMaengelstatistikCSV(archive, *table, normalised, 2019, -2, kGAPGSPMaengelstatistik,
+                                          result.reason);
     const std::string path = folder.Dir() + "/Export.zip";
     if (result.ok) {
       EXPECT_TRUE(archive.Commit(path)) << archive.Reason();
@@ -74,7 +87,9 @@ TEST_F(GuildGAPTest, AYearWithoutInspectionsGivesTheHeadingsAndZeros) {
   ASSERT_EQ(out.zip.entries.size(), 1u);
   EXPECT_EQ(out.zip.entries[0].name, "V2_g77_2019.csv");
   EXPECT_EQ(out.zip.entries[0].content, V2Text("g-77", {}));
-  EXPECT_TRUE(out.zip.entries[0].content.starts_with("g-77;GSP: keine;GSP: Sichtpr\xFC" "fung;"));
+  EXPECT_TRUE(
+      out.zip.entries[0].content.starts_with("g-77;GSP: keine;GSP: Sichtpr\xFC"
+                                             "fung;"));
 }
 
 TEST_F(GuildGAPTest, MonthsBecomeLinesAndTheStatisticsRowsColumns) {
@@ -82,10 +97,11 @@ TEST_F(GuildGAPTest, MonthsBecomeLinesAndTheStatisticsRowsColumns) {
   ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO VehicleExtInfo (VehicleID, GASMode) VALUES (1, 1), (2, 0)"));
   // A GSP with part approval passed in March, a GAP failed its visual check in
   // December, one of another year, one deleted.
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, GAPResult, Deleted) "
-      "VALUES (1, '2019-03-04', 0, 1, 1, 1, 1, 0), (2, '2019-12-31', 2, 0, 1, 1, 0, 0), "
-      "(1, '2018-03-04', 0, 1, 1, 1, 1, 0), (1, '2019-03-05', 0, 1, 1, 1, 1, 1)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, "
+                        "TightnessCheck, GAPResult, Deleted) "
+                        "VALUES (1, '2019-03-04', 0, 1, 1, 1, 1, 0), (2, '2019-12-31', 2, 0, 1, 1, 0, 0), "
+                        "(1, '2018-03-04', 0, 1, 1, 1, 1, 0), (1, '2019-03-05', 0, 1, 1, 1, 1, 1)"));
   std::vector<std::vector<int>> counts(13, std::vector<int>(17, 0));
   for (int line : {2, 12}) {  // March, Summe
     for (int column : {0, 4, 6, 13, 14, 15}) counts[line][column] = 1;

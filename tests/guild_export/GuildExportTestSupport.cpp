@@ -71,7 +71,8 @@ TZipRead ReadZip(const std::string& path) {
     if (static_cast<std::size_t>(i) < flags.size()) entry.flags = flags[i];
     if (zip_file_t* file = zip_fopen_index(zip, i, 0)) {
       entry.content.resize(st.size);
-      if (zip_fread(file, entry.content.data(), st.size) != static_cast<zip_int64_t>(st.size)) entry.content = "<unreadable>";
+      if (zip_fread(file, entry.content.data(), st.size) != static_cast<zip_int64_t>(st.size))
+        entry.content = "<unreadable>";
       zip_fclose(file);
     }
     result.entries.push_back(std::move(entry));
@@ -88,14 +89,14 @@ std::string OutsideZipCheck(const std::string& path) {
     if (status != 0) failures += "unzip -t: " + out;
   }
   if (ToolPresent("python3")) {
-    const std::string out = Run(
-        "python3 -c 'import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "bad = z.testzip()\n"
-        "flagged = [i.filename for i in z.infolist() if i.flag_bits & 0x800]\n"
-        "sys.exit(\"bad: %s, UTF-8 names: %s\" % (bad, flagged) if bad or flagged else 0)' '" +
-            path + "'",
-        status);
+    const std::string out =
+        Run("python3 -c 'import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "bad = z.testzip()\n"
+            "flagged = [i.filename for i in z.infolist() if i.flag_bits & 0x800]\n"
+            "sys.exit(\"bad: %s, UTF-8 names: %s\" % (bad, flagged) if bad or flagged else 0)' '" +
+                path + "'",
+            status);
     if (status != 0) failures += "zipfile: " + out;
   }
   return failures;
@@ -108,7 +109,8 @@ std::string ReadBytes(const std::string& path) {
 
 std::vector<std::string> FolderContents(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct TZipEntryRead {
-  std::string name;     // raw bytes
+  std::string name;  // raw bytes
   std::string content;
-  int method = -1;      // 8: deflate
+  int method = -1;  // 8: deflate
   std::uint64_t size = 0;
   std::string comment;
   std::uint16_t flags = 0;  // general purpose bits of the central directory

@@ -37,8 +37,8 @@ TEST(StoredSearchText, RewritesCodeWordsOfSearchedColumnsAndGermanDates) {
       {"01.05.2019", 0, &kAuWords, "2019-05-01"},
       {"05.2019", 0, &kGapWords, "2019-05"},
       {"31.12.1999", 1 << 3, &kPickerWords, "1999-12-31"},
-      {"1.05.2019", 0, &kAuWords, "1.05.2019"},    // the day not in two digits
-      {"01.05.19", 0, &kAuWords, "01.05.19"},      // a two-digit year
+      {"1.05.2019", 0, &kAuWords, "1.05.2019"},  // the day not in two digits
+      {"01.05.19", 0, &kAuWords, "01.05.19"},    // a two-digit year
       {"01.05.2019 ", 0, &kAuWords, "01.05.2019 "},
       {"DD-AB 12", 48, &kAuWords, "DD-AB 12"},
       {"", 48, &kAuWords, ""},
@@ -62,9 +62,13 @@ TEST(PagedListQuery, WhereJoinsTheFiltersAndBindsTheSearchOncePerSearchedColumn)
       {{"", "A.Deleted != 1", ""}, 0, "", "where A.Deleted != 1", 0},
       {{"y = 1", "d = 0"}, 0b101, "", "where y = 1 and d = 0", 0},  // an empty text searches nothing
       {{"y = 1"}, 0, "DD", "where y = 1", 0},                       // no column searched
-      {{"y = 1"}, 1 << 9, "DD", "where y = 1", 0},                   // no such column
+      {{"y = 1"}, 1 << 9, "DD", "where y = 1", 0},                  // no such column
       {{}, 0b010, "DD", "where ( B.Plate like ?)", 1},
-      {{"y = 1", ""}, 0b111, "DD", "where y = 1 and ( A.ID like ? or B.Plate like ? or (P.a || ' ' || P.b) like ?)", 3},
+      {{"y = 1", ""},
+       0b111,
+       "DD",
+       "where y = 1 and ( A.ID like ? or B.Plate like ? or (P.a || ' ' || P.b) like ?)",
+       3},
   };
   const TPagedListQuery base({"A.ID", "B.Plate", "(P.a || ' ' || P.b)"}, {"A.ID"});
   for (const TCase& c : cases) {
@@ -94,7 +98,7 @@ TEST(PagedListQuery, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
         {-2, "order by X.Date asc, A.ID asc"},
         {1, "order by X.Date desc, A.ID desc"},  // the same column turns on
         {1, "order by X.Date asc, A.ID asc"},
-        {2, "order by X.Plate desc, A.ID desc"},  // another column starts descending
+        {2, "order by X.Plate desc, A.ID desc"},   // another column starts descending
         {-1, "order by X.Plate desc, A.ID desc"},  // no column: the sorted one anew
         {0, "order by A.ID desc, A.ID desc"}}},
       // The GAP/GSP list: by date, then by ID.
@@ -120,7 +124,8 @@ class PagedListQueryLoad : public ::testing::Test {
   PagedListQueryLoad() {
     EXPECT_TRUE(db.Exec("CREATE TABLE ListRows (ID integer, Name text)"));
     for (int id = 1; id <= 7; ++id)
-      EXPECT_TRUE(db.Exec("INSERT INTO ListRows VALUES (?, ?)", {int32_t(id), std::string(id == 5 ? "O'Brien" : "Row")}));
+      EXPECT_TRUE(db.Exec("INSERT INTO ListRows VALUES (?, ?)",
+                          {int32_t(id), std::string(id == 5 ? "O'Brien" : "Row")}));
     query.PageSize = 3;
     query.SortColumn = 0;
     query.SortDescending = 1;
@@ -150,12 +155,8 @@ TEST_F(PagedListQueryLoad, CountsAndReadsThePageSteppingBackFromBeyondTheLast) {
     std::vector<int> ids;
   };
   const TCase cases[] = {
-      {1, 1, {1, 2, 3}},
-      {2, 2, {4, 5, 6}},
-      {3, 3, {7}},
-      {4, 3, {7}},  // its records went since the last load
-      {9, 3, {7}},
-      {0, 1, {1, 2, 3}},
+      {1, 1, {1, 2, 3}}, {2, 2, {4, 5, 6}}, {3, 3, {7}}, {4, 3, {7}},  // its records went since the last load
+      {9, 3, {7}},       {0, 1, {1, 2, 3}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.page);

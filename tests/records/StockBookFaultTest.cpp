@@ -44,10 +44,9 @@ void ExpectStockIsTheBookSum() {
   for (const int32_t year : {0, 2009, 2010, 2011, 2024}) {
     TInspectionBadge inspection;
     inspection.BadgeYear = year;
-    EXPECT_EQ(stock(inspection),
-              year == 0 ? sum("", "bi.BadgeTypeID = 1", {})
-                        : sum("JOIN InspectionBadge d ON d.BIID = bi.ID", "bi.BadgeTypeID = 1 AND d.BadgeYear = ?",
-                              {year}))
+    EXPECT_EQ(stock(inspection), year == 0 ? sum("", "bi.BadgeTypeID = 1", {})
+                                           : sum("JOIN InspectionBadge d ON d.BIID = bi.ID",
+                                                 "bi.BadgeTypeID = 1 AND d.BadgeYear = ?", {year}))
         << "inspection badges " << year;
     TAUBadge au;
     au.BadgeYear = year;
@@ -60,10 +59,9 @@ void ExpectStockIsTheBookSum() {
   for (const int32_t colour : {0, 2, 3, 4}) {
     TParticleBadge particle;
     particle.Color = colour;
-    EXPECT_EQ(stock(particle),
-              colour == 0 ? sum("", "bi.BadgeTypeID = 4", {})
-                          : sum("JOIN ParticleBadge d ON d.BIID = bi.ID", "bi.BadgeTypeID = 4 AND d.Color = ?",
-                                {colour}))
+    EXPECT_EQ(stock(particle), colour == 0 ? sum("", "bi.BadgeTypeID = 4", {})
+                                           : sum("JOIN ParticleBadge d ON d.BIID = bi.ID",
+                                                 "bi.BadgeTypeID = 4 AND d.Color = ?", {colour}))
         << "particulate badges " << colour;
   }
   TGlueBadge glue;
@@ -181,14 +179,9 @@ TEST_F(StockBookUnderFaults, AUOperations) {
       ReceiveSeals(1, 3);
     };
   };
-  const auto rebooked = [](TAUInfo& info) {
-    ASSERT_TRUE(TAUToolkit().LoadAUInfo(info, au));
-  };
+  const auto rebooked = [](TAUInfo& info) { ASSERT_TRUE(TAUToolkit().LoadAUInfo(info, au)); };
   Run({
-      {"InsertAUInfo, inspection badge",
-       [] {
-         vehicle = StoreVehicle("HH1");
-       },
+      {"InsertAUInfo, inspection badge", [] { vehicle = StoreVehicle("HH1"); },
        [] {
          TAUInfo info = CarAU(vehicle, EncodeDate(2009, 5, 5));
          return TAUToolkit().InsertAUInfo(info, true) == TAUToolkit::rcOk;
@@ -198,8 +191,7 @@ TEST_F(StockBookUnderFaults, AUOperations) {
                           "WHERE ib.BadgeYear = 2011"),
                    1);
        }},
-      {"InsertAUInfo, AU badge with a new vehicle",
-       [] {},
+      {"InsertAUInfo, AU badge with a new vehicle", [] {},
        [] {
          TAUInfo info = CarAU(0, EncodeDate(2024, 3, 4));
          return TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
@@ -231,8 +223,7 @@ TEST_F(StockBookUnderFaults, AUOperations) {
          EXPECT_EQ(Value("SELECT Deleted FROM AUs WHERE ID = ?", {au}), "1");
          EXPECT_EQ(Value("SELECT BIAID FROM GlueBadge WHERE BadgeNumber = 2"), "0");
        }},
-      {"StoreAUEntry, a new AU on a new vehicle with its picked seal",
-       [] { ReceiveSeals(1, 2); },
+      {"StoreAUEntry, a new AU on a new vehicle with its picked seal", [] { ReceiveSeals(1, 2); },
        [] {
          TAUInfo info = CarAU(0, EncodeDate(2024, 3, 4));
          TAUEntry entry;
@@ -381,7 +372,8 @@ TEST_F(StockBookUnderFaults, GAPOperations) {
        }},
       {"UpdateGAP, corrected to Nein: the booking removed", seed(1), update(0), seals(0)},
       {"UpdateGAP, corrected to Ja: a seal booked", seed(0), update(1), seals(1)},
-      {"DeleteGAP, the seal back in stock", seed(1), [] { return TGAPToolkit().DeleteGAP(gap) == TGAPToolkit::rcOk; },
+      {"DeleteGAP, the seal back in stock", seed(1),
+       [] { return TGAPToolkit().DeleteGAP(gap) == TGAPToolkit::rcOk; },
        [] {
          EXPECT_EQ(Value("SELECT Deleted FROM GAP WHERE ID = ?", {gap}), "1");
          EXPECT_EQ(Value("SELECT bi.Deleted FROM GAPBadge g JOIN BadgesInventory bi ON bi.ID = g.BIID "
@@ -389,8 +381,7 @@ TEST_F(StockBookUnderFaults, GAPOperations) {
                          {gap}),
                    "1");
        }},
-      {"SaveGAPInfo, a new inspection on a new vehicle",
-       [] { inspector = inspectorId; },
+      {"SaveGAPInfo, a new inspection on a new vehicle", [] { inspector = inspectorId; },
        [bundle] {
          TGAPInfo info = bundle(1);
          info.Vehicle.LicensePlate = "DD-NEU 1";
@@ -402,9 +393,10 @@ TEST_F(StockBookUnderFaults, GAPOperations) {
          return ok;
        },
        [] {
-         EXPECT_EQ(Value("SELECT v.LicensePlate FROM GAP g JOIN Vehicle v ON v.ID = g.VehicleID WHERE g.ID = ?",
-                         {gap}),
-                   "DD-NEU 1");
+         EXPECT_EQ(
+             Value("SELECT v.LicensePlate FROM GAP g JOIN Vehicle v ON v.ID = g.VehicleID WHERE g.ID = ?",
+                   {gap}),
+             "DD-NEU 1");
          EXPECT_EQ(Number("SELECT COUNT(*) FROM VehicleExtInfo"), 1);
        }},
       {"SaveGAPInfo, a correction updating the vehicle", seed(0),
@@ -438,14 +430,16 @@ TEST_F(StockBookUnderFaults, StockMovements) {
   static int32_t movement = 0;
   const auto seals = [] { ReceiveSeals(1, 4); };
   Run({
-      {"glue seal receipt of a number range", {},
+      {"glue seal receipt of a number range",
+       {},
        Book<TGlueBadge>(3, 11,
                         [](TGlueBadge& b) {
                           b.NumberPrefix = "K-AB";
                           b.BadgeNumber = 7;
                         }),
        [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM GlueBadge WHERE NumberPrefix = 'K-AB'"), 3); }},
-      {"glue seal receipt of one seal", {},
+      {"glue seal receipt of one seal",
+       {},
        Book<TGlueBadge>(1, 12,
                         [](TGlueBadge& b) {
                           b.NumberPrefix = "K-AB";
@@ -462,7 +456,8 @@ TEST_F(StockBookUnderFaults, StockMovements) {
          return TBIToolkit().BookBadges(badge, &chosen);
        },
        [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM GlueBadge WHERE BIAID = 0"), 2); }},
-      {"glue seal issue of the picked seal", seals, [] { return IssueSeal(3, 0, 77, EncodeDate(2024, 2, 2)); },
+      {"glue seal issue of the picked seal", seals,
+       [] { return IssueSeal(3, 0, 77, EncodeDate(2024, 2, 2)); },
        [] { EXPECT_EQ(Number("SELECT ParticleBadgeID FROM GlueBadge WHERE BadgeNumber = 3"), 77); }},
       {"glue seal returned to stock",
        [seals] {
@@ -498,13 +493,19 @@ TEST_F(StockBookUnderFaults, StockMovements) {
        }},
       {"AU badge receipt", {}, Book<TAUBadge>(50, 11, [](TAUBadge& b) { b.BadgeYear = 2024; }), {}},
       {"AU badge special issue", {}, Book<TAUBadge>(-2, 1, [](TAUBadge& b) { b.BadgeYear = 2024; }), {}},
-      {"inspection badge receipt", {}, Book<TInspectionBadge>(20, 11, [](TInspectionBadge& b) { b.BadgeYear = 2011; }),
+      {"inspection badge receipt",
+       {},
+       Book<TInspectionBadge>(20, 11, [](TInspectionBadge& b) { b.BadgeYear = 2011; }),
        {}},
       {"GAP/GSP seal receipt", {}, Book<TGAPBadge>(10, 11), {}},
       {"GAP/GSP seal special issue", {}, Book<TGAPBadge>(-1, 2), {}},
-      {"particulate badge receipt", {}, Book<TParticleBadge>(100, 11, [](TParticleBadge& b) { b.Color = pcGreen; }),
+      {"particulate badge receipt",
+       {},
+       Book<TParticleBadge>(100, 11, [](TParticleBadge& b) { b.Color = pcGreen; }),
        {}},
-      {"particulate badge special issue", {}, Book<TParticleBadge>(-5, 1, [](TParticleBadge& b) { b.Color = pcRed; }),
+      {"particulate badge special issue",
+       {},
+       Book<TParticleBadge>(-5, 1, [](TParticleBadge& b) { b.Color = pcRed; }),
        {}},
       {"particulate badges with their glue seals",
        {},

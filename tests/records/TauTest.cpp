@@ -110,17 +110,23 @@ TEST_F(TAUTest, ConversionErrorLeavesTheRecordAsItWas) {
   stored.Comment = "neu";
   stored.VehicleID = 9;
   ASSERT_TRUE(stored.InsertRecord());
-  struct Case { const char* column; const char* text; };
-  const Case cases[] = {{"VehicleID", "x"},       {"InspectorID", ""},       {"AUResult", "eins"},
-                        {"AUResultBitMask", "?"}, {"IncompleteMask", ""},    {"UsingErsatzverfahren", "ja"},
-                        {"Guideline", "5.01"},    {"IncompleteSurvey", "nein"}, {"Deleted", "-"},
-                        {"PlateAssigned", "1a"},  {"MeasurementID", " "}};
+  struct Case {
+    const char* column;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"VehicleID", "x"},       {"InspectorID", ""},          {"AUResult", "eins"},
+      {"AUResultBitMask", "?"}, {"IncompleteMask", ""},       {"UsingErsatzverfahren", "ja"},
+      {"Guideline", "5.01"},    {"IncompleteSurvey", "nein"}, {"Deleted", "-"},
+      {"PlateAssigned", "1a"},  {"MeasurementID", " "}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(db.Exec("UPDATE AUs SET VehicleID = 9, InspectorID = 0, AUResult = 0, AUResultBitMask = 0, "
-                        "IncompleteMask = 0, UsingErsatzverfahren = 0, Guideline = 4, IncompleteSurvey = 0, "
-                        "Deleted = 0, PlateAssigned = 0, MeasurementID = 0 WHERE ID = ?",
-                        {stored.ID}));
-    ASSERT_TRUE(db.Exec("UPDATE AUs SET " + std::string(c.column) + " = ? WHERE ID = ?", {c.text, stored.ID}));
+    ASSERT_TRUE(
+        db.Exec("UPDATE AUs SET VehicleID = 9, InspectorID = 0, AUResult = 0, AUResultBitMask = 0, "
+                "IncompleteMask = 0, UsingErsatzverfahren = 0, Guideline = 4, IncompleteSurvey = 0, "
+                "Deleted = 0, PlateAssigned = 0, MeasurementID = 0 WHERE ID = ?",
+                {stored.ID}));
+    ASSERT_TRUE(
+        db.Exec("UPDATE AUs SET " + std::string(c.column) + " = ? WHERE ID = ?", {c.text, stored.ID}));
     TAU r;
     r.ID = stored.ID;
     r.VehicleID = 1;

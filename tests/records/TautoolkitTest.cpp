@@ -63,17 +63,28 @@ class TAUToolkitTest : public ::testing::Test {
   // A glue seal in stock, then issued to the AU, as the badge window books it.
   int32_t AssignGlueSeal(int32_t auId) {
     int32_t receipt = 0, issue = 0, seal = 0;
-    EXPECT_TRUE(db.InsertGetId("BadgesInventory", {{"BadgeTypeID", "3"}, {"Count", "1"},
-                                                   {"BadgeReasonID", "12"}, {"Deleted", "0"},
-                                                   {"BadgeDate", "2019-01-01"}}, receipt));
-    EXPECT_TRUE(db.InsertGetId("BadgesInventory", {{"BadgeTypeID", "3"}, {"Count", "-1"},
-                                                   {"BadgeReasonID", "7"}, {"Deleted", "0"},
-                                                   {"BadgeDate", "2019-01-02"}}, issue));
-    EXPECT_TRUE(db.InsertGetId("GlueBadge", {{"BIID", std::to_string(receipt)},
-                                             {"BIAID", std::to_string(issue)},
-                                             {"AUID", std::to_string(auId)},
-                                             {"ParticleBadgeID", "0"}, {"NumberPrefix", "K"},
-                                             {"BadgeNumber", "17"}}, seal));
+    EXPECT_TRUE(db.InsertGetId("BadgesInventory",
+                               {{"BadgeTypeID", "3"},
+                                {"Count", "1"},
+                                {"BadgeReasonID", "12"},
+                                {"Deleted", "0"},
+                                {"BadgeDate", "2019-01-01"}},
+                               receipt));
+    EXPECT_TRUE(db.InsertGetId("BadgesInventory",
+                               {{"BadgeTypeID", "3"},
+                                {"Count", "-1"},
+                                {"BadgeReasonID", "7"},
+                                {"Deleted", "0"},
+                                {"BadgeDate", "2019-01-02"}},
+                               issue));
+    EXPECT_TRUE(db.InsertGetId("GlueBadge",
+                               {{"BIID", std::to_string(receipt)},
+                                {"BIAID", std::to_string(issue)},
+                                {"AUID", std::to_string(auId)},
+                                {"ParticleBadgeID", "0"},
+                                {"NumberPrefix", "K"},
+                                {"BadgeNumber", "17"}},
+                               seal));
     return seal;
   }
   // Every table the storing operations write, to compare before and after.
@@ -104,16 +115,23 @@ class TAUToolkitTest : public ::testing::Test {
 // --- incomplete-record mask ----------------------------------------------
 
 TEST_F(TAUToolkitTest, IncompleteMaskFindings) {
-  struct Case { const char* name; void (*apply)(TAUInfo&); uint32_t expected; };
+  struct Case {
+    const char* name;
+    void (*apply)(TAUInfo&);
+    uint32_t expected;
+  };
   const Case cases[] = {
       {"complete", [](TAUInfo&) {}, 0},
       {"no VIN", [](TAUInfo& i) { i.Vehicle.VINs = VINList(); }, 0x2},
-      {"VIN of six after trimming",
-       [](TAUInfo& i) { i.Vehicle.VINs.At(0).vin = "  ABCDEF \t"; }, 0x2},
+      {"VIN of six after trimming", [](TAUInfo& i) { i.Vehicle.VINs.At(0).vin = "  ABCDEF \t"; }, 0x2},
       {"VIN of seven", [](TAUInfo& i) { i.Vehicle.VINs.At(0).vin = "ABCDEFG"; }, 0},
       {"no plate", [](TAUInfo& i) { i.Vehicle.LicensePlate = "   "; }, 0x4},
       {"no plate without registration",
-       [](TAUInfo& i) { i.Vehicle.LicensePlate = ""; i.Vehicle.HasNoRegistration = true; }, 0},
+       [](TAUInfo& i) {
+         i.Vehicle.LicensePlate = "";
+         i.Vehicle.HasNoRegistration = true;
+       },
+       0},
       {"group 0", [](TAUInfo& i) { i.Vehicle.VehicleGroupID = 0; }, 0x8},
       {"group 9", [](TAUInfo& i) { i.Vehicle.VehicleGroupID = 9; }, 0x8},
       {"group 99", [](TAUInfo& i) { i.Vehicle.VehicleGroupID = 99; }, 0x8},
@@ -130,32 +148,62 @@ TEST_F(TAUToolkitTest, IncompleteMaskFindings) {
       {"result -1", [](TAUInfo& i) { i.AU.AUResult = -1; }, 0x80},
       {"repaired without failure", [](TAUInfo& i) { i.AU.AUResult = 2; }, 0x80 | 0x1000000},
       {"repaired with failure",
-       [](TAUInfo& i) { i.AU.AUResult = 2; i.AU.AUResultBitMask = 0x2; }, 0},
+       [](TAUInfo& i) {
+         i.AU.AUResult = 2;
+         i.AU.AUResultBitMask = 0x2;
+       },
+       0},
       {"failed without failure", [](TAUInfo& i) { i.AU.AUResult = 0; }, 0x80},
       {"failed with 0x100100",
-       [](TAUInfo& i) { i.AU.AUResult = 0; i.AU.AUResultBitMask = 0x100100; }, 0x80},
+       [](TAUInfo& i) {
+         i.AU.AUResult = 0;
+         i.AU.AUResultBitMask = 0x100100;
+       },
+       0x80},
       {"failed with 0x100",
-       [](TAUInfo& i) { i.AU.AUResult = 0; i.AU.AUResultBitMask = 0x100; }, 0},
+       [](TAUInfo& i) {
+         i.AU.AUResult = 0;
+         i.AU.AUResultBitMask = 0x100;
+       },
+       0},
       {"passed with 0x2", [](TAUInfo& i) { i.AU.AUResultBitMask = 0x2; }, 0x80},
       {"passed with 0x100", [](TAUInfo& i) { i.AU.AUResultBitMask = 0x100; }, 0},
       {"badge value 3", [](TAUInfo& i) { i.AU.PlateAssigned = 3; }, 0x100},
       {"badge value -1", [](TAUInfo& i) { i.AU.PlateAssigned = -1; }, 0x100},
       {"badge without validity", [](TAUInfo& i) { i.AU.PlateUntil = 0; }, 0x200},
       {"no badge, no validity",
-       [](TAUInfo& i) { i.AU.PlateAssigned = 0; i.AU.PlateUntil = 0; }, 0x200},
-      {"validity year + 4",
-       [](TAUInfo& i) { i.AU.PlateUntil = EncodeDate(2013, 1, 1); }, 0x200},
+       [](TAUInfo& i) {
+         i.AU.PlateAssigned = 0;
+         i.AU.PlateUntil = 0;
+       },
+       0x200},
+      {"validity year + 4", [](TAUInfo& i) { i.AU.PlateUntil = EncodeDate(2013, 1, 1); }, 0x200},
       {"validity year + 3", [](TAUInfo& i) { i.AU.PlateUntil = EncodeDate(2012, 12, 1); }, 0},
-      {"validity before the AU year",
-       [](TAUInfo& i) { i.AU.PlateUntil = EncodeDate(2008, 12, 1); }, 0x200},
+      {"validity before the AU year", [](TAUInfo& i) { i.AU.PlateUntil = EncodeDate(2008, 12, 1); }, 0x200},
       {"guideline 5 is not judged",
-       [](TAUInfo& i) { i.AU.Guideline = 5; i.AU.PlateUntil = 0; }, 0},
+       [](TAUInfo& i) {
+         i.AU.Guideline = 5;
+         i.AU.PlateUntil = 0;
+       },
+       0},
       {"motorcycle is not judged",
-       [](TAUInfo& i) { i.Vehicle.VehicleGroupID = 101; i.AU.PlateUntil = 0; }, 0},
-      {"no inspector", [](TAUInfo& i) { i.AU.InspectorID = 0; i.Person.IdentString = "XY"; },
+       [](TAUInfo& i) {
+         i.Vehicle.VehicleGroupID = 101;
+         i.AU.PlateUntil = 0;
+       },
+       0},
+      {"no inspector",
+       [](TAUInfo& i) {
+         i.AU.InspectorID = 0;
+         i.Person.IdentString = "XY";
+       },
        0x1},
       {"several at once",
-       [](TAUInfo& i) { i.Vehicle.VINs = VINList(); i.Vehicle.VehicleGroupID = 0; }, 0x2 | 0x8},
+       [](TAUInfo& i) {
+         i.Vehicle.VINs = VINList();
+         i.Vehicle.VehicleGroupID = 0;
+       },
+       0x2 | 0x8},
   };
   for (const auto& c : cases) {
     TAUInfo info = Complete();
@@ -194,7 +242,11 @@ TEST_F(TAUToolkitTest, IncompleteMaskFindsTheInspector) {
   EXPECT_EQ(toolkit.ComputeIncompleteMask(bundlePerson), 0u);
   EXPECT_EQ(bundlePerson.AU.InspectorID, 42);
 
-  struct Case { const char* name; const char* ident; int32_t expected; };
+  struct Case {
+    const char* name;
+    const char* ident;
+    int32_t expected;
+  };
   const Case cases[] = {
       {"by identity", "PR007", known},
       {"unknown identity takes the default", "NIEMAND", fallback},
@@ -213,7 +265,10 @@ TEST_F(TAUToolkitTest, IncompleteMaskFindsTheInspector) {
 }
 
 TEST_F(TAUToolkitTest, IncompleteMaskTexts) {
-  struct Case { uint32_t mask; const char* text; };
+  struct Case {
+    uint32_t mask;
+    const char* text;
+  };
   const Case cases[] = {
       {0x1, "Prüfer konnte nicht ermittelt werden"},
       {0x2, "eingetragene VIN ist ungültig"},
@@ -317,8 +372,7 @@ TEST_F(TAUToolkitTest, FailedBadgeBookingLeavesNothingBehind) {
   EXPECT_EQ(info.AU.VehicleID, 0);
   EXPECT_EQ(info.Vehicle.ID, 0);
   EXPECT_FALSE(DBInTransaction());
-  for (const char* table : {"AUs", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory",
-                            "InspectionBadge"})
+  for (const char* table : {"AUs", "Vehicle", "VINs", "VehicleExtInfo", "BadgesInventory", "InspectionBadge"})
     EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
 
   // once the booking works, the same record is no duplicate of a half-stored one
@@ -342,8 +396,14 @@ TEST_F(TAUToolkitTest, FailedBadgeBookingKeepsAVehicleStoredBefore) {
 
 TEST_F(TAUToolkitTest, InsertBooksTheBadgeKindByGroupAndDate) {
   struct Case {
-    const char* name; int32_t group; TDateTime date; int32_t plateAssigned; int32_t callerYear;
-    int inspectionRows; int auRows; int32_t auBadgeYear;
+    const char* name;
+    int32_t group;
+    TDateTime date;
+    int32_t plateAssigned;
+    int32_t callerYear;
+    int inspectionRows;
+    int auRows;
+    int32_t auBadgeYear;
   };
   const Case cases[] = {
       {"motorcycle 2009 keeps the caller's year", 101, EncodeDate(2009, 7, 1), 1, 2011, 0, 1, 2011},
@@ -363,19 +423,22 @@ TEST_F(TAUToolkitTest, InsertBooksTheBadgeKindByGroupAndDate) {
     info.AU.PlateAssigned = c.plateAssigned;
     info.AUBadge.BadgeYear = c.callerYear;
     ASSERT_EQ(toolkit.InsertAUInfo(info, false), 0) << c.name;
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM InspectionBadge WHERE AUID = ?", {info.AU.ID}),
-              c.inspectionRows) << c.name;
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge WHERE AUID = ?", {info.AU.ID}), c.auRows)
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InspectionBadge WHERE AUID = ?", {info.AU.ID}), c.inspectionRows)
         << c.name;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge WHERE AUID = ?", {info.AU.ID}), c.auRows) << c.name;
     if (c.auRows) {
-      EXPECT_EQ(Count("SELECT BadgeYear FROM AUBadge WHERE AUID = ?", {info.AU.ID}),
-                c.auBadgeYear) << c.name;
+      EXPECT_EQ(Count("SELECT BadgeYear FROM AUBadge WHERE AUID = ?", {info.AU.ID}), c.auBadgeYear) << c.name;
     }
   }
 }
 
 TEST_F(TAUToolkitTest, GlueSealFinding) {
-  struct Case { const char* name; const char* setting; bool check; bool expected; };
+  struct Case {
+    const char* name;
+    const char* setting;
+    bool check;
+    bool expected;
+  };
   const Case cases[] = {
       {"AU seals on", "2", true, true},
       {"both on", "3", true, true},
@@ -387,8 +450,8 @@ TEST_F(TAUToolkitTest, GlueSealFinding) {
     SetConfigValue("EnableGlueBadge", c.setting);
     TAUInfo info = Complete();
     ASSERT_EQ(toolkit.InsertAUInfo(info, c.check), 0) << c.name;
-    EXPECT_EQ(Count("SELECT IncompleteMask FROM AUs WHERE ID = ?", {info.AU.ID}),
-              c.expected ? 0x400 : 0) << c.name;
+    EXPECT_EQ(Count("SELECT IncompleteMask FROM AUs WHERE ID = ?", {info.AU.ID}), c.expected ? 0x400 : 0)
+        << c.name;
   }
 }
 
@@ -513,15 +576,15 @@ TEST_F(TAUToolkitTest, DeletePutsTheBadgesBack) {
   info.AU.PlateUntil = EncodeDate(2017, 3, 1);
   ASSERT_EQ(toolkit.InsertAUInfo(info, false), 0);
   const int32_t seal = AssignGlueSeal(info.AU.ID);
-  ASSERT_EQ(Count("SELECT SUM(Count) FROM BadgesInventory WHERE Deleted <> 1 AND BadgeTypeID = 2"),
-            -1);
+  ASSERT_EQ(Count("SELECT SUM(Count) FROM BadgesInventory WHERE Deleted <> 1 AND BadgeTypeID = 2"), -1);
 
   EXPECT_EQ(toolkit.DeleteAU(info.AU.ID), 0);
   EXPECT_EQ(Count("SELECT Deleted FROM AUs WHERE ID = ?", {info.AU.ID}), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge WHERE AUID = ?", {info.AU.ID}), 1);
   EXPECT_EQ(Count("SELECT b.Deleted FROM BadgesInventory b JOIN AUBadge a ON a.BIID = b.ID"), 1);
   EXPECT_EQ(Count("SELECT COALESCE(SUM(Count), 0) FROM BadgesInventory WHERE Deleted <> 1 AND "
-                  "BadgeTypeID = 2"), 0);
+                  "BadgeTypeID = 2"),
+            0);
   EXPECT_EQ(Count("SELECT BIAID FROM GlueBadge WHERE ID = ?", {seal}), 0);
   EXPECT_EQ(Count("SELECT AUID FROM GlueBadge WHERE ID = ?", {seal}), 0);
   EXPECT_EQ(Count("SELECT SUM(Count) FROM BadgesInventory WHERE BadgeTypeID = 3"), 1);
@@ -551,7 +614,7 @@ struct TFailurePoint {
   enum EOperation { Insert, Update, Delete } operation;
   const char* trigger;  // "BEFORE INSERT ON AUs"; empty: none
   int32_t code;
-  bool commit = false;  // the failing statement is the commit
+  bool commit = false;       // the failing statement is the commit
   bool vehicleGone = false;  // the edited AU names a vehicle that does not exist
 };
 
@@ -577,8 +640,7 @@ const TFailurePoint kFailurePoints[] = {
     {"DeleteCommit", TFailurePoint::Delete, "AFTER UPDATE ON AUs", -2, true},
 };
 
-class TAUToolkitFailureTest : public TAUToolkitTest,
-                              public ::testing::WithParamInterface<TFailurePoint> {};
+class TAUToolkitFailureTest : public TAUToolkitTest, public ::testing::WithParamInterface<TFailurePoint> {};
 
 TEST_P(TAUToolkitFailureTest, LeavesEverythingAsItWas) {
   const TFailurePoint& p = GetParam();
@@ -597,15 +659,15 @@ TEST_P(TAUToolkitFailureTest, LeavesEverythingAsItWas) {
 
   if (p.commit) {
     ASSERT_TRUE(db.Exec("PRAGMA foreign_keys = ON"));
-    ASSERT_TRUE(db.Exec("CREATE TABLE CommitParent (ID integer PRIMARY KEY);"
-                        "CREATE TABLE CommitChild (ParentID integer REFERENCES "
-                        "CommitParent(ID) DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(
+        db.Exec("CREATE TABLE CommitParent (ID integer PRIMARY KEY);"
+                "CREATE TABLE CommitChild (ParentID integer REFERENCES "
+                "CommitParent(ID) DEFERRABLE INITIALLY DEFERRED)"));
   }
   if (*p.trigger) {
-    ASSERT_TRUE(db.Exec(std::string("CREATE TRIGGER inject ") + p.trigger + " BEGIN " +
-                        (p.commit ? "INSERT INTO CommitChild VALUES (1);"
-                                  : "SELECT RAISE(ABORT, 'refused');") +
-                        " END"));
+    ASSERT_TRUE(db.Exec(
+        std::string("CREATE TRIGGER inject ") + p.trigger + " BEGIN " +
+        (p.commit ? "INSERT INTO CommitChild VALUES (1);" : "SELECT RAISE(ABORT, 'refused');") + " END"));
   }
   const std::string before = Snapshot();
 
@@ -702,12 +764,10 @@ TEST_F(TAUToolkitSearchTest, ByPlateWithTheEmissionCodeWhenOneIsGiven) {
   EXPECT_EQ(found[0].LicensePlate, "B-AB 1");
   EXPECT_EQ(found[0].VINs.At(0).vin, "VIN1");  // loaded in full
 
-  ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "B-AB 1", VINList(), "", "", "", 0, "", -1,
-                                            "0456"));
+  ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "B-AB 1", VINList(), "", "", "", 0, "", -1, "0456"));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{coded}));
 
-  EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "b-ab 1", VINList(), "", "", "", 0, "", -1,
-                                             ""));
+  EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "b-ab 1", VINList(), "", "", "", 0, "", -1, ""));
   EXPECT_TRUE(found.empty());
 }
 
@@ -718,17 +778,14 @@ TEST_F(TAUToolkitSearchTest, ByKeysGroupAndFirstRegistration) {
   ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "", "0603", "123", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{car, bike}));
   for (int32_t unused : {0, -1}) {
-    ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "", "0603", "", unused, "",
-                                              -1, ""));
+    ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "", "0603", "", unused, "", -1, ""));
     EXPECT_EQ(found.size(), 2u) << unused;
   }
   ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "", "", "", 101, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{bike}));
-  ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "2015-06-01", "", "", 0, "",
-                                            -1, ""));
+  ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "2015-06-01", "", "", 0, "", -1, ""));
   EXPECT_EQ(found.size(), 2u);
-  EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "2015-06-02", "", "", 0, "",
-                                             -1, ""));
+  EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "", VINList(), "2015-06-02", "", "", 0, "", -1, ""));
 }
 
 TEST_F(TAUToolkitSearchTest, ByExtendedInformation) {
@@ -774,8 +831,8 @@ TEST_F(TAUToolkitSearchTest, ByVINPattern) {
 
   ASSERT_TRUE(toolkit.FindVehiclesByVINPattern(&found, "", "wvw%", "", "", "", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{wvw, plain}));
-  ASSERT_TRUE(toolkit.FindVehiclesByVINPattern(&found, "", EscapeLikeText("WVW_") + "%", "", "",
-                                               "", 0, "", -1, ""));
+  ASSERT_TRUE(
+      toolkit.FindVehiclesByVINPattern(&found, "", EscapeLikeText("WVW_") + "%", "", "", "", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{plain}));
   ASSERT_TRUE(toolkit.FindVehiclesByVINPattern(&found, "", "WVWZZZ1JZ", "", "", "", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{wvw}));
@@ -791,8 +848,8 @@ TEST_F(TAUToolkitSearchTest, ByVINPattern) {
 // stored car; a real one still does.
 struct TStoredCarCase {
   const char* name;
-  const char* emissionCode;      // stored
-  const char* registrationSql;   // stored, as an SQL expression
+  const char* emissionCode;     // stored
+  const char* registrationSql;  // stored, as an SQL expression
   const char* searchedCode;
   const char* searchedRegistration;
   bool found;
@@ -809,14 +866,13 @@ const TStoredCarCase kStoredCarCases[] = {
     {"EmptyRegistrationSearchedByARealDate", "", "''", "", "2015-06-01", false},
 };
 
-class TStoredCarSearch : public TAUToolkitSearchTest,
-                         public ::testing::WithParamInterface<TStoredCarCase> {
+class TStoredCarSearch : public TAUToolkitSearchTest, public ::testing::WithParamInterface<TStoredCarCase> {
  protected:
   int32_t StoreCase(const TStoredCarCase& c) {
     const int32_t id = StoreVehicle("HH-AB 1", {"WVWZZZ1JZXW000001"}, c.emissionCode, "1234", 1);
-    EXPECT_TRUE(db.Exec(std::string("UPDATE Vehicle SET InitialRegistration = ") + c.registrationSql +
-                            " WHERE ID = ?",
-                        {id}));
+    EXPECT_TRUE(db.Exec(
+        std::string("UPDATE Vehicle SET InitialRegistration = ") + c.registrationSql + " WHERE ID = ?",
+        {id}));
     return id;
   }
 };
@@ -833,13 +889,13 @@ TEST_P(TStoredCarSearch, FindsTheStoredCarInEverySearch) {
   EXPECT_EQ(Ids(found), expected) << "AU entry";
   found.clear();
   // GAP/GSP entry: plate, VIN, registration, keys, KBA1, gas mode, code.
-  toolkit.FindVehiclesByVINPattern(&found, "HH-AB 1", "WVWZZZ1JZXW000001", c.searchedRegistration, "0603", "123",
-                                   -1, "1234", 1, c.searchedCode);
+  toolkit.FindVehiclesByVINPattern(&found, "HH-AB 1", "WVWZZZ1JZXW000001", c.searchedRegistration, "0603",
+                                   "123", -1, "1234", 1, c.searchedCode);
   EXPECT_EQ(Ids(found), expected) << "GAP/GSP entry";
   found.clear();
   // Particulate badge: plate, VIN and, abroad, the registration.
-  toolkit.FindVehiclesByVINPattern(&found, "HH-AB 1", "WVWZZZ1JZXW000001", c.searchedRegistration, "", "", -1, "",
-                                   -1, c.searchedCode);
+  toolkit.FindVehiclesByVINPattern(&found, "HH-AB 1", "WVWZZZ1JZXW000001", c.searchedRegistration, "", "", -1,
+                                   "", -1, c.searchedCode);
   EXPECT_EQ(Ids(found), expected) << "particulate badge";
   // Import: the car read from a result file, which names no registration.
   if (*c.searchedRegistration) return;
@@ -859,11 +915,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TStoredCarSearch, ::testing::ValuesIn(kStoredCar
 TEST_F(TAUToolkitSearchTest, QuotesAreSearchedLiterally) {
   const int32_t quoted = StoreVehicle("B-\"X\" 1", {"VIN1"});
   StoreVehicle("B-X 1", {"VIN2"});
-  ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "B-\"X\" 1", VINList(), "", "", "", 0, "", -1,
-                                            ""));
+  ASSERT_TRUE(toolkit.FindVehiclesByVINList(&found, "B-\"X\" 1", VINList(), "", "", "", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{quoted}));
-  EXPECT_FALSE(toolkit.FindVehiclesByVINList(&found, "x\" OR \"1\"=\"1", VINList(), "", "", "", 0,
-                                             "", -1, ""));
+  EXPECT_FALSE(
+      toolkit.FindVehiclesByVINList(&found, "x\" OR \"1\"=\"1", VINList(), "", "", "", 0, "", -1, ""));
 }
 
 TEST_F(TAUToolkitSearchTest, CountVehicleRecords) {
@@ -876,8 +931,7 @@ TEST_F(TAUToolkitSearchTest, CountVehicleRecords) {
   deleted.VehicleID = vehicle;
   ASSERT_TRUE(deleted.InsertRecord());
   ASSERT_TRUE(deleted.MarkDeleted());
-  ASSERT_TRUE(db.Exec("INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (1, 4, ?)",
-                      {vehicle}));
+  ASSERT_TRUE(db.Exec("INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (1, 4, ?)", {vehicle}));
 
   EXPECT_EQ(toolkit.CountVehicleRecords(vehicle), 3);
   EXPECT_EQ(toolkit.CountVehicleRecords(lonely), 0);

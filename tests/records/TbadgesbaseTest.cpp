@@ -21,9 +21,7 @@ class TRecordingList : public IBadgeReasonList {
     items.clear();
     ++clears;
   }
-  void AddItem(const std::string& text, int32_t reasonID) override {
-    items.emplace_back(reasonID, text);
-  }
+  void AddItem(const std::string& text, int32_t reasonID) override { items.emplace_back(reasonID, text); }
   void SetItemIndex(int32_t index) override { selected = index; }
 
   std::vector<std::pair<int32_t, std::string>> items;
@@ -175,12 +173,11 @@ TEST_F(TBadgesBaseTest, MissingRowIsNeitherUpdatedNorDeleted) {
 
 TEST_F(TBadgesBaseTest, ReasonLists) {
   for (int id : {8, 9, 10})
-    ASSERT_TRUE(db.Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (?, ?)",
-                        {id, "Grund " + std::to_string(id)}));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (?, ?)", {id, "Grund " + std::to_string(id)}));
   EXPECT_EQ(Ids(TBadgesBase::GetAllReasons()),
             (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-  EXPECT_EQ(Ids(TBadgesBase::GetIssueReasons()),
-            (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(Ids(TBadgesBase::GetIssueReasons()), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(Ids(TBadgesBase::GetReceiptReasons()), (std::vector<int32_t>{11, 12, 13}));
   EXPECT_EQ(TBadgesBase::GetReceiptReasons().at(12), "Anfangsbestand");
 
@@ -224,10 +221,19 @@ class TDetailBadgeTest : public BadgeStockTest {
     SetDetail(b);
     return b;
   }
-  static void SetDetail(TInspectionBadge& b) { b.BadgeYear = 2009; b.AUID = 4; }
-  static void SetDetail(TAUBadge& b) { b.BadgeYear = 2023; b.AUID = 4; }
+  static void SetDetail(TInspectionBadge& b) {
+    b.BadgeYear = 2009;
+    b.AUID = 4;
+  }
+  static void SetDetail(TAUBadge& b) {
+    b.BadgeYear = 2023;
+    b.AUID = 4;
+  }
   static void SetDetail(TGAPBadge& b) { b.GAPID = 4; }
-  static void SetDetail(TParticleBadge& b) { b.Color = pcYellow; b.VehicleID = 4; }
+  static void SetDetail(TParticleBadge& b) {
+    b.Color = pcYellow;
+    b.VehicleID = 4;
+  }
   std::string Table() { return T().GetTableName(); }
 };
 

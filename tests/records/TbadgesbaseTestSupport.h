@@ -24,8 +24,7 @@ class BadgeStockTest : public ::testing::Test {
   std::string Column(const std::string& table, const std::string& column, int32_t key,
                      const std::string& keyColumn = "ID") {
     TDBRowList rows;
-    if (!db.Select("SELECT " + column + " FROM " + table + " WHERE " + keyColumn + " = ?",
-                   rows, {key}))
+    if (!db.Select("SELECT " + column + " FROM " + table + " WHERE " + keyColumn + " = ?", rows, {key}))
       return "<none>";
     return rows[0][column];
   }
@@ -33,8 +32,8 @@ class BadgeStockTest : public ::testing::Test {
   // show that a failed booking changed nothing.
   std::string Snapshot() {
     std::string all;
-    for (const char* table : {"BadgesInventory", "InspectionBadge", "AUBadge", "GlueBadge",
-                              "ParticleBadge", "GAPBadge"}) {
+    for (const char* table :
+         {"BadgesInventory", "InspectionBadge", "AUBadge", "GlueBadge", "ParticleBadge", "GAPBadge"}) {
       TDBRowList rows;
       db.Select(std::string("SELECT * FROM ") + table + " ORDER BY ID", rows);
       all += std::string(table) + ":";
@@ -65,12 +64,12 @@ class BadgeStockTest : public ::testing::Test {
   // insert into the table), so the commit's own refusal can be tested.
   void FailCommitsAfterInsertInto(const std::string& table) {
     ASSERT_TRUE(db.Exec("PRAGMA foreign_keys = ON"));
-    ASSERT_TRUE(db.Exec(
-        "CREATE TABLE CommitParent (ID integer PRIMARY KEY);"
-        "CREATE TABLE CommitChild (ParentID integer REFERENCES CommitParent(ID) "
-        "DEFERRABLE INITIALLY DEFERRED);"
-        "CREATE TRIGGER failcommit_" + table + " AFTER INSERT ON " + table +
-        " BEGIN INSERT INTO CommitChild VALUES (1); END"));
+    ASSERT_TRUE(
+        db.Exec("CREATE TABLE CommitParent (ID integer PRIMARY KEY);"
+                "CREATE TABLE CommitChild (ParentID integer REFERENCES CommitParent(ID) "
+                "DEFERRABLE INITIALLY DEFERRED);"
+                "CREATE TRIGGER failcommit_" +
+                table + " AFTER INSERT ON " + table + " BEGIN INSERT INTO CommitChild VALUES (1); END"));
   }
 
   TestProgramFolder folder;

@@ -123,10 +123,9 @@ TEST_F(TBIToolkitTest, RangeCheck) {
     bool free;
   };
   const Case cases[] = {
-      {"B-12", 1, 10, true},  {"B-1", 5, 5, true},    {"B-", 1, 2, true},
-      {"Ä-12", 1, 2, true},   {"B12", 1, 2, false},   {"-B12", 1, 2, false},
-      {"BB-1", 1, 2, false},  {"B-123", 1, 2, false}, {"", 1, 2, false},
-      {"B-12", 10, 9, false}, {"A-1", 7, 7, false},   {"A-1", 1, 100, false},
+      {"B-12", 1, 10, true}, {"B-1", 5, 5, true},    {"B-", 1, 2, true},    {"Ä-12", 1, 2, true},
+      {"B12", 1, 2, false},  {"-B12", 1, 2, false},  {"BB-1", 1, 2, false}, {"B-123", 1, 2, false},
+      {"", 1, 2, false},     {"B-12", 10, 9, false}, {"A-1", 7, 7, false},  {"A-1", 1, 100, false},
   };
   TGlueBadge stored = Seals("A-1", 7, 1);
   ASSERT_TRUE(toolkit.BookBadges(stored));
@@ -152,8 +151,9 @@ TEST_F(TBIToolkitTest, SingleSealNeedsNoSealForm) {
 
 TEST_F(TBIToolkitTest, FailingSealInsertRollsBackTheWholeRange) {
   const std::string before = Snapshot();
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER fail_103 BEFORE INSERT ON GlueBadge "
-                      "WHEN NEW.BadgeNumber = 103 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER fail_103 BEFORE INSERT ON GlueBadge "
+              "WHEN NEW.BadgeNumber = 103 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   TGlueBadge b = Seals("B-12", 100, 5);
   EXPECT_FALSE(toolkit.BookBadges(b));
   EXPECT_EQ(b.BIID, 0);
@@ -173,8 +173,9 @@ TEST_F(TBIToolkitTest, FailedCommitRollsBackTheWholeRange) {
 // A range booked inside a caller's transaction is the caller's to keep; one
 // that fails there takes back only its own rows.
 TEST_F(TBIToolkitTest, RangeJoinsTheCallersTransaction) {
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER fail_203 BEFORE INSERT ON GlueBadge "
-                      "WHEN NEW.BadgeNumber = 203 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER fail_203 BEFORE INSERT ON GlueBadge "
+              "WHEN NEW.BadgeNumber = 203 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   ASSERT_TRUE(db.BeginTransaction());
   TGlueBadge kept = Seals("B-12", 100, 5);
   EXPECT_TRUE(toolkit.BookBadges(kept));

@@ -41,13 +41,13 @@ class TTestRecord : public TVUMODBObject {
 class TVUMODBObjectTest : public ::testing::Test {
  protected:
   TVUMODBObjectTest() {
-    db.Exec("CREATE TABLE TestRecords (ID integer PRIMARY KEY, Comment text, "
-            "InspectorID integer, Day date, Amount integer NOT NULL, Deleted integer DEFAULT 0)");
+    db.Exec(
+        "CREATE TABLE TestRecords (ID integer PRIMARY KEY, Comment text, "
+        "InspectorID integer, Day date, Amount integer NOT NULL, Deleted integer DEFAULT 0)");
   }
   std::string Column(int32_t id, const std::string& column) {
     TDBRowList rows;
-    if (!db.Select("SELECT " + column + " FROM TestRecords WHERE ID = ?", rows, {id}))
-      return "<none>";
+    if (!db.Select("SELECT " + column + " FROM TestRecords WHERE ID = ?", rows, {id})) return "<none>";
     return rows[0][column];
   }
 
@@ -139,7 +139,10 @@ TEST_F(TVUMODBObjectTest, IsUniqueIgnoresOnlyTheInspector) {
   EXPECT_FALSE(unique);
   EXPECT_TRUE(other.GetFields().empty());
 
-  struct Change { const char* name; void (*apply)(TTestRecord&); };
+  struct Change {
+    const char* name;
+    void (*apply)(TTestRecord&);
+  };
   const Change changes[] = {
       {"comment", [](TTestRecord& r) { r.Comment += "x"; }},
       {"date", [](TTestRecord& r) { r.Day += 1; }},

@@ -12,8 +12,7 @@ class TDeviceTest : public ::testing::Test {
  protected:
   std::string Column(int32_t id, const std::string& column) {
     TDBRowList rows;
-    if (!db.Select("SELECT " + column + " FROM Devices WHERE ID = ?", rows, {id}))
-      return "<none>";
+    if (!db.Select("SELECT " + column + " FROM Devices WHERE ID = ?", rows, {id})) return "<none>";
     return rows[0][column];
   }
   int Rows() {

@@ -106,9 +106,9 @@ TEST_F(TGAPTest, NeverPrintedIsStoredAsNullAndAnUnchangedSaveKeepsNullAndOlderTe
   } cases[] = {{"NULL", "NULL", "null", "null"}, {"'NULL'", "''", "text", "text"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printDate);
-    ASSERT_TRUE(db.Exec(std::string("UPDATE GAP SET LastPrintDate = ") + c.printDate + ", Sign = " + c.sign +
-                            " WHERE ID = ?",
-                        {gap.ID}));
+    ASSERT_TRUE(db.Exec(
+        std::string("UPDATE GAP SET LastPrintDate = ") + c.printDate + ", Sign = " + c.sign + " WHERE ID = ?",
+        {gap.ID}));
     TGAP loaded;
     loaded.ID = gap.ID;
     loaded.LastPrintDate = 44000;

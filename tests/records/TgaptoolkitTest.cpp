@@ -70,8 +70,7 @@ TEST_F(TGAPToolkitTest, InsertWithSealBooksTheIssueAndLoadsBack) {
   ASSERT_GT(info.GAP.ID, 0);
   ASSERT_GT(info.Badge.BIID, 0);
 
-  const TDBRowList inventory =
-      Rows("SELECT * FROM BadgesInventory WHERE ID = ?", {info.Badge.BIID});
+  const TDBRowList inventory = Rows("SELECT * FROM BadgesInventory WHERE ID = ?", {info.Badge.BIID});
   ASSERT_EQ(inventory.size(), 1u);
   EXPECT_EQ(inventory[0].at("BadgeTypeID"), "5");
   EXPECT_EQ(inventory[0].at("Count"), "-1");
@@ -184,13 +183,15 @@ TEST_F(TGAPToolkitTest, EditFailureCodes) {
   // A refused seal booking: the new one, then the change of a stored one.
   TGAP seal = info.GAP;
   seal.PlateAssigned = 1;
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_book BEFORE INSERT ON BadgesInventory "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse_book BEFORE INSERT ON BadgesInventory "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   EXPECT_EQ(toolkit.UpdateGAP(seal), -1);
   ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_book"));
   BookByHand(info.GAP.ID);
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_change BEFORE UPDATE ON BadgesInventory "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse_change BEFORE UPDATE ON BadgesInventory "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   EXPECT_EQ(toolkit.UpdateGAP(seal), -4);
   EXPECT_FALSE(DBInTransaction());
 }

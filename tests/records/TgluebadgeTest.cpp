@@ -34,9 +34,10 @@ class TGlueBadgeTest : public BadgeStockTest {
   }
   int32_t GlueStock() {
     TDBRowList rows;
-    db.Select("SELECT TOTAL(Count) AS s FROM BadgesInventory WHERE BadgeTypeID = 3 "
-              "AND Deleted != 1",
-              rows);
+    db.Select(
+        "SELECT TOTAL(Count) AS s FROM BadgesInventory WHERE BadgeTypeID = 3 "
+        "AND Deleted != 1",
+        rows);
     return static_cast<int32_t>(std::stod(rows[0]["s"]));
   }
 };

@@ -24,8 +24,7 @@ class TMeasurementTest : public ::testing::Test {
  protected:
   std::string Column(int32_t id, const std::string& column) {
     TDBRowList rows;
-    if (!db.Select("SELECT " + column + " FROM Measurements WHERE ID = ?", rows, {id}))
-      return "<none>";
+    if (!db.Select("SELECT " + column + " FROM Measurements WHERE ID = ?", rows, {id})) return "<none>";
     return rows[0][column];
   }
 
@@ -118,8 +117,8 @@ TEST_F(TMeasurementTest, AnEmptyOrNullValueReadsAsZeroAndOtherTextRaises) {
     m.Opacity = 0.5;
     m.ErrorMemory = 3;
     ASSERT_TRUE(m.InsertRecord());
-    ASSERT_TRUE(db.Exec(std::string("UPDATE Measurements SET Opacity = ") + c.value + ", ErrorMemory = " + c.value +
-                            " WHERE ID = ?",
+    ASSERT_TRUE(db.Exec(std::string("UPDATE Measurements SET Opacity = ") + c.value +
+                            ", ErrorMemory = " + c.value + " WHERE ID = ?",
                         {m.ID}));
     TMeasurement r;
     r.ID = m.ID;

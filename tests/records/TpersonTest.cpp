@@ -45,7 +45,8 @@ TEST_F(TPersonTest, RoundTripWithPermissions) {
   ASSERT_TRUE(p.InsertRecord());
   ASSERT_GT(p.ID, 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM PersonsRelAUCheckPermissions WHERE "
-                  "LastTraining = '2022-03-01'"), 1);
+                  "LastTraining = '2022-03-01'"),
+            1);
 
   TPerson r;
   r.ID = p.ID;
@@ -77,10 +78,8 @@ TEST_F(TPersonTest, PermissionBoundAndLenientRows) {
   for (int i = 0; i < 7; ++i) p.AddPermission({i % 6, 0, 0});
   EXPECT_EQ(p.GetPermissions().size(), 6u);
   ASSERT_TRUE(p.InsertRecord());
-  ASSERT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (?, 'x', '', 'kein Datum')",
-                      {p.ID}));
-  ASSERT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (?, 3, '2020-01-01', NULL)",
-                      {p.ID}));
+  ASSERT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (?, 'x', '', 'kein Datum')", {p.ID}));
+  ASSERT_TRUE(db.Exec("INSERT INTO PersonsRelAUCheckPermissions VALUES (?, 3, '2020-01-01', NULL)", {p.ID}));
   TPerson r;
   r.ID = p.ID;
   ASSERT_TRUE(r.Load());
@@ -113,8 +112,7 @@ TEST_F(TPersonTest, PersonAndPermissionsWholeOrUnchanged) {
       {"insert: second permission", true,
        "BEFORE INSERT ON PersonsRelAUCheckPermissions WHEN NEW.AUPermID = 5"},
       {"update: person row", false, "BEFORE UPDATE ON Persons"},
-      {"update: clearing the old permissions", false,
-       "BEFORE DELETE ON PersonsRelAUCheckPermissions"},
+      {"update: clearing the old permissions", false, "BEFORE DELETE ON PersonsRelAUCheckPermissions"},
       {"update: second permission", false,
        "BEFORE INSERT ON PersonsRelAUCheckPermissions WHEN NEW.AUPermID = 5"},
   };
@@ -171,7 +169,11 @@ TEST_F(TPersonTest, FindByIdentString) {
   const TPerson percent = Store("Prozent", "100%");
   Store("Default", "DEF", 1);
 
-  struct Case { const char* name; const char* ident; int32_t expected; };
+  struct Case {
+    const char* name;
+    const char* ident;
+    int32_t expected;
+  };
   const Case cases[] = {
       {"part of a longer identity, soft-deleted", "PR007", deleted.ID},
       {"blanks around are trimmed", "  pr007\t", deleted.ID},

@@ -45,8 +45,8 @@ class RevisionTest : public ::testing::Test {
   }
   TDBRowList AnswerRows(int32_t id) {
     TDBRowList rows;
-    db.Select(std::string("SELECT QuestionID, Comment, Answer, NextExamination FROM ") +
-                  Tables<T>::answers + " WHERE RevisionID = ? ORDER BY rowid",
+    db.Select(std::string("SELECT QuestionID, Comment, Answer, NextExamination FROM ") + Tables<T>::answers +
+                  " WHERE RevisionID = ? ORDER BY rowid",
               rows, {id});
     return rows;
   }
@@ -250,9 +250,9 @@ TYPED_TEST(RevisionTest, UnreadableAnswerDateThrows) {
   audit.RevDate = EncodeDate(2024, 1, 2);
   audit.AddAnswer(this->Open(11, "offen", EncodeDate(2024, 6, 1)));
   ASSERT_TRUE(audit.InsertRecord());
-  ASSERT_TRUE(this->db.Exec(std::string("UPDATE ") + Tables<TypeParam>::answers +
-                                " SET NextExamination = '' WHERE RevisionID = ?",
-                            {audit.ID}));
+  ASSERT_TRUE(this->db.Exec(
+      std::string("UPDATE ") + Tables<TypeParam>::answers + " SET NextExamination = '' WHERE RevisionID = ?",
+      {audit.ID}));
   TypeParam loaded;
   loaded.ID = audit.ID;
   EXPECT_THROW(loaded.Load(), EConvertError);

@@ -30,8 +30,9 @@ class TVehicleTest : public ::testing::Test {
   }
   // Refuses the VIN text "BAD" as the engine would refuse a broken write.
   void RefuseBadVins() {
-    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_vin BEFORE INSERT ON VINs WHEN NEW.vin = 'BAD' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        db.Exec("CREATE TRIGGER refuse_vin BEFORE INSERT ON VINs WHEN NEW.vin = 'BAD' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   }
 
   TestProgramFolder folder;
@@ -101,7 +102,11 @@ TEST_F(TVehicleTest, FreshVehicleStoresDefaults) {
 // Every stored form of "no date" reads as no date; a time of day does not
 // make a date.
 TEST_F(TVehicleTest, FirstRegistrationStoredAndRead) {
-  struct Case { const char* name; TDateTime member; const char* stored; };
+  struct Case {
+    const char* name;
+    TDateTime member;
+    const char* stored;
+  };
   const Case written[] = {{"no date", 0, ""},
                           {"time of day only", 0.5, ""},
                           {"a day", EncodeDate(2015, 6, 1) + 0.25, "2015-06-01"}};
@@ -114,7 +119,11 @@ TEST_F(TVehicleTest, FirstRegistrationStoredAndRead) {
     EXPECT_EQ(rows[0]["InitialRegistration"], c.stored) << c.name;
   }
 
-  struct Stored { const char* name; TSQLParam value; TDateTime loaded; };
+  struct Stored {
+    const char* name;
+    TSQLParam value;
+    TDateTime loaded;
+  };
   const Stored read[] = {{"empty text", "", 0},
                          {"zero date", "1899-12-30", 0},
                          {"NULL", TSQLParam(), 0},
@@ -258,8 +267,9 @@ TEST_F(TVehicleTest, FailedVinWriteKeepsTheOldVinsAndIsReported) {
 TEST_F(TVehicleTest, FailedVehicleInsertWritesNothingElse) {
   TVehicle v = Sample();
   v.ExtInfo.KBA1 = "1234";
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_vehicle BEFORE INSERT ON Vehicle "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse_vehicle BEFORE INSERT ON Vehicle "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   EXPECT_FALSE(v.InsertRecord());
   EXPECT_EQ(v.ID, 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VINs"), 0);
@@ -270,8 +280,9 @@ TEST_F(TVehicleTest, FailedExtInfoInsertKeepsTheOldRow) {
   TVehicle v = Sample();
   v.ExtInfo.KBA1 = "ALT";
   ASSERT_TRUE(v.InsertRecord());
-  ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_ext BEFORE INSERT ON VehicleExtInfo "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse_ext BEFORE INSERT ON VehicleExtInfo "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   v.ExtInfo.KBA1 = "NEU";
   EXPECT_FALSE(v.UpdateRecord());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM VehicleExtInfo WHERE KBA1 = 'ALT'"), 1);
@@ -310,7 +321,10 @@ TEST_F(TVehicleTest, FindDuplicate) {
   bySecond.VINs.Add({"SECONDVIN00000002", 1});
   EXPECT_EQ(bySecond.FindDuplicate(), stored.ID);
 
-  struct Case { const char* name; void (*apply)(TVehicle&); };
+  struct Case {
+    const char* name;
+    void (*apply)(TVehicle&);
+  };
   const Case misses[] = {
       {"plate case", [](TVehicle& v) { v.LicensePlate = "b-ab 123"; }},
       {"plate blank", [](TVehicle& v) { v.LicensePlate += " "; }},

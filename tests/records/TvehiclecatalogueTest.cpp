@@ -45,8 +45,8 @@ class VehicleCatalogueTest : public ::testing::Test {
                         {id, kba2, kba3, Encipher(name)}));
   }
   void Mode(int id, const std::string& kba1, const std::string& name) {
-    EXPECT_TRUE(db.Exec("INSERT INTO VehicleMode (ID, KBA1, Mode) VALUES (?, ?, ?)",
-                        {id, kba1, Encipher(name)}));
+    EXPECT_TRUE(
+        db.Exec("INSERT INTO VehicleMode (ID, KBA1, Mode) VALUES (?, ?, ?)", {id, kba1, Encipher(name)}));
   }
 
   using Map = std::map<int32_t, std::string>;
@@ -60,7 +60,7 @@ class VehicleCatalogueTest : public ::testing::Test {
 TEST_F(VehicleCatalogueTest, ManufacturersOfAKeyInIdOrder) {
   EXPECT_EQ(vehicle.LookupManufacturer("0600"),
             (Map{{1, "OPEL"}, {3, "Adam Opel AG"}, {7, "Opel Automobile GmbH"}}));
-  EXPECT_EQ(vehicle.LookupManufacturer("00AB"), Map{});  // case counts
+  EXPECT_EQ(vehicle.LookupManufacturer("00AB"), Map{});   // case counts
   EXPECT_EQ(vehicle.LookupManufacturer("0600 "), Map{});  // no trimming
   EXPECT_EQ(vehicle.LookupManufacturer("0\" OR \"1\"=\"1"), Map{});
 }
@@ -122,7 +122,10 @@ TEST_F(VehicleCatalogueTest, UmlautsComeBackAsTyped) {
 // Without a usable key every lookup still answers, with empty names, and the
 // user is told once per run.
 TEST_F(VehicleCatalogueTest, WithoutAKeyNamesAreEmptyAndTheUserIsToldOnce) {
-  struct Case { const char* name; const char* registry; };
+  struct Case {
+    const char* name;
+    const char* registry;
+  };
   const Case cases[] = {{"no registry file", nullptr},
                         {"no key", "AwnFilesInbox=/srv/inbox\n"},
                         {"empty key", "CatalogKey=\n"},
@@ -131,8 +134,8 @@ TEST_F(VehicleCatalogueTest, WithoutAKeyNamesAreEmptyAndTheUserIsToldOnce) {
     ResetCatalogKeyNotice();
     std::filesystem::remove(folder.Dir() + "/registry.ini");
     if (c.registry)
-      std::ofstream(folder.Dir() + "/registry.ini")
-          << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n" << c.registry;
+      std::ofstream(folder.Dir() + "/registry.ini") << "[SOFTWARE\\Brova Tellmar Solutions\\VUDado\\VUMO\\]\n"
+                                                    << c.registry;
     TDialogResponder responder;
     EXPECT_EQ(vehicle.LookupManufacturer("0600"), (Map{{1, ""}, {3, ""}, {7, ""}})) << c.name;
     EXPECT_EQ(vehicle.LookupType("0600", "ABC"), (Map{{11, ""}, {12, ""}})) << c.name;

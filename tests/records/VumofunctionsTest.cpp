@@ -6,12 +6,16 @@ namespace {
 
 TEST(AURulesTest, DueIntervalYears) {
   for (uint32_t group : {5u, 7u}) EXPECT_EQ(DueIntervalYears(group), 1) << group;
-  for (uint32_t group : {1u, 2u, 3u, 4u, 6u, 8u, 100u, 101u})
-    EXPECT_EQ(DueIntervalYears(group), 2) << group;
+  for (uint32_t group : {1u, 2u, 3u, 4u, 6u, 8u, 100u, 101u}) EXPECT_EQ(DueIntervalYears(group), 2) << group;
 }
 
 TEST(AURulesTest, NextDueDate) {
-  struct Case { uint32_t group; bool passed; TDateTime date; TDateTime expected; };
+  struct Case {
+    uint32_t group;
+    bool passed;
+    TDateTime date;
+    TDateTime expected;
+  };
   const Case cases[] = {
       {4, true, EncodeDate(2019, 3, 17), EncodeDate(2021, 3, 1)},
       {7, true, EncodeDate(2019, 3, 17), EncodeDate(2020, 3, 1)},
@@ -28,11 +32,21 @@ TEST(AURulesTest, NextDueDate) {
 }
 
 TEST(AURulesTest, GuidelineTexts) {
-  struct Case { const char* text; ESupportedGuideLines value; };
+  struct Case {
+    const char* text;
+    ESupportedGuideLines value;
+  };
   const Case cases[] = {
-      {"1", Guideline4}, {"2", Guideline4}, {"3", Guideline4}, {"4", Guideline4},
-      {"5", Guideline5}, {"5.01", Guideline501}, {"5.0", GuidelineUnsupported},
-      {"5.1", GuidelineUnsupported}, {"6", GuidelineUnsupported}, {" 5", GuidelineUnsupported},
+      {"1", Guideline4},
+      {"2", Guideline4},
+      {"3", Guideline4},
+      {"4", Guideline4},
+      {"5", Guideline5},
+      {"5.01", Guideline501},
+      {"5.0", GuidelineUnsupported},
+      {"5.1", GuidelineUnsupported},
+      {"6", GuidelineUnsupported},
+      {" 5", GuidelineUnsupported},
       {"", GuidelineUnsupported},
   };
   for (const auto& c : cases) {

@@ -20,11 +20,11 @@ TEST(ReplaceAll, Cases) {
   };
   const Case cases[] = {
       {"a.b.c", ".", "/", "a/b/c"},
-      {"aaa", "aa", "b", "ba"},           // no overlap
-      {"abc", "", "x", "abc"},            // empty from replaces nothing
-      {"x", "x", "xx", "xx"},             // inserted text is not searched again
+      {"aaa", "aa", "b", "ba"},  // no overlap
+      {"abc", "", "x", "abc"},   // empty from replaces nothing
+      {"x", "x", "xx", "xx"},    // inserted text is not searched again
       {"Straße", "ß", "ss", "Strasse"},
-      {"aAa", "a", "-", "-A-"},           // case-sensitive
+      {"aAa", "a", "-", "-A-"},  // case-sensitive
       {"", "a", "b", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.expected) << c.text;
@@ -36,18 +36,10 @@ TEST(IsValidControlNumber, Cases) {
     bool valid;
   };
   const Case cases[] = {
-      {"AB-1-23-4567-8", true},
-      {"AB-1-23-4567-89", true},
-      {"ab-1-23-4567-8", false},    // lower case
-      {"AB-12-23-4567-8", false},
-      {"AB-1-23-4567-890", false},
-      {" AB-1-23-4567-8", false},   // leading blank
-      {"AB-1-23-4567-8 ", false},
-      {"AB-1-23-4567-8\n", false},  // nothing may follow the number
-      {"ÄB-1-23-4567-8", false},
-      {"A-1-23-4567-8", false},
-      {"AB1-23-4567-8", false},
-      {"", false},
+      {"AB-1-23-4567-8", true},   {"AB-1-23-4567-89", true},   {"ab-1-23-4567-8", false},   // lower case
+      {"AB-12-23-4567-8", false}, {"AB-1-23-4567-890", false}, {" AB-1-23-4567-8", false},  // leading blank
+      {"AB-1-23-4567-8 ", false}, {"AB-1-23-4567-8\n", false},  // nothing may follow the number
+      {"ÄB-1-23-4567-8", false},  {"A-1-23-4567-8", false},    {"AB1-23-4567-8", false},   {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidControlNumber(c.text), c.valid) << c.text;
 }
@@ -118,8 +110,7 @@ TEST_F(AutostartTest, ExecQuotesReservedCharacters) {
   // Inside the quotes '"', '`', '$' and '\' get a backslash, and the file's
   // string escaping doubles every backslash; '%' is doubled.
   CreateShellLink("/tmp/a\"b`c$d\\e%f/vumo", "VUMO", CSIDL_STARTUP);
-  EXPECT_NE(Entry().find("Exec=\"/tmp/a\\\\\"b\\\\`c\\\\$d\\\\\\\\e%%f/vumo\"\n"),
-            std::string::npos)
+  EXPECT_NE(Entry().find("Exec=\"/tmp/a\\\\\"b\\\\`c\\\\$d\\\\\\\\e%%f/vumo\"\n"), std::string::npos)
       << Entry();
 }
 

@@ -26,26 +26,30 @@ void AddVIN(int vehicle, const std::string& vin) {
 int AddPerson(const std::string& surname, const std::string& lastname, int responsible, int assigned,
               TSQLParam deleted) {
   return InsertRow(
-      "INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, AUAssignedPerson, Deleted) VALUES (?, ?, ?, ?, ?)",
+      "INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, AUAssignedPerson, Deleted) VALUES (?, ?, "
+      "?, ?, ?)",
       {surname, lastname, responsible, assigned, deleted});
 }
 
 void AddTraining(int person, int klass, TSQLParam lastTraining, TSQLParam nextTraining) {
-  InsertRow("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
-            "VALUES (?, ?, ?, ?)",
-            {person, klass, lastTraining, nextTraining});
+  InsertRow(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) "
+      "VALUES (?, ?, ?, ?)",
+      {person, klass, lastTraining, nextTraining});
 }
 
 int AddAU(const TAUSeed& au) {
   return InsertRow(
-      "INSERT INTO AUs (VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, AUResultBitMask, "
+      "INSERT INTO AUs (VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
+      "AUResultBitMask, "
       "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
       {au.Vehicle, au.Inspector, au.Date, au.Result, au.Assigned, au.PlateUntil, au.Mask, au.Deleted});
 }
 
 int AddMovement(int badgeType, TSQLParam count, TSQLParam date, TSQLParam deleted, int reason) {
   return InsertRow(
-      "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (?, ?, ?, ?, ?)",
+      "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (?, ?, ?, "
+      "?, ?)",
       {badgeType, count, date, reason, deleted});
 }
 
@@ -57,30 +61,34 @@ void AddParticleBadge(int movement, TSQLParam colour) {
   InsertRow("INSERT INTO ParticleBadge (BIID, Color) VALUES (?, ?)", {movement, colour});
 }
 
-int AddParticleBadge(int movement, TSQLParam colour, TSQLParam vehicle, TSQLParam vehicleType, TSQLParam engineType,
-                     TSQLParam kba1) {
+int AddParticleBadge(int movement, TSQLParam colour, TSQLParam vehicle, TSQLParam vehicleType,
+                     TSQLParam engineType, TSQLParam kba1) {
   return InsertRow(
-      "INSERT INTO ParticleBadge (BIID, Color, VehicleID, VehicleType, EngineType, KBA1) VALUES (?, ?, ?, ?, ?, ?)",
+      "INSERT INTO ParticleBadge (BIID, Color, VehicleID, VehicleType, EngineType, KBA1) VALUES (?, ?, ?, ?, "
+      "?, ?)",
       {movement, colour, vehicle, vehicleType, engineType, kba1});
 }
 
-void AddGlueBadge(int receipt, TSQLParam issue, TSQLParam au, TSQLParam particleBadge, const std::string& prefix,
-                  TSQLParam number) {
-  InsertRow("INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) "
-            "VALUES (?, ?, ?, ?, ?, ?)",
-            {receipt, issue, au, particleBadge, prefix, number});
+void AddGlueBadge(int receipt, TSQLParam issue, TSQLParam au, TSQLParam particleBadge,
+                  const std::string& prefix, TSQLParam number) {
+  InsertRow(
+      "INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) "
+      "VALUES (?, ?, ?, ?, ?, ?)",
+      {receipt, issue, au, particleBadge, prefix, number});
 }
 
 int AddGAP(const TGAPSeed& gap) {
   return InsertRow(
-      "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, TightnessCheck, "
+      "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, "
+      "TightnessCheck, "
       "GAPResult, PlateAssigned, Deleted, LastPrintDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {gap.Vehicle, gap.Inspector, gap.Date, gap.GasCheck, gap.Visual, gap.Functional, gap.Tightness, gap.Result,
-       gap.Assigned, gap.Deleted, gap.LastPrint});
+      {gap.Vehicle, gap.Inspector, gap.Date, gap.GasCheck, gap.Visual, gap.Functional, gap.Tightness,
+       gap.Result, gap.Assigned, gap.Deleted, gap.LastPrint});
 }
 
 void AddExtInfo(int vehicle, TSQLParam gasMode, const std::string& kba1) {
-  InsertRow("INSERT INTO VehicleExtInfo (VehicleID, GASMode, KBA1) VALUES (?, ?, ?)", {vehicle, gasMode, kba1});
+  InsertRow("INSERT INTO VehicleExtInfo (VehicleID, GASMode, KBA1) VALUES (?, ?, ?)",
+            {vehicle, gasMode, kba1});
 }
 
 std::vector<TRecordTexts> Records(TDataSet& dataSet) {
@@ -130,8 +138,8 @@ void SetUpComponent(TReportComponent& LL, TDataSet& dataSet, int year, const TRe
 
 }  // namespace
 
-std::string PrintedText(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables,
-                        const std::string& dir) {
+std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
+                        const TReportVariables& variables, const std::string& dir) {
   TReportComponent LL;
   SetUpComponent(LL, dataSet, year, variables);
   const std::string pdf = dir + "/" + project + ".pdf";
@@ -141,10 +149,12 @@ std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
   return PdfText(pdf);
 }
 
-TReportDocument PrintedPages(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables) {
+TReportDocument PrintedPages(const std::string& project, TDataSet& dataSet, int year,
+                             const TReportVariables& variables) {
   TReportComponent LL;
   SetUpComponent(LL, dataSet, year, variables);
   TReportData data;
   if (LL.CollectData(data) != REPORT_OK) throw std::runtime_error(project + ": no data");
-  return RenderReport(LoadReportProject(std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + project), data);
+  return RenderReport(LoadReportProject(std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + project),
+                      data);
 }

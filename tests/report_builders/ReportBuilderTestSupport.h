@@ -38,11 +38,11 @@ int AddMovement(int badgeType, TSQLParam count, TSQLParam date, TSQLParam delete
 void AddAUBadge(int movement, int au, TSQLParam badgeYear);
 void AddParticleBadge(int movement, TSQLParam colour);
 // A particulate badge row with its vehicle and codes; returns its ID.
-int AddParticleBadge(int movement, TSQLParam colour, TSQLParam vehicle, TSQLParam vehicleType, TSQLParam engineType,
-                     TSQLParam kba1);
+int AddParticleBadge(int movement, TSQLParam colour, TSQLParam vehicle, TSQLParam vehicleType,
+                     TSQLParam engineType, TSQLParam kba1);
 // A glue seal: its receipt, the issue that used it (0: free), its use.
-void AddGlueBadge(int receipt, TSQLParam issue, TSQLParam au, TSQLParam particleBadge, const std::string& prefix,
-                  TSQLParam number);
+void AddGlueBadge(int receipt, TSQLParam issue, TSQLParam au, TSQLParam particleBadge,
+                  const std::string& prefix, TSQLParam number);
 
 struct TGAPSeed {
   TSQLParam Date;
@@ -72,4 +72,5 @@ std::vector<std::vector<std::string>> DataRows(TDataSet& dataSet, const std::vec
 std::string PrintedText(const std::string& project, TDataSet& dataSet, int year,
                         const TReportVariables& variables, const std::string& dir);
 // The same print's pages as laid out (for where a text stands).
-TReportDocument PrintedPages(const std::string& project, TDataSet& dataSet, int year, const TReportVariables& variables);
+TReportDocument PrintedPages(const std::string& project, TDataSet& dataSet, int year,
+                             const TReportVariables& variables);

@@ -71,7 +71,8 @@ TEST(ReportDataSets, EveryDataSetOnceAndWithUniqueFields) {
   for (const TReportDataSetDefinition& d : ReportDataSetDefinitions()) {
     EXPECT_TRUE(names.insert(d.Name).second) << d.Name;
     std::set<std::string> fields;
-    for (const TReportFieldDefinition& f : d.Fields) EXPECT_TRUE(fields.insert(f.Name).second) << d.Name << "." << f.Name;
+    for (const TReportFieldDefinition& f : d.Fields)
+      EXPECT_TRUE(fields.insert(f.Name).second) << d.Name << "." << f.Name;
   }
   EXPECT_EQ(names.size(), 20u);
 }

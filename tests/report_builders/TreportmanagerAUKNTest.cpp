@@ -111,9 +111,10 @@ TEST_F(AUProofData, TestPointsAreJudgedByTheGroupAndTheDefectBits) {
     ASSERT_EQ(dataSet->RecordCount(), 5);
     EXPECT_EQ(TestPoints("Ergebnis"), c.results);
   }
-  EXPECT_EQ(TestPoints("Pruefpunkt"), (std::vector<std::string>{"Leerlaufdrehzahl (1/min)", "Erhöhte Leerlaufdrehzahl (1/min)",
-                                              "CO-Gehalt bei Leerlauf (% vol.)",
-                                              "CO-Gehalt bei erhöhter Leerlaufdrehzahl (% vol.)"}));
+  EXPECT_EQ(TestPoints("Pruefpunkt"),
+            (std::vector<std::string>{"Leerlaufdrehzahl (1/min)", "Erhöhte Leerlaufdrehzahl (1/min)",
+                                      "CO-Gehalt bei Leerlauf (% vol.)",
+                                      "CO-Gehalt bei erhöhter Leerlaufdrehzahl (% vol.)"}));
 }
 
 TEST_F(AUProofData, VariablesOfTheAUItsVehicleAndInspector) {
@@ -145,24 +146,57 @@ TEST_F(AUProofData, EdgeCasesOfTheVariables) {
       {"failed", {.result = 0}, "", "Globals.AUResult", "0"},
       {"negative result", {.result = -1}, "", "Globals.AUResult", "0"},
       {"passed after repair", {.result = 2}, "", "Globals.AUResult", "1"},
-      {"two short lines", {.comment = "Erste Zeile\r\nzweite Zeile"}, "", "Globals.Bemerkungen", "Erste Zeile zweite Zeile"},
-      {"two short lines, no second", {.comment = "Erste Zeile\r\nzweite Zeile"}, "", "Globals.Bemerkungen2", ""},
-      {"a bare line feed joins like CR LF", {.comment = "Erste Zeile\nzweite Zeile"}, "", "Globals.Bemerkungen",
+      {"two short lines",
+       {.comment = "Erste Zeile\r\nzweite Zeile"},
+       "",
+       "Globals.Bemerkungen",
        "Erste Zeile zweite Zeile"},
-      {"a bare line feed is a blank in the count", {.comment = std::string(89, 'x') + "\nEnde"}, "",
-       "Globals.Bemerkungen", std::string(89, 'x') + " "},
-      {"89 characters stay whole", {.comment = std::string(88, 'x') + "."}, "", "Globals.Bemerkungen",
+      {"two short lines, no second",
+       {.comment = "Erste Zeile\r\nzweite Zeile"},
+       "",
+       "Globals.Bemerkungen2",
+       ""},
+      {"a bare line feed joins like CR LF",
+       {.comment = "Erste Zeile\nzweite Zeile"},
+       "",
+       "Globals.Bemerkungen",
+       "Erste Zeile zweite Zeile"},
+      {"a bare line feed is a blank in the count",
+       {.comment = std::string(89, 'x') + "\nEnde"},
+       "",
+       "Globals.Bemerkungen",
+       std::string(89, 'x') + " "},
+      {"89 characters stay whole",
+       {.comment = std::string(88, 'x') + "."},
+       "",
+       "Globals.Bemerkungen",
        std::string(88, 'x') + "."},
-      {"150 characters: first line", {.comment = words150}, "", "Globals.Bemerkungen", words150.substr(0, 90)},
+      {"150 characters: first line",
+       {.comment = words150},
+       "",
+       "Globals.Bemerkungen",
+       words150.substr(0, 90)},
       {"150 characters: the rest", {.comment = words150}, "", "Globals.Bemerkungen2", words150.substr(90)},
-      {"breaks after a hyphen", {.comment = std::string(80, 'a') + "-" + std::string(20, 'b')}, "",
-       "Globals.Bemerkungen2", std::string(20, 'b')},
-      {"no break character: cut at 90", {.comment = std::string(120, 'z')}, "", "Globals.Bemerkungen",
+      {"breaks after a hyphen",
+       {.comment = std::string(80, 'a') + "-" + std::string(20, 'b')},
+       "",
+       "Globals.Bemerkungen2",
+       std::string(20, 'b')},
+      {"no break character: cut at 90",
+       {.comment = std::string(120, 'z')},
+       "",
+       "Globals.Bemerkungen",
        std::string(90, 'z')},
-      {"no break character: the rest", {.comment = std::string(120, 'z')}, "", "Globals.Bemerkungen2",
+      {"no break character: the rest",
+       {.comment = std::string(120, 'z')},
+       "",
+       "Globals.Bemerkungen2",
        std::string(30, 'z')},
-      {"umlauts count as one character", {.comment = std::string(85, 'a') + "ÄÖÜäö" + " Ende"}, "",
-       "Globals.Bemerkungen", std::string(85, 'a') + "ÄÖÜäö"},
+      {"umlauts count as one character",
+       {.comment = std::string(85, 'a') + "ÄÖÜäö" + " Ende"},
+       "",
+       "Globals.Bemerkungen",
+       std::string(85, 'a') + "ÄÖÜäö"},
       {"no VIN", {.vins = 0}, "", "Globals.VIN", ""},
       {"empty device", {}, "", "Globals.Geraet", ""},
       {"no AU date", {.date = ""}, "", "Globals.Datum", ""},
@@ -202,7 +236,8 @@ TEST_F(AUProofData, SecondFillAppendsAndOverwritesOnlyItsOwnVariables) {
 }
 
 size_t Characters(const std::string& utf8) {
-  return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return std::count_if(utf8.begin(), utf8.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 // The remark is part of the record: printed whole, however long, and
@@ -219,7 +254,8 @@ TEST_F(AUProofData, ALongRemarkPrintsWholeAboveTheSignature) {
   const std::string text = PrintedText("AUKNachweis.lst", *dataSet, 2019, variables, folder.Dir());
   const std::string flat = ReplaceAll(remark, "\r\n", " ");
   std::istringstream words(flat);
-  for (std::string word; words >> word;) EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+  for (std::string word; words >> word;)
+    EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
   EXPECT_EQ(text.find("…"), std::string::npos);
 
   const TReportDocument doc = PrintedPages("AUKNachweis.lst", *dataSet, 2019, variables);

@@ -51,7 +51,8 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
 }
 
 TEST_F(AUStatistik, DefectStatisticsLinesOfAGroupInOrder) {
-  const std::vector<std::string> badges19 = {"Prüfplakette zugeteilt für 2019", "Prüfplakette zugeteilt für 2020",
+  const std::vector<std::string> badges19 = {"Prüfplakette zugeteilt für 2019",
+                                             "Prüfplakette zugeteilt für 2020",
                                              "Prüfplakette zugeteilt für 2021"};
   struct TCase {
     const char* name;
@@ -80,13 +81,16 @@ TEST_F(AUStatistik, DefectStatisticsLinesOfAGroupInOrder) {
                kResults,
                {"Prüfnachweissiegel verklebt", "Prüfnachweissiegel nicht zugeteilt"}})},
       {"Group5", 2019, 5, 1,
-       Concat({{"Keine", "Sichtprüfung (Bis 31.12.2009)", "Beschleunigungszeit", "Trübungswert", "Abregeldrehzahl",
-                "Leerlaufdrehzahl"},
+       Concat({{"Keine", "Sichtprüfung (Bis 31.12.2009)", "Beschleunigungszeit", "Trübungswert",
+                "Abregeldrehzahl", "Leerlaufdrehzahl"},
                kResults,
                {"Prüfplakette zugeteilt für 2019", "Prüfnachweissiegel verklebt",
                 "Plakette bzw. Siegel nicht zugeteilt"}})},
       {"GroupOutsideTheTable", 2019, 8, 3,
-       Concat({{"Keine"}, kResults, badges19, {"Prüfnachweissiegel verklebt", "Plakette bzw. Siegel nicht zugeteilt"}})},
+       Concat({{"Keine"},
+               kResults,
+               badges19,
+               {"Prüfnachweissiegel verklebt", "Plakette bzw. Siegel nicht zugeteilt"}})},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,10 +136,14 @@ TEST_F(AUStatistik, ResultStatisticsCountBadgeYearsOnlyBefore2010) {
   EXPECT_EQ(records[0].at("AddData"), "");
   using L = std::vector<std::string>;
   EXPECT_EQ(Line("Anzahl Fahrzeuge"), (L{"0", "2", "0", "0", "2", "0", "0", "0", "0", "0", "0", "0", "4"}));
-  EXPECT_EQ(Line("Prüfplakette zugeteilt für 2009"), (L{"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
-  EXPECT_EQ(Line("Prüfplakette zugeteilt für 2010"), (L{"0", "0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}));
-  EXPECT_EQ(Line("Prüfplakette zugeteilt für 2011"), (L{"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
-  EXPECT_EQ(Line("Prüfnachweissiegel verklebt"), (L{"0", "0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}))
+  EXPECT_EQ(Line("Prüfplakette zugeteilt für 2009"),
+            (L{"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
+  EXPECT_EQ(Line("Prüfplakette zugeteilt für 2010"),
+            (L{"0", "0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}));
+  EXPECT_EQ(Line("Prüfplakette zugeteilt für 2011"),
+            (L{"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
+  EXPECT_EQ(Line("Prüfnachweissiegel verklebt"),
+            (L{"0", "0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}))
       << "before 2010 only groups above 100";
 
   dataSet->Clear();
@@ -143,12 +151,14 @@ TEST_F(AUStatistik, ResultStatisticsCountBadgeYearsOnlyBefore2010) {
   for (const char* label : {"Prüfplakette zugeteilt für 2010", "Prüfplakette zugeteilt für 2011",
                             "Prüfplakette zugeteilt für 2012"})
     EXPECT_EQ(Line(label), Zeros()) << label;
-  EXPECT_EQ(Line("Prüfnachweissiegel verklebt"), (L{"0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
+  EXPECT_EQ(Line("Prüfnachweissiegel verklebt"),
+            (L{"0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
   EXPECT_EQ(Line("Nicht bestanden"), (L{"0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"}));
 
   dataSet->Clear();
   TReportManager(dataSet.get()).FillErgebnisstatistikAU(2009, 0);
-  EXPECT_EQ(Labels(), Concat({kResults, {"Prüfnachweissiegel verklebt", "Plakette bzw. Siegel nicht zugeteilt"}}));
+  EXPECT_EQ(Labels(),
+            Concat({kResults, {"Prüfnachweissiegel verklebt", "Plakette bzw. Siegel nicht zugeteilt"}}));
 }
 
 TEST_F(AUStatistik, BitsOutsideAGroupsMaskCountUnderKeine) {
@@ -189,7 +199,8 @@ class ReferenceLines {
     manager.AddMonthRow(pattern.empty() ? pattern : FormatSqlPattern(pattern, args), label, group, extra);
   }
   void Bit(int bit, const std::string& label, int group) {
-    manager.AddMonthRow(FormatSqlPattern(TReportManager::SqlMaengelByBit(year, bit), {group}), label, group, "");
+    manager.AddMonthRow(FormatSqlPattern(TReportManager::SqlMaengelByBit(year, bit), {group}), label, group,
+                        "");
   }
 
   TReportManager manager;
@@ -206,21 +217,32 @@ TGroupPoints PointsOf(int group) {
       timing{0x4, "Zündzeitpunkt"}, dwell{0x8, "Schließwinkel"}, co{0x10, "CO-Gehalt bei Leerlauf"},
       raised{0x20, "Erhöhte Leerlaufdrehzahl"}, coRaised{0x40, "CO-Gehalt bei erhöhtem Leerlauf"},
       loop{0x80, "Regelkreisprüfung"}, ready{0x100, "Prüfbereitschaft"}, memory{0x200, "Fehlerspeicher"},
-      governed{0x400, "Abregeldrehzahl"}, opacity{0x800, "Trübungswert"}, accel{0x1000, "Beschleunigungszeit"},
-      visual{0x2000, "Sichtprüfung (Bis 31.12.2009)"}, lampVisual{0x20000, "Sichtprüfung (Kontrollleuchte)"},
-      lampOn{0x40000, "Ansteuerung Kontrollleuchte"}, lampStatus{0x80000, "Status Kontrollleuchte"},
-      probes{0x200000, "Signale Regelsonden"}, noComm{0x400000, "Kein Kommunikationsaufbau"};
+      governed{0x400, "Abregeldrehzahl"}, opacity{0x800, "Trübungswert"},
+      accel{0x1000, "Beschleunigungszeit"}, visual{0x2000, "Sichtprüfung (Bis 31.12.2009)"},
+      lampVisual{0x20000, "Sichtprüfung (Kontrollleuchte)"}, lampOn{0x40000, "Ansteuerung Kontrollleuchte"},
+      lampStatus{0x80000, "Status Kontrollleuchte"}, probes{0x200000, "Signale Regelsonden"},
+      noComm{0x400000, "Kein Kommunikationsaufbau"};
   switch (group) {
-    case 1: return {0x201D, {idle, timing, dwell, co, visual}};
-    case 2: return {0x20D7, {idle, timing, co, lambda, coRaised, loop, visual}};
-    case 3: return {0x6E0243, {idle, lambda, coRaised, lampVisual, lampStatus, lampOn, ready, probes, memory, noComm}};
+    case 1:
+      return {0x201D, {idle, timing, dwell, co, visual}};
+    case 2:
+      return {0x20D7, {idle, timing, co, lambda, coRaised, loop, visual}};
+    case 3:
+      return {0x6E0243,
+              {idle, lambda, coRaised, lampVisual, lampStatus, lampOn, ready, probes, memory, noComm}};
     case 4:
-    case 5: return {0x3C01, {visual, accel, opacity, governed, idle}};
+    case 5:
+      return {0x3C01, {visual, accel, opacity, governed, idle}};
     case 6:
-    case 7: return {0x4E1E01, {idle, accel, opacity, governed, lampVisual, lampStatus, lampOn, ready, memory, noComm}};
-    case 100: return {0x11, {idle, co}};
-    case 101: return {0x60, {raised, coRaised}};
-    default: return {0, {}};
+    case 7:
+      return {0x4E1E01,
+              {idle, accel, opacity, governed, lampVisual, lampStatus, lampOn, ready, memory, noComm}};
+    case 100:
+      return {0x11, {idle, co}};
+    case 101:
+      return {0x60, {raised, coRaised}};
+    default:
+      return {0, {}};
   }
 }
 
@@ -232,10 +254,12 @@ void SeedBusyYears() {
   const auto pick = [&](const std::vector<TSQLParam>& values) { return values[random() % values.size()]; };
   TDBTransaction seeding;
   std::vector<int> vehicles;
-  for (TSQLParam group : {TSQLParam(1), TSQLParam(2), TSQLParam(3), TSQLParam(4), TSQLParam(5), TSQLParam(6),
-                          TSQLParam(7), TSQLParam(8), TSQLParam(100), TSQLParam(101), TSQLParam(), TSQLParam(0)})
+  for (TSQLParam group :
+       {TSQLParam(1), TSQLParam(2), TSQLParam(3), TSQLParam(4), TSQLParam(5), TSQLParam(6), TSQLParam(7),
+        TSQLParam(8), TSQLParam(100), TSQLParam(101), TSQLParam(), TSQLParam(0)})
     for (int i = 0; i < 3; ++i) vehicles.push_back(AddVehicle("S-" + std::to_string(vehicles.size()), group));
-  const int bits[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000,
+  const int bits[] = {0x1,     0x2,     0x4,     0x8,     0x10,     0x20,     0x40,
+                      0x80,    0x100,   0x200,   0x400,   0x800,    0x1000,   0x2000,
                       0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000};
   for (int i = 0; i < 1500; ++i) {
     const int years[] = {2008, 2009, 2009, 2010, 2010, 2011, 2018, 2019, 2019, 2020};
@@ -293,11 +317,11 @@ TEST_F(AUStatistik, EveryRecordEqualsItsLinesCountQuery) {
       part.Line("Nicht bestanden", 3, {group}, group);
       if (group < 100)
         for (int i = 0; i < 3; ++i)
-          part.Line("Prüfplakette zugeteilt für " + std::to_string(year + i), year < 2010 ? 4 : 0, {year + i, group},
-                    group, std::to_string(i));
+          part.Line("Prüfplakette zugeteilt für " + std::to_string(year + i), year < 2010 ? 4 : 0,
+                    {year + i, group}, group, std::to_string(i));
       part.Line("Prüfnachweissiegel verklebt", group > 100 || year >= 2010 ? 12 : 0, {group}, group);
-      part.Line(std::string(group < 100 ? "Plakette bzw. Siegel" : "Prüfnachweissiegel") + " nicht zugeteilt", 5,
-                {group}, group);
+      part.Line(std::string(group < 100 ? "Plakette bzw. Siegel" : "Prüfnachweissiegel") + " nicht zugeteilt",
+                5, {group}, group);
       EXPECT_EQ(Records(*dataSet), Records(*reference));
     }
   }

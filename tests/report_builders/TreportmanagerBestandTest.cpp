@@ -108,30 +108,54 @@ TEST(StockProof, GlueAndGAPSeals) {
   } cases[] = {
       {"NoBookings", {}, {"", 0, {}}},
       {"StartTenMarchAndMay",
-       {{3, 10, "2018-06-01"}, {3, 50, "2019-03-05"}, {3, -3, "2019-03-10"}, {3, -2, "2019-03-20"}, {3, -4, "2019-05-02"}},
-       {"", 10, {{1, {0, 0, 10}}, {2, {0, 0, 10}}, {3, {50, 5, 55}}, {4, {0, 0, 55}}, {5, {0, 4, 51}}, {6, {0, 0, 51}},
-                 {12, {0, 0, 51}}}}},
+       {{3, 10, "2018-06-01"},
+        {3, 50, "2019-03-05"},
+        {3, -3, "2019-03-10"},
+        {3, -2, "2019-03-20"},
+        {3, -4, "2019-05-02"}},
+       {"",
+        10,
+        {{1, {0, 0, 10}},
+         {2, {0, 0, 10}},
+         {3, {50, 5, 55}},
+         {4, {0, 0, 55}},
+         {5, {0, 4, 51}},
+         {6, {0, 0, 51}},
+         {12, {0, 0, 51}}}}},
       {"OnlyEarlierYears", {{3, 7, "2017-02-01"}, {3, -2, "2018-08-08"}}, {"", 5, {{12, {0, 0, 5}}}}},
       {"YearEdges",
        {{3, 3, "2018-12-31"}, {3, 2, "2019-01-01"}, {3, 100, "2020-01-01"}},
        {"", 3, {{1, {2, 0, 5}}, {12, {0, 0, 5}}}}},
       {"CountsNowhere",
-       {{3, 9, "2019-02-03", 1}, {3, 9, "2019-02-03", TSQLParam()}, {2, 9, "2019-02-03"}, {5, 9, "2018-02-03"},
-        {3, 0, "2019-02-03"}, {3, 9, "kein Datum"}, {3, 9, ""}, {3, 9, TSQLParam()}, {3, 1, "2019-02-28"}},
+       {{3, 9, "2019-02-03", 1},
+        {3, 9, "2019-02-03", TSQLParam()},
+        {2, 9, "2019-02-03"},
+        {5, 9, "2018-02-03"},
+        {3, 0, "2019-02-03"},
+        {3, 9, "kein Datum"},
+        {3, 9, ""},
+        {3, 9, TSQLParam()},
+        {3, 1, "2019-02-28"}},
        {"", 0, {{2, {1, 0, 1}}}}},
       {"IssuesBeyondTheStock", {{3, 2, "2018-01-01"}, {3, -5, "2019-04-30"}}, {"", 2, {{4, {0, 5, -3}}}}},
-      {"GAPStartTenMarch", {{5, 10, "2018-12-31"}, {5, 50, "2019-03-01"}, {5, -12, "2019-03-31"}, {3, 7, "2019-03-01"}},
-       {"", 10, {{2, {0, 0, 10}}, {3, {50, 12, 48}}, {4, {0, 0, 48}}, {12, {0, 0, 48}}}}, 5},
+      {"GAPStartTenMarch",
+       {{5, 10, "2018-12-31"}, {5, 50, "2019-03-01"}, {5, -12, "2019-03-31"}, {3, 7, "2019-03-01"}},
+       {"", 10, {{2, {0, 0, 10}}, {3, {50, 12, 48}}, {4, {0, 0, 48}}, {12, {0, 0, 48}}}},
+       5},
       {"GAPCountsNowhere",
-       {{5, 9, "2019-05-01", 1}, {5, 9, "2019-05-01", TSQLParam()}, {5, 9, "2020-01-01"}, {5, 0, "2019-05-01"},
+       {{5, 9, "2019-05-01", 1},
+        {5, 9, "2019-05-01", TSQLParam()},
+        {5, 9, "2020-01-01"},
+        {5, 0, "2019-05-01"},
         {5, -3, "2019-06-01"}},
-       {"", 0, {{6, {0, 3, -3}}}}, 5},
+       {"", 0, {{6, {0, 3, -3}}}},
+       5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const bool gap = c.type == 5;
-    const TProof proof = RunProof(gap ? "VTPlakettenbestandGAPGSP" : "VTPlakettenbestandKFZKlebesiegel", c.moves, 1,
-                                  [&](TReportManager& m, auto& out) {
+    const TProof proof = RunProof(gap ? "VTPlakettenbestandGAPGSP" : "VTPlakettenbestandKFZKlebesiegel",
+                                  c.moves, 1, [&](TReportManager& m, auto& out) {
                                     return gap ? m.FillPlakettenbestandGAPGSP(2019, out[0])
                                                : m.FillPlakettenbestandKFZKlebesiegel(2019, out[0]);
                                   });
@@ -157,8 +181,11 @@ TEST(StockProof, AUSealsByBadgeYear) {
         {"Jahr2_", 0, {{2, {0, 0, 0}}, {3, {100, 0, 100}}, {12, {0, 0, 100}}}}}},
       {"2011OlderBadgeYearsCountTogether",
        2011,
-       {{2, 5, "2010-05-01", 0, 2010}, {2, 4, "2009-01-01", 0, 0}, {2, 2, "2011-02-01", 0, 2008},
-        {2, 6, "2011-03-01", 0, 2012}, {2, -1, "2011-03-02", 0, 2011}},
+       {{2, 5, "2010-05-01", 0, 2010},
+        {2, 4, "2009-01-01", 0, 0},
+        {2, 2, "2011-02-01", 0, 2008},
+        {2, 6, "2011-03-01", 0, 2012},
+        {2, -1, "2011-03-02", 0, 2011}},
        {2010, 2011, 2012},
        {{"Jahr0_", 9, {{2, {2, 0, 11}}}}, {"Jahr1_", 0, {{3, {0, 1, -1}}}}, {"Jahr2_", 0, {{3, {6, 0, 6}}}}}},
       {"2010TwoGroups",
@@ -173,18 +200,26 @@ TEST(StockProof, AUSealsByBadgeYear) {
        {{"Jahr0_", 4, {{2, {8, 0, 12}}}}, {"Jahr1_", 0, {}}, {"Jahr2_", 0, {}}}},
       {"2019CountsNowhere",
        2019,
-       {{2, 9, "2019-02-01", 1, 2019}, {2, 9, "2019-02-01", TSQLParam(), 2019}, {3, 9, "2019-02-01", 0, 2019},
-        {2, 0, "2019-02-01", 0, 2019}, {2, 9, "kein Datum", 0, 2019}, {2, 9, "2019-02-01"},
-        {2, 9, "2020-01-01", 0, 2019}, {2, 9, "2019-02-01", 0, 2012}, {2, 9, "2019-02-01", 0, TSQLParam()},
-        {2, TSQLParam(), "2019-02-01", 0, 2019}, {2, 1, "2019-01-31", 0, 2019}},
+       {{2, 9, "2019-02-01", 1, 2019},
+        {2, 9, "2019-02-01", TSQLParam(), 2019},
+        {3, 9, "2019-02-01", 0, 2019},
+        {2, 0, "2019-02-01", 0, 2019},
+        {2, 9, "kein Datum", 0, 2019},
+        {2, 9, "2019-02-01"},
+        {2, 9, "2020-01-01", 0, 2019},
+        {2, 9, "2019-02-01", 0, 2012},
+        {2, 9, "2019-02-01", 0, TSQLParam()},
+        {2, TSQLParam(), "2019-02-01", 0, 2019},
+        {2, 1, "2019-01-31", 0, 2019}},
        {2018, 2019, 2020},
        {{"Jahr0_", 0, {}}, {"Jahr1_", 0, {{1, {1, 0, 1}}}}, {"Jahr2_", 0, {}}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TProof proof = RunProof("VTPlakettenbestandNachweissiegel", c.moves, 6, [&](TReportManager& m, auto& out) {
-      return m.FillPlakettenbestandNachweissiegel(c.year, out[0], out[1], out[2], out[3], out[4], out[5]);
-    });
+    const TProof proof =
+        RunProof("VTPlakettenbestandNachweissiegel", c.moves, 6, [&](TReportManager& m, auto& out) {
+          return m.FillPlakettenbestandNachweissiegel(c.year, out[0], out[1], out[2], out[3], out[4], out[5]);
+        });
     std::vector<int> out = Carried(c.expected);
     out.insert(out.end(), c.badgeYears.begin(), c.badgeYears.end());
     EXPECT_EQ(proof.out, out);
@@ -199,22 +234,32 @@ TEST(StockProof, ParticulateBadgesByColour) {
     std::vector<TColumn> expected;
   } cases[] = {
       {"YellowReceiptGreenIssue",
-       {{4, 20, "2018-05-01", 0, 3}, {4, 5, "2018-06-01", 0, 4}, {4, 100, "2019-02-10", 0, 3}, {4, -1, "2019-02-11", 0, 4}},
+       {{4, 20, "2018-05-01", 0, 3},
+        {4, 5, "2018-06-01", 0, 4},
+        {4, 100, "2019-02-10", 0, 3},
+        {4, -1, "2019-02-11", 0, 4}},
        {{"Typ2_", 0, {}},
         {"Typ3_", 20, {{1, {0, 0, 20}}, {2, {100, 0, 120}}, {12, {0, 0, 120}}}},
         {"Typ4_", 5, {{1, {0, 0, 5}}, {2, {0, 1, 4}}, {12, {0, 0, 4}}}}}},
       {"CountsNowhere",
-       {{4, 9, "2019-03-01"}, {4, 9, "2019-03-01", 0, 5}, {4, 9, "2019-03-01", 1, 2}, {3, 9, "2019-03-01", 0, 2},
-        {4, 9, "2020-03-01", 0, 2}, {4, 9, "2019-03-01", 0, TSQLParam()}, {4, TSQLParam(), "2019-03-01", 0, 2},
-        {4, 2, "2019-01-05", 0, 2}, {4, -3, "2017-01-05", 0, 4}},
+       {{4, 9, "2019-03-01"},
+        {4, 9, "2019-03-01", 0, 5},
+        {4, 9, "2019-03-01", 1, 2},
+        {3, 9, "2019-03-01", 0, 2},
+        {4, 9, "2020-03-01", 0, 2},
+        {4, 9, "2019-03-01", 0, TSQLParam()},
+        {4, TSQLParam(), "2019-03-01", 0, 2},
+        {4, 2, "2019-01-05", 0, 2},
+        {4, -3, "2017-01-05", 0, 4}},
        {{"Typ2_", 0, {{1, {2, 0, 2}}}}, {"Typ3_", 0, {}}, {"Typ4_", -3, {}}}},
       {"NoBookings", {}, {{"Typ2_", 0, {}}, {"Typ3_", 0, {}}, {"Typ4_", 0, {}}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TProof proof = RunProof("VTPlakettenbestandFeinstaub", c.moves, 3, [](TReportManager& m, auto& out) {
-      return m.FillPlakettenbestandFeinstaub(2019, out[0], out[1], out[2]);
-    });
+    const TProof proof =
+        RunProof("VTPlakettenbestandFeinstaub", c.moves, 3, [](TReportManager& m, auto& out) {
+          return m.FillPlakettenbestandFeinstaub(2019, out[0], out[1], out[2]);
+        });
     EXPECT_EQ(proof.out, Carried(c.expected));
     EXPECT_EQ(proof.records, Expected(c.expected));
   }
@@ -227,7 +272,8 @@ struct TReferenceColumn {
   std::array<int, 12> receipts{}, issues{};
 };
 
-TReferenceColumn ReferenceColumn(const std::string& carried, const std::string& receipts, const std::string& issues) {
+TReferenceColumn ReferenceColumn(const std::string& carried, const std::string& receipts,
+                                 const std::string& issues) {
   TReferenceColumn column;
   const TDBRowList stock = SelectReportRows(carried);
   column.carried = stock.empty() ? 0 : StrToIntDef(stock[0].at("NumPlaketten"), 0);
@@ -255,14 +301,18 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
   TestProgramFolder folder;
   std::mt19937 random(815);
   std::vector<TMove> moves;
-  const TSQLParam dates[] = {"2009-12-31", "2010-01-01", "2010-07-15", "2011-03-03", "2018-12-31", "2019-01-01",
-                             "2019-06-30", "2019-12-31", "2020-01-01", "kein Datum", TSQLParam()};
-  const std::optional<TSQLParam> companions[] = {0,    2005, 2009, 2010, 2011, 2012, 2018,        2019,
-                                                  2020, 2,    3,    4,    5,    TSQLParam(), std::nullopt};
+  const TSQLParam dates[] = {"2009-12-31", "2010-01-01", "2010-07-15", "2011-03-03",
+                             "2018-12-31", "2019-01-01", "2019-06-30", "2019-12-31",
+                             "2020-01-01", "kein Datum", TSQLParam()};
+  const std::optional<TSQLParam> companions[] = {0,    2005, 2009, 2010, 2011, 2012,        2018,        2019,
+                                                 2020, 2,    3,    4,    5,    TSQLParam(), std::nullopt};
   for (int i = 0; i < 600; ++i)
-    moves.push_back({2 + int(random() % 4), random() % 25 == 0 ? TSQLParam() : TSQLParam(int(random() % 41) - 20),
+    moves.push_back({2 + int(random() % 4),
+                     random() % 25 == 0 ? TSQLParam() : TSQLParam(int(random() % 41) - 20),
                      dates[random() % std::size(dates)],
-                     random() % 9 == 0 ? TSQLParam(1) : random() % 17 == 0 ? TSQLParam() : TSQLParam(0),
+                     random() % 9 == 0    ? TSQLParam(1)
+                     : random() % 17 == 0 ? TSQLParam()
+                                          : TSQLParam(0),
                      companions[random() % std::size(companions)]});
   Seed(moves);
 
@@ -272,27 +322,32 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
       const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
       int carried = 0;
       TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(year, carried);
-      const std::string where = "FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND strftime('%%Y', bi.BadgeDate) ";
+      const std::string where =
+          "FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND strftime('%%Y', bi.BadgeDate) ";
       const TReferenceColumn reference = ReferenceColumn(
-          FormatSqlPattern("SELECT SUM(bi.Count) AS NumPlaketten " + where + "< '%d' AND bi.Deleted != 1", {year}),
-          FormatSqlPattern("SELECT strftime('%%m', bi.BadgeDate) AS Monat, SUM(bi.Count) AS NumPlaketten " + where +
-                               "= '%d' AND bi.Count > 0 AND bi.Deleted != 1 GROUP BY strftime('%%m', bi.BadgeDate)",
+          FormatSqlPattern("SELECT SUM(bi.Count) AS NumPlaketten " + where + "< '%d' AND bi.Deleted != 1",
                            {year}),
-          FormatSqlPattern("SELECT strftime('%%m', bi.BadgeDate) AS Monat, SUM(bi.Count)*-1 AS NumPlaketten " + where +
-                               "= '%d' AND bi.Count < 0 AND bi.Deleted != 1 GROUP BY strftime('%%m', bi.BadgeDate)",
-                           {year}));
+          FormatSqlPattern(
+              "SELECT strftime('%%m', bi.BadgeDate) AS Monat, SUM(bi.Count) AS NumPlaketten " + where +
+                  "= '%d' AND bi.Count > 0 AND bi.Deleted != 1 GROUP BY strftime('%%m', bi.BadgeDate)",
+              {year}),
+          FormatSqlPattern(
+              "SELECT strftime('%%m', bi.BadgeDate) AS Monat, SUM(bi.Count)*-1 AS NumPlaketten " + where +
+                  "= '%d' AND bi.Count < 0 AND bi.Deleted != 1 GROUP BY strftime('%%m', bi.BadgeDate)",
+              {year}));
       EXPECT_EQ(carried, reference.carried);
       EXPECT_EQ(Records(*dataSet), Expected({AsExpected("", reference)}));
     }
     {
       const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
       std::array<int, 6> out{};
-      TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(year, out[0], out[1], out[2], out[3], out[4],
-                                                                        out[5]);
+      TReportManager(dataSet.get())
+          .FillPlakettenbestandNachweissiegel(year, out[0], out[1], out[2], out[3], out[4], out[5]);
       const std::string from =
           "FROM AUBadge ib LEFT JOIN BadgesInventory bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 WHERE "
           "strftime('%%%%Y', bi.BadgeDate) ";
-      const std::string ofYear = " AND (ib.BadgeYear = %%d OR (%%d <= 2010 AND ib.BadgeYear <= 2010)) AND bi.Deleted != 1";
+      const std::string ofYear =
+          " AND (ib.BadgeYear = %%d OR (%%d <= 2010 AND ib.BadgeYear <= 2010)) AND bi.Deleted != 1";
       std::vector<TColumn> expected;
       for (int j = 0; j < 3; ++j) {
         const int badgeYear = out[3 + j];
@@ -303,8 +358,8 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
           };
           reference = ReferenceColumn(
               pass("SELECT SUM(bi.Count) AS NumPlaketten " + from + "< '%%d'" + ofYear),
-              pass(kMonthSelect + std::string("SUM(bi.Count) AS NumPlaketten ") + from + "= '%%d' AND bi.Count > 0" +
-                   ofYear + " GROUP BY strftime('%%%%m', bi.BadgeDate)"),
+              pass(kMonthSelect + std::string("SUM(bi.Count) AS NumPlaketten ") + from +
+                   "= '%%d' AND bi.Count > 0" + ofYear + " GROUP BY strftime('%%%%m', bi.BadgeDate)"),
               pass(kMonthSelect + std::string("SUM(bi.Count)*-1 AS NumPlaketten ") + from +
                    "= '%%d' AND bi.Count < 0" + ofYear + " GROUP BY strftime('%%%%m', bi.BadgeDate)"));
         }
@@ -318,7 +373,8 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
       std::array<int, 3> out{};
       TReportManager(dataSet.get()).FillPlakettenbestandFeinstaub(year, out[0], out[1], out[2]);
       const std::string from =
-          "FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 AND "
+          "FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 "
+          "AND "
           "strftime('%%%%Y', bi.BadgeDate) ";
       std::vector<TColumn> expected;
       for (int colour = 2; colour <= 4; ++colour) {
@@ -328,10 +384,10 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
         const std::string rest = " AND pb.Color = %%d AND bi.Deleted != 1";
         const TReferenceColumn reference = ReferenceColumn(
             pass("SELECT SUM(bi.Count) AS NumPlaketten " + from + "< '%d'" + rest),
-            pass(kMonthSelect + std::string("SUM(bi.Count) AS NumPlaketten ") + from + "= '%d' AND bi.Count > 0" +
-                 rest + " GROUP BY strftime('%%%%m', bi.BadgeDate)"),
-            pass(kMonthSelect + std::string("SUM(bi.Count)*-1 AS NumPlaketten ") + from + "= '%d' AND bi.Count < 0" +
-                 rest + " GROUP BY strftime('%%%%m', bi.BadgeDate)"));
+            pass(kMonthSelect + std::string("SUM(bi.Count) AS NumPlaketten ") + from +
+                 "= '%d' AND bi.Count > 0" + rest + " GROUP BY strftime('%%%%m', bi.BadgeDate)"),
+            pass(kMonthSelect + std::string("SUM(bi.Count)*-1 AS NumPlaketten ") + from +
+                 "= '%d' AND bi.Count < 0" + rest + " GROUP BY strftime('%%%%m', bi.BadgeDate)"));
         EXPECT_EQ(out[colour - 2], reference.carried) << colour;
         expected.push_back(AsExpected("Typ" + std::to_string(colour) + "_", reference));
       }
@@ -352,54 +408,73 @@ bool Holds(const std::string& text, const std::vector<std::string>& words) {
 
 TEST(StockProof, PrintsTheProofsWithTheWindowsVariables) {
   TestProgramFolder folder;
-  Seed({{2, 30, "2018-11-01", 0, 2019}, {2, 100, "2019-03-15", 0, 2020}, {2, -1, "2019-04-02", 0, 2019},
-        {3, 10, "2018-06-01"}, {3, 50, "2019-03-05"}, {3, -3, "2019-03-10"}, {3, -2, "2019-03-20"},
-        {3, -4, "2019-05-02"}, {4, 20, "2018-05-01", 0, 3}, {4, 5, "2018-06-01", 0, 4}, {4, 100, "2019-02-10", 0, 3},
-        {4, -1, "2019-02-11", 0, 4}, {5, 10, "2018-01-01"}, {5, 50, "2019-03-01"}, {5, -12, "2019-03-02"}});
+  Seed({{2, 30, "2018-11-01", 0, 2019},
+        {2, 100, "2019-03-15", 0, 2020},
+        {2, -1, "2019-04-02", 0, 2019},
+        {3, 10, "2018-06-01"},
+        {3, 50, "2019-03-05"},
+        {3, -3, "2019-03-10"},
+        {3, -2, "2019-03-20"},
+        {3, -4, "2019-05-02"},
+        {4, 20, "2018-05-01", 0, 3},
+        {4, 5, "2018-06-01", 0, 4},
+        {4, 100, "2019-02-10", 0, 3},
+        {4, -1, "2019-02-11", 0, 4},
+        {5, 10, "2018-01-01"},
+        {5, 50, "2019-03-01"},
+        {5, -12, "2019-03-02"}});
   {
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
     int s0, s1, s2, y0, y1, y2;
     TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(2019, s0, s1, s2, y0, y1, y2);
-    const std::string text = PrintedText(
-        "PlakettenbestandNachweissiegel.lst", *dataSet, 2019,
-        {{"Plakettenbestand.Bestand_Vorjahr0", std::to_string(s0)}, {"Plakettenbestand.Bestand_Vorjahr1", std::to_string(s1)},
-         {"Plakettenbestand.Bestand_Vorjahr2", std::to_string(s2)}, {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
-         {"Globals.Jahreszahl_Jahr1", std::to_string(y1)}, {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
-        folder.Dir());
+    const std::string text = PrintedText("PlakettenbestandNachweissiegel.lst", *dataSet, 2019,
+                                         {{"Plakettenbestand.Bestand_Vorjahr0", std::to_string(s0)},
+                                          {"Plakettenbestand.Bestand_Vorjahr1", std::to_string(s1)},
+                                          {"Plakettenbestand.Bestand_Vorjahr2", std::to_string(s2)},
+                                          {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
+                                          {"Globals.Jahreszahl_Jahr1", std::to_string(y1)},
+                                          {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
+                                         folder.Dir());
     EXPECT_TRUE(Holds(text, {"Bestandsnachweis AU-Nachweissiegel 2019", "AU-4711", "Nachweissiegel 2018",
-                             "Nachweissiegel 2019", "Nachweissiegel 2020", "Bestand 2019: 30", "Jan", "Mär", "Dez",
-                             " 29", " 100", "Seite 1 von 1"}))
+                             "Nachweissiegel 2019", "Nachweissiegel 2020", "Bestand 2019: 30", "Jan", "Mär",
+                             "Dez", " 29", " 100", "Seite 1 von 1"}))
         << text;
   }
   // The group of a badge year up to 2010 holds every seal up to 2010, and says so.
   const struct {
     int year;
     std::vector<std::string> shown, hidden;
-  } gathered[] = {{2009, {"Nachweissiegel bis 2010", "Bestand bis 2010: 0"}, {"Bestand 2009", "Nachweissiegel 0"}},
-                  {2011, {"Nachweissiegel bis 2010", "Nachweissiegel 2011", "Nachweissiegel 2012", "Bestand bis 2010: 0"},
-                   {"Nachweissiegel 2010", "Bestand 2010"}}};
+  } gathered[] = {
+      {2009, {"Nachweissiegel bis 2010", "Bestand bis 2010: 0"}, {"Bestand 2009", "Nachweissiegel 0"}},
+      {2011,
+       {"Nachweissiegel bis 2010", "Nachweissiegel 2011", "Nachweissiegel 2012", "Bestand bis 2010: 0"},
+       {"Nachweissiegel 2010", "Bestand 2010"}}};
   for (const auto& g : gathered) {
     SCOPED_TRACE(g.year);
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
     int s0, s1, s2, y0, y1, y2;
     TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(g.year, s0, s1, s2, y0, y1, y2);
-    const std::string text = PrintedText(
-        "PlakettenbestandNachweissiegel.lst", *dataSet, g.year,
-        {{"Plakettenbestand.Bestand_Vorjahr0", "0"}, {"Plakettenbestand.Bestand_Vorjahr1", "0"},
-         {"Plakettenbestand.Bestand_Vorjahr2", "0"}, {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
-         {"Globals.Jahreszahl_Jahr1", std::to_string(y1)}, {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
-        folder.Dir());
+    const std::string text = PrintedText("PlakettenbestandNachweissiegel.lst", *dataSet, g.year,
+                                         {{"Plakettenbestand.Bestand_Vorjahr0", "0"},
+                                          {"Plakettenbestand.Bestand_Vorjahr1", "0"},
+                                          {"Plakettenbestand.Bestand_Vorjahr2", "0"},
+                                          {"Globals.Jahreszahl_Jahr0", std::to_string(y0)},
+                                          {"Globals.Jahreszahl_Jahr1", std::to_string(y1)},
+                                          {"Globals.Jahreszahl_Jahr2", std::to_string(y2)}},
+                                         folder.Dir());
     EXPECT_TRUE(Holds(text, g.shown)) << text;
-    for (const std::string& hidden : g.hidden) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
+    for (const std::string& hidden : g.hidden)
+      EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
   }
   {
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandKFZKlebesiegel");
     int carried;
     TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(2019, carried);
-    const std::string text = PrintedText("PlakettenbestandKFZKlebesiegel.lst", *dataSet, 2019,
-                                         {{"Plakettenbestand.Bestand_Vorjahr", std::to_string(carried)}}, folder.Dir());
-    EXPECT_TRUE(Holds(text, {"Bestandsnachweis KFZ-Klebesiegel 2019", "Bestand am 1. Januar: 10", "Mär", " 50",
-                             " 55", " 51"}))
+    const std::string text =
+        PrintedText("PlakettenbestandKFZKlebesiegel.lst", *dataSet, 2019,
+                    {{"Plakettenbestand.Bestand_Vorjahr", std::to_string(carried)}}, folder.Dir());
+    EXPECT_TRUE(Holds(text, {"Bestandsnachweis KFZ-Klebesiegel 2019", "Bestand am 1. Januar: 10", "Mär",
+                             " 50", " 55", " 51"}))
         << text;
   }
   {
@@ -411,17 +486,20 @@ TEST(StockProof, PrintsTheProofsWithTheWindowsVariables) {
                                           {"Plakettenbestand.Bestand3", std::to_string(yellow)},
                                           {"Plakettenbestand.Bestand4", std::to_string(green)}},
                                          folder.Dir());
-    EXPECT_TRUE(Holds(text, {"Bestandsnachweis Feinstaubplaketten 2019", "rot", "gelb", "grün", "Bestand gelb: 20",
-                             "Bestand grün: 5", " 120", " 4"}))
+    EXPECT_TRUE(Holds(text, {"Bestandsnachweis Feinstaubplaketten 2019", "rot", "gelb", "grün",
+                             "Bestand gelb: 20", "Bestand grün: 5", " 120", " 4"}))
         << text;
   }
   {
     const auto dataSet = CreateReportDataSet("VTPlakettenbestandGAPGSP");
     int carried;
     TReportManager(dataSet.get()).FillPlakettenbestandGAPGSP(2019, carried);
-    const std::string text = PrintedText("PlakettenbestandGAPGSP.lst", *dataSet, 2019,
-                                         {{"Plakettenbestand.Bestand_Vorjahr", std::to_string(carried)}}, folder.Dir());
-    EXPECT_TRUE(Holds(text, {"Bestandsnachweis GAP/GSP-Plaketten 2019", "GAP-0815", "Bestand am 1. Januar: 10"})) << text;
+    const std::string text =
+        PrintedText("PlakettenbestandGAPGSP.lst", *dataSet, 2019,
+                    {{"Plakettenbestand.Bestand_Vorjahr", std::to_string(carried)}}, folder.Dir());
+    EXPECT_TRUE(
+        Holds(text, {"Bestandsnachweis GAP/GSP-Plaketten 2019", "GAP-0815", "Bestand am 1. Januar: 10"}))
+        << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("Mär +50 +12 +48"))) << text;
   }
 }
@@ -434,8 +512,10 @@ TEST(StockProof, ARefusedStatementRaisesAndAppendsNothing) {
   const auto particulate = CreateReportDataSet("VTPlakettenbestandFeinstaub");
   int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
   EXPECT_THROW(TReportManager(glue.get()).FillPlakettenbestandKFZKlebesiegel(2019, a), EDatabaseError);
-  EXPECT_THROW(TReportManager(seals.get()).FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f), EDatabaseError);
-  EXPECT_THROW(TReportManager(particulate.get()).FillPlakettenbestandFeinstaub(2019, a, b, c), EDatabaseError);
+  EXPECT_THROW(TReportManager(seals.get()).FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f),
+               EDatabaseError);
+  EXPECT_THROW(TReportManager(particulate.get()).FillPlakettenbestandFeinstaub(2019, a, b, c),
+               EDatabaseError);
   const auto gap = CreateReportDataSet("VTPlakettenbestandGAPGSP");
   EXPECT_THROW(TReportManager(gap.get()).FillPlakettenbestandGAPGSP(2019, a), EDatabaseError);
   EXPECT_EQ(glue->RecordCount() + seals->RecordCount() + particulate->RecordCount() + gap->RecordCount(), 0);

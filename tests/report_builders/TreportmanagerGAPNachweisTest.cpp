@@ -36,9 +36,17 @@ class GAPCertificate : public ::testing::Test {
     Exec("INSERT INTO VehicleMode (ID, KBA1, Mode) VALUES (1, '0100', ?)",
          {EncipherCatalogueName(kKey, "Personenkraftwagen")});
     Exec("DELETE FROM CompanyData");
-    Exec("INSERT INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES (1, 'Gaswerk Nord', '0815', 0)");
-    vehicle = AddVehicle({.plate = "HH-GA 12", .vins = 2, .firstRegistration = "2014-05-06", .kba2 = "0603",
-                          .kba3 = "ABC", .gasMode = "1", .kba1 = "0100 7", .vin = "WVWZZZ1KZ6W000001"});
+    Exec(
+        "INSERT INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES (1, 'Gaswerk Nord', '0815', "
+        "0)");
+    vehicle = AddVehicle({.plate = "HH-GA 12",
+                          .vins = 2,
+                          .firstRegistration = "2014-05-06",
+                          .kba2 = "0603",
+                          .kba3 = "ABC",
+                          .gasMode = "1",
+                          .kba1 = "0100 7",
+                          .vin = "WVWZZZ1KZ6W000001"});
     Exec("UPDATE VehicleExtInfo SET VehicleManufacturerID = 3 WHERE VehicleID = ?", {vehicle});
   }
 
@@ -151,18 +159,38 @@ TEST_F(GAPCertificate, KindControlNumberSignAndPropulsionFollowTheRecords) {
       {"GSP to an expert", [](TGAP& g) { g.GasCheck = 1; }, nullptr, {{"Globals.NachweisTyp", "2"}}},
       {"GAP", [](TGAP& g) { g.GasCheck = 2; }, nullptr, {{"Globals.NachweisTyp", "3"}}},
       {"unknown check", [](TGAP& g) { g.GasCheck = 7; }, nullptr, {{"Globals.NachweisTyp", "0"}}},
-      {"GSP number", {}, "UPDATE CompanyData SET GAPorGSP = 1", {{"Globals.GAPGSPKontrollnummer", "GSP-0815"}}},
-      {"GAP number", {}, "UPDATE CompanyData SET GAPorGSP = 0", {{"Globals.GAPGSPKontrollnummer", "GAP-0815"}}},
-      {"empty kind", {}, "UPDATE CompanyData SET GAPorGSP = ''", {{"Globals.GAPGSPKontrollnummer", "GAP-0815"}}},
-      {"no number", {}, "UPDATE CompanyData SET GAPorGSP = 'x'", {{"Globals.GAPGSPKontrollnummer", "GAP-0815"}}},
+      {"GSP number",
+       {},
+       "UPDATE CompanyData SET GAPorGSP = 1",
+       {{"Globals.GAPGSPKontrollnummer", "GSP-0815"}}},
+      {"GAP number",
+       {},
+       "UPDATE CompanyData SET GAPorGSP = 0",
+       {{"Globals.GAPGSPKontrollnummer", "GAP-0815"}}},
+      {"empty kind",
+       {},
+       "UPDATE CompanyData SET GAPorGSP = ''",
+       {{"Globals.GAPGSPKontrollnummer", "GAP-0815"}}},
+      {"no number",
+       {},
+       "UPDATE CompanyData SET GAPorGSP = 'x'",
+       {{"Globals.GAPGSPKontrollnummer", "GAP-0815"}}},
       {"no company", {}, "DELETE FROM CompanyData", {{"Globals.GAPGSPKontrollnummer", "GAP-"}}},
-      {"sign with #", [](TGAP& g) { g.Sign = "12#AB"; }, nullptr,
+      {"sign with #",
+       [](TGAP& g) { g.Sign = "12#AB"; },
+       nullptr,
        {{"Globals.GZeichen1", "12"}, {"Globals.GZeichen2", "#"}, {"Globals.GZeichen3", "AB"}}},
-      {"sign with both", [](TGAP& g) { g.Sign = "3#4*56"; }, nullptr,
+      {"sign with both",
+       [](TGAP& g) { g.Sign = "3#4*56"; },
+       nullptr,
        {{"Globals.GZeichen1", "3#4"}, {"Globals.GZeichen2", "*"}, {"Globals.GZeichen3", "56"}}},
-      {"empty sign", [](TGAP& g) { g.Sign = ""; }, nullptr,
+      {"empty sign",
+       [](TGAP& g) { g.Sign = ""; },
+       nullptr,
        {{"Globals.GZeichen1", ""}, {"Globals.GZeichen2", ""}, {"Globals.GZeichen3", ""}}},
-      {"sign without marker", [](TGAP& g) { g.Sign = "0123"; }, nullptr,
+      {"sign without marker",
+       [](TGAP& g) { g.Sign = "0123"; },
+       nullptr,
        {{"Globals.GZeichen1", ""}, {"Globals.GZeichen2", ""}, {"Globals.GZeichen3", "0123"}}},
       {"unknown propulsion", [](TGAP& g) { g.PropulsionID = 99; }, nullptr, {{"Globals.FeldP3", ""}}},
       {"CNG", {}, "UPDATE VehicleExtInfo SET GASMode = 0", {{"Globals.GasanlageArt", "0"}}},
@@ -218,7 +246,8 @@ TEST_F(GAPCertificate, AMissingRecordFillsNothing) {
 // the text's size, above the line the responsible person signs on.
 TEST_F(GAPCertificate, LongDefectRemarksPrintWholeAboveTheSignature) {
   const auto characters = [](const std::string& utf8) {
-    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   };
   auto remark = [&](const std::string& word) {
     std::string text;
@@ -241,7 +270,8 @@ TEST_F(GAPCertificate, LongDefectRemarksPrintWholeAboveTheSignature) {
   const std::string text = PrintedText("GAPGSPNachweis.lst", *dataSet, 2019, variables, folder.Dir());
   for (const std::string& r : remarks) {
     std::istringstream words(r);
-    for (std::string word; words >> word;) EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+    for (std::string word; words >> word;)
+      EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
   }
   EXPECT_EQ(text.find("…"), std::string::npos);
 
@@ -255,7 +285,8 @@ TEST_F(GAPCertificate, LongDefectRemarksPrintWholeAboveTheSignature) {
   for (const TReportBox& b : page.boxes)
     for (const std::string& r : remarks) {
       // (a section number such as "11" is no remark line)
-      if (b.text.find_first_not_of("0123456789") == std::string::npos || r.find(b.text) == std::string::npos) continue;
+      if (b.text.find_first_not_of("0123456789") == std::string::npos || r.find(b.text) == std::string::npos)
+        continue;
       ++remarkLines;
       EXPECT_LE(b.y + b.height, result->y) << b.text << ": the remarks stand above the total result";
       EXPECT_LE(b.y + b.height, signature->y) << b.text;

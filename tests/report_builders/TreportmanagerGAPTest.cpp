@@ -30,18 +30,21 @@ TEST_F(GAP, TestOverviewOfTheMonths) {
   const int person = AddPerson("Anna", "Adler");
   AddGAP({"2019-03-10", three, 2, 1, 1, 1, 1, 1, 0, person, "2019-03-11"});
   AddGAP({"2019-04-01", none, 1, 1, 1, 1, 0, 1, 0, 0});
-  for (TSQLParam assigned : {TSQLParam(0), TSQLParam(2), TSQLParam()}) AddGAP({"2019-04-02", three, 2, 1, 1, 1, 1, assigned});
+  for (TSQLParam assigned : {TSQLParam(0), TSQLParam(2), TSQLParam()})
+    AddGAP({"2019-04-02", three, 2, 1, 1, 1, 1, assigned});
   AddGAP({"2019-04-03", three, 2, 1, 1, 1, 1, 1, 1});
   AddGAP({"2019-06-01", 999, 0, 1, 1, 1, 1, 1, 0, person});
   AddGAP({"2018-04-01", three});
   seeding.Commit();
 
-  const std::vector<std::string> fields = {"Pruefungsdatum", "Druckdatum", "Kennzeichen", "VIN", "VerantwortlichePerson"};
+  const std::vector<std::string> fields = {"Pruefungsdatum", "Druckdatum", "Kennzeichen", "VIN",
+                                           "VerantwortlichePerson"};
   struct TCase {
     int first, last;
     TRows rows;
   } cases[] = {
-      {3, 5,
+      {3,
+       5,
        {{"10.03.2019", "11.03.2019", "HH-G 3", "VIN-A", "Adler, Anna"},
         {"01.04.2019", "nie gedruckt", "HH-G 0", "", ", "}}},
       {6, 6, {{"01.06.2019", "nie gedruckt", "", "", "Adler, Anna"}}},
@@ -51,7 +54,8 @@ TEST_F(GAP, TestOverviewOfTheMonths) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
     const auto dataSet = CreateReportDataSet("VTPruefuebersichtGAPGSP");
-    EXPECT_EQ(TReportManager(dataSet.get()).FillGAPGSPPruefuebersicht(2019, c.first, c.last), !c.rows.empty());
+    EXPECT_EQ(TReportManager(dataSet.get()).FillGAPGSPPruefuebersicht(2019, c.first, c.last),
+              !c.rows.empty());
     EXPECT_EQ(dataSet->RecordCount(), c.rows.empty() ? 0 : int(c.rows.size()) + 1);
     EXPECT_EQ(DataRows(*dataSet, fields), c.rows);
   }
@@ -78,16 +82,27 @@ TLines Lines(TDataSet& dataSet) {
 }
 
 TLines Labels(const std::vector<std::map<int, int>>& counts) {
-  static const std::pair<const char*, const char*> labels[] = {
-      {"GSP", "keine"},         {"GSP", "Sichtprüfung"},     {"GSP", "Funktionsprüfung"},
-      {"GSP", "Dichtheitsprüfung"}, {"GSP", "Bestanden"},    {"GSP", "Nicht bestanden"},
-      {"GSP", "ECE-Teileg. liegt vor"}, {"GAP", "keine"},    {"GAP", "Sichtprüfung"},
-      {"GAP", "Funktionsprüfung"}, {"GAP", "Dichtheitsprüfung"}, {"GAP", "Bestanden"},
-      {"GAP", "Nicht bestanden"}, {"Summe", "Anzahl Fahrzeuge"}, {"Summe", "Bestanden"},
-      {"Art der Gasanlage", "LPG"}, {"Art der Gasanlage", "CNG"}};
+  static const std::pair<const char*, const char*> labels[] = {{"GSP", "keine"},
+                                                               {"GSP", "Sichtprüfung"},
+                                                               {"GSP", "Funktionsprüfung"},
+                                                               {"GSP", "Dichtheitsprüfung"},
+                                                               {"GSP", "Bestanden"},
+                                                               {"GSP", "Nicht bestanden"},
+                                                               {"GSP", "ECE-Teileg. liegt vor"},
+                                                               {"GAP", "keine"},
+                                                               {"GAP", "Sichtprüfung"},
+                                                               {"GAP", "Funktionsprüfung"},
+                                                               {"GAP", "Dichtheitsprüfung"},
+                                                               {"GAP", "Bestanden"},
+                                                               {"GAP", "Nicht bestanden"},
+                                                               {"Summe", "Anzahl Fahrzeuge"},
+                                                               {"Summe", "Bestanden"},
+                                                               {"Art der Gasanlage", "LPG"},
+                                                               {"Art der Gasanlage", "CNG"}};
   TLines lines;
   for (std::size_t i = 0; i < std::size(labels); ++i)
-    lines.emplace_back(labels[i].first, labels[i].second, i < counts.size() ? counts[i] : std::map<int, int>{});
+    lines.emplace_back(labels[i].first, labels[i].second,
+                       i < counts.size() ? counts[i] : std::map<int, int>{});
   return lines;
 }
 
@@ -115,10 +130,23 @@ TEST_F(GAP, DefectStatisticsOverBothBlocks) {
 
   const auto dataSet = CreateReportDataSet("VTMaengelstatistik");
   TReportManager(dataSet.get()).FillMaengelstatistikGAPGSP(2019);
-  EXPECT_EQ(Lines(*dataSet), Labels({{{12, 1}}, {{1, 1}}, {}, {{1, 1}}, {{12, 1}}, {{1, 1}}, {{12, 1}},
-                                     {}, {}, {{1, 1}}, {}, {{1, 1}, {2, 1}}, {},
-                                     {{1, 2}, {2, 1}, {3, 1}, {12, 1}}, {{1, 1}, {2, 1}, {12, 1}},
-                                     {{2, 1}, {12, 1}}, {{1, 1}}}));
+  EXPECT_EQ(Lines(*dataSet), Labels({{{12, 1}},
+                                     {{1, 1}},
+                                     {},
+                                     {{1, 1}},
+                                     {{12, 1}},
+                                     {{1, 1}},
+                                     {{12, 1}},
+                                     {},
+                                     {},
+                                     {{1, 1}},
+                                     {},
+                                     {{1, 1}, {2, 1}},
+                                     {},
+                                     {{1, 2}, {2, 1}, {3, 1}, {12, 1}},
+                                     {{1, 1}, {2, 1}, {12, 1}},
+                                     {{2, 1}, {12, 1}},
+                                     {{1, 1}}}));
   for (const TRecordTexts& record : Records(*dataSet))
     if (!record.at("Mangel").empty()) EXPECT_EQ(record.at("FahrzeugGruppenID"), "0");
 }
@@ -133,9 +161,9 @@ TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
     const int vehicle = AddVehicle("HH-S " + std::to_string(i));
     if (i % 6 != 5) AddExtInfo(vehicle, i % 6 == 4 ? TSQLParam() : TSQLParam(i % 6 == 3 ? 5 : i % 2));
     const std::string month = std::to_string(101 + (i * 5) % 12).substr(1);
-    AddGAP({(i % 11 == 0 ? "2018-" : "2019-") + month + "-0" + std::to_string(1 + i % 9), vehicle, values[i % 5],
-            values[(i / 5) % 3 + 1], values[(i / 15) % 4], values[(i / 60) % 3 + 1], values[(i / 180) % 4], 1,
-            i % 13 == 0 ? 1 : 0});
+    AddGAP({(i % 11 == 0 ? "2018-" : "2019-") + month + "-0" + std::to_string(1 + i % 9), vehicle,
+            values[i % 5], values[(i / 5) % 3 + 1], values[(i / 15) % 4], values[(i / 60) % 3 + 1],
+            values[(i / 180) % 4], 1, i % 13 == 0 ? 1 : 0});
   }
   seeding.Commit();
 
@@ -143,14 +171,16 @@ TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
   TReportManager(dataSet.get()).FillMaengelstatistikGAPGSP(2019);
   const std::vector<TRecordTexts> records = Records(*dataSet);
   // The lines' kinds and blocks in line order.
-  const std::pair<int, int> lines[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {2, 1},
-                                       {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
+  const std::pair<int, int> lines[] = {{1, 0}, {2, 0},  {3, 0},  {4, 0}, {5, 0}, {6, 0},
+                                       {7, 0}, {1, 1},  {2, 1},  {3, 1}, {4, 1}, {5, 1},
+                                       {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
   ASSERT_EQ(records.size(), std::size(lines) + 1);
   for (std::size_t i = 0; i < std::size(lines); ++i) {
     SCOPED_TRACE(i);
     int counted = 0;
     std::map<std::string, std::string> own;
-    for (AnsiStringHash& row : SelectReportRows(TReportManager::SqlGAPStatistik(2019, lines[i].first, lines[i].second)))
+    for (AnsiStringHash& row :
+         SelectReportRows(TReportManager::SqlGAPStatistik(2019, lines[i].first, lines[i].second)))
       own[row["Month"]] = row["NumAUs"];
     for (int m = 1; m <= 12; ++m) {
       const std::string key = std::to_string(100 + m).substr(1);
@@ -165,20 +195,22 @@ TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
 // Marks as "LPG CNG|GSP keine sicht funktion dicht bestanden nicht ECE|GAP …".
 std::string Marks(const TRecordTexts& r) {
   std::string marks = r.at("Gasanlage_LPG") + r.at("Gasanlage_CNG") + "|";
-  for (const char* field : {"GSP_Mangel_Keine", "GSP_Mangel_Sichtpruefung", "GSP_Mangel_Funktionspruefung",
-                            "GSP_Mangel_Dichtheitspruefung", "GSP_Ergebnis_Bestanden", "GSP_Ergebnis_Nicht_Bestanden",
-                            "GSP_ECE"})
+  for (const char* field :
+       {"GSP_Mangel_Keine", "GSP_Mangel_Sichtpruefung", "GSP_Mangel_Funktionspruefung",
+        "GSP_Mangel_Dichtheitspruefung", "GSP_Ergebnis_Bestanden", "GSP_Ergebnis_Nicht_Bestanden", "GSP_ECE"})
     marks += r.at(field);
   marks += "|";
-  for (const char* field : {"GAP_Mangel_Keine", "GAP_Mangel_Sichtpruefung", "GAP_Mangel_Funktionspruefung",
-                            "GAP_Mangel_Dichtheitspruefung", "GAP_Ergebnis_Bestanden", "GAP_Ergebnis_Nicht_Bestanden"})
+  for (const char* field :
+       {"GAP_Mangel_Keine", "GAP_Mangel_Sichtpruefung", "GAP_Mangel_Funktionspruefung",
+        "GAP_Mangel_Dichtheitspruefung", "GAP_Ergebnis_Bestanden", "GAP_Ergebnis_Nicht_Bestanden"})
     marks += r.at(field);
   return marks;
 }
 
 TEST_F(GAP, TestRecordsMarkEachTest) {
   TDBTransaction seeding;
-  const auto vehicle = [](const char* plate, TSQLParam gasMode, bool withVIN = true, bool withExtInfo = true) {
+  const auto vehicle = [](const char* plate, TSQLParam gasMode, bool withVIN = true,
+                          bool withExtInfo = true) {
     const int id = AddVehicle(plate);
     InsertRow("UPDATE Vehicle SET KBA2 = ? WHERE ID = ?", {"0603", id});
     if (withVIN) {
@@ -249,16 +281,16 @@ TEST_F(GAP, PrintsTheLists) {
   TReportManager(statistics.get()).FillMaengelstatistikGAPGSP(2019);
   const auto records = CreateReportDataSet("VTPruefnachweiseGAPGSP");
   ASSERT_TRUE(TReportManager(records.get()).FillPruefnachweiseGAPGSP(2019));
-  const std::pair<const char*, TDataSet*> prints[] = {
-      {"GAPGSPPruefuebersicht.lst", overview.get()},
-      {"MaengelStatistikGAPGSP.lst", statistics.get()},
-      {"PruefnachweiseGAPGSP.lst", records.get()}};
+  const std::pair<const char*, TDataSet*> prints[] = {{"GAPGSPPruefuebersicht.lst", overview.get()},
+                                                      {"MaengelStatistikGAPGSP.lst", statistics.get()},
+                                                      {"PruefnachweiseGAPGSP.lst", records.get()}};
   const std::vector<std::vector<const char*>> words = {
-      {"Prüfungsübersicht GAP/GSP 2019", "GAP-0815", "10.03.2019", "nie gedruckt", "12.03.2019", "HH-L 1", "WVWZZZ1",
-       "Adler, Anna"},
-      {"Mängelstatistik GAP/GSP 2019", "GSP", "GAP", "Art der Gasanlage", "ECE-Teileg. liegt vor", "Dichtheitsprüfung",
-       "LPG", "Mär", "Summe"},
-      {"Prüfnachweise GAP/GSP 2019", "Prüfdatum", "10.03.2019", "HH-L 1", "WVWZZZ1", "X", "Dichtheitsprüfung", "Gasanlage"}};
+      {"Prüfungsübersicht GAP/GSP 2019", "GAP-0815", "10.03.2019", "nie gedruckt", "12.03.2019", "HH-L 1",
+       "WVWZZZ1", "Adler, Anna"},
+      {"Mängelstatistik GAP/GSP 2019", "GSP", "GAP", "Art der Gasanlage", "ECE-Teileg. liegt vor",
+       "Dichtheitsprüfung", "LPG", "Mär", "Summe"},
+      {"Prüfnachweise GAP/GSP 2019", "Prüfdatum", "10.03.2019", "HH-L 1", "WVWZZZ1", "X", "Dichtheitsprüfung",
+       "Gasanlage"}};
   for (std::size_t i = 0; i < std::size(prints); ++i) {
     SCOPED_TRACE(prints[i].first);
     const std::string text = PrintedText(prints[i].first, *prints[i].second, 2019, {}, folder.Dir());

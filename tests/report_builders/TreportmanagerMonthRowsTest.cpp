@@ -57,11 +57,21 @@ TEST_F(MonthRows, AddMonthRowWritesOneLineWhateverTheQueryFinds) {
     TMonths months;
     bool raises = false;
   } cases[] = {
-      {"MarchAndNovember", "VTMaengelstatistik",
-       "SELECT '03' AS Month, '7' AS NumAUs UNION ALL SELECT '11', '5'", true, {{3, 7}, {11, 5}}},
-      {"LaterRowOfAMonthReplaces", "VTMaengelstatistik",
-       "SELECT '03' AS Month, 7 AS NumAUs UNION ALL SELECT '03', 2", true, {{3, 2}}},
-      {"MonthOutsideIsNeitherWrittenNorSummed", "VTMaengelstatistik", "SELECT '13' AS Month, 9 AS NumAUs", true, {}},
+      {"MarchAndNovember",
+       "VTMaengelstatistik",
+       "SELECT '03' AS Month, '7' AS NumAUs UNION ALL SELECT '11', '5'",
+       true,
+       {{3, 7}, {11, 5}}},
+      {"LaterRowOfAMonthReplaces",
+       "VTMaengelstatistik",
+       "SELECT '03' AS Month, 7 AS NumAUs UNION ALL SELECT '03', 2",
+       true,
+       {{3, 2}}},
+      {"MonthOutsideIsNeitherWrittenNorSummed",
+       "VTMaengelstatistik",
+       "SELECT '13' AS Month, 9 AS NumAUs",
+       true,
+       {}},
       {"EmptyText", "VTMaengelstatistik", "", true, {}},
       {"NoRows", "VTMaengelstatistik", "SELECT '03' AS Month, 1 AS NumAUs WHERE 0", false, {}},
       {"WithoutGroupField", "VTMaengelstatistikGAPGSP", "SELECT '01' AS Month, 4 AS NumAUs", true, {{1, 4}}},
@@ -97,7 +107,8 @@ class CountPatterns : public MonthRows {
  protected:
   CountPatterns() {
     TDBTransaction seeding;
-    const int otto = AddVehicle("HH-O 3", 3), diesel = AddVehicle("HH-D 4", 4), krad = AddVehicle("HH-K 101", 101);
+    const int otto = AddVehicle("HH-O 3", 3), diesel = AddVehicle("HH-D 4", 4),
+              krad = AddVehicle("HH-K 101", 101);
     AddAU({"2019-01-10", otto, 1, 1, "2021-01-31", 0x1});
     AddAU({"2019-01-20", otto, 0, 0, "1899-12-30", 0x100});
     AddAU({"2019-03-05", diesel, 2, 1, "2020-03-31", 0});
@@ -149,18 +160,30 @@ TEST_F(CountPatterns, EachKindCountsItsRowsPerMonth) {
       {"1 group", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 1), {3}), {{1, 2}, {6, 1}}},
       {"2 passed of group", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 2), {3}), {{1, 1}, {6, 1}}},
       {"3 failed of group", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 3), {3}), {{1, 1}}},
-      {"4 badge year of group", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 4), {2021, 3}), {{1, 1}}},
+      {"4 badge year of group",
+       FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 4), {2021, 3}),
+       {{1, 1}}},
       {"4 other badge year", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 4), {2020, 4}), {{3, 1}}},
-      {"5 not assigned of group", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 5), {3}), {{1, 1}, {6, 1}}},
-      {"6 all", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 6), {}), {{1, 2}, {3, 2}, {6, 1}, {12, 1}}},
+      {"5 not assigned of group",
+       FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 5), {3}),
+       {{1, 1}, {6, 1}}},
+      {"6 all",
+       FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 6), {}),
+       {{1, 2}, {3, 2}, {6, 1}, {12, 1}}},
       {"7 passed", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 7), {}), {{1, 1}, {3, 2}, {6, 1}}},
       {"8 failed", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 8), {}), {{1, 1}, {12, 1}}},
       {"9 badge year", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 9), {2021}), {{1, 1}, {3, 1}}},
-      {"10 not assigned", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 10), {}), {{1, 1}, {6, 1}, {12, 1}}},
-      {"11 no bit of the mask", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 11), {mask3, 3}), {{1, 1}}},
+      {"10 not assigned",
+       FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 10), {}),
+       {{1, 1}, {6, 1}, {12, 1}}},
+      {"11 no bit of the mask",
+       FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 11), {mask3, 3}),
+       {{1, 1}}},
       {"12 assigned of group", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 12), {101}), {{3, 1}}},
       {"13 in 2019", FormatSqlPattern(TReportManager::SqlAUStatistik(2019, 13), {}), {{1, 1}, {3, 2}}},
-      {"13 in 2009: groups above 100", FormatSqlPattern(TReportManager::SqlAUStatistik(2009, 13), {}), {{4, 1}}},
+      {"13 in 2009: groups above 100",
+       FormatSqlPattern(TReportManager::SqlAUStatistik(2009, 13), {}),
+       {{4, 1}}},
       {"13 in 2010: every group", FormatSqlPattern(TReportManager::SqlAUStatistik(2010, 13), {}), {{4, 2}}},
       {"bit 0x20", FormatSqlPattern(TReportManager::SqlMaengelByBit(2019, 0x20), {101}), {{3, 1}, {12, 1}}},
       {"bit 0x40", FormatSqlPattern(TReportManager::SqlMaengelByBit(2019, 0x40), {101}), {{12, 1}}},
@@ -184,7 +207,8 @@ TEST_F(CountPatterns, EachKindCountsItsRowsPerMonth) {
   };
   for (bool doubleQuotedStrings : {true, false}) {
     ASSERT_TRUE(DBConnection->AllowDoubleQuotedStrings(doubleQuotedStrings));
-    for (const TCase& c : au) EXPECT_EQ(Counted(c.query), c.months) << c.name << ", double quotes " << doubleQuotedStrings;
+    for (const TCase& c : au)
+      EXPECT_EQ(Counted(c.query), c.months) << c.name << ", double quotes " << doubleQuotedStrings;
   }
 }
 
@@ -192,9 +216,11 @@ TEST_F(CountPatterns, OtherKindsGiveNoStatementAndTheFlagMattersOnlyToKindsOneTo
   for (int kind : {0, 14, -1}) EXPECT_EQ(TReportManager::SqlAUStatistik(2019, kind), "") << kind;
   for (int kind : {0, 12, -1}) EXPECT_EQ(TReportManager::SqlGAPStatistik(2019, kind, 1), "") << kind;
   for (int kind = 1; kind <= 11; ++kind) {
-    EXPECT_EQ(TReportManager::SqlGAPStatistik(2019, kind, 1), TReportManager::SqlGAPStatistik(2019, kind, 9)) << kind;
-    EXPECT_EQ(TReportManager::SqlGAPStatistik(2019, kind, 0) == TReportManager::SqlGAPStatistik(2019, kind, 1),
-              kind >= 7)
+    EXPECT_EQ(TReportManager::SqlGAPStatistik(2019, kind, 1), TReportManager::SqlGAPStatistik(2019, kind, 9))
+        << kind;
+    EXPECT_EQ(
+        TReportManager::SqlGAPStatistik(2019, kind, 0) == TReportManager::SqlGAPStatistik(2019, kind, 1),
+        kind >= 7)
         << kind;
   }
   EXPECT_EQ(Counted(TReportManager::SqlAUStatistik(2019, 14)), TMonths{});

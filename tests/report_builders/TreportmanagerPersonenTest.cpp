@@ -81,13 +81,21 @@ TEST_F(Personen, TrainingPlanWeeksOfTheYear) {
       // 2018-12-31 to 2019-12-29; a class outside 0 to 5 fills nothing.
       {2019,
        {{adler, adlerRole, {}},
-        {max, maxRole, {{"Otto_E", "1"}, {"Otto_G", "0"}, {"Otto_V", "0"},
-                        {"DieselBis75t_V", "19"}, {"DieselBis75t_E", "0"}, {"DieselBis75t_G", "27"}}},
+        {max,
+         maxRole,
+         {{"Otto_E", "1"},
+          {"Otto_G", "0"},
+          {"Otto_V", "0"},
+          {"DieselBis75t_V", "19"},
+          {"DieselBis75t_E", "0"},
+          {"DieselBis75t_G", "27"}}},
         {erika, erikaRole, {{"GAP_E", "10"}, {"GAP_G", "0"}, {"GAP_V", "0"}}}}},
       // 2019-12-30 to 2021-01-03, week 53.
       {2020,
        {{adler, adlerRole, {{"GSP_E", "9"}, {"GSP_G", "9"}, {"GSP_V", "0"}}},
-        {berg, "Fachkraft", {{"DieselUeber28t_V", "1"}, {"DieselUeber28t_G", "53"}, {"DieselUeber28t_E", "0"}}},
+        {berg,
+         "Fachkraft",
+         {{"DieselUeber28t_V", "1"}, {"DieselUeber28t_G", "53"}, {"DieselUeber28t_E", "0"}}},
         {max, maxRole, {{"Otto_G", "1"}, {"Otto_E", "0"}, {"Otto_V", "0"}}}}},
       {2021,
        {{max, maxRole, {{"Otto_V", "52"}, {"Otto_E", "0"}, {"Otto_G", "0"}}},
@@ -113,14 +121,28 @@ TEST_F(Personen, PersonnelDataDatesOfEveryInspector) {
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPersonaldaten());
   const std::vector<TInspector> expected = {
       kEmpty,
-      {"Adler, Anna", "VP, stv. AUB", {{"GSP_E", "29.02.2020"}, {"GSP_G", "01.03.2020"}, {"GSP_V", "28.02.2023"}}},  // as the plan
-      {"Berg, Bernd", "Fk", {{"DieselUeber28t_E", "01.01.2017"}, {"DieselUeber28t_G", "03.01.2021"},
-                            {"DieselUeber28t_V", "01.01.2020"}}},
-      {"Mustermann, Max", "VP, AUB",
-       {{"Otto_E", "31.12.2018"}, {"Otto_G", "30.12.2019"}, {"Otto_V", "31.12.2021"},
-        {"DieselBis75t_E", "10.05.2016"}, {"DieselBis75t_G", "01.07.2019"}, {"DieselBis75t_V", "10.05.2019"},
-        {"Kraftrad_E", "01.01.2010"}, {"Kraftrad_G", "01.01.2012"}, {"Kraftrad_V", "01.01.2013"}}},
-      {"Mustermann, Erika", "Fk, stv. AUB", {{"GAP_E", "06.03.2019"}, {"GAP_G", "01.03.2021"}, {"GAP_V", "06.03.2022"}}},
+      {"Adler, Anna",
+       "VP, stv. AUB",
+       {{"GSP_E", "29.02.2020"}, {"GSP_G", "01.03.2020"}, {"GSP_V", "28.02.2023"}}},  // as the plan
+      {"Berg, Bernd",
+       "Fk",
+       {{"DieselUeber28t_E", "01.01.2017"},
+        {"DieselUeber28t_G", "03.01.2021"},
+        {"DieselUeber28t_V", "01.01.2020"}}},
+      {"Mustermann, Max",
+       "VP, AUB",
+       {{"Otto_E", "31.12.2018"},
+        {"Otto_G", "30.12.2019"},
+        {"Otto_V", "31.12.2021"},
+        {"DieselBis75t_E", "10.05.2016"},
+        {"DieselBis75t_G", "01.07.2019"},
+        {"DieselBis75t_V", "10.05.2019"},
+        {"Kraftrad_E", "01.01.2010"},
+        {"Kraftrad_G", "01.01.2012"},
+        {"Kraftrad_V", "01.01.2013"}}},
+      {"Mustermann, Erika",
+       "Fk, stv. AUB",
+       {{"GAP_E", "06.03.2019"}, {"GAP_G", "01.03.2021"}, {"GAP_V", "06.03.2022"}}},
       {"Neumann, Nora", "Fk, AUB", {}},
   };
   EXPECT_EQ(Inspectors(*dataSet), expected);
@@ -145,17 +167,19 @@ TEST_F(Personen, PrintsThePlanAndThePersonnelData) {
     SCOPED_TRACE(gap);
     const auto plan = CreateReportDataSet("VTSchulungsplan");
     ASSERT_TRUE(TReportManager(plan.get()).FillSchulungsplan(2019));
-    const std::string planText = PrintedText("Schulungsplan.lst", *plan, 2019, {{"Globals.GAPActivated", gap}},
-                                             folder.Dir());
-    for (const char* word : {"Schulungsplan 2019", "AU-4711", "Mustermann, Max", "Diesel bis 7,5 t", "19", "27"})
+    const std::string planText =
+        PrintedText("Schulungsplan.lst", *plan, 2019, {{"Globals.GAPActivated", gap}}, folder.Dir());
+    for (const char* word :
+         {"Schulungsplan 2019", "AU-4711", "Mustermann, Max", "Diesel bis 7,5 t", "19", "27"})
       EXPECT_NE(planText.find(word), std::string::npos) << word << "\n" << planText;
     EXPECT_EQ(planText.find("GSP") != std::string::npos, std::string(gap) == "1") << planText;
 
     const auto data = CreateReportDataSet("VTPersonaldaten");
     ASSERT_TRUE(TReportManager(data.get()).FillPersonaldaten());
-    const std::string dataText = PrintedText("Personaldaten.lst", *data, 2019, {{"Globals.GAPActivated", gap}},
-                                             folder.Dir());
-    for (const char* word : {"Personaldaten", "AU-4711", "Neumann, Nora", "VP, AUB", "10.05.2019", "31.12.2021"})
+    const std::string dataText =
+        PrintedText("Personaldaten.lst", *data, 2019, {{"Globals.GAPActivated", gap}}, folder.Dir());
+    for (const char* word :
+         {"Personaldaten", "AU-4711", "Neumann, Nora", "VP, AUB", "10.05.2019", "31.12.2021"})
       EXPECT_NE(dataText.find(word), std::string::npos) << word << "\n" << dataText;
     EXPECT_EQ(dataText.find("28.02.2023") != std::string::npos, std::string(gap) == "1") << dataText;
     EXPECT_EQ(dataText.find("29.02.2023"), std::string::npos) << "no day that is not";

@@ -16,7 +16,8 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> kBookingFields = {"Datum", "Anzahl", "Art", "Grund", "Erläuterung", "Spezifizierung"};
+const std::vector<std::string> kBookingFields = {"Datum", "Anzahl",      "Art",
+                                                 "Grund", "Erläuterung", "Spezifizierung"};
 
 class Plaketten : public ::testing::Test {
  protected:
@@ -30,10 +31,18 @@ int Book(int type, TSQLParam count, const char* date, int reason, TSQLParam deta
   if (!comment.empty()) InsertRow("UPDATE BadgesInventory SET Comment = ? WHERE ID = ?", {comment, id});
   if (detail.Kind() == TSQLParam::EKind::Null) return id;
   switch (type) {
-    case 1: InsertRow("INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (?, ?)", {id, detail}); break;
-    case 2: AddAUBadge(id, 0, detail); break;
-    case 4: AddParticleBadge(id, detail); break;
-    case 5: InsertRow("INSERT INTO GAPBadge (BIID, GAPID) VALUES (?, 0)", {id}); break;
+    case 1:
+      InsertRow("INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (?, ?)", {id, detail});
+      break;
+    case 2:
+      AddAUBadge(id, 0, detail);
+      break;
+    case 4:
+      AddParticleBadge(id, detail);
+      break;
+    case 5:
+      InsertRow("INSERT INTO GAPBadge (BIID, GAPID) VALUES (?, 0)", {id});
+      break;
   }
   return id;
 }
@@ -66,21 +75,27 @@ TEST_F(Plaketten, ReceiptsAndSpecialIssuesOfEachType) {
     std::function<bool(TReportManager&)> fill;
     TRows rows;
   } cases[] = {
-      {"InspectionSeals", [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 1); },
+      {"InspectionSeals",
+       [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 1); },
        {{"15.01.2019", "50", "Zugang", "Lieferung", "", "2019"}}},
-      {"AUSeals", [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 2); },
+      {"AUSeals",
+       [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 2); },
        {{"01.02.2019", "100", "Zugang", "Lieferung", "", "2020"},
         {"01.02.2019", "0", "Zugang", "Fehleingabe", "", "2020"},
         {"31.12.2019", "-2", "Abgang", "Verlust", "zerrissen", "2020"}}},
-      {"GlueSealsWithTheLongReason", [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 3); },
+      {"GlueSealsWithTheLongReason",
+       [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 3); },
        {{"02.01.2019", "1000", "Zugang", "Anfangsbestand", "", ""},
         {"01.04.2019", "-10", "Abgang", "Rückgabe an Lieferanten", "Fehldruck", ""}}},
-      {"ParticulateBadgesByColour", [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 4); },
+      {"ParticulateBadgesByColour",
+       [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 4); },
        {{"01.05.2019", "20", "Zugang", "Lieferung", "", "gelb"},
         {"02.05.2019", "-1", "Abgang", "Beschädigung", "", ""},
         {"03.05.2019", "3", "Zugang", "Lieferung", "", ""}}},
-      {"GAPSealsKeepReason7", [](TReportManager& m) { return m.FillGAPGSPPlakettenZuSonderabgaenge(2019); },
-       {{"01.07.2019", "10", "Zugang", "Lieferung", "", ""}, {"02.07.2019", "-1", "Abgang", "Siegel verklebt", "", ""}}},
+      {"GAPSealsKeepReason7",
+       [](TReportManager& m) { return m.FillGAPGSPPlakettenZuSonderabgaenge(2019); },
+       {{"01.07.2019", "10", "Zugang", "Lieferung", "", ""},
+        {"02.07.2019", "-1", "Abgang", "Siegel verklebt", "", ""}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,11 +140,12 @@ TEST_F(Applied, ParticulateBadgesWithTheirCodesAndVehicle) {
 
   const auto dataSet = CreateReportDataSet("VTVerklebteFeinstaub");
   ASSERT_TRUE(TReportManager(dataSet.get()).FillVerklebteFeinstaub(2019));
-  EXPECT_EQ(DataRows(*dataSet, {"Datum", "Kennzeichen", "VIN", "Fahrzeugart", "Antriebsart", "KBA1", "Farbe"}),
-            (TRows{{"05.05.2019", "HH-F 1", "WVWZZZ1", "PKW", "Diesel mit Partikelfilter", "0603", "grün"},
-                   {"06.05.2019", "HH-K 2", "", "", "", "", ""},
-                   {"07.05.2019", "", "", "LKW", "Elektrofahrzeug", "", "rot"},
-                   {"08.05.2019", "", "", "", "", "", ""}}));
+  EXPECT_EQ(
+      DataRows(*dataSet, {"Datum", "Kennzeichen", "VIN", "Fahrzeugart", "Antriebsart", "KBA1", "Farbe"}),
+      (TRows{{"05.05.2019", "HH-F 1", "WVWZZZ1", "PKW", "Diesel mit Partikelfilter", "0603", "grün"},
+             {"06.05.2019", "HH-K 2", "", "", "", "", ""},
+             {"07.05.2019", "", "", "LKW", "Elektrofahrzeug", "", "rot"},
+             {"08.05.2019", "", "", "", "", "", ""}}));
   dataSet->Clear();
   EXPECT_FALSE(TReportManager(dataSet.get()).FillVerklebteFeinstaub(2018));
   EXPECT_EQ(dataSet->RecordCount(), 0);
@@ -206,23 +222,35 @@ TEST_F(Applied, PrintsTheLists) {
     std::function<bool(TReportManager&)> fill;
     std::vector<const char*> words;
   } cases[] = {
-      {"NachweissiegelZuSonderabgaenge.lst", "VTZuSonderabgaenge",
+      {"NachweissiegelZuSonderabgaenge.lst",
+       "VTZuSonderabgaenge",
        [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 2); },
-       {"Zu- und Sonderabgänge AU-Nachweissiegel 2019", "AU-4711", "31.12.2019", "-2", "Abgang", "Verlust", "zerrissen", "2020"}},
-      {"KFZKlebesiegelZuSonderabgaenge.lst", "VTZuSonderabgaenge",
+       {"Zu- und Sonderabgänge AU-Nachweissiegel 2019", "AU-4711", "31.12.2019", "-2", "Abgang", "Verlust",
+        "zerrissen", "2020"}},
+      {"KFZKlebesiegelZuSonderabgaenge.lst",
+       "VTZuSonderabgaenge",
        [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 3); },
        {"Zu- und Sonderabgänge KFZ-Klebesiegel 2019", "01.01.2019", "100", "Zugang", "Lieferung"}},
-      {"FeinstaubZuSonderabgaenge.lst", "VTZuSonderabgaenge",
-       [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 4); }, {"Zu- und Sonderabgänge Feinstaubplaketten 2019", "20", "gelb"}},
-      {"GAPGSPPlakettenZuSonderabgaenge.lst", "VTZuSonderabgaenge",
+      {"FeinstaubZuSonderabgaenge.lst",
+       "VTZuSonderabgaenge",
+       [](TReportManager& m) { return m.FillZuSonderabgaenge(2019, 4); },
+       {"Zu- und Sonderabgänge Feinstaubplaketten 2019", "20", "gelb"}},
+      {"GAPGSPPlakettenZuSonderabgaenge.lst",
+       "VTZuSonderabgaenge",
        [](TReportManager& m) { return m.FillGAPGSPPlakettenZuSonderabgaenge(2019); },
        {"Zu- und Sonderabgänge GAP/GSP-Plaketten 2019", "GAP-0815", "01.07.2019", "10"}},
-      {"VerklebteFeinstaub.lst", "VTVerklebteFeinstaub", [](TReportManager& m) { return m.FillVerklebteFeinstaub(2019); },
-       {"Verklebte Feinstaubplaketten 2019", "05.05.2019", "HH-F 1", "WVWZZZ1", "PKW", "Diesel mit Partikelfilter", "0603", "grün"}},
-      {"VerklebteKFZKlebesiegel.lst", "VTVerklebteKlebesiegel",
+      {"VerklebteFeinstaub.lst",
+       "VTVerklebteFeinstaub",
+       [](TReportManager& m) { return m.FillVerklebteFeinstaub(2019); },
+       {"Verklebte Feinstaubplaketten 2019", "05.05.2019", "HH-F 1", "WVWZZZ1", "PKW",
+        "Diesel mit Partikelfilter", "0603", "grün"}},
+      {"VerklebteKFZKlebesiegel.lst",
+       "VTVerklebteKlebesiegel",
        [](TReportManager& m) { return m.FillVerklebteKlebesiegel(2019); },
        {"Verklebte KFZ-Klebesiegel 2019", "01.03.2019", "HH-F 1", "WVWZZZ1", "K000123", "Abgasuntersuchung"}},
-      {"FreieKFZKlebesiegel.lst", "VTFreieKFZKlebesiegel", [](TReportManager& m) { return m.FillFreieKFZKlebesiegel(); },
+      {"FreieKFZKlebesiegel.lst",
+       "VTFreieKFZKlebesiegel",
+       [](TReportManager& m) { return m.FillFreieKFZKlebesiegel(); },
        {"Freie KFZ-Klebesiegelnummern", "K000124", "AU-4711"}},
   };
   for (const TCase& c : cases) {

@@ -22,10 +22,11 @@ class Pruefmittelliste : public ::testing::Test {
   Pruefmittelliste() : dataSet(CreateReportDataSet("VTPruefmittelliste")) {}
 
   static void AddDevice(const std::string& name, const std::string& maker, const std::string& dates) {
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO Devices (DevName, Manufacturer, IntervalService, IntervalCalibrate, LastService, NextService, "
-        "LastCalibrate, NextCalibrate) VALUES ('" +
-        name + "', '" + maker + "', 6, 12, " + dates + ")"));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO Devices (DevName, Manufacturer, IntervalService, IntervalCalibrate, "
+                          "LastService, NextService, "
+                          "LastCalibrate, NextCalibrate) VALUES ('" +
+                          name + "', '" + maker + "', 6, 12, " + dates + ")"));
   }
   void AddThreeDevices() {
     AddDevice("Opazimeter", "Bosch", "'2025-01-10', '2025-07-01', '2024-06-03', '2025-06-01'");
@@ -103,8 +104,9 @@ TEST_F(Pruefmittelliste, ProjectPrintsTheDevicesWithTheirDates) {
   ASSERT_EQ(LL.Print(project, {rtPdfFile, false, "Prüfmittelliste", pdf, nullptr}), REPORT_OK)
       << LL.GetErrorText(REPORT_OK);
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"Prüfmittelliste", "AB-1-23-4567-8", "Drehzahlmesser", "Abgastester", "Opazimeter",
-                               "AVL", "Bosch", "11.02.2025", "01.08.2025", "04.07.2024", "01.07.2025"})
+  for (const char* expected :
+       {"Prüfmittelliste", "AB-1-23-4567-8", "Drehzahlmesser", "Abgastester", "Opazimeter", "AVL", "Bosch",
+        "11.02.2025", "01.08.2025", "04.07.2024", "01.07.2025"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_EQ(text.find("1899"), std::string::npos) << "a date never set prints empty";
   EXPECT_EQ(text.find("2025-"), std::string::npos) << "dates as on every other printout";

@@ -17,7 +17,7 @@ struct TOverviewCase {
   int year;
   TSQLParam result = 1;
   TSQLParam plateUntil = "2011-05-31";
-  std::vector<int> badgeYears;              // AUBadge rows
+  std::vector<int> badgeYears;  // AUBadge rows
   std::vector<std::string> vins = {"WVWZZZ1JZXW000001"};
   int group = 3;
   bool inspector = true;
@@ -60,33 +60,123 @@ TEST_P(Pruefuebersicht, OneLineForTheAU) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Pruefuebersicht,
-    ::testing::Values(
-        TOverviewCase{"Before2010FailedShowsADash", 2009, 0, "2011-05-31", {}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "-", "Nein", "Mustermann, Max"}},
-        TOverviewCase{"Before2010ValidityAsMonthAndYear", 2009, 1, "2011-05-31", {2011}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "05/2011", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"Before2010ValidityNeverSet", 2009, 1, "1899-12-30", {}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"From2010TheBadgeYear", 2015, 1, "2017-03-31", {2017}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "2017", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"From2010AFailedAUShowsItsBadgeYear", 2015, 0, "1899-12-30", {2017}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "2017", "Nein", "Mustermann, Max"}},
-        TOverviewCase{"From2010NoBadgeRow", 2015, 1, "2017-03-31", {}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"From2010BadgeYearZero", 2015, 1, "2017-03-31", {0}, {kVIN}, 3, true,
-                      {kVIN, "Otto mit OBD", "", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"TwoBadgeRowsListOnce", 2015, 1, "2017-03-31", {2017, 2017}, {kVIN}, 4, true,
-                      {kVIN, "Diesel bis 3,5 t", "2017", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"ResultTwoPassed", 2015, 2, "2017-03-31", {2017}, {kVIN}, 101, true,
-                      {kVIN, "Kraftrad mit G-Kat", "2017", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"NoInspector", 2015, 1, "2017-03-31", {2017}, {kVIN}, 3, false,
-                      {kVIN, "Otto mit OBD", "2017", "Ja", ", "}},
-        TOverviewCase{"TwoVINsTheLowerID", 2015, 1, "2017-03-31", {2017}, {"WVWZZZ9", "AAAA1"}, 3, true,
-                      {"WVWZZZ9", "Otto mit OBD", "2017", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"NoVINListedEmpty", 2015, 1, "2017-03-31", {2017}, {}, 3, true,
-                      {"", "Otto mit OBD", "2017", "Ja", "Mustermann, Max"}},
-        TOverviewCase{"UnknownGroupListedEmpty", 2015, 1, "2017-03-31", {2017}, {kVIN}, 55, true,
-                      {kVIN, "", "2017", "Ja", "Mustermann, Max"}}),
+    ::testing::Values(TOverviewCase{"Before2010FailedShowsADash",
+                                    2009,
+                                    0,
+                                    "2011-05-31",
+                                    {},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "-", "Nein", "Mustermann, Max"}},
+                      TOverviewCase{"Before2010ValidityAsMonthAndYear",
+                                    2009,
+                                    1,
+                                    "2011-05-31",
+                                    {2011},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "05/2011", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"Before2010ValidityNeverSet",
+                                    2009,
+                                    1,
+                                    "1899-12-30",
+                                    {},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"From2010TheBadgeYear",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {2017},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "2017", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"From2010AFailedAUShowsItsBadgeYear",
+                                    2015,
+                                    0,
+                                    "1899-12-30",
+                                    {2017},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "2017", "Nein", "Mustermann, Max"}},
+                      TOverviewCase{"From2010NoBadgeRow",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"From2010BadgeYearZero",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {0},
+                                    {kVIN},
+                                    3,
+                                    true,
+                                    {kVIN, "Otto mit OBD", "", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"TwoBadgeRowsListOnce",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {2017, 2017},
+                                    {kVIN},
+                                    4,
+                                    true,
+                                    {kVIN, "Diesel bis 3,5 t", "2017", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"ResultTwoPassed",
+                                    2015,
+                                    2,
+                                    "2017-03-31",
+                                    {2017},
+                                    {kVIN},
+                                    101,
+                                    true,
+                                    {kVIN, "Kraftrad mit G-Kat", "2017", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"NoInspector",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {2017},
+                                    {kVIN},
+                                    3,
+                                    false,
+                                    {kVIN, "Otto mit OBD", "2017", "Ja", ", "}},
+                      TOverviewCase{"TwoVINsTheLowerID",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {2017},
+                                    {"WVWZZZ9", "AAAA1"},
+                                    3,
+                                    true,
+                                    {"WVWZZZ9", "Otto mit OBD", "2017", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"NoVINListedEmpty",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {2017},
+                                    {},
+                                    3,
+                                    true,
+                                    {"", "Otto mit OBD", "2017", "Ja", "Mustermann, Max"}},
+                      TOverviewCase{"UnknownGroupListedEmpty",
+                                    2015,
+                                    1,
+                                    "2017-03-31",
+                                    {2017},
+                                    {kVIN},
+                                    55,
+                                    true,
+                                    {kVIN, "", "2017", "Ja", "Mustermann, Max"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PruefuebersichtRange : public Pruefuebersicht {};
@@ -95,7 +185,8 @@ TEST_F(PruefuebersichtRange, TheMonthsOfTheYearInDateOrderAfterAnEmptyRecord) {
   TDBTransaction seeding;
   const int vehicle = AddVehicle("HH-AB 123", 3);
   AddVIN(vehicle, kVIN);
-  for (const char* date : {"2019-05-31", "2019-02-28", "2019-03-01", "2019-06-01", "2019-04-10", "2018-04-01"})
+  for (const char* date :
+       {"2019-05-31", "2019-02-28", "2019-03-01", "2019-06-01", "2019-04-10", "2018-04-01"})
     AddAU({date, vehicle});
   AddAU({"2019-04-01", vehicle, 1, 0, "1899-12-30", 0, 1});
   seeding.Commit();
@@ -107,7 +198,8 @@ TEST_F(PruefuebersichtRange, TheMonthsOfTheYearInDateOrderAfterAnEmptyRecord) {
 
   for (auto [first, last] : {std::pair{7, 12}, std::pair{5, 3}}) {
     dataSet->Clear();
-    EXPECT_FALSE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, first, last)) << first << "-" << last;
+    EXPECT_FALSE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, first, last))
+        << first << "-" << last;
     EXPECT_EQ(dataSet->RecordCount(), 0);
   }
 }
@@ -130,19 +222,20 @@ TEST_F(PruefuebersichtRange, PrintsPlatesDatesResultsAndInspectors) {
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, 1, 12));
 
   const std::string text = PrintedText("Pruefuebersicht.lst", *dataSet, 2019, {}, folder.Dir());
-  for (const char* expected : {"AU-4711", "HH-AB 123", "B-XY 9", "14.03.2019",
-                               "02.04.2019", kVIN.c_str(), "Otto mit OBD", "Diesel bis 3,5 t", "2021", "Ja", "Nein",
-                               "Musterfrau, Erika", "Seite 1 von 1"})
+  for (const char* expected :
+       {"AU-4711", "HH-AB 123", "B-XY 9", "14.03.2019", "02.04.2019", kVIN.c_str(), "Otto mit OBD",
+        "Diesel bis 3,5 t", "2021", "Ja", "Nein", "Musterfrau, Erika", "Seite 1 von 1"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
   // The title names the months the window asked for, or only the year for all of them.
   const struct {
     TReportVariables months;
     const char* title;
-  } titles[] = {{{}, "Prüfungsübersicht 2019"},
-                {{{"Variables.FirstMonth", "1"}, {"Variables.LastMonth", "12"}}, "Prüfungsübersicht 2019"},
-                {{{"Variables.FirstMonth", "3"}, {"Variables.LastMonth", "5"}}, "Prüfungsübersicht März – Mai 2019"},
-                {{{"Variables.FirstMonth", "12"}, {"Variables.LastMonth", "12"}}, "Prüfungsübersicht Dezember 2019"}};
+  } titles[] = {
+      {{}, "Prüfungsübersicht 2019"},
+      {{{"Variables.FirstMonth", "1"}, {"Variables.LastMonth", "12"}}, "Prüfungsübersicht 2019"},
+      {{{"Variables.FirstMonth", "3"}, {"Variables.LastMonth", "5"}}, "Prüfungsübersicht März – Mai 2019"},
+      {{{"Variables.FirstMonth", "12"}, {"Variables.LastMonth", "12"}}, "Prüfungsübersicht Dezember 2019"}};
   for (const auto& t : titles) {
     for (const char* project : {"Pruefuebersicht.lst", "GAPGSPPruefuebersicht.lst"}) {
       SCOPED_TRACE(project);
@@ -150,7 +243,8 @@ TEST_F(PruefuebersichtRange, PrintsPlatesDatesResultsAndInspectors) {
       std::string title = t.title;
       if (std::string(project) != "Pruefuebersicht.lst") title.replace(title.find(' '), 1, " GAP/GSP ");
       EXPECT_NE(printed.find(title), std::string::npos) << title << "\n" << printed;
-      EXPECT_EQ(printed.find(" – ") != std::string::npos, std::string(t.title).find(" – ") != std::string::npos);
+      EXPECT_EQ(printed.find(" – ") != std::string::npos,
+                std::string(t.title).find(" – ") != std::string::npos);
     }
   }
 }

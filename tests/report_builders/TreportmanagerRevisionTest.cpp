@@ -35,8 +35,9 @@ void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
 const Kind kKinds[] = {
     {"AU", "Revisions", "RevisionAnswers", "RevisionQuestions", &TReportManager::FillRevision, "Revision.lst",
      "AURevision.RevisionsDatum", "Prüfliste zur internen AU-Revision"},
-    {"GAPGSP", "GAPRevisions", "GAPRevisionAnswers", "GAPRevisionQuestions", &TReportManager::FillGAPGSPRevision,
-     "GAPGSPRevision.lst", "GAPGSPRevision.RevisionsDatum", "Prüfliste zur internen GAP/GSP-Revision"},
+    {"GAPGSP", "GAPRevisions", "GAPRevisionAnswers", "GAPRevisionQuestions",
+     &TReportManager::FillGAPGSPRevision, "GAPGSPRevision.lst", "GAPGSPRevision.RevisionsDatum",
+     "Prüfliste zur internen GAP/GSP-Revision"},
 };
 
 using Records = std::vector<std::vector<std::string>>;
@@ -62,7 +63,8 @@ class RevisionChecklist : public ::testing::TestWithParam<Kind> {
     const char* comment;
     const char* next;
   };
-  int AddAudit(const std::vector<Answer>& answers, const char* table = nullptr, const char* answerTable = nullptr) {
+  int AddAudit(const std::vector<Answer>& answers, const char* table = nullptr,
+               const char* answerTable = nullptr) {
     TDBToolkit db;
     EXPECT_TRUE(db.Exec(std::string("INSERT INTO ") + (table ? table : K().audits) +
                         " (RevDate, LastChanged) VALUES ('2019-05-02', '2019-05-03')"));
@@ -164,7 +166,8 @@ TEST_P(RevisionChecklist, ReadsOnlyItsOwnTables) {
 }
 
 TEST_P(RevisionChecklist, ProjectPrintsNumbersQuestionsMeasuresAndDates) {
-  const int id = AddAudit({{11, 1, "", "1899-12-30"}, {12, 0, "Benennung der Fachkraft nachholen", "2019-06-15"}});
+  const int id =
+      AddAudit({{11, 1, "", "1899-12-30"}, {12, 0, "Benennung der Fachkraft nachholen", "2019-06-15"}});
   ASSERT_TRUE(Fill(id));
   TReportComponent LL;
   LL.DbAddTable(dataSet->Name(), dataSet->Name());
@@ -181,7 +184,8 @@ TEST_P(RevisionChecklist, ProjectPrintsNumbersQuestionsMeasuresAndDates) {
   dataSet->First();
   const std::string pdf = folder.Dir() + "/Revision.pdf";
   const std::string project = std::string(VUMO_SOURCE_DIR) + "/resources/Reports/" + K().project;
-  ASSERT_EQ(LL.Print(project, {rtPdfFile, false, K().title, pdf, nullptr}), REPORT_OK) << LL.GetErrorText(REPORT_OK);
+  ASSERT_EQ(LL.Print(project, {rtPdfFile, false, K().title, pdf, nullptr}), REPORT_OK)
+      << LL.GetErrorText(REPORT_OK);
   const std::string text = PdfText(pdf);
   const std::string control = IsAU() ? "AB-1-23-4567-8" : "GAP-0815";
   for (const std::string& expected :

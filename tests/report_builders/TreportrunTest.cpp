@@ -18,7 +18,9 @@ namespace {
 // standard handlers.
 class ReportRunTest : public ::testing::Test {
  protected:
-  ReportRunTest() : dataSet(CreateReportDataSet("VTKundenfahrzeuge")), kind(*FindReportKind("FaelligeKundenfahrzeuge.lst")) {
+  ReportRunTest()
+      : dataSet(CreateReportDataSet("VTKundenfahrzeuge")),
+        kind(*FindReportKind("FaelligeKundenfahrzeuge.lst")) {
     fs::create_directories(folder.Dir() + "/Reports");
     fs::copy_file(fs::path(VUMO_SOURCE_DIR) / "resources" / "Reports" / "FaelligeKundenfahrzeuge.lst",
                   folder.Dir() + "/Reports/FaelligeKundenfahrzeuge.lst");
@@ -87,8 +89,8 @@ TEST_F(ReportRunTest, BuildsIntoTheEmptiedDataSetAndPrintsTheProjectFromItsFirst
 
 TEST_F(ReportRunTest, BuilderFindingNothingShowsTheKindsMessageAndPrintsNothing) {
   bool printed = false;
-  const TReportRunResult result = RunReport(Run([](TReportManager&) { return false; },
-                                                [&](const std::string&) { return printed = true, REPORT_OK; }));
+  const TReportRunResult result = RunReport(Run(
+      [](TReportManager&) { return false; }, [&](const std::string&) { return printed = true, REPORT_OK; }));
   EXPECT_FALSE(result.Built);
   EXPECT_FALSE(printed);
   ASSERT_EQ(responder.Boxes().size(), 1u);
@@ -100,8 +102,8 @@ TEST_F(ReportRunTest, PrintResultsAndTheirBoxes) {
   struct TCase {
     const char* name;
     int result;
-    bool windowText;     // the window gives its own texts
-    const char* box;     // nullptr: no box
+    bool windowText;  // the window gives its own texts
+    const char* box;  // nullptr: no box
   } cases[] = {
       {"done", REPORT_OK, false, nullptr},
       {"cancelled", REPORT_CANCELLED, false, nullptr},
@@ -116,7 +118,8 @@ TEST_F(ReportRunTest, PrintResultsAndTheirBoxes) {
     TReportRun run = Run(FillTwoVehicles, [&](const std::string&) { return c.result; });
     if (c.windowText)
       run.ResultText = [](int code) {
-        return code == REPORT_NO_DATA ? std::string("Keine fälligen Fahrzeuge in diesem Monat gefunden.") : std::string();
+        return code == REPORT_NO_DATA ? std::string("Keine fälligen Fahrzeuge in diesem Monat gefunden.")
+                                      : std::string();
       };
     EXPECT_EQ(RunReport(run).PrintResult, c.result);
     if (!c.box) {

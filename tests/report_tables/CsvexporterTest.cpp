@@ -65,7 +65,10 @@ TEST(CSVExporterTest, CellsAreReadUpToTheirDigitsAndTheTextIsWindows1252) {
   table.SetCell(2, "Größe", "3x");
   const QVStringA before = table.ToCSV(";", "\r\n");
 
-  std::string expected = "Pr\xFC" "fstelle;Gr\xF6\xDF" "e\r\n1;007\r\n2; 12\r\n3;3x\r\n";
+  std::string expected =
+      "Pr\xFC"
+      "fstelle;Gr\xF6\xDF"
+      "e\r\n1;007\r\n2; 12\r\n3;3x\r\n";
   for (int month = 4; month <= 12; ++month) expected += std::to_string(month) + ";0\r\n";
   expected += "Summe;22\n";
   EXPECT_EQ(CSVExporter().WriteCSV(&table, "Prüfstelle"), expected);

@@ -125,14 +125,10 @@ struct PatternCase {
 constexpr auto npos = QVStringA::npos;
 
 const PatternCase kPatternCases[] = {
-    {"AtTheStart", "35AB", "35??", 0, 0},
-    {"FurtherOn", "XX35AB", "35??", 0, 2},
-    {"NotBeforeTheStart", "35AB", "35??", 1, npos},
-    {"TooShort", "35A", "35??", 0, npos},
-    {"StarTakesTheRest", "ABXYC", "A*C", 0, 0},
-    {"StarAtTheEnd", "AB", "A*", 0, 0},
-    {"StarWithoutTheRest", "ABXY", "A*C", 0, npos},
-    {"QuestionMarkIsOneCharacter", "AÄC", "A?C", 0, 0},
+    {"AtTheStart", "35AB", "35??", 0, 0},           {"FurtherOn", "XX35AB", "35??", 0, 2},
+    {"NotBeforeTheStart", "35AB", "35??", 1, npos}, {"TooShort", "35A", "35??", 0, npos},
+    {"StarTakesTheRest", "ABXYC", "A*C", 0, 0},     {"StarAtTheEnd", "AB", "A*", 0, 0},
+    {"StarWithoutTheRest", "ABXY", "A*C", 0, npos}, {"QuestionMarkIsOneCharacter", "AÄC", "A?C", 0, 0},
 };
 
 class FindPatternTest : public ::testing::TestWithParam<PatternCase> {};

@@ -8,8 +8,8 @@
 
 QVSharedPtr<Vehicle> MakeVehicle(const TestVehicle& fields) {
   return QVSharedPtr<Vehicle>(new Vehicle(fields.plate, fields.vin, fields.registration, fields.esn,
-                                          fields.group, fields.month, fields.defects,
-                                          fields.passed, fields.ersatzverfahren, fields.plateAssigned));
+                                          fields.group, fields.month, fields.defects, fields.passed,
+                                          fields.ersatzverfahren, fields.plateAssigned));
 }
 
 std::vector<std::string> Columns(const AbstractReportTable& table) {

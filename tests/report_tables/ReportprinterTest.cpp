@@ -32,7 +32,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kPrinting =
     "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nBenötigte Formulare werden erzeugt.";
-const std::string kMerging = "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nFormulare werden zusammengefügt.";
+const std::string kMerging =
+    "Bitte warten - Ihr Ausdruck wird gerade erstellt.\nFormulare werden zusammengefügt.";
 
 // A part's table as Teil.lst reads it: "Monat" and "Anzahl".
 QVSharedPtr<AbstractReportTable> Table(const std::string& name, int rows) {
@@ -53,7 +54,8 @@ ReportPrinter::VariableMap Variables(Pairs pairs) {
 Pairs Items(const QTreeWidget& list) {
   Pairs items;
   for (int i = 0; i < list.topLevelItemCount(); ++i)
-    items.emplace_back(list.topLevelItem(i)->text(0).toStdString(), list.topLevelItem(i)->text(1).toStdString());
+    items.emplace_back(list.topLevelItem(i)->text(0).toStdString(),
+                       list.topLevelItem(i)->text(1).toStdString());
   return items;
 }
 
@@ -65,7 +67,8 @@ class ReportPrinterTest : public ::testing::Test {
     TReportPrinterWait& wait = ReportPrinterWait();
     wait.SetText = [this](const std::string& text) { waitLog.push_back("text " + text); };
     wait.SetRange = [this](int min, int max, int step) {
-      waitLog.push_back("range " + std::to_string(min) + " " + std::to_string(max) + " " + std::to_string(step));
+      waitLog.push_back("range " + std::to_string(min) + " " + std::to_string(max) + " " +
+                        std::to_string(step));
     };
     wait.StepIt = [this] { waitLog.push_back("step"); };
     wait.Hide = [this] { waitLog.push_back("hide"); };
@@ -165,7 +168,8 @@ TEST_P(ReportPrinterAddTest, AddsOrLeavesOut) {
   const std::string project = c.project.empty() ? "" : ReportFixture(c.project);
   const auto table = c.rows < 0 ? QVSharedPtr<AbstractReportTable>() : Table("Teil", c.rows);
   const size_t before = c.earlier.empty() ? 0 : 1;
-  if (before) ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), c.earlier, Table("Vorher", 1), {}, false));
+  if (before)
+    ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), c.earlier, Table("Vorher", 1), {}, false));
   EXPECT_EQ(printer.AddReport(project, c.exportName, table, {}, c.skipIfEmpty), c.added);
   EXPECT_EQ(printer.Parts().size(), before + (c.added ? 1u : 0u));
   EXPECT_EQ(printer.HasData(), c.hasData);
@@ -179,7 +183,8 @@ TEST_F(ReportPrinterTest, NoPartsPrintsNothingShowsNothingAndSucceeds) {
   Catch(printer);
   EXPECT_EQ(printer.Print(nullptr), REPORT_OK);
   EXPECT_FALSE(shown.has_value());
-  EXPECT_EQ(waitLog, (Strings{"text " + kPrinting, "range 0 1 1", "step", "text " + kMerging, "range 0 0 1", "hide"}));
+  EXPECT_EQ(waitLog,
+            (Strings{"text " + kPrinting, "range 0 1 1", "step", "text " + kMerging, "range 0 0 1", "hide"}));
 }
 
 // Writes a print file of one page that reads "Fremd" at path.
@@ -250,7 +255,7 @@ TEST_F(ReportPrinterTest, PartsMergeInNameOrderFromAFolderOfTheirOwnAndShowAsOne
   const std::string pdf = JoinPath(work.path().toStdString(), "druck.pdf");
   ASSERT_TRUE(WriteReportPdf(*shown, pdf, "VUMO Druck"));
   const std::string text = PdfText(pdf);
-  const Strings inOrder = {"Erster (2024, Otto)", "Erster Monat 3", "Seite 1 von 3",
+  const Strings inOrder = {"Erster (2024, Otto)",  "Erster Monat 3",  "Seite 1 von 3",
                            "Zweiter (2024, Otto)", "Zweiter Monat 2", "Seite 2 von 3",
                            "Dritter (2024, Otto)", "Dritter Monat 1", "Seite 3 von 3"};
   size_t at = 0;

@@ -56,23 +56,21 @@ const TableCase kTableCases[] = {
        t.BeginProxy(&proxy);
        return std::string();
      },
-     "", 1,
-     "Anzahl_Fahrzeuge;Bestanden_oder_nach_Reparatur_bestanden;Nicht_bestanden\r\n0;0;0\r\n"},
+     "", 1, "Anzahl_Fahrzeuge;Bestanden_oder_nach_Reparatur_bestanden;Nicht_bestanden\r\n0;0;0\r\n"},
     {"YearlyTableCountsEveryMonthInItsRow", YearTable,
      [](AbstractReportTable& t) {
-       return Flag(t.Count("X", MakeVehicle({.month = 3}))) +
-              Flag(t.Count("X", MakeVehicle({.month = 13})));
+       return Flag(t.Count("X", MakeVehicle({.month = 3}))) + Flag(t.Count("X", MakeVehicle({.month = 13})));
      },
      "truetrue", 1, "X\r\n2\r\n"},
     {"MonthThreeTwice", MonthTable,
      [](AbstractReportTable& t) { return Flag(t.Count("X", kMarch)) + Flag(t.Count("X", kMarch)); },
      "truetrue", 12, "Month;X\r\n" + MonthLines({{3, "2"}})},
     {"MonthThirteenAddsTheColumnOnly", MonthTable,
-     [](AbstractReportTable& t) { return Flag(t.Count("X", MakeVehicle({.month = 13}))); }, "false",
-     12, "Month;X\r\n" + MonthLines({})},
+     [](AbstractReportTable& t) { return Flag(t.Count("X", MakeVehicle({.month = 13}))); }, "false", 12,
+     "Month;X\r\n" + MonthLines({})},
     {"MonthZero", MonthTable,
-     [](AbstractReportTable& t) { return Flag(t.Count("X", MakeVehicle({.month = 0}))); }, "false",
-     12, "Month;X\r\n" + MonthLines({})},
+     [](AbstractReportTable& t) { return Flag(t.Count("X", MakeVehicle({.month = 0}))); }, "false", 12,
+     "Month;X\r\n" + MonthLines({})},
     {"NoVehicleTouchesNothing", MonthTable,
      [](AbstractReportTable& t) { return Flag(t.Count("X", QVSharedPtr<Vehicle>())); }, "false", 12,
      "Month\r\n" + MonthLines({}, false)},
@@ -218,10 +216,10 @@ struct TestRecordCase {
 };
 
 const Strings kFixed = {"plateAssigned", "LicencePlate", "VINid"};
-const Strings kDefinition = {"T_Keine",          "T_Leerlauf",
-                             "T_Lambda",         "T_Zuendung",
-                             "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden",
-                             "T_Nicht_bestanden"};
+const Strings kDefinition = {
+    "T_Keine",          "T_Leerlauf",         "T_Lambda",
+    "T_Zuendung",       "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden",
+    "T_Nicht_bestanden"};
 
 Strings Join(const std::vector<Strings>& parts) {
   Strings all;
@@ -238,13 +236,25 @@ const TestRecordCase kTestRecordCases[] = {
      Join({kFixed,
            {"T_Keine", "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden", "T_Leerlauf",
             "T_Lambda", "T_Zuendung", "T_Nicht_bestanden"}}),
-     {{{"plateAssigned", "X"}, {"LicencePlate", "HH-A 17"}, {"VINid", "W000123"}, {"T_Keine", "X"},
-       {"T_Anzahl_Fahrzeuge", "X"}, {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
-      {{"plateAssigned", "X"}, {"LicencePlate", "HH-A 7"}, {"VINid", "ABC1234"}, {"T_Keine", "X"},
-       {"T_Anzahl_Fahrzeuge", "X"}, {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
-      {{"LicencePlate", "HH-A 6"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+     {{{"plateAssigned", "X"},
+       {"LicencePlate", "HH-A 17"},
+       {"VINid", "W000123"},
+       {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
        {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
-      {{"LicencePlate", "HH-A 0"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+      {{"plateAssigned", "X"},
+       {"LicencePlate", "HH-A 7"},
+       {"VINid", "ABC1234"},
+       {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"LicencePlate", "HH-A 6"},
+       {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
+       {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
+      {{"LicencePlate", "HH-A 0"},
+       {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
        {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}}},
      {}},
     // The refused vehicle's row goes; the column it was counted in stays.
@@ -255,7 +265,10 @@ const TestRecordCase kTestRecordCases[] = {
      Join({kFixed,
            {"T_Keine", "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden", "T_Lambda",
             "T_Leerlauf", "T_Nicht_bestanden", "T_Zuendung"}}),
-     {{{"LicencePlate", "V1"}, {"VINid", "0000001"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+     {{{"LicencePlate", "V1"},
+       {"VINid", "0000001"},
+       {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
        {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
       {{"LicencePlate", "V3"}, {"T_Leerlauf", "X"}, {"T_Anzahl_Fahrzeuge", "X"}, {"T_Nicht_bestanden", "X"}}},
      {"V2"}},
@@ -266,9 +279,13 @@ const TestRecordCase kTestRecordCases[] = {
      Join({kFixed,
            {"T_Lambda", "T_Anzahl_Fahrzeuge", "T_Bestanden_oder_nach_Reparatur_bestanden", "T_Keine",
             "T_Leerlauf", "T_Zuendung", "T_Nicht_bestanden"}}),
-     {{{"LicencePlate", "V1"}, {"T_Lambda", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+     {{{"LicencePlate", "V1"},
+       {"T_Lambda", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
        {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}},
-      {{"LicencePlate", "V3"}, {"T_Keine", "X"}, {"T_Anzahl_Fahrzeuge", "X"},
+      {{"LicencePlate", "V3"},
+       {"T_Keine", "X"},
+       {"T_Anzahl_Fahrzeuge", "X"},
        {"T_Bestanden_oder_nach_Reparatur_bestanden", "X"}}},
      {"V2"}},
     {"MonthWithoutVehicles", {}, kDefinition, {}, {}},

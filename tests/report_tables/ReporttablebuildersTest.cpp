@@ -100,8 +100,8 @@ TEST_F(FillReportTableTest, AnEmptyListStillDefinesTheColumns) {
 
   AUReportTable table(12, true);
   FillReportTable<TotalTable>(&table, list);
-  EXPECT_EQ(Columns(table), (Strings{"Month", "Anzahl_Fahrzeuge",
-                                     "Bestanden_oder_nach_Reparatur_bestanden", "Nicht_bestanden"}));
+  EXPECT_EQ(Columns(table), (Strings{"Month", "Anzahl_Fahrzeuge", "Bestanden_oder_nach_Reparatur_bestanden",
+                                     "Nicht_bestanden"}));
   for (std::uint32_t row = 0; row < 12; ++row)
     for (std::uint32_t column = 1; column < 4; ++column) EXPECT_EQ(table.CellText(row, column), "0");
 }
@@ -179,8 +179,7 @@ TEST_F(FillReportTableTest, CombinedProxyWithoutTableTakesNothing) {
 }
 
 TEST_F(FillReportTableTest, CombinedProxyDeletesItsMembersThirdToFirstOnce) {
-  using Three =
-      AbstractVehicleProxyWholeTable<TestProxy<kA, None>, TestProxy<kB, None>, TestProxy<kC, None>>;
+  using Three = AbstractVehicleProxyWholeTable<TestProxy<kA, None>, TestProxy<kB, None>, TestProxy<kC, None>>;
   YearlyStatisticsTable table;
   delete new Three(&table);
   EXPECT_EQ(Log(), (Strings{"~C_", "~B_", "~A_"}));

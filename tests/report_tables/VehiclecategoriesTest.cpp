@@ -37,7 +37,8 @@ Strings CountsOf(const TestVehicle& fields) {
   if (!list.empty()) counts.push_back("not taken");
   const auto& columns = table.GetContents().columns;
   for (std::uint32_t c = 0; c < columns.size(); ++c)
-    if (table.CellText(0, c) != "0") counts.push_back(columns[c].StdStr() + "=" + table.CellText(0, c).StdStr());
+    if (table.CellText(0, c) != "0")
+      counts.push_back(columns[c].StdStr() + "=" + table.CellText(0, c).StdStr());
   return counts;
 }
 
@@ -57,44 +58,65 @@ struct FamilyCase {
 };
 
 const FamilyCase kFamilies[] = {
-    {"KradNoGKat", &ColumnsOf<VehicleProxyKradNoGKat>, &CountsOf<VehicleProxyKradNoGKat>, {.group = 100},
+    {"KradNoGKat",
+     &ColumnsOf<VehicleProxyKradNoGKat>,
+     &CountsOf<VehicleProxyKradNoGKat>,
+     {.group = 100},
      WithResults("NoGKat_", {"Keine", "Leerlaufdrehzahl", "CO_bei_Leerlaufdrehzahl"})},
-    {"KradGKat", &ColumnsOf<VehicleProxyKradGKat>, &CountsOf<VehicleProxyKradGKat>, {.group = 101},
+    {"KradGKat",
+     &ColumnsOf<VehicleProxyKradGKat>,
+     &CountsOf<VehicleProxyKradGKat>,
+     {.group = 101},
      WithResults("GKat_", {"Keine", "erhoehete_Leerlaufdrehzahl", "CO_bei_erhoehter_Leerlaufdrehzahl"})},
-    {"OttoUKat", &ColumnsOf<VehicleProxyOttoUKat>, &CountsOf<VehicleProxyOttoUKat>, {.group = 1},
+    {"OttoUKat",
+     &ColumnsOf<VehicleProxyOttoUKat>,
+     &CountsOf<VehicleProxyOttoUKat>,
+     {.group = 1},
      WithResults("UKat_", {"Keine", "Zuendzeitpunkt", "Schlieswinkel", "Leerlaufdrehzahl",
                            "CO_bei_Leerlaufdrehzahl"})},
-    {"OttoGKatNoOBD", &ColumnsOf<VehicleProxyOttoGKatNoOBD>, &CountsOf<VehicleProxyOttoGKatNoOBD>,
+    {"OttoGKatNoOBD",
+     &ColumnsOf<VehicleProxyOttoGKatNoOBD>,
+     &CountsOf<VehicleProxyOttoGKatNoOBD>,
      {.group = 2},
      WithResults("GKat_", {"Keine", "Zuendzeitpunkt", "Leerlaufdrehzahl", "CO_Bei_Leerlaufdrehzahl",
                            "CO_bei_erhoehter_Leerlaufdrehzahl", "L_bei_erhoehter_Leerlaufdrehzahl",
                            "Regelkreispruefung"})},
-    {"OttoGKatDefectOBD", &ColumnsOf<VehicleProxyOttoGKatDefectOBDEu4>,
-     &CountsOf<VehicleProxyOttoGKatDefectOBDEu4>, {.group = 2, .registration = 1200000000},
-     WithResults("GkatDefectOBD_", {"Keine", "Sichtpruefung_Kontrollleuchte", "Zuendzeitpunkt",
-                                    "Leerlaufdrehzahl", "CO_bei_Leerlaufdrehzahl",
-                                    "CO_bei_erhoehter_Leerlaufdrehzahl",
-                                    "L_bei_erhoehter_Leerlaufdrehzahl", "Regelkreispruefung"})},
-    {"OttoGKatOBD", &ColumnsOf<VehicleProxyOttoGKatOBDEu4>, &CountsOf<VehicleProxyOttoGKatOBDEu4>,
+    {"OttoGKatDefectOBD",
+     &ColumnsOf<VehicleProxyOttoGKatDefectOBDEu4>,
+     &CountsOf<VehicleProxyOttoGKatDefectOBDEu4>,
+     {.group = 2, .registration = 1200000000},
+     WithResults("GkatDefectOBD_",
+                 {"Keine", "Sichtpruefung_Kontrollleuchte", "Zuendzeitpunkt", "Leerlaufdrehzahl",
+                  "CO_bei_Leerlaufdrehzahl", "CO_bei_erhoehter_Leerlaufdrehzahl",
+                  "L_bei_erhoehter_Leerlaufdrehzahl", "Regelkreispruefung"})},
+    {"OttoGKatOBD",
+     &ColumnsOf<VehicleProxyOttoGKatOBDEu4>,
+     &CountsOf<VehicleProxyOttoGKatOBDEu4>,
      {.group = 3, .registration = 1200000000},
      WithResults("GkatOBD_", {"Keine", "kein_Kommunikationsaufbau", "Pruefbereitschaft", "Fehlerspeicher",
                               "Sichtpruefung_Kontrollleuchte", "Status_Kontrollleuchte",
                               "Ansteuerung_Kontrollleuchte", "Signal_Regelsonde", "Leerlaufdrehzahl",
                               "CO_bei_erhoehter_Leerlaufdrehzahl", "L_bei_erhoehter_Leerlaufdrehzahl"})},
-    {"DieselNoOBD", &ColumnsOf<VehicleProxyDieselPKWNoOBD>, &CountsOf<VehicleProxyDieselPKWNoOBD>,
+    {"DieselNoOBD",
+     &ColumnsOf<VehicleProxyDieselPKWNoOBD>,
+     &CountsOf<VehicleProxyDieselPKWNoOBD>,
      {.group = 4},
-     WithResults("NoOBD_", {"Keine", "Leerlaufdrehzahl", "Abregeldrehzahl", "Truebungswert",
-                            "Beschleunigungszeit"})},
-    {"DieselDefectOBD", &ColumnsOf<VehicleProxyDieselPKWDefectOBDEu4>,
-     &CountsOf<VehicleProxyDieselPKWDefectOBDEu4>, {.group = 4, .registration = 1200000000},
+     WithResults("NoOBD_",
+                 {"Keine", "Leerlaufdrehzahl", "Abregeldrehzahl", "Truebungswert", "Beschleunigungszeit"})},
+    {"DieselDefectOBD",
+     &ColumnsOf<VehicleProxyDieselPKWDefectOBDEu4>,
+     &CountsOf<VehicleProxyDieselPKWDefectOBDEu4>,
+     {.group = 4, .registration = 1200000000},
      WithResults("DefectOBD_", {"Keine", "Sichtpruefung_Kontrollleuchte", "Leerlaufdrehzahl",
                                 "Abregeldrehzahl", "Truebungswert", "Beschleunigungszeit"})},
-    {"DieselOBD", &ColumnsOf<VehicleProxyDieselPKWOBDEu4>, &CountsOf<VehicleProxyDieselPKWOBDEu4>,
+    {"DieselOBD",
+     &ColumnsOf<VehicleProxyDieselPKWOBDEu4>,
+     &CountsOf<VehicleProxyDieselPKWOBDEu4>,
      {.group = 6, .registration = 1200000000},
-     WithResults("OBD_", {"Keine", "kein_Kommunikationsaufbau", "Pruefbereitschaft", "Fehlerspeicher",
-                          "Sichtpruefung_Kontrollleuchte", "Status_Kontrollleuchte",
-                          "Ansteuerung_Kontrollleuchte", "Leerlaufdrehzahl", "Abregeldrehzahl",
-                          "Truebungswert", "Beschleunigungszeit"})},
+     WithResults("OBD_",
+                 {"Keine", "kein_Kommunikationsaufbau", "Pruefbereitschaft", "Fehlerspeicher",
+                  "Sichtpruefung_Kontrollleuchte", "Status_Kontrollleuchte", "Ansteuerung_Kontrollleuchte",
+                  "Leerlaufdrehzahl", "Abregeldrehzahl", "Truebungswert", "Beschleunigungszeit"})},
 };
 
 class FamilyTest : public ::testing::TestWithParam<FamilyCase> {};
@@ -130,16 +152,26 @@ const CountCase kCountCases[] = {
     {"BitOutsideTheFamily", "OttoUKat", 0x80, {}},
     {"DieselTwoBits", "DieselNoOBD", 0x801, {"NoOBD_Leerlaufdrehzahl=1", "NoOBD_Truebungswert=1"}},
     {"DieselBitOutsideTheFamily", "DieselNoOBD", 0x2000, {}},
-    {"OttoReadinessAloneCountsKeine", "OttoGKatOBD", 0x100, {"GkatOBD_Keine=1", "GkatOBD_Pruefbereitschaft=1"}},
-    {"OttoReadinessAndFaultMemory", "OttoGKatOBD", 0x300,
+    {"OttoReadinessAloneCountsKeine",
+     "OttoGKatOBD",
+     0x100,
+     {"GkatOBD_Keine=1", "GkatOBD_Pruefbereitschaft=1"}},
+    {"OttoReadinessAndFaultMemory",
+     "OttoGKatOBD",
+     0x300,
      {"GkatOBD_Pruefbereitschaft=1", "GkatOBD_Fehlerspeicher=1"}},
     {"OttoReadinessAndAForeignBit", "OttoGKatOBD", 0x110, {"GkatOBD_Keine=1", "GkatOBD_Pruefbereitschaft=1"}},
     {"DieselReadinessAloneCountsKeine", "DieselOBD", 0x100, {"OBD_Keine=1", "OBD_Pruefbereitschaft=1"}},
-    {"DieselReadinessAndFaultMemory", "DieselOBD", 0x300, {"OBD_Pruefbereitschaft=1", "OBD_Fehlerspeicher=1"}},
+    {"DieselReadinessAndFaultMemory",
+     "DieselOBD",
+     0x300,
+     {"OBD_Pruefbereitschaft=1", "OBD_Fehlerspeicher=1"}},
     {"DieselReadinessAndAForeignBit", "DieselOBD", 0x110, {"OBD_Keine=1", "OBD_Pruefbereitschaft=1"}},
     {"OttoDefectOBDHasNoReadiness", "OttoGKatDefectOBD", 0x100, {}},
     {"DieselDefectOBDHasNoReadiness", "DieselDefectOBD", 0x100, {}},
-    {"LampCheck", "DieselDefectOBD", 0x20001,
+    {"LampCheck",
+     "DieselDefectOBD",
+     0x20001,
      {"DefectOBD_Sichtpruefung_Kontrollleuchte=1", "DefectOBD_Leerlaufdrehzahl=1"}},
 };
 
@@ -258,10 +290,10 @@ class FixtureYearTest : public ::testing::Test {
   void SetUp() override {
     LoadDatabaseFixture("vehicle-categories.sql");
     TDBRowList rows;
-    ASSERT_TRUE(TDBToolkit().Select(
-        "SELECT v.LicensePlate AS plate, a.Comment AS comment, a.AUResult AS result "
-        "FROM AUs a JOIN Vehicle v ON v.ID = a.VehicleID",
-        rows));
+    ASSERT_TRUE(
+        TDBToolkit().Select("SELECT v.LicensePlate AS plate, a.Comment AS comment, a.AUResult AS result "
+                            "FROM AUs a JOIN Vehicle v ON v.ID = a.VehicleID",
+                            rows));
     for (auto& row : rows) {
       const std::string comment = row["comment"];
       const std::string key = comment.substr(0, comment.find(' '));
@@ -357,8 +389,8 @@ const std::map<std::string, Strings> kCompanionMembers = {
 
 std::map<std::string, Strings> WindowMembers() {
   std::map<std::string, Strings> members = kCompanionMembers;
-  for (const auto& [window, companion] : {std::pair{"H", "K"}, {"I", "L"}, {"J", "M"}, {"K", "H"},
-                                          {"L", "I"}, {"M", "J"}})
+  for (const auto& [window, companion] :
+       {std::pair{"H", "K"}, {"I", "L"}, {"J", "M"}, {"K", "H"}, {"L", "I"}, {"M", "J"}})
     members[window] = kCompanionMembers.at(companion);
   return members;
 }

@@ -25,8 +25,8 @@ class VehicleListTest : public ::testing::Test {
     return plates;
   }
   static const Vehicle& ByPlate(const VehicleList& list, const char* plate) {
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const auto& v) { return v->LicensePlate == plate; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& v) { return v->LicensePlate == plate; });
     if (it == list.end()) throw std::runtime_error(std::string("no vehicle ") + plate);
     return **it;
   }
@@ -87,7 +87,7 @@ TEST_F(VehicleListTest, AFailedQueryThrowsInsteadOfGivingAnEmptyList) {
 TEST_F(VehicleListTest, RowsBecomeVehiclesAsStored) {
   const VehicleList list(2018, -1);
   const Vehicle& first = ByPlate(list, "B-AB 1");
-  EXPECT_EQ(first.vin, "WVWZZZ9ZZ00000001");  // the lowest-id VIN row
+  EXPECT_EQ(first.vin, "WVWZZZ9ZZ00000001");    // the lowest-id VIN row
   EXPECT_EQ(first.dateInitialReg, 1136073600);  // 2006-01-01 00:00 UTC
   EXPECT_EQ(first.esn, "0400");
   EXPECT_EQ(first.vehicleGroup, 2);
@@ -129,8 +129,9 @@ TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithout
 }
 
 TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
-  const std::vector<std::string> names = {"LicensePlate", "vehicleGroup", "Month", "maengel", "auPassed",
-                                          "ersatzverfahren", "plateAssigned", "dateInitialReg"};
+  const std::vector<std::string> names = {"LicensePlate",  "vehicleGroup",  "Month",
+                                          "maengel",       "auPassed",      "ersatzverfahren",
+                                          "plateAssigned", "dateInitialReg"};
   const std::vector<std::string> good = {"B-X 1", "4", "01", "0", "1", "0", "0", "x"};
   const QVSharedPtr<Vehicle> vehicle = VehicleList::ReadVehicle(TDBRow(names, good));
   EXPECT_EQ(vehicle->Month, 1);
@@ -155,7 +156,8 @@ TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadNamingItsAUAndKeepingTh
   } catch (const EConvertError& e) {
     reason = e.Message();
   }
-  EXPECT_EQ(reason.rfind("Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert", 0), 0u)
+  EXPECT_EQ(
+      reason.rfind("Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert", 0), 0u)
       << reason;
   EXPECT_NE(reason.find("keine gültige ganze Zahl"), std::string::npos) << reason;
   EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1"}));
@@ -170,10 +172,8 @@ struct DefectCase {
 };
 
 const DefectCase kDefectCases[] = {
-    {"NoDefectAgainstMaskZero", 0, 0, true},
-    {"AnyDefectAgainstMaskZero", 1, 0, false},
-    {"PartOfTheMask", 0x10, 0x11, false},
-    {"TheMaskAndMore", 0x31, 0x11, true},
+    {"NoDefectAgainstMaskZero", 0, 0, true}, {"AnyDefectAgainstMaskZero", 1, 0, false},
+    {"PartOfTheMask", 0x10, 0x11, false},    {"TheMaskAndMore", 0x31, 0x11, true},
     {"ExactlyTheMask", 0x11, 0x11, true},
 };
 
@@ -213,8 +213,8 @@ class IsDefectOBDTest : public ::testing::TestWithParam<DefectOBDCase> {};
 
 TEST_P(IsDefectOBDTest, GroupsWithoutOBDFrom2006OrBySubstitute) {
   const DefectOBDCase& c = GetParam();
-  const auto vehicle = MakeVehicle(
-      {.group = c.group, .registration = c.registration, .ersatzverfahren = c.ersatzverfahren});
+  const auto vehicle =
+      MakeVehicle({.group = c.group, .registration = c.registration, .ersatzverfahren = c.ersatzverfahren});
   EXPECT_EQ(vehicle->IsDefectOBD(), c.expected);
 }
 

@@ -16,8 +16,8 @@ enum class State { NoOBD, DefectOBD, OBD };
 enum List { PKWEu4, LKWEu4, PKWEu5, LKWEu5, PKWEu6, LKWEu6, NoList };
 constexpr std::int64_t Refused = -1;  // as "from": empty or unlisted keys are refused
 constexpr std::int64_t Min = INT64_MIN, Max = INT64_MAX;
-constexpr std::int64_t L2006 = 1136070000, L2011 = 1293836400, L2014 = 1388530800,
-                       L2015 = 1420066800, Largest = 2147483647;
+constexpr std::int64_t L2006 = 1136070000, L2011 = 1293836400, L2014 = 1388530800, L2015 = 1420066800,
+                       Largest = 2147483647;
 
 struct DieselRow {
   CategoryProbe probe;
@@ -31,21 +31,93 @@ struct DieselRow {
 
 const DieselRow kDieselRows[] = {
     {{"4_E4_NFZ", &Takes<VehicleProxyDieselLKWNoOBD>}, 4, State::NoOBD, LKWEu4, false, Refused, 0},
-    {{"4_E4_NFZ_OFO", &Takes<VehicleProxyDieselLKWDefectOBDEu4>}, 4, State::DefectOBD, LKWEu4, false, Refused, 0},
+    {{"4_E4_NFZ_OFO", &Takes<VehicleProxyDieselLKWDefectOBDEu4>},
+     4,
+     State::DefectOBD,
+     LKWEu4,
+     false,
+     Refused,
+     0},
     {{"4_E4_PKW", &Takes<VehicleProxyDieselPKWNoOBD>}, 4, State::NoOBD, PKWEu4, true, Min, Max},
-    {{"4_E4_PKW_OFO", &Takes<VehicleProxyDieselPKWDefectOBDEu4>}, 4, State::DefectOBD, PKWEu4, false, L2006, L2011},
-    {{"4_E5_NFZ_OFO", &Takes<VehicleProxyDieselLKWDefectOBDEu5>}, 4, State::DefectOBD, LKWEu5, false, Refused, 0},
-    {{"4_E5_PKW_OFO", &Takes<VehicleProxyDieselPKWDefectOBDEu5>}, 4, State::DefectOBD, PKWEu5, false, L2011, L2015},
-    {{"4_E6_NFZ_OFO", &Takes<VehicleProxyDieselLKWDefectOBDEu6>}, 4, State::DefectOBD, LKWEu6, false, Refused, 0},
-    {{"4_E6_PKW_OFO", &Takes<VehicleProxyDieselPKWDefectOBDEu6>}, 4, State::DefectOBD, PKWEu6, false, L2015, Largest},
+    {{"4_E4_PKW_OFO", &Takes<VehicleProxyDieselPKWDefectOBDEu4>},
+     4,
+     State::DefectOBD,
+     PKWEu4,
+     false,
+     L2006,
+     L2011},
+    {{"4_E5_NFZ_OFO", &Takes<VehicleProxyDieselLKWDefectOBDEu5>},
+     4,
+     State::DefectOBD,
+     LKWEu5,
+     false,
+     Refused,
+     0},
+    {{"4_E5_PKW_OFO", &Takes<VehicleProxyDieselPKWDefectOBDEu5>},
+     4,
+     State::DefectOBD,
+     PKWEu5,
+     false,
+     L2011,
+     L2015},
+    {{"4_E6_NFZ_OFO", &Takes<VehicleProxyDieselLKWDefectOBDEu6>},
+     4,
+     State::DefectOBD,
+     LKWEu6,
+     false,
+     Refused,
+     0},
+    {{"4_E6_PKW_OFO", &Takes<VehicleProxyDieselPKWDefectOBDEu6>},
+     4,
+     State::DefectOBD,
+     PKWEu6,
+     false,
+     L2015,
+     Largest},
     {{"5_E4_NFZ", &Takes<VehicleProxyDieselLKWGT35NoOBD>}, 5, State::NoOBD, LKWEu4, true, Min, Max},
-    {{"5_E4_NFZ_OFO", &Takes<VehicleProxyDieselLKWGT35DefectOBDEu4>}, 5, State::DefectOBD, LKWEu4, false, L2006, L2011},
+    {{"5_E4_NFZ_OFO", &Takes<VehicleProxyDieselLKWGT35DefectOBDEu4>},
+     5,
+     State::DefectOBD,
+     LKWEu4,
+     false,
+     L2006,
+     L2011},
     {{"5_E4_PKW", &Takes<VehicleProxyDieselPKWGT35NoOBD>}, 5, State::NoOBD, PKWEu4, false, Refused, 0},
-    {{"5_E4_PKW_OFO", &Takes<VehicleProxyDieselPKWGT35DefectOBDEu4>}, 5, State::DefectOBD, PKWEu4, false, Refused, 0},
-    {{"5_E5_NFZ_OFO", &Takes<VehicleProxyDieselLKWGT35DefectOBDEu5>}, 5, State::DefectOBD, LKWEu5, false, L2011, L2014},
-    {{"5_E5_PKW_OFO", &Takes<VehicleProxyDieselPKWGT35DefectOBDEu5>}, 5, State::DefectOBD, PKWEu5, false, Refused, 0},
-    {{"5_E6_NFZ_OFO", &Takes<VehicleProxyDieselLKWGT35DefectOBDEu6>}, 5, State::DefectOBD, LKWEu6, false, L2014, Largest},
-    {{"5_E6_PKW_OFO", &Takes<VehicleProxyDieselPKWGT35DefectOBDEu6>}, 5, State::DefectOBD, PKWEu6, false, Refused, 0},
+    {{"5_E4_PKW_OFO", &Takes<VehicleProxyDieselPKWGT35DefectOBDEu4>},
+     5,
+     State::DefectOBD,
+     PKWEu4,
+     false,
+     Refused,
+     0},
+    {{"5_E5_NFZ_OFO", &Takes<VehicleProxyDieselLKWGT35DefectOBDEu5>},
+     5,
+     State::DefectOBD,
+     LKWEu5,
+     false,
+     L2011,
+     L2014},
+    {{"5_E5_PKW_OFO", &Takes<VehicleProxyDieselPKWGT35DefectOBDEu5>},
+     5,
+     State::DefectOBD,
+     PKWEu5,
+     false,
+     Refused,
+     0},
+    {{"5_E6_NFZ_OFO", &Takes<VehicleProxyDieselLKWGT35DefectOBDEu6>},
+     5,
+     State::DefectOBD,
+     LKWEu6,
+     false,
+     L2014,
+     Largest},
+    {{"5_E6_PKW_OFO", &Takes<VehicleProxyDieselPKWGT35DefectOBDEu6>},
+     5,
+     State::DefectOBD,
+     PKWEu6,
+     false,
+     Refused,
+     0},
     {{"6_E4_NFZ", &Takes<VehicleProxyDieselLKWOBDEu4>}, 6, State::OBD, LKWEu4, false, Refused, 0},
     {{"6_E4_PKW", &Takes<VehicleProxyDieselPKWOBDEu4>}, 6, State::OBD, PKWEu4, false, Min, L2011},
     {{"6_E5_NFZ", &Takes<VehicleProxyDieselLKWOBDEu5>}, 6, State::OBD, LKWEu5, false, Refused, 0},
@@ -103,11 +175,11 @@ TEST_P(DieselRowTest, TakesWhatTheTableSays) {
     for (bool ersatzverfahren : {false, true}) {
       for (const ProbeKey& key : kKeys) {
         for (std::int32_t date : Dates()) {
-          const auto vehicle = MakeVehicle({.group = group, .registration = date, .esn = key.esn,
-                                            .ersatzverfahren = ersatzverfahren});
+          const auto vehicle = MakeVehicle(
+              {.group = group, .registration = date, .esn = key.esn, .ersatzverfahren = ersatzverfahren});
           EXPECT_EQ(row.probe.takes(vehicle), Expected(row, *vehicle, key.list))
-              << "group " << group << " substitute " << ersatzverfahren << " key '" << key.esn
-              << "' date " << date;
+              << "group " << group << " substitute " << ersatzverfahren << " key '" << key.esn << "' date "
+              << date;
         }
       }
     }
@@ -126,11 +198,12 @@ TEST(DieselCategoriesTest, AtMostOneCategoryTakesAVehicle) {
     for (bool ersatzverfahren : {false, true}) {
       for (const ProbeKey& key : kKeys) {
         for (std::int32_t date : Dates()) {
-          const auto vehicle = MakeVehicle({.group = group, .registration = date, .esn = key.esn,
-                                            .ersatzverfahren = ersatzverfahren});
+          const auto vehicle = MakeVehicle(
+              {.group = group, .registration = date, .esn = key.esn, .ersatzverfahren = ersatzverfahren});
           std::string expected;
           for (const DieselRow& row : kDieselRows)
-            if (Expected(row, *vehicle, key.list)) expected += (expected.empty() ? "" : " ") + std::string(row.probe.key);
+            if (Expected(row, *vehicle, key.list))
+              expected += (expected.empty() ? "" : " ") + std::string(row.probe.key);
           const std::string actual = TakenBy(probes, vehicle);
           EXPECT_EQ(actual, expected) << "group " << group << " key '" << key.esn << "' date " << date;
           EXPECT_EQ(actual.find(' '), std::string::npos) << actual;
@@ -159,7 +232,8 @@ const DieselCase kDieselCases[] = {
     {"OBDOver35UnlistedWithoutDate", {.group = 7, .registration = 0, .esn = "XY12"}, "7_E4_NFZ"},
     {"SubstituteProcedureOf2004", {.group = 4, .registration = Day(2004, 6, 1), .ersatzverfahren = true}, ""},
     {"SubstituteProcedureUnlistedOf2004",
-     {.group = 4, .registration = Day(2004, 6, 1), .esn = "XY12", .ersatzverfahren = true}, ""},
+     {.group = 4, .registration = Day(2004, 6, 1), .esn = "XY12", .ersatzverfahren = true},
+     ""},
     {"NoOBDEu5Key", {.group = 4, .registration = Day(2004, 6, 1), .esn = "3501"}, ""},
     {"NoOBDOver35Eu6Key", {.group = 5, .registration = Day(2004, 6, 1), .esn = "66AB"}, ""},
     {"NoOBDOver35EmptyKey", {.group = 5, .registration = Day(2004, 6, 1)}, "5_E4_NFZ"},

@@ -57,10 +57,9 @@ TEST_P(ProxyResultTest, CountsDefectsAndTheResultUnderThePrefix) {
   IdleProxy proxy(&table);
   table.BeginProxy(&proxy);
   EXPECT_TRUE(proxy.ProcessVehicle(MakeVehicle({.group = 1, .defects = c.defects, .passed = c.passed})));
-  EXPECT_EQ(Columns(table),
-            (std::vector<std::string>{"UKat_Keine", "UKat_Leerlaufdrehzahl", "UKat_Anzahl_Fahrzeuge",
-                                      "UKat_Bestanden_oder_nach_Reparatur_bestanden",
-                                      "UKat_Nicht_bestanden"}));
+  EXPECT_EQ(Columns(table), (std::vector<std::string>{
+                                "UKat_Keine", "UKat_Leerlaufdrehzahl", "UKat_Anzahl_Fahrzeuge",
+                                "UKat_Bestanden_oder_nach_Reparatur_bestanden", "UKat_Nicht_bestanden"}));
   EXPECT_EQ(Counts(table), c.counts);
 }
 
@@ -95,9 +94,9 @@ TEST(ProxyTest, TotalTableTakesEveryVehicleIntoItsThreeColumns) {
   table.BeginProxy(&proxy);
   for (std::int32_t group : {1, 4, 101, 8})
     EXPECT_TRUE(proxy.ProcessVehicle(MakeVehicle({.group = group, .defects = 0x800, .passed = group % 2})));
-  EXPECT_EQ(Columns(table), (std::vector<std::string>{"Anzahl_Fahrzeuge",
-                                                      "Bestanden_oder_nach_Reparatur_bestanden",
-                                                      "Nicht_bestanden"}));
+  EXPECT_EQ(Columns(table),
+            (std::vector<std::string>{"Anzahl_Fahrzeuge", "Bestanden_oder_nach_Reparatur_bestanden",
+                                      "Nicht_bestanden"}));
   EXPECT_EQ(Counts(table), (std::vector<std::string>{"4", "2", "2"}));
 }
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -113,9 +113,10 @@ TEST(InstallationGuide, HasItsSections) {
   ASSERT_TRUE(fs::exists(guide));
   const std::string text = CommandOutput("pdftotext -enc UTF-8 '" + guide + "' - 2>/dev/null");
   for (const char* section :
-       {"VUMO 5 – Installationsanleitung", "Was VUMO ist", "Installation und Start", "tools/run", "tools/test",
-        "Der Programmordner", "Die Datei registry.ini", "AwnFilesInbox", "Der Importordner der Prüfgeräte",
-        "Datensicherung und Wiederherstellung", "Der erste Start", "Protokolldateien", "Was VUMO nicht tut",
+       {"VUMO 5 – Installationsanleitung", "Was VUMO ist", "Installation und Start", "tools/run",
+        "tools/test", "Der Programmordner", "Die Datei registry.ini", "AwnFilesInbox",
+        "Der Importordner der Prüfgeräte", "Datensicherung und Wiederherstellung", "Der erste Start",
+        "Protokolldateien", "Was VUMO nicht tut",
         // names and commands whole, never broken at a hyphen or slash
         "tools/install-deps", "VUMO-Factory.db", "~/.local/share/applications", "die zehn neuesten"})
     EXPECT_NE(text.find(section), std::string::npos) << section;

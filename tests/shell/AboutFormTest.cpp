@@ -1,8 +1,8 @@
 #include "AboutForm.h"
 
 #include "DbTestSupport.h"
-#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -25,7 +25,8 @@ class AboutBox : public ::testing::Test {
 };
 
 TEST_F(AboutBox, ShowsMakerVersionCopyrightAndTheLicencePage) {
-  std::filesystem::copy_file(VUMO_SOURCE_DIR "/resources/VUMO_3rdParty.html", folder.Dir() + "/VUMO_3rdParty.html");
+  std::filesystem::copy_file(VUMO_SOURCE_DIR "/resources/VUMO_3rdParty.html",
+                             folder.Dir() + "/VUMO_3rdParty.html");
   const int result = Show([](TfrmAboutDialog& form) {
     EXPECT_EQ(form.windowTitle(), "Info über VUMO");
     EXPECT_EQ(form.lblManufacturer->text(), "Brova Tellmar Solutions GmbH");
@@ -35,8 +36,10 @@ TEST_F(AboutBox, ShowsMakerVersionCopyrightAndTheLicencePage) {
     EXPECT_FALSE(copyright.contains("(c)"));
     EXPECT_FALSE(form.lblProgramDescription->text().isEmpty());
     EXPECT_EQ(form.lblLicenseIntro1->text(),
-              "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und bereitgestellt wurden.");
-    EXPECT_EQ(form.lblLicenseIntro2->text(), "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.");
+              "Teile dieser Software basieren auf Bibliotheken, die von Dritten entwickelt und "
+              "bereitgestellt wurden.");
+    EXPECT_EQ(form.lblLicenseIntro2->text(),
+              "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.");
     const QString page = form.WebBrowser1->toPlainText();
     for (const char* library : {"Qt", "SQLite", "zlib", "Crypto++", "TinyXML", "libzip", "Liberation"})
       EXPECT_TRUE(page.contains(library)) << library;

@@ -60,7 +60,9 @@ class MainWindow : public ::testing::Test {
     TTrayIcon::SetSystemTrayProbe({});
   }
 
-  void SetConfig(const std::string& key, const std::string& value) { ASSERT_TRUE(SetConfigValue(key, value)); }
+  void SetConfig(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(SetConfigValue(key, value));
+  }
 
   // Creates and shows the main window and runs the messages it posted.
   TfrmMain& Show() {

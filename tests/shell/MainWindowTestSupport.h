@@ -12,7 +12,8 @@ inline void ShowAndAwaitStart(TfrmMain& main) {
   main.show();
   QElapsedTimer waited;
   waited.start();
-  while (!main.DatabaseChecked() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!main.DatabaseChecked() && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(main.DatabaseChecked()) << "no verdict of the database check";
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();

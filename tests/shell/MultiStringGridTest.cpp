@@ -34,7 +34,8 @@ void Layout(TMultiStringGrid& grid, int cols, int rows, int fixedCols, TBGridOpt
 
 const TBGridOptions kAUListOptions = {bgoRangeSelect, bgoRowSelectByClick, bgoVertLine, bgoHorzLine,
                                       bgoHighlightActiveRows};
-const TBGridOptions kAuditListOptions = {bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows};
+const TBGridOptions kAuditListOptions = {bgoRowSelectByClick, bgoVertLine, bgoHorzLine,
+                                         bgoHighlightActiveRows};
 
 TEST(TMultiStringGrid, ClickShiftClickAndCtrlClickSelectCells) {
   TMultiStringGrid grid;
@@ -193,9 +194,11 @@ class IncrementalSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     Layout(grid, 2, 10, 0, {bgoVertLine, bgoHorzLine});
-    const char* names[] = {"Name", "Abel", "Berg", "Maier", "Otto", "Meyer", "Roth", "Storm", "Müller", "Zahn"};
+    const char* names[] = {"Name",  "Abel", "Berg",  "Maier",  "Otto",
+                           "Meyer", "Roth", "Storm", "Müller", "Zahn"};
     for (int r = 0; r < 10; ++r) grid.SetCells(1, r, names[r]);
-    grid.OnIncrementalSearch = [this](TMultiStringGrid*, int col, int row, const std::string& text, bool& found) {
+    grid.OnIncrementalSearch = [this](TMultiStringGrid*, int col, int row, const std::string& text,
+                                      bool& found) {
       asked.push_back({row, text});
       const QString cell = QString::fromStdString(grid.Cells(col, row));
       found = cell.startsWith(QString::fromStdString(text), Qt::CaseInsensitive);
@@ -203,7 +206,9 @@ class IncrementalSearch : public ::testing::Test {
     ShowGrid(grid);
     grid.SetCol(1);
   }
-  void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&grid, key, modifiers); }
+  void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&grid, key, modifiers);
+  }
 
   TMultiStringGrid grid;
   std::vector<std::pair<int, std::string>> asked;
@@ -267,10 +272,11 @@ TEST(TMultiStringGrid, HeaderClicksCycleSortStates) {
   grid.SetDefaultColWidth(40);
   ShowGrid(grid, 500, 200);
   std::vector<int> statesSeenOfColumn5;
-  grid.SetColumnClickEvent([&](TMultiStringGrid* sender, TMouseButton, TShiftState, int, TColSortState& state) {
-    statesSeenOfColumn5.push_back(sender->GetColSortState(5));
-    state = state == TColSortState(1) ? TColSortState(2) : TColSortState(1);
-  });
+  grid.SetColumnClickEvent(
+      [&](TMultiStringGrid* sender, TMouseButton, TShiftState, int, TColSortState& state) {
+        statesSeenOfColumn5.push_back(sender->GetColSortState(5));
+        state = state == TColSortState(1) ? TColSortState(2) : TColSortState(1);
+      });
   const int expected[] = {1, 2, 1};
   for (int state : expected) {
     ClickCell(grid, 2, 0);

@@ -2,11 +2,11 @@
 
 #include "AppPaths.h"
 #include "DbTestSupport.h"
-#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "Tvumoconfiguration.h"
 #include "Vumoentry.h"
 #include "Vumoenvironment.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -150,8 +150,8 @@ TEST_F(ProgramConfiguration, BitSetsDriveTheirBoxes) {
     const char* glue;
     bool particle, au;
   };
-  for (const Case& c : {Case{"0", false, false}, Case{"1", true, false}, Case{"2", false, true},
-                        Case{"3", true, true}}) {
+  for (const Case& c :
+       {Case{"0", false, false}, Case{"1", true, false}, Case{"2", false, true}, Case{"3", true, true}}) {
     SCOPED_TRACE(c.glue);
     ConfigMap["EnableGlueBadge"] = c.glue;
     Form form;
@@ -194,7 +194,8 @@ TEST_F(ProgramConfiguration, SavesEveryKeyBackAndKeepsTheOthers) {
   });
   EXPECT_EQ(result, mrCancel);
   ASSERT_FALSE(responder.Boxes().empty());
-  EXPECT_EQ(responder.Boxes()[responder.Boxes().size() - 2].text, "Die VUMO Konfiguration wurde aktualisiert.");
+  EXPECT_EQ(responder.Boxes()[responder.Boxes().size() - 2].text,
+            "Die VUMO Konfiguration wurde aktualisiert.");
 
   for (const AnsiStringHash& row : {ConfigMap, StoredRow()}) {
     EXPECT_EQ(row.at("BackupDir"), newBackupDir);
@@ -327,7 +328,8 @@ TEST_F(ProgramConfiguration, FolderCheckMarksAMissingFolderAndAsksToCorrect) {
   form.edtTABFileDir->clear();
   form.edtBackupInterval->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(responder.Boxes().size(), 3u);
-  EXPECT_EQ(responder.Boxes()[2].text, "Auf das Verzeichnis \"\" kann nicht zugegriffen werden! Korrigieren?");
+  EXPECT_EQ(responder.Boxes()[2].text,
+            "Auf das Verzeichnis \"\" kann nicht zugegriffen werden! Korrigieren?");
 }
 
 TEST_F(ProgramConfiguration, FolderPickersFillTheirFields) {
@@ -352,10 +354,12 @@ TEST_F(ProgramConfiguration, GlueSealForAUPrintoutsAsksForConfirmation) {
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
   EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
-  EXPECT_EQ(responder.Boxes()[0].text,
-            "Diese Option dient nicht zur Verwaltung roter Klebenachweissiegel. Die Verwaltung dieser Siegel wird "
-            "von VUMO nicht unterstützt. Sind Sie sicher dass Sie diese Funktion aktivieren möchten?");
-  EXPECT_FALSE(form.chkEnableGlueBadgeAU->isChecked()) << "No clears the box again, without a second question";
+  EXPECT_EQ(
+      responder.Boxes()[0].text,
+      "Diese Option dient nicht zur Verwaltung roter Klebenachweissiegel. Die Verwaltung dieser Siegel wird "
+      "von VUMO nicht unterstützt. Sind Sie sicher dass Sie diese Funktion aktivieren möchten?");
+  EXPECT_FALSE(form.chkEnableGlueBadgeAU->isChecked())
+      << "No clears the box again, without a second question";
   EXPECT_EQ(responder.Boxes().size(), 1u);
 
   responder.Answer(mrYes);

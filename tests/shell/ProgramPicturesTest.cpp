@@ -1,7 +1,7 @@
 // The windows show the pictures the installation brings, and "Hilfe..."
 // opens the installation guide.
-#include "ProgramPictures.h"
 #include "MainWindowTestSupport.h"
+#include "ProgramPictures.h"
 
 #include "AboutForm.h"
 #include "DbTestSupport.h"
@@ -72,7 +72,8 @@ TEST_F(ProgramPictures, MainWindowShowsItsBackgroundIconAndMenuPictures) {
   for (QAction* item : {frm.miDatensicherung, frm.miAU, frm.miPersonaldaten, frm.miHilfe, frm.miInfo}) {
     EXPECT_TRUE(ShowsAPicture(item->icon().pixmap(16, 16))) << item->text().toStdString();
     // A display scaled to 200 % gets a picture drawn at that size, not a blown-up one.
-    EXPECT_EQ(item->icon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)})) << item->text().toStdString();
+    EXPECT_EQ(item->icon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}))
+        << item->text().toStdString();
   }
 }
 
@@ -107,13 +108,16 @@ TEST_F(ProgramPictures, HilfeOpensTheInstallationGuide) {
     bool desktopOpens;
     bool asked;
     const char* message;
-  } kCases[] = {  // in this order: the last one removes the guide
+  } kCases[] = {
+      // in this order: the last one removes the guide
       {"Opened", true, true, true, nullptr},
       {"NoViewer", true, false, true,
-       "Die Installationsanleitung konnte nicht geöffnet werden.\nBitte installieren Sie ein Programm zum Anzeigen "
+       "Die Installationsanleitung konnte nicht geöffnet werden.\nBitte installieren Sie ein Programm zum "
+       "Anzeigen "
        "von PDF-Dateien."},
       {"Missing", false, true, false,
-       "Die Installationsanleitung \"VUMO Installationsanleitung.pdf\" wurde im Programmordner nicht gefunden:\n"},
+       "Die Installationsanleitung \"VUMO Installationsanleitung.pdf\" wurde im Programmordner nicht "
+       "gefunden:\n"},
   };
   TfrmMain& frm = Main();
   for (const auto& c : kCases) {

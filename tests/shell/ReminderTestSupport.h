@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 inline void SwitchRemindersOff() {
-  for (const char* key : {"BackupWarn", "WarnGlueBadgeInventory", "WarnAUBadgeInventory", "WarnGAPBadgeInventory",
-                          "WarnParticleBadgeInventory", "WarnService", "WarnCalibration", "WarnTraining"})
+  for (const char* key :
+       {"BackupWarn", "WarnGlueBadgeInventory", "WarnAUBadgeInventory", "WarnGAPBadgeInventory",
+        "WarnParticleBadgeInventory", "WarnService", "WarnCalibration", "WarnTraining"})
     ASSERT_TRUE(SetConfigValue(key, "0")) << key;
 }

@@ -1,10 +1,10 @@
 #include "SearchConfigForm.h"
 
 #include "DbTestSupport.h"
-#include "platform/gui/WindowTestSupport.h"
 #include "DialogResponder.h"
 #include "MultiStringGrid.h"
 #include "Tvumoconfiguration.h"
+#include "platform/gui/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -22,8 +22,8 @@ TfrmSearchConfig* frmSearchConfig = nullptr;
 // The AU list's grid: eleven columns, the vehicle group ID hidden.
 void LayoutAUGrid(TMultiStringGrid& grid, const char* name = "sgAU") {
   grid.setObjectName(name);
-  const char* captions[] = {" ID",         "Datum der AU", "Fahrzeuggruppe",    "FahrzeuggruppenID",
-                            "KFZ Ident-Nr", "Kennzeichen",  "Nächste AU",        "Plakette / Siegel",
+  const char* captions[] = {" ID",          "Datum der AU",    "Fahrzeuggruppe", "FahrzeuggruppenID",
+                            "KFZ Ident-Nr", "Kennzeichen",     "Nächste AU",     "Plakette / Siegel",
                             "Prüfername",   "Schlüssel-Nr. 2", "Schlüssel-Nr. 3"};
   grid.SetColCount(11);
   grid.SetFixedCols(0);
@@ -38,7 +38,8 @@ class SearchConfig : public ::testing::Test {
   // Shows the dialog on grid with the bit set; act works on it while open.
   int Show(std::function<void(TfrmSearchConfig&)> act) {
     responder.AnswerForm([act](QDialog& form) { act(static_cast<TfrmSearchConfig&>(form)); });
-    return ShowModalForm(frmSearchConfig, [this] { return new TfrmSearchConfig(&searchFields, &grid, nullptr); });
+    return ShowModalForm(frmSearchConfig,
+                         [this] { return new TfrmSearchConfig(&searchFields, &grid, nullptr); });
   }
   static void Tick(TfrmSearchConfig& form, std::set<int> columns) {
     for (auto& [column, box] : form.columnBoxes) box->setChecked(columns.count(column) > 0);

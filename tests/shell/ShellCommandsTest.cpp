@@ -1,5 +1,5 @@
-#include "ShellCommands.h"
 #include "MainWindowTestSupport.h"
+#include "ShellCommands.h"
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
@@ -29,7 +29,8 @@ namespace {
 class ShellCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+    for (const char* name :
+         {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
       const char* value = std::getenv(name);
       saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       unsetenv(name);
@@ -99,8 +100,7 @@ TEST_F(ShellCommands, MenuCommandsOpenTheShellWindows) {
 }
 
 TEST_F(ShellCommands, CheckAtStartOpensTheUpdateWindowWhenUpdatesExist) {
-  for (const auto& [setting, answer, windows] :
-       {std::tuple{"1", "3", 1u}, {"1", "0", 0u}, {"0", "3", 0u}}) {
+  for (const auto& [setting, answer, windows] : {std::tuple{"1", "3", 1u}, {"1", "0", 0u}, {"0", "3", 0u}}) {
     SCOPED_TRACE(std::string(setting) + " " + answer);
     responder.Clear();
     if (!DBConnection) {  // the last main window closed it

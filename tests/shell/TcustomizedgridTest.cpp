@@ -59,7 +59,8 @@ TEST(TCustomizedGrid, EmptyResultLeavesOneClearedRowUnderTheHeader) {
   TMultiStringGrid grid;
   Layout(grid, 3);
   TCustomizedGrid filler;
-  ASSERT_TRUE(filler.FillGrid({{{"ID", "1"}, {"Lastname", "A"}}, {{"ID", "2"}}, {{"ID", "3"}}}, PersonColumns(), &grid));
+  ASSERT_TRUE(filler.FillGrid({{{"ID", "1"}, {"Lastname", "A"}}, {{"ID", "2"}}, {{"ID", "3"}}},
+                              PersonColumns(), &grid));
   grid.SetFixedRows(0);
   EXPECT_FALSE(filler.FillGrid({}, PersonColumns(), &grid));
   EXPECT_EQ(grid.RowCount(), 2);
@@ -76,7 +77,7 @@ TEST(TCustomizedGrid, RowColourFollowsTheExactDeletedText) {
   const struct {
     const char* deleted;
     TColor colour;
-  } cases[] = {{"1", 0xAAAAFF}, {"2", 0xAAFFFF}, {"3", 0xDBDFE3}, {"4", 0xFFE8E3},
+  } cases[] = {{"1", 0xAAAAFF}, {"2", 0xAAFFFF},  {"3", 0xDBDFE3},  {"4", 0xFFE8E3},
                {"0", 0xFFFFFF}, {"01", 0xFFFFFF}, {"1 ", 0xFFFFFF}, {"", 0xFFFFFF}};
   for (const auto& c : cases) {
     EXPECT_EQ(TCustomizedGrid::RowColor(c.deleted), c.colour) << '"' << c.deleted << '"';

@@ -41,17 +41,19 @@ void BookParticleBadges(int count, int32_t color) {
   badge.Color = color;
   Book(badge, count);
 }
-void AddDevice(int id, const std::string& name, const std::string& nextService, const std::string& nextCalibrate) {
-  Exec("INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (" + std::to_string(id) + ", '" + name +
-       "', '" + nextService + "', '" + nextCalibrate + "')");
+void AddDevice(int id, const std::string& name, const std::string& nextService,
+               const std::string& nextCalibrate) {
+  Exec("INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (" + std::to_string(id) + ", '" +
+       name + "', '" + nextService + "', '" + nextCalibrate + "')");
 }
 void AddPerson(int id, const std::string& surname, const std::string& lastname, int deleted = 0) {
-  Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (" + std::to_string(id) + ", '" + surname + "', '" +
-       lastname + "', " + std::to_string(deleted) + ")");
+  Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (" + std::to_string(id) + ", '" +
+       surname + "', '" + lastname + "', " + std::to_string(deleted) + ")");
 }
 void AddTraining(int personId, int permission, const std::string& nextTraining) {
   Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, LastTraining, NextTraining) VALUES (" +
-       std::to_string(personId) + ", " + std::to_string(permission) + ", '2022-01-01', '" + nextTraining + "')");
+       std::to_string(personId) + ", " + std::to_string(permission) + ", '2022-01-01', '" + nextTraining +
+       "')");
 }
 
 const std::string kBackupDue = " Tagen durchgeführt. Bitte führen Sie eine Datensicherung durch!";
@@ -109,16 +111,26 @@ const TCollectCase kCases[] = {
      },
      {{"Sie besitzen nur noch 0 AU-Nachweissiegel für das Jahr 2025.", {kNotifyAUBadges, 0}}}},
     {"GlueThresholdZeroWithoutSeals",
-     [] { Set("EnableGlueBadge", "2"), Set("WarnGlueBadgeInventory", "1"), Set("WarnGlueBadgeInventoryValue", "0"); },
+     [] {
+       Set("EnableGlueBadge", "2"), Set("WarnGlueBadgeInventory", "1"),
+           Set("WarnGlueBadgeInventoryValue", "0");
+     },
      {{"Sie besitzen nur noch 0 KFZ-Klebesiegel.", {kNotifyGlueBadges, 0}}}},
     {"GlueSealsNotManaged",
-     [] { Set("EnableGlueBadge", "0"), Set("WarnGlueBadgeInventory", "1"), Set("WarnGlueBadgeInventoryValue", "5"); },
+     [] {
+       Set("EnableGlueBadge", "0"), Set("WarnGlueBadgeInventory", "1"),
+           Set("WarnGlueBadgeInventoryValue", "5");
+     },
      {}},
     {"GAPStockWithGAPSwitchedOff",
-     [] { Set("WarnGAPBadgeInventory", "1"), Set("WarnGAPBadgeInventoryValue", "5"), Set("GAPActivated", "0"); },
+     [] {
+       Set("WarnGAPBadgeInventory", "1"), Set("WarnGAPBadgeInventoryValue", "5"), Set("GAPActivated", "0");
+     },
      {}},
     {"GAPStockWithGAPSwitchedOn",
-     [] { Set("WarnGAPBadgeInventory", "1"), Set("WarnGAPBadgeInventoryValue", "5"), Set("GAPActivated", "1"); },
+     [] {
+       Set("WarnGAPBadgeInventory", "1"), Set("WarnGAPBadgeInventoryValue", "5"), Set("GAPActivated", "1");
+     },
      {{"Sie besitzen nur noch 0 GAP- / GSP-Nachweissiegel.", {kNotifyGAPBadges, 0}}}},
     {"ParticulateRedAndGreenShort",
      [] {
@@ -159,8 +171,10 @@ const TCollectCase kCases[] = {
        AddPerson(3, "Otto", "Gelöscht", 1), AddTraining(3, 0, DaysAgo(1));
      },
      {{"Für Prüfer \"Erst, Erna\" ist am 04.12.2024 eine OTTO Schulung geplant.", {kNotifyTraining, 2}},
-      {"Für Prüfer \"Erst, Erna\" ist am 13.04.2025 eine Diesel über 2,8 t Schulung geplant.", {kNotifyTraining, 2}},
-      {"Für Prüfer \"Erst, Erna\" ist am 14.03.2025 eine unbekannte Schulung geplant.", {kNotifyTraining, 2}}}},
+      {"Für Prüfer \"Erst, Erna\" ist am 13.04.2025 eine Diesel über 2,8 t Schulung geplant.",
+       {kNotifyTraining, 2}},
+      {"Für Prüfer \"Erst, Erna\" ist am 14.03.2025 eine unbekannte Schulung geplant.",
+       {kNotifyTraining, 2}}}},
     {"GAPTrainingWithGAPSwitchedOn",
      [] {
        Set("WarnTraining", "1"), Set("WarnTrainingDays", "0"), Set("GAPActivated", "1");
@@ -177,7 +191,8 @@ const TCollectCase kCases[] = {
        BookParticleBadges(1, pcRed), BookParticleBadges(1, pcGreen);
        Set("GAPActivated", "1"), Set("WarnGAPBadgeInventory", "1"), Set("WarnGAPBadgeInventoryValue", "0");
        Set("WarnAUBadgeInventory", "1"), Set("WarnAUBadgeInventoryValue", "0");
-       Set("EnableGlueBadge", "1"), Set("WarnGlueBadgeInventory", "1"), Set("WarnGlueBadgeInventoryValue", "0");
+       Set("EnableGlueBadge", "1"), Set("WarnGlueBadgeInventory", "1"),
+           Set("WarnGlueBadgeInventoryValue", "0");
        Set("BackupWarn", "1"), Set("BackupWarnInterval", "1"), Set("LastBackupDate", DaysAgo(2));
      },
      {{"Die letzte Datensicherung wurde vor 2" + kBackupDue, {kNotifyBackup, 0}},

@@ -1,13 +1,13 @@
-#include "VUMONotifierForm.h"
 #include "MainWindowTestSupport.h"
+#include "VUMONotifierForm.h"
 
 #include "DateTime.h"
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "FormatSettings.h"
-#include "ReminderTestSupport.h"
 #include "MainForm.h"
 #include "ProgramConfigurationForm.h"
+#include "ReminderTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "TrayIcon.h"
 #include "Tvumoconfiguration.h"
@@ -127,7 +127,8 @@ TEST_F(NotifierWindow, ShowsTheDueLinesAndClosesWithItsButtonOrEscape) {
       EXPECT_EQ(f.btnSchliessen->text(), "S&chließen");
       EXPECT_EQ(f.btnSchliessen->geometry(), QRect(248, 136, 75, 25));
       ASSERT_EQ(f.lbNotifications->count(), 1);
-      EXPECT_EQ(f.lbNotifications->item(0)->text(), "Sie besitzen nur noch 0 AU-Nachweissiegel für das Jahr 2025.");
+      EXPECT_EQ(f.lbNotifications->item(0)->text(),
+                "Sie besitzen nur noch 0 AU-Nachweissiegel für das Jahr 2025.");
       close.close(f);
       EXPECT_FALSE(f.isVisible()) << close.name;
     });
@@ -158,7 +159,8 @@ TEST_F(NotifierWindow, BackupLineAsksAndRunsTheMainWindowsBackupCommandOnYes) {
   Set("BackupDir", folder.Dir() + "/Backups");
   MainWindowHooks().Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
   const std::string kLine =
-      "Die letzte Datensicherung wurde vor 13 Tagen durchgeführt. Bitte führen Sie eine Datensicherung durch!";
+      "Die letzte Datensicherung wurde vor 13 Tagen durchgeführt. Bitte führen Sie eine Datensicherung "
+      "durch!";
   ASSERT_EQ(Lines(), std::vector<std::string>{kLine});
 
   responder.Answer(mrNo);
@@ -209,8 +211,8 @@ TEST_F(NotifierWindow, LinesGoToTheOpenerOfTheirKind) {
       {3, kNotifyParticleBadges, 0}, {4, kNotifyParticleBadges, 1}, {5, kNotifyParticleBadges, 2},
       {6, kNotifyDevice, 12},        {7, kNotifyTraining, 7},
   };
-  for (int32_t kind : {kNotifyGlueBadges, kNotifyAUBadges, kNotifyGAPBadges, kNotifyParticleBadges, kNotifyDevice,
-                       kNotifyTraining})
+  for (int32_t kind : {kNotifyGlueBadges, kNotifyAUBadges, kNotifyGAPBadges, kNotifyParticleBadges,
+                       kNotifyDevice, kNotifyTraining})
     RecordOpener(kind);
   ASSERT_EQ(Lines().size(), std::size(kLines));
   for (const auto& line : kLines) {
@@ -282,13 +284,13 @@ TEST_F(NotifierWindow, GlueLineAsksForTheSettingsWhenGlueSealsWereSwitchedOff) {
     responder.Clear();
     opened.clear();
     responder.Answer(c.answer);
-    if (c.setting)
-      responder.AnswerForm([&c](QDialog&) { SetConfigValue("EnableGlueBadge", c.setting); });
+    if (c.setting) responder.AnswerForm([&c](QDialog&) { SetConfigValue("EnableGlueBadge", c.setting); });
     DoubleClick(0);
     ASSERT_EQ(responder.Boxes().size(), 1u) << c.name;
-    EXPECT_EQ(responder.Boxes()[0].text,
-              "Die Verwaltung von KFZ-Klebesiegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
-              "öffnen \num die Verwaltung von KFZ-Klebesiegeln zu aktivieren?");
+    EXPECT_EQ(
+        responder.Boxes()[0].text,
+        "Die Verwaltung von KFZ-Klebesiegeln ist deaktiviert. \n\nMöchten Sie die Programmkonfiguration "
+        "öffnen \num die Verwaltung von KFZ-Klebesiegeln zu aktivieren?");
     EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
     EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
     ASSERT_EQ(responder.Forms().size(), c.configurationShown ? 1u : 0u) << c.name;

@@ -2,10 +2,10 @@
 #include "VUMOUpdateNotifierThread.h"
 
 #include "DbTestSupport.h"
-#include "platform/gui/WindowTestSupport.h"
-#include "HttpGet.h"
 #include "DialogResponder.h"
+#include "HttpGet.h"
 #include "Tvumoconfiguration.h"
+#include "platform/gui/WindowTestSupport.h"
 #include "platform/net/LocalHttpServer.h"
 
 #include <QApplication>
@@ -94,14 +94,10 @@ TEST_F(UpdateCheck, OnlyANumberAboveZeroOrdersTheUpdateWindow) {
     int ordered;
   };
   const Case cases[] = {
-      {"no updates", 200, "0", false, 0},
-      {"three updates", 200, "3", false, 1},
-      {"with line break", 200, "3\r\n", false, 1},
-      {"negative", 200, "-1", false, 0},
-      {"garbage", 200, "abc", false, 0},
-      {"number with text", 200, "3 Updates", false, 0},
-      {"server error", 500, "3", false, 0},
-      {"no answer within the time-out", 200, "3", true, 0},
+      {"no updates", 200, "0", false, 0},          {"three updates", 200, "3", false, 1},
+      {"with line break", 200, "3\r\n", false, 1}, {"negative", 200, "-1", false, 0},
+      {"garbage", 200, "abc", false, 0},           {"number with text", 200, "3 Updates", false, 0},
+      {"server error", 500, "3", false, 0},        {"no answer within the time-out", 200, "3", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +111,8 @@ TEST_F(UpdateCheck, OnlyANumberAboveZeroOrdersTheUpdateWindow) {
 }
 
 TEST_F(UpdateCheck, WithoutAServiceHostNothingIsSent) {
-  for (const char* host : {"", "ftp://127.0.0.1/", "https://user@updates.example.com", "updates.example.com/path"}) {
+  for (const char* host :
+       {"", "ftp://127.0.0.1/", "https://user@updates.example.com", "updates.example.com/path"}) {
     SCOPED_TRACE(host);
     SetUpdateHost(host);
     EXPECT_EQ(GetUpdateServiceBase(), "");
@@ -142,7 +139,8 @@ TEST_F(UpdateCheck, ServiceAddressDefaultsToHttps) {
     EXPECT_EQ(GetUpdateServiceBase(), c.base);
   }
   SetUpdateHost("updates.example.com");
-  EXPECT_EQ(UpdateServiceUrl("listUpdates"), "https://updates.example.com/listUpdates?major=5&minor=8&release=38");
+  EXPECT_EQ(UpdateServiceUrl("listUpdates"),
+            "https://updates.example.com/listUpdates?major=5&minor=8&release=38");
 }
 
 // The thread never waits for the window: the main window may end and free it
@@ -174,7 +172,8 @@ TEST_F(UpdateCheck, EndingTheThreadDropsARequestUnderWay) {
   QWidget mainWindow;
   int ordered = 0;
   auto thread = std::make_unique<TVUMOUpdateNotifierThread>();
-  QObject::connect(thread.get(), &TVUMOUpdateNotifierThread::UpdatesAvailable, &mainWindow, [&] { ++ordered; });
+  QObject::connect(thread.get(), &TVUMOUpdateNotifierThread::UpdatesAvailable, &mainWindow,
+                   [&] { ++ordered; });
   thread->Start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() == 1; }, 10000));
   QElapsedTimer clock;
@@ -200,8 +199,9 @@ class UpdateWindow : public UpdateCheck {
 };
 
 TEST_F(UpdateWindow, ShowsTheServicePageOfAvailableUpdates) {
-  server.Answer(200, "<html><body><h1>Aktualisierungen</h1><p>VUMO 5.9 ist verfügbar.</p>"
-                     "<script>document.write('Skript lief')</script></body></html>");
+  server.Answer(200,
+                "<html><body><h1>Aktualisierungen</h1><p>VUMO 5.9 ist verfügbar.</p>"
+                "<script>document.write('Skript lief')</script></body></html>");
   const int result = Show([](TfrmVUMOUpdateNotifier& form) {
     EXPECT_EQ(form.windowTitle(), "Aktualisierungen für Ihre VUMO Version");
     const std::string text = form.webBrowser->toPlainText().toStdString();

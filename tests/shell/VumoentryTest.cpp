@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 const std::string kEndPrefix =
     "Initialisierung der VUMO Datenbankkonfiguration fehlgeschlagen. VUMO kann nicht gestartet werden.\n";
-const std::string kAskPrefix = "Es trat ein Fehler bei der Initialisierung der VUMO Datenbankkonfiguration auf:\n";
+const std::string kAskPrefix =
+    "Es trat ein Fehler bei der Initialisierung der VUMO Datenbankkonfiguration auf:\n";
 const std::string kAskSuffix =
     "\n\nDie Integrität der Datenbank ist möglicherweise gefährdet!\nMöchten Sie VUMO trotzdem starten?";
 const std::string kNewer = "VUMO Datenbank ist neuer als das Programm selbst.";
@@ -132,7 +133,9 @@ TEST_F(StartDecision, EnvironmentFindingsAreListedInOrderAndNeverStopTheStart) {
     std::string expected = "Es wurden folgende Probleme in der VUMO Umgebung festgestellt:\n";
     for (const std::string& line : c.lines) expected += line;
     if (c.inspectorNote)
-      expected += "\n\n  (Solange kein Standardprüfer festgelegt wird, ist \n  der Import von AU Daten nicht möglich.)";
+      expected +=
+          "\n\n  (Solange kein Standardprüfer festgelegt wird, ist \n  der Import von AU Daten nicht "
+          "möglich.)";
     expected += "\n\nBitte prüfen Sie die VUMO- bzw. Systemkonfiguraton.";
     EXPECT_TRUE(HandleInitSequenceResult(-3, c.mask));
     ASSERT_EQ(responder.Boxes().size(), 1u);
@@ -153,8 +156,9 @@ TEST_F(StartDecision, NewerDatabaseOffersThePreUpgradeBackupFromBackups) {
   ASSERT_EQ(responder.Boxes().size(), 2u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
   EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
-  EXPECT_NE(responder.Boxes()[0].text.find("Soll die vor dem letzten Update erstellte Datensicherung eingespielt"),
-            std::string::npos);
+  EXPECT_NE(
+      responder.Boxes()[0].text.find("Soll die vor dem letzten Update erstellte Datensicherung eingespielt"),
+      std::string::npos);
   EXPECT_EQ(responder.Boxes()[1].kind, mtInformation);
   EXPECT_EQ(responder.Boxes()[1].text,
             "Datenbestand der vorherigen Version wurde aktiviert. Bitte starten Sie VUMO neu.");
@@ -193,9 +197,10 @@ TEST_F(StartDecision, AFailedCopyBackIsReportedAsFailure) {
   EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
   ASSERT_EQ(responder.Boxes().size(), 2u);
   EXPECT_EQ(responder.Boxes()[1].kind, mtError);
-  EXPECT_EQ(responder.Boxes()[1].text,
-            "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde nicht "
-            "verändert.");
+  EXPECT_EQ(
+      responder.Boxes()[1].text,
+      "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde nicht "
+      "verändert.");
   EXPECT_TRUE(fs::is_directory(folder.DatabasePath()));
 }
 
@@ -262,10 +267,16 @@ class TActingResponder : public TDialogResponder {
 // The start while another program holds the database: told so, with the
 // choice to try again; nothing of the database is touched.
 TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
-  struct Case { const char* name; int answer; bool releaseAtTheBox; bool goesOn; };
+  struct Case {
+    const char* name;
+    int answer;
+    bool releaseAtTheBox;
+    bool goesOn;
+  };
   const Case cases[] = {{"cancelled", mrCancel, false, false}, {"tried again", mrRetry, true, true}};
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES "
-                                "('Anna', 'Alt', 1, 0)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES "
+                        "('Anna', 'Alt', 1, 0)"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folder.CloseConnection();
@@ -305,8 +316,9 @@ TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
 // offers the restore of a backup; the damaged file is kept, the backup
 // replaces it, and the start ends.
 TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
-  ASSERT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES "
-                                "(1, 'Anna', 'Gesichert', 1, 0)"));
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES "
+                        "(1, 'Anna', 'Gesichert', 1, 0)"));
   folder.CloseConnection();
   const std::string backup = folder.Dir() + "/USB/Sicherung.db";
   fs::create_directories(folder.Dir() + "/USB");
@@ -321,7 +333,10 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
     kind.make(folder.DatabasePath());
     const std::string damaged = ReadDatabase();
 
-    struct Case { const char* name; int answer; };
+    struct Case {
+      const char* name;
+      int answer;
+    };
     for (const Case& c : {Case{"declined", mrNo}, Case{"restored", mrYes}}) {
       SCOPED_TRACE(c.name);
       ConfigInitialized = false;
@@ -344,7 +359,8 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
         EXPECT_TRUE(ReadDatabase() == damaged);
       }
     }
-    EXPECT_EQ(responder.Boxes().back().text, "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
+    EXPECT_EQ(responder.Boxes().back().text,
+              "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
     {
       TSQL restored;
       ASSERT_TRUE(restored.Open(folder.DatabasePath()));
@@ -355,7 +371,8 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
       if (entry.path().filename().string().rfind(kBeforeRestorePrefix, 0) == 0) {
         ++kept;
         std::ifstream in(entry.path(), std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "the damaged file, kept";
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged)
+            << "the damaged file, kept";
       }
     EXPECT_EQ(kept, 1);
   }

@@ -52,7 +52,8 @@ class StatisticsTest : public ::testing::Test {
   }
 
   // The variables of the next report, as its designer shows them.
-  std::vector<std::pair<std::string, std::string>> DesignedVariables(TfrmStatistics& window, QPushButton* button) {
+  std::vector<std::pair<std::string, std::string>> DesignedVariables(TfrmStatistics& window,
+                                                                     QPushButton* button) {
     std::vector<std::pair<std::string, std::string>> variables;
     window.chkOpenInDesigner->setChecked(true);
     responder.AnswerForm([&variables](QDialog& d) {

@@ -1,8 +1,8 @@
 // The printouts of several parts: the yearly AU defect statistics and the
 // monthly evidence sheets, through the real printer and its preview, with
 // the wait dialog's calls recorded.
-#include "StatisticsTestSupport.h"
 #include "Reporttablebuilders.h"
+#include "StatisticsTestSupport.h"
 #include "Vehicleproxyyearly.h"
 
 #include <array>
@@ -32,7 +32,8 @@ class StatisticsPrintouts : public StatisticsTest {
   ~StatisticsPrintouts() override { ReportPrinterWait() = saved; }
 
   // An AU of a new vehicle; esn is its emission key (empty: none).
-  void AddVehicleAU(const std::string& plate, int group, const std::string& date, const std::string& esn = "") {
+  void AddVehicleAU(const std::string& plate, int group, const std::string& date,
+                    const std::string& esn = "") {
     const int vehicle = AddVehicle(plate, group);
     AddVIN(vehicle, "WVWZZZ1JZ3W" + plate.substr(plate.size() - 1) + "23456");
     if (!esn.empty()) TDBToolkit().Exec("UPDATE Vehicle SET EmissionCode = ? WHERE ID = ?", {esn, vehicle});
@@ -98,8 +99,9 @@ TEST_F(StatisticsPrintouts, YearlyStatisticsAreSeventeenPartsWithTheVariablesOfT
     EXPECT_EQ(variables.at("Globals.Jahr"), "2019");
   }
   EXPECT_TRUE(responder.Boxes().empty());
-  EXPECT_EQ(waitLog.front(),
-            "text Bitte warten - Ihr Ausdruck wird gerade erstellt.\nErforderliche Daten werden zusammengetragen.");
+  EXPECT_EQ(
+      waitLog.front(),
+      "text Bitte warten - Ihr Ausdruck wird gerade erstellt.\nErforderliche Daten werden zusammengetragen.");
   EXPECT_EQ(waitLog[1], "range 18");
   EXPECT_EQ(waitLog.back(), "hide");
   EXPECT_FALSE(WaitCursorShown());
@@ -110,11 +112,11 @@ TEST_F(StatisticsPrintouts, YearlyPartCountsAMarchAUInItsThirdRowAndOnlyInTheFir
   ReportPrinter printer;
   VehicleList year(2019, -1);
   ReportPrinter::VariableMap variables{{"StatisticsName", "A"}};
-  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "A_X", &FillReportTable<VehicleProxyOttoNoOBD>, year,
-                                        variables, false));
+  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "A_X", &FillReportTable<VehicleProxyOttoNoOBD>,
+                                        year, variables, false));
   variables["StatisticsName"] = "again";
-  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "B_X", &FillReportTable<VehicleProxyOttoNoOBD>, year,
-                                        variables, false));
+  EXPECT_TRUE(AddYearlyStatisticsReport(printer, "A.lst", "B_X", &FillReportTable<VehicleProxyOttoNoOBD>,
+                                        year, variables, false));
   ASSERT_EQ(printer.Parts().size(), 2u);
   const AbstractReportTable& first = *printer.Parts()[0].table;
   ASSERT_EQ(first.RowCount(), 12u);
@@ -123,7 +125,8 @@ TEST_F(StatisticsPrintouts, YearlyPartCountsAMarchAUInItsThirdRowAndOnlyInTheFir
   ASSERT_TRUE(first.FindColumn("GKat_Anzahl_Fahrzeuge", column));
   EXPECT_EQ(std::string(first.CellText(2, column).CStr()), "1");
   EXPECT_EQ(std::string(first.CellText(1, column).CStr()), "0");
-  EXPECT_EQ(printer.Parts()[0].variables.at("StatisticsName"), "A") << "the part keeps its moment's variables";
+  EXPECT_EQ(printer.Parts()[0].variables.at("StatisticsName"), "A")
+      << "the part keeps its moment's variables";
   const AbstractReportTable& second = *printer.Parts()[1].table;
   ASSERT_TRUE(second.FindColumn("GKat_Anzahl_Fahrzeuge", column));
   EXPECT_EQ(std::string(second.CellText(2, column).CStr()), "0") << "the vehicle went to the first";
@@ -139,8 +142,9 @@ TEST_F(StatisticsPrintouts, YearlyStatisticsPrintIntoOnePreview) {
   });
   EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
   const std::string text = PdfText(pdf);
-  for (const char* name : {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Diesel über 3.5 t (Lkw/Busse; bis Euro VI)",
-                           "Kraftrad", "März", "Kontrollnummer: AB-1-23-4567-8", "Seite 17 von 17"})
+  for (const char* name :
+       {"Ottomotor ohne OBD (Pkw; bis Euro 4/IV)", "Diesel über 3.5 t (Lkw/Busse; bis Euro VI)", "Kraftrad",
+        "März", "Kontrollnummer: AB-1-23-4567-8", "Seite 17 von 17"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
@@ -170,14 +174,14 @@ const SheetCase kSheets[] = {
     {"OttoWithoutOBD",
      &TfrmStatistics::btnPruefnachweiseOtto,
      {{2, "", "2019-03-12", "KI-OT 7"}},
-     {"Prüfnachweis", "März", "KI-OT 7", "W723456", "X", "Ottomotor ohne OBD bis (bis Euro 4/IV)", "AB-1-23-4567-8",
-      "Seite 1 von 1"}},
+     {"Prüfnachweis", "März", "KI-OT 7", "W723456", "X", "Ottomotor ohne OBD bis (bis Euro 4/IV)",
+      "AB-1-23-4567-8", "Seite 1 von 1"}},
     {"HeavyDieselCarAndTruck",
      &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
      {{7, "0400", "2019-05-06", "KI-PK 4"}, {7, "6600", "2019-05-07", "KI-LK 6"}},
      {"Prüfnachweis Mai 2019", "KI-PK 4", "W423456", "KI-LK 6", "W623456", "X", "Diesel über 3,5 t",
-      "Diesel über 3,5 t (Pkw; bis Euro 4)", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Trübungswert", "Seite 1 von 2",
-      "Seite 2 von 2"}},
+      "Diesel über 3,5 t (Pkw; bis Euro 4)", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Trübungswert",
+      "Seite 1 von 2", "Seite 2 von 2"}},
 };
 
 class StatisticsSheets : public StatisticsPrintouts, public ::testing::WithParamInterface<SheetCase> {};
@@ -220,8 +224,8 @@ TEST_F(StatisticsPrintouts, MotorcycleSheetsOfAMonthInOneJob) {
     EXPECT_TRUE(f.isEnabled());
   });
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"KI-KR 3", "KI-KR 4", "KI-KR 5", "W323456", "Kraftrad", "März", "April", "2019",
-                               "AB-1-23-4567-8", "Seite 1 von 2", "Seite 2 von 2"})
+  for (const char* expected : {"KI-KR 3", "KI-KR 4", "KI-KR 5", "W323456", "Kraftrad", "März", "April",
+                               "2019", "AB-1-23-4567-8", "Seite 1 von 2", "Seite 2 von 2"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
@@ -250,22 +254,50 @@ struct EvidenceCase {
 };
 
 const EvidenceCase kEvidenceCases[] = {
-    {"Euro5OttoInMarch", 3, "3501", "2019-03-12", &TfrmStatistics::btnPruefnachweiseOtto, TEvidenceKind::Otto,
-     {{"Pruef_OTTO_OBD.lst", "Ottomotor mit OBD bis (bis Euro 5/V)", "März"}}, {"C_ST_Otto_EU5_C"}},
-    {"HeavyDieselCarOfEuro4OnlyInItsClass", 7, "0400", "2019-05-06", &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
-     TEvidenceKind::DieselOver35t, {{"Pruef_Diesel_EU4.lst", "Diesel über 3,5 t (Pkw; bis Euro 4)", "Mai"}},
+    {"Euro5OttoInMarch",
+     3,
+     "3501",
+     "2019-03-12",
+     &TfrmStatistics::btnPruefnachweiseOtto,
+     TEvidenceKind::Otto,
+     {{"Pruef_OTTO_OBD.lst", "Ottomotor mit OBD bis (bis Euro 5/V)", "März"}},
+     {"C_ST_Otto_EU5_C"}},
+    {"HeavyDieselCarOfEuro4OnlyInItsClass",
+     7,
+     "0400",
+     "2019-05-06",
+     &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
+     TEvidenceKind::DieselOver35t,
+     {{"Pruef_Diesel_EU4.lst", "Diesel über 3,5 t (Pkw; bis Euro 4)", "Mai"}},
      {"A_ST_Diesel_PKW_GT35_EU4_E"}},
-    {"HeavyDieselTruckOfEuro6InDecember", 7, "6600", "2019-12-03", &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
-     TEvidenceKind::DieselOver35t, {{"Pruef_Diesel_GTEU4.lst", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Dezember"}},
+    {"HeavyDieselTruckOfEuro6InDecember",
+     7,
+     "6600",
+     "2019-12-03",
+     &TfrmStatistics::btnPruefnachweiseDieselUeber35t,
+     TEvidenceKind::DieselOver35t,
+     {{"Pruef_Diesel_GTEU4.lst", "Diesel über 3,5 t (Lkw; bis Euro 6)", "Dezember"}},
      {"F_ST_Diesel_LKW_GT35_EU6_L"}},
-    {"LightDieselTruckInTheSecondPass", 4, "0600", "2019-02-06", &TfrmStatistics::btnPruefnachweiseDieselBis35t,
-     TEvidenceKind::DieselUpTo35t, {{"Pruef_Diesel_EU4.lst", "Diesel bis 3,5 t (Lkw; bis Euro 4)", "Februar"}},
+    {"LightDieselTruckInTheSecondPass",
+     4,
+     "0600",
+     "2019-02-06",
+     &TfrmStatistics::btnPruefnachweiseDieselBis35t,
+     TEvidenceKind::DieselUpTo35t,
+     {{"Pruef_Diesel_EU4.lst", "Diesel bis 3,5 t (Lkw; bis Euro 4)", "Februar"}},
      {"D_ST_Diesel_LKW_EU4_B"}},
-    {"MotorcycleInMarch", 101, "", "2019-03-05", &TfrmStatistics::btnPruefnachweiseKraftrad, TEvidenceKind::Motorcycle,
-     {{"Pruef_KRAD.lst", "Kraftrad", "März"}}, {"ST_Krad_C"}},
+    {"MotorcycleInMarch",
+     101,
+     "",
+     "2019-03-05",
+     &TfrmStatistics::btnPruefnachweiseKraftrad,
+     TEvidenceKind::Motorcycle,
+     {{"Pruef_KRAD.lst", "Kraftrad", "März"}},
+     {"ST_Krad_C"}},
 };
 
-class StatisticsEvidenceParts : public StatisticsPrintouts, public ::testing::WithParamInterface<EvidenceCase> {};
+class StatisticsEvidenceParts : public StatisticsPrintouts,
+                                public ::testing::WithParamInterface<EvidenceCase> {};
 
 TEST_P(StatisticsEvidenceParts, GoesIntoItsCategoryOnly) {
   const EvidenceCase& c = GetParam();
@@ -329,14 +361,18 @@ TEST_F(StatisticsPrintouts, EvidenceFromOneReadOfTheYearIsWhatEachMonthsOwnQuery
                       {keys[i % 8], registrations[i % 5], vehicle});
     const std::string month = std::to_string(101 + (i * 7) % 12).substr(1);
     const int year = i % 13 == 0 ? 2018 : 2019;
-    AddAU({.Date = std::to_string(year) + "-" + month + "-" + std::to_string(10 + i % 18), .Vehicle = vehicle,
-           .Result = i % 7 != 0 ? 1 : 0, .Assigned = i % 3 != 0 ? 1 : 0, .Mask = masks[i % 6],
-           .Deleted = i % 17 == 0 ? 1 : 0, .Inspector = inspector});
+    AddAU({.Date = std::to_string(year) + "-" + month + "-" + std::to_string(10 + i % 18),
+           .Vehicle = vehicle,
+           .Result = i % 7 != 0 ? 1 : 0,
+           .Assigned = i % 3 != 0 ? 1 : 0,
+           .Mask = masks[i % 6],
+           .Deleted = i % 17 == 0 ? 1 : 0,
+           .Inspector = inspector});
   }
   ASSERT_TRUE(db.Commit());
 
-  for (TEvidenceKind kind :
-       {TEvidenceKind::Otto, TEvidenceKind::DieselUpTo35t, TEvidenceKind::DieselOver35t, TEvidenceKind::Motorcycle}) {
+  for (TEvidenceKind kind : {TEvidenceKind::Otto, TEvidenceKind::DieselUpTo35t, TEvidenceKind::DieselOver35t,
+                             TEvidenceKind::Motorcycle}) {
     SCOPED_TRACE(static_cast<int>(kind));
     ReportPrinter fromYear;
     AddEvidenceParts(fromYear, kind, 2019, {});
@@ -362,7 +398,8 @@ std::vector<std::string> Pages(const std::string& text) {
   size_t from = 0;
   for (size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
     pages.push_back(text.substr(from, at - from));
-  if (from < text.size() && text.find_first_not_of(" \n", from) != std::string::npos) pages.push_back(text.substr(from));
+  if (from < text.size() && text.find_first_not_of(" \n", from) != std::string::npos)
+    pages.push_back(text.substr(from));
   return pages;
 }
 
@@ -449,7 +486,8 @@ TEST_P(StatisticsEvidenceEnds, TellsTheUserWithTheWindowBack) {
     EXPECT_TRUE(f.isEnabled());
   });
   ASSERT_EQ(responder.Boxes().size(), 1u);
-  EXPECT_NE(responder.Boxes()[0].text.find(GetParam().boxHolds), std::string::npos) << responder.Boxes()[0].text;
+  EXPECT_NE(responder.Boxes()[0].text.find(GetParam().boxHolds), std::string::npos)
+      << responder.Boxes()[0].text;
   EXPECT_FALSE(responder.Boxes()[0].waitCursor);
   EXPECT_EQ(Steps(), GetParam().steps);
   EXPECT_EQ(waitLog.back(), "hide");
@@ -495,8 +533,8 @@ TEST_F(StatisticsPrintouts, DesignerWithoutAPartOpensNothingAndSaysNothing) {
 }
 
 TEST(StatisticsMonthNames, NamesAndLetters) {
-  const std::pair<int, const char*> names[] = {{0, ""}, {1, "Januar"}, {3, "März"}, {12, "Dezember"}, {13, ""},
-                                               {-1, ""}};
+  const std::pair<int, const char*> names[] = {{0, ""},          {1, "Januar"}, {3, "März"},
+                                               {12, "Dezember"}, {13, ""},      {-1, ""}};
   for (const auto& [month, name] : names) EXPECT_EQ(MonthName(month), name) << month;
   const std::pair<int, char> letters[] = {{1, 'A'}, {3, 'C'}, {12, 'L'}, {26, 'Z'}};
   for (const auto& [number, letter] : letters) EXPECT_EQ(NumberToLetter(number), letter) << number;

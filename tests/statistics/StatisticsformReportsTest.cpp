@@ -19,11 +19,15 @@ class StatisticsReports : public StatisticsTest {
     const int inspector = AddPerson("Karl", "Meier");
     AddTraining(inspector, 0, "2018-06-01", "2019-06-05");
     int vehicle = 0, au = 0;
-    for (const auto& [plate, date] : {std::pair{"KI-AU 103", "2019-01-03"}, {"KI-AU 312", "2019-03-12"},
-                                      {"KI-AU 1224", "2019-12-24"}}) {
+    for (const auto& [plate, date] :
+         {std::pair{"KI-AU 103", "2019-01-03"}, {"KI-AU 312", "2019-03-12"}, {"KI-AU 1224", "2019-12-24"}}) {
       vehicle = AddVehicle(plate, 2);
       AddVIN(vehicle, std::string("WVWZZZ1JZ3W") + plate[6]);
-      au = AddAU({.Date = date, .Vehicle = vehicle, .Assigned = 1, .PlateUntil = "2021-03-01", .Inspector = inspector});
+      au = AddAU({.Date = date,
+                  .Vehicle = vehicle,
+                  .Assigned = 1,
+                  .PlateUntil = "2021-03-01",
+                  .Inspector = inspector});
     }
     AddAUBadge(AddMovement(2, 37, "2019-02-01"), 0, 2019);
     const int glue = AddMovement(3, 23, "2019-04-02");
@@ -32,23 +36,30 @@ class StatisticsReports : public StatisticsTest {
     AddParticleBadge(AddMovement(4, 19, "2019-05-03"), 3);
     AddParticleBadge(AddMovement(4, -1, "2019-05-05", 0, 6), 4, vehicle, 1, 1, "0603");
     // Two audits: the newer one, of 3 March 2018, stands first in the list.
-    for (const auto& [date, measure] : {std::pair{"2017-05-02", "Alte Massnahme"}, {"2018-03-03", "Fachkraft benennen"}}) {
+    for (const auto& [date, measure] :
+         {std::pair{"2017-05-02", "Alte Massnahme"}, {"2018-03-03", "Fachkraft benennen"}}) {
       const int audit = InsertRow("INSERT INTO Revisions (RevDate) VALUES (?)", {date});
-      InsertRow("INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
-                "VALUES (?, 11, 0, ?, '2018-04-01')",
-                {audit, measure});
+      InsertRow(
+          "INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+          "VALUES (?, 11, 0, ?, '2018-04-01')",
+          {audit, measure});
     }
     // GAP/GSP: a test of April with its vehicle, a receipt of seals, an audit.
     const int gasVehicle = AddVehicle("KI-GA 404", 2);
     AddVIN(gasVehicle, "WVWZZZ1JZ3W404404");
     AddExtInfo(gasVehicle, 1);
-    AddGAP({.Date = "2019-04-04", .Vehicle = gasVehicle, .Visual = 0, .Result = 0, .Inspector = inspector,
+    AddGAP({.Date = "2019-04-04",
+            .Vehicle = gasVehicle,
+            .Visual = 0,
+            .Result = 0,
+            .Inspector = inspector,
             .LastPrint = "2019-04-05"});
     AddMovement(5, 11, "2019-03-01");
     const int gasAudit = InsertRow("INSERT INTO GAPRevisions (RevDate) VALUES ('2018-09-09')", {});
-    InsertRow("INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
-              "VALUES (?, 11, 0, 'Gaswarner tauschen', '2018-10-01')",
-              {gasAudit});
+    InsertRow(
+        "INSERT INTO GAPRevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+        "VALUES (?, 11, 0, 'Gaswarner tauschen', '2018-10-01')",
+        {gasAudit});
     InsertRow("INSERT INTO Devices (DevName, Manufacturer, LastService, NextService) VALUES (?, ?, ?, ?)",
               {"DiSmoke 4000", "AVL", "2019-01-10", "2020-01-01"});
   }
@@ -64,12 +75,18 @@ struct ButtonCase {
 };
 
 const ButtonCase kButtons[] = {
-    {"Pruefuebersicht", &TfrmStatistics::btnPruefuebersicht, {"12.03.2019", "KI-AU 312", "Meier, Karl", "2019"}},
+    {"Pruefuebersicht",
+     &TfrmStatistics::btnPruefuebersicht,
+     {"12.03.2019", "KI-AU 312", "Meier, Karl", "2019"}},
     {"Nachweissiegel", &TfrmStatistics::btnBestandsnachweisNachweissiegel, {"37", "2019"}},
     {"KFZKlebesiegel", &TfrmStatistics::btnBestandsnachweisKFZKlebesiegel, {"23", "2019"}},
     {"Feinstaub", &TfrmStatistics::btnBestandsnachweisFeinstaub, {"19", "2019"}},
-    {"NachweissiegelZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeNachweissiegel, {"01.02.2019", "37"}},
-    {"KFZKlebesiegelZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeKFZKlebesiegel, {"02.04.2019", "23"}},
+    {"NachweissiegelZuSonderabgaenge",
+     &TfrmStatistics::btnSonderabgaengeNachweissiegel,
+     {"01.02.2019", "37"}},
+    {"KFZKlebesiegelZuSonderabgaenge",
+     &TfrmStatistics::btnSonderabgaengeKFZKlebesiegel,
+     {"02.04.2019", "23"}},
     {"VerklebteSiegel", &TfrmStatistics::btnVerklebteSiegel, {"24.12.2019", "KI-AU 1224", "K000124"}},
     {"FreieSiegelnummern", &TfrmStatistics::btnFreieSiegelnummern, {"K000125"}},
     {"FeinstaubZuSonderabgaenge", &TfrmStatistics::btnSonderabgaengeFeinstaub, {"03.05.2019", "19"}},
@@ -79,10 +96,19 @@ const ButtonCase kButtons[] = {
     {"Personaldaten", &TfrmStatistics::btnPersonaldaten, {"Meier", "05.06.2019"}},
     {"Pruefmittelliste", &TfrmStatistics::Button2, {"DiSmoke 4000", "AVL", "01.01.2020"}},
     {"GAPGSPRevision", &TfrmStatistics::btnGAPGSPRevision, {"09.09.2018", "Gaswarner tauschen"}, "GSP-4711"},
-    {"GAPGSPZuSonderabgaenge", &TfrmStatistics::btnGAPGSPSonderAbgaengePlaketten, {"01.03.2019", "11"}, "GSP-4711"},
-    {"GAPGSPBestandsnachweis", &TfrmStatistics::btnGAPGSPBestandsnachweisPlaketten, {"11", "2019"}, "GSP-4711"},
+    {"GAPGSPZuSonderabgaenge",
+     &TfrmStatistics::btnGAPGSPSonderAbgaengePlaketten,
+     {"01.03.2019", "11"},
+     "GSP-4711"},
+    {"GAPGSPBestandsnachweis",
+     &TfrmStatistics::btnGAPGSPBestandsnachweisPlaketten,
+     {"11", "2019"},
+     "GSP-4711"},
     {"GAPGSPMaengelstatistik", &TfrmStatistics::btnGAPGSPMaengelstatistik, {"Sichtprüfung", "1"}, "GSP-4711"},
-    {"GAPGSPPruefuebersicht", &TfrmStatistics::btnGAPGSPPruefuebersicht, {"04.04.2019", "KI-GA 404"}, "GSP-4711"},
+    {"GAPGSPPruefuebersicht",
+     &TfrmStatistics::btnGAPGSPPruefuebersicht,
+     {"04.04.2019", "KI-GA 404"},
+     "GSP-4711"},
     {"PruefnachweiseGAPGSP", &TfrmStatistics::btnPruefnachweiseGAPGSP, {"KI-GA 404"}, "GSP-4711"},
 };
 
@@ -102,7 +128,8 @@ TEST_P(StatisticsButtons, PrintsItsDataWithTheControlNumber) {
   EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes()[0].text;
   const std::string text = PdfText(pdf);
   ASSERT_FALSE(text.empty()) << "no PDF";
-  for (const std::string& expected : c.texts) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  for (const std::string& expected : c.texts)
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_NE(text.find(c.controlNumber), std::string::npos) << text;
 }
 
@@ -118,12 +145,14 @@ TEST_F(StatisticsReports, AuSealProofSetsItsBadgeYearsAndTheyStayForLaterReports
       responder.AnswerForm(mrCancel);  // the print options: cancelled, silently
       f.btnBestandsnachweisNachweissiegel->click();
       for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(f.ReportVariables["Globals.Jahreszahl_Jahr" + std::to_string(i)], badgeYears[i]) << year << i;
+        EXPECT_EQ(f.ReportVariables["Globals.Jahreszahl_Jahr" + std::to_string(i)], badgeYears[i])
+            << year << i;
     }
     const auto variables = DesignedVariables(f, f.btnSchulungsplan);
     for (const char* name : {"Plakettenbestand.Bestand_Vorjahr0", "Globals.Jahreszahl_Jahr2"})
-      EXPECT_NE(std::find_if(variables.begin(), variables.end(), [&](const auto& v) { return v.first == name; }),
-                variables.end())
+      EXPECT_NE(
+          std::find_if(variables.begin(), variables.end(), [&](const auto& v) { return v.first == name; }),
+          variables.end())
           << name;
   });
   EXPECT_TRUE(responder.Boxes().empty());
@@ -154,7 +183,7 @@ TEST_F(StatisticsReports, TestOverviewOfAMonthRangeOrTheWholeYear) {
 }
 
 TEST_F(StatisticsReports, OverviewsAndGasRecordsWithoutDataSaySoAndPrintNothing) {
-  const std::pair<QPushButton* TfrmStatistics::*, size_t> buttons[] = {
+  const std::pair<QPushButton * TfrmStatistics::*, size_t> buttons[] = {
       {&TfrmStatistics::btnPruefuebersicht, 2},  // the month dialog and the window
       {&TfrmStatistics::btnGAPGSPPruefuebersicht, 2},
       {&TfrmStatistics::btnPruefnachweiseGAPGSP, 1}};
@@ -185,7 +214,7 @@ TEST_F(StatisticsReports, ChecklistOfTheChosenAuditOrABoxWithoutOne) {
   EXPECT_NE(text.find("Alte Massnahme"), std::string::npos) << text;
   EXPECT_EQ(text.find("Fachkraft benennen"), std::string::npos) << text;
 
-  const std::pair<QPushButton* TfrmStatistics::*, const char*> withoutAudit[] = {
+  const std::pair<QPushButton * TfrmStatistics::*, const char*> withoutAudit[] = {
       {&TfrmStatistics::btnRevision, "Bitte eine AU-Revision wählen!"},
       {&TfrmStatistics::btnGAPGSPRevision, "Bitte eine GAP/GSP-Revision wählen!"}};
   TDBToolkit().Exec("DELETE FROM Revisions");
@@ -223,13 +252,17 @@ struct EndCase {
 
 const EndCase kEnds[] = {
     {"NoDevicesIsNoData", [](const std::string&) { TDBToolkit().Exec("DELETE FROM Devices"); },
-     [](TDialogResponder& r) { r.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); }); },
+     [](TDialogResponder& r) {
+       r.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
+     },
      "Keine Daten zur Auswertung vorhanden.", ""},
-    {"CancelledIsSilent", [](const std::string&) {}, [](TDialogResponder& r) { r.AnswerForm(mrCancel); }, nullptr,
-     ""},
+    {"CancelledIsSilent", [](const std::string&) {}, [](TDialogResponder& r) { r.AnswerForm(mrCancel); },
+     nullptr, ""},
     {"MissingProjectGivesTheEnginesText",
      [](const std::string& dir) { fs::remove(dir + "/Reports/Pruefmittelliste.lst"); },
-     [](TDialogResponder& r) { r.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); }); },
+     [](TDialogResponder& r) {
+       r.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
+     },
      "", "Pruefmittelliste.lst"},
     {"ThrowingBuilderIsShown", [](const std::string&) { TDBToolkit().Exec("DROP TABLE Devices"); },
      [](TDialogResponder&) {}, "", "Datenbank"},
@@ -271,8 +304,9 @@ TEST_F(StatisticsReports, NoPrinterIsTold) {
     f.Button2->click();
   });
   ASSERT_EQ(responder.Boxes().size(), 1u);
-  EXPECT_EQ(responder.Boxes()[0].text,
-            "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer.");
+  EXPECT_EQ(
+      responder.Boxes()[0].text,
+      "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer.");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ TEST_F(StatisticsWindow, AuditListHoldsTheNewestAuditFirstAndSelected) {
   const int newest = InsertRow("INSERT INTO Revisions (RevDate) VALUES ('2018-03-03')", {});
   const int oldest = InsertRow("INSERT INTO Revisions (RevDate) VALUES ('2016-01-01')", {});
   Open([&](TfrmStatistics& f) {
-    EXPECT_EQ(Items(f.cmbRevisionSelect), (std::vector<std::string>{"03.03.2018", "02.05.2017", "01.01.2016"}));
+    EXPECT_EQ(Items(f.cmbRevisionSelect),
+              (std::vector<std::string>{"03.03.2018", "02.05.2017", "01.01.2016"}));
     EXPECT_EQ(Ids(f.cmbRevisionSelect), (std::vector<int>{newest, older, oldest}));
     EXPECT_EQ(f.cmbRevisionSelect->currentIndex(), 0);
     EXPECT_EQ(f.cmbGAPGSPRevisionSelect->count(), 0);  // GAP/GSP is off
@@ -114,10 +115,12 @@ TEST_P(StatisticsYearExit, LeavingTheFieldChecksTheYearAndNoReportIsMadeForAWron
     Focus(f.btnPruefuebersicht);
     f.btnPruefuebersicht->click();
     if (GetParam().accepted) {
-      EXPECT_TRUE(responder.Boxes().empty() || responder.Boxes()[0].text == "Keine Daten zur Auswertung vorhanden.");
+      EXPECT_TRUE(responder.Boxes().empty() ||
+                  responder.Boxes()[0].text == "Keine Daten zur Auswertung vorhanden.");
       return;
     }
-    ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"Bitte ein gültiges Jahr zur Erstellung der Statistik eingeben."}));
+    ASSERT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Bitte ein gültiges Jahr zur Erstellung der Statistik eingeben."}));
     EXPECT_EQ(QApplication::focusWidget(), f.edtYear);
     EXPECT_EQ(f.edtYear->text().toStdString(), GetParam().text);
     EXPECT_EQ(responder.Forms().size(), 0u);  // no month dialog, no print
@@ -126,8 +129,9 @@ TEST_P(StatisticsYearExit, LeavingTheFieldChecksTheYearAndNoReportIsMadeForAWron
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, StatisticsYearExit,
-                         ::testing::Values(YearCase{"1899", false}, YearCase{"2100", false}, YearCase{"0", false},
-                                           YearCase{"", false}, YearCase{"1900", true}, YearCase{"2099", true}),
+                         ::testing::Values(YearCase{"1899", false}, YearCase{"2100", false},
+                                           YearCase{"0", false}, YearCase{"", false}, YearCase{"1900", true},
+                                           YearCase{"2099", true}),
                          [](const auto& info) { return std::string("Year_") + info.param.text; });
 
 TEST_F(StatisticsWindow, EscapeInTheYearAndSchliessenCloseWithoutAYearCheck) {
@@ -156,7 +160,8 @@ struct ControlNumberCase {
   const char* expected;
 };
 
-class StatisticsControlNumber : public StatisticsTest, public ::testing::WithParamInterface<ControlNumberCase> {};
+class StatisticsControlNumber : public StatisticsTest,
+                                public ::testing::WithParamInterface<ControlNumberCase> {};
 
 TEST_P(StatisticsControlNumber, EveryReportGetsTheFixedVariablesFirst) {
   if (GetParam().gapOrGsp) AddCompany(GetParam().gapOrGsp);
@@ -164,23 +169,26 @@ TEST_P(StatisticsControlNumber, EveryReportGetsTheFixedVariablesFirst) {
     const Pairs variables = DesignedVariables(f, f.Button2);
     ASSERT_GE(variables.size(), 4u);
     const bool company = GetParam().gapOrGsp != nullptr;
-    EXPECT_EQ(variables[0], (std::pair<std::string, std::string>{"Globals.VUMOVersion", GetProgramVersion(0)}));
-    EXPECT_EQ(variables[1],
-              (std::pair<std::string, std::string>{"Globals.Kontrollnummer", company ? "AB-1-23-4567-8" : ""}));
+    EXPECT_EQ(variables[0],
+              (std::pair<std::string, std::string>{"Globals.VUMOVersion", GetProgramVersion(0)}));
+    EXPECT_EQ(variables[1], (std::pair<std::string, std::string>{"Globals.Kontrollnummer",
+                                                                 company ? "AB-1-23-4567-8" : ""}));
     EXPECT_EQ(variables[2], (std::pair<std::string, std::string>{"Globals.Jahr", "2019"}));
-    EXPECT_EQ(variables[3], (std::pair<std::string, std::string>{"Globals.KontrollnummerGAPGSP", GetParam().expected}));
-    EXPECT_EQ(variables[4], (std::pair<std::string, std::string>{"Globals.Firma_Name", company ? "Autohaus Nord" : ""}));
+    EXPECT_EQ(variables[3],
+              (std::pair<std::string, std::string>{"Globals.KontrollnummerGAPGSP", GetParam().expected}));
+    EXPECT_EQ(variables[4],
+              (std::pair<std::string, std::string>{"Globals.Firma_Name", company ? "Autohaus Nord" : ""}));
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Companies, StatisticsControlNumber,
-                         ::testing::Values(ControlNumberCase{"1", "GSP-4711"}, ControlNumberCase{"0", "GAP-4711"},
-                                           ControlNumberCase{"2", "GAP-4711"}, ControlNumberCase{"", "GAP-4711"},
-                                           ControlNumberCase{nullptr, "GAP-"}),
-                         [](const auto& info) {
-                           return info.param.gapOrGsp ? std::string("GAPorGSP_") + info.param.gapOrGsp
-                                                      : std::string("NoCompany");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Companies, StatisticsControlNumber,
+    ::testing::Values(ControlNumberCase{"1", "GSP-4711"}, ControlNumberCase{"0", "GAP-4711"},
+                      ControlNumberCase{"2", "GAP-4711"}, ControlNumberCase{"", "GAP-4711"},
+                      ControlNumberCase{nullptr, "GAP-"}),
+    [](const auto& info) {
+      return info.param.gapOrGsp ? std::string("GAPorGSP_") + info.param.gapOrGsp : std::string("NoCompany");
+    });
 
 TEST_F(StatisticsWindow, FieldsSkipTheEmptyFirstRecordAndReportTheProgress) {
   Open([](TfrmStatistics& f) {
@@ -206,7 +214,8 @@ TEST(StatisticsResultText, GivesTheFixedTextsAndOtherwiseTheEngines) {
   const std::tuple<int, std::string, std::string> cases[] = {
       {0, "", "Der Vorgang wurde erfolgreich abgeschlossen."},
       {-11, "egal",
-       "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem Computer."},
+       "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
+       "Computer."},
       {-17, "", "Keine Daten zur Auswertung vorhanden."},
       {-99, "", "Der Vorgang wurde abgebrochen."},
       {-10, "Projekt fehlt.", "Projekt fehlt."},

@@ -47,8 +47,12 @@ struct Window {
 };
 
 TEST(Controls, SettingFromCode) {
-  struct Case { const char* name; std::function<void(Window&)> set; std::function<int(const Window&)> count;
-                int expected; };
+  struct Case {
+    const char* name;
+    std::function<void(Window&)> set;
+    std::function<int(const Window&)> count;
+    int expected;
+  };
   const Case cases[] = {
       {"check box checked runs click", [](Window& w) { w.chkGlue->setChecked(true); },
        [](const Window& w) { return w.chkGlueClick; }, 1},
@@ -65,8 +69,11 @@ TEST(Controls, SettingFromCode) {
       {"date runs nothing", [](Window& w) { w.dtpDate->setDate(QDate(2020, 1, 31)); },
        [](const Window& w) { return w.dtpDateChange; }, 0},
       {"radio turned off runs nothing and chooses none", [](Window& w) { w.rbFailed->Uncheck(); },
-       [](const Window& w) { return w.rbPassedClick + w.rbFailedClick + (w.rbFailed->isChecked() ? 10 : 0) +
-                                    (w.rbPassed->isChecked() ? 100 : 0); }, 0},
+       [](const Window& w) {
+         return w.rbPassedClick + w.rbFailedClick + (w.rbFailed->isChecked() ? 10 : 0) +
+                (w.rbPassed->isChecked() ? 100 : 0);
+       },
+       0},
       {"date range clamping runs nothing", [](Window& w) { w.dtpDate->setMinimumDate(QDate(2021, 1, 1)); },
        [](const Window& w) { return w.dtpDateChange; }, 0},
   };
@@ -112,9 +119,14 @@ TEST(Controls, TheUsersInputRunsTheHandlers) {
 // Tab leaves a date picker from whichever part of the date the cursor is in,
 // as it leaves every other control; the arrow keys step through the parts.
 TEST(Controls, TabLeavesTheDatePicker) {
-  struct Case { const char* name; Qt::Key key; QWidget* (*next)(const Window&); };
-  const Case cases[] = {{"Tab", Qt::Key_Tab, [](const Window& w) -> QWidget* { return w.chkGlue; }},
-                        {"Shift+Tab", Qt::Key_Backtab, [](const Window& w) -> QWidget* { return w.cbGroup; }}};
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    QWidget* (*next)(const Window&);
+  };
+  const Case cases[] = {
+      {"Tab", Qt::Key_Tab, [](const Window& w) -> QWidget* { return w.chkGlue; }},
+      {"Shift+Tab", Qt::Key_Backtab, [](const Window& w) -> QWidget* { return w.cbGroup; }}};
   for (const Case& c : cases) {
     Window w;
     w.form.show();
@@ -136,8 +148,10 @@ TEST(Controls, DatePickerShowsGermanDates) {
 TEST(Controls, EditKeyFilterDropsAndReplaces) {
   TEdit edt;
   edt.OnKeyPress = [](char16_t& key) {
-    if (key == u',') key = u'.';
-    else if (key != 8 && (key < u'0' || key > u'9')) key = 0;
+    if (key == u',')
+      key = u'.';
+    else if (key != 8 && (key < u'0' || key > u'9'))
+      key = 0;
   };
   edt.show();
   QTest::keyClicks(&edt, "1a2,5");
@@ -170,7 +184,8 @@ TEST(Controls, EditRulesHoldForTheUserNotForCode) {
     EXPECT_EQ(edt.text().toStdString(), c.setFromCode) << c.name;
     edt.end(false);
     QTest::keyClick(&edt, Qt::Key_Backspace);
-    EXPECT_EQ(edt.text().size(), QString(c.setFromCode).size() - 1) << c.name << ": a longer text can be shortened";
+    EXPECT_EQ(edt.text().size(), QString(c.setFromCode).size() - 1)
+        << c.name << ": a longer text can be shortened";
   }
   TEdit digits;
   digits.SetDigitsOnly();

@@ -9,8 +9,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -46,7 +46,12 @@ class TfrmAsk : public TVumoForm {
 };
 
 TEST(DialogService, WindowShowsBoxThroughResponder) {
-  struct Case { const char* name; int answer; bool restored; size_t boxes; };
+  struct Case {
+    const char* name;
+    int answer;
+    bool restored;
+    size_t boxes;
+  };
   const Case cases[] = {{"confirmed", mrOk, true, 1}, {"cancelled", mrCancel, false, 2}};
   for (const Case& c : cases) {
     TDialogResponder responder;
@@ -73,7 +78,10 @@ TEST(DialogService, WindowShowsBoxThroughResponder) {
 }
 
 TEST(DialogService, KindsHaveGermanCaptions) {
-  struct Case { TMsgDlgType kind; const char* caption; };
+  struct Case {
+    TMsgDlgType kind;
+    const char* caption;
+  };
   const Case cases[] = {{mtWarning, "Warnung"},
                         {mtError, "Fehler"},
                         {mtInformation, "Information"},
@@ -88,7 +96,11 @@ TEST(DialogService, KindsHaveGermanCaptions) {
 }
 
 TEST(DialogService, UnscriptedBoxesGetTheHarmlessAnswer) {
-  struct Case { const char* name; TMsgDlgButtons buttons; int answer; };
+  struct Case {
+    const char* name;
+    TMsgDlgButtons buttons;
+    int answer;
+  };
   const Case cases[] = {{"ok", mbOK, mrOk}, {"ok cancel", mbOKCancel, mrCancel}, {"yes no", mbYesNo, mrNo}};
   TDialogResponder responder;
   for (const Case& c : cases) {
@@ -126,7 +138,10 @@ TEST(DialogService, BoxWithoutActiveWindowTakesTheMainWindow) {
 // itself or the box takes the active one.
 TEST(DialogService, RealBoxIsCentredOverTheWindowThatAsks) {
   ASSERT_EQ(GetDialogResponder(), nullptr);
-  struct Case { const char* name; bool named; };
+  struct Case {
+    const char* name;
+    bool named;
+  };
   const Case cases[] = {{"owner given", true}, {"active window", false}};
   for (const Case& c : cases) {
     QWidget window;
@@ -146,8 +161,8 @@ TEST(DialogService, RealBoxIsCentredOverTheWindowThatAsks) {
       box->buttons().front()->click();
     });
     if (c.named)
-      MessageBox("Möchten Sie die Personaldaten jetzt bearbeiten?", "Kein Standardprüfer", mbOKCancel, &window,
-                 mtWarning);
+      MessageBox("Möchten Sie die Personaldaten jetzt bearbeiten?", "Kein Standardprüfer", mbOKCancel,
+                 &window, mtWarning);
     else
       MessageDlg("Person wirklich löschen?", mtWarning, mbOKCancel);
     EXPECT_EQ(parent, &window) << c.name;
@@ -199,8 +214,15 @@ TEST(DialogService, ResponderRestoresThePreviousOne) {
 // own modal loop.
 TEST(DialogService, RealBoxHasGermanButtons) {
   ASSERT_EQ(GetDialogResponder(), nullptr);
-  struct Case { const char* name; TMsgDlgButtons buttons; int defaultResult; const char* press; int result;
-                std::vector<QString> captions; const char* defaultCaption; };
+  struct Case {
+    const char* name;
+    TMsgDlgButtons buttons;
+    int defaultResult;
+    const char* press;
+    int result;
+    std::vector<QString> captions;
+    const char* defaultCaption;
+  };
   const Case cases[] = {
       {"yes no, No default", mbYesNo, mrNo, "Ja", mrYes, {"Ja", "Nein"}, "Nein"},
       {"ok cancel", mbOKCancel, mrNone, "Abbrechen", mrCancel, {"OK", "Abbrechen"}, "OK"},
@@ -234,7 +256,11 @@ TEST(DialogService, RealBoxHasGermanButtons) {
 // The real pickers speak German: the program loads Qt's German texts.
 TEST(DialogService, RealFilePickersSpeakGerman) {
   ASSERT_EQ(GetDialogResponder(), nullptr);
-  struct Case { const char* name; bool save; const char* accept; };
+  struct Case {
+    const char* name;
+    bool save;
+    const char* accept;
+  };
   const Case cases[] = {{"save", true, "Speichern"}, {"open", false, "Öffnen"}};
   for (const Case& c : cases) {
     QStringList captions;
@@ -251,8 +277,10 @@ TEST(DialogService, RealFilePickersSpeakGerman) {
     std::string path = "unverändert";
     EXPECT_FALSE(SelectFile(info, path)) << c.name;
     EXPECT_EQ(path, "unverändert") << c.name;
-    EXPECT_TRUE(captions.contains(QString::fromUtf8(c.accept))) << c.name << ": " << captions.join(",").toStdString();
-    EXPECT_TRUE(captions.contains(QStringLiteral("Abbrechen"))) << c.name << ": " << captions.join(",").toStdString();
+    EXPECT_TRUE(captions.contains(QString::fromUtf8(c.accept)))
+        << c.name << ": " << captions.join(",").toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Abbrechen")))
+        << c.name << ": " << captions.join(",").toStdString();
   }
 }
 

@@ -52,7 +52,10 @@ int TfrmSample::alive = 0;
 TfrmSample* frmSample = nullptr;
 
 TEST(ModalForm, CreationFailureShowsMessage) {
-  struct Case { const char* name; std::function<TfrmSample*()> create; };
+  struct Case {
+    const char* name;
+    std::function<TfrmSample*()> create;
+  };
   const Case cases[] = {
       {"yields nothing", [] { return static_cast<TfrmSample*>(nullptr); }},
       {"throws", []() -> TfrmSample* { throw std::bad_alloc(); }},
@@ -92,7 +95,12 @@ TEST(ModalForm, OpenWindowIsNotOpenedAgain) {
   TfrmSample open;
   frmSample = &open;
   int created = 0;
-  EXPECT_EQ(ShowModalForm(frmSample, [&] { ++created; return new TfrmSample; }), mrNone);
+  EXPECT_EQ(ShowModalForm(frmSample,
+                          [&] {
+                            ++created;
+                            return new TfrmSample;
+                          }),
+            mrNone);
   EXPECT_EQ(created, 0);
   EXPECT_EQ(frmSample, &open);
   EXPECT_TRUE(responder.Forms().empty());
@@ -101,7 +109,9 @@ TEST(ModalForm, OpenWindowIsNotOpenedAgain) {
 
 TEST(ModalForm, PrepareCanKeepItHidden) {
   TDialogResponder responder;
-  EXPECT_EQ(ShowModalForm(frmSample, [] { return new TfrmSample; }, [](TfrmSample&) { return false; }), mrNone);
+  EXPECT_EQ(ShowModalForm(
+                frmSample, [] { return new TfrmSample; }, [](TfrmSample&) { return false; }),
+            mrNone);
   EXPECT_TRUE(responder.Forms().empty());
   EXPECT_EQ(TfrmSample::alive, 0);
   EXPECT_EQ(frmSample, nullptr);
@@ -109,9 +119,10 @@ TEST(ModalForm, PrepareCanKeepItHidden) {
 
 TEST(ModalForm, ExceptionWhileOpenStillFreesTheWindow) {
   TDialogResponder responder;
-  EXPECT_THROW(ShowModalForm(frmSample, [] { return new TfrmSample; },
-                             [](TfrmSample&) { throw std::runtime_error("kaputt"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      ShowModalForm(
+          frmSample, [] { return new TfrmSample; }, [](TfrmSample&) { throw std::runtime_error("kaputt"); }),
+      std::runtime_error);
   EXPECT_EQ(TfrmSample::alive, 0);
   EXPECT_EQ(frmSample, nullptr);
 }
@@ -119,8 +130,9 @@ TEST(ModalForm, ExceptionWhileOpenStillFreesTheWindow) {
 TEST(ModalForm, UnansweredWindowEndsByItsCloseBox) {
   TDialogResponder responder;
   int shows = 0;
-  EXPECT_EQ(ShowModalForm(frmSample, [] { return new TfrmSample; },
-                          [&](TfrmSample& f) { QObject::connect(&f, &QDialog::finished, [&] { shows = f.shows; }); }),
+  EXPECT_EQ(ShowModalForm(
+                frmSample, [] { return new TfrmSample; },
+                [&](TfrmSample& f) { QObject::connect(&f, &QDialog::finished, [&] { shows = f.shows; }); }),
             mrCancel);
   EXPECT_EQ(shows, 1);  // FormShow ran once
 }
@@ -141,7 +153,14 @@ TEST(TVumoForm, CloseBoxGivesCancelUnlessRefused) {
 }
 
 TEST(TVumoForm, EscapeAndEnterDoOnlyWhatTheWindowSays) {
-  struct Case { const char* name; bool keyPreview; bool escapeCancels; Qt::Key key; bool closes; int result; };
+  struct Case {
+    const char* name;
+    bool keyPreview;
+    bool escapeCancels;
+    Qt::Key key;
+    bool closes;
+    int result;
+  };
   const Case cases[] = {
       {"escape without own handling", false, false, Qt::Key_Escape, false, mrNone},
       {"escape with key preview but no handling", true, false, Qt::Key_Escape, false, mrNone},

@@ -39,7 +39,8 @@ TEST(MaskEdit, TextFromCodeKeepsLiteralsAndReadsOpenPositionsAsBlanks) {
       {"full AU number", kAUMask, "AB-1-23-4567-89", "AB-1-23-4567-89", "AB-1-23-4567-89"},
       {"lower case turned upper", kAUMask, "ab-1-23-4567-89", "AB-1-23-4567-89", "AB-1-23-4567-89"},
       {"empty", kAUMask, "", "  - -  -    -  ", "__-_-__-____-__"},
-      {"letter in a digit position stays open", kAUMask, "AB-X-23-4567-89", "AB- -23-4567-89", "AB-_-23-4567-89"},
+      {"letter in a digit position stays open", kAUMask, "AB-X-23-4567-89", "AB- -23-4567-89",
+       "AB-_-23-4567-89"},
       {"GAP number with blanks kept", kGAPMask, "AB-1-2 -34  ", "AB-1-2 -34  ", "AB-1-2_-34__"},
       {"literals left out of the text", "00/00;0;_", "123", "123 ", "12/3_"},
   };

@@ -40,7 +40,8 @@ class SingleInstanceTest : public ::testing::Test {
   T Await(std::future<T>& done) {
     QElapsedTimer clock;
     clock.start();
-    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 10000)
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           clock.elapsed() < 10000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done.get();
   }
@@ -114,22 +115,31 @@ TEST_F(SingleInstanceTest, AnyOtherRequestIsDropped) {
 // into a refused folder.
 TEST_F(SingleInstanceTest, FoldersNotOursAloneAreRefused) {
   // Giving a folder to another user takes root.
-  struct Case { const char* name; void (*spoil)(const std::string& folder); bool needsRoot = false; };
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& folder);
+    bool needsRoot = false;
+  };
   const Case cases[] = {
-      {"owned by another user", [](const std::string& f) {
+      {"owned by another user",
+       [](const std::string& f) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms::owner_all, fs::perm_options::replace);
          ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0);
-       }, true},
-      {"mode 0777", [](const std::string& f) {
+       },
+       true},
+      {"mode 0777",
+       [](const std::string& f) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms::all, fs::perm_options::replace);
        }},
-      {"group may enter", [](const std::string& f) {
+      {"group may enter",
+       [](const std::string& f) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms::owner_all | fs::perms::group_exec, fs::perm_options::replace);
        }},
-      {"a link to a private folder", [](const std::string& f) {
+      {"a link to a private folder",
+       [](const std::string& f) {
          fs::create_directory(f + "-target");
          fs::permissions(f + "-target", fs::perms::owner_all, fs::perm_options::replace);
          fs::create_directory_symlink(f + "-target", f);

@@ -62,7 +62,9 @@ inline void Choose(QComboBox* combo, int index) {
 
 // The user changes a date picker's date (the picker's own setters are
 // code's and run nothing).
-inline void UserSetsDate(TDateTimePicker* picker, QDate date) { static_cast<QDateEdit*>(picker)->setDate(date); }
+inline void UserSetsDate(TDateTimePicker* picker, QDate date) {
+  static_cast<QDateEdit*>(picker)->setDate(date);
+}
 
 inline std::vector<std::string> Items(const QComboBox* combo) {
   std::vector<std::string> items;

@@ -57,8 +57,7 @@ class TLocalHttpServer : public QObject {
     requests_.push_back(head);
     if (silent_) return;
     if (requireProxyAuth_ && head.find("\r\nProxy-Authorization:") == std::string::npos) {
-      Write(socket, 407, "Proxy Authentication Required", "",
-            "Proxy-Authenticate: Basic realm=\"test\"\r\n");
+      Write(socket, 407, "Proxy Authentication Required", "", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
       return;
     }
     Write(socket, status_, status_ < 300 ? "OK" : "Error", body_, "");

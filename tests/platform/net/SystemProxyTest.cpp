@@ -27,9 +27,8 @@ class ProxyEnvironment {
         unsetenv(kNames[i]);
     }
   }
-  static constexpr const char* kNames[] = {"https_proxy", "HTTPS_PROXY", "http_proxy",
-                                           "HTTP_PROXY",  "all_proxy",   "ALL_PROXY",
-                                           "no_proxy",    "NO_PROXY"};
+  static constexpr const char* kNames[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+                                           "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
 
  private:
   std::vector<std::optional<std::string>> saved;
@@ -49,8 +48,8 @@ TEST(GetSystemProxy, FromTheEnvironment) {
       {"host and port without scheme", "http_proxy", "proxy.werkstatt.example:8080",
        "proxy.werkstatt.example", "", "", 8080},
       {"user and password before the host", "http_proxy",
-       "http://meister:geheim@proxy.werkstatt.example:3128", "proxy.werkstatt.example",
-       "meister", "geheim", 3128},
+       "http://meister:geheim@proxy.werkstatt.example:3128", "proxy.werkstatt.example", "meister", "geheim",
+       3128},
       {"https variable", "https_proxy", "http://10.0.0.5:8888/", "10.0.0.5", "", "", 8888},
   };
   for (const Case& c : cases) {

@@ -99,7 +99,7 @@ TEST(FileSystem, WriteFileReplacingIsAllOrNothing) {
     const char* target;    // below the folder
     const char* existing;  // old content of target; nullptr: none
     void (*prepare)(const TempFolder&);
-    int error;             // 0: written
+    int error;  // 0: written
   };
   const std::string content(200000, 'x');
   const Case cases[] = {

@@ -51,7 +51,11 @@ TEST(ReportProtocol, DeclarationUsesUpTheEmptyFirstRecord) {
 }
 
 TEST(ReportProtocol, NoRecordAfterTheDeclarationIsNoData) {
-  struct Case { const char* name; bool emptyFirst; std::vector<std::vector<std::string>> rows; };
+  struct Case {
+    const char* name;
+    bool emptyFirst;
+    std::vector<std::vector<std::string>> rows;
+  };
   const Case cases[] = {{"empty dataset", false, {}}, {"only the empty record", true, {}}};
   QTemporaryDir dir;
   for (const Case& c : cases) {
@@ -98,8 +102,9 @@ TEST(ReportPrint, PdfCarriesTheTextWithUmlauts) {
   EXPECT_EQ(printed, 1);
   const std::string text = PdfText(options.pdfFile);
   ASSERT_FALSE(text.empty()) << "pdftotext gave nothing";
-  for (const char* expected : {"Prüfungsübersicht 2024", "Kontrollnummer: AU-1234", "HH-AB 123", "Müller, Jörg",
-                               "M-ÄÖ 77", "Weiß, Günther", "Straßer, Ute", "Verantwortliche Person", "Seite 1 von 1"})
+  for (const char* expected :
+       {"Prüfungsübersicht 2024", "Kontrollnummer: AU-1234", "HH-AB 123", "Müller, Jörg", "M-ÄÖ 77",
+        "Weiß, Günther", "Straßer, Ute", "Verantwortliche Person", "Seite 1 von 1"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_FALSE(w.LL.Printing());
 }

@@ -25,7 +25,7 @@ TEST(ReportCondition, ComparesNumbersTextsAndEmptyValues) {
       {"Globals.GAPActivated = 1", {{"Globals.GAPActivated", "01"}}, true},  // compared as numbers
       {"VTAUDaten.Ergebnis = -1", {{"VTAUDaten.Ergebnis", "-1"}}, true},
       {"Globals.NachweisTyp != 3", {{"Globals.NachweisTyp", "2"}}, true},
-      {"Globals.NachweisTyp = 3", {}, false},   // an empty value is no number
+      {"Globals.NachweisTyp = 3", {}, false},  // an empty value is no number
       {"Globals.NachweisTyp != 3", {}, true},
       {"Globals.Bemerkungen = ''", {}, true},
       {"Globals.Bemerkungen != ''", {{"Globals.Bemerkungen", "x"}}, true},
@@ -77,9 +77,15 @@ TEST(ReportCondition, NamesListsEveryComparedValueOnce) {
 
 TEST(ReportDate, StoredDatesPrintAsDayMonthYearAndTheZeroDateEmpty) {
   const std::pair<const char*, const char*> cases[] = {
-      {"2024-02-11", "11.02.2024"},      {"2024-02-11 08:30:00", "11.02.2024"}, {"1899-12-30", ""},
-      {"30.12.1899", ""},                {"11.02.2024", "11.02.2024"},          {"", ""},
-      {"nie gedruckt", "nie gedruckt"},  {"2024-2-11", "2024-2-11"},            {"2024-02-11x", "2024-02-11x"},
+      {"2024-02-11", "11.02.2024"},
+      {"2024-02-11 08:30:00", "11.02.2024"},
+      {"1899-12-30", ""},
+      {"30.12.1899", ""},
+      {"11.02.2024", "11.02.2024"},
+      {"", ""},
+      {"nie gedruckt", "nie gedruckt"},
+      {"2024-2-11", "2024-2-11"},
+      {"2024-02-11x", "2024-02-11x"},
   };
   for (const auto& [stored, printed] : cases) EXPECT_EQ(FormatReportDate(stored), printed) << stored;
 }

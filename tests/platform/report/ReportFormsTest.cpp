@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
-#include <QStatusBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,7 +23,8 @@ TReportDocument ThreePages() {
   TReportDocument doc;
   for (int i = 1; i <= 3; ++i) {
     TReportPage page;
-    page.boxes.push_back({20, 20, 100, 6, "Seite Nummer " + std::to_string(i) + " – Übersicht", {}, raLeft, false});
+    page.boxes.push_back(
+        {20, 20, 100, 6, "Seite Nummer " + std::to_string(i) + " – Übersicht", {}, raLeft, false});
     doc.pages.push_back(page);
   }
   return doc;
@@ -86,7 +87,8 @@ TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {
   responder.AnswerForm([&](QDialog& d) {
     auto& picker = static_cast<QFileDialog&>(d);
     ASSERT_FALSE(picker.selectedFiles().isEmpty());
-    EXPECT_TRUE(picker.selectedFiles().first().endsWith("/Pruefuebersicht_2019.pdf")) << picker.selectedFiles().first().toStdString();
+    EXPECT_TRUE(picker.selectedFiles().first().endsWith("/Pruefuebersicht_2019.pdf"))
+        << picker.selectedFiles().first().toStdString();
     picker.selectFile(QString::fromStdString(pdf));
     static_cast<QDialog&>(picker).accept();
   });

@@ -1,5 +1,5 @@
-#include "DialogResponder.h"
 #include "AppPaths.h"
+#include "DialogResponder.h"
 #include "FileSystem.h"
 #include "ReportForms.h"
 #include "ReportJob.h"
@@ -16,8 +16,8 @@ namespace {
 
 // One part as the multi-part printer sends it: variables, declared fields,
 // the rows, the end.
-int PrintPart(TReportJob& job, const TPrintFolder& folder, const std::string& exportName, const std::string& name,
-              int rows) {
+int PrintPart(TReportJob& job, const TPrintFolder& folder, const std::string& exportName,
+              const std::string& name, int rows) {
   job.DefineVariable("Variables.StatisticsName", name);
   job.DefineField("DataBlock0.Monat", "data");
   job.DefineField("DataBlock0.Anzahl", "data");

@@ -11,49 +11,93 @@ namespace {
 
 TEST(ReportProject, FaultsAreReportedWithFileAndLine) {
   QTemporaryDir dir;
-  struct Case { const char* name; const char* text; const char* expected; };
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
   const Case cases[] = {
       {"not xml", "<Report><Table>", "kein gültiges XML"},
       {"wrong root", "<Bericht/>", "<Report>"},
       {"unknown element", "<Report>\n<Bild/></Report>", "Zeile 2"},
-      {"column without field", "<Report><Table dataset=\"D\"><Column width=\"3\"/></Table></Report>", "field="},
-      {"bad number", "<Report><Table dataset=\"D\"><Column field=\"A\" width=\"3,5\"/></Table></Report>", "3,5"},
+      {"column without field", "<Report><Table dataset=\"D\"><Column width=\"3\"/></Table></Report>",
+       "field="},
+      {"bad number", "<Report><Table dataset=\"D\"><Column field=\"A\" width=\"3,5\"/></Table></Report>",
+       "3,5"},
       {"bad format", "<Report><Page format=\"B9\"/></Report>", "B9"},
       {"table without columns", "<Report><Table dataset=\"D\"/></Report>", "ohne <Column>"},
-      {"unknown attribute", "<Report>\n<Band>\n<Text x=\"0\" width=\"9\" wdith=\"3\"/></Band></Report>", "Zeile 3"},
-      {"unknown attribute named", "<Report><Table dataset=\"D\" iff=\"A = 1\"><Column field=\"A\"/></Table></Report>", "iff="},
-      {"unknown map", "<Report>\n<Table dataset=\"D\">\n<Column field=\"A\" map=\"JaNein\"/></Table></Report>", "Zeile 3"},
-      {"unknown map in a text", "<Report><Band><Text width=\"9\" text=\"${A|JaNein}\"/></Band></Report>", "JaNein"},
+      {"unknown attribute", "<Report>\n<Band>\n<Text x=\"0\" width=\"9\" wdith=\"3\"/></Band></Report>",
+       "Zeile 3"},
+      {"unknown attribute named",
+       "<Report><Table dataset=\"D\" iff=\"A = 1\"><Column field=\"A\"/></Table></Report>", "iff="},
+      {"unknown map",
+       "<Report>\n<Table dataset=\"D\">\n<Column field=\"A\" map=\"JaNein\"/></Table></Report>", "Zeile 3"},
+      {"unknown map in a text", "<Report><Band><Text width=\"9\" text=\"${A|JaNein}\"/></Band></Report>",
+       "JaNein"},
       {"unknown function", "<Report><Band>\n<Text width=\"9\" text=\"${avg:D.A}\"/></Band></Report>", "avg"},
       {"bad condition", "<Report><Band>\n\n<Text width=\"9\" if=\"A == 1\"/></Band></Report>", "Zeile 3"},
-      {"integer map with a text", "<Report><Map name=\"M\" type=\"integer\">\n<Entry value=\"ja\" text=\"J\"/></Map></Report>", "Zeile 2"},
+      {"integer map with a text",
+       "<Report><Map name=\"M\" type=\"integer\">\n<Entry value=\"ja\" text=\"J\"/></Map></Report>",
+       "Zeile 2"},
       {"map twice", "<Report><Map name=\"M\"/>\n<Map name=\"M\"/></Report>", "Zeile 2"},
       {"tick without condition", "<Report><Band><Tick width=\"4\"/></Band></Report>", "checked="},
-      {"image outside the program folder", "<Report><Band><Image width=\"9\" height=\"9\" file=\"/etc/logo.png\"/></Band></Report>", "Programmordner"},
-      {"image above the program folder", "<Report><Band><Image width=\"9\" height=\"9\" file=\"Icons\\..\\..\\x.png\"/></Band></Report>", ".."},
-      {"cell with field and text", "<Report><Table dataset=\"D\"><Column/><Row><Cell field=\"A\" text=\"x\"/></Row></Table></Report>", "entweder"},
-      {"bad span", "<Report><Table dataset=\"D\"><Column/><Row><Cell span=\"0\"/></Row></Table></Report>", "span="},
-      {"empty heading group", "<Report><Table dataset=\"D\"><Columns heading=\"G\"/></Table></Report>", "<Columns> ohne <Column>"},
-      {"group without field", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group/></Table></Report>", "field="},
-      {"two totals", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total/>\n<Total/></Table></Report>", "Zeile 2"},
-      {"row in a heading group", "<Report><Table dataset=\"D\"><Columns><Column field=\"A\"/><Row/></Columns></Table></Report>", "<Row>"},
+      {"image outside the program folder",
+       "<Report><Band><Image width=\"9\" height=\"9\" file=\"/etc/logo.png\"/></Band></Report>",
+       "Programmordner"},
+      {"image above the program folder",
+       "<Report><Band><Image width=\"9\" height=\"9\" file=\"Icons\\..\\..\\x.png\"/></Band></Report>", ".."},
+      {"cell with field and text",
+       "<Report><Table dataset=\"D\"><Column/><Row><Cell field=\"A\" text=\"x\"/></Row></Table></Report>",
+       "entweder"},
+      {"bad span", "<Report><Table dataset=\"D\"><Column/><Row><Cell span=\"0\"/></Row></Table></Report>",
+       "span="},
+      {"empty heading group", "<Report><Table dataset=\"D\"><Columns heading=\"G\"/></Table></Report>",
+       "<Columns> ohne <Column>"},
+      {"group without field", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group/></Table></Report>",
+       "field="},
+      {"two totals", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total/>\n<Total/></Table></Report>",
+       "Zeile 2"},
+      {"row in a heading group",
+       "<Report><Table dataset=\"D\"><Columns><Column field=\"A\"/><Row/></Columns></Table></Report>",
+       "<Row>"},
       // What the reader would ignore is refused.
       {"text inside a text", "<Report><Band>\n<Text width=\"9\">Seite</Text></Band></Report>", "Zeile 2"},
-      {"element inside a text", "<Report><Band><Text width=\"9\">\n<Text width=\"9\"/></Text></Band></Report>", "Zeile 2"},
-      {"element inside a tick", "<Report><Band><Tick width=\"4\" checked=\"A = 1\"><Cell/></Tick></Band></Report>", "<Tick>"},
+      {"element inside a text",
+       "<Report><Band><Text width=\"9\">\n<Text width=\"9\"/></Text></Band></Report>", "Zeile 2"},
+      {"element inside a tick",
+       "<Report><Band><Tick width=\"4\" checked=\"A = 1\"><Cell/></Tick></Band></Report>", "<Tick>"},
       {"element inside the page", "<Report><Page><Band/></Page></Report>", "<Page>"},
-      {"element inside a column", "<Report><Table dataset=\"D\"><Column field=\"A\"><Cell/></Column></Table></Report>", "<Column>"},
-      {"text inside a cell", "<Report><Table dataset=\"D\"><Column/><Row><Cell>x</Cell></Row></Table></Report>", "<Cell>"},
-      {"element inside an entry", "<Report><Map name=\"M\"><Entry value=\"1\" text=\"a\"><Entry/></Entry></Map></Report>", "<Entry>"},
-      {"element inside a line", "<Report><Transposed dataset=\"D\"><Line field=\"A\"><Line field=\"B\"/></Line></Transposed></Report>", "<Line>"},
-      {"text inside a group", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group field=\"A\">Summe</Group></Table></Report>", "<Group>"},
+      {"element inside a column",
+       "<Report><Table dataset=\"D\"><Column field=\"A\"><Cell/></Column></Table></Report>", "<Column>"},
+      {"text inside a cell",
+       "<Report><Table dataset=\"D\"><Column/><Row><Cell>x</Cell></Row></Table></Report>", "<Cell>"},
+      {"element inside an entry",
+       "<Report><Map name=\"M\"><Entry value=\"1\" text=\"a\"><Entry/></Entry></Map></Report>", "<Entry>"},
+      {"element inside a line",
+       "<Report><Transposed dataset=\"D\"><Line field=\"A\"><Line field=\"B\"/></Line></Transposed></Report>",
+       "<Line>"},
+      {"text inside a group",
+       "<Report><Table dataset=\"D\"><Column field=\"A\"/><Group field=\"A\">Summe</Group></Table></Report>",
+       "<Group>"},
       {"text inside a band", "<Report><Band>Kopf</Band></Report>", "<Band>"},
-      {"unclosed placeholder", "<Report><Band>\n<Text width=\"9\" text=\"Seite ${Page\"/></Band></Report>", "Zeile 2"},
-      {"unclosed heading placeholder", "<Report><Table dataset=\"D\"><Column field=\"A\" heading=\"${A\"/></Table></Report>", "${"},
-      {"total with more cells than columns", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total><Cell/>\n<Cell/></Total></Table></Report>", "Zeile 2"},
-      {"cell after span all", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Column field=\"B\"/><Row><Cell span=\"all\"/><Cell/></Row></Table></Report>", "mehr Zellen"},
-      {"span over more columns", "<Report><Table dataset=\"D\"><Column field=\"A\"/><Row><Cell span=\"2\"/></Row></Table></Report>", "überspannt"},
-      {"columns wider than the page", "<Report><Page margin=\"15\"/>\n<Table dataset=\"D\"><Column field=\"A\" width=\"100\"/><Column field=\"B\" width=\"81\"/></Table></Report>", "Zeile 2"},
+      {"unclosed placeholder", "<Report><Band>\n<Text width=\"9\" text=\"Seite ${Page\"/></Band></Report>",
+       "Zeile 2"},
+      {"unclosed heading placeholder",
+       "<Report><Table dataset=\"D\"><Column field=\"A\" heading=\"${A\"/></Table></Report>", "${"},
+      {"total with more cells than columns",
+       "<Report><Table dataset=\"D\"><Column field=\"A\"/><Total><Cell/>\n<Cell/></Total></Table></Report>",
+       "Zeile 2"},
+      {"cell after span all",
+       "<Report><Table dataset=\"D\"><Column field=\"A\"/><Column field=\"B\"/><Row><Cell "
+       "span=\"all\"/><Cell/></Row></Table></Report>",
+       "mehr Zellen"},
+      {"span over more columns",
+       "<Report><Table dataset=\"D\"><Column field=\"A\"/><Row><Cell span=\"2\"/></Row></Table></Report>",
+       "überspannt"},
+      {"columns wider than the page",
+       "<Report><Page margin=\"15\"/>\n<Table dataset=\"D\"><Column field=\"A\" width=\"100\"/><Column "
+       "field=\"B\" width=\"81\"/></Table></Report>",
+       "Zeile 2"},
   };
   for (const Case& c : cases) {
     const std::string path = WriteTempFile(dir.path().toStdString(), "p.lst", c.text);
@@ -72,8 +116,8 @@ TEST(ReportProject, ReferencedNamesListPlaceholdersAndColumns) {
   const TReportProject project = LoadReportProject(ReportFixture("Liste.lst"));
   const std::vector<std::string> names = project.ReferencedNames();
   const std::set<std::string> got(names.begin(), names.end());
-  EXPECT_EQ(got, (std::set<std::string>{"Globals.Jahr", "VTTest.Kennzeichen", "Globals.Kontrollnummer", "VTTest.Name",
-                                        "VTTest.Anzahl"}));
+  EXPECT_EQ(got, (std::set<std::string>{"Globals.Jahr", "VTTest.Kennzeichen", "Globals.Kontrollnummer",
+                                        "VTTest.Name", "VTTest.Anzahl"}));
   EXPECT_EQ(names.size(), got.size());  // each once; Page and Pages are the engine's
   EXPECT_EQ(project.pageWidth, 210);
   const TReportProject landscape = LoadReportProject(ReportFixture("Transponiert.lst"));

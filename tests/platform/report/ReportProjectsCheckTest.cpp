@@ -28,7 +28,8 @@ TDeclared ReadDeclarations(const fs::path& file) {
     std::string kind, name, rest;
     if (!(words >> kind) || kind[0] == '#') continue;
     if (!(words >> name) || (words >> rest) || (kind != "field" && kind != "variable"))
-      throw std::runtime_error(file.string() + ":" + std::to_string(n) + ": \"field <Name>\" oder \"variable <Name>\" erwartet");
+      throw std::runtime_error(file.string() + ":" + std::to_string(n) +
+                               ": \"field <Name>\" oder \"variable <Name>\" erwartet");
     (kind == "field" ? d.fields : d.variables).insert(name);
   }
   return d;
@@ -67,7 +68,8 @@ TEST(ReportProjects, EveryProjectNamesOnlyWhatItsPrinterDefines) {
       ADD_FAILURE() << e.Message();
       continue;
     }
-    for (const std::string& name : Undeclared(project, declared)) ADD_FAILURE() << "not defined by its printer: " << name;
+    for (const std::string& name : Undeclared(project, declared))
+      ADD_FAILURE() << "not defined by its printer: " << name;
   }
   EXPECT_GT(projects, 0);
 }
@@ -81,12 +83,15 @@ TEST(ReportProjects, CheckerCatchesWhatIsNotDeclared) {
     std::vector<std::string> unknown;
   };
   const Case cases[] = {
-      {"Liste.lst", {{"VTTest.Kennzeichen", "VTTest.Name"}, {"Globals.Jahr", "Globals.Kontrollnummer"}}, {"VTTest.Anzahl"}},
+      {"Liste.lst",
+       {{"VTTest.Kennzeichen", "VTTest.Name"}, {"Globals.Jahr", "Globals.Kontrollnummer"}},
+       {"VTTest.Anzahl"}},
       {"Bestand.lst",  // the group's field, and a summed field declared as a variable
        {{"VTBestand.Monat", "VTBestand.Abgang"}, {"VTBestand.Zugang"}},
        {"VTBestand.Jahr", "field:VTBestand.Zugang"}},
       {"Nachweis.lst",  // conditions of a tick box, a column and a text; a mapped placeholder
-       {{"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis", "VTAUDaten.Bemerkung"}, {"Globals.Kontrollnummer", "Globals.WeitereAenderungen"}},
+       {{"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis", "VTAUDaten.Bemerkung"},
+        {"Globals.Kontrollnummer", "Globals.WeitereAenderungen"}},
        {"Globals.Gesamtergebnis", "Globals.GasanlageArt", "Globals.NachweisTyp", "Globals.GAPActivated"}},
       {"GAPZeilen.lst",  // the row templates' conditions
        {{"VTGAPDaten.Pruefpunkt", "VTGAPDaten.Beschriftung", "VTGAPDaten.Wert"}, {}},

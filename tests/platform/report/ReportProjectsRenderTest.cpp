@@ -18,7 +18,8 @@ const fs::path kReports = fs::path(VUMO_SOURCE_DIR) / "resources" / "Reports";
 
 TReportProject Project(const std::string& name) { return LoadReportProject((kReports / name).string()); }
 
-TReportData OneRecord(const std::string& dataset, const std::vector<std::pair<std::string, std::string>>& fields,
+TReportData OneRecord(const std::string& dataset,
+                      const std::vector<std::pair<std::string, std::string>>& fields,
                       const std::vector<std::pair<std::string, std::string>>& variables) {
   TReportData data;
   for (const auto& [name, value] : variables) data.variables.Set(name, value);
@@ -49,12 +50,15 @@ TEST(ReportProjects, MotorcyclePartsPrintNoVehicleTypeOfAnotherClass) {
 // Headings in the table's size, each whole on its line.
 TEST(ReportProjects, GluedParticleBadgeHeadingsInOneSizeOnOneLine) {
   const TReportProject project = Project("VerklebteFeinstaub.lst");
-  const TReportDocument doc = RenderReport(
-      project, OneRecord("VTVerklebteFeinstaub",
-                         {{"Datum", "12.03.2019"}, {"Kennzeichen", "HH-AB 1234"}, {"VIN", "WVWZZZ1KZ6W000001"},
-                          {"Fahrzeugart", "Pkw"}, {"Antriebsart", "Diesel mit Partikelfilter"}, {"KBA1", "0603 123"},
-                          {"Farbe", "grün"}},
-                         {{"Globals.Jahr", "2019"}}));
+  const TReportDocument doc = RenderReport(project, OneRecord("VTVerklebteFeinstaub",
+                                                              {{"Datum", "12.03.2019"},
+                                                               {"Kennzeichen", "HH-AB 1234"},
+                                                               {"VIN", "WVWZZZ1KZ6W000001"},
+                                                               {"Fahrzeugart", "Pkw"},
+                                                               {"Antriebsart", "Diesel mit Partikelfilter"},
+                                                               {"KBA1", "0603 123"},
+                                                               {"Farbe", "grün"}},
+                                                              {{"Globals.Jahr", "2019"}}));
   const auto& table = std::get<TReportTable>(project.body.at(0));
   for (const TReportColumn& c : table.columns) {
     const TReportBox* heading = FindBox(doc.pages.at(0), c.heading);
@@ -69,9 +73,10 @@ TEST(ReportProjects, PersonnelDatesWholeAndLegible) {
   std::vector<std::pair<std::string, std::string>> fields = {{"PrueferName", "Mustermann, Erika"},
                                                              {"AUResponsibilities", "Fk, stv. AUB"}};
   for (const char* klass : {"Otto", "DieselBis75t", "DieselUeber28t", "Kraftrad", "GAP", "GSP"})
-    for (const char* suffix : {"_E", "_G", "_V"}) fields.push_back({std::string(klass) + suffix, "28.02.2023"});
-  const TReportDocument doc =
-      RenderReport(Project("Personaldaten.lst"), OneRecord("VTPersonaldaten", fields, {{"Globals.GAPActivated", "1"}}));
+    for (const char* suffix : {"_E", "_G", "_V"})
+      fields.push_back({std::string(klass) + suffix, "28.02.2023"});
+  const TReportDocument doc = RenderReport(
+      Project("Personaldaten.lst"), OneRecord("VTPersonaldaten", fields, {{"Globals.GAPActivated", "1"}}));
   ASSERT_EQ(doc.pages.size(), 1u);
   EXPECT_EQ(CountText(doc, "28.02.2023"), 18);
   EXPECT_EQ(CountText(doc, "GSP"), 1);

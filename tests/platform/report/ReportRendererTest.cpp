@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <array>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -85,7 +85,8 @@ TEST(ReportRenderer, HeadingOnlyOnTheFirstPageWhenNotRepeated) {
 
 TEST(ReportRenderer, WrappedCellsGrowTheirRow) {
   TReportData data = ListData(2);
-  data.records[0].Set("VTTest.Name", std::string("Sehr langer Name ") + std::string(30, 'x') + " und noch viel mehr Text dahinter");
+  data.records[0].Set("VTTest.Name", std::string("Sehr langer Name ") + std::string(30, 'x') +
+                                         " und noch viel mehr Text dahinter");
   const TReportDocument doc = RenderReport(LoadReportProject(ReportFixture("Liste.lst")), data);
   const TReportBox* first = FindBox(doc.pages[0], "K-1");
   const TReportBox* second = FindBox(doc.pages[0], "K-2");
@@ -138,8 +139,16 @@ TEST(PrintFile, PagesSurviveTheFileAndAppendAddsThem) {
   const TReportProject project = LoadReportProject(ReportFixture("Liste.lst"));
   const TReportDocument a = RenderReport(project, ListData(3));
   TReportDocument b = RenderReport(project, ListData(100));
-  b.pages[0].boxes.push_back({1.5, 2.25, 30, 5, "Grüße & <Zeichen> \"zitiert\"", {"Liberation Sans", 8.5, true, true}, raRight, true});
-  b.pages[0].boxes.push_back({3, 4, 2.5, 30, "Leerlaufdrehzahl", {}, raLeft, false, 0.15, 90, "/pfad/zum/Logo.png"});
+  b.pages[0].boxes.push_back({1.5,
+                              2.25,
+                              30,
+                              5,
+                              "Grüße & <Zeichen> \"zitiert\"",
+                              {"Liberation Sans", 8.5, true, true},
+                              raRight,
+                              true});
+  b.pages[0].boxes.push_back(
+      {3, 4, 2.5, 30, "Leerlaufdrehzahl", {}, raLeft, false, 0.15, 90, "/pfad/zum/Logo.png"});
   const std::string fa = dir.path().toStdString() + "/A.LL", fb = dir.path().toStdString() + "/B.LL";
   ASSERT_TRUE(SavePrintFile(a, fa));
   ASSERT_TRUE(SavePrintFile(b, fb));
@@ -156,7 +165,6 @@ TEST(PrintFile, PagesSurviveTheFileAndAppendAddsThem) {
   EXPECT_FALSE(LoadPrintFile(ReportFixture("Liste.lst"), back));  // a project is no print file
 }
 
-
 TReportValues Record(std::initializer_list<std::pair<const char*, std::string>> fields) {
   TReportValues r;
   for (const auto& [name, value] : fields) r.Set(name, value);
@@ -172,8 +180,8 @@ std::vector<const TReportBox*> Boxes(const TReportPage& page, const std::string&
 }
 
 bool Inside(const TReportBox& inner, const TReportBox& outer) {
-  return inner.x >= outer.x - 1e-6 && inner.x + inner.width <= outer.x + outer.width + 1e-6 && inner.y >= outer.y - 1e-6 &&
-         inner.y + inner.height <= outer.y + outer.height + 1e-6;
+  return inner.x >= outer.x - 1e-6 && inner.x + inner.width <= outer.x + outer.width + 1e-6 &&
+         inner.y >= outer.y - 1e-6 && inner.y + inner.height <= outer.y + outer.height + 1e-6;
 }
 
 TReportData CertificateData(const std::string& type, const std::string& gas, const std::string& result) {
@@ -184,8 +192,9 @@ TReportData CertificateData(const std::string& type, const std::string& gas, con
   data.variables.Set("Globals.Gesamtergebnis", result);
   data.variables.Set("Globals.WeitereAenderungen", "0");
   data.variables.Set("Globals.GAPActivated", "0");
-  const std::pair<const char*, const char*> points[] = {
-      {"Leerlaufdrehzahl (1/min)", "1"}, {"Erhöhte Leerlaufdrehzahl (1/min)", "-1"}, {"CO-Gehalt bei Leerlauf (% vol.)", "0"}};
+  const std::pair<const char*, const char*> points[] = {{"Leerlaufdrehzahl (1/min)", "1"},
+                                                        {"Erhöhte Leerlaufdrehzahl (1/min)", "-1"},
+                                                        {"CO-Gehalt bei Leerlauf (% vol.)", "0"}};
   for (const auto& [point, value] : points)
     data.records.push_back(Record({{"VTAUDaten.Pruefpunkt", point}, {"VTAUDaten.Ergebnis", value}}));
   return data;
@@ -225,7 +234,8 @@ TEST(ReportRenderer, MappedValuesTickBoxesAndSectionsByType) {
     const std::vector<const TReportBox*> marks = Boxes(page, "X");
     ASSERT_EQ(marks.size(), c.tickedAt < 0 ? 0u : 1u);
     if (c.tickedAt >= 0) {
-      const auto frame = std::find_if(frames.begin(), frames.end(), [&](const TReportBox* f) { return f->x == c.tickedAt; });
+      const auto frame =
+          std::find_if(frames.begin(), frames.end(), [&](const TReportBox* f) { return f->x == c.tickedAt; });
       ASSERT_NE(frame, frames.end());
       EXPECT_TRUE(Inside(*marks[0], **frame));
     }
@@ -238,7 +248,8 @@ TEST(ReportRenderer, MappedValuesTickBoxesAndSectionsByType) {
   const std::string pdf = dir.path().toStdString() + "/nachweis.pdf";
   ASSERT_TRUE(WriteReportPdf(RenderReport(project, CertificateData("3", "1", "1")), pdf, "Nachweis"));
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"Gesamtergebnis:", "bestanden", "Gasanlagenprüfung (GAP)", "Ja", "Nein", "—", "X", "LPG"})
+  for (const char* expected :
+       {"Gesamtergebnis:", "bestanden", "Gasanlagenprüfung (GAP)", "Ja", "Nein", "—", "X", "LPG"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find("Gassystemeinbauprüfung"), std::string::npos);
 }
@@ -379,7 +390,9 @@ TEST(ReportRenderer, OverlongTextEndsWithAnEllipsisOrShrinks) {
 }
 
 TEST(ReportRenderer, TitleAndSideTextShareTheirBaseline) {
-  const TReportPage page = RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), CertificateData("3", "1", "1")).pages.at(0);
+  const TReportPage page =
+      RenderReport(LoadReportProject(ReportFixture("Nachweis.lst")), CertificateData("3", "1", "1"))
+          .pages.at(0);
   const TReportBox* title = FindBox(page, "Nachweis");
   const TReportBox* side = FindBox(page, "Kontrollnummer GAP-4711");
   ASSERT_TRUE(title && side);
@@ -442,7 +455,12 @@ TEST(ReportRenderer, PictureBelowTheProgramFolderAndNoneWhenItIsMissing) {
 
 TReportData GapRows() {
   TReportData data;
-  struct Row { const char* point; const char* type; const char* label; const char* value; };
+  struct Row {
+    const char* point;
+    const char* type;
+    const char* label;
+    const char* value;
+  };
   const Row rows[] = {
       {"", "", "", ""},  // the empty record prints nothing
       {"3", "2", "Datum der Erstzulassung, wie in den Fahrzeugpapieren eingetragen", "01.02.2003"},
@@ -452,19 +470,27 @@ TReportData GapRows() {
       {"9", "9", "unbekannt", "unbekannt"},  // no template: the columns' line
   };
   for (const Row& r : rows)
-    data.records.push_back(Record({{"VTGAPDaten.Pruefpunkt", r.point}, {"VTGAPDaten.Zeilentyp", r.type},
-                                   {"VTGAPDaten.Beschriftung", r.label}, {"VTGAPDaten.Wert", r.value}}));
+    data.records.push_back(Record({{"VTGAPDaten.Pruefpunkt", r.point},
+                                   {"VTGAPDaten.Zeilentyp", r.type},
+                                   {"VTGAPDaten.Beschriftung", r.label},
+                                   {"VTGAPDaten.Wert", r.value}}));
   return data;
 }
 
 TEST(ReportRenderer, RowTemplateIsPickedPerRecord) {
-  const TReportPage page = RenderReport(LoadReportProject(ReportFixture("GAPZeilen.lst")), GapRows()).pages.at(0);
+  const TReportPage page =
+      RenderReport(LoadReportProject(ReportFixture("GAPZeilen.lst")), GapRows()).pages.at(0);
   const double x0 = 15, x1 = 15 + 15, x2 = 15 + 15 + 70;
   // Heading, then the rows in order, the empty record left out.
   const std::vector<std::string> texts = PageTexts(page);
   EXPECT_EQ(texts.size(), 13u);
-  const char* order[] = {"Nr.", "Datum der Erstzulassung, wie in den", "Fahrzeugpapieren eingetragen", "Fahrzeughersteller",
-                         "Volkswagen", "0603", "9"};
+  const char* order[] = {"Nr.",
+                         "Datum der Erstzulassung, wie in den",
+                         "Fahrzeugpapieren eingetragen",
+                         "Fahrzeughersteller",
+                         "Volkswagen",
+                         "0603",
+                         "9"};
   for (size_t i = 0; i + 1 < std::size(order); ++i) {
     ASSERT_TRUE(FindBox(page, order[i]) && FindBox(page, order[i + 1])) << order[i];
     EXPECT_LT(FindBox(page, order[i])->y, FindBox(page, order[i + 1])->y) << order[i];
@@ -496,8 +522,10 @@ TEST(ReportRenderer, RowTemplateIsPickedPerRecord) {
 TReportData Stock(const std::vector<std::array<const char*, 4>>& rows) {
   TReportData data;
   for (const auto& r : rows)
-    data.records.push_back(
-        Record({{"VTBestand.Jahr", r[0]}, {"VTBestand.Monat", r[1]}, {"VTBestand.Zugang", r[2]}, {"VTBestand.Abgang", r[3]}}));
+    data.records.push_back(Record({{"VTBestand.Jahr", r[0]},
+                                   {"VTBestand.Monat", r[1]},
+                                   {"VTBestand.Zugang", r[2]},
+                                   {"VTBestand.Abgang", r[3]}}));
   return data;
 }
 
@@ -512,11 +540,13 @@ TEST(ReportRenderer, GroupHeadersFootersSumsAndRunningTotals) {
   const Case cases[] = {
       {"two groups, the second of one record",
        {{"2023", "Jan", "10", "3"}, {"2023", "Feb", "5", ""}, {"2024", "Jan", "7", "1"}},
-       {"Plakettenjahr 2023", "Jan", "10", "3", "10", "Feb", "5", "15", "Summe 2023", "15", "3",
-        "Plakettenjahr 2024", "Jan", "7", "1", "22", "Summe 2024", "7", "1", "Gesamt", "22", "4", "Zugänge im Jahr: 22"}},
+       {"Plakettenjahr 2023", "Jan", "10", "3", "10", "Feb",        "5", "15", "Summe 2023", "15", "3",
+        "Plakettenjahr 2024", "Jan", "7",  "1", "22", "Summe 2024", "7", "1",  "Gesamt",     "22", "4",
+        "Zugänge im Jahr: 22"}},
       {"a group of one record",
        {{"2024", "Mär", "-2", "0"}},
-       {"Plakettenjahr 2024", "Mär", "-2", "0", "-2", "Summe 2024", "-2", "0", "Gesamt", "-2", "0", "Zugänge im Jahr: -2"}},
+       {"Plakettenjahr 2024", "Mär", "-2", "0", "-2", "Summe 2024", "-2", "0", "Gesamt", "-2", "0",
+        "Zugänge im Jahr: -2"}},
       {"an empty report", {}, {"Gesamt", "0", "0", "Zugänge im Jahr: 0"}},
   };
   for (const Case& c : cases) {
@@ -528,8 +558,12 @@ TEST(ReportRenderer, GroupHeadersFootersSumsAndRunningTotals) {
     EXPECT_EQ(PageTexts(doc.pages[0]), expected);
     // Shaded heading between two rules instead of framed cells.
     const TReportPage& page = doc.pages[0];
-    EXPECT_EQ(std::count_if(page.boxes.begin(), page.boxes.end(), [](const TReportBox& b) { return b.shade > 0; }), 4);
-    EXPECT_EQ(std::count_if(page.boxes.begin(), page.boxes.end(), [](const TReportBox& b) { return b.frame && b.height > 0; }), 0);
+    EXPECT_EQ(
+        std::count_if(page.boxes.begin(), page.boxes.end(), [](const TReportBox& b) { return b.shade > 0; }),
+        4);
+    EXPECT_EQ(std::count_if(page.boxes.begin(), page.boxes.end(),
+                            [](const TReportBox& b) { return b.frame && b.height > 0; }),
+              0);
   }
   // Group headers and footers: bold and italic as the project says.
   const TReportPage page = RenderReport(project, Stock(cases[0].rows)).pages.at(0);
@@ -561,7 +595,8 @@ TEST(ReportRenderer, GroupHeaderNeverStandsAloneAtThePageFoot) {
 
 TEST(ReportRenderer, SumOfATextIsAnErrorNamingRecordFileAndLine) {
   try {
-    RenderReport(LoadReportProject(ReportFixture("Bestand.lst")), Stock({{"2023", "Jan", "10", "3"}, {"2023", "Feb", "12a", "0"}}));
+    RenderReport(LoadReportProject(ReportFixture("Bestand.lst")),
+                 Stock({{"2023", "Jan", "10", "3"}, {"2023", "Feb", "12a", "0"}}));
     ADD_FAILURE();
   } catch (const EReportDataError& e) {
     EXPECT_NE(e.Message().find("Bestand.lst (Zeile 8)"), std::string::npos) << e.Message();
@@ -613,8 +648,8 @@ TEST(ReportRenderer, EvidenceSheetOf34ColumnsKeepsEveryHeadingWhole) {
     // Every heading in whole words, unshortened, each line within its box.
     std::vector<const TReportBox*> lines;
     for (const TReportBox& b : page.boxes)
-      if (!b.text.empty() && b.x >= right - 1e-6 && b.x + b.width <= right + c.width + 1e-6 && b.font.size == 7 &&
-          b.y < body)
+      if (!b.text.empty() && b.x >= right - 1e-6 && b.x + b.width <= right + c.width + 1e-6 &&
+          b.font.size == 7 && b.y < body)
         lines.push_back(&b);
     ASSERT_FALSE(lines.empty());
     std::string joined;
@@ -630,7 +665,11 @@ TEST(ReportRenderer, EvidenceSheetOf34ColumnsKeepsEveryHeadingWhole) {
   EXPECT_LE(right, 297 - 10);
 
   // The grouping headings span exactly their columns.
-  struct Span { const char* heading; const char* first; const char* last; };
+  struct Span {
+    const char* heading;
+    const char* first;
+    const char* last;
+  };
   const Span spans[] = {{"ohne OBD", "DataBlock0.NoOBD_Keine", "DataBlock0.NoOBD_Nicht_bestanden"},
                         {"OBD defekt", "DataBlock0.DefectOBD_Keine", "DataBlock0.DefectOBD_Nicht_bestanden"},
                         {"mit OBD", "DataBlock0.OBD_Keine", "DataBlock0.OBD_Nicht_bestanden"}};
@@ -671,8 +710,9 @@ TEST(ReportRenderer, EvidenceSheetOf34ColumnsKeepsEveryHeadingWhole) {
     std::istringstream in(c.heading);
     for (std::string w; in >> w;) EXPECT_TRUE(words.count(w)) << "\"" << w << "\" of \"" << c.heading << "\"";
   }
-  for (const char* whole : {"Sichtprüfung Kontrollleuchte", "kein Kommunikationsaufbau", "Ansteuerung Kontrollleuchte",
-                            "ohne OBD", "OBD defekt", "mit OBD", "Plakette zugeteilt"})
+  for (const char* whole :
+       {"Sichtprüfung Kontrollleuchte", "kein Kommunikationsaufbau", "Ansteuerung Kontrollleuchte",
+        "ohne OBD", "OBD defekt", "mit OBD", "Plakette zugeteilt"})
     EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
   EXPECT_NE(text.find("Prüfnachweis Diesel bis 3,5 t (Pkw; bis Euro 4) – März 2024"), std::string::npos);
   EXPECT_NE(text.find("HH-AB 111"), std::string::npos);

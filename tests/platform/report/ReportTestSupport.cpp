@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-std::string ReportFixture(const std::string& name) { return std::string(VUMO_FIXTURES_DIR) + "/report/" + name; }
+std::string ReportFixture(const std::string& name) {
+  return std::string(VUMO_FIXTURES_DIR) + "/report/" + name;
+}
 
 std::string WriteTempFile(const std::string& dir, const std::string& name, const std::string& text) {
   const std::string path = dir + "/" + name;

@@ -71,10 +71,16 @@ TEST(VirtualTable, UnsetFieldsAreNullNotZero) {
 }
 
 TEST(VirtualTable, IntegerFieldsConvertStrictly) {
-  struct Case { const char* name; const char* text; bool raises; const char* stored; };
+  struct Case {
+    const char* name;
+    const char* text;
+    bool raises;
+    const char* stored;
+  };
   const Case cases[] = {
-      {"number", "42", false, "42"}, {"negative", "-7", false, "-7"}, {"empty makes NULL", "", false, ""},
-      {"letters", "12a", true, ""},  {"blank", " 5", true, ""},       {"beyond 32 bits", "4294967296", true, ""},
+      {"number", "42", false, "42"},       {"negative", "-7", false, "-7"},
+      {"empty makes NULL", "", false, ""}, {"letters", "12a", true, ""},
+      {"blank", " 5", true, ""},           {"beyond 32 bits", "4294967296", true, ""},
   };
   for (const Case& c : cases) {
     TVirtualTable vt("VT");
@@ -102,7 +108,8 @@ TEST(VirtualTable, CursorWalksTheRecordsAndClearKeepsTheFields) {
     vt.Post();
   }
   std::string seen;
-  for (vt.First(); !vt.Eof(); vt.Next()) seen += vt.FieldByName("Nachpruefung")->AsString() + std::to_string(vt.RecNo());
+  for (vt.First(); !vt.Eof(); vt.Next())
+    seen += vt.FieldByName("Nachpruefung")->AsString() + std::to_string(vt.RecNo());
   EXPECT_EQ(seen, "a1b2c3");
   EXPECT_EQ(vt.RecNo(), 3);  // stays on the last record at the end
 

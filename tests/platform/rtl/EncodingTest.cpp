@@ -10,12 +10,20 @@ TEST(Encoding, EveryByteSurvivesTheRoundTrip) {
 }
 
 TEST(Encoding, KnownCharacters) {
-  struct Case { const char* name; std::string utf8; std::string cp1252; };
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string cp1252;
+  };
   const Case cases[] = {
       {"umlaut", "März", "M\xE4rz"},
-      {"sharp s", "Straße", "Stra\xDF" "e"},
+      {"sharp s", "Straße",
+       "Stra\xDF"
+       "e"},
       {"euro", "5 €", "5 \x80"},
-      {"quotes", "„Prüfer“", "\x84Pr\xFC" "fer\x93"},
+      {"quotes", "„Prüfer“",
+       "\x84Pr\xFC"
+       "fer\x93"},
       {"ascii", "AU-Plakette", "AU-Plakette"},
   };
   for (const auto& c : cases) {
@@ -26,7 +34,9 @@ TEST(Encoding, KnownCharacters) {
 
 TEST(Encoding, UnmappableBecomesQuestionMark) {
   EXPECT_EQ(Utf8ToCp1252("Ω≠ü"), "??\xFC");
-  EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a?b");        // broken UTF-8
+  EXPECT_EQ(Utf8ToCp1252("a\xFF"
+                         "b"),
+            "a?b");                                  // broken UTF-8
   EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80"), "?");  // outside the BMP
 }
 
