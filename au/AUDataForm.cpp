@@ -21,6 +21,9 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
+// The row may be gone or the database held by another program.
+constexpr const char* kAUNotLoaded = "Die AU konnte nicht geladen werden.";
+
 }  // namespace
 
 TAUDataFormOpeners& AUDataFormOpeners() {
@@ -317,7 +320,10 @@ void TfrmAuData::EditSelectedAU() {
   if (!open || !RowHoldsRecord(row)) return;
   SelectedAU = TAU();
   SelectedAU.ID = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
-  if (!SelectedAU.Load()) return;
+  if (!SelectedAU.Load()) {
+    MessageDlg(kAUNotLoaded, mtError, mbOK);
+    return;
+  }
   if (SelectedAU.Deleted == 1) {
     MessageDlg("Gelöschte Datensätze können nicht mehr editiert werden.", mtInformation, mbOK);
     return;
@@ -350,7 +356,10 @@ void TfrmAuData::btnLoeschenClick() {
     if (!RowHoldsRecord(row)) continue;
     SelectedAU = TAU();
     SelectedAU.ID = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
-    if (!SelectedAU.Load()) return;
+    if (!SelectedAU.Load()) {
+      MessageDlg(kAUNotLoaded, mtError, mbOK);
+      break;
+    }
     if (SelectedAU.Deleted == 1) {
       MessageDlg("Dieser Datensatz wurde bereits gelöscht.", mtInformation, mbOK);
       return;

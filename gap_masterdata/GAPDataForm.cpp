@@ -21,6 +21,9 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
+// The row may be gone or the database held by another program.
+constexpr const char* kGAPNotLoaded = "Die GAP/GSP-Prüfung konnte nicht geladen werden.";
+
 struct TColumn {
   const char* caption;
   const char* key;
@@ -331,7 +334,10 @@ void TfrmGAPData::EditSelectedGAP() {
   if (!IsGAPSelected()) return;
   GAP = TGAP();
   GAP.ID = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
-  if (!GAP.Load()) return;
+  if (!GAP.Load()) {
+    MessageDlg(kGAPNotLoaded, mtError, mbOK);
+    return;
+  }
   if (GAP.Deleted == 1) {
     MessageDlg("Gelöschte Datensätze können nicht mehr editiert werden.", mtInformation, mbOK);
     return;
@@ -358,7 +364,11 @@ void TfrmGAPData::btnLoeschenClick() {
   if (id.empty()) return;
   GAP = TGAP();
   GAP.ID = StrToIntDef(id, 0);
-  if (GAP.ID == 0 || !GAP.Load()) return;
+  if (GAP.ID == 0) return;
+  if (!GAP.Load()) {
+    MessageDlg(kGAPNotLoaded, mtError, mbOK);
+    return;
+  }
   if (GAP.Deleted != 0) {
     MessageDlg("Dieser Datensatz wurde bereits gelöscht.", mtInformation, mbOK);
     return;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -486,4 +487,42 @@ TEST_F(AUList, EntryDialogOpensOnTheRowAndReloadsUnlessCancelled) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Gelöschte Datensätze können nicht mehr editiert werden."});
 }
 
+// A row whose AU cannot be read (gone since the list was shown, or the
+// database held by another program) is told, never a click without answer.
+TEST_F(AUList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
+  enum class EFault { Gone, Locked };
+  for (EFault fault : {EFault::Gone, EFault::Locked}) {
+    SCOPED_TRACE(int(fault));
+    const int32_t id = AddAU({});
+    int opened = 0;
+    AUDataFormOpeners().OpenAUEntry = [&](QWidget*, int32_t) { return ++opened, int(mrOk); };
+    responder.Clear();
+    std::unique_ptr<TSQL> other;
+    Show([&](TfrmAuData& f) {
+      f.sgAU->SetRow(RowOf(f, id));
+      if (fault == EFault::Gone) {
+        ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM AUs WHERE ID = ?", {id}));
+      } else {
+        DBConnection->SetBusyTimeout(50);
+        other = std::make_unique<TSQL>();
+        ASSERT_TRUE(other->Open(folder.DatabasePath()));
+        ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+      }
+      f.btnNachtrag->click();
+      responder.Answer(mrYes);
+      f.btnLoeschen->click();
+      other.reset();
+      DBConnection->SetBusyTimeout(5000);
+    });
+    EXPECT_EQ(opened, 0);
+    const std::vector<std::string> told = BoxTexts();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0], "Die AU konnte nicht geladen werden.");
+    EXPECT_EQ(told[2], "Die AU konnte nicht geladen werden.");
+    TDBRowList rows;
+    TDBToolkit().Select("SELECT Deleted FROM AUs WHERE ID = ?", rows, {id});  // false: no row
+    EXPECT_EQ(rows.size(), fault == EFault::Locked ? 1u : 0u);
+    if (!rows.empty()) EXPECT_EQ(rows[0]["Deleted"], "0") << "nothing deleted";
+  }
+}
 }  // namespace

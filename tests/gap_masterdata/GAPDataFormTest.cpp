@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -428,6 +429,38 @@ TEST_F(GAPListCertificate, OnlyAPrintedCertificateIsStamped) {
     EXPECT_EQ(BoxTexts(), c.boxes);
     for (const auto& box : responder.Boxes()) EXPECT_EQ(box.kind, mtError);
     if (std::string(c.name) != "inspection gone meanwhile") EXPECT_EQ(LastPrintDate(), "");
+  }
+}
+
+// A row whose record cannot be read (gone since the list was shown, or the
+// database held by another program) is told on edit and on delete.
+TEST_F(GAPList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
+  enum class EFault { Gone, Locked };
+  for (EFault fault : {EFault::Gone, EFault::Locked}) {
+    SCOPED_TRACE(int(fault));
+    const int32_t gap = AddGAP({});
+    responder.Clear();
+    std::unique_ptr<TSQL> other;
+    Show([&](TfrmGAPData& f) {
+      Select(f, gap);
+      if (fault == EFault::Gone) {
+        Exec("DELETE FROM GAP WHERE ID = " + std::to_string(gap));
+      } else {
+        DBConnection->SetBusyTimeout(50);
+        other = std::make_unique<TSQL>();
+        ASSERT_TRUE(other->Open(folder.DatabasePath()));
+        ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+      }
+      f.btnNachtrag->click();
+      f.btnLoeschen->click();
+      other.reset();
+      DBConnection->SetBusyTimeout(5000);
+    });
+    EXPECT_EQ(responder.Forms().size(), 1u) << "no entry dialog opened";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Die GAP/GSP-Prüfung konnte nicht geladen werden.",
+                                                    "Die GAP/GSP-Prüfung konnte nicht geladen werden."}));
+    EXPECT_EQ(Rows("SELECT ID FROM GAP WHERE ID = " + std::to_string(gap) + " AND Deleted = 0").size(),
+              fault == EFault::Locked ? 1u : 0u);
   }
 }
 
