@@ -39,7 +39,11 @@ void TfrmGAPData::SetLastPrintDate() {
   if (!IsGAPSelected()) return;
   TGAP gap;
   gap.ID = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
-  if (!gap.Load()) return;
-  gap.LastPrintDate = Date();
-  gap.UpdateRecord();
+  bool stamped = gap.Load();
+  if (stamped) {
+    gap.LastPrintDate = Date();
+    stamped = gap.UpdateRecord();
+  }
+  // The list would otherwise show the certificate as never printed.
+  if (!stamped) MessageDlg("Das Druckdatum konnte nicht gespeichert werden.", mtError, mbOK);
 }

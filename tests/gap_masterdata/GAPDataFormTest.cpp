@@ -392,6 +392,20 @@ TEST_F(GAPListCertificate, APdfHoldsTheVehicleAndTheMarksAndStampsThePrintDate) 
   EXPECT_EQ(LastPrintDate(), "2019-06-14");
 }
 
+// A certificate printed while its record cannot be written says that the
+// print date is missing.
+TEST_F(GAPListCertificate, APrintDateThatCannotBeStoredIsTold) {
+  Exec("CREATE TRIGGER NoStamp BEFORE UPDATE ON GAP BEGIN SELECT RAISE(ABORT, 'no'); END");
+  const std::string pdf = folder.Dir() + "/nachweis.pdf";
+  Print([&](TfrmGAPData&) {
+    responder.AnswerForm([](QDialog& d) { static_cast<TfrmReportPrintOptions&>(d).btnOkClick(); });
+    AnswerPreviewIntoPdf(responder, pdf);
+  });
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Das Druckdatum konnte nicht gespeichert werden."});
+  EXPECT_EQ(LastPrintDate(), "");
+}
+
 // What else the print may end with: nothing stamped, and the box it calls for.
 TEST_F(GAPListCertificate, OnlyAPrintedCertificateIsStamped) {
   struct TCase {
