@@ -202,8 +202,6 @@ void TfrmBadges::PageControl1Change(int index) {
   gbBadgesBtn->hide();
   const auto& expressions = Query(TListKind::All).expressions;
   std::copy(expressions.begin(), expressions.end(), ColumnExpressions.begin());
-  if (DetailShowCount == 0) LastColumnWidth = sgBadge->ColWidths(kTypeColumn);
-  ++DetailShowCount;
   SortColumn = 1;
   SortDescending = 0;
   SortList();
@@ -256,7 +254,11 @@ void TfrmBadges::LoadList() {
   TDBToolkit().Select(BadgeListSQL(kind, OrderBy), rows);
   RewriteCells(kind, rows);
   CustomGrid.FillGrid(rows, query.columns, sgBadge);
-  CustomGrid.FitLastColumn(sgBadge, LastColumnWidth);
+  // Another kind, or other rows, start from the designed widths: the last
+  // column stays in view, a long comment is cut and shown as the cell's hint.
+  std::vector<int> widths(kDetailColumnWidths.begin(), kDetailColumnWidths.end());
+  widths[0] = -1;
+  ColumnFit.Reset(sgBadge, widths);
 }
 
 void TfrmBadges::SortList() {
@@ -288,6 +290,5 @@ void TfrmBadges::sgBadgeDrawCell(int ACol, int ARow, const TRect&, TGridDrawStat
 
 void TfrmBadges::FitColumnWidth(int column, const std::string& text) {
   if (column == 0) return;
-  const int width = sgBadge->Canvas()->TextWidth(text) + 10;
-  if (width > sgBadge->ColWidths(column)) sgBadge->SetColWidths(column, width);
+  ColumnFit.Fit(sgBadge, column, text);
 }
