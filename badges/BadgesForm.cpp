@@ -324,8 +324,8 @@ void TfrmBadges::btnNext_ABClick() {
 void TfrmBadges::rbBadgeSelectClick() {
   // Another kind's sort expression may not exist in this kind's query: a
   // change of kind starts again with the newest first.
-  SortColumn = 1;
-  SortDescending = 0;
+  List.SortColumn = 1;
+  List.SortDescending = 0;
   SortList();
 }
 

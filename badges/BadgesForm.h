@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MultiStringGrid.h"
+#include "PagedListQuery.h"
 #include "Tcustomizedgrid.h"
 
 #include <QGroupBox>
@@ -124,10 +125,9 @@ class TfrmBadges : public TVumoForm {
       AUBadgePicture, GAPBadgePicture;
   uint16_t CurrentYear = 0;
   uint16_t ShownYear = 0;
-  std::array<std::string, 7> ColumnExpressions;
-  std::string OrderBy;
-  int SortColumn = 0;
-  int SortDescending = 0;
+  // The sort of the list: the kind's seven column expressions, the sorted
+  // column and its direction, ties by the movement's ID.
+  TPagedListQuery List{{}, {"BI.ID"}};
 
  protected:
   void FormShow() override;
