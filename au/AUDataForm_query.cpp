@@ -97,7 +97,13 @@ void TfrmAuData::LoadList() {
 
   // The count sees exactly the records the pages show.
   TDBRowList rows;
-  List.Load(toolkit, "SELECT A.ID ", kPageHead, grouped, params, rows);
+  if (!List.Load(toolkit, "SELECT A.ID ", kPageHead, grouped, params, rows)) {
+    // The rows on screen stay, with the page and sort they were read with.
+    const bool shown = List.RestoreShown();
+    MessageDlg("Die AU-Liste konnte nicht gelesen werden.", mtError, mbOK);
+    if (shown) return;
+    rows.clear();
+  }
   RewriteRows(rows);
   customizedGrid.FillGrid(rows, CaptionColumns, sgAU);
 

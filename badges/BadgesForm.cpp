@@ -100,6 +100,10 @@ TfrmBadges::TfrmBadges(QWidget* owner) : TVumoForm(owner) {
   sgBadge->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
     RunGuarded([&] { sgBadgeMouseDown(button, shift, x, y); });
   };
+  sgBadge->SetShowHint(true);
+  sgBadge->OnCellHint = [](TMultiStringGrid* grid, int col, int row, const TRect&, std::string& text) {
+    text = TFittedColumns::CutText(grid, col, row);
+  };
 }
 
 TfrmBadges::~TfrmBadges() = default;
@@ -196,8 +200,7 @@ void TfrmBadges::createDetail() {
   sgBadge->SetFixedRows(1);
   sgBadge->SetDefaultRowHeight(21);
   sgBadge->SetDefaultColWidth(78);
-  const int widths[7] = {6, 78, 101, 104, 155, 78, 124};
-  for (int col = 0; col < 7; ++col) sgBadge->SetColWidths(col, widths[col]);
+  for (int col = 0; col < 7; ++col) sgBadge->SetColWidths(col, kDetailColumnWidths[size_t(col)]);
   sgBadge->SetOptions(
       {bgoRowSelectByClick, bgoVertLine, bgoHorzLine, bgoHighlightActiveRows, bgoAlternatingRowColors});
   sgBadge->SetAlternatingRowColor(clWhite);
@@ -321,8 +324,8 @@ void TfrmBadges::btnNext_ABClick() {
 void TfrmBadges::rbBadgeSelectClick() {
   // Another kind's sort expression may not exist in this kind's query: a
   // change of kind starts again with the newest first.
-  SortColumn = 1;
-  SortDescending = 0;
+  List.SortColumn = 1;
+  List.SortDescending = 0;
   SortList();
 }
 

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MultiStringGrid.h"
+#include "PagedListQuery.h"
 #include "Tcustomizedgrid.h"
 
 #include <QGroupBox>
@@ -29,6 +30,8 @@ std::string BadgeListSQL(TBadgeListKind kind, const std::string& orderBy);
 
 // Grid column 0 holds the movement's ID (hidden), column 6 its type text.
 constexpr int kTypeColumn = 6;
+// The list's starting column widths; every fill starts from them again.
+constexpr std::array<int, 7> kDetailColumnWidths = {6, 78, 101, 104, 155, 78, 124};
 
 class TfrmBadges : public TVumoForm {
   Q_OBJECT
@@ -114,18 +117,17 @@ class TfrmBadges : public TVumoForm {
 
   // Members.
   TCustomizedGrid CustomGrid;
+  // Captions keep room for the sort arrow.
+  TFittedColumns ColumnFit{18};
   std::string CodeBuffer;
   // Red, green, yellow particulate badge, glue seal, AU badge, GAP/GSP seal.
   std::unique_ptr<QPixmap> RedBadgePicture, GreenBadgePicture, YellowBadgePicture, GlueBadgePicture,
       AUBadgePicture, GAPBadgePicture;
   uint16_t CurrentYear = 0;
   uint16_t ShownYear = 0;
-  int DetailShowCount = 0;
-  std::array<std::string, 7> ColumnExpressions;
-  std::string OrderBy;
-  int SortColumn = 0;
-  int SortDescending = 0;
-  int LastColumnWidth = 0;
+  // The sort of the list: the kind's seven column expressions, the sorted
+  // column and its direction, ties by the movement's ID.
+  TPagedListQuery List{{}, {"BI.ID"}};
 
  protected:
   void FormShow() override;

@@ -12,7 +12,6 @@
 #include "Tgluebadge.h"
 #include "Tparticlebadge.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -201,11 +200,9 @@ void TfrmBadges::PageControl1Change(int index) {
   }
   gbBadgesBtn->hide();
   const auto& expressions = Query(TListKind::All).expressions;
-  std::copy(expressions.begin(), expressions.end(), ColumnExpressions.begin());
-  if (DetailShowCount == 0) LastColumnWidth = sgBadge->ColWidths(kTypeColumn);
-  ++DetailShowCount;
-  SortColumn = 1;
-  SortDescending = 0;
+  List.Columns.assign(expressions.begin(), expressions.end());
+  List.SortColumn = 1;
+  List.SortDescending = 0;
   SortList();
 }
 
@@ -251,43 +248,38 @@ void TfrmBadges::LoadList() {
   else if (rbBadgeSelectGlue->isChecked())
     kind = TListKind::Glue;
   const TListQuery& query = Query(kind);
-  std::copy(query.expressions.begin(), query.expressions.end(), ColumnExpressions.begin());
+  List.Columns.assign(query.expressions.begin(), query.expressions.end());
   TDBRowList rows;
-  TDBToolkit().Select(BadgeListSQL(kind, OrderBy), rows);
+  TDBToolkit().Select(BadgeListSQL(kind, List.OrderBy), rows);
   RewriteCells(kind, rows);
   CustomGrid.FillGrid(rows, query.columns, sgBadge);
-  CustomGrid.FitLastColumn(sgBadge, LastColumnWidth);
+  // Another kind, or other rows, start from the designed widths: the last
+  // column stays in view, a long comment is cut and shown as the cell's hint.
+  std::vector<int> widths(kDetailColumnWidths.begin(), kDetailColumnWidths.end());
+  widths[0] = -1;
+  ColumnFit.Reset(sgBadge, widths);
 }
 
 void TfrmBadges::SortList() {
-  const std::string& expression = ColumnExpressions[size_t(SortColumn)];
-  if (SortDescending == 0) {
-    OrderBy = " order by " + expression + " desc,   " + ColumnExpressions[0] + "   desc";
-    SortDescending = 1;
-  } else {
-    OrderBy = " order by " + expression + " asc,   " + ColumnExpressions[0] + "   asc";
-    SortDescending = 0;
-  }
+  List.ToggleSort();
   LoadList();
   ProcessMessages();
-  CustomGrid.DrawSortArrow(SortColumn, SortDescending, sgBadge, qvt::QVStringA(GetAppDir()));
+  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgBadge, qvt::QVStringA(GetAppDir()));
 }
 
 void TfrmBadges::sgBadgeMouseDown(TMouseButton, TShiftState, int X, int Y) {
   if (Y > kHeaderPressHeight) return;
-  const int column = CustomGrid.ColumnAtX(X, sgBadge);
-  if (column != SortColumn) SortDescending = 0;
-  if (column != -1) SortColumn = column;
+  List.PickSortColumn(CustomGrid.ColumnAtX(X, sgBadge));
   SortList();
 }
 
 void TfrmBadges::sgBadgeDrawCell(int ACol, int ARow, const TRect&, TGridDrawState) {
-  if (ARow == 0) CustomGrid.DrawSortArrow(SortColumn, SortDescending, sgBadge, qvt::QVStringA(GetAppDir()));
+  if (ARow == 0)
+    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgBadge, qvt::QVStringA(GetAppDir()));
   FitColumnWidth(ACol, sgBadge->Cells(ACol, ARow));
 }
 
 void TfrmBadges::FitColumnWidth(int column, const std::string& text) {
   if (column == 0) return;
-  const int width = sgBadge->Canvas()->TextWidth(text) + 10;
-  if (width > sgBadge->ColWidths(column)) sgBadge->SetColWidths(column, width);
+  ColumnFit.Fit(sgBadge, column, text);
 }

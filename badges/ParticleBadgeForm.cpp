@@ -63,6 +63,10 @@ TfrmParticleBadge::TfrmParticleBadge(QWidget* owner) : TVumoForm(owner) {
   sgBadge->OnDrawCell = [this](int col, int row, const TRect& rect, TGridDrawState state) {
     RunGuarded([&] { sgBadgeDrawCell(col, row, rect, state); });
   };
+  sgBadge->SetShowHint(true);
+  sgBadge->OnCellHint = [](TMultiStringGrid* grid, int col, int row, const TRect&, std::string& text) {
+    text = TFittedColumns::CutText(grid, col, row);
+  };
 }
 
 TfrmParticleBadge::~TfrmParticleBadge() = default;
@@ -453,8 +457,10 @@ void TfrmParticleBadge::FillBadgeList() {
                                   {"Nachweissiegelnummer", "Number"},
                                   {"Schlüsselnummer zu 1 / 14.1", "KBA1"}};
   Grid.FillGrid(rows, columns, sgBadge);
-  sgBadge->SetColWidths(0, -1);
-  sgBadge->SetColWidths(1, -1);
+  // The five captions need more than the grid's width at the default column
+  // width: each column starts at its caption and grows to its texts while
+  // all still fit.
+  ColumnFit.Reset(sgBadge, {-1, -1, 0, 0, 0, 0, 0});
   btnDelete->setEnabled(!rows.empty());
 }
 
@@ -467,8 +473,7 @@ void TfrmParticleBadge::FitColumnWidth(int column, const std::string& text) {
     if (sgBadge->ColWidths(column) != -1) sgBadge->SetColWidths(column, -1);
     return;
   }
-  const int width = sgBadge->Canvas()->TextWidth(text) + 10;
-  if (width > sgBadge->ColWidths(column)) sgBadge->SetColWidths(column, width);
+  ColumnFit.Fit(sgBadge, column, text);
 }
 
 void TfrmParticleBadge::btnDeleteClick() { DeleteSelectedBadge(); }

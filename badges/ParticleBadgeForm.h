@@ -125,6 +125,7 @@ class TfrmParticleBadge : public TVumoForm {
 
   // State.
   TCustomizedGrid Grid;
+  TFittedColumns ColumnFit;
   TVehicle PickedVehicle;
   TVehicle NewVehicle;
   std::unique_ptr<QPixmap> GreenPicture;

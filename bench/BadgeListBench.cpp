@@ -34,10 +34,10 @@ struct TCase {
   const char* orderBy;
 };
 const TCase kCases[] = {
-    {"all kinds by date", TBadgeListKind::All, " order by BI.Badgedate desc,   BI.ID   desc"},
-    {"all kinds by type", TBadgeListKind::All, " order by BT.Type desc,   BI.ID   desc"},
-    {"AU by date", TBadgeListKind::AU, " order by BI.Badgedate desc,   BI.ID   desc"},
-    {"AU by type", TBadgeListKind::AU, " order by BT.Type asc,   BI.ID   asc"},
+    {"all kinds by date", TBadgeListKind::All, "order by BI.Badgedate desc, BI.ID desc"},
+    {"all kinds by type", TBadgeListKind::All, "order by BT.Type desc, BI.ID desc"},
+    {"AU by date", TBadgeListKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
+    {"AU by type", TBadgeListKind::AU, "order by BT.Type asc, BI.ID asc"},
 };
 
 // Seconds per run and the rows listed, per case.
@@ -134,10 +134,10 @@ void BM_BadgeWindowList(benchmark::State& state) {
     const QSignalBlocker code(form->rbBadgeSelectAU);
     (c.kind == TBadgeListKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
   }
-  form->OrderBy = c.orderBy;
+  form->List.OrderBy = c.orderBy;
   form->LoadList();  // warm, as the baseline's first query
   for (auto _ : state) {
-    form->OrderBy = c.orderBy;
+    form->List.OrderBy = c.orderBy;
     const auto start = std::chrono::steady_clock::now();
     form->LoadList();
     QApplication::processEvents();

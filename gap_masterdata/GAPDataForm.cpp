@@ -248,7 +248,13 @@ void TfrmGAPData::LoadGAPList() {
 
   // The count sees exactly the inspections the pages show.
   TDBRowList rows;
-  List.Load(Toolkit, "SELECT G.ID ", kSelect, source, params, rows);
+  if (!List.Load(Toolkit, "SELECT G.ID ", kSelect, source, params, rows)) {
+    // The rows on screen stay, with the page and sort they were read with.
+    const bool shown = List.RestoreShown();
+    MessageDlg("Die GAP/GSP-Liste konnte nicht gelesen werden.", mtError, mbOK);
+    if (shown) return;
+    rows.clear();
+  }
   for (AnsiStringHash& row : rows) {
     row["PlateAssigned"] = PlateAssignedText(row["PlateAssigned"]);
     row["GASMode"] = GasModeText(row["GASMode"]);

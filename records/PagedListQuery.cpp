@@ -92,7 +92,30 @@ bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const s
   if (!read) rows.clear();
   // Records gone between the count and the page: this page is the last.
   if (int32_t(rows.size()) < PageSize) LastPageIndex = std::min(LastPageIndex, Page - 1);
-  return counted && read;
+  if (!counted || !read) return false;
+  shown_ = {true,           SearchText, OrderBy, PageSql,       PageParams, SortColumn,
+            SortDescending, Page,       Offset,  LastPageIndex, Total};
+  return true;
+}
+
+bool TPagedListQuery::RestoreShown() {
+  if (!shown_.loaded) {
+    FirstPage();
+    LastPageIndex = 0;
+    Total = 0;
+    return false;
+  }
+  SearchText = shown_.SearchText;
+  OrderBy = shown_.OrderBy;
+  PageSql = shown_.PageSql;
+  PageParams = shown_.PageParams;
+  SortColumn = shown_.SortColumn;
+  SortDescending = shown_.SortDescending;
+  Page = shown_.Page;
+  Offset = shown_.Offset;
+  LastPageIndex = shown_.LastPageIndex;
+  Total = shown_.Total;
+  return true;
 }
 
 void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& offset, int32_t& lastPageIndex) {

@@ -52,6 +52,10 @@ class TPagedListQuery {
   // being missing.
   bool Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
             const std::string& source, const TSQLParams& params, TDBRowList& rows);
+  // After a failed Load: back to the search, sort and page of the last Load
+  // that succeeded, whose rows the window still shows. False when none has
+  // succeeded yet (then only the page is back at the first).
+  bool RestoreShown();
 
   std::vector<std::string> Columns;
   std::vector<std::string> Ties;
@@ -69,6 +73,14 @@ class TPagedListQuery {
   int32_t Offset = 0;
   int32_t LastPageIndex = 0;
   int32_t Total = 0;
+
+ private:
+  struct TShown {
+    bool loaded = false;
+    std::string SearchText, OrderBy, PageSql;
+    TSQLParams PageParams;
+    int32_t SortColumn = 0, SortDescending = 0, Page = 1, Offset = 0, LastPageIndex = 0, Total = 0;
+  } shown_;
 };
 
 // A paged list once its count is known: the last page index for total

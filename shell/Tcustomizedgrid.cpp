@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // A picture from the program folder, its bottom-left pixel's colour made
@@ -152,4 +155,76 @@ void TCustomizedGrid::FitLastColumn(TStringGrid* grid, int fullWidth) {
     grid->SetColWidths(last, fullWidth - barWidth);
   else if (!barVisible && width < fullWidth)
     grid->SetColWidths(last, width + barWidth);
+}
+
+std::vector<int> ShareColumnWidths(const std::vector<int>& wanted, const std::vector<int>& floors, int room) {
+  auto at = [&](int level, int& sum) {
+    std::vector<int> widths(wanted.size(), -1);
+    sum = 0;
+    for (size_t c = 0; c < wanted.size(); ++c) {
+      if (wanted[c] < 0) continue;
+      const int floor = c < floors.size() ? floors[c] : 0;
+      widths[c] = std::min(wanted[c], std::max(level, floor));
+      sum += widths[c];
+    }
+    return widths;
+  };
+  int sum = 0;
+  const int widest = wanted.empty() ? 0 : *std::max_element(wanted.begin(), wanted.end());
+  std::vector<int> widths = at(widest, sum);
+  if (sum <= room) return widths;
+  // The highest common width that fits; the floors when none does.
+  int low = 0;
+  int high = widest;
+  while (low < high) {
+    const int level = (low + high + 1) / 2;
+    at(level, sum);
+    if (sum <= room)
+      low = level;
+    else
+      high = level - 1;
+  }
+  return at(low, sum);
+}
+
+void TFittedColumns::Reset(TStringGrid* grid, std::vector<int> widths) {
+  wanted_ = std::move(widths);
+  wanted_.resize(size_t(grid->ColCount()), -1);
+  for (size_t c = 0; c < wanted_.size(); ++c) {
+    if (wanted_[c] < 0) continue;
+    // A column too narrow to be drawn would never be fitted.
+    wanted_[c] = std::max(wanted_[c], grid->Canvas()->TextWidth(grid->Cells(int(c), 0)) + 10);
+  }
+  Share(grid);
+}
+
+void TFittedColumns::Fit(TStringGrid* grid, int column, const std::string& text) {
+  if (column < 0 || size_t(column) >= wanted_.size() || wanted_[size_t(column)] < 0) return;
+  const int width = grid->Canvas()->TextWidth(text) + 10;
+  const bool wider = width > wanted_[size_t(column)];
+  if (wider) wanted_[size_t(column)] = width;
+  // The scroll bar came or went since the last share.
+  if (wider || grid->ClientWidth() != room_) Share(grid);
+}
+
+std::string TFittedColumns::CutText(TStringGrid* grid, int col, int row) {
+  const std::string& text = grid->Cells(col, row);
+  const int width = grid->ColWidths(col);
+  // Cells draw their text 2 pixels in from the left.
+  if (width < 0 || grid->Canvas()->TextWidth(text) + 2 <= width) return {};
+  return text;
+}
+
+void TFittedColumns::Share(TStringGrid* grid) {
+  room_ = grid->ClientWidth();
+  std::vector<int> floors(wanted_.size(), 0);
+  int lines = 0;
+  for (size_t c = 0; c < wanted_.size(); ++c) {
+    if (wanted_[c] < 0) continue;
+    floors[c] = grid->Canvas()->TextWidth(grid->Cells(int(c), 0)) + CaptionPadding;
+    ++lines;  // each shown column has one pixel of grid line
+  }
+  const std::vector<int> widths = ShareColumnWidths(wanted_, floors, room_ - lines);
+  for (size_t c = 0; c < widths.size(); ++c)
+    if (grid->ColWidths(int(c)) != widths[c]) grid->SetColWidths(int(c), widths[c]);
 }

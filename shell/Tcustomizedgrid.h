@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TCustomizedGrid {
  public:
@@ -47,4 +48,33 @@ class TCustomizedGrid {
 
   // 0 the up arrow, 1 the down arrow; loaded by the first DrawSortArrow.
   std::array<std::unique_ptr<QImage>, 2> SortArrows;
+};
+
+// The widths of columns that want wanted[c] pixels (-1 hidden) when room
+// pixels are left for them: as wanted while they fit, else the widest cut
+// down to one common width, none below floors[c] (nor above what it wants).
+std::vector<int> ShareColumnWidths(const std::vector<int>& wanted, const std::vector<int>& floors, int room);
+
+// Column widths that follow the texts drawn in a grid whose columns must all
+// stay in view: a column wants its widest text so far plus 10 pixels (and at
+// least its starting width), and the columns share the client width by
+// ShareColumnWidths, none narrower than its caption plus CaptionPadding. A
+// text cut this way is the cell's hint (CutText).
+class TFittedColumns {
+ public:
+  explicit TFittedColumns(int captionPadding = 4) : CaptionPadding(captionPadding) {}
+
+  // Starts again from widths (-1 hidden), the captions in row 0 whole.
+  void Reset(TStringGrid* grid, std::vector<int> widths);
+  // A text drawn in column: the column wants room for it.
+  void Fit(TStringGrid* grid, int column, const std::string& text);
+  // The cell's text when its column cannot show it whole, else "".
+  static std::string CutText(TStringGrid* grid, int col, int row);
+
+  int CaptionPadding;
+
+ private:
+  void Share(TStringGrid* grid);
+  std::vector<int> wanted_;
+  int room_ = -1;
 };

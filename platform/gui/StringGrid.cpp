@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
@@ -495,6 +496,13 @@ bool TStringGrid::VertScrollBarVisible() const {
   }
   const_cast<TStringGrid*>(this)->updateGeometries();
   return verticalScrollBar()->maximum() > verticalScrollBar()->minimum();
+}
+
+int TStringGrid::ClientWidth() const {
+  // A grid not shown yet has no laid-out viewport.
+  if (isVisible()) return viewport()->width();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  return contentsRect().width() - (VertScrollBarVisible() ? bar : 0);
 }
 
 QWidget* TStringGrid::ClientToWidget(int x, int y, QPoint& local) const {

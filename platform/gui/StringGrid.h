@@ -160,6 +160,9 @@ class TStringGrid : public QTableView {
   // How far the columns are scrolled to the left, in pixels.
   int HorzScrollOffset() const;
   bool VertScrollBarVisible() const;
+  // The width the columns have in view: inside the frame, less a shown
+  // vertical scroll bar.
+  int ClientWidth() const;
   // The widget and its local position under a client position (for tests
   // and drag code): the header for row 0, else the viewport.
   QWidget* ClientToWidget(int x, int y, QPoint& local) const;

@@ -1,9 +1,10 @@
 // The paged lists (AU list, GAP/GSP list, vehicle picker) after the records
 // of their last page went away: a reload shows the page that is now the last,
-// never one beyond it.
+// never one beyond it. And the AU and GAP/GSP lists when their query fails.
 #include "AUVehicleSelectForm.h"
 #include "AuListTestSupport.h"
 #include "GAPDataForm.h"
+#include "Sqlclass.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -12,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,59 +65,58 @@ void AddCars(int count) {
   transaction.Commit();
 }
 
-// Goes to page 2 of 2, deletes its one record from table and reloads.
-template <class Form>
-TPageSeen EmptyTheLastPage(Form& f, TStringGrid& grid, QToolButton& previous, QToolButton& next,
-                           QLabel& label, const std::string& table, const std::function<void()>& reload) {
-  next.click();
-  EXPECT_EQ(label.text(), "Seite: 2 von 2");
-  EXPECT_EQ(DataRows(grid), 1);
-  EXPECT_TRUE(TDBToolkit().Exec("DELETE FROM " + table + " WHERE ID = ?", {grid.Cells(0, 1)}));
-  reload();
-  return {label.text(), previous.isVisibleTo(&f), next.isVisibleTo(&f), DataRows(grid)};
-}
+// The controls of a paged list window.
+struct TListWindow {
+  QDialog* form;
+  TStringGrid* grid;
+  QToolButton* previous;
+  QToolButton* next;
+  QLabel* label;
+  std::function<void()> reload;
+
+  TPageSeen Seen() const {
+    return {label->text(), previous->isVisibleTo(form), next->isVisibleTo(form), DataRows(*grid)};
+  }
+};
 
 struct TListCase {
   const char* name;
+  const char* table;
   std::function<void()> seed;  // 251 records: two pages
-  std::function<TPageSeen(TDialogResponder&)> emptyLastPage;
+  // Opens the window and runs act on it while it is shown.
+  std::function<void(TDialogResponder&, const std::function<void(TListWindow&)>&)> open;
 };
 
 const TListCase kLists[] = {
-    {"AUList", [] { AddAUs(251); },
-     [](TDialogResponder& responder) {
-       TPageSeen seen;
+    {"AUList", "AUs", [] { AddAUs(251); },
+     [](TDialogResponder& responder, const std::function<void(TListWindow&)>& act) {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmAuData&>(form);
-         seen = EmptyTheLastPage(f, *f.sgAU, *f.SpeedButton1, *f.SpeedButton2, *f.lblSite, "AUs",
-                                 [&] { f.LoadList(); });
+         TListWindow w{&f, f.sgAU, f.SpeedButton1, f.SpeedButton2, f.lblSite, [&f] { f.LoadList(); }};
+         act(w);
        });
        OpenAUDataWindow(nullptr);
-       return seen;
      }},
-    {"GAPList", [] { AddGAPs(251); },
-     [](TDialogResponder& responder) {
-       TPageSeen seen;
+    {"GAPList", "GAP", [] { AddGAPs(251); },
+     [](TDialogResponder& responder, const std::function<void(TListWindow&)>& act) {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmGAPData&>(form);
-         seen = EmptyTheLastPage(f, *f.sgGAP, *f.SpeedButton1, *f.SpeedButton2, *f.lblSite, "GAP",
-                                 [&] { f.LoadGAPList(); });
+         TListWindow w{&f, f.sgGAP, f.SpeedButton1, f.SpeedButton2, f.lblSite, [&f] { f.LoadGAPList(); }};
+         act(w);
        });
        OpenGAPDataWindow(nullptr);
-       return seen;
      }},
-    {"VehiclePicker", [] { AddCars(251); },
-     [](TDialogResponder& responder) {
-       TPageSeen seen;
+    {"VehiclePicker", "Vehicle", [] { AddCars(251); },
+     [](TDialogResponder& responder, const std::function<void(TListWindow&)>& act) {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmAUVehicleSelectForm&>(form);
          // The picker's next-page button is SpeedButton1.
-         seen = EmptyTheLastPage(f, *f.sgVehicleSelect, *f.SpeedButton2, *f.SpeedButton1, *f.lblSite,
-                                 "Vehicle", [&] { f.LoadVehicleList(); });
+         TListWindow w{
+             &f, f.sgVehicleSelect, f.SpeedButton2, f.SpeedButton1, f.lblSite, [&f] { f.LoadVehicleList(); }};
+         act(w);
        });
        TVehicle vehicle;
        EXPECT_TRUE(PickVehicle(nullptr, vehicle, vsmCars));
-       return seen;
      }},
 };
 
@@ -121,7 +124,16 @@ class ListPages : public AuListTest, public ::testing::WithParamInterface<TListC
 
 TEST_P(ListPages, AReloadAfterTheLastPageEmptiedShowsTheLastPageThereIs) {
   GetParam().seed();
-  const TPageSeen seen = GetParam().emptyLastPage(responder);
+  TPageSeen seen;
+  GetParam().open(responder, [&](TListWindow& w) {
+    w.next->click();
+    EXPECT_EQ(w.label->text(), "Seite: 2 von 2");
+    EXPECT_EQ(DataRows(*w.grid), 1);
+    EXPECT_TRUE(TDBToolkit().Exec("DELETE FROM " + std::string(GetParam().table) + " WHERE ID = ?",
+                                  {w.grid->Cells(0, 1)}));
+    w.reload();
+    seen = w.Seen();
+  });
   EXPECT_EQ(seen.label, "Seite: 1 von 1");
   EXPECT_FALSE(seen.previous);
   EXPECT_FALSE(seen.next) << "no way to a page that does not exist";
@@ -130,6 +142,58 @@ TEST_P(ListPages, AReloadAfterTheLastPageEmptiedShowsTheLastPageThereIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListPages, ::testing::ValuesIn(kLists),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The AU and GAP/GSP lists while another program holds the database locked
+// past the busy timeout: a page change or reload says the list could not be
+// read and keeps the rows and the page on screen; once the lock is gone the
+// list goes on from there.
+class FailedListLoads : public ListPages {};
+
+TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
+  const std::map<std::string, std::string> texts = {
+      {"AUList", "Die AU-Liste konnte nicht gelesen werden."},
+      {"GAPList", "Die GAP/GSP-Liste konnte nicht gelesen werden."}};
+  GetParam().seed();
+  GetParam().open(responder, [&](TListWindow& w) {
+    w.next->click();
+    const TPageSeen before = w.Seen();
+    const std::string firstId = w.grid->Cells(0, 1);
+    ASSERT_EQ(before.label, "Seite: 2 von 2");
+
+    DBConnection->SetBusyTimeout(50);
+    auto other = std::make_unique<TSQL>();
+    ASSERT_TRUE(other->Open(folder.DatabasePath()));
+    ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+    // The boxes shown since the last look.
+    size_t seen = responder.Boxes().size();
+    auto newBoxes = [&] {
+      const std::vector<std::string> all = BoxTexts();
+      const std::vector<std::string> since(all.begin() + std::ptrdiff_t(seen), all.end());
+      seen = all.size();
+      return since;
+    };
+    const std::vector<std::function<void()>> steps = {[&] { w.previous->click(); }, w.reload};
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      steps[i]();
+      EXPECT_EQ(newBoxes(), std::vector<std::string>{texts.at(GetParam().name)});
+      const TPageSeen after = w.Seen();
+      EXPECT_EQ(after.label, before.label);
+      EXPECT_EQ(after.rows, before.rows);
+      EXPECT_EQ(w.grid->Cells(0, 1), firstId);
+    }
+    other.reset();
+    DBConnection->SetBusyTimeout(5000);
+
+    w.previous->click();
+    EXPECT_TRUE(newBoxes().empty());
+    EXPECT_EQ(w.label->text(), "Seite: 1 von 2") << "on from the page that was shown";
+    EXPECT_EQ(DataRows(*w.grid), 250);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FailedListLoads, ::testing::ValuesIn(kLists, kLists + 2),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -199,6 +199,32 @@ TEST_F(PagedListQueryLoad, TellsAFailedQueryFromAnEmptyResult) {
   EXPECT_EQ(query.Page, 1);
 }
 
+TEST_F(PagedListQueryLoad, AfterAFailedLoadReturnsToWhatTheShownRowsWereReadWith) {
+  EXPECT_FALSE(Load("FROM NoSuchTable"));
+  EXPECT_FALSE(query.RestoreShown()) << "nothing was shown yet";
+  EXPECT_EQ(query.Page, 1);
+  EXPECT_EQ(query.Offset, 0);
+
+  query.NextPage();
+  ASSERT_TRUE(Load("FROM ListRows"));
+  const std::string shownSql = query.PageSql;
+  query.NextPage();
+  query.SearchText = "Row";
+  query.ToggleSort();
+  EXPECT_FALSE(Load("FROM NoSuchTable"));
+  EXPECT_TRUE(query.RestoreShown());
+  EXPECT_EQ(query.Page, 2);
+  EXPECT_EQ(query.Offset, 3);
+  EXPECT_EQ(query.LastPageIndex, 2);
+  EXPECT_EQ(query.Total, 7);
+  EXPECT_EQ(query.SearchText, "");
+  EXPECT_EQ(query.SortDescending, 0);
+  EXPECT_EQ(query.PageSql, shownSql);
+  query.NextPage();
+  ASSERT_TRUE(Load("FROM ListRows"));
+  EXPECT_EQ(Ids(), std::vector<int>{7}) << "the next page of the shown one";
+}
+
 TEST_F(PagedListQueryLoad, SearchesATypedQuoteAsABoundValue) {
   query.SearchText = "O'Brien";
   TSQLParams params;

@@ -197,3 +197,23 @@ TEST(TCustomizedGrid, FitLastColumnFollowsTheScrollBar) {
 }
 
 }  // namespace
+
+TEST(ShareColumnWidths, TheWidestGiveWayDownToTheirFloors) {
+  struct TCase {
+    const char* name;
+    std::vector<int> wanted, floors;
+    int room;
+    std::vector<int> widths;
+  };
+  const TCase cases[] = {
+      {"all fit as wanted", {-1, 60, 80, 100}, {0, 30, 30, 30}, 240, {-1, 60, 80, 100}},
+      {"exactly the room", {60, 80, 100}, {30, 30, 30}, 240, {60, 80, 100}},
+      {"one long text takes what is left", {60, 80, 900}, {30, 30, 60}, 240, {60, 80, 100}},
+      {"two wide ones meet at one width", {40, 300, 200}, {30, 30, 30}, 240, {40, 100, 100}},
+      {"never below a caption", {60, 80, 900}, {30, 30, 150}, 240, {45, 45, 150}},
+      {"floors over the room stay floors", {100, 100}, {80, 80}, 100, {80, 80}},
+      {"a floor above the wish is the wish", {20, 500}, {50, 30}, 100, {20, 80}},
+      {"hidden columns take nothing", {-1, -1, 500, 10}, {0, 0, 30, 10}, 100, {-1, -1, 90, 10}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ShareColumnWidths(c.wanted, c.floors, c.room), c.widths) << c.name;
+}
