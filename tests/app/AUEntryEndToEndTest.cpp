@@ -72,8 +72,9 @@ TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing)
     return imported.find("AUDate=2009-05-14") != std::string::npos;
   }));
 
-  // The status list lies along the bottom of the main window, above the
-  // status bar; its first line is the import's.
+  // Only a double-click opens a status line (no key does), so the mouse
+  // goes there: the list lies along the bottom of the main window, above
+  // the status bar; its first line is the import's.
   const std::string height = display.Xdotool("getwindowgeometry --shell " + main);
   const int windowHeight = std::stoi(height.substr(height.find("HEIGHT=") + 7));
   display.ClickAt(main, 80, windowHeight - 141, "click --repeat 2 --delay 80 1");
