@@ -71,9 +71,9 @@ void QuietStart(TestProgramFolder& folder) {
   folder.CloseConnection();
 }
 
-// Ctrl+S, 2019 typed into the year field, the button `tabs` Tab presses on
-// from it (past the page tabs) pressed with the space bar, the dialogs
-// before the preview answered by between; the preview
+// Ctrl+S, 2019 typed into the year field, then `tabs` Tab presses (the
+// first lands on the page tabs) to a printout button, which the space bar
+// presses; the dialogs before the preview answered by between; the preview
 // saved as pdf. Then the preview closed, and Escape must close the
 // statistics window: it takes keys again.
 void PrintIntoPdf(VirtualDisplay& display, TChildProcess& program, int tabs, const std::string& pdf,
