@@ -1,15 +1,14 @@
 // The AU entry dialog in the real program on a virtual display: a result
 // file in the import folder comes in as a status line, a double-click on the
 // line opens "AU-Erfassung" on that AU, Escape closes it and the AU is as
-// the import stored it.
+// the import stored it; a new AU typed by keys alone, its VIN in the VIN
+// editor, is stored with its vehicle.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
-
-#include <signal.h>
 
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
@@ -62,9 +61,8 @@ TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing)
   fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", file);
   fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(1));
 
-  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
-  ASSERT_TRUE(program.Started());
-  const std::string main = display.FocusWindow("VUMO Version 5", program);
+  TProgramRun run(display, dir);
+  const std::string main = run.FocusMainWindow();
   ASSERT_FALSE(main.empty()) << "no main window";
   ASSERT_TRUE(WaitUntil([&] { return !fs::exists(file); })) << "the file was not imported";
   folder.OpenConnection();
@@ -74,19 +72,17 @@ TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing)
     return imported.find("AUDate=2009-05-14") != std::string::npos;
   }));
 
-  // The status list lies along the bottom of the main window, above the
-  // status bar; its first line is the import's.
+  // Only a double-click opens a status line (no key does), so the mouse
+  // goes there: the list lies along the bottom of the main window, above
+  // the status bar; its first line is the import's.
   const std::string height = display.Xdotool("getwindowgeometry --shell " + main);
   const int windowHeight = std::stoi(height.substr(height.find("HEIGHT=") + 7));
   display.ClickAt(main, 80, windowHeight - 141, "click --repeat 2 --delay 80 1");
-  const std::string entry = display.FocusWindow("AU-Erfassung", program);
-  ASSERT_FALSE(entry.empty()) << "the double-click opened no AU entry";
+  ASSERT_FALSE(run.FocusWindow("AU-Erfassung").empty()) << "the double-click opened no AU entry";
   display.Xdotool("key Escape");
   EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassung"));
 
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_TRUE(run.Stop());
   EXPECT_EQ(StoredAUs(), imported);
 }
 
@@ -98,38 +94,37 @@ TEST(AUEntryEndToEnd, ACarTypedIntoANewAUIsStoredWithItsVehicle) {
   LayOutWithOneInspector(folder);
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
-  ASSERT_TRUE(program.Started());
-  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
+  TProgramRun run(display, dir);
+  ASSERT_FALSE(run.FocusMainWindow().empty()) << "no main window";
   display.Xdotool("key ctrl+a");
-  const std::string list = display.FocusWindow("AU-Erfassen", program);
-  ASSERT_FALSE(list.empty()) << "Ctrl+A opened no AU list";
+  ASSERT_FALSE(run.FocusWindow("AU-Erfassen").empty()) << "Ctrl+A opened no AU list";
   display.Xdotool("key alt+n");
-  const std::string entry = display.FocusWindow("AU-Erfassung", program);
-  ASSERT_FALSE(entry.empty()) << "Neu opened no AU entry";
+  ASSERT_FALSE(run.FocusWindow("AU-Erfassung").empty()) << "Neu opened no AU entry";
 
-  // Where the dialog and the VIN editor lay out their controls.
-  display.ClickAt(entry, 200, 90);  // Kennzeichen
+  // The keyboard starts on "KFZ"; the Leitfaden list, then the plate.
+  display.Xdotool("key --delay 40 Tab Tab");
   display.Xdotool("type --delay 20 'hh-ab 123'");
-  display.ClickAt(entry, 323, 118);  // "..." of the VIN
-  const std::string editor = display.FocusWindow("KFZ - Identnummern", program);
-  ASSERT_FALSE(editor.empty()) << "no VIN editor";
-  display.ClickAt(editor, 150, 214);  // Neuer Eintrag
+  // Over the picker button, "keine Zulassung" and the read-only VIN field
+  // to the "..." of the VIN.
+  display.Xdotool("key --delay 40 Tab Tab Tab Tab space");
+  ASSERT_FALSE(run.FocusWindow("KFZ - Identnummern").empty()) << "no VIN editor";
+  // The editor starts in its grid; "Entfernen", then "Neuer Eintrag:".
+  display.Xdotool("key --delay 40 Tab Tab");
   display.Xdotool("type --delay 20 'wvwzzz1jzxw000001'");
   display.Xdotool("key Return");
-  display.ClickAt(editor, 398, 264);  // Schließen
+  display.Xdotool("key --delay 40 Tab Tab space");  // over "Hinzufügen" to "Schließen"
   ASSERT_TRUE(display.WaitForWindowGone("KFZ - Identnummern"));
-  display.ClickAt(entry, 170, 230);  // Schlüssel-Nr zu 2
+  // Back on the "..." of the VIN: over the second picker button, the group
+  // and the two dates to the key numbers.
+  ASSERT_FALSE(run.FocusWindow("AU-Erfassung").empty());
+  display.Xdotool("key --delay 40 Tab Tab Tab Tab Tab");
   display.Xdotool("type --delay 20 '0603'");
-  display.ClickAt(entry, 170, 258);  // Schlüssel-Nr zu 3
-  display.Xdotool("type --delay 20 '123'");
   display.Xdotool("key Tab");
-  display.ClickAt(entry, 766, 434);  // OK
+  display.Xdotool("type --delay 20 '123'");
+  display.Xdotool("key Tab alt+o");
   EXPECT_TRUE(display.WaitForWindowGone("AU-Erfassung")) << "OK did not close the dialog";
 
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_TRUE(run.Stop());
   folder.OpenConnection();
   TDBRowList rows;
   ASSERT_TRUE(

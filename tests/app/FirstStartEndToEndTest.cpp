@@ -72,10 +72,7 @@ TEST_F(FirstStartEndToEnd, ConfirmedInspectorDialogStoresTheDefaultInspectorAndO
   Xdotool("type --delay 20 Erst");
   Xdotool("key Tab");
   Xdotool("type --delay 20 Erna");
-  // "OK" sits 12 pixels in, in the bottom panel at 544 + 12: its centre.
-  int x = 0, y = 0;
-  display.WindowOrigin(dialog, x, y);
-  Xdotool("mousemove " + std::to_string(x + 49) + " " + std::to_string(y + 568) + " click 1");
+  Xdotool("key alt+o");  // "&OK"
 
   // An environment finding would stand in a box before the main window.
   EXPECT_FALSE(WaitForWindow("VUMO Version 5", program).empty()) << "the start did not go on";

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include <signal.h>
-
 #include "ChildProcess.h"
 #include "DbTestSupport.h"
 #include "ProgramFolderSupport.h"
@@ -39,33 +37,29 @@ TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndLi
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();
 
-  TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
-  ASSERT_TRUE(program.Started());
-  ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
+  TProgramRun run(display, dir);
+  ASSERT_FALSE(run.FocusMainWindow().empty()) << "no main window";
   display.Xdotool("key ctrl+g");
-  const std::string list = display.FocusWindow("GAP- / GSP-Erfassen", program);
-  ASSERT_FALSE(list.empty()) << "Ctrl+G opened no GAP/GSP list";
+  ASSERT_FALSE(run.FocusWindow("GAP- / GSP-Erfassen").empty()) << "Ctrl+G opened no GAP/GSP list";
   KeepScreen(display, "gap-list-empty");
 
   display.Xdotool("key alt+n");
-  const std::string entry = display.FocusWindow("GAP- / GSP-Erfassung", program);
-  ASSERT_FALSE(entry.empty()) << "Neu opened no entry dialog";
-  // Each field clicked where the dialog lays it out, then typed.
-  int x = 0, y = 0;
-  display.WindowOrigin(entry, x, y);
-  auto typeAt = [&](int cx, int cy, const std::string& text) {
-    display.Xdotool("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
-    if (!text.empty()) display.Xdotool("type --delay 20 '" + text + "'");
-  };
-  typeAt(219, 40, "HH-GS 77");
-  typeAt(219, 70, "WVWZZZ1KZ6W765432");
-  typeAt(578, 100, "0100");
-  typeAt(563, 130, "0603");
-  typeAt(563, 154, "ABC");
-  // The checks: the GAP for the main inspection, a remark on the visual
-  // check (its result stays "i. O.").
-  typeAt(36, 292, "");
-  typeAt(500, 327, "Leitungen geprueft");
+  ASSERT_FALSE(run.FocusWindow("GAP- / GSP-Erfassung").empty()) << "Neu opened no entry dialog";
+  // The keyboard starts in the plate; the Tab order runs over the first
+  // registration to the VIN and on through the three key numbers.
+  display.Xdotool("type --delay 20 'HH-GS 77'");
+  display.Xdotool("key --delay 40 Tab Tab");
+  display.Xdotool("type --delay 20 'WVWZZZ1KZ6W765432'");
+  for (const char* key : {"0100", "0603", "ABC"}) {
+    display.Xdotool("key Tab");
+    display.Xdotool(std::string("type --delay 20 '") + key + "'");
+  }
+  // The checks: over the first GSP button to the GAP for the main
+  // inspection, then over the date, the inspector, the gas kind and the
+  // visual check's "i. O." (which stays) to its remark.
+  display.Xdotool("key --delay 40 Tab Tab space");
+  display.Xdotool("key --delay 40 Tab Tab Tab Tab Tab");
+  display.Xdotool("type --delay 20 'Leitungen geprueft'");
   KeepScreen(display, "gap-entry-typed");
   display.Xdotool("key alt+o");
   EXPECT_TRUE(display.WaitForWindowGone("GAP- / GSP-Erfassung")) << "OK left the dialog open";
@@ -87,13 +81,11 @@ TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndLi
   EXPECT_EQ(stored[0].at("Booked"), "1") << "the badge was not booked";
 
   // The list, reloaded, holds it.
-  ASSERT_FALSE(display.FocusWindow("GAP- / GSP-Erfassen", program).empty());
+  ASSERT_FALSE(run.FocusWindow("GAP- / GSP-Erfassen").empty());
   KeepScreen(display, "gap-list-one");
   display.Xdotool("key Escape");
   EXPECT_TRUE(display.WaitForWindowGone("GAP- / GSP-Erfassen"));
-  program.Signal(SIGTERM);
-  ASSERT_TRUE(program.WaitForEnd(kDisplayDeadline));
-  EXPECT_TRUE(program.ExitedWith(0));
+  EXPECT_TRUE(run.Stop());
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindo
   ASSERT_TRUE(program.Started());
   const std::string reminders = display.WaitForWindow("VUMO Hinweise", program);
   ASSERT_FALSE(reminders.empty()) << "no reminders after the start";
-  // The first line, a few pixels into the list.
+  // Only a double-click opens a reminder (no key does): the first line, a
+  // few pixels into the list at the window's top left.
   display.ClickAt(reminders, 40, 6, "click --repeat 2 1");
   const std::string dialog = display.WaitForWindow("Personaldaten", program);
   ASSERT_FALSE(dialog.empty()) << "the training line did not open the inspector";

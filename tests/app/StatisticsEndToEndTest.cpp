@@ -71,11 +71,12 @@ void QuietStart(TestProgramFolder& folder) {
   folder.CloseConnection();
 }
 
-// Ctrl+S, 2019 typed into the year field, a click at (dx, dy) of the
-// window, the dialogs before the preview answered by between; the preview
+// Ctrl+S, 2019 typed into the year field, then `tabs` Tab presses (the
+// first lands on the page tabs) to a printout button, which the space bar
+// presses; the dialogs before the preview answered by between; the preview
 // saved as pdf. Then the preview closed, and Escape must close the
 // statistics window: it takes keys again.
-void PrintIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx, int dy, const std::string& pdf,
+void PrintIntoPdf(VirtualDisplay& display, TChildProcess& program, int tabs, const std::string& pdf,
                   const std::string& previewTitle = "VUMO Druck - Vorschau",
                   const std::function<void()>& between = {}) {
   ASSERT_FALSE(display.FocusWindow("VUMO Version 5", program).empty()) << "no main window";
@@ -84,9 +85,9 @@ void PrintIntoPdf(VirtualDisplay& display, TChildProcess& program, int dx, int d
   ASSERT_FALSE(window.empty()) << "Ctrl+S opened no statistics window";
   display.Xdotool("key End BackSpace BackSpace BackSpace BackSpace");
   display.Xdotool("type --delay 30 2019");
-  int x = 0, y = 0;
-  display.WindowOrigin(window, x, y);
-  display.Xdotool("mousemove --sync " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " click 1");
+  std::string keys;
+  for (int i = 0; i < tabs; ++i) keys += " Tab";
+  display.Xdotool("key --delay 40" + keys + " space");
   if (between) between();
 
   const std::string preview = display.FocusWindow(previewTitle, program);
@@ -133,7 +134,7 @@ TEST(StatisticsEndToEnd, YearlyDefectStatisticsSavedAsPdf) {
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(folder.Dir()));
   ASSERT_TRUE(program.Started());
   const std::string pdf = folder.Dir() + "/Maengelstatistik-2019.pdf";
-  PrintIntoPdf(display, program, 130, 105, pdf);
+  PrintIntoPdf(display, program, 2, pdf);  // "Mängelstatistik" of the AU vehicles
 
   const std::string text = PdfText(pdf);
   for (const char* name :
@@ -164,7 +165,7 @@ TEST(StatisticsEndToEnd, MotorcycleEvidenceSavedAsPdf) {
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(folder.Dir()));
   ASSERT_TRUE(program.Started());
   const std::string pdf = folder.Dir() + "/Kraftrad-2019.pdf";
-  PrintIntoPdf(display, program, 400, 195, pdf);
+  PrintIntoPdf(display, program, 7, pdf);  // "Prüfnachweise Kraftrad"
 
   const std::string text = PdfText(pdf);
   for (const char* expected : {"KI-KR 3", "KI-KR 44", "Kraftrad", "März", "April", "AB-1-23-4567-8",
@@ -187,7 +188,7 @@ TEST(StatisticsEndToEnd, TestOverviewOfMarchSavedAsPdf) {
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());
   const std::string pdf = dir + "/Pruefuebersicht-Maerz.pdf";
-  PrintIntoPdf(display, program, 130, 135, pdf, "Statistik - Vorschau", [&] {
+  PrintIntoPdf(display, program, 3, pdf, "Statistik - Vorschau", [&] {  // "Prüfungsübersicht"
     ASSERT_FALSE(display.FocusWindow("Statistik-Zeitraum", program).empty()) << "no month dialog";
     display.Xdotool("key m");      // "März" in the first list, so the range is chosen
     display.Xdotool("key Tab m");  // and in the second
