@@ -515,10 +515,15 @@ TEST_F(AUList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
       DBConnection->SetBusyTimeout(5000);
     });
     EXPECT_EQ(opened, 0);
-    const std::vector<std::string> told = BoxTexts();
-    ASSERT_EQ(told.size(), 3u);
+    std::vector<std::string> told = BoxTexts();
+    ASSERT_GE(told.size(), 3u);
     EXPECT_EQ(told[0], "Die AU konnte nicht geladen werden.");
     EXPECT_EQ(told[2], "Die AU konnte nicht geladen werden.");
+    // The list is read again after a delete; held by the other program, it says so too.
+    told.erase(told.begin(), told.begin() + 3);
+    EXPECT_EQ(told, fault == EFault::Locked
+                        ? std::vector<std::string>{"Die AU-Liste konnte nicht gelesen werden."}
+                        : std::vector<std::string>{});
     TDBRowList rows;
     TDBToolkit().Select("SELECT Deleted FROM AUs WHERE ID = ?", rows, {id});  // false: no row
     EXPECT_EQ(rows.size(), fault == EFault::Locked ? 1u : 0u);
