@@ -109,13 +109,13 @@ void FillFreeGlueBadgeList(TCheckListBox* list) {
   std::vector<std::pair<std::string, intptr_t>> items;
   {
     const TWaitCursor wait;
-    TDBRowList rows = TBIToolkit().GetFreeGlueBadges(false);
-    items.reserve(rows.size());
-    for (AnsiStringHash& row : rows)
-      items.emplace_back(GlueBadgeNumberText(row["NumberPrefix"], row["BadgeNumber"]),
-                         StrToIntDef(row["ID"], 0));
+    const int32_t read = TBIToolkit().EachFreeGlueBadge(
+        false, [&items](int32_t id, const std::string& prefix, const std::string& number) {
+          items.emplace_back(GlueBadgeNumberText(prefix, number), id);
+        });
+    if (read < 0) items.clear();  // a list broken off is no list
   }
-  list->AddItems(items);
+  list->AddItems(std::move(items));
 }
 
 void TfrmGlueBadge::FillFreeGlueBadges() { FillFreeGlueBadgeList(CheckListBox1); }

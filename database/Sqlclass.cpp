@@ -526,3 +526,69 @@ bool TSQL::Step(sqlite3_stmt** statement) {
   *slot = nullptr;
   return rc == SQLITE_DONE;
 }
+
+TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
+    : connection(connection), handle(connection.db) {
+  if (!handle) return;
+  const std::string text = Utf8ToCp1252(sql);
+  const char* const end = text.c_str() + text.size();
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(connection.db, text.c_str(), static_cast<int>(text.size()), &statement, &tail) !=
+      SQLITE_OK) {
+    connection.NoteFailure();
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    return;
+  }
+  // A second statement in the text would never run: refused.
+  sqlite3_stmt* more = nullptr;
+  const bool rest =
+      tail && tail < end &&
+      (sqlite3_prepare_v2(connection.db, tail, static_cast<int>(end - tail), &more, nullptr) != SQLITE_OK ||
+       more);
+  sqlite3_finalize(more);
+  if (rest) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+  }
+}
+
+TSQLStatement::~TSQLStatement() { sqlite3_finalize(statement); }
+
+bool TSQLStatement::Start(const TSQLParams& params) {
+  failed = true;
+  if (!statement || connection.db != handle) return false;
+  connection.ClearResult();
+  if (connection.TransactionLost()) return false;
+  sqlite3_reset(statement);
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(statement)) != params.size()) return false;
+  for (size_t i = 0; i < params.size(); ++i)
+    if (!Bind(statement, static_cast<int>(i) + 1, params[i])) return false;
+  failed = false;
+  return true;
+}
+
+bool TSQLStatement::Next() {
+  if (!statement || connection.db != handle) failed = true;
+  if (failed) return false;
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) {
+    failed = true;
+    connection.NoteFailure();
+  }
+  // Done: the statement lets go of what it read.
+  sqlite3_reset(statement);
+  return false;
+}
+
+bool TSQLStatement::Run(const TSQLParams& params) {
+  if (!Start(params)) return false;
+  while (Next()) {
+  }
+  return !failed;
+}
+
+int64_t TSQLStatement::Integer(int32_t column) const { return sqlite3_column_int64(statement, column); }
+
+std::string TSQLStatement::Text(int32_t column) const { return CellText(statement, column).value_or(""); }

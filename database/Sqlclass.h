@@ -47,6 +47,8 @@ class TSQLParam {
 using TSQLParams = std::vector<TSQLParam>;
 
 class TSQL {
+  friend class TSQLStatement;
+
  public:
   TSQL();
   ~TSQL();
@@ -169,6 +171,41 @@ class TSQL {
   int32_t rowCount = 0;
   int32_t colCount = 0;
   sqlite3_stmt* stmt = nullptr;
+};
+
+// One statement compiled once and run many times, each time with new values
+// or read row by row: for many rows of one shape, as a long receipt inserts
+// its seals or a list reads every free one. Texts are converted as TSQL
+// converts them.
+class TSQLStatement {
+ public:
+  // Not prepared when the text is not exactly one statement the engine
+  // compiles. Must go before its connection is closed or opened again.
+  TSQLStatement(TSQL& connection, const std::string& sql);
+  ~TSQLStatement();
+  TSQLStatement(const TSQLStatement&) = delete;
+  TSQLStatement& operator=(const TSQLStatement&) = delete;
+
+  bool Prepared() const { return statement != nullptr; }
+  // Binds the values, one per placeholder, and runs the statement to its
+  // end; rows it gives are dropped. False on any failure, which the
+  // connection keeps as its fault when it is the system's.
+  bool Run(const TSQLParams& params);
+  // Reading: Start binds the values; each Next steps to the next row and is
+  // false at the end or after a failure, which Failed then tells.
+  bool Start(const TSQLParams& params);
+  bool Next();
+  bool Failed() const { return failed; }
+  // A cell of the current row: NULL reads as 0 and as empty text.
+  int64_t Integer(int32_t column) const;
+  std::string Text(int32_t column) const;
+
+ private:
+  TSQL& connection;
+  // The handle it was compiled on: a connection opened again since is another.
+  sqlite3* handle = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  bool failed = false;
 };
 
 // The one connection of the process; null before the data start-up.

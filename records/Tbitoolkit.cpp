@@ -96,10 +96,14 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
     TDBTransaction transaction;
     if (!transaction.Started()) return false;
     bool ok = seal->InsertInventory();
-    const std::string receipt = std::to_string(seal->BIID);
-    for (int64_t n = first; ok && n <= last; ++n)
-      ok = DBToolkit.Insert(
-          "GlueBadge", {{"BIID", receipt}, {"NumberPrefix", prefix}, {"BadgeNumber", std::to_string(n)}});
+    // One statement compiled once for the whole range.
+    TSQLStatement insert(*DBConnection,
+                         "INSERT INTO GlueBadge (BIID, NumberPrefix, BadgeNumber) VALUES (?, ?, ?)");
+    TSQLParams values{seal->BIID, prefix, first};
+    for (int64_t n = first; ok && n <= last; ++n) {
+      values[2] = TSQLParam(n);
+      ok = insert.Run(values);
+    }
     if (ok && transaction.Commit()) return true;
     seal->BIID = oldBIID;
     return false;
@@ -115,10 +119,12 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
   if (!transaction.Started()) return false;
   bool ok = seal->InsertInventory();
   // "BIAID = 0": a seal that another booking took meanwhile is never taken twice.
-  for (size_t i = 0; ok && i < sealIds->size(); ++i)
-    ok = DBToolkit.Exec("UPDATE GlueBadge SET BIAID = ? WHERE ID = ? AND BIAID = 0",
-                        {seal->BIID, (*sealIds)[i]}) &&
-         DBConnection->Changes() > 0;
+  TSQLStatement take(*DBConnection, "UPDATE GlueBadge SET BIAID = ? WHERE ID = ? AND BIAID = 0");
+  TSQLParams values{seal->BIID, 0};
+  for (size_t i = 0; ok && i < sealIds->size(); ++i) {
+    values[1] = TSQLParam((*sealIds)[i]);
+    ok = take.Run(values) && DBConnection->Changes() > 0;
+  }
   if (ok && transaction.Commit()) return true;
   seal->BIID = oldBIID;
   return false;
@@ -188,19 +194,25 @@ bool TBIToolkit::IsGlueRangeFree(const std::string& prefix, int32_t first, int32
 
 TDBRowList TBIToolkit::GetFreeGlueBadges(bool onlyFirst, bool* queryOk) const {
   TDBRowList rows;
-  bool ok = DBToolkit.Select(std::string("SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge "
-                                         "WHERE BIAID = 0") +
-                                 (onlyFirst ? " LIMIT 1" : ""),
-                             rows);
-  if (!ok) {
-    // Select answers false for an empty result as well; ask again to tell
-    // "none left" from a failed query.
-    TDBRowList count;
-    ok = DBToolkit.Select("SELECT COUNT(*) AS n FROM GlueBadge WHERE BIAID = 0", count) &&
-         count[0]["n"] == "0";
-  }
-  if (queryOk) *queryOk = ok;
+  const int32_t read =
+      EachFreeGlueBadge(onlyFirst, [&rows](int32_t id, const std::string& prefix, const std::string& number) {
+        rows.push_back({{"ID", std::to_string(id)}, {"NumberPrefix", prefix}, {"BadgeNumber", number}});
+      });
+  if (read < 0) rows.clear();
+  if (queryOk) *queryOk = read >= 0;
   return rows;
+}
+
+int32_t TBIToolkit::EachFreeGlueBadge(bool onlyFirst, const TFreeGlueBadgeSink& each) const {
+  if (!DBConnection) return -1;
+  // Read straight from the statement: no row is copied into a column map.
+  TSQLStatement query(*DBConnection, std::string("SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge "
+                                                 "WHERE BIAID = 0") +
+                                         (onlyFirst ? " LIMIT 1" : ""));
+  if (!query.Start({})) return -1;
+  int32_t seals = 0;
+  for (; query.Next(); ++seals) each(static_cast<int32_t>(query.Integer(0)), query.Text(1), query.Text(2));
+  return query.Failed() ? -1 : seals;
 }
 
 bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Stock-book operations across badge kinds; holds no state of its own.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ class TBIToolkit {
   // the database gives; onlyFirst: at most one. Empty when there are none or
   // the query fails; queryOk tells the two apart.
   TDBRowList GetFreeGlueBadges(bool onlyFirst, bool* queryOk = nullptr) const;
+  // The same seals handed to each as they are read, none kept, for lists
+  // of any length. The number of seals, or -1 when the query fails.
+  using TFreeGlueBadgeSink =
+      std::function<void(int32_t id, const std::string& numberPrefix, const std::string& badgeNumber)>;
+  int32_t EachFreeGlueBadge(bool onlyFirst, const TFreeGlueBadgeSink& each) const;
 
   // The stock of the badge's kind: the sum of Count over its bookings not
   // deleted, per BadgeYear for inspection badges (0 = all years) and AU

@@ -1,6 +1,7 @@
 #include "VUMONotifications.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Strings.h"
 #include "Taubadge.h"
@@ -51,15 +52,16 @@ void CollectBackup(const TSettings& settings, TDateTime today, std::vector<TNoti
 
 // A stock that cannot be read counts as 0: the reminder then still shows,
 // and the user looks at the stock rather than trusting a missing line.
-int32_t Stock(const TBadgesBase& badge) {
-  int32_t stock = 0;
+// Sums are 64-bit: a year's bookings can pass what 32 bits hold.
+int64_t Stock(const TBadgesBase& badge) {
+  int64_t stock = 0;
   if (!TBIToolkit().GetCurrentInventory(badge, stock)) stock = 0;
   return stock;
 }
 
 void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
   if (settings.Number("EnableGlueBadge") > 0 && settings.On("WarnGlueBadgeInventory")) {
-    const int32_t stock = Stock(TGlueBadge());
+    const int64_t stock = Stock(TGlueBadge());
     if (settings.Number("WarnGlueBadgeInventoryValue") >= stock)
       Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " KFZ-Klebesiegel.", kNotifyGlueBadges);
   }
@@ -67,7 +69,7 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
   if (settings.On("WarnAUBadgeInventory")) {
     TAUBadge badge;
     badge.BadgeYear = YearOf(today);
-    const int32_t stock = Stock(badge);
+    const int64_t stock = Stock(badge);
     if (settings.Number("WarnAUBadgeInventoryValue") >= stock)
       Add(lines,
           "Sie besitzen nur noch " + std::to_string(stock) + " AU-Nachweissiegel für das Jahr " +
@@ -76,7 +78,7 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
   }
 
   if (settings.On("WarnGAPBadgeInventory") && settings.On("GAPActivated")) {
-    const int32_t stock = Stock(TGAPBadge());
+    const int64_t stock = Stock(TGAPBadge());
     if (settings.Number("WarnGAPBadgeInventoryValue") >= stock)
       Add(lines, "Sie besitzen nur noch " + std::to_string(stock) + " GAP- / GSP-Nachweissiegel.",
           kNotifyGAPBadges);
@@ -92,7 +94,7 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
     TParticleBadge badge;
     for (const TColour& colour : kColours) {
       badge.Color = colour.color;
-      const int32_t stock = Stock(badge);
+      const int64_t stock = Stock(badge);
       if (threshold >= stock)
         Add(lines,
             "Sie besitzen nur noch " + std::to_string(stock) + " " + colour.word + " Feinstaubplaketten.",

@@ -5,6 +5,7 @@
 
 #include "Strings.h"
 
+#include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <iterator>
 
 TCheckBox::TCheckBox(QWidget* parent) : TCheckBox(QString(), parent) {}
 
@@ -282,73 +284,108 @@ std::unique_ptr<QPixmap> LoadPicture(const std::string& path) {
   return picture;
 }
 
-TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+// The items of a TCheckListBox: texts and objects as given, one tick each.
+class TCheckListModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(items.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!Valid(index)) return {};
+    const size_t row = static_cast<size_t>(index.row());
+    switch (role) {
+      case Qt::DisplayRole:
+        return QString::fromStdString(items[row].first);
+      case Qt::CheckStateRole:
+        return static_cast<int>(ticks[row] ? Qt::Checked : Qt::Unchecked);
+      case Qt::UserRole:
+        return QVariant::fromValue<qlonglong>(items[row].second);
+      default:
+        return {};
+    }
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return Valid(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+                        : Qt::NoItemFlags;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (!Valid(index) || role != Qt::CheckStateRole) return false;
+    SetTick(index.row(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+    return true;
+  }
+
+  void Append(std::vector<std::pair<std::string, intptr_t>> more) {
+    if (more.empty()) return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(more.size()) - 1);
+    if (items.empty())
+      items = std::move(more);
+    else
+      items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    ticks.resize(items.size(), false);
+    endInsertRows();
+  }
+  void SetTick(int row, bool on) {
+    if (row < 0 || row >= rowCount() || ticks[static_cast<size_t>(row)] == on) return;
+    ticks[static_cast<size_t>(row)] = on;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::CheckStateRole});
+  }
+  bool Valid(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this && index.row() >= 0 && index.row() < rowCount();
+  }
+
+  std::vector<std::pair<std::string, intptr_t>> items;
+  std::vector<bool> ticks;
+};
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListView(parent), items_(new TCheckListModel(this)) {
+  setModel(items_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   // One line of text each: the layout need not measure every item.
   setUniformItemSizes(true);
 }
 
-void TCheckListBox::AddItems(const std::vector<std::pair<std::string, intptr_t>>& items) {
-  if (items.empty()) return;
-  const int first = count();
-  setUpdatesEnabled(false);
-  model()->insertRows(first, static_cast<int>(items.size()));
-  {
-    // The view lays the new rows out afresh once, with their data.
-    const QSignalBlocker modelQuiet(model());
-    const QSignalBlocker listQuiet(this);
-    for (size_t i = 0; i < items.size(); ++i) {
-      QListWidgetItem* it = item(first + static_cast<int>(i));
-      it->setText(QString::fromStdString(items[i].first));
-      it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-      it->setCheckState(Qt::Unchecked);
-      it->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(items[i].second));
-    }
-  }
-  scheduleDelayedItemsLayout();
-  setUpdatesEnabled(true);
+void TCheckListBox::AddItems(std::vector<std::pair<std::string, intptr_t>> items) {
+  items_->Append(std::move(items));
 }
 
-void TCheckListBox::AddItem(const std::string& text, intptr_t object) {
-  auto* item = new QListWidgetItem(QString::fromStdString(text), this);
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-  item->setCheckState(Qt::Unchecked);
-  item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(object));
-}
+void TCheckListBox::AddItem(const std::string& text, intptr_t object) { items_->Append({{text, object}}); }
+
+int TCheckListBox::Count() const { return items_->rowCount(); }
 
 bool TCheckListBox::Checked(int index) const {
-  const QListWidgetItem* it = item(index);
-  return it && it->checkState() == Qt::Checked;
+  return index >= 0 && index < Count() && items_->ticks[static_cast<size_t>(index)];
 }
 
-void TCheckListBox::SetChecked(int index, bool checked) {
-  if (QListWidgetItem* it = item(index)) it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
+void TCheckListBox::SetChecked(int index, bool checked) { items_->SetTick(index, checked); }
 
 intptr_t TCheckListBox::Objects(int index) const {
-  const QListWidgetItem* it = item(index);
-  return it ? static_cast<intptr_t>(it->data(Qt::UserRole).toLongLong()) : 0;
+  return index >= 0 && index < Count() ? items_->items[static_cast<size_t>(index)].second : 0;
 }
 
 std::string TCheckListBox::Items(int index) const {
-  const QListWidgetItem* it = item(index);
-  return it ? it->text().toStdString() : std::string();
+  return index >= 0 && index < Count() ? items_->items[static_cast<size_t>(index)].first : std::string();
 }
 
+void TCheckListBox::setCurrentRow(int index) { setCurrentIndex(items_->index(index)); }
+
 QRect TCheckListBox::CheckBoxRect(int index) const {
-  QListWidgetItem* it = item(index);
-  if (!it) return {};
+  if (index < 0 || index >= Count()) return {};
+  const QModelIndex item = items_->index(index);
   QStyleOptionViewItem option;
   initViewItemOption(&option);
-  option.rect = visualItemRect(it);
+  option.rect = visualRect(item);
   option.features |= QStyleOptionViewItem::HasCheckIndicator;
-  option.checkState = it->checkState();
+  option.checkState = Checked(index) ? Qt::Checked : Qt::Unchecked;
   return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
 void TCheckListBox::mousePressEvent(QMouseEvent* event) {
   if (OnMouseDown) RunGuarded(OnMouseDown);
-  QListWidget::mousePressEvent(event);
+  QListView::mousePressEvent(event);
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
@@ -360,7 +397,7 @@ void TCheckListBox::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  QListWidget::keyPressEvent(event);
+  QListView::keyPressEvent(event);
 }
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {

@@ -17,7 +17,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -181,21 +181,27 @@ std::unique_ptr<QPixmap> LoadPicture(const std::string& path);
 // A list of texts with a tick box each and an object per item. OnMouseDown
 // and OnKeyDown run before the list's own handling of the press or key (which
 // toggles the tick under the mouse, or of the current item for Space).
-class TCheckListBox : public QListWidget {
+class TCheckListModel;
+
+// A list of items with tick boxes. The items are held in one array of a
+// model of our own and a text is made only when its row is drawn, so a
+// list of any length fills, shows and goes quickly.
+class TCheckListBox : public QListView {
   Q_OBJECT
  public:
   explicit TCheckListBox(QWidget* parent = nullptr);
   void AddItem(const std::string& text, intptr_t object);
-  // Appends many unticked items at once: one insertion for the view and no
-  // signal per item, so a list of any length fills quickly.
-  void AddItems(const std::vector<std::pair<std::string, intptr_t>>& items);
-  int Count() const { return count(); }
+  // Appends many unticked items at once, in one insertion for the view.
+  void AddItems(std::vector<std::pair<std::string, intptr_t>> items);
+  int Count() const;
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
   intptr_t Objects(int index) const;
   std::string Items(int index) const;
   // The tick box of an item in viewport coordinates (for the mouse).
   QRect CheckBoxRect(int index) const;
+  // The item with the focus, as the keys move it.
+  void setCurrentRow(int index);
 
   std::function<void()> OnMouseDown;
   std::function<void(uint16_t& key)> OnKeyDown;
@@ -203,6 +209,9 @@ class TCheckListBox : public QListWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  TCheckListModel* items_;
 };
 
 // A multi-line edit holding at most MaxLength characters (0: no limit).

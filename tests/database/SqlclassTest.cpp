@@ -284,4 +284,76 @@ TEST_F(SqlclassTest, BlobPathPrepareBindStep) {
   EXPECT_EQ(value, bytes);
 }
 
+// One compiled statement serves many runs with new values, and a query is
+// read row by row, as often as it is started.
+TEST_F(SqlclassTest, StatementRunsAgainWithNewValues) {
+  TSQLStatement insert(sql, "INSERT INTO Devices (ID, DevName) VALUES (?, ?) -- one per device");
+  ASSERT_TRUE(insert.Prepared());
+  for (int id = 1; id <= 3; ++id) EXPECT_TRUE(insert.Run({id, "Prüfgerät " + std::to_string(id)})) << id;
+  EXPECT_TRUE(insert.Run({4, TSQLParam()}));
+  EXPECT_FALSE(insert.Run({1, "schon da"}));  // the statement's own fault, no fault of the system
+  EXPECT_EQ(sql.FaultCode(), SQLITE_OK);
+  EXPECT_FALSE(insert.Run({5}));
+  EXPECT_FALSE(insert.Run({5, "x", "y"}));
+  EXPECT_TRUE(insert.Failed());
+  // The texts went in as TSQL writes them.
+  EXPECT_EQ(sql.Exec("SELECT ID FROM Devices WHERE DevName = 'Prüfgerät 2'"), 1);
+
+  TSQLStatement read(sql, "SELECT ID, DevName FROM Devices WHERE ID >= ? ORDER BY ID");
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(read.Start({2}));
+    std::vector<std::pair<int64_t, std::string>> rows;
+    while (read.Next()) rows.emplace_back(read.Integer(0), read.Text(1));
+    EXPECT_FALSE(read.Failed());
+    EXPECT_EQ(rows,
+              (std::vector<std::pair<int64_t, std::string>>{{2, "Prüfgerät 2"}, {3, "Prüfgerät 3"}, {4, ""}}))
+        << pass;
+  }
+}
+
+TEST_F(SqlclassTest, StatementRefusesATextItCannotRunWhole) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"two statements", "INSERT INTO Devices (DevName) VALUES ('A'); DELETE FROM Devices"},
+      {"unknown table", "INSERT INTO Nowhere VALUES (?)"},
+      {"empty", ""},
+      {"only a comment", "-- nothing"},
+  };
+  for (const auto& c : cases) {
+    TSQLStatement statement(sql, c.text);
+    EXPECT_FALSE(statement.Prepared()) << c.name;
+    EXPECT_FALSE(statement.Run({})) << c.name;
+    EXPECT_FALSE(statement.Start({})) << c.name;
+    EXPECT_FALSE(statement.Next()) << c.name;
+    EXPECT_TRUE(statement.Failed()) << c.name;
+  }
+  EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0);
+  TSQL closed;
+  EXPECT_FALSE(TSQLStatement(closed, "SELECT 1").Prepared());
+}
+
+// A failure of the system is kept as the connection's fault; a statement
+// outlives neither its connection nor a transaction the engine ended.
+TEST_F(SqlclassTest, StatementFailsWithTheConnection) {
+  ASSERT_TRUE(sql.OpenReadOnly(folder.DatabasePath()));
+  sql.ClearFault();
+  TSQLStatement refused(sql, "INSERT INTO Devices (DevName) VALUES (?)");
+  ASSERT_TRUE(refused.Prepared());
+  EXPECT_FALSE(refused.Run({"x"}));
+  EXPECT_EQ(sql.FaultCode(), SQLITE_READONLY);
+
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
+  EXPECT_FALSE(refused.Run({"x"})) << "made on the connection before";
+  sql.ClearFault();
+  TSQLStatement insert(sql, "INSERT INTO Devices (DevName) VALUES (?)");
+  ASSERT_TRUE(sql.BeginTransaction());
+  ASSERT_GE(sql.Exec("ROLLBACK"), 0);
+  EXPECT_FALSE(insert.Run({"x"}));
+  EXPECT_EQ(sql.FaultCode(), SQLITE_ABORT);
+  sql.RollbackTransaction();
+  EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Taubadge.h"
 #include "TbadgesbaseTestSupport.h"
@@ -280,10 +282,24 @@ TEST_F(TBIToolkitTest, FreeSeals) {
   EXPECT_EQ(toolkit.GetFreeGlueBadges(false).size(), 4u);
   EXPECT_EQ(toolkit.GetFreeGlueBadges(true).size(), 1u);
 
+  // The same seals as they are read, in the table's order.
+  std::vector<std::string> seals;
+  const auto each = [&seals](int32_t id, const std::string& prefix, const std::string& number) {
+    seals.push_back(std::to_string(id) + " " + prefix + " " + number);
+  };
+  EXPECT_EQ(toolkit.EachFreeGlueBadge(false, each), 4);
+  const std::string first = std::to_string(SealID("D-1", 1));
+  EXPECT_EQ(seals.front(), first + " D-1 1");
+  EXPECT_EQ(seals.back(), std::to_string(SealID("D-1", 4)) + " D-1 4");
+  seals.clear();
+  EXPECT_EQ(toolkit.EachFreeGlueBadge(true, each), 1);
+  EXPECT_EQ(seals, std::vector<std::string>{first + " D-1 1"});
+
   ASSERT_TRUE(db.Exec("DROP TABLE GlueBadge"));
   bool ok = true;
   EXPECT_TRUE(toolkit.GetFreeGlueBadges(false, &ok).empty());
   EXPECT_FALSE(ok);
+  EXPECT_EQ(toolkit.EachFreeGlueBadge(false, each), -1);
 }
 
 class TBIToolkitInventoryTest : public TBIToolkitTest {

@@ -104,6 +104,20 @@ const TCollectCase kCases[] = {
     {"AUStockOneAboveTheThreshold",
      [] { Set("WarnAUBadgeInventory", "1"), Set("WarnAUBadgeInventoryValue", "4"), BookAUBadges(5, 2025); },
      {}},
+    // Two bookings of 2,000,000,000 each: the sums pass what 32 bits hold.
+    {"AStockPastTwoToTheThirtyOneIsAboveEveryThreshold",
+     [] {
+       Set("WarnAUBadgeInventory", "1"), Set("WarnAUBadgeInventoryValue", "2147483647");
+       BookAUBadges(2000000000, 2025), BookAUBadges(2000000000, 2025);
+     },
+     {}},
+    {"AStockBelowMinusTwoToTheThirtyOneShowsWhole",
+     [] {
+       Set("WarnParticleBadgeInventory", "1"), Set("WarnParticleBadgeInventoryValue", "0");
+       BookParticleBadges(-2000000000, pcRed), BookParticleBadges(-2000000000, pcRed);
+       BookParticleBadges(1, pcYellow), BookParticleBadges(1, pcGreen);
+     },
+     {{"Sie besitzen nur noch -4000000000 rote Feinstaubplaketten.", {kNotifyParticleBadges, 0}}}},
     {"AStockThatCannotBeReadRemindsWithZero",
      [] {
        Set("WarnAUBadgeInventory", "1"), Set("WarnAUBadgeInventoryValue", "5"), BookAUBadges(10, 2025);

@@ -116,6 +116,43 @@ TEST(Controls, TheUsersInputRunsTheHandlers) {
   EXPECT_EQ(w.dtpDate->date(), QDate(2019, 3, 7));
 }
 
+TEST(Controls, CheckListBoxKeepsItsItemsAndTicks) {
+  TCheckListBox list;
+  list.setGeometry(0, 0, 200, 100);
+  list.AddItem("K-LM000001", 11);
+  list.AddItems({{"K-LM000002", 12}, {"AB-121234567", 13}});
+  list.AddItems({});
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(2), "AB-121234567");
+  EXPECT_EQ(list.Objects(1), 12);
+  EXPECT_EQ(list.model()->data(list.model()->index(2, 0)).toString(), "AB-121234567");
+  // Outside the list: nothing to read, nothing to tick.
+  for (int index : {-1, 3}) {
+    list.SetChecked(index, true);
+    EXPECT_FALSE(list.Checked(index)) << index;
+    EXPECT_EQ(list.Objects(index), 0) << index;
+    EXPECT_EQ(list.Items(index), "") << index;
+    EXPECT_TRUE(list.CheckBoxRect(index).isNull()) << index;
+  }
+
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const auto click = [&list](int index) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.CheckBoxRect(index).center());
+  };
+  click(0);
+  EXPECT_TRUE(list.Checked(0));
+  click(0);
+  EXPECT_FALSE(list.Checked(0));
+  list.setFocus();
+  list.setCurrentRow(2);
+  QTest::keyClick(&list, Qt::Key_Space);
+  EXPECT_TRUE(list.Checked(2));
+  list.SetChecked(1, true);
+  EXPECT_TRUE(list.Checked(1));
+  EXPECT_EQ(list.model()->data(list.model()->index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
 // Tab leaves a date picker from whichever part of the date the cursor is in,
 // as it leaves every other control; the arrow keys step through the parts.
 TEST(Controls, TabLeavesTheDatePicker) {
