@@ -1,7 +1,9 @@
 // The import killed at random moments: a child process imports 50 result
 // files and is killed with SIGKILL, again and again, then a last run ends the
-// work. Nothing may be stored twice, half or not at all. The seed is printed;
-// VUMO_CRASH_SEED repeats a run.
+// work. Nothing may be stored twice, half or not at all. A file whose reading
+// was killed twice in a row is set aside into FAILED unstored, as a file that
+// crashes the program would be; every other file is stored. The seed is
+// printed; VUMO_CRASH_SEED repeats a run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "AuImportTestSupport.h"
 
@@ -55,13 +58,18 @@ class ImportCrashTest : public AuImportTest {
     }
     return pid;
   }
+  static std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (fs::is_directory(dir))
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    return names;
+  }
   int FilesLeft() const {
-    int left = 0;
+    size_t left = 0;
     for (const std::string& dir : {importDir, importDir + "/" + kImportClaimFolder, importDir + "/FAILED"})
-      if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir))
-          if (e.is_regular_file()) ++left;
-    return left;
+      left += FilesIn(dir).size();
+    return int(left);
   }
 };
 
@@ -106,7 +114,18 @@ TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
   Run();
   EXPECT_EQ(status.progress, "Bereit.") << "seed " << seed << ": " << status.note;
 
-  EXPECT_EQ(FilesLeft(), 0) << "seed " << seed;
+  EXPECT_TRUE(FilesIn(importDir).empty()) << "seed " << seed;
+  EXPECT_TRUE(FilesIn(importDir + "/" + kImportClaimFolder).empty()) << "seed " << seed;
+  // Set aside after two killed readings: each takes two kills, and is not stored.
+  std::set<std::string> setAside;
+  for (const std::string& name : FilesIn(importDir + "/FAILED")) {
+    ASSERT_EQ(name.size(), 8u) << name;
+    setAside.insert(Vin(std::stoi(name.substr(1, 3))));
+  }
+  EXPECT_LE(int(setAside.size()) * 2, kills) << "seed " << seed;
+  if (!setAside.empty())
+    std::printf("crash test: %zu files set aside after two killed readings\n", setAside.size());
+  const int stored = kFiles - int(setAside.size());
   TDBRowList rows;
   ASSERT_TRUE(db.Select("PRAGMA integrity_check", rows));
   EXPECT_EQ(rows[0].begin()->second, "ok") << "seed " << seed;
@@ -117,20 +136,21 @@ TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
   std::set<std::string> vins;
   for (auto& row : rows) {
     EXPECT_EQ(row["n"], "1") << row["vin"] << ", seed " << seed;
+    EXPECT_EQ(setAside.count(row["vin"]), 0u) << row["vin"] << " set aside and stored, seed " << seed;
     vins.insert(row["vin"]);
   }
-  EXPECT_EQ(vins.size(), static_cast<size_t>(kFiles)) << "seed " << seed;
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), kFiles) << "seed " << seed;
+  EXPECT_EQ(vins.size(), static_cast<size_t>(stored)) << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), stored) << "seed " << seed;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs a WHERE NOT EXISTS (SELECT 1 FROM Protocols p "
                   "WHERE p.id_AU = a.ID AND p.importSuccess = 1)"),
             0)
       << "seed " << seed;
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), kFiles) << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), stored) << "seed " << seed;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs a WHERE NOT EXISTS (SELECT 1 FROM AUBadge b JOIN "
                   "BadgesInventory i ON i.ID = b.BIID WHERE b.AUID = a.ID AND i.Count = -1)"),
             0)
       << "seed " << seed;
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), kFiles) << "seed " << seed;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), stored) << "seed " << seed;
 }
 
 }  // namespace
