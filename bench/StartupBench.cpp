@@ -1,8 +1,9 @@
 // The start of the real program up to its main window mapped on a virtual
 // display (Xvfb), on databases of 0, 50,000 and 200,000 AUs with their
 // protocols: the median of nine starts each, taken in turns, against the
-// empty database's start of the same run. Also the engine's quick check of
-// each file by itself, the term a start that waits for it would grow by.
+// empty database's start of the same run. Also the engine's quick check and
+// the search for set-aside AUs of each file by themselves, the terms a start
+// that waits for them would grow by.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Vumoinit.h"
 
 extern char** environ;
 
@@ -205,6 +207,16 @@ double QuickCheckSeconds(const std::string& database) {
   return MedianOf(runs);
 }
 
+// The search for set-aside AUs by itself, which the start used to run
+// before the window showed.
+double SetAsideSearchSeconds(const std::string& database) {
+  TSQL reader;
+  if (!reader.OpenReadOnly(database)) return -1;
+  std::vector<double> runs;
+  for (int i = 0; i < 5; ++i) runs.push_back(MillisecondsOf([&] { FindIncompleteAUs(reader); }) / 1e3);
+  return MedianOf(runs);
+}
+
 }  // namespace
 
 int main() {
@@ -249,8 +261,9 @@ int main() {
     size.check = QuickCheckSeconds(size.folder->Database());
     std::printf(
         "%d AUs with protocols (%.0f MiB): start to the main window %.3f s (median of %d); quick check "
-        "alone %.3f s\n",
-        size.aus, size.bytes / 1048576.0, size.start, kStarts, size.check);
+        "alone %.3f s; set-aside search alone %.3f s\n",
+        size.aus, size.bytes / 1048576.0, size.start, kStarts, size.check,
+        SetAsideSearchSeconds(size.folder->Database()));
     std::fflush(stdout);
   }
   for (const TSize& size : sizes)
