@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -52,11 +53,23 @@ struct TBenchFigures {
   double seconds = 0;
   int runs = 0;
   std::size_t records = 0;
+  // The process's CPU time of the runs begun with StartCpu: on a machine
+  // others share, it varies less than the clock on the wall.
+  double cpuSeconds = 0;
+  std::clock_t cpuStart = 0;
+  bool cpuRunning = false;
+  void StartCpu() {
+    cpuStart = std::clock();
+    cpuRunning = true;
+  }
   void Add(std::chrono::steady_clock::time_point start) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (cpuRunning) cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    cpuRunning = false;
     ++runs;
   }
   double Mean() const { return runs ? seconds / runs : 0; }
+  double CpuMean() const { return runs ? cpuSeconds / runs : 0; }
 };
 
 // A vehicle of every group and emission key class, each with one AU in each

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "ExportInnungAU.h"
@@ -95,6 +96,7 @@ void BM_Baseline_RawSqliteScan(benchmark::State& state) {
   const std::string sql = VehicleList::QueryText(false);
   const std::string year = std::to_string(kYear);
   for (auto _ : state) {
+    gRaw.StartCpu();
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {year}));
     gRaw.Add(start);
@@ -111,6 +113,7 @@ void BM_Baseline_RawSqliteScanAUAndGAP(benchmark::State& state) {
   const std::string year = std::to_string(kYear);
   const std::string gapSql = "SELECT * FROM GAP WHERE Deleted = 0 AND GAPDate BETWEEN ? AND ?";
   for (auto _ : state) {
+    gRawBoth.StartCpu();
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {year}));
     benchmark::DoNotOptimize(ScanEveryColumn(db, gapSql, {year + "-01-01", year + "-12-31"}));
@@ -126,6 +129,7 @@ void BM_GuildAUPartCommitted(benchmark::State& state) {
   company.AUControlNumber = "DE-0815-4711";
   const std::string path = Folder().dir + "/Export_DE08154711_2018.zip";
   for (auto _ : state) {
+    gAUPart.StartCpu();
     const auto start = std::chrono::steady_clock::now();
     TGuildArchive archive;
     std::string reason;
@@ -150,6 +154,7 @@ void BM_GuildWholeExport(benchmark::State& state) {
   const auto table = CreateReportDataSet("VTMaengelstatistik");
   std::size_t parts = 0;
   for (auto _ : state) {
+    gWhole.StartCpu();
     const auto start = std::chrono::steady_clock::now();
     TGuildArchive archive;
     std::string reason;
@@ -162,7 +167,7 @@ void BM_GuildWholeExport(benchmark::State& state) {
       break;
     }
     ReportPrinter printer;
-    BuildBegleitausdruck(printer, kYear, company, yearVehicles);
+    BuildBegleitausdruck(printer, kYear, company, std::move(yearVehicles));
     parts = printer.Parts().size();
     gWhole.Add(start);
   }
@@ -184,6 +189,7 @@ void BM_GuildWholeExportAsBefore(benchmark::State& state) {
                                        {7, 0}, {1, 1},  {2, 1},  {3, 1}, {4, 1}, {5, 1},
                                        {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
   for (auto _ : state) {
+    gWholeBefore.StartCpu();
     const auto start = std::chrono::steady_clock::now();
     TGuildArchive archive;
     std::string reason;
@@ -229,6 +235,12 @@ int main(int argc, char** argv) {
   if (rawBoth > 0 && gWholeBefore.runs > 0)
     std::printf("  as before (the year read twice, 17 V2 count queries): %.1f ms, %.2f times the raw scan\n",
                 gWholeBefore.Mean() * 1e3, gWholeBefore.Mean() / rawBoth);
+  if (rawBoth > 0 && gRaw.CpuMean() > 0 && gRawBoth.CpuMean() > 0)
+    std::printf(
+        "in CPU time: AU part %.2f times the raw scan, whole export %.2f times the raw scan of AU and GAP "
+        "rows, as before %.2f times\n",
+        gAUPart.CpuMean() / gRaw.CpuMean(), gWhole.CpuMean() / gRawBoth.CpuMean(),
+        gWholeBefore.CpuMean() / gRawBoth.CpuMean());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak RSS %.1f MiB\n", usage.ru_maxrss / 1024.0);

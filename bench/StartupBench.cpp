@@ -1,8 +1,9 @@
 // The start of the real program up to its main window mapped on a virtual
 // display (Xvfb), on databases of 0, 50,000 and 200,000 AUs with their
-// protocols: the median of five starts each, against the empty database's
-// start of the same run. Also the engine's quick check of each file by
-// itself, the term a start that waits for it would grow by.
+// protocols: the median of nine starts each, taken in turns, against the
+// empty database's start of the same run. Also the engine's quick check and
+// the search for set-aside AUs of each file by themselves, the terms a start
+// that waits for them would grow by.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -17,10 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Vumoinit.h"
 
 extern char** environ;
 
@@ -29,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStarts = 5;
+constexpr int kStarts = 9;
 constexpr auto kDeadline = std::chrono::seconds(60);
 const char* const kMainTitle = "VUMO Version 5";
 
@@ -204,6 +207,16 @@ double QuickCheckSeconds(const std::string& database) {
   return MedianOf(runs);
 }
 
+// The search for set-aside AUs by itself, which the start used to run
+// before the window showed.
+double SetAsideSearchSeconds(const std::string& database) {
+  TSQL reader;
+  if (!reader.OpenReadOnly(database)) return -1;
+  std::vector<double> runs;
+  for (int i = 0; i < 5; ++i) runs.push_back(MillisecondsOf([&] { FindIncompleteAUs(reader); }) / 1e3);
+  return MedianOf(runs);
+}
+
 }  // namespace
 
 int main() {
@@ -220,30 +233,37 @@ int main() {
 
   struct TSize {
     int aus;
+    std::unique_ptr<TStartFolder> folder;
+    std::vector<double> starts;
     double start = 0, check = 0;
     std::uintmax_t bytes = 0;
   } sizes[] = {{0}, {50000}, {200000}};
   for (TSize& size : sizes) {
-    TStartFolder folder(size.aus);
-    size.bytes = fs::file_size(folder.Database());
-    TimeToMainWindow(display, displayName, folder);  // the file in the page cache, as on a second start
-    std::vector<double> starts;
-    for (int i = 0; i < kStarts; ++i) {
-      const double seconds = TimeToMainWindow(display, displayName, folder);
+    size.folder = std::make_unique<TStartFolder>(size.aus);
+    size.bytes = fs::file_size(size.folder->Database());
+    TimeToMainWindow(display, displayName, *size.folder);  // the file in the page cache, as on a second start
+  }
+  // The sizes take turns, so a load that comes and goes on the machine
+  // falls on each of them alike.
+  for (int i = 0; i < kStarts; ++i)
+    for (TSize& size : sizes) {
+      const double seconds = TimeToMainWindow(display, displayName, *size.folder);
       if (seconds < 0) {
         std::fprintf(stderr, "the program did not show its main window (%d AUs)\n", size.aus);
         XCloseDisplay(display);
         kill(server, SIGTERM);
         return 1;
       }
-      starts.push_back(seconds);
+      size.starts.push_back(seconds);
     }
-    size.start = MedianOf(starts);
-    size.check = QuickCheckSeconds(folder.Database());
+  for (TSize& size : sizes) {
+    size.start = MedianOf(size.starts);
+    size.check = QuickCheckSeconds(size.folder->Database());
     std::printf(
         "%d AUs with protocols (%.0f MiB): start to the main window %.3f s (median of %d); quick check "
-        "alone %.3f s\n",
-        size.aus, size.bytes / 1048576.0, size.start, kStarts, size.check);
+        "alone %.3f s; set-aside search alone %.3f s\n",
+        size.aus, size.bytes / 1048576.0, size.start, kStarts, size.check,
+        SetAsideSearchSeconds(size.folder->Database()));
     std::fflush(stdout);
   }
   for (const TSize& size : sizes)

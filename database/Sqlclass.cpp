@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "Encoding.h"
 
 TSQL* DBConnection = nullptr;
@@ -57,6 +59,28 @@ std::optional<std::string> CellText(sqlite3_stmt* statement, int column) {
       return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(text), length));
     }
   }
+}
+
+// As CellText, NULL as empty text, written into a text the row before left:
+// an ASCII value reuses its room.
+void AssignCellText(sqlite3_stmt* statement, int column, std::string& out) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      out.clear();
+      return;
+    case SQLITE_BLOB:
+      out = *CellText(statement, column);
+      return;
+    default:
+      break;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const std::string_view bytes(text ? text : "",
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+    out.assign(bytes);
+  else
+    out = Cp1252ToUtf8(bytes);
 }
 
 bool IsIdentifierChar(char c) {
@@ -288,7 +312,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
         return -1;  // a batch whose queries do not fit into one table
       }
       if (sink) {
-        for (int c = 0; c < n; ++c) values[c] = CellText(raw, c).value_or(std::string());
+        for (int c = 0; c < n; ++c) AssignCellText(raw, c, values[c]);
         (*sink)(names, values);
       } else {
         for (int c = 0; c < n; ++c) table.push_back(CellText(raw, c));

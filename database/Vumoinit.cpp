@@ -8,7 +8,7 @@
 #include "Tvumoupdater.h"
 #include "Vumobackup.h"
 
-bool HasIncompleteAUs = false;
+std::atomic<bool> HasIncompleteAUs = false;
 
 namespace {
 
@@ -37,13 +37,14 @@ void ShowBackupFailure(int32_t result, const std::string& backupPath) {
 
 }  // namespace
 
+bool FindIncompleteAUs(TSQL& connection) {
+  return connection.Exec("SELECT ID FROM AUs WHERE (IncompleteMask & " + std::to_string(kSetAsideMask) +
+                         ") > 0 AND Deleted = 0 LIMIT 1") > 0;
+}
+
 void CheckIncompleteAUs() {
   HasIncompleteAUs = false;
-  TDBRowList rows;
-  if (TDBToolkit().Select("SELECT ID FROM AUs WHERE (IncompleteMask & " + std::to_string(kSetAsideMask) +
-                              ") > 0 AND Deleted = 0 LIMIT 1",
-                          rows))
-    HasIncompleteAUs = true;
+  if (DBConnection && FindIncompleteAUs(*DBConnection)) HasIncompleteAUs = true;
 }
 
 bool ReadRegistryImportDir() {

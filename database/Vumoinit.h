@@ -3,10 +3,13 @@
 // set-aside AU records, the import folder from the registry and the version
 // check with its pre-upgrade backup and schema upgrade. The restore of a
 // backup uses CheckIncompleteAUs as well.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "Qvversion.h"
+
+class TSQL;
 
 // Results of CheckDatabaseVersion, passed on by InitConfiguration.
 constexpr int32_t kDBVersionCurrent = 0;
@@ -21,10 +24,16 @@ constexpr int32_t kDBVersionUnreadable = -7;
 constexpr int32_t kDBVersionBackupFailed = -10;
 
 // Whether a non-deleted AU record carries the set-aside bit 0x2000000 of
-// IncompleteMask; the AU list shows one more control then.
-extern bool HasIncompleteAUs;
+// IncompleteMask; the AU list shows one more control then. The start's
+// deferred check sets it from its own thread.
+extern std::atomic<bool> HasIncompleteAUs;
 
-// Sets HasIncompleteAUs; a failing query counts as no match.
+// The search behind HasIncompleteAUs on the given connection; a failing
+// query counts as no match. It reads every AU, so the start runs it after
+// the main window shows (TDeferredDatabaseCheck).
+bool FindIncompleteAUs(TSQL& connection);
+
+// Sets HasIncompleteAUs by FindIncompleteAUs on DBConnection.
 void CheckIncompleteAUs();
 
 // The inbox folder of the device software (registry value AwnFilesInbox)

@@ -156,7 +156,8 @@ int32_t InitConfiguration() {
   if (DatabaseUpgradeDue()) {
     if (const int32_t checked = CheckOpenedDatabase(true); checked != kInitConfigReady) return checked;
   }
-  CheckIncompleteAUs();
+  // The search for set-aside AUs reads every AU: the deferred check runs it
+  // once the main window shows.
   ConfigInitialized = true;
 
   if (firstStart) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Vumoinit.h"
+
 TDeferredDatabaseCheck::TDeferredDatabaseCheck(std::string path, TVerdict verdict)
     : thread_([this, path = std::move(path), verdict = std::move(verdict)] { Run(path, verdict); }) {}
 
@@ -21,6 +23,9 @@ void TDeferredDatabaseCheck::Run(const std::string& path, const TVerdict& verdic
     if (cancelled_) return;
     if (reader.OpenReadOnly(path)) reader_ = &reader;
   }
+  // The search for set-aside AUs reads every AU too; it is quick, so its
+  // answer is there long before the whole file is read.
+  if (reader_) HasIncompleteAUs = FindIncompleteAUs(reader);
   // A file this connection cannot open could not be checked, which is not a
   // finding of damage.
   const TSQL::TCheck check = reader_ ? reader.CheckDatabase() : TSQL::TCheck::Locked;

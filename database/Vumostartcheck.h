@@ -1,7 +1,8 @@
 #pragma once
-// The full read of the database that the start leaves until the main window
-// shows: the engine's quick check on a read-only connection and a thread of
-// its own, so the start does not grow with the data.
+// The full reads of the database that the start leaves until the main window
+// shows: the search for set-aside AUs (HasIncompleteAUs), then the engine's
+// quick check, on a read-only connection and a thread of their own, so the
+// start does not grow with the data.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,8 +15,9 @@ class TDeferredDatabaseCheck {
   using TVerdict = std::function<void(TSQL::TCheck)>;
 
   // Starts the check of the database file at path; verdict runs once, on the
-  // worker thread: CheckDatabase's answer, or Locked when the file could not
-  // be opened for reading.
+  // worker thread, after HasIncompleteAUs is set: CheckDatabase's answer, or
+  // Locked when the file could not be opened for reading (the flag is then
+  // left as it was).
   TDeferredDatabaseCheck(std::string path, TVerdict verdict);
   // Breaks off a check still running, whose verdict is then never given,
   // and waits for the thread.

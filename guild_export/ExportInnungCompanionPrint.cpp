@@ -1,6 +1,7 @@
 #include "ExportInnungCompanionPrint.h"
 
 #include <string>
+#include <utility>
 
 #include "DialogService.h"
 #include "ExportInnungCompanion.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // vehicles: the year's AUs, or nullptr to read them here.
-void PrintCompanion(QWidget* parent, int year, const TCompany& company, const VehicleList* vehicles) {
+void PrintCompanion(QWidget* parent, int year, const TCompany& company, VehicleList* vehicles) {
   int result = REPORT_OK;
   std::string engineText;
   try {
@@ -27,7 +28,7 @@ void PrintCompanion(QWidget* parent, int year, const TCompany& company, const Ve
     {
       TWaitCursor cursor;
       if (vehicles)
-        BuildBegleitausdruck(printer, year, company, *vehicles);
+        BuildBegleitausdruck(printer, year, company, std::move(*vehicles));
       else
         BuildBegleitausdruck(printer, year, company);
     }
@@ -47,6 +48,6 @@ void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
   PrintCompanion(parent, year, company, nullptr);
 }
 
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, const VehicleList& vehicles) {
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, VehicleList vehicles) {
   PrintCompanion(parent, year, company, &vehicles);
 }

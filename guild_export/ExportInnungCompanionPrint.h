@@ -10,5 +10,5 @@ class VehicleList;
 // path; a print result other than done or cancelled, and any exception, is
 // shown in an error box. Never throws.
 void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company);
-// The same on the year's AUs as the export read them.
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, const VehicleList& vehicles);
+// The same on the year's AUs as the export read them; they are used up.
+void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, VehicleList vehicles);

@@ -22,6 +22,7 @@
 #include <cctype>
 #include <exception>
 #include <optional>
+#include <utility>
 
 TfrmExportInnung* frmExportInnung = nullptr;
 
@@ -272,7 +273,7 @@ void TfrmExportInnung::btnOkClick() {
           }) == mrYes) {
         // The preview is modal and the printout keeps its own hourglass.
         cursor.Lift();
-        PrintBegleitausdruck(this, year, company, yearVehicles);
+        PrintBegleitausdruck(this, year, company, std::move(yearVehicles));
       }
       cursor.Lift();
       MessageDlg(

@@ -102,8 +102,11 @@ void ESNList::AddEntries(const char* const* entries) {
   }
 }
 
-bool ESNList::Contains(const QVStringA& key) const {
-  const QVStringA upper = UpperAscii(key);
+bool ESNList::Contains(const QVStringA& key) const { return ContainsUpperCased(UpperAscii(key)); }
+
+QVStringA ESNList::UpperCased(const QVStringA& key) { return UpperAscii(key); }
+
+bool ESNList::ContainsUpperCased(const QVStringA& upper) const {
   if (exactKeys.count(upper)) return true;
   for (const QVStringA& pattern : patterns)
     if (WholeKeyMatches(upper, pattern)) return true;

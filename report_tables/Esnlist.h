@@ -18,6 +18,10 @@ class ESNList {
   void AddEntries(const char* const* entries);
   // An exact key, or a pattern of the key's length that matches it.
   bool Contains(const QVStringA& key) const;
+  // The same for a key already upper-cased by UpperCased.
+  bool ContainsUpperCased(const QVStringA& upper) const;
+  // The key as the lists compare it: ASCII letters upper-cased.
+  static QVStringA UpperCased(const QVStringA& key);
 
   // The first character position at or after start where the pattern matches
   // the key, or npos; '?' matches any one character, '*' the rest of the

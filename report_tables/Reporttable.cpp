@@ -31,9 +31,14 @@ QVStringA LastCharacters(const QVStringA& text, std::size_t count) {
 }  // namespace
 
 bool AbstractReportTable::FindColumn(const QVStringA& name, std::uint32_t& index) const {
+  // A count asks for the column it just defined: that one is tried first.
+  if (lastFound_ < columns.size() && columns[lastFound_] == name) {
+    index = lastFound_;
+    return true;
+  }
   for (std::uint32_t i = 0; i < columns.size(); ++i) {
     if (columns[i] == name) {
-      index = i;
+      index = lastFound_ = i;
       return true;
     }
   }
@@ -45,6 +50,13 @@ bool AbstractReportTable::AddColumnIfMissing(const QVStringA& name) {
   if (FindColumn(name, index)) return false;
   columns.push_back(name);
   return true;
+}
+
+std::uint32_t AbstractReportTable::ColumnIndex(const QVStringA& name) {
+  std::uint32_t index = 0;
+  if (FindColumn(name, index)) return index;
+  columns.push_back(name);
+  return lastFound_ = static_cast<std::uint32_t>(columns.size() - 1);
 }
 
 QVStringA& AbstractReportTable::Cell(std::uint32_t row, std::uint32_t column) {
@@ -90,20 +102,17 @@ bool AbstractReportTable::IncrementCell(const QVStringA& name, std::int32_t rowN
   const bool valid = rowNumber >= 1 && static_cast<std::uint32_t>(rowNumber) <= rows.size();
   AddColumn(name, false);
   if (!valid) return false;
-  const auto row = static_cast<std::uint32_t>(rowNumber - 1);
-  const QVStringA& cell = CellByName(row, name);
+  QVStringA& cell = rows[static_cast<std::uint32_t>(rowNumber - 1)][ColumnIndex(name)];
   const char* end = nullptr;
   int error = 0;
   std::uint32_t value = qvt::StrToUL(cell.CStr(), &end, 10, 0, &error);
   if (end == cell.CStr() || error != 0) value = 0;
-  SetCell(row, name, qvt::Int64ToString(static_cast<std::int32_t>(value + 1)));
+  cell = qvt::Int64ToString(static_cast<std::int32_t>(value + 1));
   return true;
 }
 
 void AbstractReportTable::FillColumn(const QVStringA& name, bool overwrite, const char* fill) {
-  AddColumnIfMissing(name);
-  std::uint32_t column = 0;
-  FindColumn(name, column);
+  const std::uint32_t column = ColumnIndex(name);
   if (filledRows_.size() <= column) filledRows_.resize(column + 1, 0);
   const std::uint32_t from = overwrite ? 0 : std::min(filledRows_[column], RowCount());
   for (std::uint32_t row = from; row < RowCount(); ++row) {
@@ -148,18 +157,18 @@ void AUReportTable::EndProxy(AbstractVehicleReportProxy*) {}
 
 void AUReportTable::AddColumn(const QVStringA& name, bool overwrite) { FillColumn(name, overwrite, "0"); }
 
-bool AUReportTable::Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) {
+bool AUReportTable::Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) {
   if (!vehicle.Get()) return false;
   return IncrementCell(column, vehicle->Month);
 }
 
-void AUReportTable::BeforeVehicle(QVSharedPtr<Vehicle>) {}
+void AUReportTable::BeforeVehicle(const QVSharedPtr<Vehicle>&) {}
 
 void AUReportTable::VehicleRejected() {}
 
 YearlyStatisticsTable::YearlyStatisticsTable() : AUReportTable(1, false) {}
 
-bool YearlyStatisticsTable::Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) {
+bool YearlyStatisticsTable::Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) {
   if (!vehicle.Get()) return false;
   return IncrementCell(column, 1);
 }
@@ -172,13 +181,13 @@ void TestRecordTable::EndProxy(AbstractVehicleReportProxy* proxy) {
 
 void TestRecordTable::AddColumn(const QVStringA& name, bool overwrite) { FillColumn(name, overwrite, ""); }
 
-bool TestRecordTable::Count(const QVStringA& column, QVSharedPtr<Vehicle>) {
+bool TestRecordTable::Count(const QVStringA& column, const QVSharedPtr<Vehicle>&) {
   AddColumn(column, false);
   if (!rows.empty()) SetCell(RowCount() - 1, column, "X");
   return true;
 }
 
-void TestRecordTable::BeforeVehicle(QVSharedPtr<Vehicle> vehicle) {
+void TestRecordTable::BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) {
   AddRow();
   AddColumn("plateAssigned", false);
   AddColumn("LicencePlate", false);

@@ -39,9 +39,9 @@ class AbstractReportTable : protected TableContents {
   // Called once after the last vehicle.
   virtual void EndProxy(AbstractVehicleReportProxy* proxy) = 0;
   virtual void AddColumn(const QVStringA& name, bool overwrite) = 0;
-  virtual bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) = 0;
+  virtual bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) = 0;
   // The vehicle about to be offered to the proxy.
-  virtual void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) = 0;
+  virtual void BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) = 0;
   // The proxy did not take the vehicle of the last BeforeVehicle.
   virtual void VehicleRejected() = 0;
 
@@ -49,6 +49,8 @@ class AbstractReportTable : protected TableContents {
   bool FindColumn(const QVStringA& name, std::uint32_t& index) const;
   // True when the column was appended; writes no cell.
   bool AddColumnIfMissing(const QVStringA& name);
+  // The column's index, appended first when it is missing; writes no cell.
+  std::uint32_t ColumnIndex(const QVStringA& name);
   std::uint32_t RowCount() const { return static_cast<std::uint32_t>(rows.size()); }
   void AddRow() { rows.emplace_back(); }
 
@@ -84,6 +86,8 @@ class AbstractReportTable : protected TableContents {
 
  private:
   QVStringA emptyCell_;
+  // Where FindColumn last found a column.
+  mutable std::uint32_t lastFound_ = 0;
   // Per column: the rows before this one hold a cell of it, so a fill
   // without overwrite starts there instead of walking every row again.
   std::vector<std::uint32_t> filledRows_;
@@ -100,8 +104,8 @@ class AUReportTable : public AbstractReportTable {
   // Fills "0" into every row without a cell of the column (every row with
   // overwrite), so counts already made survive a second definition.
   void AddColumn(const QVStringA& name, bool overwrite) override;
-  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
-  void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) override;
+  bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) override;
+  void BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) override;
   void VehicleRejected() override;
 };
 
@@ -109,7 +113,7 @@ class AUReportTable : public AbstractReportTable {
 class YearlyStatisticsTable : public AUReportTable {
  public:
   YearlyStatisticsTable();
-  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
+  bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) override;
 };
 
 // The evidence list of one month and category: a row per vehicle the proxy
@@ -125,7 +129,7 @@ class TestRecordTable : public AbstractReportTable {
   // Empty cells in every row without one (every row with overwrite).
   void AddColumn(const QVStringA& name, bool overwrite) override;
   // "X" in the last row; true, also without a vehicle or a row.
-  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override;
-  void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) override;
+  bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) override;
+  void BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) override;
   void VehicleRejected() override;
 };

@@ -4,13 +4,14 @@
 
 unsigned ESNListsHolding(const QVStringA& key) {
   if (key.IsEmpty()) return 0;
+  const QVStringA upper = ESNList::UpperCased(key);
   unsigned in = 0;
-  if (ESNListPKWEu4().Contains(key)) in |= InPKWEu4;
-  if (ESNListLKWEu4().Contains(key)) in |= InLKWEu4;
-  if (ESNListPKWEu5().Contains(key)) in |= InPKWEu5;
-  if (ESNListLKWEu5().Contains(key)) in |= InLKWEu5;
-  if (ESNListPKWEu6().Contains(key)) in |= InPKWEu6;
-  if (ESNListLKWEu6().Contains(key)) in |= InLKWEu6;
+  if (ESNListPKWEu4().ContainsUpperCased(upper)) in |= InPKWEu4;
+  if (ESNListLKWEu4().ContainsUpperCased(upper)) in |= InLKWEu4;
+  if (ESNListPKWEu5().ContainsUpperCased(upper)) in |= InPKWEu5;
+  if (ESNListLKWEu5().ContainsUpperCased(upper)) in |= InLKWEu5;
+  if (ESNListPKWEu6().ContainsUpperCased(upper)) in |= InPKWEu6;
+  if (ESNListLKWEu6().ContainsUpperCased(upper)) in |= InLKWEu6;
   return in;
 }
 
@@ -20,7 +21,8 @@ bool CategoryRule::Accepts(const Vehicle& vehicle) const {
   if (!byKey) return true;
   KeyOutcome outcome = emptyKey;
   if (!vehicle.esn.IsEmpty()) {
-    const unsigned in = ESNListsHolding(vehicle.esn);
+    if (vehicle.esnLists < 0) vehicle.esnLists = static_cast<std::int32_t>(ESNListsHolding(vehicle.esn));
+    const auto in = static_cast<unsigned>(vehicle.esnLists);
     if (in & ownLists) return true;
     if (in) return false;
     outcome = unlistedKey;

@@ -22,7 +22,7 @@ template <const DefectFamily& Family>
 class VehicleProxyFamily : public AbstractVehicleReportProxy {
  public:
   using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
-  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+  bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) override {
     return CountFamilyDefects(vehicle, Family.fields, Family.readinessRule);
   }
   QVStringA GetPrefix() const override { return Family.prefix; }
@@ -74,7 +74,7 @@ template <class Family, const CategoryRule& Rule>
 class VehicleCategoryProxy : public Family {
  public:
   using Family::Family;
-  bool Accepts(QVSharedPtr<Vehicle> vehicle) const override {
+  bool Accepts(const QVSharedPtr<Vehicle>& vehicle) const override {
     return vehicle.Get() && Rule.Accepts(*vehicle);
   }
 };

@@ -50,6 +50,9 @@ class Vehicle {
   std::int32_t auPassed;  // 0 not passed; anything else passed
   bool ersatzverfahren;
   std::int32_t plateAssigned;
+  // The emission key lists that hold esn (ESNListsHolding), -1 until a
+  // category first asks: the many categories of one job ask once.
+  mutable std::int32_t esnLists = -1;
 };
 
 class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {

@@ -20,14 +20,14 @@ class AbstractVehicleProxyWholeTable : public AbstractVehicleReportProxy {
 
   bool HasResultColumns() const override { return false; }
   // Every member is offered the vehicle, whatever the others answered.
-  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+  bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) override {
     if (!table) return false;
     const bool byFirst = first->ProcessVehicle(vehicle);
     const bool bySecond = second->ProcessVehicle(vehicle);
     const bool byThird = third->ProcessVehicle(vehicle);
     return byFirst || bySecond || byThird;
   }
-  bool Accepts(QVSharedPtr<Vehicle>) const override { return true; }
+  bool Accepts(const QVSharedPtr<Vehicle>&) const override { return true; }
   QVStringA GetPrefix() const override { return QVStringA::Empty(); }
   // The members' columns, member by member.
   void DefineDefectColumns() override {

@@ -13,7 +13,7 @@ constexpr std::uint32_t DefectReadiness = rbReadiness;
 
 }  // namespace
 
-bool AbstractVehicleReportProxy::ProcessVehicle(QVSharedPtr<Vehicle> vehicle) {
+bool AbstractVehicleReportProxy::ProcessVehicle(const QVSharedPtr<Vehicle>& vehicle) {
   if (!table || !Accepts(vehicle) || !CountDefects(vehicle)) return false;
   CountResult(vehicle);
   return true;
@@ -27,14 +27,14 @@ void AbstractVehicleReportProxy::DefineColumns() {
   AddColumn(FailedField);
 }
 
-bool AbstractVehicleReportProxy::CountDefect(QVSharedPtr<Vehicle> vehicle, std::uint32_t mask,
+bool AbstractVehicleReportProxy::CountDefect(const QVSharedPtr<Vehicle>& vehicle, std::uint32_t mask,
                                              const QVStringA& field) {
   if (!table || !vehicle.Get() || !vehicle->HasDefects(mask)) return false;
   table->Count(GetPrefix() + field, vehicle);
   return true;
 }
 
-bool AbstractVehicleReportProxy::CountResult(QVSharedPtr<Vehicle> vehicle) {
+bool AbstractVehicleReportProxy::CountResult(const QVSharedPtr<Vehicle>& vehicle) {
   if (!HasResultColumns() || !table) return false;
   const QVStringA prefix = GetPrefix();
   table->Count(prefix + VehiclesField, vehicle);
@@ -47,7 +47,7 @@ void AbstractVehicleReportProxy::AddColumn(const QVStringA& field) {
   if (table) table->AddColumn(GetPrefix() + field, false);
 }
 
-bool AbstractVehicleReportProxy::CountFamilyDefects(QVSharedPtr<Vehicle> vehicle,
+bool AbstractVehicleReportProxy::CountFamilyDefects(const QVSharedPtr<Vehicle>& vehicle,
                                                     std::span<const DefectField> fields, bool readinessRule) {
   const DefectField& none = fields.front();
   if (CountDefect(vehicle, none.mask, none.field)) return true;

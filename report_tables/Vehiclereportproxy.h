@@ -32,18 +32,18 @@ class AbstractVehicleReportProxy {
 
   // True when the vehicle belongs here; it is then counted with its defects
   // and its result.
-  virtual bool ProcessVehicle(QVSharedPtr<Vehicle> vehicle);
+  virtual bool ProcessVehicle(const QVSharedPtr<Vehicle>& vehicle);
   // The defect columns, then the result columns.
   virtual void DefineColumns();
   // Counts prefix + field when the vehicle has the defects of the mask (mask
   // 0: no defect at all).
-  virtual bool CountDefect(QVSharedPtr<Vehicle> vehicle, std::uint32_t mask, const QVStringA& field);
-  virtual bool CountResult(QVSharedPtr<Vehicle> vehicle);
+  virtual bool CountDefect(const QVSharedPtr<Vehicle>& vehicle, std::uint32_t mask, const QVStringA& field);
+  virtual bool CountResult(const QVSharedPtr<Vehicle>& vehicle);
   virtual bool HasResultColumns() const { return true; }
   virtual void AddColumn(const QVStringA& field);
 
-  virtual bool CountDefects(QVSharedPtr<Vehicle> vehicle) = 0;
-  virtual bool Accepts(QVSharedPtr<Vehicle> vehicle) const = 0;
+  virtual bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) = 0;
+  virtual bool Accepts(const QVSharedPtr<Vehicle>& vehicle) const = 0;
   virtual QVStringA GetPrefix() const = 0;
   virtual void DefineDefectColumns() = 0;
 
@@ -52,7 +52,7 @@ class AbstractVehicleReportProxy {
   // defects; otherwise every field whose bit is set. With the readiness rule
   // "Pruefbereitschaft" counts after the others, and counted alone it counts
   // "Keine" as well. Always true: the vehicle is taken with its result.
-  bool CountFamilyDefects(QVSharedPtr<Vehicle> vehicle, std::span<const DefectField> fields,
+  bool CountFamilyDefects(const QVSharedPtr<Vehicle>& vehicle, std::span<const DefectField> fields,
                           bool readinessRule);
 
   AbstractReportTable* table;
@@ -63,9 +63,9 @@ class AbstractVehicleReportProxy {
 class TotalTable : public AbstractVehicleReportProxy {
  public:
   using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
-  bool CountDefect(QVSharedPtr<Vehicle>, std::uint32_t, const QVStringA&) override { return true; }
-  bool CountDefects(QVSharedPtr<Vehicle>) override { return true; }
-  bool Accepts(QVSharedPtr<Vehicle>) const override { return true; }
+  bool CountDefect(const QVSharedPtr<Vehicle>&, std::uint32_t, const QVStringA&) override { return true; }
+  bool CountDefects(const QVSharedPtr<Vehicle>&) override { return true; }
+  bool Accepts(const QVSharedPtr<Vehicle>&) const override { return true; }
   QVStringA GetPrefix() const override { return QVStringA::Empty(); }
   void DefineDefectColumns() override {}
 };
@@ -76,8 +76,8 @@ class NoVehicleReportProxy : public AbstractVehicleReportProxy {
  public:
   using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
   bool HasResultColumns() const override { return false; }
-  bool CountDefects(QVSharedPtr<Vehicle>) override { return false; }
-  bool Accepts(QVSharedPtr<Vehicle>) const override { return false; }
+  bool CountDefects(const QVSharedPtr<Vehicle>&) override { return false; }
+  bool Accepts(const QVSharedPtr<Vehicle>&) const override { return false; }
   QVStringA GetPrefix() const override { return QVStringA::Empty(); }
   void DefineDefectColumns() override {}
 };

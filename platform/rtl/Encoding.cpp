@@ -20,6 +20,14 @@ const std::unordered_map<char32_t, unsigned char>& reverseHigh() {
   return map;
 }
 
+// The length of the text's leading ASCII run, the same bytes in both
+// encodings: most texts are nothing else and are copied whole.
+size_t AsciiPrefix(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 char32_t Cp1252ToUnicode(unsigned char byte) {
@@ -97,16 +105,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
+  const size_t ascii = AsciiPrefix(bytes);
+  std::string out(bytes.substr(0, ascii));
+  if (ascii == bytes.size()) return out;
+  out.reserve(ascii + (bytes.size() - ascii) * 3);
+  for (char c : bytes.substr(ascii)) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string Utf8ToCp1252(std::string_view utf8) {
-  std::string out;
+  size_t pos = AsciiPrefix(utf8);
+  std::string out(utf8.substr(0, pos));
+  if (pos == utf8.size()) return out;
   out.reserve(utf8.size());
-  size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = 0;
     if (!DecodeUtf8(utf8, pos, cp)) {

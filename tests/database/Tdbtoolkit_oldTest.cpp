@@ -126,14 +126,17 @@ TEST_F(TDBToolkitTest, SelectRows) {
 TEST_F(TDBToolkitTest, SelectEachHandsTheRowsOverAsTheyAreRead) {
   ASSERT_TRUE(
       db.Exec("INSERT INTO AUs (ID, Comment) VALUES (1, 'Prüfung'); "
-              "INSERT INTO AUs (ID, Comment) VALUES (2, NULL);"));
+              "INSERT INTO AUs (ID, Comment) VALUES (2, NULL); "
+              "INSERT INTO AUs (ID, Comment) VALUES (3, 'Abgasuntersuchung'); "
+              "INSERT INTO AUs (ID, Comment) VALUES (4, 'AU');"));
   std::vector<std::string> seen;
+  // Each row's texts are its own, whatever a longer one before it held.
   EXPECT_EQ(db.SelectEach("SELECT ID, Comment AS text FROM AUs WHERE ID > ? ORDER BY ID", {0},
                           [&](const TDBRow& row) {
                             seen.push_back(row["ID"] + ":" + row["text"] + ":" + row["nowhere"]);
                           }),
-            2);
-  EXPECT_EQ(seen, (std::vector<std::string>{"1:Prüfung:", "2::"}));
+            4);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:Prüfung:", "2::", "3:Abgasuntersuchung:", "4:AU:"}));
   EXPECT_EQ(DBConnection->RowCount(), 0);  // nothing held afterwards
   EXPECT_EQ(db.SelectEach("SELECT ID FROM AUs WHERE ID > 5", {}, [](const TDBRow&) { FAIL(); }), 0);
   EXPECT_EQ(db.SelectEach("SELECT ID FROM nowhere", {}, [](const TDBRow&) {}), -1);

@@ -15,6 +15,8 @@
 
 #include "DbTestSupport.h"
 #include "Sqlclass.h"
+#include "Tdbtoolkit_old.h"
+#include "Vumoinit.h"
 
 namespace {
 
@@ -88,6 +90,37 @@ TEST(DeferredCheckEnd, AnInterruptedCheckTellsNothing) {
     for (TSQL::TCheck v : verdicts) EXPECT_EQ(v, TSQL::TCheck::Sound) << run;
     EXPECT_LE(verdicts.size(), 1u);
   }
+}
+
+// The start leaves the search for set-aside AUs to the deferred check: its
+// answer is in HasIncompleteAUs when the verdict comes.
+TEST(DeferredCheckSetAside, FindsSetAsideAUsBeforeTheVerdict) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> aus;  // IncompleteMask, Deleted
+    bool found;
+  };
+  const Case cases[] = {
+      {"no AU", {}, false},
+      {"other bits only", {{0x1 | 0x4, 0}}, false},
+      {"set aside but deleted", {{0x2000000, 1}}, false},
+      {"set aside", {{0x1, 0}, {0x2000000 | 0x8, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    TestProgramFolder folder;
+    for (const auto& [mask, deleted] : c.aus)
+      ASSERT_TRUE(
+          TDBToolkit().Exec("INSERT INTO AUs (IncompleteMask, Deleted) VALUES (?, ?)", {mask, deleted}))
+          << c.name;
+    HasIncompleteAUs = !c.found;
+    std::promise<bool> atVerdict;
+    TDeferredDatabaseCheck check(folder.DatabasePath(),
+                                 [&](TSQL::TCheck) { atVerdict.set_value(HasIncompleteAUs); });
+    auto future = atVerdict.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.name;
+    EXPECT_EQ(future.get(), c.found) << c.name;
+  }
+  HasIncompleteAUs = false;
 }
 
 }  // namespace

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
 #include "DbTestSupport.h"
+#include "ExportInnungAU.h"
+#include "ExportInnungArchive.h"
+#include "GuildExportTestSupport.h"
 #include "ReportTablesTestSupport.h"
 #include "Tcompany.h"
 #include "Tdbtoolkit_old.h"
@@ -134,6 +142,146 @@ TEST_F(CompanionTest, GlobalsCarryTheStoredNumberTheVersionAndTheYear) {
   const ReportPrinter::VariableMap expected = {
       {"Jahr", "2019"}, {"Kontrollnummer", " ab-12 34 "}, {"VUMOVersion", "5.8.38"}};
   EXPECT_EQ(printer.Globals(), expected);
+}
+
+// The archive's category keys each companion part counts, by letter: every
+// key but the totals "A" in exactly one part.
+const std::pair<const char*, std::vector<const char*>> kPartKeys[] = {
+    {"A", {"1", "2"}},
+    {"B", {"2_E4_OFO", "3_E4"}},
+    {"C", {"2_E5_OFO", "3_E5"}},
+    {"D", {"2_E6_OFO", "3_E6"}},
+    {"E", {"4_E4_PKW", "4_E4_PKW_OFO", "6_E4_PKW"}},
+    {"F", {"4_E5_PKW_OFO", "6_E5_PKW"}},
+    {"G", {"4_E6_PKW_OFO", "6_E6_PKW"}},
+    {"H", {"5_E4_PKW", "5_E4_PKW_OFO", "7_E4_PKW"}},
+    {"I", {"5_E5_PKW_OFO", "7_E5_PKW"}},
+    {"J", {"5_E6_PKW_OFO", "7_E6_PKW"}},
+    {"K", {"4_E4_NFZ", "4_E4_NFZ_OFO", "6_E4_NFZ"}},
+    {"L", {"4_E5_NFZ_OFO", "6_E5_NFZ"}},
+    {"M", {"4_E6_NFZ_OFO", "6_E6_NFZ"}},
+    {"N", {"5_E4_NFZ", "5_E4_NFZ_OFO", "7_E4_NFZ"}},
+    {"O", {"5_E5_NFZ_OFO", "7_E5_NFZ"}},
+    {"P", {"5_E6_NFZ_OFO", "7_E6_NFZ"}},
+    {"Q", {"8", "9"}},
+};
+
+// An archive table's yearly sums by column, from its header and "Summe" line.
+std::map<std::string, long> SumsOfEntry(const std::string& csv) {
+  std::vector<std::string> lines;
+  std::istringstream in(csv);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+  auto cells = [](const std::string& line) {
+    std::vector<std::string> parts;
+    std::istringstream cellsIn(line);
+    for (std::string cell; std::getline(cellsIn, cell, ';');) parts.push_back(cell);
+    return parts;
+  };
+  std::map<std::string, long> sums;
+  if (lines.size() != 14) return sums;
+  const std::vector<std::string> names = cells(lines.front());
+  const std::vector<std::string> totals = cells(lines.back());
+  if (totals.empty() || totals.front() != "Summe" || totals.size() != names.size()) return sums;
+  for (std::size_t c = 1; c < names.size(); ++c) sums[names[c]] = std::stol(totals[c]);
+  return sums;
+}
+
+// A year that reaches every category: each group with every kind of emission
+// key, first registrations on both sides of each limit, with and without the
+// substitute procedure, defects, results and months varying.
+void SeedYear(int year) {
+  const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
+  const char* const keys[] = {"", "0400", "0601", "3501", "0683", "36AB", "66AA", "9999"};
+  const char* const registrations[] = {nullptr,      "2003-05-01", "2008-05-01",
+                                       "2012-05-01", "2014-06-01", "2016-05-01"};
+  const std::uint32_t masks[] = {0x0, 0x1, 0x100, 0x101, 0x30, 0x20000, 0x40C, 0x1802, 0x480000, 0x200040};
+  TDBTransaction transaction;
+  int n = 0;
+  for (const int group : groups)
+    for (const char* key : keys)
+      for (const char* registration : registrations)
+        for (const int ersatzverfahren : {0, 1}) {
+          ++n;
+          ASSERT_TRUE(TDBToolkit().Exec(
+              "INSERT INTO Vehicle (LicensePlate, VehicleGroupID, InitialRegistration, EmissionCode) "
+              "VALUES (?, ?, ?, ?)",
+              {"B-QA " + std::to_string(n), group, registration ? TSQLParam(registration) : TSQLParam(),
+               key}));
+          char date[16];
+          std::snprintf(date, sizeof date, "%d-%02d-%02d", year, 1 + n % 12, 1 + n % 28);
+          ASSERT_TRUE(TDBToolkit().Exec(
+              "INSERT INTO AUs (VehicleID, AUDate, AUResult, AUResultBitMask, UsingErsatzverfahren, Deleted) "
+              "VALUES ((SELECT MAX(ID) FROM Vehicle), ?, ?, ?, ?, ?)",
+              {date, n % 4 == 0 ? 0 : 1 + n % 2, static_cast<int>(masks[n % std::size(masks)]),
+               ersatzverfahren, n % 29 == 0 ? 1 : 0}));
+        }
+  ASSERT_TRUE(transaction.Commit());
+}
+
+// The export as OK runs it: the archive's 39 tables counted on the year it
+// read, the companion printout built on that same list.
+TEST_F(CompanionTest, ThePrintoutCountsWhatTheArchiveCounted) {
+  SeedYear(2019);
+  TCompany company;
+  company.AUControlNumber = "AB-1";
+  TGuildArchive archive;
+  std::string reason;
+  VehicleList yearVehicles;
+  ASSERT_TRUE(ExportAUMaengelstatistik(2019, archive, company, reason, yearVehicles)) << reason;
+  const std::string path = folder.Dir() + "/Export.zip";
+  ASSERT_TRUE(archive.Commit(path)) << archive.Reason();
+  const TZipRead zip = ReadZip(path);
+  ASSERT_EQ(zip.entries.size(), 40u);
+  std::map<std::string, std::map<std::string, long>> archiveSums;  // key -> column -> sum
+  for (const TZipEntryRead& entry : zip.entries) {
+    const std::string prefix = "V33_AB1_2019_";
+    if (!entry.name.starts_with(prefix) || !entry.name.ends_with(".csv")) continue;
+    const std::string key = entry.name.substr(prefix.size(), entry.name.size() - prefix.size() - 4);
+    archiveSums[key] = SumsOfEntry(entry.content);
+    ASSERT_FALSE(archiveSums[key].empty()) << entry.name;
+  }
+  ASSERT_EQ(archiveSums.size(), 39u);
+
+  ReportPrinter printer;
+  BuildBegleitausdruck(printer, 2019, company, yearVehicles);
+  ASSERT_EQ(printer.Parts().size(), std::size(kPartKeys));
+  long printedVehicles = 0;
+  std::size_t keysSeen = 0;
+  for (std::size_t i = 0; i < std::size(kPartKeys); ++i) {
+    const auto& [letter, keys] = kPartKeys[i];
+    const AbstractReportTable& table = *printer.Parts()[i].table;
+    std::map<std::string, long> expected;
+    for (const char* key : keys) {
+      ASSERT_TRUE(archiveSums.count(key)) << key;
+      // The seed reaches every category, so no comparison is of zeros alone.
+      const auto& sums = archiveSums.at(key);
+      const auto vehicles = std::find_if(sums.begin(), sums.end(),
+                                         [](const auto& c) { return c.first.ends_with("Anzahl_Fahrzeuge"); });
+      ASSERT_NE(vehicles, sums.end()) << key;
+      EXPECT_GT(vehicles->second, 0) << "key " << key << " counted nothing";
+      for (const auto& [column, sum] : sums) {
+        EXPECT_FALSE(expected.count(column)) << letter << ": two keys count " << column;
+        expected[column] = sum;
+      }
+      ++keysSeen;
+    }
+    std::map<std::string, long> printed;
+    const std::vector<std::string> columns = Columns(table);
+    for (std::uint32_t c = 0; c < columns.size(); ++c) {
+      printed[columns[c]] = std::stol(table.CellText(0, c).StdStr());
+      if (columns[c].ends_with("Anzahl_Fahrzeuge")) printedVehicles += printed[columns[c]];
+    }
+    EXPECT_EQ(printed, expected) << "part " << letter;
+  }
+  EXPECT_EQ(keysSeen, 38u);
+  // What no part took is in the archive's totals only.
+  long uncounted = archiveSums.at("A").at("Anzahl_Fahrzeuge") - printedVehicles;
+  EXPECT_GE(uncounted, 0);
+  TDBRowList rows;
+  ASSERT_TRUE(TDBToolkit().Select(
+      "SELECT COUNT(*) AS n FROM AUs WHERE Deleted = 0 AND strftime('%Y', AUDate) = '2019'", rows));
+  EXPECT_EQ(archiveSums.at("A").at("Anzahl_Fahrzeuge"), std::stol(rows[0]["n"]));
 }
 
 }  // namespace

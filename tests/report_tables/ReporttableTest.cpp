@@ -187,13 +187,13 @@ TEST(ReportTableTest, SetCellWithItsOwnTextAndReadingForTheCsvCreateNothing) {
 class EvidenceProxy : public AbstractVehicleReportProxy {
  public:
   using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
-  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+  bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) override {
     CountDefect(vehicle, 0, "Keine");
     CountDefect(vehicle, 0x1, "Leerlauf");
     CountDefect(vehicle, 0x2, "Lambda");
     return !vehicle->ersatzverfahren;
   }
-  bool Accepts(QVSharedPtr<Vehicle> vehicle) const override { return vehicle->vehicleGroup != 9; }
+  bool Accepts(const QVSharedPtr<Vehicle>& vehicle) const override { return vehicle->vehicleGroup != 9; }
   QVStringA GetPrefix() const override { return "T_"; }
   void DefineDefectColumns() override {
     AddColumn("Keine");

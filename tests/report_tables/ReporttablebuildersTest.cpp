@@ -23,8 +23,8 @@ class RecordingTable : public AbstractReportTable {
   void BeginProxy(AbstractVehicleReportProxy*) override { Log().push_back("Begin"); }
   void EndProxy(AbstractVehicleReportProxy*) override { Log().push_back("End"); }
   void AddColumn(const QVStringA&, bool) override {}
-  bool Count(const QVStringA&, QVSharedPtr<Vehicle>) override { return true; }
-  void BeforeVehicle(QVSharedPtr<Vehicle> vehicle) override {
+  bool Count(const QVStringA&, const QVSharedPtr<Vehicle>&) override { return true; }
+  void BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) override {
     Log().push_back("Before " + vehicle->LicensePlate.StdStr());
   }
   void VehicleRejected() override { Log().push_back("Rejected"); }
@@ -37,11 +37,11 @@ class TestProxy : public AbstractVehicleReportProxy {
  public:
   using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
   ~TestProxy() override { Log().push_back(std::string("~") + Prefix); }
-  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+  bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) override {
     CountDefect(vehicle, 0, "Keine");
     return true;
   }
-  bool Accepts(QVSharedPtr<Vehicle> vehicle) const override { return Takes(*vehicle); }
+  bool Accepts(const QVSharedPtr<Vehicle>& vehicle) const override { return Takes(*vehicle); }
   QVStringA GetPrefix() const override { return Prefix; }
   void DefineDefectColumns() override { AddColumn("Keine"); }
 };

@@ -273,7 +273,7 @@ TEST(V33CategoriesTest, TheGuildsKeysInOrder) {
 class NotingTable : public AUReportTable {
  public:
   NotingTable() : AUReportTable(12, true) {}
-  bool Count(const QVStringA& column, QVSharedPtr<Vehicle> vehicle) override {
+  bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) override {
     noted[vehicle->LicensePlate.StdStr()].insert(column.StdStr());
     return AUReportTable::Count(column, vehicle);
   }

@@ -14,12 +14,12 @@ namespace {
 class IdleProxy : public AbstractVehicleReportProxy {
  public:
   using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
-  bool CountDefects(QVSharedPtr<Vehicle> vehicle) override {
+  bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) override {
     CountDefect(vehicle, 0, "Keine");
     CountDefect(vehicle, 0x1, "Leerlaufdrehzahl");
     return true;
   }
-  bool Accepts(QVSharedPtr<Vehicle> vehicle) const override { return vehicle->vehicleGroup == 1; }
+  bool Accepts(const QVSharedPtr<Vehicle>& vehicle) const override { return vehicle->vehicleGroup == 1; }
   QVStringA GetPrefix() const override { return "UKat_"; }
   void DefineDefectColumns() override {
     AddColumn("Keine");
