@@ -6,7 +6,6 @@
 #include "ExportInnungCompanion.h"
 #include "ReportResult.h"
 #include "Reportprinter.h"
-#include "Statisticsform.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void PrintCompanion(QWidget* parent, int year, const TCompany& company, const Ve
     return;
   }
   if (result != REPORT_OK && result != REPORT_CANCELLED)
-    MessageDlg(TfrmStatistics::ResultText(result, engineText), mtError, mbOK);
+    MessageDlg(ReportPrinter::ResultText(result, engineText), mtError, mbOK);
 }
 
 }  // namespace
