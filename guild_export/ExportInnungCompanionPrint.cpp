@@ -7,7 +7,6 @@
 #include "ExportInnungCompanion.h"
 #include "ReportResult.h"
 #include "Reportprinter.h"
-#include "Statisticsform.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ void PrintCompanion(QWidget* parent, int year, const TCompany& company, VehicleL
     return;
   }
   if (result != REPORT_OK && result != REPORT_CANCELLED)
-    MessageDlg(TfrmStatistics::ResultText(result, engineText), mtError, mbOK);
+    MessageDlg(ReportPrinter::ResultText(result, engineText), mtError, mbOK);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // "Schulungsplan" and "Personaldaten": one record per inspector, with the
 // training dates of each class held.
+#include "DateTime.h"
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
 #include "VirtualTable.h"
-
-#include <QDate>
 
 #include <functional>
 
@@ -70,11 +69,11 @@ static bool AppendInspectors(TDataSet& dataSet, TDBRowList& rows, const TRoleTex
 // The year runs from the Monday of its ISO week 1 to the Sunday of its last
 // ISO week; a date's week counts only inside it.
 bool TReportManager::FillSchulungsplan(int year) {
-  const QDate fourthJanuary(year, 1, 4), lastWeekDay(year, 12, 28);
-  const QDate first = fourthJanuary.addDays(1 - fourthJanuary.dayOfWeek());
-  const QDate last = lastWeekDay.addDays(7 - lastWeekDay.dayOfWeek());
-  const std::string firstText = first.toString("yyyy-MM-dd").toStdString();
-  const std::string lastText = last.toString("yyyy-MM-dd").toStdString();
+  const TDateTime fourthJanuary = EncodeDate(year, 1, 4), lastWeekDay = EncodeDate(year, 12, 28);
+  const TDateTime first = fourthJanuary + 1 - DayOfTheWeek(fourthJanuary);
+  const TDateTime last = lastWeekDay + 7 - DayOfTheWeek(lastWeekDay);
+  const std::string firstText = FormatDateTime("yyyy-mm-dd", first);
+  const std::string lastText = FormatDateTime("yyyy-mm-dd", last);
 
   const std::string required =
       "(strftime('%Y', permissions.LastTraining)+3)||strftime('-%m-%d', permissions.LastTraining)";
@@ -95,11 +94,12 @@ bool TReportManager::FillSchulungsplan(int year) {
   TDBRowList rows = SelectReportRows(sql, {firstText, lastText, firstText, lastText, firstText, lastText});
 
   const auto week = [&](const std::string& text) {
-    QDate date = QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd");
+    TDateTime date = 0;
+    bool valid = TryISODateToDate(text, date);
     // A last training on 29 February is due again on 28 February.
-    if (!date.isValid() && text.size() == 10 && text.ends_with("-02-29"))
-      date = QDate::fromString(QString::fromStdString(text.substr(0, 4) + "-02-28"), "yyyy-MM-dd");
-    return date.isValid() && date >= first && date <= last ? date.weekNumber() : 0;
+    if (!valid && text.size() == 10 && text.ends_with("-02-29"))
+      valid = TryISODateToDate(text.substr(0, 4) + "-02-28", date);
+    return valid && date >= first && date <= last ? WeekOfTheYear(date) : 0;
   };
   return AppendInspectors(
       *DataSet, rows, {"Verantwortliche Person", "Fachkraft", "AU Beauftragter", "Stellv. AU Beauftragter"},
@@ -120,7 +120,7 @@ namespace {
 std::string DueDay(const std::string& ddmmyyyy) {
   int year = 0;
   if (ddmmyyyy.size() == 10 && ddmmyyyy.starts_with("29.02.") && TryStrToInt(ddmmyyyy.substr(6), year) &&
-      !QDate::isLeapYear(year))
+      !IsLeapYear(year))
     return "28.02." + ddmmyyyy.substr(6);
   return ddmmyyyy;
 }

@@ -16,11 +16,6 @@ std::string ReportEngineResultText(const TReportComponent& LL, int result) {
   return ReportEngineResultText(LL.GetErrorText(result), result);
 }
 
-std::string ReportEngineResultText(const std::string& engineText, int result) {
-  if (!engineText.empty()) return engineText;
-  return "Es ist ein unbekannter Fehler aufgetreten: " + std::to_string(result);
-}
-
 void DefineCompanyVariables(TReportComponent& LL, const TCompany& company) {
   LL.DefineVariable("Globals.Firma_Name", company.Name);
   LL.DefineVariable("Globals.Firma_Strasse", company.Street);

@@ -47,7 +47,6 @@ std::string ReportProjectPath(const std::string& project);
 // The engine's text for a result ("Es ist ein unbekannter Fehler
 // aufgetreten: " and the code when it has none).
 std::string ReportEngineResultText(const TReportComponent& LL, int result);
-std::string ReportEngineResultText(const std::string& engineText, int result);
 
 class TCompany;
 // The company's address and contact as "Globals.Firma_Name", "_Strasse",

@@ -114,6 +114,22 @@ int ReportPrinter::Design(QWidget* parent) {
   return REPORT_OK;
 }
 
+std::string ReportPrinter::ResultText(int code, const std::string& engineText) {
+  switch (code) {
+    case REPORT_OK:
+      return "Der Vorgang wurde erfolgreich abgeschlossen.";
+    case REPORT_NO_PRINTER:
+      return "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
+             "Computer.";
+    case REPORT_NO_DATA:
+      return "Keine Daten zur Auswertung vorhanden.";
+    case REPORT_CANCELLED:
+      return "Der Vorgang wurde abgebrochen.";
+    default:
+      return ReportEngineResultText(engineText, code);
+  }
+}
+
 int ReportPrinter::Print(QWidget* parent) {
   const Wait wait;
   errorText_.clear();

@@ -58,6 +58,11 @@ class ReportPrinter {
  public:
   using VariableMap = std::map<QVStringA, QVStringA>;
 
+  // The message of a print result other than 0 and -99; engineText is the
+  // engine's own text for the code (the report component's or the
+  // printer's).
+  static std::string ResultText(int code, const std::string& engineText);
+
   struct ReportData {
     std::string projectFile;     // full path
     std::string exportFileName;  // the part's print file, without ".LL"

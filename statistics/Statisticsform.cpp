@@ -286,22 +286,6 @@ int TfrmStatistics::RunReportPrinter(ReportPrinter& printer) {
   return chkOpenInDesigner->isChecked() ? printer.Design(nullptr) : printer.Print(nullptr);
 }
 
-std::string TfrmStatistics::ResultText(int code, const std::string& engineText) {
-  switch (code) {
-    case REPORT_OK:
-      return "Der Vorgang wurde erfolgreich abgeschlossen.";
-    case REPORT_NO_PRINTER:
-      return "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
-             "Computer.";
-    case REPORT_NO_DATA:
-      return "Keine Daten zur Auswertung vorhanden.";
-    case REPORT_CANCELLED:
-      return "Der Vorgang wurde abgebrochen.";
-    default:
-      return ReportEngineResultText(engineText, code);
-  }
-}
-
 void TfrmStatistics::SelectMonthRange(int& firstMonth, int& lastMonth) {
   firstMonth = 1;
   lastMonth = 12;

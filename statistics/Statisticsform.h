@@ -47,11 +47,6 @@ class TfrmStatistics : public TVumoForm {
   // The months of a test overview; 1 and 12 unless a range was confirmed.
   void SelectMonthRange(int& firstMonth, int& lastMonth);
 
-  // The message of a print result other than 0 and -99; engineText is the
-  // engine's own text for the code (the report component's or the
-  // printer's).
-  static std::string ResultText(int code, const std::string& engineText);
-
   // The seventeen yearly AU defect statistics of Year in one preview.
   void btnMaengelstatistikClick();
   // The monthly evidence sheets of Year, one part per month and category

@@ -170,7 +170,7 @@ const TEvidencePrintout& Printout(TEvidenceKind kind) {
 // 0 and -99 end silently; any other result is told.
 void TellResult(int result, const std::string& engineText) {
   if (result != REPORT_OK && result != REPORT_CANCELLED)
-    MessageDlg(F::ResultText(result, engineText), mtError, mbOK);
+    MessageDlg(ReportPrinter::ResultText(result, engineText), mtError, mbOK);
 }
 
 std::string ExportName(const char* pattern, int month) {

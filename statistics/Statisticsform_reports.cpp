@@ -218,5 +218,6 @@ void TfrmStatistics::SingleReportClick(const TSingleReport& report) {
   RunReport({*FindReportKind(report.project), LL, dataSet,
              [&](TReportManager& manager) { return report.build(*this, manager, choice); },
              [this](const std::string& projectFile) { return PrintReport(projectFile); },
-             [this](int result) { return ResultText(result, LL.GetErrorText(result)); }, true});
+             [this](int result) { return ReportPrinter::ResultText(result, LL.GetErrorText(result)); },
+             true});
 }

@@ -22,3 +22,8 @@ std::string ReportResultText(int code) {
       return {};
   }
 }
+
+std::string ReportEngineResultText(const std::string& engineText, int result) {
+  if (!engineText.empty()) return engineText;
+  return "Es ist ein unbekannter Fehler aufgetreten: " + std::to_string(result);
+}

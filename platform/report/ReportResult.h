@@ -14,3 +14,7 @@ constexpr int REPORT_CANCELLED = -99;      // the user cancelled
 
 // The engine's text for a code; "" for a code it does not know (0 included).
 std::string ReportResultText(int code);
+
+// engineText, the engine's text for a result, or "Es ist ein unbekannter
+// Fehler aufgetreten: " and the code when it is empty.
+std::string ReportEngineResultText(const std::string& engineText, int result);

@@ -36,8 +36,6 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
 
 constexpr long long kEpochOffset = DaysFromCivil(1899, 12, 30);
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 int DaysInMonth(int y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
@@ -192,6 +190,8 @@ bool ParseDateTime(std::string_view text, TDateTime& value) {
 
 }  // namespace
 
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
 bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
     return false;
@@ -249,6 +249,25 @@ int DayOf(TDateTime value) {
   int y, m, d;
   DecodeDate(value, y, m, d);
   return d;
+}
+
+int DayOfTheWeek(TDateTime value) {
+  long long day = 0, ms = 0;
+  Split(value, day, ms);
+  // Day 0, 1899-12-30, was a Saturday.
+  const long long fromMonday = ((day + 5) % 7 + 7) % 7;
+  return static_cast<int>(fromMonday) + 1;
+}
+
+int WeekOfTheYear(TDateTime value) {
+  long long day = 0, ms = 0;
+  Split(value, day, ms);
+  // The week belongs to the year of its Thursday.
+  const long long thursday = day - DayOfTheWeek(static_cast<double>(day)) + 4;
+  int year, month, dayOfMonth;
+  CivilFromDays(thursday + kEpochOffset, year, month, dayOfMonth);
+  const long long firstOfYear = DaysFromCivil(year, 1, 1) - kEpochOffset;
+  return static_cast<int>((thursday - firstOfYear) / 7 + 1);
 }
 
 TDateTime IncMonth(TDateTime value, int months) {
@@ -361,3 +380,16 @@ TDateTime StrToDateTime(std::string_view text) {
 }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& value) { return ParseDateTime(text, value); }
+
+bool TryISODateToDate(std::string_view text, TDateTime& value) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int fields[3] = {0, 0, 0};
+  const std::string_view parts[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
+  for (int i = 0; i < 3; ++i) {
+    for (const char c : parts[i]) {
+      if (c < '0' || c > '9') return false;
+      fields[i] = fields[i] * 10 + (c - '0');
+    }
+  }
+  return TryEncodeDate(fields[0], fields[1], fields[2], value);
+}

@@ -29,6 +29,16 @@ int YearOf(TDateTime value);   // year of DecodeDate
 int MonthOf(TDateTime value);  // month of DecodeDate, 1 to 12
 int DayOf(TDateTime value);    // day of the month of DecodeDate
 
+// ISO 8601 day of the week of the value's whole-day part: 1 Monday to 7
+// Sunday.
+int DayOfTheWeek(TDateTime value);
+// ISO 8601 week of the value's whole-day part, 1 to 53: week 1 is the week
+// of the year's first Thursday, so 31 December may lie in week 1 of the next
+// year and 1 January in the last week of the year before.
+int WeekOfTheYear(TDateTime value);
+// Whether the year has a 29 February.
+bool IsLeapYear(int year);
+
 // Adds months (negative: back); a day beyond the new month's end becomes its
 // last day (31 January + 1 month = 28 or 29 February). Keeps the time of day.
 TDateTime IncMonth(TDateTime value, int months = 1);
@@ -74,3 +84,8 @@ TDateTime StrToDateTime(std::string_view text);
 
 // StrToDateTime's rule; false (value untouched) instead of the exception.
 bool TryStrToDateTime(std::string_view text, TDateTime& value);
+
+// A date written exactly "yyyy-mm-dd" (the form of SQLite's date functions),
+// whatever the process settings; false (value untouched) for any other text
+// or an impossible date.
+bool TryISODateToDate(std::string_view text, TDateTime& value);

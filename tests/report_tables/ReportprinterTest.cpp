@@ -22,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -369,6 +370,21 @@ TEST_F(ReportPrinterTest, ThePreviewBlocksTheProgramAlsoWithoutAParentAndPropose
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(title, "VUMO Druck - Vorschau");
   EXPECT_TRUE(proposed.ends_with("/Teil_2019.pdf")) << proposed;
+}
+
+TEST(ReportPrinterResultText, GivesTheFixedTextsAndOtherwiseTheEngines) {
+  const std::tuple<int, std::string, std::string> cases[] = {
+      {0, "", "Der Vorgang wurde erfolgreich abgeschlossen."},
+      {-11, "egal",
+       "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
+       "Computer."},
+      {-17, "", "Keine Daten zur Auswertung vorhanden."},
+      {-99, "", "Der Vorgang wurde abgebrochen."},
+      {-10, "Projekt fehlt.", "Projekt fehlt."},
+      {-42, "", "Es ist ein unbekannter Fehler aufgetreten: -42"},
+  };
+  for (const auto& [code, engine, expected] : cases)
+    EXPECT_EQ(ReportPrinter::ResultText(code, engine), expected) << code;
 }
 
 }  // namespace

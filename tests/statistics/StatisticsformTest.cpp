@@ -210,19 +210,4 @@ TEST_F(StatisticsWindow, FieldsSkipTheEmptyFirstRecordAndReportTheProgress) {
   });
 }
 
-TEST(StatisticsResultText, GivesTheFixedTextsAndOtherwiseTheEngines) {
-  const std::tuple<int, std::string, std::string> cases[] = {
-      {0, "", "Der Vorgang wurde erfolgreich abgeschlossen."},
-      {-11, "egal",
-       "Es wurde kein Drucker gefunden. Bitte installieren Sie mindestens einen Drucker auf diesem "
-       "Computer."},
-      {-17, "", "Keine Daten zur Auswertung vorhanden."},
-      {-99, "", "Der Vorgang wurde abgebrochen."},
-      {-10, "Projekt fehlt.", "Projekt fehlt."},
-      {-42, "", "Es ist ein unbekannter Fehler aufgetreten: -42"},
-  };
-  for (const auto& [code, engine, expected] : cases)
-    EXPECT_EQ(TfrmStatistics::ResultText(code, engine), expected) << code;
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "Exceptions.h"
 #include "FormatSettings.h"
@@ -252,6 +253,55 @@ TEST_F(DateTimeTest, MonthAdditionClampsToTheMonthEnd) {
   }
   const TDateTime withTime = EncodeDate(2019, 1, 31) + EncodeTime(8, 30, 0, 0);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", IncMonth(withTime)), "2019-02-28 08:30");
+}
+
+TEST_F(DateTimeTest, IsoDaysAndWeeksOfTheYear) {
+  struct Case {
+    Ymd day;
+    int dayOfWeek;
+    int week;
+  };
+  const Case cases[] = {
+      // Day 0; the Monday of the next year's week 1.
+      {{1899, 12, 30}, 6, 52},
+      {{2018, 12, 31}, 1, 1},
+      {{2019, 12, 29}, 7, 52},
+      {{2019, 12, 30}, 1, 1},
+      // A week 53, whose Sunday lies in the next year.
+      {{2020, 12, 31}, 4, 53},
+      {{2021, 1, 3}, 7, 53},
+      {{2021, 1, 4}, 1, 1},
+      {{2021, 12, 26}, 7, 51},
+      {{2024, 2, 29}, 4, 9},
+      // Before day 0.
+      {{1800, 1, 1}, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.day.y << "-" << c.day.m << "-" << c.day.d);
+    const TDateTime day = EncodeDate(c.day.y, c.day.m, c.day.d);
+    EXPECT_EQ(DayOfTheWeek(day), c.dayOfWeek);
+    EXPECT_EQ(WeekOfTheYear(day), c.week);
+    // The time of day counts back before day 0.
+    const TDateTime evening = day >= 0 ? day + EncodeTime(23, 59, 0, 0) : day - EncodeTime(23, 59, 0, 0);
+    EXPECT_EQ(DayOfTheWeek(evening), c.dayOfWeek);
+    EXPECT_EQ(WeekOfTheYear(evening), c.week);
+  }
+  const std::pair<int, bool> years[] = {
+      {2019, false}, {2020, true}, {1900, false}, {2000, true}, {2100, false}};
+  for (const auto& [year, leap] : years) EXPECT_EQ(IsLeapYear(year), leap) << year;
+}
+
+TEST_F(DateTimeTest, IsoDateTextsReadWhateverTheSettings) {
+  FormatSettings.ShortDateFormat = "dd/mm/yyyy";
+  TDateTime value = -1;
+  ASSERT_TRUE(TryISODateToDate("2020-02-29", value));
+  EXPECT_EQ(value, EncodeDate(2020, 2, 29));
+  for (const char* text : {"2021-02-29", "2021-13-01", "2021-1-01", "2021-01-1 ", "21-01-01", "2021/01/01",
+                           "2021-01-0x", "+021-01-01", "0000-01-01", ""}) {
+    value = -1;
+    EXPECT_FALSE(TryISODateToDate(text, value)) << text;
+    EXPECT_EQ(value, -1) << text;
+  }
 }
 
 TEST_F(DateTimeTest, TodayComesFromTheInjectedClock) {

@@ -1,5 +1,6 @@
 #include "Vumoinit.h"
 
+#include "Aubits.h"
 #include "DialogService.h"
 #include "FileSystem.h"
 #include "Registry.h"
@@ -11,9 +12,6 @@
 std::atomic<bool> HasIncompleteAUs = false;
 
 namespace {
-
-// The set-aside mark of IncompleteMask.
-constexpr int kSetAsideMask = 0x2000000;
 
 qvt::QVVersion StoredDBVersion() { return qvt::QVVersion(qvt::QVStringA(GetConfigValue("DBVersion"))); }
 
@@ -38,7 +36,7 @@ void ShowBackupFailure(int32_t result, const std::string& backupPath) {
 }  // namespace
 
 bool FindIncompleteAUs(TSQL& connection) {
-  return connection.Exec("SELECT ID FROM AUs WHERE (IncompleteMask & " + std::to_string(kSetAsideMask) +
+  return connection.Exec("SELECT ID FROM AUs WHERE (IncompleteMask & " + std::to_string(imSetAside) +
                          ") > 0 AND Deleted = 0 LIMIT 1") > 0;
 }
 

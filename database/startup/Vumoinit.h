@@ -1,7 +1,7 @@
 #pragma once
-// The steps of the data start-up that need no record classes: the search for
-// set-aside AU records, the import folder from the registry and the version
-// check with its pre-upgrade backup and schema upgrade. The restore of a
+// The first steps of the data start-up: the search for set-aside AU records,
+// the import folder from the registry and the version check with its
+// pre-upgrade backup and schema upgrade. The restore of a
 // backup uses CheckIncompleteAUs as well.
 #include <atomic>
 #include <cstdint>
