@@ -259,9 +259,15 @@ void TfrmAUVehicleSelectForm::LoadVehicleList() {
 
   // The count sees exactly the vehicles the pages show.
   TDBRowList rows;
-  // Told alike whether none matched or the query failed.
-  List.Load(Toolkit, select, select, ListSource(params), params, rows);
-  if (rows.empty()) MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
+  if (!List.Load(Toolkit, select, select, ListSource(params), params, rows)) {
+    // The rows on screen stay, with the page and sort they were read with.
+    const bool shown = List.RestoreShown();
+    MessageDlg("Die Fahrzeugliste konnte nicht gelesen werden.", mtError, mbOK);
+    if (shown) return;
+    rows.clear();
+  } else if (rows.empty()) {
+    MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
+  }
   RewriteRows(rows);
   CustomGrid.FillGrid(rows, ColumnMap, sgVehicleSelect);
   CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);

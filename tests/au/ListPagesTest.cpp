@@ -1,6 +1,6 @@
 // The paged lists (AU list, GAP/GSP list, vehicle picker) after the records
 // of their last page went away: a reload shows the page that is now the last,
-// never one beyond it. And the AU and GAP/GSP lists when their query fails.
+// never one beyond it. And the same lists when their query fails.
 #include "AUVehicleSelectForm.h"
 #include "AuListTestSupport.h"
 #include "GAPDataForm.h"
@@ -144,16 +144,17 @@ TEST_P(ListPages, AReloadAfterTheLastPageEmptiedShowsTheLastPageThereIs) {
 INSTANTIATE_TEST_SUITE_P(Lists, ListPages, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The AU and GAP/GSP lists while another program holds the database locked
-// past the busy timeout: a page change or reload says the list could not be
-// read and keeps the rows and the page on screen; once the lock is gone the
-// list goes on from there.
+// The lists while another program holds the database locked past the busy
+// timeout: a page change or reload says the list could not be read and keeps
+// the rows and the page on screen; once the lock is gone the list goes on
+// from there.
 class FailedListLoads : public ListPages {};
 
 TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
   const std::map<std::string, std::string> texts = {
       {"AUList", "Die AU-Liste konnte nicht gelesen werden."},
-      {"GAPList", "Die GAP/GSP-Liste konnte nicht gelesen werden."}};
+      {"GAPList", "Die GAP/GSP-Liste konnte nicht gelesen werden."},
+      {"VehiclePicker", "Die Fahrzeugliste konnte nicht gelesen werden."}};
   GetParam().seed();
   GetParam().open(responder, [&](TListWindow& w) {
     w.next->click();
@@ -178,6 +179,7 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
       SCOPED_TRACE(i);
       steps[i]();
       EXPECT_EQ(newBoxes(), std::vector<std::string>{texts.at(GetParam().name)});
+      EXPECT_EQ(responder.Boxes().back().kind, mtError);
       const TPageSeen after = w.Seen();
       EXPECT_EQ(after.label, before.label);
       EXPECT_EQ(after.rows, before.rows);
@@ -193,7 +195,7 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, FailedListLoads, ::testing::ValuesIn(kLists, kLists + 2),
+INSTANTIATE_TEST_SUITE_P(Lists, FailedListLoads, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "DialogResponder.h"
 #include "FormatSettings.h"
 #include "SearchConfigForm.h"
+#include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
 #include "VehicleSeedSupport.h"
 #include "platform/gui/GridTestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,19 +129,50 @@ TEST_F(VehicleSelect, MotorcyclesAndTheIdListShowOnlyTheirVehicles) {
   EXPECT_TRUE(PickVehicleAmong(nullptr, vehicle, {car1, car3, bike2}));
 }
 
-TEST_F(VehicleSelect, NoMotorcyclesTellsSoAndTheWindowClosesItself) {
+// The first showing with nothing to pick from tells why, and the window
+// closes by itself.
+struct TNothingToPickCase {
+  const char* name;
+  bool locked;  // another program holds the database past the busy timeout
+  const char* text;
+  TMsgDlgType kind;
+};
+
+class VehicleSelectNothingToPick : public VehicleSelect,
+                                   public ::testing::WithParamInterface<TNothingToPickCase> {};
+
+TEST_P(VehicleSelectNothingToPick, TellsWhyAndTheWindowClosesItself) {
+  const TNothingToPickCase& c = GetParam();
   AddVehicle({.plate = "A"});
+  std::unique_ptr<TSQL> other;
+  if (c.locked) {
+    DBConnection->SetBusyTimeout(50);
+    other = std::make_unique<TSQL>();
+    ASSERT_TRUE(other->Open(folder.DatabasePath()));
+    ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+  }
   bool closedItself = false;
   Show(vsmMotorcycles, [&](TfrmAUVehicleSelectForm& f) {
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Keine Fahrzeuge gefunden."}));
-    EXPECT_EQ(responder.Boxes().front().kind, mtInformation);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.text}));
+    EXPECT_EQ(responder.Boxes().front().kind, c.kind);
+    EXPECT_TRUE(ShownIds(f).empty());
+    EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 1");
     EXPECT_TRUE(f.isVisible()) << "the close comes after the box";
     QApplication::processEvents();
     closedItself = !f.isVisible();
   });
+  other.reset();
+  DBConnection->SetBusyTimeout(5000);
   EXPECT_TRUE(closedItself);
   EXPECT_EQ(vehicle.ID, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstShowing, VehicleSelectNothingToPick,
+    ::testing::Values(TNothingToPickCase{"no_motorcycles", false, "Keine Fahrzeuge gefunden.", mtInformation},
+                      TNothingToPickCase{"list_unreadable", true,
+                                         "Die Fahrzeugliste konnte nicht gelesen werden.", mtError}),
+    [](const auto& info) { return info.param.name; });
 
 struct TPagingCase {
   const char* name;
