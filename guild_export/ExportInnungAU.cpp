@@ -41,14 +41,17 @@ bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& 
 
   try {
     yearVehicles.Load(year, -1);
-    // The categories share out one copy; the totals see every AU of the
-    // year, whatever the categories took.
-    VehicleList vehicles(yearVehicles);
+    // The categories of a group share out that group's AUs; the totals see
+    // every AU of the year, whatever the categories took.
+    VehiclesByGroup byGroup(yearVehicles);
     VehicleList wholeYear(yearVehicles);
     for (const V33Category& category : V33Categories()) {
       const bool totals = std::strcmp(category.key, "A") == 0;
       AUReportTable table(12, true);
-      category.fill(&table, totals ? wholeYear : vehicles);
+      if (totals)
+        category.fill(&table, wholeYear);
+      else
+        byGroup.Fill(category.fill, &table, {&category.group, 1});
       if (!add(qvt::Format("V33_%1_%2_%3.csv", nameNumber, yearText, category.key),
                exporter.WriteCSV(&table, title)))
         return false;

@@ -65,15 +65,15 @@ void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& comp
   printer.SetGlobal("Jahr", qvt::Int64ToString(year));
   const std::string folder = JoinPath(GetAppDir(), "\\Reports\\Jahresstatistik");
   ReportPrinter::VariableMap variables;
+  VehiclesByGroup byGroup(std::move(vehicles));
   for (const YearlyStatistic& statistic : YearlyStatisticsOfCompanion()) {
     for (const TCompanionPart& part : kParts) {
       if (std::strcmp(part.letter, statistic.letter) != 0) continue;
       variables["StatisticsName"] = part.statisticsName;
       if (part.vehicleType) variables["VehicleType"] = part.vehicleType;
-      // As const: the statistics window's monthly builder of the same name
-      // takes a non-const map and must never be chosen here.
-      AddYearlyStatisticsReport(printer, JoinPath(folder, part.project), part.exportName, statistic.fill,
-                                vehicles, std::as_const(variables), false);
+      QVSharedPtr<AbstractReportTable> table(new YearlyStatisticsTable());
+      byGroup.Fill(statistic.fill, table.Get(), statistic.groups);
+      printer.AddReport(JoinPath(folder, part.project), part.exportName, table, variables, false);
     }
   }
 }

@@ -3,7 +3,10 @@
 // is offered once, in list order, and every vehicle the proxy takes leaves the
 // list, so proxies run one after another share the vehicles out among them.
 #include <algorithm>
+#include <array>
 #include <concepts>
+#include <cstdint>
+#include <map>
 #include <span>
 
 #include "Qvptr.h"
@@ -49,21 +52,46 @@ void FillReportTable(AbstractReportTable* table, VehicleList& vehicles) {
 
 using ReportTableBuilder = void (*)(AbstractReportTable* table, VehicleList& vehicles);
 
-// One table of the guild's AU statistics: its key in the file name, and the
-// builder that fills it.
+// The group of a category that takes vehicles of every group.
+constexpr std::int32_t AnyVehicleGroup = -1;
+
+// A list split by vehicle group, each group's vehicles in list order. A
+// builder whose proxy takes vehicles of the named groups alone is offered
+// those groups' vehicles only, one group after the other, and leaves them
+// what it did not take: it counts what it would count on the one list,
+// which it would walk through in vain for every other group, as long as its
+// table counts the same in any order of the vehicles (the month and year
+// tables do, an evidence list does not).
+class VehiclesByGroup {
+ public:
+  explicit VehiclesByGroup(VehicleList vehicles);
+  // A group named twice is offered once; AnyVehicleGroup names no group.
+  void Fill(ReportTableBuilder fill, AbstractReportTable* table, std::span<const std::int32_t> groups);
+
+ private:
+  std::map<std::int32_t, VehicleList> lists_;
+};
+
+// One table of the guild's AU statistics: its key in the file name, the
+// builder that fills it and the one vehicle group it takes (AnyVehicleGroup
+// for the totals). A category is only ever offered the vehicles of its group,
+// so a list holding those alone fills it as the whole list would.
 struct V33Category {
   const char* key;
   ReportTableBuilder fill;
+  std::int32_t group;
 };
 
 // The 38 categories in the order the export fills them, each vehicle in the
 // first that takes it; the totals "A" last.
 std::span<const V33Category> V33Categories();
 
-// One of the seventeen yearly statistics: its letter and its builder.
+// One of the seventeen yearly statistics: its letter, its builder and the
+// vehicle groups its member categories take.
 struct YearlyStatistic {
   const char* letter;
   ReportTableBuilder fill;
+  std::array<std::int32_t, 3> groups;
 };
 
 // "A" to "Q" as the guild export's companion printout and as the statistics

@@ -73,6 +73,8 @@ struct CategoryRule {
 template <class Family, const CategoryRule& Rule>
 class VehicleCategoryProxy : public Family {
  public:
+  // The only vehicle group the category can take.
+  static constexpr std::int32_t Group = Rule.group;
   using Family::Family;
   bool Accepts(const QVSharedPtr<Vehicle>& vehicle) const override {
     return vehicle.Get() && Rule.Accepts(*vehicle);

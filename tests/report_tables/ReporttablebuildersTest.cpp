@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReportTablesTestSupport.h"
@@ -183,6 +184,43 @@ TEST_F(FillReportTableTest, CombinedProxyDeletesItsMembersThirdToFirstOnce) {
   YearlyStatisticsTable table;
   delete new Three(&table);
   EXPECT_EQ(Log(), (Strings{"~C_", "~B_", "~A_"}));
+}
+
+// Group 4 in months 1 and 3, group 5 in month 2, group 6 in month 4.
+VehicleList MixedGroups() {
+  VehicleList list;
+  const std::pair<const char*, std::int32_t> vehicles[] = {{"V1", 4}, {"V2", 5}, {"V3", 4}, {"V4", 6}};
+  std::int32_t month = 0;
+  for (const auto& [plate, group] : vehicles)
+    list.push_back(MakeVehicle({.plate = plate, .group = group, .month = ++month}));
+  return list;
+}
+
+TEST_F(FillReportTableTest, ByGroupOffersTheNamedGroupsOnceAndKeepsWhatWasLeft) {
+  VehiclesByGroup byGroup(MixedGroups());
+  RecordingTable table;
+  const std::int32_t fiveAndFour[] = {5, 4, 5, AnyVehicleGroup};
+  byGroup.Fill(&FillReportTable<TestProxy<kA, MonthTwoOrThree>>, &table, fiveAndFour);
+  EXPECT_EQ(Log(), (Strings{"Begin", "Before V2", "Before V1", "Rejected", "Before V3", "End", "~A_"}));
+  Log().clear();
+  const std::int32_t all[] = {4, 5, 6};
+  byGroup.Fill(&FillReportTable<TestProxy<kB, None>>, &table, all);
+  EXPECT_EQ(Log(), (Strings{"Begin", "Before V1", "Rejected", "Before V4", "Rejected", "End", "~B_"}));
+}
+
+TEST_F(FillReportTableTest, ByGroupGivesBackWhatAThrowingBuilderLeft) {
+  VehiclesByGroup byGroup(MixedGroups());
+  AUReportTable table(12, true);
+  const std::int32_t fiveAndFour[] = {5, 4};
+  // V2 is taken, V1 refused, V3 throws.
+  EXPECT_THROW(byGroup.Fill(&FillReportTable<TestProxy<kA, EvenMonth>>, &table, fiveAndFour),
+               std::runtime_error);
+  EXPECT_EQ(table.CellByName(1, "A_Anzahl_Fahrzeuge"), "1");
+  RecordingTable recording;
+  const std::int32_t fourAndFive[] = {4, 5};
+  Log().clear();
+  byGroup.Fill(&FillReportTable<TestProxy<kB, None>>, &recording, fourAndFive);
+  EXPECT_EQ(Log(), (Strings{"Begin", "Before V1", "Rejected", "Before V3", "Rejected", "End", "~B_"}));
 }
 
 }  // namespace

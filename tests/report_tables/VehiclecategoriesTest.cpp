@@ -3,6 +3,7 @@
 // categories and the seventeen yearly statistics in either order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -363,6 +364,55 @@ TEST_F(FixtureYearTest, EveryVehicleInItsKeysTableAndTheRestInTheTotals) {
     Expectation e;
     AddResults(e, "", passed[plate]);
     EXPECT_EQ(columns, e.columns) << plate;
+  }
+}
+
+// The guild export offers each category only the AUs of its group, so a
+// category must never take a vehicle of another group, even from a list of
+// the whole year.
+TEST_F(FixtureYearTest, EachCategoryTakesOnlyVehiclesOfItsGroup) {
+  const VehicleList year(2018, -1);
+  std::map<std::string, std::int32_t> groupOf;
+  for (const auto& v : year) groupOf[v->LicensePlate.StdStr()] = v->vehicleGroup;
+  const auto categories = V33Categories();
+  std::size_t taken = 0;
+  for (const V33Category& category : categories.first(38)) {
+    VehicleList list(year);
+    NotingTable table;
+    category.fill(&table, list);
+    taken += table.noted.size();
+    for (const auto& [plate, columns] : table.noted)
+      EXPECT_EQ(groupOf.at(plate), category.group) << category.key;
+  }
+  std::size_t ofSomeKey = 0;
+  for (const auto& [plate, e] : expected) ofSomeKey += e.key != "-";
+  EXPECT_GE(taken, ofSomeKey);
+  EXPECT_EQ(categories.back().group, AnyVehicleGroup);
+}
+
+// Split by group, the year fills every V33 table and every yearly statistic
+// as the one shared list of the year does.
+TEST_F(FixtureYearTest, TablesFromTheGroupsAreThoseFromTheOneList) {
+  const VehicleList year(2018, -1);
+  {
+    VehicleList list(year);
+    VehiclesByGroup byGroup(year);
+    for (const V33Category& category : V33Categories().first(38)) {
+      AUReportTable shared(12, true), grouped(12, true);
+      category.fill(&shared, list);
+      byGroup.Fill(category.fill, &grouped, {&category.group, 1});
+      EXPECT_EQ(grouped.ToCSV(";", "\n"), shared.ToCSV(";", "\n")) << category.key;
+    }
+  }
+  for (const auto order : {YearlyStatisticsOfCompanion(), YearlyStatisticsOfStatisticsWindow()}) {
+    VehicleList list(year);
+    VehiclesByGroup byGroup(year);
+    for (const YearlyStatistic& statistic : order) {
+      YearlyStatisticsTable shared, grouped;
+      statistic.fill(&shared, list);
+      byGroup.Fill(statistic.fill, &grouped, statistic.groups);
+      EXPECT_EQ(grouped.ToCSV(";", "\n"), shared.ToCSV(";", "\n")) << statistic.letter;
+    }
   }
 }
 
