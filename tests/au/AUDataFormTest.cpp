@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -497,22 +497,18 @@ TEST_F(AUList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
     int opened = 0;
     AUDataFormOpeners().OpenAUEntry = [&](QWidget*, int32_t) { return ++opened, int(mrOk); };
     responder.Clear();
-    std::unique_ptr<TSQL> other;
+    std::optional<TOtherProgramLock> other;
     Show([&](TfrmAuData& f) {
       f.sgAU->SetRow(RowOf(f, id));
       if (fault == EFault::Gone) {
         ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM AUs WHERE ID = ?", {id}));
       } else {
-        DBConnection->SetBusyTimeout(50);
-        other = std::make_unique<TSQL>();
-        ASSERT_TRUE(other->Open(folder.DatabasePath()));
-        ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+        ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
       }
       f.btnNachtrag->click();
       responder.Answer(mrYes);
       f.btnLoeschen->click();
       other.reset();
-      DBConnection->SetBusyTimeout(5000);
     });
     EXPECT_EQ(opened, 0);
     std::vector<std::string> told = BoxTexts();

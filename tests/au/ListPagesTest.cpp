@@ -162,10 +162,8 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
     const std::string firstId = w.grid->Cells(0, 1);
     ASSERT_EQ(before.label, "Seite: 2 von 2");
 
-    DBConnection->SetBusyTimeout(50);
-    auto other = std::make_unique<TSQL>();
-    ASSERT_TRUE(other->Open(folder.DatabasePath()));
-    ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+    auto other = std::make_unique<TOtherProgramLock>(folder.DatabasePath());
+    ASSERT_TRUE(other->Held());
     // The boxes shown since the last look.
     size_t seen = responder.Boxes().size();
     auto newBoxes = [&] {
@@ -186,7 +184,6 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
       EXPECT_EQ(w.grid->Cells(0, 1), firstId);
     }
     other.reset();
-    DBConnection->SetBusyTimeout(5000);
 
     w.previous->click();
     EXPECT_TRUE(newBoxes().empty());

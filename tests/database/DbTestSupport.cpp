@@ -144,3 +144,16 @@ const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
   };
   return kinds;
 }
+
+TOtherProgramLock::TOtherProgramLock(const std::string& path) : other(std::make_unique<TSQL>()) {
+  if (DBConnection) {
+    keptBusyTimeout = DBConnection->BusyTimeout();
+    DBConnection->SetBusyTimeout(50);
+  }
+  held = other->Open(path) && other->Exec("BEGIN EXCLUSIVE") >= 0;
+}
+
+TOtherProgramLock::~TOtherProgramLock() {
+  other.reset();
+  if (DBConnection) DBConnection->SetBusyTimeout(keptBusyTimeout);
+}

@@ -7,8 +7,12 @@
 // connection DBConnection open on it. The destructor closes the connection,
 // clears the configuration map and flag, and
 // removes the folder.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TSQL;
 
 class TestProgramFolder {
  public:
@@ -59,3 +63,21 @@ struct TUnreadableDatabase {
 // A damaged schema, random bytes, zeros, zero bytes, a destroyed header, and
 // another program's database without our configuration table.
 const std::vector<TUnreadableDatabase>& UnreadableDatabases();
+
+// Another program holding the database at path with an exclusive lock for
+// as long as this object lives; meanwhile DBConnection waits only 50 ms for
+// it, so a refused statement comes at once. Held() tells whether the lock
+// was taken.
+class TOtherProgramLock {
+ public:
+  explicit TOtherProgramLock(const std::string& path);
+  ~TOtherProgramLock();
+  TOtherProgramLock(const TOtherProgramLock&) = delete;
+  TOtherProgramLock& operator=(const TOtherProgramLock&) = delete;
+  bool Held() const { return held; }
+
+ private:
+  std::unique_ptr<TSQL> other;
+  int32_t keptBusyTimeout = 0;
+  bool held = false;
+};

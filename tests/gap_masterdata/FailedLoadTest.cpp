@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -156,13 +157,8 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
       const std::string before = DumpDatabase();
       responder.Clear();
 
-      std::unique_ptr<TSQL> other;
-      if (fault == EFault::Locked) {
-        DBConnection->SetBusyTimeout(50);
-        other = std::make_unique<TSQL>();
-        ASSERT_TRUE(other->Open(folder.DatabasePath()));
-        ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
-      }
+      std::optional<TOtherProgramLock> other;
+      if (fault == EFault::Locked) ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
       bool disabled = false;
       bool closedByItself = false;
       responder.AnswerForm([&](QDialog& form) {
@@ -174,7 +170,6 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
       });
       const int result = c.open(fault == EFault::Gone ? id + 1000 : id);
       other.reset();
-      DBConnection->SetBusyTimeout(5000);
 
       EXPECT_EQ(result, mrCancel);
       EXPECT_TRUE(disabled);

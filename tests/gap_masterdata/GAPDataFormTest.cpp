@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -454,21 +454,17 @@ TEST_F(GAPList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
     SCOPED_TRACE(int(fault));
     const int32_t gap = AddGAP({});
     responder.Clear();
-    std::unique_ptr<TSQL> other;
+    std::optional<TOtherProgramLock> other;
     Show([&](TfrmGAPData& f) {
       Select(f, gap);
       if (fault == EFault::Gone) {
         Exec("DELETE FROM GAP WHERE ID = " + std::to_string(gap));
       } else {
-        DBConnection->SetBusyTimeout(50);
-        other = std::make_unique<TSQL>();
-        ASSERT_TRUE(other->Open(folder.DatabasePath()));
-        ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
+        ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
       }
       f.btnNachtrag->click();
       f.btnLoeschen->click();
       other.reset();
-      DBConnection->SetBusyTimeout(5000);
     });
     EXPECT_EQ(responder.Forms().size(), 1u) << "no entry dialog opened";
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Die GAP/GSP-Prüfung konnte nicht geladen werden.",

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,13 +145,8 @@ class VehicleSelectNothingToPick : public VehicleSelect,
 TEST_P(VehicleSelectNothingToPick, TellsWhyAndTheWindowClosesItself) {
   const TNothingToPickCase& c = GetParam();
   AddVehicle({.plate = "A"});
-  std::unique_ptr<TSQL> other;
-  if (c.locked) {
-    DBConnection->SetBusyTimeout(50);
-    other = std::make_unique<TSQL>();
-    ASSERT_TRUE(other->Open(folder.DatabasePath()));
-    ASSERT_GE(other->Exec("BEGIN EXCLUSIVE"), 0);
-  }
+  std::optional<TOtherProgramLock> other;
+  if (c.locked) ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
   bool closedItself = false;
   Show(vsmMotorcycles, [&](TfrmAUVehicleSelectForm& f) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.text}));
@@ -162,7 +158,6 @@ TEST_P(VehicleSelectNothingToPick, TellsWhyAndTheWindowClosesItself) {
     closedItself = !f.isVisible();
   });
   other.reset();
-  DBConnection->SetBusyTimeout(5000);
   EXPECT_TRUE(closedItself);
   EXPECT_EQ(vehicle.ID, 0);
 }
