@@ -43,7 +43,8 @@ int ClosedBoxResult(TMsgDlgButtons buttons);
 
 // The routines behind the functions below; a null one keeps the default.
 struct TUserInterface {
-  int (*messageDlg)(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultResult) = nullptr;
+  int (*messageDlg)(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
+                    int defaultResult) = nullptr;
   int (*messageBox)(std::string_view text, std::string_view caption, TMsgDlgButtons buttons) = nullptr;
   bool (*selectFile)(const TFileDialogInfo& info, std::string& path) = nullptr;
   bool (*selectDirectory)(std::string_view title, std::string& path) = nullptr;

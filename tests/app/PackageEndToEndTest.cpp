@@ -38,8 +38,9 @@ class PackageEndToEnd : public ::testing::Test {
                                 Quoted(scratch->Dir() + "/package");
     deb = CommandOutput(command + " 2>&1 | tail -n 1");
     if (!fs::is_regular_file(deb)) return;
-    unpacked = std::system(("dpkg-deb -x " + Quoted(deb) + " " + Quoted(root.string())).c_str()) == 0 &&
-               std::system(("dpkg-deb -e " + Quoted(deb) + " " + Quoted((root / "DEBIAN").string())).c_str()) == 0;
+    unpacked =
+        std::system(("dpkg-deb -x " + Quoted(deb) + " " + Quoted(root.string())).c_str()) == 0 &&
+        std::system(("dpkg-deb -e " + Quoted(deb) + " " + Quoted((root / "DEBIAN").string())).c_str()) == 0;
   }
   static void TearDownTestSuite() {
     delete scratch;
@@ -61,18 +62,20 @@ TEST_F(PackageEndToEnd, InstallsTheProgramFolderWithoutTheWorkshopsData) {
   for (const char* file : {"vumo", "DB/VUMO-Factory.db", "Reports/AUKNachweis.lst", "Icons/vumo.png",
                            "VUMO Installationsanleitung.pdf"})
     EXPECT_TRUE(fs::is_regular_file(program / file)) << file;
-  for (const char* folder : {"Backups", "ZQTAB", "ZQTAB/FAILED", "Log"}) {
+  for (const char* folder : {"Backups", "ZQTAB/FAILED", "Log"}) {
     EXPECT_TRUE(fs::is_directory(program / folder)) << folder;
     EXPECT_TRUE(fs::is_empty(program / folder)) << folder;
   }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(program / "ZQTAB"), {}),
+            std::vector<fs::path>{program / "ZQTAB/FAILED"});
   // The workshop's database and catalogue are its own; the package never
   // brings, replaces or removes them.
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(program / "DB"), {}),
             std::vector<fs::path>{program / "DB/VUMO-Factory.db"});
 
-  for (const char* file : {"etc/vumo/registry.ini", "usr/share/applications/vumo.desktop", "usr/bin/vumo",
-                           "usr/share/icons/hicolor/256x256/apps/vumo.png",
-                           "usr/share/icons/hicolor/48x48/apps/vumo.png"})
+  for (const char* file :
+       {"etc/vumo/registry.ini", "usr/share/applications/vumo.desktop", "usr/bin/vumo",
+        "usr/share/icons/hicolor/256x256/apps/vumo.png", "usr/share/icons/hicolor/48x48/apps/vumo.png"})
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   EXPECT_EQ(ReadAll(root / "DEBIAN/conffiles"), "/etc/vumo/registry.ini\n");
   const std::string postinst = ReadAll(root / "DEBIAN/postinst");
