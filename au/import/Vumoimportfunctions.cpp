@@ -9,12 +9,12 @@
 
 #include "AppPaths.h"
 #include "DateTime.h"
-#include "DialogService.h"
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "Protocoluploader.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
+#include "UserInterface.h"
 #include "Vumoenvironment.h"
 #include "Vumofunctions.h"
 
