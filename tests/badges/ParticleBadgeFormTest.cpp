@@ -115,19 +115,20 @@ TEST_F(ParticleBadgeWindow, TheKeyTakesLettersAndDigitsAndProposesOnACompleteKey
 TEST_F(ParticleBadgeWindow, TheKeyIsStoredAsItsFilterTakesIt) {
   struct Case {
     const char* name;
+    const char* before;
     TKeyWay way;
     const char* keys;
     const char* stored;
   };
   const Case cases[] = {
-      {"a sign between the letters", TKeyWay::Typed, "a-b", "AB"},
-      {"Ctrl+A, then typing replaces", TKeyWay::AfterSelectAll, "01", "01"},
-      {"a paste passes the filter", TKeyWay::Pasted, "a-1", "A1"},
+      {"a sign between the letters", "", TKeyWay::Typed, "a-b", "AB"},
+      {"Ctrl+A, then typing replaces", "A0", TKeyWay::AfterSelectAll, "01", "01"},
+      {"a paste passes the filter", "A0", TKeyWay::Pasted, "a-1", "A1"},
   };
   for (const Case& c : cases) {
     db.Exec("DELETE FROM ParticleBadge");
     WithWindow([&](TfrmParticleBadge& f) {
-      Enter(f, "HH-AB 12", "WDB1234567", "A0");
+      Enter(f, "HH-AB 12", "WDB1234567", c.before);
       ::Enter(f.edtKBA1, c.way, c.keys);
       EXPECT_EQ(f.edtKBA1->text(), c.stored) << c.name;
       EXPECT_EQ(f.edtVin->text(), "WDB1234567") << c.name;

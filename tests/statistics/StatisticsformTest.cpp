@@ -116,7 +116,7 @@ TEST_F(StatisticsWindow, YearTakesItsDigitsHoweverTheyCome) {
   };
   for (const auto& c : cases) {
     Open([&](TfrmStatistics& f) {
-      ASSERT_TRUE(ActivateAt(f, f.edtYear)) << c.name;
+      ASSERT_TRUE(ActivateAt(f, f.btnClose)) << c.name;  // the year is entered by Tab
       Enter(f.edtYear, c.way, c.keys);
       EXPECT_EQ(f.edtYear->text().toStdString(), c.shown) << c.name;
       EXPECT_EQ(f.Year, c.year) << c.name;
