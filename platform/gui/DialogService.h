@@ -67,6 +67,16 @@ IDialogResponder* GetDialogResponder();
 int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons, QWidget* owner,
                TMsgDlgType icon = mtCustom);
 
+// The first character of a UTF-8 text that the database's code page
+// (Windows-1252) cannot hold, or 0 when it holds them all.
+char32_t UnstorableChar(std::string_view utf8);
+// The text of the box that refuses such a character.
+std::string UnstorableText(char32_t character);
+// When text holds such a character: tells which in an information box and
+// returns true; otherwise false, with no box. The folder picker refuses such
+// a chosen folder the same way (path unchanged).
+bool RefuseUnstorable(std::string_view utf8);
+
 // Opens a file with the desktop's program for it (the help PDF). False when
 // the desktop refused or has no program set for the file's kind.
 bool ShellOpen(std::string_view path);

@@ -69,7 +69,8 @@ int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons b
 bool SelectFile(const TFileDialogInfo& info, std::string& path);
 
 // The folder picker with title, starting at path. True with the chosen folder
-// in path; false (path unchanged) when cancelled.
+// in path; false (path unchanged) when cancelled, and when the window layer
+// refused the chosen folder (a name the database cannot hold).
 bool SelectDirectory(std::string_view title, std::string& path);
 
 // Lets pending window events run once (long work on the main thread).
