@@ -28,16 +28,19 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kSearchYear = 2021;
 
-void Exec(sqlite3* db, const char* sql) { CheckSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+void Exec(sqlite3* db, const char* sql) {
+  CheckSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
 
 // The records, written with raw SQLite in one transaction.
 void Generate(const std::string& path, int aus) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
-  Exec(db,
-       "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN; INSERT INTO Persons (ID, Surname, "
-       "Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, "
-       "0);");
+  Exec(
+      db,
+      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN; INSERT INTO Persons (ID, Surname, "
+      "Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, "
+      "0);");
   sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr;
   CheckSqlite(sqlite3_prepare_v2(db,
                                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
@@ -45,14 +48,15 @@ void Generate(const std::string& path, int aus) {
                                  -1, &vehicle, nullptr),
               db, "vehicle");
   CheckSqlite(
-      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr), db,
-      "vin");
-  CheckSqlite(sqlite3_prepare_v2(db,
-                                 "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, "
-                                 "PlateUntil, Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, "
-                                 "?, ?, 1, ?, ?, ?, ?, 5, 0)",
-                                 -1, &au, nullptr),
-              db, "au");
+      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
+      db, "vin");
+  CheckSqlite(
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, "
+                         "PlateUntil, Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, "
+                         "?, ?, 1, ?, ?, ?, ?, 5, 0)",
+                         -1, &au, nullptr),
+      db, "au");
   std::mt19937 random(17);
   const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
   const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
@@ -142,16 +146,18 @@ size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params,
   const auto count = QueryTexts(db, "SELECT COUNT(*) FROM AUs A " + filter, params);
   TSQLParams page = params;
   page.push_back(offset);
-  const auto ids =
-      QueryTexts(db, "SELECT A.ID FROM AUs A " + filter + " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, 250", page);
+  const auto ids = QueryTexts(
+      db, "SELECT A.ID FROM AUs A " + filter + " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, 250", page);
   TSQLParams idValues;
   for (const auto& row : ids) idValues.push_back(std::atoi(row[0].c_str()));
   if (idValues.empty() || count.empty()) return 0;
   const auto rows = QueryTexts(
       db,
-      "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, A.IncompleteMask, "
+      "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, "
+      "A.IncompleteMask, "
       "A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', ''), P.Surname || ' ' || "
-      "P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM AUs A LEFT JOIN Persons "
+      "P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM AUs A LEFT JOIN "
+      "Persons "
       "P ON A.InspectorID = P.ID LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN VehicleGroups VG ON "
       "V.VehicleGroupID = VG.ID WHERE A.ID IN (" +
           Marks(idValues.size()) + ")",
@@ -159,8 +165,8 @@ size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params,
   TSQLParams vehicles;
   for (const auto& row : rows) vehicles.push_back(std::atoi(row[12].c_str()));
   const auto vins = QueryTexts(db,
-                               "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + Marks(vehicles.size()) +
-                                   ") ORDER BY id_vehicle, id",
+                               "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" +
+                                   Marks(vehicles.size()) + ") ORDER BY id_vehicle, id",
                                vehicles);
   return rows.size() + (vins.empty() ? 1 : 0);
 }
@@ -182,12 +188,19 @@ std::vector<TCase> Cases() {
   return {
       {"first page", {}, "", false, std::string("WHERE ") + kShown, {}},
       {"last page", {}, "", true, std::string("WHERE ") + kShown, {}},
-      {"a year", year, "", false,
+      {"a year",
+       year,
+       "",
+       false,
        std::string("WHERE A.AUDate >= ? AND A.AUDate < ? AND ") + kShown,
        {std::to_string(kSearchYear) + "-01-01", std::to_string(kSearchYear + 1) + "-01-01"}},
-      {"search QZ", {}, "QZ", false,
+      {"search QZ",
+       {},
+       "QZ",
+       false,
        std::string("JOIN Vehicle V ON V.ID = A.VehicleID WHERE ") + kShown +
-           " AND (V.LicensePlate LIKE ?1 OR EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = A.VehicleID AND vin "
+           " AND (V.LicensePlate LIKE ?1 OR EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = A.VehicleID AND "
+           "vin "
            "LIKE ?1))",
        {std::string("%QZ%")}},
   };

@@ -54,12 +54,12 @@ bool JoinShownVINs(const TDBToolkit& db, TDBRowList& rows, const std::string& ve
     int32_t count = 0;
   };
   std::map<int32_t, TShown> shown;
-  const int32_t read = db.SelectEach(
-      "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + Marks(ids.size()) + ") ORDER BY id_vehicle, id",
-      ids, [&shown](const TDBRow& row) {
-        TShown& vehicle = shown[StrToIntDef(row["id_vehicle"], 0)];
-        if (vehicle.count++ == 0) vehicle.first = row["vin"];
-      });
+  const int32_t read = db.SelectEach("SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" +
+                                         Marks(ids.size()) + ") ORDER BY id_vehicle, id",
+                                     ids, [&shown](const TDBRow& row) {
+                                       TShown& vehicle = shown[StrToIntDef(row["id_vehicle"], 0)];
+                                       if (vehicle.count++ == 0) vehicle.first = row["vin"];
+                                     });
   if (read < 0) return false;
   for (AnsiStringHash& row : rows) {
     const auto it = shown.find(IntOf(row, vehicleColumn));
@@ -97,10 +97,10 @@ std::string AUStatusCondition(const TAUListFilter& filter) {
 }  // namespace
 
 TAUList::TAUList()
-    : TPagedListQuery({"A.ID", "A.AUDate", "VG.Name", "V.VehicleGroupID", "VIN.Vin", "V.LicensePlate",
-                       "A.PlateUntil", "A.PlateAssigned", "(P.Surname || ' ' || P.Lastname)", "V.KBA2",
-                       "V.KBA3"},
-                      {"A.ID"}) {}
+    : TPagedListQuery(
+          {"A.ID", "A.AUDate", "VG.Name", "V.VehicleGroupID", "VIN.Vin", "V.LicensePlate", "A.PlateUntil",
+           "A.PlateAssigned", "(P.Surname || ' ' || P.Lastname)", "V.KBA2", "V.KBA3"},
+          {"A.ID"}) {}
 
 const std::vector<TSearchCodeWord>& TAUList::CodeWords() {
   static const std::vector<TSearchCodeWord> words = {
@@ -111,14 +111,23 @@ const std::vector<TSearchCodeWord>& TAUList::CodeWords() {
 TPageStatements TAUList::Statements(const TAUListFilter& filter, int32_t searchFields) const {
   TPageStatements s;
   const std::string year = YearRange("A.AUDate", filter.firstYear, filter.lastYear, s.params);
-  const std::string where = Where({year, AUStatusCondition(filter)}, searchFields, s.params);
+  std::string where = Where({year, AUStatusCondition(filter)}, searchFields, s.params);
+  // A VIN searched but not sorted by is asked of the vehicle's VINs, which
+  // then need not multiply its AU.
+  const std::string vinSearched = "VIN.Vin like ?";
+  const std::string asked =
+      "exists (select 1 from VINs AS VIN where VIN.ID_vehicle = A.VehicleID and " + vinSearched + ")";
+  if (!Uses(OrderBy, "VIN"))
+    for (size_t at = where.find(vinSearched); at != std::string::npos;
+         at = where.find(vinSearched, at + asked.size()))
+      where.replace(at, vinSearched.size(), asked);
   // Only what the filters and the sort name is joined: the person and the
-  // vehicle by their keys add no rows; a vehicle's VINs multiply its AU,
-  // which the grouping folds again.
+  // vehicle by their keys add no rows; a vehicle's VINs sorted by multiply
+  // its AU, which the grouping folds again.
   const std::string used = where + " " + OrderBy;
   const bool group = Uses(used, "VG");
   const bool vehicle = group || Uses(used, "V");
-  const bool vin = Uses(used, "VIN");
+  const bool vin = Uses(OrderBy, "VIN");
   std::string joins;
   if (Uses(used, "P")) joins += kPersonJoin;
   if (vehicle) joins += kVehicleJoin;
@@ -126,7 +135,8 @@ TPageStatements TAUList::Statements(const TAUListFilter& filter, int32_t searchF
   if (group) joins += kGroupJoin;
   s.ids = std::string("SELECT A.ID AS ID ") + kAUFrom + joins + where + (vin ? " group by A.ID" : "");
   s.count = "SELECT COUNT(*) AS Anzahl FROM (" + s.ids + ")";
-  s.rowsHead = std::string(kAUPageHead) + kAUFrom + kPersonJoin + kVehicleJoin + kGroupJoin + "where A.ID in ";
+  s.rowsHead =
+      std::string(kAUPageHead) + kAUFrom + kPersonJoin + kVehicleJoin + kGroupJoin + "where A.ID in ";
   s.rowId = "ID";
   return s;
 }
@@ -137,7 +147,8 @@ bool TAUList::Load(TDBToolkit& db, const TAUListFilter& filter, int32_t searchFi
     row["PlateAssigned"] = PlateAssignedText(row["PlateAssigned"]);
     if (row["Deleted"] == "0") {
       const int32_t mask = IntOf(row, "IncompleteMask");
-      const int32_t missing = filter.glueSealCounts ? mask : int32_t(uint32_t(mask) & ~uint32_t(imGlueBadgeMissing));
+      const int32_t missing =
+          filter.glueSealCounts ? mask : int32_t(uint32_t(mask) & ~uint32_t(imGlueBadgeMissing));
       row["Deleted"] = missing > 0 ? "2" : "0";
       if (uint32_t(mask) & imSetAside) row["Deleted"] = "3";
       if (row["IncompleteSurvey"] == "1") row["Deleted"] = "4";
@@ -190,7 +201,8 @@ TPageStatements TGAPList::Statements(const TGAPListFilter& filter, int32_t searc
   if (Uses(used, "VE")) joins += kGAPExtJoin;
   s.ids = std::string("SELECT G.ID AS ID ") + kGAPFrom + joins + where + (vehicle ? " group by G.ID" : "");
   s.count = "SELECT COUNT(*) AS Anzahl FROM (" + s.ids + ")";
-  s.rowsHead = std::string(kGAPSelect) + kGAPFrom + kGAPPersonJoin + kGAPVehicleJoin + kGAPExtJoin + "where G.ID in ";
+  s.rowsHead =
+      std::string(kGAPSelect) + kGAPFrom + kGAPPersonJoin + kGAPVehicleJoin + kGAPExtJoin + "where G.ID in ";
   s.rowsTail = " group by G.ID";
   s.rowId = "ID";
   return s;
@@ -233,8 +245,9 @@ TVehiclePickList::TVehiclePickList(TVehiclePick kind) : TPagedListQuery({}, {"V.
 void TVehiclePickList::SetKind(TVehiclePick kind) {
   kind_ = kind;
   if (kind == TVehiclePick::GasSystems)
-    Columns = {"V.ID", "V.InitialRegistration", "V.LicensePlate", "VExt.GASMode",
-               "V.vin", "VExt.KBA1",            "V.KBA2",         "V.KBA3"};
+    Columns = {
+        "V.ID",  "V.InitialRegistration", "V.LicensePlate", "VExt.GASMode", "V.vin", "VExt.KBA1", "V.KBA2",
+        "V.KBA3"};
   else
     Columns = {"V.ID", "V.InitialRegistration", "V.LicensePlate", "VG.Name", "V.VIN", "V.KBA2", "V.KBA3"};
 }
@@ -265,8 +278,8 @@ TPageStatements TVehiclePickList::Statements(const std::vector<int32_t>& among, 
   // The view holds a row per VIN: the vehicles with one, each once.
   s.ids = std::string("select V.ID AS ID ") + kPickFrom + joins + where + " group by V.ID";
   s.count = "SELECT COUNT(*) AS Anzahl FROM (" + s.ids + ")";
-  s.rowsHead = std::string(gas ? kGasSelect : kCarSelect) + kPickFrom + (gas ? kPickExtJoin : kPickGroupJoin) +
-               "where V.ID in ";
+  s.rowsHead = std::string(gas ? kGasSelect : kCarSelect) + kPickFrom +
+               (gas ? kPickExtJoin : kPickGroupJoin) + "where V.ID in ";
   s.rowId = "V.ID";
   return s;
 }

@@ -21,9 +21,9 @@ bool JoinShownVINs(const TDBToolkit& db, TDBRowList& rows, const std::string& ve
 struct TAUListFilter {
   int32_t firstYear = 0;  // 0: every year
   int32_t lastYear = 0;
-  bool deleted = false;     // deleted records shown too
-  bool incomplete = false;  // only incomplete records
-  bool version4 = false;    // the records taken over from version 4 shown too
+  bool deleted = false;         // deleted records shown too
+  bool incomplete = false;      // only incomplete records
+  bool version4 = false;        // the records taken over from version 4 shown too
   bool glueSealCounts = false;  // a missing glue seal makes a record incomplete
 };
 

@@ -122,12 +122,13 @@ int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const
 
 bool LoadParticleBadgeList(const TDBToolkit& db, TDBRowList& rows) {
   const bool read =
-      db.Query("SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color "
-               "AS Color, v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS "
-               "BadgeNumber, pb.KBA1 AS KBA1 FROM ParticleBadge pb LEFT JOIN Vehicle v LEFT JOIN GlueBadge gb "
-               "ON gb.ParticleBadgeID = pb.ID LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID WHERE "
-               "pb.VehicleID = v.ID AND bi.Deleted = 0",
-               rows) >= 0;
+      db.Query(
+          "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color "
+          "AS Color, v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS "
+          "BadgeNumber, pb.KBA1 AS KBA1 FROM ParticleBadge pb LEFT JOIN Vehicle v LEFT JOIN GlueBadge gb "
+          "ON gb.ParticleBadgeID = pb.ID LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID WHERE "
+          "pb.VehicleID = v.ID AND bi.Deleted = 0",
+          rows) >= 0;
   if (!read) {
     rows.clear();
     return false;

@@ -32,16 +32,17 @@ void AddAUs() {
 void AddGAPs() {
   TDBToolkit db;
   for (int i = 1; i <= kRecords; ++i) {
-    const int32_t vehicle =
-        AddVehicle({.plate = "HH-G " + std::to_string(i), .vins = i == 2 ? 2 : 1, .gasMode = i == 1 ? "0" : "1"});
-    EXPECT_TRUE(
-        db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, 1, ?, 1, 0)",
-                {vehicle, "2019-03-0" + std::to_string(i)}));
+    const int32_t vehicle = AddVehicle(
+        {.plate = "HH-G " + std::to_string(i), .vins = i == 2 ? 2 : 1, .gasMode = i == 1 ? "0" : "1"});
+    EXPECT_TRUE(db.Exec(
+        "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, 1, ?, 1, 0)",
+        {vehicle, "2019-03-0" + std::to_string(i)}));
   }
 }
 
 void AddCars() {
-  for (int i = 1; i <= kRecords; ++i) AddVehicle({.plate = "HH-N " + std::to_string(i), .vins = i == 2 ? 3 : 1});
+  for (int i = 1; i <= kRecords; ++i)
+    AddVehicle({.plate = "HH-N " + std::to_string(i), .vins = i == 2 ? 3 : 1});
   AddVehicle({.plate = "HH-M 1", .group = 100});  // not a car
   AddVehicle({.plate = "HH-X 1", .vins = 0});     // without a VIN: not to pick
 }
@@ -49,9 +50,10 @@ void AddCars() {
 void AddMovements() {
   TDBToolkit db;
   for (int i = 1; i <= kRecords; ++i)
-    EXPECT_TRUE(db.Exec("INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, "
-                        "Deleted) VALUES (4, -1, '', ?, 2, 0)",
-                        {"2019-03-0" + std::to_string(i)}));
+    EXPECT_TRUE(
+        db.Exec("INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, "
+                "Deleted) VALUES (4, -1, '', ?, 2, 0)",
+                {"2019-03-0" + std::to_string(i)}));
 }
 
 void AddParticleBadges() {
@@ -67,16 +69,18 @@ void AddParticleBadges() {
 void AddPersons() {
   TDBToolkit db;
   for (int i = 2; i <= kRecords; ++i)  // 1 is the fixture's
-    EXPECT_TRUE(db.Exec("INSERT INTO Persons (Surname, Lastname, Deleted) VALUES ('P', ?, 0)", {std::to_string(i)}));
+    EXPECT_TRUE(
+        db.Exec("INSERT INTO Persons (Surname, Lastname, Deleted) VALUES ('P', ?, 0)", {std::to_string(i)}));
   EXPECT_TRUE(db.Exec("INSERT INTO Persons (Surname, Lastname, Deleted) VALUES ('Gone', 'X', 1)"));
 }
 
 void AddDevices() {
   TDBToolkit db;
   for (int i = 1; i <= kRecords; ++i)
-    EXPECT_TRUE(db.Exec("INSERT INTO Devices (DevName, LastService, NextService) VALUES (?, '1899-12-30', "
-                        "'2020-01-01')",
-                        {"Gerät " + std::to_string(i)}));
+    EXPECT_TRUE(
+        db.Exec("INSERT INTO Devices (DevName, LastService, NextService) VALUES (?, '1899-12-30', "
+                "'2020-01-01')",
+                {"Gerät " + std::to_string(i)}));
 }
 
 // The lists as the windows hold them.
@@ -126,20 +130,21 @@ const TListCase kLists[] = {
        return l.picker.Load(db, {}, 0, rows);
      },
      true, "V.ID"},
-    {"Movements", AddMovements, [](TLists& l) -> TPagedListQuery* { return &l.movements; }, LoadMovements, false,
-     "ID"},
+    {"Movements", AddMovements, [](TLists& l) -> TPagedListQuery* { return &l.movements; }, LoadMovements,
+     false, "ID"},
     {"ParticleBadges", AddParticleBadges, nullptr,
      [](TLists&, TDBRowList& rows) { return LoadParticleBadgeList(TDBToolkit(), rows); }, false, "ID"},
-    {"Persons", AddPersons, nullptr, [](TLists&, TDBRowList& rows) { return LoadPersonList(TDBToolkit(), rows); },
-     false, "ID"},
-    {"Devices", AddDevices, nullptr, [](TLists&, TDBRowList& rows) { return LoadDeviceList(TDBToolkit(), rows); },
-     false, "ID"},
+    {"Persons", AddPersons, nullptr,
+     [](TLists&, TDBRowList& rows) { return LoadPersonList(TDBToolkit(), rows); }, false, "ID"},
+    {"Devices", AddDevices, nullptr,
+     [](TLists&, TDBRowList& rows) { return LoadDeviceList(TDBToolkit(), rows); }, false, "ID"},
 };
 
 class Lists : public ::testing::TestWithParam<TListCase> {
  protected:
   Lists() {
-    EXPECT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
+    EXPECT_TRUE(TDBToolkit().Exec(
+        "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
     GetParam().seed();
   }
 
@@ -227,7 +232,8 @@ TEST_P(Lists, TellAFailedReadFromAnEmptyList) {
 
 TEST_P(Lists, ShowTheirCodesAsTexts) {
   TDBRowList rows;
-  if (TPagedListQuery* query = GetParam().sorted ? GetParam().sorted(lists) : nullptr) SortById(*query, false);
+  if (TPagedListQuery* query = GetParam().sorted ? GetParam().sorted(lists) : nullptr)
+    SortById(*query, false);
   ASSERT_TRUE(GetParam().load(lists, rows));
   ASSERT_GE(rows.size(), 2u);
   const std::string name = GetParam().name;
@@ -272,13 +278,20 @@ TEST(CodeTexts, OneTextPerStoredCode) {
     const char* shown;
   };
   const TCase cases[] = {
-      {PlateAssignedText, "0", "nicht zugeteilt"}, {PlateAssignedText, "1", "zugeteilt"},
-      {PlateAssignedText, "2", "durch StVa"},      {PlateAssignedText, "3", ""},
-      {PlateAssignedText, "", ""},                 {GasModeText, "0", "CNG"},
-      {GasModeText, "1", "LPG"},                   {GasModeText, "", "undefiniert"},
-      {GasModeText, "2", "undefiniert"},           {ParticleColourText, "1", ""},
-      {ParticleColourText, "2", "Rot"},            {ParticleColourText, "3", "Gelb"},
-      {ParticleColourText, "4", "Grün"},           {ParticleColourText, "", ""},
+      {PlateAssignedText, "0", "nicht zugeteilt"},
+      {PlateAssignedText, "1", "zugeteilt"},
+      {PlateAssignedText, "2", "durch StVa"},
+      {PlateAssignedText, "3", ""},
+      {PlateAssignedText, "", ""},
+      {GasModeText, "0", "CNG"},
+      {GasModeText, "1", "LPG"},
+      {GasModeText, "", "undefiniert"},
+      {GasModeText, "2", "undefiniert"},
+      {ParticleColourText, "1", ""},
+      {ParticleColourText, "2", "Rot"},
+      {ParticleColourText, "3", "Gelb"},
+      {ParticleColourText, "4", "Grün"},
+      {ParticleColourText, "", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -291,7 +304,8 @@ TEST(CodeTexts, OneTextPerStoredCode) {
 class AUListStatements : public ::testing::Test {
  protected:
   AUListStatements() {
-    EXPECT_TRUE(TDBToolkit().Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
+    EXPECT_TRUE(TDBToolkit().Exec(
+        "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
     AddAUs();
     list.SortColumn = 1;
     list.ToggleSort();  // by date, descending
@@ -317,7 +331,7 @@ TEST_F(AUListStatements, TheIdsJoinOnlyWhatTheFiltersAndTheSortName) {
   };
   const TCase cases[] = {
       {"", 0, {}, {7, 6, 5, 4, 3, 2, 1}},
-      {"VIN2B", 1 << 4, {"VINs", "group by"}, {2}},  // a vehicle's second VIN
+      {"VIN2B", 1 << 4, {"VINs"}, {2}},  // a vehicle's second VIN, asked of its VINs
       {"HH-A 3", 1 << 5, {"Vehicle "}, {3}},
       {"Meier", 1 << 8, {"Persons"}, {7, 6, 5, 4, 3, 2, 1}},
       {"durch StVa", 1 << 7, {}, {5, 2}},
