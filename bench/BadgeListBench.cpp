@@ -30,14 +30,14 @@ constexpr int kMovements = 50000;
 
 struct TCase {
   const char* name;
-  TBadgeListKind kind;
+  TMovementKind kind;
   const char* orderBy;
 };
 const TCase kCases[] = {
-    {"all kinds by date", TBadgeListKind::All, "order by BI.Badgedate desc, BI.ID desc"},
-    {"all kinds by type", TBadgeListKind::All, "order by BT.Type desc, BI.ID desc"},
-    {"AU by date", TBadgeListKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
-    {"AU by type", TBadgeListKind::AU, "order by BT.Type asc, BI.ID asc"},
+    {"all kinds by date", TMovementKind::All, "order by BI.Badgedate desc, BI.ID desc"},
+    {"all kinds by type", TMovementKind::All, "order by BT.Type desc, BI.ID desc"},
+    {"AU by date", TMovementKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
+    {"AU by type", TMovementKind::AU, "order by BT.Type asc, BI.ID asc"},
 };
 
 // Seconds per run and the rows listed, per case.
@@ -132,7 +132,7 @@ void BM_BadgeWindowList(benchmark::State& state) {
   form->PageControl1->setCurrentIndex(1);
   {
     const QSignalBlocker code(form->rbBadgeSelectAU);
-    (c.kind == TBadgeListKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
+    (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
   }
   form->List.OrderBy = c.orderBy;
   form->LoadList();  // warm, as the baseline's first query
@@ -160,7 +160,10 @@ void BM_RawQueryAndBareGrid(benchmark::State& state) {
   const TCase& c = kCases[state.range(0)];
   sqlite3* db = nullptr;
   if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
-  const std::string sql = BadgeListSQL(c.kind, c.orderBy);
+  TMovementList list;
+  list.SetKind(c.kind);
+  list.OrderBy = c.orderBy;
+  const std::string sql = list.Sql();
   TMultiStringGrid grid;
   grid.SetColCount(7);
   grid.SetFixedRows(1);
