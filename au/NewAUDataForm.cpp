@@ -308,7 +308,7 @@ void TfrmNewAUDataForm::FillVehicleGroups() {
   cbVehicleGroup->clear();
   const bool kfz = rbKFZ->isChecked();
   if (kfz || rbMotorCycle->isChecked()) {
-    for (const auto& [id, name] : TVehicle::GetVehicleGroupList())
+    for (const auto& [id, name] : TVehicle::GetVehicleGroupList(&loadReadFailed_))
       if (kfz ? id < 8 : id >= 100) cbVehicleGroup->addItem(QString::fromStdString(name), id);
     cbVehicleGroup->setCurrentIndex(-1);
     ShowVisualCheckChoice(kfz);
@@ -361,12 +361,12 @@ void TfrmNewAUDataForm::FormShow() {
     params.push_back(LoadedAU.AU.InspectorID);
   }
   TDBRowList persons;
-  PersonDB.Select(
-      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-      "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
-          extraCondition,
-      persons, params);
+  if (PersonDB.Query("select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
+                     "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
+                     "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
+                         extraCondition,
+                     persons, params) < 0)
+    loadReadFailed_ = true;
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);
@@ -426,6 +426,11 @@ void TfrmNewAUDataForm::FormShow() {
       cbBadgeYear->setCurrentIndex(index);
     }
     edtBadgeMonth->setText(hasPlateUntil ? QString::number(MonthOf(au.PlateUntil)) : QString());
+    // A list it shows unread would store what it lacks.
+    if (loadReadFailed_) {
+      CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
+      return;
+    }
     ShowIncompleteFields();
   }
 

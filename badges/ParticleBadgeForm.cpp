@@ -175,8 +175,16 @@ void TfrmParticleBadge::createListPage() {
 }
 
 void TfrmParticleBadge::FormShow() {
-  FillBadgeList();
-  if (GlueSealsInUse() && TBIToolkit().GetFreeGlueBadges(true).empty()) {
+  // Unread issued badges or seals in stock are not shown as none.
+  const bool listRead = FillBadgeList();
+  bool sealsRead = true;
+  const bool noFreeSeal =
+      listRead && GlueSealsInUse() && TBIToolkit().GetFreeGlueBadges(true, &sealsRead).empty();
+  if (!listRead || !sealsRead) {
+    CloseAfterFailedLoad("Die Feinstaubplaketten konnten nicht geladen werden.");
+    return;
+  }
+  if (noFreeSeal) {
     MessageDlg("Es sind keine KFZ-Klebesiegel verfügbar.", mtInformation, mbOK);
     btnSaveAndClose->setEnabled(false);
     btnSaveAndNew->setEnabled(false);
@@ -430,18 +438,19 @@ void TfrmParticleBadge::btnSaveAndNewClick() {
 
 // The list.
 
-void TfrmParticleBadge::FillBadgeList() {
+bool TfrmParticleBadge::FillBadgeList() {
   TDBRowList rows;
-  DB.Select(
-      "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color AS "
-      "Color,"
-      " v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS BadgeNumber,"
-      " pb.KBA1 AS KBA1"
-      " FROM ParticleBadge pb LEFT JOIN Vehicle v"
-      " LEFT JOIN GlueBadge gb ON gb.ParticleBadgeID = pb.ID"
-      " LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID"
-      " WHERE pb.VehicleID = v.ID AND bi.Deleted = 0",
-      rows);
+  const bool read =
+      DB.Query(
+          "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color AS "
+          "Color,"
+          " v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS BadgeNumber,"
+          " pb.KBA1 AS KBA1"
+          " FROM ParticleBadge pb LEFT JOIN Vehicle v"
+          " LEFT JOIN GlueBadge gb ON gb.ParticleBadgeID = pb.ID"
+          " LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID"
+          " WHERE pb.VehicleID = v.ID AND bi.Deleted = 0",
+          rows) >= 0;
   for (auto& row : rows) {
     const std::string& colour = row["Color"];
     row["Color"] = colour == "2" ? "Rot" : colour == "3" ? "Gelb" : colour == "4" ? "Grün" : "";
@@ -462,6 +471,7 @@ void TfrmParticleBadge::FillBadgeList() {
   // all still fit.
   ColumnFit.Reset(sgBadge, {-1, -1, 0, 0, 0, 0, 0});
   btnDelete->setEnabled(!rows.empty());
+  return read;
 }
 
 void TfrmParticleBadge::sgBadgeDrawCell(int ACol, int ARow, const TRect&, TGridDrawState) {
