@@ -19,12 +19,11 @@ bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth
       "LEFT JOIN %s vg ON vg.ID = v.VehicleGroupID \t\t"
       "LEFT JOIN %s p ON p.ID = aus.InspectorID \t\t"
       "LEFT JOIN %s ab ON ab.AUID = aus.ID \t\t"
-      "WHERE \t\tstrftime('%%Y', aus.AUDate) = '%d' AND \t\tstrftime('%%m', aus.AUDate) >= '%02d' AND \t\t"
-      "strftime('%%m', aus.AUDate) <= '%02d' AND \t\taus.Deleted = 0 \t\t"
+      "WHERE \t\taus.AUDate >= ? AND aus.AUDate < ? AND \t\taus.Deleted = 0 \t\t"
       "GROUP BY aus.ID \t\tORDER BY aus.AUDate, aus.ID",
-      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year,
-       firstMonth, lastMonth});
-  TDBRowList rows = SelectReportRows(sql);
+      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge"});
+  const TDBDateRange months = DBMonthsRange(year, firstMonth, lastMonth);
+  TDBRowList rows = SelectReportRows(sql, {months.From, months.Until});
   if (rows.empty()) return false;
 
   AppendEmptyRecord();
