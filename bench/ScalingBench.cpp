@@ -189,6 +189,8 @@ void OpenProgramConnection(const std::string& database) {
   delete DBConnection;
   DBConnection = new TSQL;
   DBConnection->Open(database);
+  // As a start does: a kept file made before an index was added gets it.
+  CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection));
   LoadConfiguration();
   ConfigInitialized = true;
 }

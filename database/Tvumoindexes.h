@@ -1,7 +1,7 @@
 #pragma once
 // The indexes the program's lookups need beside those of the schema: the
-// duplicate search of the import, the periods of the statistics, the due
-// list and the range check of a seal receipt. They are no part of a schema
+// duplicate search of the import, the badge of an AU, the periods of the
+// statistics, the due list and the range check of a seal receipt. They are no part of a schema
 // version, so an older program opens the file as before; a file without
 // them (an older one, a restored backup) gets them at the next start.
 #include <cstdint>
