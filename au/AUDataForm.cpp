@@ -346,7 +346,7 @@ void TfrmAuData::sgAUKeyPress(char16_t& key) {
 
 void TfrmAuData::btnLoeschenClick() {
   if (MessageDlg(
-          "Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
+          "Möchten Sie die ausgewählten AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
           "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand wieder "
           "hinzugefügt.",
           mtConfirmation, mbYesNo) != mrYes)

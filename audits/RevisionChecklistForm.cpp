@@ -255,6 +255,12 @@ void TRevisionChecklistForm::rbRevisionYesMouseLeave(size_t i) {
 }
 
 void TRevisionChecklistForm::btnOKClick() {
+  // The focus is back in an empty measure: its exit check has just asked
+  // for it (a click on OK leaves the edit, so does OK by its key).
+  for (const TQuestionControls& q : questions_)
+    if (QApplication::focusWidget() == q.edtRevision && q.edtRevision->isEnabled() &&
+        q.edtRevision->text().isEmpty())
+      return;
   std::vector<TChecklistAnswer> answers;
   for (size_t i = 0; i < questions_.size(); ++i) {
     const TQuestionControls& q = questions_[i];

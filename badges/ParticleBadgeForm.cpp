@@ -353,6 +353,8 @@ bool TfrmParticleBadge::BookCurrentBadge(int32_t glueSealID) {
   if (FoundVehicles.empty()) {
     NewVehicle = TVehicle();
     NewVehicle.LicensePlate = edtLicensePlate->text().toStdString();
+    // A typed plate is a registration; this window has no emission key.
+    NewVehicle.HasNoRegistration = Trim(NewVehicle.LicensePlate).empty();
     NewVehicle.VINs.Add({edtVin->text().toStdString(), 1});
     NewVehicle.InitialRegistration = rbCountryAus->isChecked() ? QDateToDate(dtpRegistration->date()) : 0;
     NewVehicle.VehicleGroupID = rbOtto->isChecked() ? 1 : rbElectric->isChecked() ? 8 : 4;

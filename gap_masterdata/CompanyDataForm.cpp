@@ -315,17 +315,19 @@ void TfrmCompanyData::edtMailExit() {
              mtInformation, mbOK);
 }
 
+// A key the filters reject is dropped: it must not delete what was typed
+// before it, or the number shifts into another valid-looking one.
 void TfrmCompanyData::medtAUControlNumberKeyPress(char16_t& key) {
   if (key == 8) return;
   if (key == u' ' || key < 32) {
-    key = 8;
+    key = 0;
     return;
   }
   if (medtAUControlNumber->SelStart() < 3) {
     if (key >= u'a' && key <= u'z') key = char16_t(key - u'a' + u'A');
-    if (key < u'A' || key > u'Z') key = 8;
+    if (key < u'A' || key > u'Z') key = 0;
   } else if (key < u'0' || key > u'9') {
-    key = 8;
+    key = 0;
   }
 }
 
@@ -333,5 +335,5 @@ void TfrmCompanyData::medtGAPControlNumberKeyPress(char16_t& key) {
   if (key == 8) return;
   if (key == u' ' || (key >= 1 && key <= 47) || (key >= 58 && key <= 64) || (key >= 91 && key <= 96) ||
       (key >= 123 && key <= 126))
-    key = 8;
+    key = 0;
 }

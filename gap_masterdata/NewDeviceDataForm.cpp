@@ -59,11 +59,10 @@ void TfrmNewDeviceDataForm::createComponents() {
   lblInternerName = NewLabel(gbGeraetedaten, "lblInternerName", "Interner Name:", 12, 110, 200);
   edtInternerName = NewEdit(gbGeraetedaten, "edtInternerName", 12, 126, 200);
   lblBeschreibung = NewLabel(gbGeraetedaten, "lblBeschreibung", "Beschreibung:", 224, 22, 199);
-  mBeschreibung = new QPlainTextEdit(gbGeraetedaten);
+  // Tab moves on as in the other controls; Enter breaks the line.
+  mBeschreibung = new TMemo(gbGeraetedaten);
   mBeschreibung->setObjectName("mBeschreibung");
   mBeschreibung->setGeometry(224, 38, 199, 109);
-  // Tab moves on as in the other controls; Enter breaks the line.
-  mBeschreibung->setTabChangesFocus(true);
 
   struct TCycleGroup {
     QGroupBox*& group;

@@ -206,6 +206,9 @@ bool TfrmNewGAPDataForm::saveVehicle() {
   vehicle.VINs = VINList();
   vehicle.VINs.Add({Text(edtVin), 1});
   vehicle.LicensePlate = Text(edtLicensePlate);
+  // A typed plate is a registration; the window has no emission key field,
+  // so HasNoEmissionCode keeps what the record holds.
+  vehicle.HasNoRegistration = Trim(vehicle.LicensePlate).empty();
   vehicle.KBA2 = Text(edtKBA2);
   vehicle.KBA3 = Text(edtKBA3);
   vehicle.InitialRegistration = registration;

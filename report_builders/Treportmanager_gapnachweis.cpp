@@ -109,9 +109,16 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
   variables["Globals.Feld10"] = std::to_string(gap.Code);
   variables["Globals.WeitereAenderungen"] = std::to_string(gap.MoreChanges);
   variables["Globals.GAPGSPKontrollnummer"] = controlNumber;
-  variables["Globals.BemerkungSichtpruefung"] = gap.VisualCheckComment;
-  variables["Globals.BemerkungFunktionspruefung"] = gap.FunctionalCheckComment;
-  variables["Globals.BemerkungDichtheitspruefung"] = gap.TightnessCheckComment;
+  // A remark stands under a check with defects only: one kept from before the
+  // check was set back to "i. O." would contradict it.
+  auto defectRemark = [](int32_t check, const std::string& remark) {
+    return check == 0 ? remark : std::string();
+  };
+  variables["Globals.BemerkungSichtpruefung"] = defectRemark(gap.VisualCheck, gap.VisualCheckComment);
+  variables["Globals.BemerkungFunktionspruefung"] =
+      defectRemark(gap.FunctionalCheck, gap.FunctionalCheckComment);
+  variables["Globals.BemerkungDichtheitspruefung"] =
+      defectRemark(gap.TightnessCheck, gap.TightnessCheckComment);
   variables["Globals.GAPDate"] = FormatDate("dd.mm.yyyy", gap.GAPDate);
   return true;
 }

@@ -73,7 +73,7 @@ void TfrmStatisticsMonthSelect::FormKeyPress(char16_t& key) {
 void TfrmStatisticsMonthSelect::btnOkClick() {
   // The lists only matter for a range: the whole year is always a valid choice.
   if (rbRange->isChecked() && cmbMonthFrom->currentIndex() > cmbMonthTo->currentIndex()) {
-    MessageDlg("Anfangsdatum liegt vor Enddatum!", mtError, mbOK);
+    MessageDlg("Anfangsdatum liegt nach dem Enddatum!", mtError, mbOK);
     return;
   }
   setModalResult(mrOk);

@@ -6,6 +6,9 @@
 #include "Strings.h"
 
 #include <QAbstractListModel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,6 +45,48 @@ void TRadioButton::Uncheck() {
   setAutoExclusive(exclusive);
 }
 
+namespace {
+
+// The box for a character refused inside Qt's own editing (a paste from the
+// context menu, a drop): shown once that editing has finished.
+void TellUnstorableLater(char32_t character) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [character] { MessageDlg(UnstorableText(character), mtInformation, mbOK); }, Qt::QueuedConnection);
+}
+
+// Marks a change made by code (or by the key filter) for one call.
+struct FromCode {
+  bool& flag;
+  bool before;
+  explicit FromCode(bool& f) : flag(f), before(f) { flag = true; }
+  ~FromCode() { flag = before; }
+};
+
+// Refuses a text whole when it holds a character the database cannot hold.
+class TStorableValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    const char32_t character = UnstorableChar(input.toStdString());
+    if (!character) return Acceptable;
+    TellUnstorableLater(character);
+    return Invalid;
+  }
+};
+
+}  // namespace
+
+bool RefuseUnstorableKey(const QKeyEvent& event) {
+  QString text;
+  if (event.matches(QKeySequence::Paste)) {
+    if (const QClipboard* clipboard = QGuiApplication::clipboard()) text = clipboard->text();
+  } else if (!(event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    text = event.text();
+  }
+  return RefuseUnstorable(text.toStdString());
+}
+
 // What the user may type or paste into an edit; text set from code is not
 // checked.
 class TEditValidator : public QValidator {
@@ -50,14 +95,42 @@ class TEditValidator : public QValidator {
     return std::count_if(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
   }
   explicit TEditValidator(TEdit* edit) : QValidator(edit), edit_(edit) {}
-  State validate(QString& input, int&) const override {
+  State validate(QString& input, int& pos) const override {
     if (edit_->settingFromCode_) return Acceptable;
+    const QString& before = edit_->accepted_;
+    // What came in stands between the unchanged start and the unchanged end.
+    qsizetype start = 0;
+    while (start < input.size() && start < before.size() && input[start] == before[start]) ++start;
+    qsizetype end = 0;
+    while (end < input.size() - start && end < before.size() - start &&
+           input[input.size() - 1 - end] == before[before.size() - 1 - end])
+      ++end;
+    const QString inserted = input.mid(start, input.size() - start - end);
+    if (!inserted.isEmpty()) {
+      if (const char32_t character = UnstorableChar(inserted.toStdString())) {
+        TellUnstorableLater(character);
+        return Invalid;
+      }
+      // Pasted or dropped text passes the key filter as typed text does.
+      if (edit_->OnKeyPress && !edit_->typing_) {
+        QString filtered;
+        for (const QChar c : inserted) {
+          char16_t key = c.unicode();
+          RunGuarded([&] { edit_->OnKeyPress(key); });
+          if (key != 0 && key != 8) filtered += QChar(key);
+        }
+        if (filtered != inserted) {
+          input = input.left(start) + filtered + input.right(end);
+          pos = int(start + filtered.size());
+        }
+      }
+    }
     if (edit_->upperCase_) input = input.toUpper();
     // No character that is not a digit may come in; one set from code may
     // still be deleted.
-    if (edit_->digitsOnly_ && NonDigits(input) > NonDigits(edit_->accepted_)) return Invalid;
+    if (edit_->digitsOnly_ && NonDigits(input) > NonDigits(before)) return Invalid;
     // A longer text set from code may still be shortened.
-    if (edit_->maxLength_ > 0 && input.size() > edit_->maxLength_ && input.size() > edit_->accepted_.size())
+    if (edit_->maxLength_ > 0 && input.size() > edit_->maxLength_ && input.size() > before.size())
       return Invalid;
     return Acceptable;
   }
@@ -77,6 +150,7 @@ void TRadioButton::leaveEvent(QEvent* event) {
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new TEditValidator(this));
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     accepted_ = text;
     emit OnChange();
@@ -84,39 +158,33 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void TEdit::setText(const QString& text) {
-  const bool before = settingFromCode_;
-  settingFromCode_ = true;
+  FromCode guard(settingFromCode_);
   QLineEdit::setText(text);
-  settingFromCode_ = before;
 }
 
-void TEdit::InstallValidator() {
-  if (!dynamic_cast<const TEditValidator*>(validator())) setValidator(new TEditValidator(this));
-}
+void TEdit::SetUpperCase() { upperCase_ = true; }
 
-void TEdit::SetUpperCase() {
-  upperCase_ = true;
-  InstallValidator();
-}
+void TEdit::SetDigitsOnly() { digitsOnly_ = true; }
 
-void TEdit::SetDigitsOnly() {
-  digitsOnly_ = true;
-  InstallValidator();
-}
-
-void TEdit::SetMaxLength(int length) {
-  maxLength_ = length;
-  InstallValidator();
-}
+void TEdit::SetMaxLength(int length) { maxLength_ = length; }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
   const char16_t typed = KeyChar(*event);
-  if (!OnKeyPress || typed == 0 || typed == 9 || typed == 13 || typed == 27) {
+  const bool character = typed == 8 || (typed >= 32 && typed != 127);
+  const bool editingKey = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (!OnKeyPress || !character || editingKey) {
+    if (RefuseUnstorableKey(*event)) {
+      event->accept();
+      return;
+    }
     QLineEdit::keyPressEvent(event);
     return;
   }
   char16_t key = typed;
   RunGuarded([&] { OnKeyPress(key); });
+  event->accept();
+  if (key >= 32 && RefuseUnstorable(QString(QChar(key)).toStdString())) return;
+  FromCode filtered(typing_);
   if (key == typed) {
     QLineEdit::keyPressEvent(event);
   } else if (key == 8) {
@@ -124,7 +192,14 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   } else if (key != 0) {
     insert(QString(QChar(key)));
   }
-  event->accept();
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (RefuseUnstorable(event->commitString().toStdString())) {
+    event->accept();
+    return;
+  }
+  QLineEdit::inputMethodEvent(event);
 }
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
@@ -136,25 +211,113 @@ void TComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
+void TComboBox::focusInEvent(QFocusEvent* event) {
+  if (lineEdit() && !lineEdit()->validator()) lineEdit()->setValidator(new TStorableValidator(lineEdit()));
+  QComboBox::focusInEvent(event);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+  if (isEditable() && RefuseUnstorableKey(*event)) {
+    event->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  lineEdit()->installEventFilter(this);
   connect(this, &QDateEdit::dateChanged, this, [this](QDate) {
     if (!settingFromCode_) emit OnChange();
   });
 }
 
-namespace {
-// Marks a change made by code for the duration of one setter.
-struct FromCode {
-  bool& flag;
-  bool before;
-  explicit FromCode(bool& f) : flag(f), before(f) { flag = true; }
-  ~FromCode() { flag = before; }
-};
-}  // namespace
+bool TDateTimePicker::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+      event->accept();
+      TakeTypedDate();
+      QAbstractSpinBox::focusNextPrevChild(next);
+      return true;
+    }
+  }
+  return QDateEdit::event(event);
+}
 
-bool TDateTimePicker::focusNextPrevChild(bool next) { return QAbstractSpinBox::focusNextPrevChild(next); }
+void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  if (plain && (text == u"." || text == u",")) {
+    event->accept();
+    // After a full day or month the picker is already on the next part: the
+    // separator typed then is the one just passed.
+    if (filledOn_ && !typedInPart_) {
+      filledOn_ = false;
+      return;
+    }
+    const int part = currentSectionIndex();
+    if (part + 1 < sectionCount()) {
+      TakeTypedDate();
+      setSelectedSection(sectionAt(part + 1));
+    }
+    typedInPart_ = false;
+    filledOn_ = false;
+    return;
+  }
+  const bool digit = plain && text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9';
+  const int before = currentSectionIndex();
+  QDateEdit::keyPressEvent(event);
+  if (!digit) {
+    typedInPart_ = false;
+    filledOn_ = false;
+  } else if (currentSectionIndex() != before) {
+    typedInPart_ = false;
+    filledOn_ = true;
+  } else {
+    typedInPart_ = true;
+  }
+}
+
+void TDateTimePicker::TakeTypedDate() {
+  // A short day or month ("5.1.2026") as the date it stands for.
+  const QStringList parts = lineEdit()->text().split(u'.');
+  if (parts.size() != 3) return;
+  bool dayOk = false, monthOk = false, yearOk = false;
+  const QDate typed(parts[2].toInt(&yearOk), parts[1].toInt(&monthOk), parts[0].toInt(&dayOk));
+  if (!dayOk || !monthOk || !yearOk || !typed.isValid() || typed < minimumDate() || typed > maximumDate())
+    return;
+  if (typed != date()) QDateEdit::setDate(typed);
+}
+
+void TDateTimePicker::focusInEvent(QFocusEvent* event) {
+  QDateEdit::focusInEvent(event);
+  typedInPart_ = false;
+  filledOn_ = false;
+}
+
+bool TDateTimePicker::focusNextPrevChild(bool next) {
+  const int part = currentSectionIndex() + (next ? 1 : -1);
+  if (part >= 0 && part < sectionCount()) setSelectedSection(sectionAt(part));
+  return true;
+}
+
+bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+      !lineEdit()->hasSelectedText()) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      lineEdit()->setCursorPosition(lineEdit()->cursorPositionAt(mouse->position().toPoint()));
+      setSelectedSection(currentSection());
+      typedInPart_ = false;
+      filledOn_ = false;
+    }
+  }
+  return QDateEdit::eventFilter(watched, event);
+}
 
 void TDateTimePicker::setDate(QDate date) {
   FromCode guard(settingFromCode_);
@@ -403,13 +566,23 @@ void TCheckListBox::keyPressEvent(QKeyEvent* event) {
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (maxLength_ <= 0) return;
     const QString text = toPlainText();
+    // What came in by a way the keys do not see (a drop, the context menu).
+    if (const char32_t character = UnstorableChar(text.toStdString())) {
+      const QSignalBlocker block(this);
+      setPlainText(accepted_);
+      moveCursor(QTextCursor::End);
+      TellUnstorableLater(character);
+      return;
+    }
+    accepted_ = text;
+    if (maxLength_ <= 0) return;
     if (text.size() <= maxLength_) return;
     QTextCursor cursor = textCursor();
     const int position = std::min<int>(cursor.position(), maxLength_);
     QSignalBlocker block(this);
-    setPlainText(text.left(maxLength_));
+    accepted_ = text.left(maxLength_);
+    setPlainText(accepted_);
     cursor = textCursor();
     cursor.setPosition(position);
     setTextCursor(cursor);
@@ -417,6 +590,22 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TMemo::SetMaxLength(int length) { maxLength_ = length; }
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (RefuseUnstorableKey(*event)) {
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  if (RefuseUnstorable(event->commitString().toStdString())) {
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(event);
+}
 
 std::string TMemo::Text() const { return toPlainText().toStdString(); }
 

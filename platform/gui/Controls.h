@@ -72,22 +72,27 @@ class TEdit : public QLineEdit {
   // Text set from code is taken as it is: the rules above are the user's.
   void setText(const QString& text);
   // Sees each typed character first (Backspace is 8); setting it to 0 drops
-  // it, another character replaces it.
+  // it, another character replaces it. Pasted text passes it character by
+  // character (a Backspace there drops the character). Keys with Ctrl (the
+  // editing keys Ctrl+A, C, V, X, Z) do not pass it.
   std::function<void(char16_t& key)> OnKeyPress;
+  // Characters the database cannot hold are refused, typed or pasted, with
+  // a box naming the first of them.
  Q_SIGNALS:
   void OnChange();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   friend class TEditValidator;
-  void InstallValidator();
   bool upperCase_ = false;
   bool digitsOnly_ = false;
   int maxLength_ = 0;
   bool settingFromCode_ = false;
-  QString accepted_;  // the text before the change being validated
+  bool typing_ = false;  // the key filter has already seen the change
+  QString accepted_;     // the text before the change being validated
 };
 
 class TComboBox : public QComboBox {
@@ -99,10 +104,19 @@ class TComboBox : public QComboBox {
   void showPopup() override;
  Q_SIGNALS:
   void OnChange();
+
+ protected:
+  // An editable box refuses, as TEdit does, what the database cannot hold.
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A date picker with a drop-down calendar, showing dd.MM.yyyy. The setters
 // below hide those of QDateEdit so that code changing the date runs nothing.
+// Typing: 05.11.2026, 5.11.2026 and 05112026 give the same date; "." and ","
+// step to the next part of the date (never out of the picker); a click
+// selects the part under the mouse, so typing replaces it; Tab and Shift+Tab
+// leave the picker.
 class TDateTimePicker : public QDateEdit {
   Q_OBJECT
  public:
@@ -116,11 +130,22 @@ class TDateTimePicker : public QDateEdit {
   void OnChange();
 
  protected:
-  // Tab moves to the next control, not to the next part of the date.
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  // The date's own steps between its parts: they stop at the first and the
+  // last part instead of moving the focus on.
   bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The text typed so far, taken as the user's change of the date.
+  void TakeTypedDate();
   bool settingFromCode_ = false;
+  // Digits were typed into the part now selected.
+  bool typedInPart_ = false;
+  // The part was reached by filling the one before it, not by a separator.
+  bool filledOn_ = false;
 };
 
 // Controls placed by their component table: name (none when null), position
@@ -215,6 +240,8 @@ class TCheckListBox : public QListView {
 };
 
 // A multi-line edit holding at most MaxLength characters (0: no limit).
+// Characters the database cannot hold are refused, typed or pasted, with a
+// box naming the first of them.
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -222,9 +249,18 @@ class TMemo : public QPlainTextEdit {
   void SetMaxLength(int length);
   std::string Text() const;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
  private:
   int maxLength_ = 0;
+  QString accepted_;  // the text before the change
 };
+
+// For key handlers: true, after the box of RefuseUnstorable, when the key
+// types or pastes a character the database cannot hold.
+bool RefuseUnstorableKey(const QKeyEvent& event);
 
 // Two arrow buttons that step a number between Min and Max, wrapping round
 // at the ends when Wrap is set. With an associate the number is read from

@@ -1,5 +1,7 @@
 #include "DialogService.h"
 
+#include "Encoding.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -193,13 +195,47 @@ int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons b
   return ShowBox(box);
 }
 
+char32_t UnstorableChar(std::string_view utf8) {
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    char32_t cp = 0;
+    if (!DecodeUtf8(utf8, pos, cp)) return 0xFFFD;
+    if (UnicodeToCp1252(cp) < 0) return cp;
+  }
+  return 0;
+}
+
+std::string UnstorableText(char32_t character) {
+  std::string named;
+  AppendUtf8(named, character);
+  return "Das Zeichen „" + named + "“ kann VUMO nicht speichern.";
+}
+
+bool RefuseUnstorable(std::string_view utf8) {
+  const char32_t character = UnstorableChar(utf8);
+  if (!character) return false;
+  MessageDlg(UnstorableText(character), mtInformation, mbOK);
+  return true;
+}
+
 bool SelectDirectory(std::string_view title, std::string& path) {
   CheckNoTransactionOpen(title);
-  if (g_responder) return g_responder->AnswerSelectDirectory(title, path);
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  const QString chosen = QFileDialog::getExistingDirectory(AskingWindow(), ToQt(title), ToQt(path));
-  if (chosen.isEmpty()) return false;
-  path = chosen.toStdString();
+  std::string chosen = path;
+  if (g_responder) {
+    if (!g_responder->AnswerSelectDirectory(title, chosen)) return false;
+  } else {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const QString picked = QFileDialog::getExistingDirectory(AskingWindow(), ToQt(title), ToQt(path));
+    if (picked.isEmpty()) return false;
+    chosen = picked.toStdString();
+  }
+  // A folder the database cannot name would be stored as another one.
+  if (RefuseUnstorable(chosen)) return false;
+  path = chosen;
   return true;
 }
 

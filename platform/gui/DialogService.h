@@ -99,8 +99,18 @@ int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, 
 int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons = mbOK,
                QWidget* owner = nullptr, TMsgDlgType icon = mtCustom);
 
+// The first character of a UTF-8 text that the database's code page
+// (Windows-1252) cannot hold, or 0 when it holds them all.
+char32_t UnstorableChar(std::string_view utf8);
+// The text of the box that refuses such a character.
+std::string UnstorableText(char32_t character);
+// When text holds such a character: tells which in an information box and
+// returns true; otherwise false, with no box.
+bool RefuseUnstorable(std::string_view utf8);
+
 // The folder picker with title, starting at path. True with the chosen folder
-// in path; false (path unchanged) when cancelled.
+// in path; false (path unchanged) when cancelled, and also when the chosen
+// path holds a character the database cannot store (told in a box).
 bool SelectDirectory(std::string_view title, std::string& path);
 
 // The file picker: a save dialog or an open dialog as info says. True with the

@@ -2,6 +2,7 @@
 
 #include "GuiTypes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -182,6 +183,17 @@ void TVumoForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TVumoForm::eventFilter(QObject* watched, QEvent* event) {
+  // A button pressed by its key (Alt+O) first takes the focus, as a click
+  // does, so the field left runs its exit check; a check that keeps the
+  // focus also keeps the button from being pressed.
+  if (event->type() == QEvent::Shortcut) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button && button->window() == this && button->isEnabled() && button->focusPolicy() != Qt::NoFocus &&
+        QApplication::focusWidget() != button) {
+      button->setFocus(Qt::ShortcutFocusReason);
+      if (QApplication::focusWidget() != button) return true;
+    }
+  }
   // The first delivery of a key press goes to the focus widget; previewing
   // only that one sees each key once although the event travels up.
   if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&

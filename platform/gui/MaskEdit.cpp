@@ -60,6 +60,7 @@ void TMaskEdit::SetEditMask(const std::string& mask) {
     positions_.push_back(pos);
   }
   chars_.assign(positions_.size(), 0);
+  undo_.clear();
   for (size_t i = 0; i < positions_.size(); ++i)
     if (!positions_[i].kind) chars_[i] = positions_[i].literal;
   setMaxLength(int(positions_.size()));
@@ -115,6 +116,7 @@ void TMaskEdit::SetText(const std::string& text) {
     ++next;
     chars_[i] = (ch && ch != u' ') ? Accept(int(i), ch) : 0;
   }
+  undo_.clear();
   Show(0);
 }
 
@@ -145,20 +147,23 @@ bool TMaskEdit::ClearSelection() {
 
 void TMaskEdit::TypeChar(char16_t ch) {
   if (isReadOnly()) return;
-  ClearSelection();
-  int pos = cursorPosition();
+  if (RefuseUnstorable(QString(QChar(ch)).toStdString())) return;
+  const bool selected = hasSelectedText();
+  int pos = selected ? selectionStart() : cursorPosition();
   // Typing the literal under the cursor steps over it.
   if (pos < MaskLength() && IsLiteral(pos) && positions_[size_t(pos)].literal == ch) {
+    ClearSelection();
     Show(NextEditable(pos + 1));
     return;
   }
   pos = NextEditable(pos);
-  if (pos >= MaskLength()) return;
-  const char16_t accepted = Accept(pos, ch);
+  const char16_t accepted = pos < MaskLength() ? Accept(pos, ch) : 0;
+  // A key the mask does not take changes nothing, not even the selection.
   if (!accepted) {
     QApplication::beep();
     return;
   }
+  ClearSelection();
   chars_[size_t(pos)] = accepted;
   Show(NextEditable(pos + 1));
 }
@@ -181,19 +186,36 @@ void TMaskEdit::DeleteAtCursor() {
 }
 
 void TMaskEdit::Paste() {
-  const std::u16string pasted = QApplication::clipboard()->text().toStdU16String();
-  for (char16_t ch : pasted)
-    if (ch >= 32) TypeChar(ch);
+  const QString pasted = QApplication::clipboard()->text();
+  if (RefuseUnstorable(pasted.toStdString())) return;
+  // Each character passes the key filter as a typed one does; what it
+  // rejects is left out.
+  for (char16_t ch : pasted.toStdU16String()) {
+    if (ch < 32) continue;
+    char16_t key = ch;
+    if (OnKeyPress) RunGuarded([&] { OnKeyPress(key); });
+    if (key >= 32 && key != 127) TypeChar(key);
+  }
+}
+
+void TMaskEdit::Undo() {
+  if (undo_.size() != chars_.size()) return;
+  std::swap(chars_, undo_);
+  Show(cursorPosition());
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event) {
+  const std::u16string before = chars_;
   if (event == QKeySequence::Paste) {
     Paste();
   } else if (event == QKeySequence::Cut) {
     copy();
     ClearSelection();
   } else if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
-    // The mask's text is the only state; Qt's undo would bypass it.
+    // Qt's own undo would bypass the mask: one step back (and forth) of ours.
+    Undo();
+    event->accept();
+    return;
   } else if (event->key() == Qt::Key_Delete) {
     DeleteAtCursor();
   } else {
@@ -210,18 +232,24 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
     else if (key >= 32 && key != 127)
       TypeChar(key);
   }
+  if (chars_ != before) undo_ = before;
   event->accept();
 }
 
 void TMaskEdit::inputMethodEvent(QInputMethodEvent* event) {
-  for (char16_t ch : event->commitString().toStdU16String()) {
-    char16_t key = ch;
-    if (OnKeyPress) RunGuarded([&] { OnKeyPress(key); });
-    if (key == 8)
-      Backspace();
-    else if (key >= 32)
-      TypeChar(key);
+  const std::u16string before = chars_;
+  const QString committed = event->commitString();
+  if (!RefuseUnstorable(committed.toStdString())) {
+    for (char16_t ch : committed.toStdU16String()) {
+      char16_t key = ch;
+      if (OnKeyPress) RunGuarded([&] { OnKeyPress(key); });
+      if (key == 8)
+        Backspace();
+      else if (key >= 32)
+        TypeChar(key);
+    }
   }
+  if (chars_ != before) undo_ = before;
   event->accept();
 }
 

@@ -11,7 +11,10 @@
 // as blanks, and blanks given to SetText open their positions.
 //
 // Event rules as TEdit: a change of the text, by the user or from code, runs
-// OnChange; OnKeyPress sees each typed character (and Backspace, 8) first.
+// OnChange; OnKeyPress sees each typed character (and Backspace, 8) first,
+// and each pasted one. A key the mask does not take changes nothing; a
+// character the database cannot hold is refused with a box naming it.
+// Ctrl+Z takes back the last change.
 #include <QLineEdit>
 
 #include <functional>
@@ -68,11 +71,13 @@ class TMaskEdit : public QLineEdit {
   // Opens the selected positions; false without a selection.
   bool ClearSelection();
   void Paste();
+  void Undo();
   void Show(int cursor);
 
   std::string mask_;
   std::vector<TMaskPosition> positions_;
   std::u16string chars_;  // 0 for an open position
+  std::u16string undo_;   // chars_ before the last change by the user
   bool saveLiterals_ = true;
   char16_t blank_ = u'_';
 };

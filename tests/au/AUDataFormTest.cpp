@@ -385,7 +385,7 @@ TEST_F(AUList, DeletingStopsAtARecordDeletedBeforeAndPutsBadgesBack) {
     f.btnLoeschen->click();
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{
-                  "Möchten Sie die Ausgewählen AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
+                  "Möchten Sie die ausgewählten AUs vollständig löschen?\n\nHinweis! Wurden den Fahrzeugen "
                   "Prüfplaketten zugeteilt bzw. Klebenachweissiegel verklebt, so werden diese dem Bestand "
                   "wieder hinzugefügt.",
                   "Dieser Datensatz wurde bereits gelöscht."}));

@@ -119,7 +119,7 @@ TEST_F(CustomerCars, OnlyDigitsReachTheEditsTypedOrPasted) {
       edit->setFocus();
       edit->end(false);
       QTest::keyClicks(edit, "a-");
-      QApplication::clipboard()->setText("7x");
+      QApplication::clipboard()->setText("x-");
       edit->paste();
     }
     EXPECT_EQ(f.edtMonat->text(), "5");
@@ -129,9 +129,9 @@ TEST_F(CustomerCars, OnlyDigitsReachTheEditsTypedOrPasted) {
 
     f.edtMonat->setFocus();
     f.edtMonat->selectAll();
-    QApplication::clipboard()->setText("11");
+    QApplication::clipboard()->setText("1x1");
     f.edtMonat->paste();
-    EXPECT_EQ(f.Month, 11) << "pasted digits count";
+    EXPECT_EQ(f.Month, 11) << "pasted digits count, the rest is filtered out as typed";
     QTest::keyClick(f.edtMonat, Qt::Key_Backspace);
     EXPECT_EQ(f.Month, 1);
   });

@@ -140,6 +140,32 @@ TEST_F(AUEntrySave, ANewCarNoStoredVehicleMatchesIsStoredWithANewVehicle) {
             (AnsiStringHash{{"BadgeTypeID", "2"}, {"Count", "-1"}, {"BadgeReasonID", "7"}}));
 }
 
+// The first registration typed as German users type it is stored with the
+// new vehicle; the AU date beside it keeps its own.
+TEST_F(AUEntrySave, TheFirstRegistrationIsStoredAsTyped) {
+  SetToday(2025, 3, 14);
+  for (const TDateTyping& typing : kDateTypings) {
+    ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs"));
+    responder.Clear();
+    Open(0, [&](TfrmNewAUDataForm& f) {
+      FillCar(f);
+      f.dtpInitialRegistration->setDate(QDate(2025, 3, 14));
+      TypeDate(f.dtpInitialRegistration, typing);
+      EXPECT_EQ(f.dtpAUDate->date(), QDate(2025, 3, 14)) << typing.name;
+      EXPECT_NE(QApplication::focusWidget(), f.dtpInitialRegistration) << typing.name << ": Tab leaves";
+      Click(f.btnOk);
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << typing.name;
+    const AnsiStringHash au = LastAU();
+    ASSERT_FALSE(au.empty()) << typing.name;
+    EXPECT_EQ(au.at("AUDate"), "2025-03-14") << typing.name;
+    EXPECT_EQ(Row("SELECT InitialRegistration FROM Vehicle WHERE ID = ?", {au.at("VehicleID")})
+                  .at("InitialRegistration"),
+              TypedDate(typing, QDate(2025, 3, 14)).toString("yyyy-MM-dd").toStdString())
+        << typing.name;
+  }
+}
+
 TEST_F(AUEntrySave, NoRegistrationStoresTheVehicleAsKeineZulassung) {
   Open(0, [&](TfrmNewAUDataForm& f) {
     FillCar(f, 1, "");

@@ -586,7 +586,8 @@ TEST_F(AUEntry, TheBadgeMonthTakesDigitsAndIsCorrectedOnLeaving) {
     }
     f.edtBadgeMonth->clear();
     f.edtBadgeMonth->insert("x5");
-    EXPECT_EQ(Text(f.edtBadgeMonth), "") << "pasted text that is no number";
+    EXPECT_EQ(Text(f.edtBadgeMonth), "5") << "pasted text is filtered as typed text is";
+    f.edtBadgeMonth->clear();
     SetFontColor(f.lblPlateUntil, clRed);
     QTest::keyClicks(f.edtBadgeMonth, "4");
     EXPECT_FALSE(IsRed(f.lblPlateUntil));

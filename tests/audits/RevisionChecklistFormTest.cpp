@@ -160,6 +160,47 @@ TYPED_TEST(Checklist, NeinAsksForAMeasureBeforeTheFocusLeaves) {
   });
 }
 
+// OK by its key (Alt+O) and by the mouse ask alike for the measure of a
+// "Nein" being typed, and store it once it is there.
+TYPED_TEST(Checklist, OKByKeyOrMouseAsksAlikeForTheMeasure) {
+  using Form = typename TypeParam::Checklist;
+  const struct {
+    const char* name;
+    void (*press)(Form&);
+  } ways[] = {
+      {"Alt+O",
+       [](Form&) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+         QTest::qWait(250);  // the button's pressed look, then its click
+       }},
+      {"mouse", [](Form& f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); }},
+  };
+  for (const auto& way : ways) {
+    this->ClearAudits();
+    this->responder.Clear();
+    this->Show(0, [&](Form& f) {
+      Activate(f);
+      const auto& q = f.Question(11);
+      q.rbRevisionNo->setChecked(true);
+      ASSERT_EQ(QApplication::focusWidget(), q.edtRevision) << way.name;
+      way.press(f);
+      EXPECT_EQ(this->BoxTexts(), std::vector<std::string>{"Bitte geben Sie eine Maßnahme ein."}) << way.name;
+      EXPECT_TRUE(f.isVisible()) << way.name;
+      EXPECT_EQ(QApplication::focusWidget(), q.edtRevision) << way.name;
+      QTest::keyClicks(q.edtRevision, "Schulung planen");
+      way.press(f);
+      EXPECT_FALSE(f.isVisible()) << way.name;
+    });
+    EXPECT_EQ(this->BoxTexts().size(), 1u) << way.name;
+    const TDBRowList audits = this->Audits();
+    ASSERT_EQ(audits.size(), 1u) << way.name;
+    const TDBRowList answers = this->Answers(std::stoi(audits[0].at("ID")));
+    ASSERT_FALSE(answers.empty()) << way.name;
+    EXPECT_EQ(answers[0].at("Answer"), "0") << way.name;
+    EXPECT_EQ(answers[0].at("Comment"), "Schulung planen") << way.name;
+  }
+}
+
 TYPED_TEST(Checklist, ArrowDownFromJaChoosesNeinAndGoesOnToTheMeasure) {
   using Form = typename TypeParam::Checklist;
   this->Show(0, [&](Form& f) {

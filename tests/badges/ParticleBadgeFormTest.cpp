@@ -7,6 +7,7 @@
 #include "Tparticlebadge.h"
 #include "Tvumoconfiguration.h"
 #include "WriteFaultSupport.h"
+#include "au/PickedInNewAU.h"
 
 namespace {
 
@@ -107,6 +108,54 @@ TEST_F(ParticleBadgeWindow, TheKeyTakesLettersAndDigitsAndProposesOnACompleteKey
     EXPECT_EQ(f.cbBadgeColor->currentText(), "Rot");
     EXPECT_EQ(PictureColour(f.iBadge), QColor(Qt::red));
   });
+}
+
+// The key is stored as typed, typed over Ctrl+A or pasted, what its filter
+// rejects left out; the other fields keep theirs.
+TEST_F(ParticleBadgeWindow, TheKeyIsStoredAsItsFilterTakesIt) {
+  struct Case {
+    const char* name;
+    const char* before;
+    TKeyWay way;
+    const char* keys;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"a sign between the letters", "", TKeyWay::Typed, "a-b", "AB"},
+      {"Ctrl+A, then typing replaces", "A0", TKeyWay::AfterSelectAll, "01", "01"},
+      {"a paste passes the filter", "A0", TKeyWay::Pasted, "a-1", "A1"},
+  };
+  for (const Case& c : cases) {
+    db.Exec("DELETE FROM ParticleBadge");
+    WithWindow([&](TfrmParticleBadge& f) {
+      Enter(f, "HH-AB 12", "WDB1234567", c.before);
+      ::Enter(f.edtKBA1, c.way, c.keys);
+      EXPECT_EQ(f.edtKBA1->text(), c.stored) << c.name;
+      EXPECT_EQ(f.edtVin->text(), "WDB1234567") << c.name;
+      EXPECT_EQ(f.edtLicensePlate->text(), "HH-AB 12") << c.name;
+      f.btnSaveAndClose->click();
+    });
+    TDBRowList rows;
+    ASSERT_TRUE(db.Select("SELECT KBA1 FROM ParticleBadge", rows));
+    ASSERT_EQ(rows.size(), 1u) << c.name;
+    EXPECT_EQ(rows[0]["KBA1"], c.stored) << c.name;
+  }
+}
+
+// A vehicle stored by this window with a plate is a registered one: picked
+// in a new AU it keeps its plate.
+TEST_F(ParticleBadgeWindow, AVehicleStoredHereKeepsItsPlateWhenPickedInANewAU) {
+  WithWindow([&](TfrmParticleBadge& f) {
+    Enter(f, "HH-AB 12", "WDB1234567", "AB");
+    f.btnSaveAndClose->click();
+  });
+  EXPECT_EQ(Column("Vehicle", "HasNoRegistration", 1), "0");
+  EXPECT_EQ(Column("Vehicle", "HasNoEmissionCode", 1), "1") << "the window has no emission key field";
+  const TPickedInNewAU shown = PickInNewAU(responder);
+  EXPECT_TRUE(shown.picked);
+  EXPECT_EQ(shown.plate, "HH-AB 12");
+  EXPECT_FALSE(shown.noRegistration);
+  EXPECT_TRUE(shown.plateEnabled);
 }
 
 TEST_F(ParticleBadgeWindow, AbroadTheDateDecidesAndTheEngineGroupShrinks) {

@@ -257,15 +257,15 @@ TEST_F(CompanyData, KeyFiltersOfTheControlNumbers) {
     const char* after;
   };
   const Case cases[] = {
-      {"letter at position 5 deletes the character before", true, 5, u'x', "HB-1-23-4567-8",
-       "HB- -23-4567-8 "},
+      {"letter at position 5 is rejected and deletes nothing", true, 5, u'x', "HB-1-23-4567-8",
+       "HB-1-23-4567-8 "},
       {"digit at position 0 enters nothing", true, 0, u'7', "", "  - -  -    -  "},
       {"small letter at position 0 enters the capital", true, 0, u'h', "", "H - -  -    -  "},
-      {"blank is refused", true, 9, u' ', "HB-1-23-4567-8", "HB-1-23- 567-8 "},
+      {"blank is refused", true, 9, u' ', "HB-1-23-4567-8", "HB-1-23-4567-8 "},
       {"digit from position 3 on", true, 3, u'5', "HB-", "HB-5-  -    -  "},
-      {"GAP: slash refused", false, 2, u'/', "HB-1-23-4567", "H -1-23-4567"},
-      {"GAP: at sign refused", false, 2, u'@', "HB-1-23-4567", "H -1-23-4567"},
-      {"GAP: tilde refused", false, 2, u'~', "HB-1-23-4567", "H -1-23-4567"},
+      {"GAP: slash refused", false, 2, u'/', "HB-1-23-4567", "HB-1-23-4567"},
+      {"GAP: at sign refused", false, 2, u'@', "HB-1-23-4567", "HB-1-23-4567"},
+      {"GAP: tilde refused", false, 2, u'~', "HB-1-23-4567", "HB-1-23-4567"},
       {"GAP: small letter becomes a capital", false, 3, u'k', "HB-1-23-4567", "HB-K-23-4567"},
   };
   for (const Case& c : cases) {
@@ -284,10 +284,10 @@ TEST_F(CompanyData, KeyFiltersOfTheControlNumbers) {
   for (char16_t key : {char16_t(1), char16_t(31)}) {
     char16_t k = key;
     form.medtAUControlNumberKeyPress(k);
-    EXPECT_EQ(k, 8);
+    EXPECT_EQ(k, 0);
     k = key;
     form.medtGAPControlNumberKeyPress(k);
-    EXPECT_EQ(k, 8);
+    EXPECT_EQ(k, 0);
   }
   char16_t k = 8;
   form.medtGAPControlNumberKeyPress(k);
@@ -295,6 +295,40 @@ TEST_F(CompanyData, KeyFiltersOfTheControlNumbers) {
   k = 0xE4;  // ä passes the GAP filter
   form.medtGAPControlNumberKeyPress(k);
   EXPECT_EQ(k, 0xE4);
+}
+
+// The control number is stored as typed, pasted or typed over Ctrl+A, keys
+// the filter rejects left out; the GAP number beside it keeps its own.
+TEST_F(CompanyData, ControlNumberTakesTheKeysItsFilterAccepts) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    TKeyWay way;
+    const char* keys;
+    const char* au;
+  };
+  const Case cases[] = {
+      {"letters among the digits are rejected", "", TKeyWay::Typed, "by1x234567X89", "BY-1-23-4567-89"},
+      {"a digit among the letters is rejected", "", TKeyWay::Typed, "b7y12345678", "BY-1-23-4567-8"},
+      {"Ctrl+A, then typing replaces", "HB-1-23-4567-8", TKeyWay::AfterSelectAll, "by123456789",
+       "BY-1-23-4567-89"},
+      {"a paste passes the filter", "HB-1-23-4567-8", TKeyWay::Pasted, "by-1x23 4567/89", "BY-1-23-4567-89"},
+  };
+  for (const Case& c : cases) {
+    Exec("DELETE FROM CompanyData");
+    StoreRow("0421 12346", c.stored);
+    Show([&](TfrmCompanyData& f) {
+      ASSERT_TRUE(ActivateAt(f, f.medtAUControlNumber)) << c.name;
+      Enter(f.medtAUControlNumber, c.way, c.keys);
+      QTest::keyClick(f.medtAUControlNumber, Qt::Key_Tab);
+      f.btnAbbrechen->click();
+    });
+    const TDBRowList rows = Rows("SELECT * FROM CompanyData");
+    ASSERT_EQ(rows.size(), 1u) << c.name;
+    EXPECT_EQ(rows[0].at("AUControlNumber"), c.au) << c.name;
+    EXPECT_EQ(rows[0].at("GAPControlNumber"), "HB-9-87-6543") << c.name;
+    EXPECT_TRUE(BoxTexts().empty()) << c.name;
+  }
 }
 
 TEST_F(CompanyData, LeavingAnInvalidMailAsksForACorrectOne) {

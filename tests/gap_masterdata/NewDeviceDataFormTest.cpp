@@ -103,6 +103,42 @@ TEST_F(NewDeviceDataForm, ChangingALastDateCountsTheIntervalOnToTheDay) {
   }
 }
 
+// A last date typed as German users type it is stored so; the next date
+// counts on from it, the other cycle stays.
+TEST_F(NewDeviceDataForm, LastDatesAreStoredAsTyped) {
+  struct Cycle {
+    const char* name;
+    TDateTimePicker* TfrmNewDeviceDataForm::*last;
+    const char *lastColumn, *nextColumn, *otherLast, *otherNext;
+  };
+  const Cycle cycles[] = {
+      {"Wartung", &TfrmNewDeviceDataForm::dtpLetzteWartung, "LastService", "NextService", "LastCalibrate",
+       "NextCalibrate"},
+      {"Eichung", &TfrmNewDeviceDataForm::dtpLetzteEichung, "LastCalibrate", "NextCalibrate", "LastService",
+       "NextService"},
+  };
+  for (const Cycle& cycle : cycles) {
+    for (const TDateTyping& typing : kDateTypings) {
+      Exec("DELETE FROM Devices");
+      Show(0, [&](TfrmNewDeviceDataForm& f) {
+        ASSERT_TRUE(ActivateAt(f, f.edtGeraeteName));
+        QTest::keyClicks(f.edtGeraeteName, "AMX 5000");
+        QTest::keyClicks(f.edtHersteller, "Bosch");
+        TypeDate(f.*cycle.last, typing);
+        f.btnOK->click();
+      });
+      const std::string name = std::string(cycle.name) + ", " + typing.name;
+      const QDate typed = TypedDate(typing, QDate(2025, 3, 14));
+      const AnsiStringHash device = OnlyDevice();
+      EXPECT_EQ(device.at(cycle.lastColumn), typed.toString("yyyy-MM-dd").toStdString()) << name;
+      EXPECT_EQ(device.at(cycle.nextColumn), typed.addMonths(6).toString("yyyy-MM-dd").toStdString()) << name;
+      EXPECT_EQ(device.at(cycle.otherLast), "2025-03-14") << name;
+      EXPECT_EQ(device.at(cycle.otherNext), "2025-03-14") << name;
+      EXPECT_TRUE(BoxTexts().empty()) << name;
+    }
+  }
+}
+
 TEST_F(NewDeviceDataForm, NewIntervalWithoutNewLastDateKeepsTheNextDate) {
   const int32_t id = AddDevice(6, 24);
   Show(id, [](TfrmNewDeviceDataForm& f) {

@@ -9,6 +9,7 @@
 #include "MasterDataTestSupport.h"
 #include "VehicleSeedSupport.h"
 #include "WriteFaultSupport.h"
+#include "au/PickedInNewAU.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -333,6 +334,99 @@ TEST_F(NewGAPData, KeyFiltersDropMarkersAndNonDigitsTypedOrPasted) {
     emit f.edtSign2->textEdited(f.edtSign2->text());
     EXPECT_EQ(f.edtSign2->text(), "1234");
   });
+}
+
+// The inspection date typed as German users type it is stored so; the keys
+// reach neither the inspector nor the first registration.
+TEST_F(NewGAPData, TheExaminationDateIsStoredAsTyped) {
+  for (const TDateTyping& typing : kDateTypings) {
+    Exec("DELETE FROM GAP; DELETE FROM GAPBadge; DELETE FROM BadgesInventory");
+    Show(0, [&](TfrmNewGAPDataForm& f) {
+      ASSERT_TRUE(ActivateAt(f, f.edtLicensePlate)) << typing.name;
+      TypeCar(f);
+      const int person = f.cbPerson->currentIndex();
+      TypeDate(f.dtpExaminationDate, typing);
+      EXPECT_EQ(QApplication::focusWidget(), f.cbPerson) << typing.name;
+      EXPECT_EQ(f.cbPerson->currentIndex(), person) << typing.name;
+      EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14)) << typing.name;
+      f.btnOk->click();
+    });
+    EXPECT_EQ(Rows("SELECT GAPDate FROM GAP").at(0).at("GAPDate"),
+              TypedDate(typing, QDate(2025, 3, 14)).toString("yyyy-MM-dd").toStdString())
+        << typing.name;
+  }
+}
+
+// The code takes digits typed, typed over Ctrl+A or pasted; the sign fields
+// beside it keep theirs.
+TEST_F(NewGAPData, TheCodeIsStoredAsItsFilterTakesIt) {
+  struct Case {
+    const char* name;
+    TKeyWay way;
+    const char* keys;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"letters among the digits", TKeyWay::Typed, "0a4x2", "42"},
+      {"Ctrl+A, then typing replaces", TKeyWay::AfterSelectAll, "17", "17"},
+      {"a paste passes the filter", TKeyWay::Pasted, "1x2 3", "123"},
+  };
+  for (const Case& c : cases) {
+    Exec("DELETE FROM GAP; DELETE FROM GAPBadge; DELETE FROM BadgesInventory");
+    Show(0, [&](TfrmNewGAPDataForm& f) {
+      ASSERT_TRUE(ActivateAt(f, f.edtLicensePlate)) << c.name;
+      TypeCar(f);
+      QTest::mouseClick(f.rbGasSystemAssEx1, Qt::LeftButton);
+      f.edtSign1->setText("4");
+      f.cbSign->setCurrentIndex(0);
+      f.edtSign2->setText("0815");
+      f.edtCode->setText("99");
+      f.cbPropulsion->setCurrentIndex(0);
+      Enter(f.edtCode, c.way, c.keys);
+      f.btnOk->click();
+    });
+    const AnsiStringHash gap = Rows("SELECT * FROM GAP").at(0);
+    EXPECT_EQ(gap.at("Code"), c.code) << c.name;
+    EXPECT_EQ(gap.at("Sign"), "4*0815") << c.name;
+    EXPECT_EQ(gap.at("PropulsionID"), "1") << c.name;
+  }
+}
+
+// A remark with a character the database cannot hold: refused where it is
+// typed, the rest stored, nothing as "?".
+TEST_F(NewGAPData, RemarkCharactersTheDatabaseCannotHoldAreRefused) {
+  for (const TUnstorableText& text : kUnstorableTexts) {
+    Exec("DELETE FROM GAP; DELETE FROM GAPBadge; DELETE FROM BadgesInventory");
+    responder.Clear();
+    Show(0, [&](TfrmNewGAPDataForm& f) {
+      ASSERT_TRUE(ActivateAt(f, f.edtLicensePlate)) << text.text;
+      TypeCar(f);
+      Enter(f.edtTightnessCheck, TKeyWay::Typed, text.text);
+      Paste(f.edtFunctionalCheck, QString::fromUtf8(text.text));
+      f.btnOk->click();
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{text.box, text.box})) << text.text;
+    const AnsiStringHash gap = Rows("SELECT * FROM GAP").at(0);
+    EXPECT_EQ(gap.at("TightnessCheckComment"), text.kept) << text.text;
+    EXPECT_EQ(gap.at("FunctionalCheckComment"), "") << text.text << ": a paste is refused whole";
+  }
+}
+
+// A vehicle stored by this window with a plate is a registered one: picked
+// in a new AU it keeps its plate.
+TEST_F(NewGAPData, AVehicleStoredHereKeepsItsPlateWhenPickedInANewAU) {
+  Show(0, [&](TfrmNewGAPDataForm& f) {
+    TypeCar(f);
+    f.btnOk->click();
+  });
+  const AnsiStringHash vehicle = Rows("SELECT * FROM Vehicle").at(0);
+  EXPECT_EQ(vehicle.at("HasNoRegistration"), "0");
+  EXPECT_EQ(vehicle.at("HasNoEmissionCode"), "1") << "the window has no emission key field";
+  const TPickedInNewAU shown = PickInNewAU(responder);
+  EXPECT_TRUE(shown.picked);
+  EXPECT_EQ(shown.plate, "HH-GS 1");
+  EXPECT_FALSE(shown.noRegistration);
+  EXPECT_TRUE(shown.plateEnabled);
 }
 
 // Which field keeps the focus when several required fields fail.

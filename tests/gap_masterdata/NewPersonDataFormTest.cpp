@@ -96,6 +96,68 @@ TEST_F(NewPersonDataForm, NewPersonIsStoredTrimmedWithRolesTrainingsAndDefault) 
   EXPECT_EQ(perms[1].at("NextTraining"), "2028-03-01");
 }
 
+// A last training typed as German users type it is stored so, the planned
+// one follows the rule, and the keys reach no other row.
+TEST_F(NewPersonDataForm, TrainingDatesAreStoredAsTyped) {
+  struct Row {
+    const char* name;
+    int permission;
+    TCheckBox* TfrmNewPersonDataForm::*check;
+    TDateTimePicker* TfrmNewPersonDataForm::*last;
+    TCheckBox* TfrmNewPersonDataForm::*nextCheck;  // where Tab goes next
+  };
+  const Row rows[] = {
+      {"Otto", 0, &TfrmNewPersonDataForm::cbOtto, &TfrmNewPersonDataForm::dtpLetzteSchulungOtto,
+       &TfrmNewPersonDataForm::cbOtto},
+      {"Diesel bis 7,5 t", 1, &TfrmNewPersonDataForm::cbDiesel7,
+       &TfrmNewPersonDataForm::dtpLetzteSchulungDiesel7, &TfrmNewPersonDataForm::cbDiesel2},
+  };
+  for (const Row& row : rows) {
+    for (const TDateTyping& typing : kDateTypings) {
+      Exec("DELETE FROM Persons; DELETE FROM PersonsRelAUCheckPermissions");
+      const std::string name = std::string(row.name) + ", " + typing.name;
+      Show(0, [&](TfrmNewPersonDataForm& f) {
+        ASSERT_TRUE(ActivateAt(f, f.edtName));
+        QTest::keyClicks(f.edtName, "Mustermann");
+        QTest::keyClicks(f.edtFirstName, "Max");
+        Click(f.*row.check);
+        TypeDate(f.*row.last, typing);
+        EXPECT_EQ(QApplication::focusWidget(), f.*row.nextCheck) << name;
+        EXPECT_EQ((f.*row.nextCheck)->isChecked(), row.nextCheck == row.check) << name;
+        f.btnOK->click();
+      });
+      const QDate typed = TypedDate(typing, QDate(2025, 3, 14));
+      const TDBRowList perms = Rows("SELECT * FROM PersonsRelAUCheckPermissions");
+      ASSERT_EQ(perms.size(), 1u) << name;
+      EXPECT_EQ(perms[0].at("AUPermID"), std::to_string(row.permission)) << name;
+      EXPECT_EQ(perms[0].at("LastTraining"), typed.toString("yyyy-MM-dd").toStdString()) << name;
+      EXPECT_EQ(perms[0].at("NextTraining"),
+                QDate(typed.year() + 3, typed.month(), 1).toString("yyyy-MM-dd").toStdString())
+          << name;
+      EXPECT_TRUE(BoxTexts().empty()) << name;
+    }
+  }
+}
+
+// A name with a character the database cannot hold: the character is
+// refused where it is typed, the rest is stored, nothing as "?".
+TEST_F(NewPersonDataForm, NameCharactersTheDatabaseCannotHoldAreRefused) {
+  for (const TUnstorableText& text : kUnstorableTexts) {
+    Exec("DELETE FROM Persons");
+    responder.Clear();
+    Show(0, [&](TfrmNewPersonDataForm& f) {
+      ASSERT_TRUE(ActivateAt(f, f.edtName));
+      TypeText(f.edtName, QString::fromUtf8(text.text));
+      QTest::keyClicks(f.edtFirstName, "Max");
+      f.btnOK->click();
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{text.box}) << text.text;
+    const TDBRowList persons = Rows("SELECT * FROM Persons");
+    ASSERT_EQ(persons.size(), 1u) << text.text;
+    EXPECT_EQ(persons[0].at("Lastname"), text.kept) << text.text;
+  }
+}
+
 TEST_F(NewPersonDataForm, NewPersonWithoutTrainingsHasNoPermissionRowsAndOnlyOneDefaultRemains) {
   const int32_t old = AddPerson("'Anna', 'Alt', '', 1, 0, 0, 1, 0");
   Show(0, [](TfrmNewPersonDataForm& f) {

@@ -137,9 +137,9 @@ TEST_F(GAPCertificate, FifteenRowsAndSeventeenVariablesBesideTheCallersOwn) {
       {"Globals.Feld10", "42"},
       {"Globals.WeitereAenderungen", "1"},
       {"Globals.GAPGSPKontrollnummer", "GAP-0815"},
-      {"Globals.BemerkungSichtpruefung", "Leitung geprüft"},
+      {"Globals.BemerkungSichtpruefung", ""},  // the checks without defects print no remark
       {"Globals.BemerkungFunktionspruefung", "Magnetventil schließt nicht"},
-      {"Globals.BemerkungDichtheitspruefung", "dicht"},
+      {"Globals.BemerkungDichtheitspruefung", ""},
       {"Globals.GAPDate", "15.03.2019"},
   };
   EXPECT_EQ(filled.variables, variables);
@@ -155,6 +155,20 @@ struct TVariableCase {
 
 TEST_F(GAPCertificate, KindControlNumberSignAndPropulsionFollowTheRecords) {
   const TVariableCase cases[] = {
+      {"a remark kept under a check set back to without defects",
+       [](TGAP& g) {
+         g.VisualCheck = 1;
+         g.VisualCheckComment = "Gasschlauch porös";
+       },
+       nullptr,
+       {{"Globals.BemerkungSichtpruefung", ""}}},
+      {"a remark under a check with defects",
+       [](TGAP& g) {
+         g.TightnessCheck = 0;
+         g.TightnessCheckComment = "Gasschlauch porös";
+       },
+       nullptr,
+       {{"Globals.BemerkungDichtheitspruefung", "Gasschlauch porös"}}},
       {"GSP with approval mark", [](TGAP& g) { g.GasCheck = 0; }, nullptr, {{"Globals.NachweisTyp", "1"}}},
       {"GSP to an expert", [](TGAP& g) { g.GasCheck = 1; }, nullptr, {{"Globals.NachweisTyp", "2"}}},
       {"GAP", [](TGAP& g) { g.GasCheck = 2; }, nullptr, {{"Globals.NachweisTyp", "3"}}},

@@ -347,6 +347,29 @@ TEST_F(ProgramConfiguration, FolderPickersFillTheirFields) {
   EXPECT_TRUE(responder.Boxes().empty()) << "no folder check after the picker";
 }
 
+// A folder whose path the database cannot hold is refused where it is
+// chosen or typed; the stored folder stays, nothing is stored as "?".
+TEST_F(ProgramConfiguration, FoldersTheDatabaseCannotNameAreRefused) {
+  for (const TUnstorableText& text : kUnstorableTexts) {
+    responder.Clear();
+    Show([&](Form& form) {
+      responder.AnswerFolder(backupDir + "/Sicherung " + text.text);
+      form.sbtnSelectBackupDir->click();
+      EXPECT_EQ(Text(form.edtBackupDir), backupDir) << text.text << ": the chosen folder is refused";
+      ASSERT_TRUE(ActivateAt(form, form.edtTABFileDir)) << text.text;
+      Paste(form.edtTABFileDir, QString::fromUtf8(text.text));
+      EXPECT_EQ(Text(form.edtTABFileDir), importDir) << text.text << ": the pasted one too";
+      form.btnSpeichern->click();
+    });
+    ASSERT_GE(responder.Boxes().size(), 2u) << text.text;
+    EXPECT_EQ(responder.Boxes()[0].text, text.box) << text.text;
+    EXPECT_EQ(responder.Boxes()[1].text, text.box) << text.text;
+    const AnsiStringHash row = StoredRow();
+    EXPECT_EQ(row.at("BackupDir"), backupDir) << text.text;
+    EXPECT_EQ(row.at("TABFileDir"), importDir) << text.text;
+  }
+}
+
 TEST_F(ProgramConfiguration, GlueSealForAUPrintoutsAsksForConfirmation) {
   Form form;
   responder.Answer(mrNo);

@@ -100,6 +100,30 @@ TEST_F(StatisticsWindow, YearOpensOnTheClockWrapsAndTakesOnlyDigits) {
   });
 }
 
+// The year takes what its filter accepts, typed, typed over Ctrl+A or
+// pasted; the editing keys are the edit's own.
+TEST_F(StatisticsWindow, YearTakesItsDigitsHoweverTheyCome) {
+  const struct {
+    const char* name;
+    TKeyWay way;
+    const char* keys;
+    const char* shown;
+    int year;
+  } cases[] = {
+      {"typed over the whole year", TKeyWay::Typed, "2a0 1-8", "2018", 2018},
+      {"Ctrl+A, then typing replaces", TKeyWay::AfterSelectAll, "2024", "2024", 2024},
+      {"a paste passes the filter", TKeyWay::Pasted, "x20,1 7", "2017", 2017},
+  };
+  for (const auto& c : cases) {
+    Open([&](TfrmStatistics& f) {
+      ASSERT_TRUE(ActivateAt(f, f.btnClose)) << c.name;  // the year is entered by Tab
+      Enter(f.edtYear, c.way, c.keys);
+      EXPECT_EQ(f.edtYear->text().toStdString(), c.shown) << c.name;
+      EXPECT_EQ(f.Year, c.year) << c.name;
+    });
+  }
+}
+
 struct YearCase {
   const char* text;
   bool accepted;

@@ -59,7 +59,7 @@ const MonthCase kCases[] = {
        PressEscape(d);
      },
      {1, 12},
-     {"Anfangsdatum liegt vor Enddatum!"}},
+     {"Anfangsdatum liegt nach dem Enddatum!"}},
     {"CrossedListsWithTheWholeYearChecked",
      [](Dialog& d) {
        Choose(d.cmbMonthFrom, 4);

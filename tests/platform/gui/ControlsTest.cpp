@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DialogResponder.h"
 #include "Forms.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -228,6 +229,104 @@ TEST(Controls, EditRulesHoldForTheUserNotForCode) {
   digits.SetDigitsOnly();
   digits.insert("12x");
   EXPECT_EQ(digits.text(), "") << "pasted text with a letter";
+}
+
+// Two pickers side by side: what is typed into the first stays in it.
+TEST(Controls, DatePickerTakesDatesAsGermanUsersTypeThem) {
+  for (const TDateTyping& typing : kDateTypings) {
+    QWidget form;
+    auto* first = new TDateTimePicker(&form);
+    auto* second = new TDateTimePicker(&form);
+    first->setGeometry(0, 0, 100, 21);
+    second->setGeometry(0, 30, 100, 21);
+    first->setDate(QDate(2025, 3, 14));
+    second->setDate(QDate(2024, 6, 20));
+    int changes = 0;
+    QObject::connect(first, &TDateTimePicker::OnChange, [&] { ++changes; });
+    form.show();
+    ASSERT_TRUE(ActivateAt(form, first)) << typing.name;
+    TypeDate(first, typing);
+    EXPECT_EQ(first->date(), TypedDate(typing, QDate(2025, 3, 14))) << typing.name;
+    EXPECT_EQ(second->date(), QDate(2024, 6, 20)) << typing.name << ": the next picker is untouched";
+    EXPECT_EQ(QApplication::focusWidget(), second) << typing.name << ": Tab leaves";
+    EXPECT_GT(changes, 0) << typing.name;
+  }
+}
+
+// The editing keys work in an edit with a key filter, and a paste passes
+// the filter as typing does.
+TEST(Controls, FilteredEditKeepsTheEditingKeys) {
+  QWidget form;
+  auto* year = new TEdit(&form);
+  auto* next = new TEdit(&form);
+  year->setGeometry(0, 0, 100, 21);
+  next->setGeometry(0, 30, 100, 21);
+  year->OnKeyPress = [](char16_t& key) {
+    if (key != 8 && (key < u'0' || key > u'9')) key = 0;
+  };
+  year->setText("2026");
+  next->setText("frei");
+  form.show();
+  ASSERT_TRUE(ActivateAt(form, year));
+  SelectAllAndType(year, "2019");
+  EXPECT_EQ(year->text(), "2019") << "Ctrl+A, then typing replaces";
+  QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(year, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(year->text(), "");
+  EXPECT_EQ(QApplication::clipboard()->text(), "2019") << "Ctrl+X";
+  QTest::keyClick(year, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(year->text(), "2019") << "Ctrl+Z";
+  QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(year, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "2019") << "Ctrl+C";
+  Paste(year, "2a0-2 1");
+  EXPECT_EQ(year->text(), "20192021") << "the pasted letters are filtered out";
+  EXPECT_EQ(next->text(), "frei");
+}
+
+// Characters Windows-1252 cannot hold are refused where they are typed or
+// pasted, with the box naming the character; nothing becomes "?".
+TEST(Controls, CharactersTheDatabaseCannotHoldAreRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"Czech r with caron", "Dvořák", "ř"},
+      {"Polish L with stroke", "Łukasz", "Ł"},
+      {"Polish n with acute", "Gdańsk", "ń"},
+  };
+  for (const Case& c : cases) {
+    const std::string box = std::string("Das Zeichen „") + c.refused + "“ kann VUMO nicht speichern.";
+    TDialogResponder responder;
+    QWidget form;
+    auto* edit = new TEdit(&form);
+    auto* memo = new TMemo(&form);
+    memo->setGeometry(0, 30, 100, 60);
+    form.show();
+    ASSERT_TRUE(ActivateAt(form, edit));
+    for (QWidget* field : {static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
+      responder.Clear();
+      Paste(field, QString::fromUtf8(c.text));
+      const QString typed = field == edit ? edit->text() : memo->toPlainText();
+      EXPECT_TRUE(typed.isEmpty()) << c.name << ": a paste is refused whole";
+      TypeText(field, QString::fromUtf8(c.text));
+      const QString shown = field == edit ? edit->text() : memo->toPlainText();
+      EXPECT_FALSE(shown.contains(QString::fromUtf8(c.refused))) << c.name;
+      EXPECT_FALSE(shown.contains(u'?')) << c.name;
+      EXPECT_FALSE(shown.isEmpty()) << c.name << ": the other characters are typed";
+      ASSERT_FALSE(responder.Boxes().empty()) << c.name;
+      for (const auto& shownBox : responder.Boxes()) EXPECT_EQ(shownBox.text, box) << c.name;
+    }
+    // A chosen folder with such a character is refused the same way.
+    responder.Clear();
+    std::string path = "/home/werkstatt/Sicherung";
+    responder.AnswerFolder(std::string("/home/werkstatt/Sicherung ") + c.text);
+    EXPECT_FALSE(SelectDirectory("Standard Backup Verzeichnis auswählen...", path)) << c.name;
+    EXPECT_EQ(path, "/home/werkstatt/Sicherung") << c.name;
+    EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{box}) << c.name;
+  }
 }
 
 TEST(Controls, HandlerExceptionIsShown) {

@@ -1,5 +1,7 @@
 #include "MaskEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWidget>
 
@@ -110,6 +112,54 @@ TEST(MaskEdit, SelectionIsOpenedByTypingAndByDelete) {
   w.edit->setSelection(5, 2);
   QTest::keyClick(w.edit, Qt::Key_Delete);
   EXPECT_EQ(w.edit->Text(), "AB-1-  -4567-89");
+}
+
+// A key the mask does not take changes nothing: not the text, not the
+// selection, not the cursor.
+TEST(MaskEdit, RejectedKeyChangesNothing) {
+  struct Case {
+    const char* name;
+    int selStart, selLength;  // length 0: the cursor only
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"letter on a digit", 3, 0, "x"},
+      {"letter over a selection of digits", 5, 2, "x"},
+      {"letter over all the digits", 3, 12, "x"},
+      {"blank over the first digit", 3, 1, "/"},
+  };
+  for (const Case& c : cases) {
+    MaskWindow w(kAUMask);
+    w.edit->SetText("AB-1-23-4567-89");
+    if (c.selLength)
+      w.edit->setSelection(c.selStart, c.selLength);
+    else
+      w.edit->setCursorPosition(c.selStart);
+    QTest::keyClicks(w.edit, c.typed);
+    EXPECT_EQ(w.edit->Text(), "AB-1-23-4567-89") << c.name;
+    EXPECT_EQ(w.edit->SelStart(), c.selStart) << c.name;
+    EXPECT_EQ(int(w.edit->selectedText().size()), c.selLength) << c.name;
+  }
+}
+
+// Ctrl+A, typing, paste through the key handler, and Ctrl+Z.
+TEST(MaskEdit, EditingKeysAndPasteGoThroughTheMaskAndTheHandler) {
+  MaskWindow w(kAUMask);
+  w.edit->OnKeyPress = [](char16_t& key) {
+    if (key == u'q') key = 0;
+  };
+  w.edit->SetText("AB-1-23-4567-89");
+  QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w.edit, "hb");
+  EXPECT_EQ(w.edit->Text(), "HB- -  -    -  ") << "Ctrl+A, then typing replaces";
+  QApplication::clipboard()->setText("q1x23 4q5");
+  QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.edit->Text(), "HB-1-23-45  -  ") << "the handler and the mask filter the paste";
+  QTest::keyClick(w.edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.edit->Text(), "HB- -  -    -  ") << "Ctrl+Z takes the paste back";
+  QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w.edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "HB-_-__-____-__");
 }
 
 TEST(MaskEdit, ReadOnlyRefusesTyping) {

@@ -10,9 +10,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
 #include <QTest>
@@ -65,6 +68,123 @@ inline void Choose(QComboBox* combo, int index) {
 inline void UserSetsDate(TDateTimePicker* picker, QDate date) {
   static_cast<QDateEdit*>(picker)->setDate(date);
 }
+
+// The focus comes to a control by Tab, as the user moves through a window.
+inline void TabInto(QWidget* control) {
+  control->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+}
+
+// A click on part 0 (day), 1 (month) or 2 (year) of a picker's dd.MM.yyyy.
+inline void ClickDatePart(TDateTimePicker* picker, int part) {
+  auto* edit = picker->findChild<QLineEdit*>();
+  const int inside = part == 0 ? 1 : part == 1 ? 4 : 8;
+  const int before = edit->cursorPosition();
+  edit->setCursorPosition(inside);
+  const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  edit->setCursorPosition(before);
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+}
+
+// A date as a German user types it into a picker: in by Tab, a click on one
+// part or none, the keys, out by Tab. 0 in the result: that part as it was.
+struct TDateTyping {
+  const char* name;
+  int clickPart;  // -1: none
+  const char* keys;
+  int day, month, year;
+};
+// Typed over 14.03.2025, each gives a date not after it.
+inline const TDateTyping kDateTypings[] = {
+    {"with dots", -1, "05.11.2024", 5, 11, 2024},
+    {"short day", -1, "5.11.2024", 5, 11, 2024},
+    {"short day and month", -1, "5.1.2024", 5, 1, 2024},
+    {"with commas", -1, "05,11,2024", 5, 11, 2024},
+    {"without separators", -1, "05112024", 5, 11, 2024},
+    {"a dot after the year", -1, "05.11.2024.", 5, 11, 2024},
+    {"day only", -1, "7", 7, 0, 0},
+    {"day and month", -1, "07.02", 7, 2, 0},
+    {"click on the month", 1, "01", 0, 1, 0},
+    {"click on the year", 2, "2023", 0, 0, 2023},
+    {"click on the day, then on", 0, "3.02", 3, 2, 0},
+};
+inline QDate TypedDate(const TDateTyping& typing, QDate before) {
+  return QDate(typing.year ? typing.year : before.year(), typing.month ? typing.month : before.month(),
+               typing.day ? typing.day : before.day());
+}
+inline void TypeDate(TDateTimePicker* picker, const TDateTyping& typing) {
+  TabInto(picker);
+  if (typing.clickPart >= 0) ClickDatePart(picker, typing.clickPart);
+  QTest::keyClicks(picker, typing.keys);
+  QTest::keyClick(picker, Qt::Key_Tab);
+  QApplication::processEvents();
+}
+
+// Ctrl+A, then the keys: what the field held is replaced.
+inline void SelectAllAndType(QWidget* edit, const char* keys) {
+  TabInto(edit);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, keys);
+}
+
+// Text put on the clipboard and pasted with Ctrl+V at the end of the field,
+// or over all of it (Ctrl+A first).
+inline void Paste(QWidget* edit, const QString& text, bool overAll = false) {
+  TabInto(edit);
+  QApplication::clipboard()->setText(text);
+  if (overAll)
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  else
+    QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  QApplication::processEvents();
+}
+
+// Types text character by character, also characters that have no key of
+// their own on the test's keyboard (ř, Ł): each comes as the text of a key.
+inline void TypeText(QWidget* field, const QString& text) {
+  for (int i = 0; i < text.size(); ++i) {
+    const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString typed = text.mid(i, length);
+    i += length - 1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+// How a key sequence reaches a field in the tables of the window tests.
+enum class TKeyWay { Typed, AfterSelectAll, Pasted };
+inline void Enter(QWidget* field, TKeyWay way, const char* keys) {
+  switch (way) {
+    case TKeyWay::Typed:
+      TabInto(field);
+      TypeText(field, QString::fromUtf8(keys));
+      break;
+    case TKeyWay::AfterSelectAll:
+      SelectAllAndType(field, keys);
+      break;
+    case TKeyWay::Pasted:
+      Paste(field, QString::fromUtf8(keys), true);
+      break;
+  }
+  QApplication::processEvents();
+}
+
+// Texts with a character Windows-1252 cannot hold, and the box that
+// refuses it.
+struct TUnstorableText {
+  const char* text;
+  const char* kept;  // what typing it leaves: the other characters
+  const char* box;
+};
+inline const TUnstorableText kUnstorableTexts[] = {
+    {"Dvořák", "Dvoák", "Das Zeichen „ř“ kann VUMO nicht speichern."},
+    {"Łukasz", "ukasz", "Das Zeichen „Ł“ kann VUMO nicht speichern."},
+    {"Gdańsk", "Gdask", "Das Zeichen „ń“ kann VUMO nicht speichern."},
+};
 
 inline std::vector<std::string> Items(const QComboBox* combo) {
   std::vector<std::string> items;
