@@ -1,11 +1,11 @@
 // The AU import of 1,000 AWN files from the import folder into a fresh
 // database, next to a baseline doing the least the same job needs: read each
-// file, parse it with TinyXML and insert its rows with raw SQLite in one
+// file, parse it with TinyXML-2 and insert its rows with raw SQLite in one
 // transaction per file, then delete it. Both run on the same disk with the
 // database's default settings, in the temporary folder (TMPDIR chooses the
 // disk: a real one, or tmpfs as /dev/shm).
 #include <sqlite3.h>
-#include <tinyxml.h>
+#include <tinyxml2.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -111,7 +111,7 @@ struct TImportRun {
   }
 };
 
-std::string Text(const TiXmlElement* e) { return e && e->GetText() ? e->GetText() : ""; }
+std::string Text(const tinyxml2::XMLElement* e) { return e && e->GetText() ? e->GetText() : ""; }
 
 // Parse and insert what the import stores: vehicle, VIN, AU, the badge issue
 // and the protocol, bound values, one transaction per file.
@@ -119,16 +119,16 @@ void BaselineFile(sqlite3* db, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   in.close();
-  TiXmlDocument doc;
-  doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  const TiXmlElement* root = doc.RootElement();
-  const TiXmlElement* ident =
+  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+  doc.Parse(bytes.data(), bytes.size());
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  const tinyxml2::XMLElement* ident =
       root->FirstChildElement("RESULTSHEADER")->FirstChildElement("VEHICLE")->FirstChildElement("IDENT");
-  const TiXmlElement* result = root->FirstChildElement("RESULT");
+  const tinyxml2::XMLElement* result = root->FirstChildElement("RESULT");
   const std::string date = Text(result->FirstChildElement("HEADER")->FirstChildElement("END_TEST"));
   const std::string auDate = date.substr(6, 4) + "-" + date.substr(3, 2) + "-" + date.substr(0, 2);
   const std::string notes =
-      Text(result->FirstChildElement("SUMMARY")->LastChild("MEAS")->FirstChildElement("VALUE"));
+      Text(result->FirstChildElement("SUMMARY")->LastChildElement("MEAS")->FirstChildElement("VALUE"));
 
   std::vector<unsigned char> packed(bytes.size() + 128);
   uLongf packedSize = packed.size();

@@ -106,6 +106,17 @@ std::string DatabaseLockPath() { return GetDatabasePath() + ".lock"; }
 bool ClaimDatabaseLock(TFileLock& lock) {
   const std::string path = DatabaseLockPath();
   const TFileLock::ETake take = lock.Take(path);
+  // Something in the lock's place would let a second VUMO in: the start
+  // stops. A folder where no lock file can be made only warns (environment).
+  if (take == TFileLock::ETake::NotRegular || take == TFileLock::ETake::Unopenable) {
+    MessageDlg("VUMO kann nicht gestartet werden.\n\nDie Sperrdatei der VUMO Datenbank\n" + path +
+                   (take == TFileLock::ETake::NotRegular
+                        ? "\nist keine gewöhnliche Datei (sondern ein Ordner, ein Verweis oder ein Gerät)."
+                        : "\nkann nicht geöffnet werden.") +
+                   "\n\nBitte entfernen Sie sie oder wenden Sie sich an Ihren Systemverwalter.",
+               mtError, mbOK);
+    return false;
+  }
   if (take != TFileLock::ETake::HeldElsewhere) return true;
   // The running one notes where it listens.
   if (TSingleInstance::HandOverTo(TFileLock::ReadNote(path))) return false;

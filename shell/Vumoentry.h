@@ -21,9 +21,12 @@ std::string DatabaseLockPath();
 // Takes the exclusive lock beside the database, so that no second VUMO runs
 // on it whatever runtime folder its start chose. Held by another: that one is
 // asked to show its window, or, when it cannot be reached, the user is told
-// in a German error box; false then, and the start ends. A lock that cannot
-// be made at all (a read-only database folder) does not stop the start: the
-// environment check tells that folder, and nothing can be written there.
+// in a German error box; false then, and the start ends. A folder, link or
+// other non-regular entry in the lock file's place, or a lock file that
+// cannot be opened, ends the start too with a box that names it. A lock that
+// cannot be made at all (a read-only database folder) does not stop the
+// start: the environment check tells that folder, and nothing can be
+// written there.
 bool ClaimDatabaseLock(TFileLock& lock);
 
 // InitSequence, again as often as the user asks while another program holds

@@ -68,8 +68,10 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
       return name + ": Der Dateiname " + name +
              " enthält \"/\", \"\\\" oder \"..\" und wird nicht eingelesen.";
     case kImportBrokeReading:
-      return name + ": Das Einlesen der Datei " + name +
-             " hat VUMO zweimal beendet. Die Datei wird nicht mehr eingelesen.";
+      return name + ": VUMO wurde zweimal beendet, während die Datei " + name +
+             " eingelesen wurde. Die Datei wird zur Prüfung beiseitegelegt.";
+    case kImportInvalidTestDate:
+      return name + ": Prüfdatum ungültig. Die Datei " + name + " wird nicht eingelesen.";
     case kImportNotRegular:
       return name + ": " + name +
              " ist keine gewöhnliche Datei (Verknüpfung, Pipe oder Gerät) und wird nicht "
@@ -280,7 +282,14 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, const std::string& attemptMark) {
+int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, const std::string& attemptMark,
+                     double settleSeconds) {
+  // Unreadable while its writer may only have paused: left for a later run.
+  // A time of change in the future tells nothing and holds nothing up.
+  const auto settled = [&] {
+    const double age = SecondsSinceModified(path);
+    return settleSeconds <= 0 || age < 0 || age >= settleSeconds;
+  };
   TRegularFile file;
   switch (file.Open(path)) {
     case TRegularFile::EOpen::Opened:
@@ -290,10 +299,10 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
     default:
       return kImportNotOpened;
   }
-  if (file.Size() <= 0) return kImportUnknownSize;
+  if (file.Size() <= 0) return settled() ? kImportUnknownSize : kImportNotSettled;
   if (static_cast<uint64_t>(file.Size()) > kImportMaxFileSize) return kImportTooLarge;
   std::string content;
-  if (!file.ReadAll(content)) return kImportUnknownSize;  // changed while we read
+  if (!file.ReadAll(content)) return kImportNotSettled;  // changed while we read
   file.Close();
 
   if (!DBConnection || DBInTransaction())
@@ -324,6 +333,8 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
       read = ReadAwnContent(content, &info);
     } catch (const AwnNoValueException&) {
       code = kImportUnreadable;
+    } catch (const AwnInvalidTestDateException&) {
+      code = kImportInvalidTestDate;
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception&) {
@@ -335,6 +346,7 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
                ? kImportUnreadable
                : kImportGuidelineUnsupported;
   }
+  if (code == kImportUnreadable && !settled()) return kImportNotSettled;  // nothing stored
 
   if (code == 0) {
     TAU& au = info.AU;
@@ -354,10 +366,19 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
     auId = au.ID;
   }
 
-  // The bytes are kept for a failed file too. Without its protocol nothing of
-  // the file is kept: the records would stand without the file's bytes.
-  if (!ProtocolUploader().Upload(auId, ProtocolName(path), content.data(),
-                                 static_cast<uint32_t>(content.size()), code == 0)) {
+  // The bytes are kept for a failed file too, but once: a failed file that
+  // could not be set aside is read again by every run. Without its protocol
+  // nothing of the file is kept: the records would stand without the file's
+  // bytes.
+  ProtocolUploader protocols;
+  ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
+  if (code != 0 && !protocols.FindStored(ProtocolName(path), content, stored)) {
+    ThrowOnDatabaseFault();
+    throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
+  }
+  if (stored != ProtocolUploader::EStored::Failed &&
+      !protocols.Upload(auId, ProtocolName(path), content.data(), static_cast<uint32_t>(content.size()),
+                        code == 0)) {
     ThrowOnDatabaseFault();
     throw EImportSystemError("Das Importprotokoll kann nicht gespeichert werden.");
   }
@@ -461,14 +482,16 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
           // The claim must outlast a power loss once the records are committed.
           if (!SyncFolder(claimFolder))
             throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
-          code = ImportAUFile(claimed, mask, auId, JoinName(attemptFolder, name));
+          code = ImportAUFile(claimed, mask, auId, JoinName(attemptFolder, name),
+                              kImportUnreadableSettleSeconds);
         } catch (...) {
           PutBack(claimed, folder);
           throw;
         }
-        // Judged unreadable while its writer was still at it (it paused
-        // longer than the settle time): back, to be read once it is whole.
-        if ((code == kImportUnreadable || code == kImportUnknownSize) && !(StateOf(claimed) == before)) {
+        // Judged unreadable while its writer may still be at it (it paused,
+        // or wrote during the reading): back, to be read once it is whole.
+        if (code == kImportNotSettled ||
+            ((code == kImportUnreadable || code == kImportUnknownSize) && !(StateOf(claimed) == before))) {
           PutBack(claimed, folder);
           continue;
         }

@@ -14,7 +14,9 @@
 #include "Exceptions.h"
 #include "Tautoolkit.h"
 
-class TiXmlElement;
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // The object a status line can carry: kind 1 is an imported AU with its ID
 // as value.
@@ -44,26 +46,32 @@ class IImportStatus {
 
 // Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
 constexpr int32_t kImportGuidelineUnsupported = -4;
-constexpr int32_t kImportNameNotPlain = 0x800000;   // "/", "\\" or ".." in the name: not opened
-constexpr int32_t kImportBrokeReading = 0x1000000;  // its reading ended the program twice
-constexpr int32_t kImportNotRegular = 0x2000000;    // a link, FIFO, socket or device: not opened
-constexpr int32_t kImportTooLarge = 0x4000000;      // above kImportMaxFileSize: not read
-constexpr int32_t kImportNotOpened = 0x8000000;     // also every file the run does not read
-constexpr int32_t kImportUnknownSize = 0x10000000;  // size 0 or unknown
-constexpr int32_t kImportUnreadable = 0x20000000;   // the reading failed or lacked a value
+constexpr int32_t kImportNotSettled = 0x200000;       // judged unreadable while it may still change: left
+constexpr int32_t kImportInvalidTestDate = 0x400000;  // END_TEST is no date of the calendar
+constexpr int32_t kImportNameNotPlain = 0x800000;     // "/", "\\" or ".." in the name: not opened
+constexpr int32_t kImportBrokeReading = 0x1000000;    // its reading ended the program twice
+constexpr int32_t kImportNotRegular = 0x2000000;      // a link, FIFO, socket or device: not opened
+constexpr int32_t kImportTooLarge = 0x4000000;        // above kImportMaxFileSize: not read
+constexpr int32_t kImportNotOpened = 0x8000000;       // also every file the run does not read
+constexpr int32_t kImportUnknownSize = 0x10000000;    // size 0 or unknown
+constexpr int32_t kImportUnreadable = 0x20000000;     // the reading failed or lacked a value
 constexpr int32_t kImportReadOnly = 0x40000000;
 
 // Files above this size are failed unread, so a stray huge file cannot
 // exhaust memory.
 constexpr uint64_t kImportMaxFileSize = 10u * 1024u * 1024u;
 
-// Elements nested deeper than this make a file unreadable before it is
-// parsed (real files nest under ten): the parser recurses per level.
-constexpr size_t kAwnMaxDepth = 256;
+// Elements nested deeper than this make a file unreadable: the parser
+// refuses them rather than recurse per level (real files nest under ten).
+constexpr size_t kAwnMaxDepth = 98;
 
 // A file is read only once its content has not changed for this long: the
 // device software may still be writing it.
 constexpr double kImportSettleSeconds = 2.0;
+// A file judged unreadable is set aside only once it has not changed for
+// this long; until then it waits in the import folder, so a writer that
+// pauses (up to this long) still finishes a file that is then imported.
+constexpr double kImportUnreadableSettleSeconds = 30.0;
 
 // The hidden sub-folder of the import folder that holds the file being
 // imported. A file is renamed into it before its records are stored, so a
@@ -97,6 +105,13 @@ class AwnNoValueException : public std::exception {
   const char* what() const noexcept override { return "Kein Wert vorhanden"; }
 };
 
+// The END_TEST of a result file is no date of the calendar (31.02., 00.00.,
+// year 0 or past 9999): the file is not stored.
+class AwnInvalidTestDateException : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Prüfdatum ungültig"; }
+};
+
 // Imports the *.TAB and *.AWN files of the import folder when bit 0 of mode
 // is set. closeRequested is read after every deleted file: set, the run ends
 // there. Never throws; failures show in the status. Only regular files are
@@ -119,9 +134,12 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // (EImportSystemError, or the record layer's own for a setting that is no
 // number). attemptMark, when given, is the file that counts readings of this
 // file that began and never ended; it is counted up before the reading and
-// removed after it.
+// removed after it. A file judged unreadable that changed less than
+// settleSeconds ago gives kImportNotSettled and nothing is stored. A file
+// whose failed protocol row (same name, same bytes) is stored already is
+// not stored again.
 int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
-                     const std::string& attemptMark = {});
+                     const std::string& attemptMark = {}, double settleSeconds = 0);
 
 // Readings counted in an attempt mark (0 when there is none).
 int32_t ReadAttemptMark(const std::string& path);
@@ -129,20 +147,23 @@ int32_t ReadAttemptMark(const std::string& path);
 // Fills the empty bundle from the AWN file at path. False when the file is
 // no regular file, cannot be read or parsed, its root is no RESULTS, it
 // holds no RESULT, nests deeper than kAwnMaxDepth or a RESULT names an
-// unsupported guideline. Throws AwnNoValueException for a
-// missing result value. The date settings are the same afterwards.
+// unsupported guideline. Throws AwnNoValueException for a missing result
+// value and AwnInvalidTestDateException for an END_TEST that is no date.
+// The date settings are the same afterwards.
 bool ReadAwnFile(const std::string& path, TAUInfo* info);
 // The same on the file's bytes. A file declaring UTF-8 (or starting with its
-// byte-order mark) is read as it is, one declaring another encoding as
-// Windows-1252; a file declaring none is UTF-8 when its bytes are valid
-// UTF-8, else Windows-1252. Notes keep their white space as written.
+// byte-order mark) is read as it is when its bytes are valid UTF-8; one
+// declaring another encoding, and one declaring UTF-8 whose bytes are not,
+// is read as Windows-1252; a file declaring none is UTF-8 when its bytes are
+// valid UTF-8, else Windows-1252. Notes keep their white space as written
+// (line ends inside a text read as LF).
 bool ReadAwnContent(std::string_view bytes, TAUInfo* info);
 
 // The defect bits of one test object element (expectedName "SECTION", or
 // "DEFECT" inside a repaired-defects section). May set UsingErsatzverfahren
 // and bits of the AU directly, and *repairedDefects to 1.
-int32_t ReadAwnMeasurements(const std::string& expectedName, const TiXmlElement* element, TAUInfo* info,
-                            int32_t* repairedDefects);
+int32_t ReadAwnMeasurements(const std::string& expectedName, const tinyxml2::XMLElement* element,
+                            TAUInfo* info, int32_t* repairedDefects);
 
 // "3" and "5" are failed; the empty text throws AwnNoValueException.
 bool IsAwnResultFailed(const std::string& result);

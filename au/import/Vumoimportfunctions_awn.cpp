@@ -1,5 +1,5 @@
 // The AWN result file: header, vehicle, result and summary of one AU.
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cmath>
 #include <map>
@@ -13,15 +13,22 @@
 #include "Vumoimportfunctions.h"
 #include "Vumoutils.h"
 
+// The parser counts the document as a level and refuses the level at its
+// maximum: elements nest at most kAwnMaxDepth deep.
+static_assert(kAwnMaxDepth + 2 == TINYXML2_MAX_ELEMENT_DEPTH);
+
 namespace {
 
-std::string Attr(const TiXmlElement* element, const char* name) {
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
+std::string Attr(const XMLElement* element, const char* name) {
   const char* value = element->Attribute(name);
   return value ? value : "";
 }
 
 // The text of the first child when that is a text node, exactly as written.
-std::string RawText(const TiXmlElement* element) {
+std::string RawText(const XMLElement* element) {
   const char* text = element->GetText();
   return text ? text : "";
 }
@@ -30,7 +37,7 @@ bool XmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 // The same with its white space condensed: trimmed, and each run inside one
 // blank. Values and codes are read so; only the notes keep theirs.
-std::string Text(const TiXmlElement* element) {
+std::string Text(const XMLElement* element) {
   const std::string raw = RawText(element);
   std::string text;
   bool space = false;
@@ -46,21 +53,7 @@ std::string Text(const TiXmlElement* element) {
   return text;
 }
 
-// The parser keeps white space as written while it reads one file.
-class TKeepWhiteSpace {
- public:
-  TKeepWhiteSpace() : condensed(TiXmlBase::IsWhiteSpaceCondensed()) {
-    TiXmlBase::SetCondenseWhiteSpace(false);
-  }
-  ~TKeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(condensed); }
-  TKeepWhiteSpace(const TKeepWhiteSpace&) = delete;
-  TKeepWhiteSpace& operator=(const TKeepWhiteSpace&) = delete;
-
- private:
-  bool condensed;
-};
-
-bool Named(const TiXmlNode* node, const char* name) {
+bool Named(const XMLNode* node, const char* name) {
   return node->Value() && std::string(node->Value()) == name;
 }
 
@@ -74,11 +67,9 @@ bool ValidUtf8(std::string_view bytes) {
   return true;
 }
 
-// Whether the file is read as UTF-8: with its byte-order mark, or when its
-// XML declaration (after any leading white space) names UTF-8. A file that
-// declares no encoding is UTF-8 when its bytes are, else Windows-1252.
-bool ReadsAsUtf8(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
+// Whether the XML declaration (after any leading white space) names UTF-8.
+// A file that declares no encoding counts as UTF-8 when its bytes are.
+bool DeclaresUtf8(std::string_view bytes) {
   size_t start = 0;
   while (start < bytes.size() && XmlSpace(bytes[start])) ++start;
   if (bytes.substr(start, 5) == "<?xml") {
@@ -96,58 +87,13 @@ bool ReadsAsUtf8(std::string_view bytes) {
   return ValidUtf8(bytes);
 }
 
-// Whether no element of the text nests deeper than maxDepth, scanned the
-// way the parser reads tags (quoted attribute values, comments, CDATA and
-// other "<!" or "<?" constructs skipped), so the recursive parser is only
-// ever given shallow input. An unclosed element counts as open.
-bool NestingWithin(std::string_view text, size_t maxDepth) {
-  size_t depth = 0;
-  size_t pos = 0;
-  const auto skipPast = [&](std::string_view end) {
-    const size_t found = text.find(end, pos);
-    pos = found == std::string_view::npos ? text.size() : found + end.size();
-  };
-  while ((pos = text.find('<', pos)) != std::string_view::npos) {
-    const std::string_view rest = text.substr(pos);
-    if (rest.substr(0, 4) == "<!--") {
-      skipPast("-->");
-      continue;
-    }
-    if (rest.substr(0, 9) == "<![CDATA[") {
-      skipPast("]]>");
-      continue;
-    }
-    const unsigned char next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0;
-    if (next == '/') {
-      if (depth > 0) --depth;
-      skipPast(">");
-      continue;
-    }
-    const bool letter = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
-    if (!(letter || next == '_' || next >= 0x80)) {
-      ++pos;
-      skipPast(">");  // the parser reads it as an unknown node
-      continue;
-    }
-    // An element's start tag: its end is the first '>' outside quotes.
-    char quote = 0;
-    char last = 0;
-    for (++pos; pos < text.size(); ++pos) {
-      const char c = text[pos];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      } else if (!XmlSpace(c)) {
-        last = c;
-      }
-    }
-    if (pos < text.size()) ++pos;
-    if (last != '/' && ++depth > maxDepth) return false;
-  }
-  return true;
+// The file's text in UTF-8. A file with the byte-order mark of UTF-8 or
+// declaring it is taken as it is when its bytes are valid UTF-8; any other
+// file, and one that says UTF-8 but is not, is read as Windows-1252.
+std::string AsUtf8(std::string_view bytes) {
+  const bool marked = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (marked) bytes.remove_prefix(3);
+  return (marked || DeclaresUtf8(bytes)) && ValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 
 struct TReading {
@@ -162,8 +108,8 @@ struct TReading {
       {"SMOKE", 4}, {"SMOKE_OBD", 6},       {"GAS_BIKE", 100},      {"GAS_BIKE_CL_CATALYST", 101}};
 };
 
-void ReadIdent(const TiXmlElement* ident, TVehicle& vehicle) {
-  for (const TiXmlElement* e = ident->FirstChildElement(); e; e = e->NextSiblingElement()) {
+void ReadIdent(const XMLElement* ident, TVehicle& vehicle) {
+  for (const XMLElement* e = ident->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string name = e->Value();
     if (name == "REGISTRATION") {
       vehicle.LicensePlate = Text(e);
@@ -182,8 +128,8 @@ void ReadIdent(const TiXmlElement* ident, TVehicle& vehicle) {
   }
 }
 
-void ReadData(const TiXmlElement* data, TReading& r) {
-  for (const TiXmlElement* e = data->FirstChildElement(); e; e = e->NextSiblingElement()) {
+void ReadData(const XMLElement* data, TReading& r) {
+  for (const XMLElement* e = data->FirstChildElement(); e; e = e->NextSiblingElement()) {
     if (Named(e, "DIESEL_GT_35")) {
       r.dieselOver35 = StrToIntLeading(Text(e));
     } else if (Named(e, "TOTAL_WEIGHT_MAX")) {
@@ -195,10 +141,10 @@ void ReadData(const TiXmlElement* data, TReading& r) {
   }
 }
 
-void ReadResultsHeader(const TiXmlElement* header, TReading& r) {
-  const TiXmlElement* vehicle = header->FirstChildElement("VEHICLE");
+void ReadResultsHeader(const XMLElement* header, TReading& r) {
+  const XMLElement* vehicle = header->FirstChildElement("VEHICLE");
   if (!vehicle) return;
-  for (const TiXmlElement* e = vehicle->FirstChildElement(); e; e = e->NextSiblingElement()) {
+  for (const XMLElement* e = vehicle->FirstChildElement(); e; e = e->NextSiblingElement()) {
     if (Named(e, "IDENT"))
       ReadIdent(e, r.info.Vehicle);
     else if (Named(e, "DATA"))
@@ -206,28 +152,30 @@ void ReadResultsHeader(const TiXmlElement* header, TReading& r) {
   }
 }
 
-void ReadHeader(const TiXmlElement* header, TReading& r) {
+void ReadHeader(const XMLElement* header, TReading& r) {
   TPerson& person = r.info.Person;
-  for (const TiXmlElement* e = header->FirstChildElement(); e; e = e->NextSiblingElement()) {
+  for (const XMLElement* e = header->FirstChildElement(); e; e = e->NextSiblingElement()) {
     if (Named(e, "END_TEST")) {
+      // Never an AU of no date (30.12.1899) with its badge booked.
       TDateTime value = 0;
-      if (TryStrToDateTime(Text(e), value)) r.info.AU.AUDate = std::trunc(value);
+      if (!TryStrToDateTime(Text(e), value)) throw AwnInvalidTestDateException();
+      r.info.AU.AUDate = std::trunc(value);
     } else if (Named(e, "RESPONSIBLE_OPERATOR") || (Named(e, "OPERATOR") && person.IdentString.empty())) {
-      if (const TiXmlElement* name = e->FirstChildElement("NAME")) person.IdentString = Text(name);
+      if (const XMLElement* name = e->FirstChildElement("NAME")) person.IdentString = Text(name);
     }
   }
 }
 
 bool Refused(const std::string& code) { return code == "3" || code == "5" || code == "0"; }
 
-void ReadSummary(const TiXmlElement* summary, TReading& r) {
+void ReadSummary(const XMLElement* summary, TReading& r) {
   TAU& au = r.info.AU;
-  for (const TiXmlElement* meas = summary->FirstChildElement(); meas; meas = meas->NextSiblingElement()) {
+  for (const XMLElement* meas = summary->FirstChildElement(); meas; meas = meas->NextSiblingElement()) {
     if (!Named(meas, "MEAS")) continue;
     const char* objectText = meas->Attribute("OBJECT");
     if (!objectText) continue;
     const std::string object = objectText;
-    const TiXmlElement* value = meas->FirstChildElement("VALUE");
+    const XMLElement* value = meas->FirstChildElement("VALUE");
 
     if (r.methods.count(object) || object == "GAS_OBD") {
       if (!value) continue;
@@ -255,7 +203,7 @@ void ReadSummary(const TiXmlElement* summary, TReading& r) {
       TDateTime until = 0;
       if (ReadDate(ReplaceAll("01." + Text(value), "/", "."), until)) au.PlateUntil = until;
     } else if (object == "NOTES" || object == "NOTE") {
-      const TiXmlElement* title = meas->FirstChildElement("TITLE");
+      const XMLElement* title = meas->FirstChildElement("TITLE");
       if (title && Text(title) == "Hinweis") continue;
       if (!value) continue;
       const std::string text = RawText(value);
@@ -273,7 +221,7 @@ void ReadSummary(const TiXmlElement* summary, TReading& r) {
 }
 
 // False for an unsupported guideline.
-bool ReadResult(const TiXmlElement* result, TReading& r) {
+bool ReadResult(const XMLElement* result, TReading& r) {
   TAU& au = r.info.AU;
   TVehicle& vehicle = r.info.Vehicle;
   if (const char* gl = result->Attribute("GL")) {
@@ -297,14 +245,14 @@ bool ReadResult(const TiXmlElement* result, TReading& r) {
   }
   if (vehicle.VehicleGroupID == 0) vehicle.VehicleGroupID = 8;
 
-  if (const TiXmlElement* header = result->FirstChildElement("HEADER")) ReadHeader(header, r);
+  if (const XMLElement* header = result->FirstChildElement("HEADER")) ReadHeader(header, r);
 
-  for (const TiXmlElement* section = result->FirstChildElement("SECTION"); section;
+  for (const XMLElement* section = result->FirstChildElement("SECTION"); section;
        section = section->NextSiblingElement("SECTION"))
     au.SetResultBits(
         static_cast<uint32_t>(ReadAwnMeasurements("SECTION", section, &r.info, &r.repairedDefects)));
 
-  if (const TiXmlElement* summary = result->FirstChildElement("SUMMARY")) ReadSummary(summary, r);
+  if (const XMLElement* summary = result->FirstChildElement("SUMMARY")) ReadSummary(summary, r);
   return true;
 }
 
@@ -318,18 +266,15 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   // every exit.
   TDateFormatScope dates('.', "dd/mm/yyyy");
 
-  const std::string text = ReadsAsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
-  if (!NestingWithin(text, kAwnMaxDepth)) return false;
-  TiXmlDocument document;
-  {
-    const TKeepWhiteSpace keep;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  }
-  if (document.Error()) return false;
-  const TiXmlElement* root = document.RootElement();
+  const std::string text = AsUtf8(bytes);
+  // The parser refuses elements nested deeper than kAwnMaxDepth, so no file
+  // can make it recurse without bound.
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
+  const XMLElement* root = document.RootElement();
   if (!root || !Named(root, "RESULTS")) return false;
 
-  for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+  for (const XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (Named(child, "RESULTSHEADER")) {
       ReadResultsHeader(child, r);
     } else if (Named(child, "RESULT")) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "AppPaths.h"
@@ -53,6 +54,20 @@ int32_t InspectorFindings() {
   }
 }
 
+// A folder the import must not work in: it would create FAILED and its claim
+// folder there and move files about among the program's own. The root, the
+// program folder, its DB, Backups, Reports and Icons, and a FAILED folder.
+bool IsForbiddenImportDir(const std::string& importDir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path real = fs::canonical(importDir, ec);
+  if (ec) return false;
+  if (real == real.root_path() || real.filename() == "FAILED") return true;
+  for (const char* own : {"", "\\DB", "\\Backups", "\\Reports", "\\Icons"})
+    if (fs::equivalent(real, JoinPath(GetAppDir(), own), ec)) return true;
+  return false;
+}
+
 }  // namespace
 
 int32_t GetEnvironmentProblems() {
@@ -77,7 +92,8 @@ int32_t GetEnvironmentProblems() {
     const std::string probe = (mask & kEnvImportDirMissing)
                                   ? JoinPath(GetAppDir(), std::string("\\ZQTAB\\") + kProbeName)
                                   : JoinPath(importDir, kProbeName);
-    const bool importOk = ProbeWritable(probe);
+    const bool importOk =
+        ((mask & kEnvImportDirMissing) || !IsForbiddenImportDir(importDir)) && ProbeWritable(probe);
     if (!importOk) mask |= kEnvImportDirNotWritable;
     ImportDirWritable = importOk;
   }

@@ -9,6 +9,8 @@ constexpr int32_t kEnvImportDirMissing = 0x02;
 constexpr int32_t kEnvBackupDirMissing = 0x04;
 constexpr int32_t kEnvNoDefaultInspector = 0x08;
 constexpr int32_t kEnvNoInspector = 0x10;
+// Also set for an import folder the import must not work in: the root, the
+// program folder, its DB, Backups, Reports or Icons, or a FAILED folder.
 constexpr int32_t kEnvImportDirNotWritable = 0x20;
 
 // Whether the database folder took a probe file at the last check.

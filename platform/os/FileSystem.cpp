@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <limits>
 
@@ -233,7 +234,18 @@ bool MoveFileToFreeName(const std::string& from, const std::string& folder, std:
       return true;
     }
     if (r == TMoveResult::Failed) return false;
-    target = JoinName(folder, stem + "(" + std::to_string(counter) + ")" + ext);
+    // A name already at the longest a folder takes is shortened to make room
+    // for its number, never cutting a UTF-8 character.
+    const std::string number = "(" + std::to_string(counter) + ")";
+    std::string kept = stem;
+    const size_t room = NAME_MAX > number.size() + ext.size() ? NAME_MAX - number.size() - ext.size() : 0;
+    if (kept.size() > room) {
+      size_t end = room;
+      while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80) --end;
+      kept.resize(end);
+    }
+    if (kept.empty() && !stem.empty()) return false;  // no room left beside the extension
+    target = JoinName(folder, kept + number + ext);
   }
 }
 
@@ -355,15 +367,20 @@ TFileLock::~TFileLock() { Release(); }
 
 TFileLock::ETake TFileLock::Take(const std::string& path) {
   if (fd >= 0) return ETake::Taken;
-  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
   // A folder we may not write: an existing lock file still locks.
   if (handle < 0 && (errno == EACCES || errno == EROFS))
-    handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (handle < 0) return ETake::Failed;
+    handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
+  if (handle < 0) {
+    // Something stands under the name that is no lock file of ours, or our
+    // lock file cannot be opened: nothing would keep a second program out.
+    if (lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? ETake::Unopenable : ETake::NotRegular;
+    return ETake::Failed;
+  }
   if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(handle);
-    return ETake::Failed;
+    return ETake::NotRegular;
   }
   if (flock(handle, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;

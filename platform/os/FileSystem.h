@@ -40,7 +40,8 @@ enum class TMoveResult { Moved, TargetExists, Failed };
 TMoveResult MoveFile(const std::string& from, const std::string& to);
 
 // Moves the file into folder under its own name or, when that is taken, the
-// first free "name(1).ext", "name(2).ext" …; the new path goes to movedTo.
+// first free "name(1).ext", "name(2).ext" …, the name shortened where the
+// number would make it too long; the new path goes to movedTo.
 bool MoveFileToFreeName(const std::string& from, const std::string& folder, std::string* movedTo = nullptr);
 
 // The file exists but carries no write permission for us (the read-only mark).
@@ -101,7 +102,10 @@ double SecondsSinceModified(const std::string& path);
 // the object; the system ends it with the process, however that ends.
 class TFileLock {
  public:
-  enum class ETake { Taken, HeldElsewhere, Failed };
+  // NotRegular: a folder, link or other non-regular entry stands at the
+  // path; Unopenable: the lock file exists but cannot be opened; Failed: it
+  // cannot be created (a folder we may not write) or not be locked.
+  enum class ETake { Taken, HeldElsewhere, NotRegular, Unopenable, Failed };
 
   TFileLock() = default;
   ~TFileLock();

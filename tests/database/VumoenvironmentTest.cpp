@@ -118,6 +118,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(SetConfigValue("AUImport", "3"));
                     },
                     kEnvImportDirMissing | kEnvImportDirNotWritable},
+        // The program's own folders and a FAILED folder are no import folder,
+        // as the root is none; "\ZQTAB" below the program folder is one.
+        FindingCase{
+            "ImportFolderIsTheProgramFolder",
+            [](EnvironmentTest& t) { ASSERT_TRUE(SetConfigValue("TABFileDir", t.folder.Dir() + "/")); },
+            kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsDB",
+                    [](EnvironmentTest& t) { ASSERT_TRUE(SetConfigValue("TABFileDir", t.DBDir())); },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsBackups",
+                    [](EnvironmentTest& t) { ASSERT_TRUE(SetConfigValue("TABFileDir", t.Backups())); },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsReports",
+                    [](EnvironmentTest& t) {
+                      fs::create_directories(t.folder.Dir() + "/Reports");
+                      ASSERT_TRUE(SetConfigValue("TABFileDir", t.folder.Dir() + "/Reports"));
+                    },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsIcons",
+                    [](EnvironmentTest& t) {
+                      fs::create_directories(t.folder.Dir() + "/Icons");
+                      ASSERT_TRUE(SetConfigValue("TABFileDir", t.folder.Dir() + "/Icons"));
+                    },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsAFailedFolder",
+                    [](EnvironmentTest& t) {
+                      fs::create_directories(t.Import() + "/FAILED");
+                      ASSERT_TRUE(SetConfigValue("TABFileDir", t.Import() + "/FAILED"));
+                    },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsDBThroughALink",
+                    [](EnvironmentTest& t) {
+                      fs::remove(t.Import());
+                      fs::create_directory_symlink(t.DBDir(), t.Import());
+                    },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsTheRoot",
+                    [](EnvironmentTest&) { ASSERT_TRUE(SetConfigValue("TABFileDir", "/")); },
+                    kEnvImportDirNotWritable},
+        FindingCase{"ImportFolderIsZQTABBelowTheProgramFolder",
+                    [](EnvironmentTest& t) {
+                      fs::create_directory(t.folder.Dir() + "/ZQTAB");
+                      ASSERT_TRUE(SetConfigValue("TABFileDir", t.folder.Dir() + "/ZQTAB"));
+                    },
+                    0},
         FindingCase{"BackupFolderMissing", [](EnvironmentTest& t) { fs::remove(t.Backups()); },
                     kEnvBackupDirMissing},
         FindingCase{"BackupFolderEmptySetting",

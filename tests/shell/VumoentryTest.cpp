@@ -10,12 +10,14 @@
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "FileSystem.h"
+#include "PermissionBitsSupport.h"
 #include "SingleInstance.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "Vumobackup.h"
 #include "Vumoinitsequence.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -250,6 +252,61 @@ TEST_F(StartDecision, TheLockBesideTheDatabaseLetsOneVumoRun) {
   EXPECT_TRUE(ClaimDatabaseLock(third));
   EXPECT_TRUE(third.Held());
   EXPECT_TRUE(responder.Boxes().empty());
+}
+
+// Something in the lock file's place would let a second VUMO in: the start
+// stops with a box that names it. A database folder where no lock file can
+// be made lets the start go on (the environment check tells that folder).
+TEST_F(StartDecision, ALockFileThatCannotBeTakenStopsTheStartWhenSomethingStandsInItsPlace) {
+  const std::string path = DatabaseLockPath();
+  const std::string dbDir = fs::path(path).parent_path().string();
+  const std::string head = "VUMO kann nicht gestartet werden.\n\nDie Sperrdatei der VUMO Datenbank\n" + path;
+  const std::string tail = "\n\nBitte entfernen Sie sie oder wenden Sie sich an Ihren Systemverwalter.";
+  const std::string notRegular =
+      head + "\nist keine gewöhnliche Datei (sondern ein Ordner, ein Verweis oder ein Gerät)." + tail;
+  const std::string unopenable = head + "\nkann nicht geöffnet werden." + tail;
+  const struct {
+    const char* name;
+    std::function<void()> place;
+    bool bitsHold;
+    std::string box;  // empty: the start goes on
+  } cases[] = {
+      {"Directory", [&] { fs::create_directory(path); }, false, notRegular},
+      {"DanglingLink", [&] { fs::create_symlink(folder.Dir() + "/nirgends", path); }, false, notRegular},
+      {"LinkToAFile", [&] { fs::create_symlink(folder.DatabasePath(), path); }, false, notRegular},
+      {"Fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, false, notRegular},
+      {"Unreadable",
+       [&] {
+         std::ofstream(path) << "";
+         fs::permissions(path, fs::perms::none);
+       },
+       true, unopenable},
+      {"ReadOnlyFolder", [&] { fs::permissions(dbDir, fs::perms::owner_read | fs::perms::owner_exec); }, true,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    c.place();
+    {
+      const TPermissionBitsHold bits;
+      if (c.bitsHold) ASSERT_TRUE(bits.Held());
+      TFileLock lock;
+      EXPECT_EQ(ClaimDatabaseLock(lock), c.box.empty());
+      EXPECT_FALSE(lock.Held());
+    }
+    fs::permissions(dbDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    if (c.box.empty()) {
+      EXPECT_TRUE(responder.Boxes().empty());
+    } else {
+      ASSERT_EQ(responder.Boxes().size(), 1u);
+      EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+      EXPECT_EQ(responder.Boxes()[0].text, c.box);
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
 }
 
 // Answers like the scripted responder, and runs act after each box, as a

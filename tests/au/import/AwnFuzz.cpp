@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       ReadAwnContent(bytes, &info);
     } catch (const AwnNoValueException&) {
+    } catch (const AwnInvalidTestDateException&) {
     }
   }
 

@@ -174,9 +174,10 @@ TEST(AwnReader, RefusesWhatIsNoResultFile) {
   EXPECT_FALSE(ReadAwnContent(Doc(kPassed), nullptr));
 }
 
-// Nesting deeper than the bound is refused before the parser sees it, so no
-// file can exhaust its stack; what the parser skips (quoted values, comments,
-// CDATA, end tags) is skipped by the bound's count too.
+// The parser itself refuses nesting deeper than its bound, so no file can
+// exhaust its stack, however its bytes hide the levels from a reading that
+// is not the parser's: names of the byte 0x7F, UTF-8 lead bytes before a
+// comment or a quote, in files read as UTF-8 and as Windows-1252.
 TEST(AwnReader, NestingHasABound) {
   const auto nested = [](size_t levels, const std::string& open = "<X>", const std::string& close = "</X>") {
     std::string open_, close_;
@@ -188,6 +189,7 @@ TEST(AwnReader, NestingHasABound) {
   };
   // RESULTS and RESULT are two levels.
   const size_t inside = kAwnMaxDepth - 2;
+  const std::string deep = nested(60000, "<X>", "");
   const struct {
     const char* name;
     std::string body;
@@ -195,17 +197,49 @@ TEST(AwnReader, NestingHasABound) {
   } cases[] = {
       {"AtTheBound", nested(inside), true},
       {"OneAbove", nested(inside + 1), false},
-      {"SixtyThousandUnclosed", nested(60000, "<X>", ""), false},
+      {"SixtyThousandUnclosed", deep, false},
+      {"SixtyThousandClosed", nested(60000), false},
       {"QuotedEndsDoNotClose", nested(inside + 1, R"(<X a="/>" b='>'>)"), false},
       {"SelfClosedSiblings", nested(5000, "<X/>", ""), true},
       {"InCommentAndCdata", "<!--" + nested(60000) + "--><![CDATA[" + nested(60000) + "]]>", true},
-      {"UnknownNodes", nested(300, "<!X>", "") + nested(300, "<?X?>", ""), true},
+      {"UnknownNodes", nested(300, "<!X>", ""), true},
+      {"NamesOf7F", nested(60000, "<\x7F>", ""), false},
+      {"NamesEndingIn7F", nested(60000, "<X\x7F>", ""), false},
+      {"LeadByteBeforeComment", "\xF0<!--" + deep + "-->", true},  // the levels are the comment's text
+      {"LeadByteBeforeCommentUnclosed", "\xF0<!--" + deep, false},
+      {"LeadByteBeforeQuote", "<Y a=\"\xF0\">" + deep + "\"/>", false},
+      {"LeadByteBeforeSingleQuote", "<Y a='\xF0'>" + deep + "'/>", false},
+      {"LeadByteNamesAtTheBound", nested(inside, "<\xF0X>", "</\xF0X>"), true},
+      {"LeadByteNamesOneAbove", nested(inside + 1, "<\xF0X>", "</\xF0X>"), false},
   };
+  const std::string declarations[] = {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\xEF\xBB\xBF"};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TAUInfo info;
-    EXPECT_EQ(ReadAwnContent(Doc(c.body + kPassed), &info), c.read);
+    for (const std::string& declaration : declarations) {
+      SCOPED_TRACE(std::string(c.name) + " " + declaration);
+      TAUInfo info;
+      EXPECT_EQ(ReadAwnContent(declaration + Doc(c.body + kPassed), &info), c.read);
+    }
   }
+  // The parser refuses what the old reading passed over: a processing
+  // instruction inside an element.
+  TAUInfo info;
+  EXPECT_FALSE(ReadAwnContent(Doc("<?X?>" + std::string(kPassed)), &info));
+}
+
+// The hostile seeds of the fuzzer: every one refused, but the one nested at
+// the parser's bound, which is a whole result file.
+TEST(AwnReader, TheFuzzersHostileSeedsAreRefused) {
+  namespace fs = std::filesystem;
+  size_t seeds = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(VUMO_FIXTURES_DIR) + "/awn-fuzz")) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    TAUInfo info;
+    EXPECT_EQ(ReadAwnFile(entry.path().string(), &info), name.rfind("depth-limit-", 0) == 0);
+    ++seeds;
+  }
+  EXPECT_EQ(seeds, 14u);
 }
 
 // By its path only a regular file is read: a link is not followed, a FIFO
@@ -334,7 +368,9 @@ TEST(AwnReader, DatesInTheFilesFormatAndTheProgramsSettingsKept) {
       Doc(header + R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="3"/></MEAS></SUMMARY>)"), &gl5Failed));
   EXPECT_EQ(DBDateText(gl5Failed.AU.PlateUntil), "2011-06-01");
   TAUInfo bad;
-  ASSERT_TRUE(ReadAwnContent(Doc("<HEADER><END_TEST>2011-06-14</END_TEST></HEADER>"), &bad));
+  EXPECT_THROW(
+      ReadAwnContent(Doc("<HEADER><END_TEST>2011-06-14</END_TEST></HEADER>" + std::string(kPassed)), &bad),
+      AwnInvalidTestDateException);
   EXPECT_EQ(bad.AU.AUDate, 0);
   EXPECT_EQ(FormatSettings.DateSeparator, '-');
   EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");

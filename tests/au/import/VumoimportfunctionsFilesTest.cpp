@@ -20,6 +20,7 @@
 
 #include "AuImportTestSupport.h"
 #include "Encoding.h"
+#include "PermissionBitsSupport.h"
 #include "Protocoluploader.h"
 #include "WriteFaultSupport.h"
 
@@ -37,6 +38,17 @@ std::string Awn2011(const std::string& plate, const std::string& note = "") {
          R"(</HEADER><SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT="1"/></MEAS>)"
          R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="NOTES"><VALUE>)" +
          note + R"(</VALUE></MEAS></SUMMARY></RESULT></RESULTS>)";
+}
+
+// The same with levels of nesting inside its RESULT.
+std::string Nested(const std::string& awn, size_t levels) {
+  std::string open, close;
+  for (size_t i = 0; i < levels; ++i) {
+    open += "<X>";
+    close += "</X>";
+  }
+  const size_t at = awn.find('>', awn.find("<RESULT ")) + 1;
+  return awn.substr(0, at) + open + close + awn.substr(at);
 }
 
 class ImportFilesTest : public AuImportTest {
@@ -327,7 +339,10 @@ TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
 
 // Hostile entries of the import folder: each goes to FAILED with its line,
 // nothing outside the import folder is read, moved or deleted, and the
-// files after them are imported.
+// files after them are imported. Among them the files that hid their levels
+// from a reading beside the parser's (names of the byte 0x7F, UTF-8 lead
+// bytes before a comment or a quote), in UTF-8 and Windows-1252, and nesting
+// at the parser's bound (imported) and one past it.
 TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   StoreInspectors();
   const std::string above = folder.Dir();
@@ -337,17 +352,44 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   std::ofstream(above + "/archive/kept.AWN", std::ios::binary) << kept;
   std::string deep;
   for (int i = 0; i < 60000; ++i) deep += "<X>";
-  const struct {
-    const char* name;
+  std::string deep7F;
+  for (int i = 0; i < 60000; ++i) deep7F += "<\x7F>";
+  // RESULTS and RESULT are two levels.
+  const size_t inside = kAwnMaxDepth - 2;
+  struct TCase {
+    std::string name;
     std::string bytes;
     int32_t code;
-  } cases[] = {
+  };
+  std::vector<TCase> cases = {
       {"deep.AWN", "<RESULTS><RESULT>" + deep, kImportUnreadable},
       {"..\\kept.AWN", "", kImportNameNotPlain},
       {"..\\archive\\kept.AWN", Awn2011("B-Y 1"), kImportNameNotPlain},
       {"back\\slash.AWN", Awn2011("B-Z 1"), kImportNameNotPlain},
       {"zwei..punkte.AWN", Awn2011("B-P 1"), kImportNameNotPlain},
   };
+  const struct {
+    const char* name;
+    const char* declaration;
+  } encodings[] = {{"utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+                   {"ansi", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>"}};
+  int plate = 0;
+  for (const auto& e : encodings) {
+    const std::string d = e.declaration;
+    const std::string n = e.name;
+    cases.push_back({"7f-" + n + ".AWN", d + "<RESULTS><RESULT>" + deep7F, kImportUnreadable});
+    cases.push_back({"7f-tail-" + n + ".AWN", d + "<RESULTS><RESULT><X\x7F>" + deep, kImportUnreadable});
+    cases.push_back(
+        {"lead-comment-" + n + ".AWN", d + "<RESULTS><RESULT>\xF0<!--" + deep, kImportUnreadable});
+    cases.push_back({"lead-quote-" + n + ".AWN", d + "<RESULTS><RESULT><Y a=\"\xF0\">" + deep + "\"/>",
+                     kImportUnreadable});
+    cases.push_back(
+        {"lead-apos-" + n + ".AWN", d + "<RESULTS><RESULT><Y a='\xF0'>" + deep + "'/>", kImportUnreadable});
+    cases.push_back(
+        {"limit-" + n + ".AWN", d + Nested(Awn2011("B-L " + std::to_string(++plate)), inside), 0});
+    cases.push_back({"past-" + n + ".AWN", d + Nested(Awn2011("B-L " + std::to_string(++plate)), inside + 1),
+                     kImportUnreadable});
+  }
   for (const auto& c : cases) DropText(c.name, c.bytes);
   DropText("zzz.AWN", Awn2011("B-G 1"));
 
@@ -356,23 +398,64 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   EXPECT_TRUE(Names(importDir).empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(InFailed(c.name));
+    EXPECT_EQ(InFailed(c.name), c.code != 0);
     const auto line = std::find_if(status.lines.begin(), status.lines.end(), [&](const auto& l) {
-      return l.text.rfind(std::string(c.name) + ":", 0) == 0;
+      return l.text.rfind(c.name + ":", 0) == 0 || l.text.find(" " + c.name + " ") != std::string::npos;
     });
     ASSERT_NE(line, status.lines.end());
     if (c.code == kImportNameNotPlain)
-      EXPECT_EQ(line->text, std::string(c.name) + ": Der Dateiname " + c.name +
+      EXPECT_EQ(line->text, c.name + ": Der Dateiname " + c.name +
                                 " enthält \"/\", \"\\\" oder \"..\" und wird nicht eingelesen.");
+    else if (c.code == 0)
+      EXPECT_EQ(line->text, "AU Datensatz aus Datei " + c.name + " wurde vollständig importiert.");
     else
-      EXPECT_EQ(line->text, std::string(c.name) + ": Datei " + c.name + " kann nicht eingelesen werden.");
+      EXPECT_EQ(line->text, c.name + ": Datei " + c.name + " kann nicht eingelesen werden.");
   }
   EXPECT_EQ(status.lines.back().text, "AU Datensatz aus Datei zzz.AWN wurde vollständig importiert.");
   EXPECT_EQ(ReadBytes(above + "/kept.AWN"), kept);
   EXPECT_EQ(ReadBytes(above + "/archive/kept.AWN"), kept);
   EXPECT_EQ(Names(above + "/archive"), std::vector<std::string>{"kept.AWN"});
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 3);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'deep.AWN' AND importSuccess = 0"), 1);
+}
+
+// A file whose END_TEST is no date of the calendar goes to FAILED with its
+// own line: no AU dated 30.12.1899, no badge booked.
+TEST_F(ImportFilesTest, ATestDateThatIsNoDateSendsTheFileToFailed) {
+  StoreInspectors();
+  SetConfigValue("AlwaysAssignAUBadge", "1");
+  const struct {
+    const char* name;
+    const char* date;
+  } cases[] = {
+      {"31-02.AWN", "31.02.2020 10:00:00"}, {"29-02.AWN", "29.02.2019"},      {"00-00.AWN", "00.00.2020"},
+      {"jahr0.AWN", "15.06.0000"},          {"jahr99999.AWN", "15.06.99999"}, {"leer.AWN", ""},
+  };
+  for (const auto& c : cases) {
+    std::string awn = Awn2011("B-D 1");
+    awn.replace(awn.find("15.03.2011"), 10, c.date);
+    DropText(c.name, awn);
+  }
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.");
+  ASSERT_EQ(status.lines.size(), std::size(cases));
+  for (const auto& c : cases) {
+    const std::string name = c.name;
+    SCOPED_TRACE(name);
+    const std::string text = name + ": Prüfdatum ungültig. Die Datei " + name + " wird nicht eingelesen.";
+    const auto line =
+        std::find_if(status.lines.begin(), status.lines.end(), [&](const auto& l) { return l.text == text; });
+    ASSERT_NE(line, status.lines.end());
+    EXPECT_FALSE(line->hasInfo);
+    EXPECT_TRUE(InFailed(name));
+  }
+  EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 0"),
+            static_cast<int>(std::size(cases)));
 }
 
 // A file whose reading ended the program (its attempt mark left behind) goes
@@ -408,32 +491,94 @@ TEST_F(ImportFilesTest, AFileThatEndedTheProgramTwiceGoesToFailed) {
   }
   ASSERT_EQ(status.lines.size(), 3u);
   EXPECT_EQ(status.lines[0].text,
-            "zweimal.AWN: Das Einlesen der Datei zweimal.AWN hat VUMO zweimal "
-            "beendet. Die Datei wird nicht mehr eingelesen.");
+            "zweimal.AWN: VUMO wurde zweimal beendet, während die Datei zweimal.AWN eingelesen "
+            "wurde. Die Datei wird zur Prüfung beiseitegelegt.");
   EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
   EXPECT_EQ(ReadAttemptMark(attempts + "/einmal.AWN"), 0);
 }
 
-// A failed file that cannot be moved into FAILED (there its numbered name
-// would be too long) goes back into the import folder and is told on every
-// run, never left in the claim folder.
-TEST_F(ImportFilesTest, AFailedFileThatCannotBeMovedIsToldOnEveryRun) {
+// A failed file whose name is taken in FAILED and already as long as a name
+// can be goes there under a name shortened to make room for its number.
+TEST_F(ImportFilesTest, AFailedFileWithTheLongestNameTakenInFailedIsShortenedToFit) {
   StoreInspectors();
   const std::string name = std::string(251, 'L') + ".AWN";
   DropText(name, "kein XML");
   fs::create_directories(importDir + "/FAILED");
   std::ofstream(importDir + "/FAILED/" + name) << "schon da";
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run);
-    status = TRecordingStatus();
-    Run();
-    ASSERT_EQ(status.lines.size(), 2u);
-    EXPECT_EQ(status.lines[1].text, "Verschieben der Datei " + name + " schlug fehl.");
-    EXPECT_TRUE(InImport(name));
-    EXPECT_TRUE(Names(ClaimDir()).empty());
-    Age(importDir + "/" + name);
+  Run();
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_EQ(status.lines[0].text, name + ": Datei " + name + " kann nicht eingelesen werden.");
+  EXPECT_EQ(ReadBytes(importDir + "/FAILED/" + std::string(248, 'L') + "(1).AWN"), "kein XML");
+  EXPECT_EQ(ReadBytes(importDir + "/FAILED/" + name), "schon da");
+  EXPECT_TRUE(Names(importDir).empty());
+  EXPECT_TRUE(Names(ClaimDir()).empty());
+}
+
+// A failed file that cannot be moved into FAILED goes back into the import
+// folder and is told on every run, never left in the claim folder, and its
+// bytes are stored once however often it is read.
+TEST_F(ImportFilesTest, AFailedFileThatCannotBeSetAsideIsStoredOnce) {
+  StoreInspectors();
+  const std::string failed = importDir + "/FAILED";
+  fs::create_directories(failed);
+  DropText("kaputt.AWN", "<RESULTS><RESULT>");
+  fs::permissions(failed, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    const TPermissionBitsHold bits;
+    ASSERT_TRUE(bits.Held());
+    for (int run = 0; run < 10; ++run) {
+      SCOPED_TRACE(run);
+      status = TRecordingStatus();
+      Run();
+      ASSERT_EQ(status.lines.size(), 2u);
+      EXPECT_EQ(status.lines[0].text, "kaputt.AWN: Datei kaputt.AWN kann nicht eingelesen werden.");
+      EXPECT_EQ(status.lines[1].text, "Verschieben der Datei kaputt.AWN schlug fehl.");
+      EXPECT_TRUE(InImport("kaputt.AWN"));
+      EXPECT_TRUE(Names(ClaimDir()).empty());
+    }
   }
+  fs::permissions(failed, fs::perms::owner_all);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 1);
+  status = TRecordingStatus();
+  Run();
+  EXPECT_TRUE(InFailed("kaputt.AWN"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 1);
+}
+
+// A file judged unreadable waits while it may still be written: a writer
+// that pauses 20 s halfway finishes a file that is then imported; one left
+// unchanged for the settle time goes to FAILED. (The files' times of change
+// stand for the time passed.)
+TEST_F(ImportFilesTest, AWriterThatPausesIsWaitedFor) {
+  StoreInspectors();
+  const std::string whole = Awn2011("B-W 20");
+  const std::string path = importDir + "/langsam.AWN";
+  DropText("langsam.AWN", whole.substr(0, whole.size() / 2));
+  for (const int paused : {3, 20, 29}) {
+    SCOPED_TRACE(paused);
+    Age(path, std::chrono::seconds(paused));
+    Run();
+    EXPECT_TRUE(status.lines.empty());
+    EXPECT_TRUE(InImport("langsam.AWN"));
+    EXPECT_TRUE(Names(ClaimDir()).empty());
+    StoredNothing();
+  }
+  std::ofstream(path, std::ios::binary | std::ios::app) << whole.substr(whole.size() / 2);
+  Age(path, std::chrono::seconds(3));
+  Run();
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_EQ(status.lines[0].text, "AU Datensatz aus Datei langsam.AWN wurde vollständig importiert.");
+  EXPECT_FALSE(InImport("langsam.AWN"));
+  EXPECT_FALSE(InFailed("langsam.AWN"));
+
+  DropText("liegen.AWN", whole.substr(0, whole.size() / 2));
+  Age(importDir + "/liegen.AWN", std::chrono::seconds(static_cast<int>(kImportUnreadableSettleSeconds) + 1));
+  status = TRecordingStatus();
+  Run();
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_EQ(status.lines[0].text, "liegen.AWN: Datei liegen.AWN kann nicht eingelesen werden.");
+  EXPECT_TRUE(InFailed("liegen.AWN"));
 }
 
 // A run that ended after a duplicate's commit leaves it claimed: the next

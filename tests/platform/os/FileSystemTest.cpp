@@ -183,10 +183,14 @@ TEST(FileSystem, MoveNeverReplaces) {
 
 TEST(FileSystem, MoveIntoAFolderThatHoldsTheNamePicksAFreeOne) {
   struct Case {
-    const char* name;
+    std::string name;
     std::vector<std::string> present;  // already in FAILED
-    const char* movedTo;
+    std::string movedTo;
   };
+  // The longest names a folder takes: 255 bytes.
+  const std::string longest = std::string(251, 'L') + ".AWN";
+  std::string umlauts;
+  for (int i = 0; i < 125; ++i) umlauts += "ä";
   const Case cases[] = {
       {"A.AWN", {}, "A.AWN"},
       {"A.AWN", {"A.AWN"}, "A(1).AWN"},
@@ -195,6 +199,10 @@ TEST(FileSystem, MoveIntoAFolderThatHoldsTheNamePicksAFreeOne) {
       {"B.TAB", {"B.TAB", "B(1).TAB", "B(2).TAB"}, "B(3).TAB"},
       {"x.y.AWN", {"x.y.AWN"}, "x.y(1).AWN"},
       {"README", {"README"}, "README(1)"},
+      // Shortened to make room for the number, never cutting a character.
+      {longest, {longest}, std::string(248, 'L') + "(1).AWN"},
+      {longest, {longest, std::string(248, 'L') + "(1).AWN"}, std::string(248, 'L') + "(2).AWN"},
+      {"x" + umlauts + ".AWN", {"x" + umlauts + ".AWN"}, "x" + umlauts.substr(0, 246) + "(1).AWN"},
   };
   for (const auto& c : cases) {
     TempFolder tmp;
