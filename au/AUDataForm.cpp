@@ -183,25 +183,12 @@ void TfrmAuData::createComponents() {
 void TfrmAuData::FormShow() {
   List.PageSize = 250;
   List.FirstPage();
-  YearCondition.clear();
-  List.SearchText.clear();
+  FirstYear = LastYear = 0;
+  List.Search({}, 0);
 
   const int widths[kColumnCount] = {50, 85, 140, -1, 140, 95, 80, 100, 115, 90, 90};
   for (int col = 0; col < kColumnCount; ++col) sgAU->SetColWidths(col, widths[col]);
 
-  // Search and sort work on these; "Nächste AU" sorts by the stored date,
-  // not by its month-first text.
-  List.Columns = {"A.ID",
-                  "A.AUDate",
-                  "VG.Name",
-                  "V.VehicleGroupID",
-                  "VIN.Vin",
-                  "V.LicensePlate",
-                  "A.PlateUntil",
-                  "A.PlateAssigned",
-                  "(P.Surname || ' ' || P.Lastname)",
-                  "V.KBA2",
-                  "V.KBA3"};
   CaptionColumns = {{" ID", "ID"},
                     {"Datum der AU", "AUDate"},
                     {"Fahrzeuggruppe", "Name"},
@@ -236,29 +223,20 @@ void TfrmAuData::FormKeyPress(char16_t& key) {
 
 // --- filters and paging -----------------------------------------------------------
 
-void TfrmAuData::YearRadioClick(const std::string& condition) {
+void TfrmAuData::YearRadioClick(int32_t firstYear, int32_t lastYear) {
   List.FirstPage();
-  YearCondition = condition;
+  FirstYear = firstYear;
+  LastYear = lastYear;
   LoadList();
 }
 
-namespace {
-
-std::string YearEquals(const QString& year) {
-  return "strftime('%Y', A.AUDate) = '" + year.toStdString() + "'";
-}
-
-}  // namespace
-
-void TfrmAuData::rbYearAllClick() { YearRadioClick({}); }
-void TfrmAuData::rbYear1Click() { YearRadioClick(YearEquals(rbYear1->text())); }
-void TfrmAuData::rbYear2Click() { YearRadioClick(YearEquals(rbYear2->text())); }
-void TfrmAuData::rbYear3Click() { YearRadioClick(YearEquals(rbYear3->text())); }
-void TfrmAuData::rbYear4Click() { YearRadioClick(YearEquals(rbYear4->text())); }
-void TfrmAuData::rbYear1_4Click() {
-  YearRadioClick("strftime('%Y', A.AUDate) >= '" + rbYear1->text().toStdString() +
-                 "' and strftime('%Y', A.AUDate) <= '" + rbYear4->text().toStdString() + "'");
-}
+// The years are the radios' own numbers.
+void TfrmAuData::rbYearAllClick() { YearRadioClick(0, 0); }
+void TfrmAuData::rbYear1Click() { YearRadioClick(rbYear1->text().toInt(), rbYear1->text().toInt()); }
+void TfrmAuData::rbYear2Click() { YearRadioClick(rbYear2->text().toInt(), rbYear2->text().toInt()); }
+void TfrmAuData::rbYear3Click() { YearRadioClick(rbYear3->text().toInt(), rbYear3->text().toInt()); }
+void TfrmAuData::rbYear4Click() { YearRadioClick(rbYear4->text().toInt(), rbYear4->text().toInt()); }
+void TfrmAuData::rbYear1_4Click() { YearRadioClick(rbYear1->text().toInt(), rbYear4->text().toInt()); }
 
 void TfrmAuData::cbIsDeletedClick() {
   List.FirstPage();
@@ -291,7 +269,7 @@ void TfrmAuData::edtSearchKeyPress(char16_t& key) {
 }
 
 void TfrmAuData::sbSearchResetClick() {
-  List.SearchText.clear();
+  List.Search({}, 0);
   edtSearch->clear();
   List.FirstPage();
   LoadList();

@@ -7,8 +7,8 @@
 // is printed.
 #include "Controls.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "MultiStringGrid.h"
-#include "PagedListQuery.h"
 #include "ReportComponent.h"
 #include "Tau.h"
 #include "Tcustomizedgrid.h"
@@ -125,10 +125,11 @@ class TfrmAuData : public TVumoForm {
   TDBToolkit toolkit;
   TReportVariables ReportVariables;
   AnsiStringHash CaptionColumns;
-  // The year filter of the checked radio, without "where".
-  std::string YearCondition;
+  // The years of the checked radio, 0 for every year.
+  int32_t FirstYear = 0;
+  int32_t LastYear = 0;
   // Sorted and searched by the columns' expressions, ties by the AU's ID.
-  TPagedListQuery List{{}, {"A.ID"}};
+  TAUList List;
   int32_t CurrentYear = 0;
   int32_t SearchFields = 0;
   int32_t HeaderClickY = 0;
@@ -139,12 +140,11 @@ class TfrmAuData : public TVumoForm {
 
  private:
   void createComponents();
-  void YearRadioClick(const std::string& condition);
+  void YearRadioClick(int32_t firstYear, int32_t lastYear);
   // Paging controls after a load.
   void SetPagingControls();
-  // The status filter of the check boxes, without "where"/"and".
-  std::string StatusCondition() const;
-  void RewriteRows(TDBRowList& rows) const;
+  // The list's filter of the radios and check boxes.
+  TAUListFilter Filter() const;
 };
 
 extern TfrmAuData* frmAuData;

@@ -23,7 +23,7 @@ void TfrmAuData::btnPrintAUKClick() {
 
 std::string TfrmAuData::ChooseDevice() {
   TDBRowList rows;
-  if (!toolkit.Select("SELECT ID, DevName, Manufacturer FROM Devices", rows)) {
+  if (LoadDeviceChoices(toolkit, rows) <= 0) {
     MessageDlg(
         "In VUMO wurde kein AU Gerät erfasst. Gerätetyp muss manuell im AUK Ausdruck eingegeben werden.",
         mtInformation, mbOK);

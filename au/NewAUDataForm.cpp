@@ -7,6 +7,7 @@
 #include "DateTime.h"
 #include "Strings.h"
 #include "TFrmMultiFin.h"
+#include "Tperson.h"
 #include "Tvumoconfiguration.h"
 #include "Vumofunctions.h"
 
@@ -350,23 +351,16 @@ void TfrmNewAUDataForm::FormShow() {
   FillVehicleGroups();
   ApplyAUDate();
 
-  std::string extraCondition;
-  TSQLParams params;
+  int32_t ownInspector = 0;
   if (EditAUID != 0) {
     if (!AUDB.LoadAUInfo(LoadedAU, EditAUID)) {
       CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
       return;
     }
-    extraCondition = " OR p.ID = ?";
-    params.push_back(LoadedAU.AU.InspectorID);
+    ownInspector = LoadedAU.AU.InspectorID;
   }
   TDBRowList persons;
-  PersonDB.Select(
-      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-      "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
-          extraCondition,
-      persons, params);
+  LoadInspectorChoices(false, ownInspector, persons);
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);

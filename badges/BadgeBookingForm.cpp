@@ -11,12 +11,6 @@ int32_t SignedBadgeCount(int32_t count, int32_t reasonID) {
   return reasonID >= kFirstReceiptReason ? count : -count;
 }
 
-std::string GlueBadgeNumberText(const std::string& prefix, const std::string& number) {
-  std::string padded = number;
-  if (padded.size() < 6) padded.insert(0, 6 - padded.size(), '0');
-  return prefix + padded;
-}
-
 void TReasonComboList::Clear() { combo_->clear(); }
 
 void TReasonComboList::AddItem(const std::string& text, int32_t reasonID) {

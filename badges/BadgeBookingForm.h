@@ -5,6 +5,7 @@
 // cancels, Enter presses OK outside the controls that keep it). The sign
 // of a movement follows the chosen reason alone: 11 and above books the
 // count as entered, below 11 its negation.
+#include "Codetexts.h"
 #include "Controls.h"
 #include "DateTime.h"
 #include "DialogService.h"
@@ -30,10 +31,6 @@ constexpr int32_t kFirstReceiptReason = 11;
 // The signed count of a booking: as entered for a receipt reason, negated
 // for an issue reason.
 int32_t SignedBadgeCount(int32_t count, int32_t reasonID);
-
-// A seal number as shown: the prefix, then the number with "0" in front up
-// to six digits.
-std::string GlueBadgeNumberText(const std::string& prefix, const std::string& number);
 
 // The reason list of a dialog as the record layer fills it.
 class TReasonComboList : public IBadgeReasonList {

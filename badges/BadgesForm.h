@@ -6,8 +6,8 @@
 // only after the service code (registry value ServiceCode) has been typed.
 #include "Controls.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "MultiStringGrid.h"
-#include "PagedListQuery.h"
 #include "Tcustomizedgrid.h"
 
 #include <QGroupBox>
@@ -22,11 +22,6 @@
 #include <string>
 
 class QKeyEvent;
-
-// The kinds of the movement list, as its radio buttons choose them.
-enum class TBadgeListKind { All, AU, GAP, Particle, Glue };
-// The list query of a kind with its order clause.
-std::string BadgeListSQL(TBadgeListKind kind, const std::string& orderBy);
 
 // Grid column 0 holds the movement's ID (hidden), column 6 its type text.
 constexpr int kTypeColumn = 6;
@@ -127,7 +122,7 @@ class TfrmBadges : public TVumoForm {
   uint16_t ShownYear = 0;
   // The sort of the list: the kind's seven column expressions, the sorted
   // column and its direction, ties by the movement's ID.
-  TPagedListQuery List{{}, {"BI.ID"}};
+  TMovementList List;
 
  protected:
   void FormShow() override;

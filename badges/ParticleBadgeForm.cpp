@@ -1,11 +1,14 @@
 #include "ParticleBadgeForm.h"
 
+#include "Lists.h"
+
 #include "AUVehicleSelectForm.h"
 #include "AppPaths.h"
 #include "BadgeBookingForm.h"
 #include "Canvas.h"
 #include "DateConvert.h"
 #include "GlueBadgeSelectForm.h"
+#include "Lists.h"
 #include "Strings.h"
 #include "Tautoolkit.h"
 #include "Tbitoolkit.h"
@@ -434,23 +437,8 @@ void TfrmParticleBadge::btnSaveAndNewClick() {
 
 void TfrmParticleBadge::FillBadgeList() {
   TDBRowList rows;
-  DB.Select(
-      "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color AS "
-      "Color,"
-      " v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS BadgeNumber,"
-      " pb.KBA1 AS KBA1"
-      " FROM ParticleBadge pb LEFT JOIN Vehicle v"
-      " LEFT JOIN GlueBadge gb ON gb.ParticleBadgeID = pb.ID"
-      " LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID"
-      " WHERE pb.VehicleID = v.ID AND bi.Deleted = 0",
-      rows);
-  for (auto& row : rows) {
-    const std::string& colour = row["Color"];
-    row["Color"] = colour == "2" ? "Rot" : colour == "3" ? "Gelb" : colour == "4" ? "Grün" : "";
-    if (row["KBA1"] == "0") row["KBA1"] = "Ausland";
-    if (!row["Number"].empty() || !row["BadgeNumber"].empty())
-      row["Number"] = GlueBadgeNumberText(row["Number"], row["BadgeNumber"]);
-  }
+  if (!LoadParticleBadgeList(DB, rows))
+    MessageDlg("Die Feinstaubplaketten konnten nicht gelesen werden.", mtError, mbOK);
   const AnsiStringHash columns = {{"", "ID"},
                                   {" ", "BIID"},
                                   {"Datum", "BadgeDate"},

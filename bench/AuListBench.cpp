@@ -2,9 +2,10 @@
 // vehicle, some deleted, incomplete, taken over from version 4), one page's
 // load for each thing the user does: opening, the last page, a year, each
 // check box, a sort on every column, a search that hits 1 %. The baseline,
-// measured in the same run, runs the same count and page statements with the
-// same values through raw SQLite (every value read as text, the VIN lookup
-// per row included) and fills a bare grid with the same cells. Each case
+// measured in the same run, reads the page IDs first through raw SQLite (the
+// count and the IDs joining only what the filters name, then the rows and
+// the VINs of those IDs, every value read as text) and fills a bare grid
+// with the same cells. Each case
 // prints both medians and their ratio; the heap with a page loaded and the
 // peak RSS come last.
 #include <sqlite3.h>
@@ -118,24 +119,27 @@ void Generate(const std::string& path) {
   sqlite3_close(db);
 }
 
-// The same statements and cells the hard way.
-void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQLParams& params) {
-  const auto count = QueryTexts(db, CountOfPage(page, "FROM AUs AS A", "A.ID"), params);
-  const auto rows = QueryTexts(db, page, params);
+// The best raw query the hard way: the count and the page's IDs joining
+// only what the filters name, the page's rows and its VINs for those IDs,
+// the same cells into a bare grid.
+void Baseline(sqlite3* db, TStringGrid& grid, const TPageStatements& statements, const std::string& page,
+              const TSQLParams& params) {
+  const auto rows = RawPageIdsFirst(db, statements, page, params);
+  const auto vins = RawVINs(db, rows, 12);
   // The page's columns as the grid shows them: ID, date, group name, group
   // ID, VIN, plate, valid until, badge, inspector, KBA2, KBA3.
   const int shown[] = {0, 1, 10, 11, -1, 9, 7, 3, 8, 13, 14};
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto vins = QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id",
-                                 {std::atoi(rows[r][12].c_str())});
-    std::string vin = vins.empty() ? std::string() : vins[0][0];
-    if (vins.size() > 1) vin += " +" + std::to_string(vins.size() - 1);
+    std::string vin;
+    if (const auto it = vins.find(rows[r][12]); it != vins.end()) {
+      vin = it->second.first;
+      if (it->second.second > 1) vin += " +" + std::to_string(it->second.second - 1);
+    }
     for (int c = 0; c < 11; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
-  if (count.empty()) std::exit(1);
 }
 
 struct TCase {
@@ -152,8 +156,8 @@ void Reset(TfrmAuData& f) {
   f.cbIsIncomplete->setChecked(false);
   f.cbIsOld->setChecked(false);
   f.rbYearAll->setChecked(true);
-  f.YearCondition.clear();
-  f.List.SearchText.clear();
+  f.FirstYear = f.LastYear = 0;
+  f.List.Search({}, 0);
   f.edtSearch->clear();
   f.List.Offset = 0;
   f.List.Page = 1;
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
       rows = form->sgAU->RowCount() - 1;
       const std::string page = form->List.PageSql;
       const TSQLParams params = form->List.PageParams;
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page, params); }));
+      const TPageStatements statements = form->List.PageStatements;
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements, page, params); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

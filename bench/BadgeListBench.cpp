@@ -28,14 +28,14 @@ constexpr int kMovements = 50000;
 
 struct TCase {
   const char* name;
-  TBadgeListKind kind;
+  TMovementKind kind;
   const char* orderBy;
 };
 const TCase kCases[] = {
-    {"all kinds by date", TBadgeListKind::All, "order by BI.Badgedate desc, BI.ID desc"},
-    {"all kinds by type", TBadgeListKind::All, "order by BT.Type desc, BI.ID desc"},
-    {"AU by date", TBadgeListKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
-    {"AU by type", TBadgeListKind::AU, "order by BT.Type asc, BI.ID asc"},
+    {"all kinds by date", TMovementKind::All, "order by BI.Badgedate desc, BI.ID desc"},
+    {"all kinds by type", TMovementKind::All, "order by BT.Type desc, BI.ID desc"},
+    {"AU by date", TMovementKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
+    {"AU by type", TMovementKind::AU, "order by BT.Type asc, BI.ID asc"},
 };
 
 double HeapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
@@ -125,7 +125,7 @@ struct TWindowCase {
     form->PageControl1->setCurrentIndex(1);
     {
       const QSignalBlocker code(form->rbBadgeSelectAU);
-      (c.kind == TBadgeListKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
+      (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
     }
     form->List.OrderBy = c.orderBy;
     form->LoadList();  // warm, as the baseline's first query
@@ -144,7 +144,13 @@ struct TBaselineCase {
   sqlite3* db = nullptr;
   std::string sql;
   TMultiStringGrid grid;
-  explicit TBaselineCase(const TCase& c) : sql(BadgeListSQL(c.kind, c.orderBy)) {
+  static std::string SqlOf(const TCase& c) {
+    TMovementList list;
+    list.SetKind(c.kind);
+    list.OrderBy = c.orderBy;
+    return list.Sql();
+  }
+  explicit TBaselineCase(const TCase& c) : sql(SqlOf(c)) {
     if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
     grid.SetColCount(7);
     grid.SetFixedRows(1);

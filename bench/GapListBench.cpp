@@ -110,23 +110,22 @@ void Generate(const std::string& path) {
   sqlite3_close(db);
 }
 
-// The same statements and cells the hard way.
-void Baseline(sqlite3* db, TStringGrid& grid, const std::string& page, const TSQLParams& values) {
-  const auto count = QueryTexts(db, CountOfPage(page, "FROM GAP AS G", "G.ID"), values);
-  const auto rows = QueryTexts(db, page, values);
+// The page IDs first and the same cells the hard way.
+void Baseline(sqlite3* db, TStringGrid& grid, const TPageStatements& statements, const std::string& page,
+              const TSQLParams& values) {
+  const auto rows = RawPageIdsFirst(db, statements, page, values);
+  const auto vins = RawVINs(db, rows, 8);
   // The page's columns as the grid shows them: ID, date, gas system, VIN,
   // plate, badge, inspector, KBA1, KBA2, KBA3.
   const int shown[] = {0, 1, 2, -1, 6, 3, 5, 9, 10, 11};
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto vins = QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id",
-                                 {std::atoi(rows[r][8].c_str())});
-    const std::string vin = vins.empty() ? rows[r][7] : vins[0][0];
+    const auto it = vins.find(rows[r][8]);
+    const std::string vin = it == vins.end() ? rows[r][7] : it->second.first;
     for (int c = 0; c < 10; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
-  if (count.empty()) std::exit(1);
 }
 
 struct TCase {
@@ -137,7 +136,7 @@ struct TCase {
 
 // Back to the opening state without timing: all years, no search, page 1.
 void Reset(TfrmGAPData& f) {
-  f.List.SearchText.clear();
+  f.List.Search({}, 0);
   f.edtSearch->clear();
   f.List.Offset = 0;
   f.List.Page = 1;
@@ -188,7 +187,8 @@ int main(int argc, char** argv) {
       rows = form->sgGAP->RowCount() - 1;
       const std::string page = form->List.PageSql;
       const TSQLParams values = form->List.PageParams;
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page, values); }));
+      const TPageStatements statements = form->List.PageStatements;
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements, page, values); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

@@ -7,21 +7,61 @@
 #include "BenchSupport.h"
 #include "DateTime.h"
 #include "FormatSettings.h"
+#include "PagedListQuery.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoindexes.h"
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
-// The count statement a list runs with its page statement: the page's FROM
-// (from its from text) up to its "group by <id>", counted.
-inline std::string CountOfPage(const std::string& page, const std::string& from, const std::string& id) {
-  const std::string group = "group by " + id;
-  const size_t begin = page.find(from);
-  const size_t end = page.find(group, begin) + group.size();
-  return "SELECT COUNT(*) as Anzahl FROM (SELECT " + id + " " + page.substr(begin, end - begin) + ")";
+// A list's page read IDs first the hard way: its count, the page's IDs
+// (page: the IDs statement with its order and limit), the rows of those IDs
+// in their order, every value as text; exits when the count fails.
+inline std::vector<std::vector<std::string>> RawPageIdsFirst(sqlite3* db, const TPageStatements& s,
+                                                             const std::string& page,
+                                                             const TSQLParams& params) {
+  if (QueryTexts(db, s.count, params).empty()) std::exit(1);
+  const auto ids = QueryTexts(db, page, params);
+  if (ids.empty()) return {};
+  TSQLParams values;
+  std::string marks;
+  for (const auto& id : ids) {
+    values.push_back(std::atoi(id[0].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  auto found = QueryTexts(db, s.rowsHead + "(" + marks + ")" + s.rowsTail, values);
+  std::map<std::string, size_t> byId;
+  for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& id : ids)
+    if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
+  return rows;
+}
+
+// The first VIN and the VIN count of each vehicle named in column of rows,
+// in one query.
+inline std::map<std::string, std::pair<std::string, int>> RawVINs(
+    sqlite3* db, const std::vector<std::vector<std::string>>& rows, size_t column) {
+  TSQLParams ids;
+  std::string marks;
+  for (const auto& row : rows) {
+    ids.push_back(std::atoi(row[column].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  std::map<std::string, std::pair<std::string, int>> vins;
+  if (ids.empty()) return vins;
+  for (const auto& row : QueryTexts(
+           db, "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ") ORDER BY id_vehicle, id",
+           ids)) {
+    auto& vin = vins[row[0]];
+    if (vin.second++ == 0) vin.first = row[1];
+  }
+  return vins;
 }
 
 inline void SetWindowBenchSettings(TDateTime today) {

@@ -26,6 +26,8 @@ class TDBRow {
   TDBRow(const std::vector<std::string>& names, const std::vector<std::string>& values)
       : names(names), values(values) {}
   const std::string& operator[](std::string_view column) const;
+  const std::vector<std::string>& Names() const { return names; }
+  const std::vector<std::string>& Values() const { return values; }
 
  private:
   const std::vector<std::string>& names;

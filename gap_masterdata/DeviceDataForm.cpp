@@ -1,37 +1,12 @@
 #include "DeviceDataForm.h"
 
+#include "Lists.h"
 #include "NewDeviceDataForm.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
 #include "Tdevice.h"
 
-#include <cstdio>
-
 TfrmDeviceData* frmDeviceData = nullptr;
-
-namespace {
-
-std::string DeviceListQuery() {
-  char sql[400];
-  std::snprintf(
-      sql, sizeof sql,
-      "SELECT ID, DevName, Manufacturer, InternalName, strftime('%%d.%%m.%%Y', LastService) AS LastService, "
-      "strftime('%%d.%%m.%%Y', NextService) AS NextService, strftime('%%d.%%m.%%Y', LastCalibrate) AS "
-      "LastCalibrate, strftime('%%d.%%m.%%Y', NextCalibrate) AS NextCalibrate FROM %s",
-      "Devices");
-  return sql;
-}
-
-// A date that was never set shows empty.
-void BlankZeroDates(TDBRowList& rows) {
-  for (AnsiStringHash& row : rows)
-    for (const char* column : {"LastService", "NextService", "LastCalibrate", "NextCalibrate"}) {
-      auto cell = row.find(column);
-      if (cell != row.end() && cell->second == "30.12.1899") cell->second.clear();
-    }
-}
-
-}  // namespace
 
 TDateTime ConfirmedNextDate(TDateTime today, int months) {
   // Months counted from January of year 0 keep the arithmetic whole.
@@ -123,8 +98,8 @@ void TfrmDeviceData::fillDeviceList() {
                                  {"Letzte Eichung", "LastCalibrate"},
                                  {"Nächste Eichung", "NextCalibrate"}};
   TDBRowList rows;
-  TDBToolkit().Select(DeviceListQuery(), rows);
-  BlankZeroDates(rows);
+  if (!LoadDeviceList(TDBToolkit(), rows))
+    MessageDlg("Die Geräteliste konnte nicht gelesen werden.", mtError, mbOK);
   customizedGrid.FillGrid(rows, header, sgDevice);
 }
 

@@ -28,46 +28,19 @@ struct TColumn {
   const char* caption;
   const char* key;
   int width;
-  const char* field;
 };
 constexpr TColumn kColumns[TfrmGAPData::kColumnCount] = {
-    {" ID", "ID", 50, "G.ID"},
-    {"Datum der GAP", "GAPDate", 95, "G.GAPDate"},
-    {"Gasanlage", "GASMode", 80, "VE.GASMode"},
-    {"KFZ Ident-Nr", "VIN", 120, "V.VIN"},
-    {"Kennzeichen", "LicensePlate", 120, "V.LicensePlate"},
-    {"Plakette", "PlateAssigned", 90, "G.PlateAssigned"},
-    // The expression, not its alias, so that the count can search it too.
-    {"Prüfername", "Pruefername", 100, "(P.Surname || ' ' || P.Lastname)"},
-    {"Schlüssel-Nr. 1", "KBA1", 110, "VE.KBA1"},
-    {"Schlüssel-Nr. 2", "KBA2", 110, "V.KBA2"},
-    {"Schlüssel-Nr. 3", "KBA3", 110, "V.KBA3"},
+    {" ID", "ID", 50},
+    {"Datum der GAP", "GAPDate", 95},
+    {"Gasanlage", "GASMode", 80},
+    {"KFZ Ident-Nr", "VIN", 120},
+    {"Kennzeichen", "LicensePlate", 120},
+    {"Plakette", "PlateAssigned", 90},
+    {"Prüfername", "Pruefername", 100},
+    {"Schlüssel-Nr. 1", "KBA1", 110},
+    {"Schlüssel-Nr. 2", "KBA2", 110},
+    {"Schlüssel-Nr. 3", "KBA3", 110},
 };
-
-const char* const kSelect =
-    "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate) as GAPDate, VE.GASMode, G.PlateAssigned, G.Deleted, "
-    "P.Surname || ' ' || P.Lastname AS Pruefername, V.LicensePlate, V.VIN, V.id as id_vehicle, VE.KBA1, "
-    "V.KBA2, "
-    "V.KBA3 ";
-const char* const kFrom =
-    "FROM GAP AS G left join Persons AS P on G.InspectorID = P.ID left join viewVehicleVin AS V on "
-    "G.VehicleID = "
-    "V.ID left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID ";
-
-std::string PlateAssignedText(const std::string& stored) {
-  const std::string v = Trim(stored);
-  if (v == "0") return "nicht zugeteilt";
-  if (v == "1") return "zugeteilt";
-  if (v == "2") return "durch StVa";
-  return {};
-}
-
-std::string GasModeText(const std::string& stored) {
-  const std::string v = Trim(stored);
-  if (v == "1") return "LPG";
-  if (v == "0") return "CNG";
-  return "undefiniert";
-}
 
 }  // namespace
 
@@ -203,12 +176,10 @@ void TfrmGAPData::createComponents() {
 void TfrmGAPData::FormShow() {
   List.PageSize = 250;
   List.FirstPage();
-  List.SearchText.clear();
-  List.Columns.clear();
+  List.Search({}, 0);
   CaptionColumns.clear();
   for (int i = 0; i < kColumnCount; ++i) {
     sgGAP->SetColWidths(i, kColumns[i].width);
-    List.Columns.push_back(kColumns[i].field);
     CaptionColumns[kColumns[i].caption] = kColumns[i].key;
   }
   SearchFields = LoadSearchFields(sgGAP->objectName().toStdString(), 24);
@@ -230,38 +201,28 @@ void TfrmGAPData::FormKeyPress(char16_t& key) {
   }
 }
 
-std::string TfrmGAPData::ListSource(TSQLParams& params) const {
-  std::string year;
+TGAPListFilter TfrmGAPData::Filter() const {
+  TGAPListFilter filter;
   // The years are the radios' own numbers.
-  if (rbYear1_4->isChecked())
-    year = "strftime('%Y', G.GAPDate) >= '" + rbYear1->text().toStdString() +
-           "' and strftime('%Y', G.GAPDate) <= '" + rbYear4->text().toStdString() + "'";
+  if (rbYear1_4->isChecked()) {
+    filter.firstYear = rbYear1->text().toInt();
+    filter.lastYear = rbYear4->text().toInt();
+  }
   for (TRadioButton* radio : {rbYear1, rbYear2, rbYear3, rbYear4})
-    if (radio->isChecked()) year = "strftime('%Y', G.GAPDate) = '" + radio->text().toStdString() + "'";
-  const std::string deleted = cbIsDeleted->isChecked() ? "G.Deleted >= 0" : "G.Deleted = 0";
-  return std::string(kFrom) + List.Where({year, deleted}, SearchFields, params) + " group by G.ID ";
+    if (radio->isChecked()) filter.firstYear = filter.lastYear = radio->text().toInt();
+  filter.deleted = cbIsDeleted->isChecked();
+  return filter;
 }
 
 void TfrmGAPData::LoadGAPList() {
-  TSQLParams params;
-  const std::string source = ListSource(params);
-
-  // The count sees exactly the inspections the pages show.
   TDBRowList rows;
-  if (!List.Load(Toolkit, "SELECT G.ID ", kSelect, source, params, rows)) {
-    // The rows on screen stay, with the page and sort they were read with.
+  if (!List.Load(Toolkit, Filter(), SearchFields, rows)) {
+    // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
+    edtSearch->setText(QString::fromStdString(List.TypedSearch));
     MessageDlg("Die GAP/GSP-Liste konnte nicht gelesen werden.", mtError, mbOK);
     if (shown) return;
     rows.clear();
-  }
-  for (AnsiStringHash& row : rows) {
-    row["PlateAssigned"] = PlateAssignedText(row["PlateAssigned"]);
-    row["GASMode"] = GasModeText(row["GASMode"]);
-    const int32_t vehicle = StrToIntDef(Trim(row["id_vehicle"]), 0);
-    if (vehicle <= 0) continue;
-    const VINList vins = TVehicle::LoadVINs(vehicle, Toolkit);
-    if (vins.Count() > 0) row["VIN"] = vins.At(0).vin;
   }
   CustomGrid.FillGrid(rows, CaptionColumns, sgGAP);
   CustomGrid.FitLastColumn(sgGAP, LastColumnWidth);
@@ -279,9 +240,7 @@ void TfrmGAPData::SortGAPList() {
 }
 
 void TfrmGAPData::sbSearchClick() {
-  static const std::vector<TSearchCodeWord> codeWords = {
-      {5, "zugeteilt", "1"}, {5, "nicht zugeteilt", "0"}, {2, "CNG", "0"}, {2, "LPG", "1"}};
-  List.SearchText = StoredSearchText(edtSearch->text().toStdString(), SearchFields, codeWords);
+  List.Search(edtSearch->text().toStdString(), SearchFields, TGAPList::CodeWords());
   FilterChanged();
 }
 void TfrmGAPData::edtSearchKeyPress(char16_t& key) {
@@ -292,7 +251,7 @@ void TfrmGAPData::edtSearchKeyPress(char16_t& key) {
 }
 
 void TfrmGAPData::sbSearchResetClick() {
-  List.SearchText.clear();
+  List.Search({}, 0);
   edtSearch->clear();
   FilterChanged();
 }

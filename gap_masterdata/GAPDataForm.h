@@ -5,8 +5,8 @@
 // are entered, corrected and deleted (the seal back to stock).
 #include "Controls.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "MultiStringGrid.h"
-#include "PagedListQuery.h"
 #include "ReportComponent.h"
 #include "Tcustomizedgrid.h"
 #include "Tdbtoolkit_old.h"
@@ -107,7 +107,7 @@ class TfrmGAPData : public TVumoForm {
   TDBToolkit Toolkit;
   TReportVariables ReportVariables;
   // Sorted and searched by the columns' fields, ties by date and ID.
-  TPagedListQuery List{{}, {"G.GAPDate", "G.ID"}};
+  TGAPList List;
   int32_t SearchFields = 0;
   AnsiStringHash CaptionColumns;
   int32_t CurrentYear = 0;
@@ -121,9 +121,8 @@ class TfrmGAPData : public TVumoForm {
  private:
   void createComponents();
   void FilterChanged();
-  // FROM, joins and conditions of the checked filters and the search, with
-  // the search's values.
-  std::string ListSource(TSQLParams& params) const;
+  // The list's filter of the radios and the check box.
+  TGAPListFilter Filter() const;
 };
 
 extern TfrmGAPData* frmGAPData;

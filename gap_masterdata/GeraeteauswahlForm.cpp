@@ -1,24 +1,13 @@
 #include "GeraeteauswahlForm.h"
 
+#include "Lists.h"
 #include "Tdbtoolkit_old.h"
-
-#include <cstdio>
 
 TfrmGeraeteauswahl* frmGeraeteauswahl = nullptr;
 
-namespace {
-
-std::string DeviceQuery(const char* columns) {
-  char sql[96];
-  std::snprintf(sql, sizeof sql, "SELECT %s FROM %s", columns, "Devices");
-  return sql;
-}
-
-}  // namespace
-
 std::string SelectTestDevice(QWidget* owner) {
   TDBRowList rows;
-  if (!TDBToolkit().Select(DeviceQuery("ID") + " LIMIT 1", rows)) return {};
+  if (LoadDeviceChoices(TDBToolkit(), rows) <= 0) return {};
   std::string device;
   ShowModalForm(
       frmGeraeteauswahl, [owner] { return new TfrmGeraeteauswahl(owner); },
@@ -60,7 +49,7 @@ void TfrmGeraeteauswahl::createComponents() {
 
 void TfrmGeraeteauswahl::fillDevices() {
   TDBRowList rows;
-  if (!TDBToolkit().Select(DeviceQuery("ID, DevName, Manufacturer"), rows)) return;
+  if (LoadDeviceChoices(TDBToolkit(), rows) <= 0) return;
   for (AnsiStringHash& row : rows)
     cmbGeraet->addItem(QString::fromStdString(row["Manufacturer"] + " " + row["DevName"]));
 }

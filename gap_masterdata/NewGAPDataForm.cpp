@@ -5,6 +5,7 @@
 #include "DateConvert.h"
 #include "DateTime.h"
 #include "Strings.h"
+#include "Tperson.h"
 
 TfrmNewGAPDataForm* frmNewGAPDataForm = nullptr;
 
@@ -293,8 +294,7 @@ void TfrmNewGAPDataForm::FormShow() {
     cbPropulsion->addItem(QString::fromStdString(name), id);
   cbPropulsion->setCurrentIndex(-1);
 
-  TSQLParams params;
-  std::string extra;
+  int32_t ownInspector = 0;
   if (GAPID != 0) {
     // An old record may lack its inspector or vehicle row: it shows as far
     // as it loads. Without its own row there is nothing to show.
@@ -309,18 +309,12 @@ void TfrmNewGAPDataForm::FormShow() {
         if (!Info.Vehicle.Load()) Info.Vehicle = TVehicle();
       }
     }
-    extra = " OR p.ID = ?";
-    params.push_back(Info.GAP.InspectorID);
+    ownInspector = Info.GAP.InspectorID;
   }
 
   TDBRowList rows;
   cbPerson->clear();
-  DBToolkit.Select(
-      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-      "WHERE (prel.AUPermID > 3 AND p.Deleted != 1) " +
-          extra,
-      rows, params);
+  LoadInspectorChoices(true, ownInspector, rows);
   for (AnsiStringHash& row : rows)
     cbPerson->addItem(QString::fromStdString(row["Name"]), StrToIntDef(Trim(row["ID"]), 0));
   cbPerson->setCurrentIndex(cbPerson->findData(Info.GAP.InspectorID));

@@ -1,6 +1,7 @@
 #include "PersonDataForm.h"
 
 #include "Controls.h"
+#include "Lists.h"
 #include "MainForm.h"
 #include "NewPersonDataForm.h"
 #include "Strings.h"
@@ -8,19 +9,7 @@
 #include "Tperson.h"
 #include "Vumoenvironment.h"
 
-#include <cstdio>
-
 TfrmPersons* frmPersons = nullptr;
-
-namespace {
-
-std::string PersonListQuery() {
-  char sql[96];
-  std::snprintf(sql, sizeof sql, "SELECT ID, Surname, Lastname FROM %s WHERE Deleted == 0", "Persons");
-  return sql;
-}
-
-}  // namespace
 
 void OpenPersonsWindow(QWidget* owner) {
   ShowModalForm(frmPersons, [owner] { return new TfrmPersons(owner); });
@@ -87,7 +76,8 @@ void TfrmPersons::FormShow() {
 void TfrmPersons::fillPersonList() {
   const AnsiStringHash header = {{"", "ID"}, {"Name", "Lastname"}, {"Vorname", "Surname"}};
   TDBRowList rows;
-  TDBToolkit().Select(PersonListQuery(), rows);
+  if (!LoadPersonList(TDBToolkit(), rows))
+    MessageDlg("Die Personenliste konnte nicht gelesen werden.", mtError, mbOK);
   customizedGrid.FillGrid(rows, header, sgPersons);
 }
 

@@ -3,6 +3,7 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 std::string StoredSearchText(const std::string& typed, int32_t searchFields,
@@ -75,27 +76,74 @@ void TPagedListQuery::PreviousPage() {
   Offset -= PageSize;
 }
 
-bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
-                           const std::string& source, const TSQLParams& params, TDBRowList& rows) {
+bool TPagedListQuery::Count(TDBToolkit& db, const std::string& sql, const TSQLParams& params,
+                            TDBRowList& rows) {
   rows.clear();
   Total = 0;
-  const bool counted =
-      db.Query("SELECT COUNT(*) as Anzahl FROM (" + countHead + source + ")", rows, params) > 0;
+  const bool counted = db.Query(sql, rows, params) > 0;
   if (counted) Total = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
   FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
-
-  PageSql = pageHead + source + " " + OrderBy + " limit " + std::to_string(Offset) + ", " +
-            std::to_string(PageSize);
-  PageParams = params;
   rows.clear();
+  return counted;
+}
+
+std::string TPagedListQuery::Limit() const {
+  return " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize);
+}
+
+bool TPagedListQuery::Read(bool counted, bool read, size_t rows) {
+  // Records gone between the count and the page: this page is the last.
+  if (int32_t(rows) < PageSize) LastPageIndex = std::min(LastPageIndex, Page - 1);
+  if (!counted || !read) return false;
+  shown_ = {true,       SearchText,     TypedSearch, OrderBy, PageSql,       PageParams,
+            SortColumn, SortDescending, Page,        Offset,  LastPageIndex, Total};
+  return true;
+}
+
+bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
+                           const std::string& source, const TSQLParams& params, TDBRowList& rows) {
+  const bool counted = Count(db, "SELECT COUNT(*) as Anzahl FROM (" + countHead + source + ")", params, rows);
+  PageSql = pageHead + source + " " + OrderBy + Limit();
+  PageParams = params;
   const bool read = db.Query(PageSql, rows, params) >= 0;
   if (!read) rows.clear();
-  // Records gone between the count and the page: this page is the last.
-  if (int32_t(rows.size()) < PageSize) LastPageIndex = std::min(LastPageIndex, Page - 1);
-  if (!counted || !read) return false;
-  shown_ = {true,           SearchText, OrderBy, PageSql,       PageParams, SortColumn,
-            SortDescending, Page,       Offset,  LastPageIndex, Total};
-  return true;
+  return Read(counted, read, rows.size());
+}
+
+bool TPagedListQuery::Load(TDBToolkit& db, const TPageStatements& statements, TDBRowList& rows) {
+  const bool counted = Count(db, statements.count, statements.params, rows);
+  PageSql = statements.ids + " " + OrderBy + Limit();
+  PageParams = statements.params;
+  PageStatements = statements;
+  std::vector<int32_t> ids;
+  bool read = db.SelectEach(PageSql, PageParams,
+                            [&ids](const TDBRow& row) { ids.push_back(StrToIntDef(row["ID"], 0)); }) >= 0;
+  const size_t onPage = ids.size();
+  if (read && !ids.empty()) {
+    std::string marks;
+    TSQLParams idValues;
+    for (int32_t id : ids) {
+      marks += marks.empty() ? "?" : ", ?";
+      idValues.push_back(id);
+    }
+    TDBRowList found;
+    read = db.Query(statements.rowsHead + "(" + marks + ")" + statements.rowsTail, found, idValues) >= 0;
+    std::map<int32_t, size_t> byId;
+    for (size_t i = 0; i < found.size(); ++i)
+      byId.emplace(StrToIntDef(Trim(found[i][statements.rowId]), 0), i);
+    for (int32_t id : ids) {
+      const auto it = byId.find(id);
+      if (it != byId.end()) rows.push_back(std::move(found[it->second]));
+    }
+  }
+  if (!read) rows.clear();
+  return Read(counted, read, onPage);
+}
+
+void TPagedListQuery::Search(const std::string& typed, int32_t searchFields,
+                             const std::vector<TSearchCodeWord>& codeWords) {
+  TypedSearch = typed;
+  SearchText = StoredSearchText(typed, searchFields, codeWords);
 }
 
 bool TPagedListQuery::RestoreShown() {
@@ -106,6 +154,7 @@ bool TPagedListQuery::RestoreShown() {
     return false;
   }
   SearchText = shown_.SearchText;
+  TypedSearch = shown_.TypedSearch;
   OrderBy = shown_.OrderBy;
   PageSql = shown_.PageSql;
   PageParams = shown_.PageParams;

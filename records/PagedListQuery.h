@@ -23,6 +23,19 @@ struct TSearchCodeWord {
 std::string StoredSearchText(const std::string& typed, int32_t searchFields,
                              const std::vector<TSearchCodeWord>& codeWords = {});
 
+// The statements of a page read IDs first: the count, the page's record IDs
+// (OrderBy and the limit are appended), both with params, and the rows of
+// those IDs: rowsHead, "(?, …)" of the IDs, rowsTail. rowId names the
+// rows' result column holding the record ID.
+struct TPageStatements {
+  std::string count;
+  std::string ids;
+  TSQLParams params;
+  std::string rowsHead;
+  std::string rowsTail;
+  std::string rowId;
+};
+
 class TPagedListQuery {
  public:
   // columns: the expression each grid column is sorted and searched by;
@@ -52,9 +65,17 @@ class TPagedListQuery {
   // being missing.
   bool Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
             const std::string& source, const TSQLParams& params, TDBRowList& rows);
+  // As Load, the page's IDs read first and their rows joined after, in the
+  // IDs' order; an ID whose row went in between is left out.
+  bool Load(TDBToolkit& db, const TPageStatements& statements, TDBRowList& rows);
+  // A search typed into the box: SearchText its stored form (StoredSearchText),
+  // TypedSearch as typed.
+  void Search(const std::string& typed, int32_t searchFields,
+              const std::vector<TSearchCodeWord>& codeWords = {});
   // After a failed Load: back to the search, sort and page of the last Load
-  // that succeeded, whose rows the window still shows. False when none has
-  // succeeded yet (then only the page is back at the first).
+  // that succeeded, whose rows the window still shows (TypedSearch is what
+  // the search box is to show again). False when none has succeeded yet
+  // (then only the page is back at the first).
   bool RestoreShown();
 
   std::vector<std::string> Columns;
@@ -62,10 +83,13 @@ class TPagedListQuery {
   // The stored form of the search; "" searches nothing (an empty text would
   // drop the records whose searched columns are empty).
   std::string SearchText;
+  std::string TypedSearch;
   std::string OrderBy;
-  // The last page statement and its values.
+  // The last page statement and its values; of a load IDs first, its
+  // statements too.
   std::string PageSql;
   TSQLParams PageParams;
+  TPageStatements PageStatements;
   int32_t SortColumn = 0;
   int32_t SortDescending = 0;
   int32_t PageSize = 250;
@@ -75,9 +99,15 @@ class TPagedListQuery {
   int32_t Total = 0;
 
  private:
+  // The count into Total and the page fitted to it; false when it failed.
+  bool Count(TDBToolkit& db, const std::string& sql, const TSQLParams& params, TDBRowList& rows);
+  // The page that read: a short one is the last; the shown state kept.
+  bool Read(bool counted, bool read, size_t rows);
+  std::string Limit() const;
+
   struct TShown {
     bool loaded = false;
-    std::string SearchText, OrderBy, PageSql;
+    std::string SearchText, TypedSearch, OrderBy, PageSql;
     TSQLParams PageParams;
     int32_t SortColumn = 0, SortDescending = 0, Page = 1, Offset = 0, LastPageIndex = 0, Total = 0;
   } shown_;

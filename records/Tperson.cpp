@@ -130,3 +130,42 @@ bool TPerson::LoadDefault() {
     return false;
   return LoadFoundID(rows);
 }
+
+namespace {
+
+TFound Found(const std::string& sql) {
+  TDBRowList rows;
+  const int32_t read = TDBToolkit().Query(sql, rows);
+  return read < 0 ? TFound::Failed : read == 0 ? TFound::None : TFound::Some;
+}
+
+}  // namespace
+
+TFound FindInspector(bool deletedCount) {
+  return Found(deletedCount ? "SELECT ID FROM Persons LIMIT 1"
+                            : "SELECT ID FROM Persons WHERE Deleted == 0 LIMIT 1");
+}
+
+TFound FindDefaultInspector() {
+  return Found("SELECT ID FROM Persons WHERE Deleted == 0 AND IsDefault == 1 LIMIT 1");
+}
+
+bool LoadInspectorChoices(bool gasSystems, int32_t alsoID, TDBRowList& rows) {
+  const std::string permitted = gasSystems
+                                    ? "prel.AUPermID >= " + std::to_string(AUPermGAP)
+                                    : "(prel.AUPermID >= " + std::to_string(AUPermOtto) +
+                                          " AND prel.AUPermID <= " + std::to_string(AUPermMotorcycle) + ")";
+  TSQLParams params;
+  std::string also;
+  if (alsoID != 0) {
+    also = " OR p.ID = ?";
+    params.push_back(alsoID);
+  }
+  if (TDBToolkit().Query("select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
+                         "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID WHERE (" +
+                             permitted + " AND p.Deleted != 1)" + also,
+                         rows, params) >= 0)
+    return true;
+  rows.clear();
+  return false;
+}

@@ -75,3 +75,16 @@ class TPerson : public TVUMODBObject {
 
   std::vector<TAUCheckPermission> Permissions;
 };
+
+// What a question for persons found.
+enum class TFound { Failed, None, Some };
+// Whether Persons holds an inspector: one not deleted, or any row with
+// deletedCount.
+TFound FindInspector(bool deletedCount = false);
+// Whether a default inspector (IsDefault 1, not deleted) exists.
+TFound FindDefaultInspector();
+// The inspectors to choose for an AU (an AU permission) or, with gasSystems,
+// for a GAP/GSP (a gas permission), not deleted, and alsoID (a record's own
+// inspector) whatever it is now: ID and Name ("Vorname Name"). False when the
+// query failed.
+bool LoadInspectorChoices(bool gasSystems, int32_t alsoID, TDBRowList& rows);

@@ -14,53 +14,46 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
-// The columns of the two layouts: caption, result column, sort and search
-// field. Column 0 holds the vehicle ID and is hidden.
+// The columns of the two layouts: caption, result column. Column 0 holds the
+// vehicle ID and is hidden.
 struct TColumn {
   const char* caption;
   const char* result;
-  const char* field;
   int width;
 };
 constexpr TColumn kCarColumns[] = {
-    {"", "V.ID", "V.ID", -1},
-    {"Erstzulassung", "Initial", "V.InitialRegistration", 85},
-    {"Fahrzeug Kennzeichen", "V.LicensePlate", "V.LicensePlate", 125},
-    {"Fahrzeuggruppe", "VehicleGroup", "VG.Name", 150},
-    {"Identifikations Nr.", "V.VIN", "V.VIN", 160},
-    {"KBA 2", "V.KBA2", "V.KBA2", 55},
-    {"KBA 3", "V.KBA3", "V.KBA3", 55},
+    {"", "V.ID", -1},
+    {"Erstzulassung", "Initial", 85},
+    {"Fahrzeug Kennzeichen", "V.LicensePlate", 125},
+    {"Fahrzeuggruppe", "VehicleGroup", 150},
+    {"Identifikations Nr.", "V.VIN", 160},
+    {"KBA 2", "V.KBA2", 55},
+    {"KBA 3", "V.KBA3", 55},
 };
 constexpr TColumn kGasColumns[] = {
-    {"", "V.ID", "V.ID", -1},
-    {"Erstzulassung", "Initial", "V.InitialRegistration", 85},
-    {"Fahrzeug Kennzeichen", "V.LicensePlate", "V.LicensePlate", 125},
-    {"GAS-Antrieb", "VExt.GASMode", "VExt.GASMode", 85},
-    {"Identifikations Nr.", "V.VIN", "V.vin", 160},
-    {"KBA 1", "VExt.KBA1", "VExt.KBA1", 70},
-    {"KBA 2", "V.KBA2", "V.KBA2", 55},
-    {"KBA 3", "V.KBA3", "V.KBA3", 55},
+    {"", "V.ID", -1},
+    {"Erstzulassung", "Initial", 85},
+    {"Fahrzeug Kennzeichen", "V.LicensePlate", 125},
+    {"GAS-Antrieb", "VExt.GASMode", 85},
+    {"Identifikations Nr.", "V.VIN", 160},
+    {"KBA 1", "VExt.KBA1", 70},
+    {"KBA 2", "V.KBA2", 55},
+    {"KBA 3", "V.KBA3", 55},
 };
-
-// The result names are the ones the rows are read by.
-const char* const kCarSelect =
-    "select distinct V.ID as \"V.ID\", V.LicensePlate as \"V.LicensePlate\", VG.Name as VehicleGroup, "
-    "V.KBA2 as \"V.KBA2\", V.KBA3 as \"V.KBA3\", "
-    "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial ";
-const char* const kCarFrom = "from VIEWVEHICLEVIN V LEFT JOIN VehicleGroups  VG ON VG.ID = V.VehicleGroupID ";
-const char* const kGasSelect =
-    "select distinct V.ID as \"V.ID\", V.LicensePlate as \"V.LicensePlate\", VExt.KBA1 as \"VExt.KBA1\", "
-    "V.KBA2 as \"V.KBA2\", V.KBA3 as \"V.KBA3\", VExt.GASMode as \"VExt.GASMode\", "
-    "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial ";
-const char* const kGasFrom = "from VIEWVEHICLEVIN V LEFT JOIN VehicleExtInfo VExt ON V.ID = VExt.VehicleID ";
 
 const TColumn* Columns(bool gas) { return gas ? kGasColumns : kCarColumns; }
 
-std::string GasModeText(const std::string& stored) {
-  const std::string mode = Trim(stored);
-  if (mode == "1") return "LPG";
-  if (mode == "0") return "CNG";
-  return "undefiniert";
+TVehiclePick PickOf(int mode) {
+  switch (mode) {
+    case vsmMotorcycles:
+      return TVehiclePick::Motorcycles;
+    case vsmCars:
+      return TVehiclePick::Cars;
+    case vsmGasSystem:
+      return TVehiclePick::GasSystems;
+    default:
+      return TVehiclePick::Among;
+  }
 }
 
 }  // namespace
@@ -188,13 +181,11 @@ void TfrmAUVehicleSelectForm::FormKeyPress(char16_t& key) {
 }
 
 void TfrmAUVehicleSelectForm::InitColumnFields() {
-  const TColumn* columns = Columns(GasSystemLayout());
-  List.Columns.clear();
-  for (int i = 0; i < ColumnCount(); ++i) List.Columns.push_back(columns[i].field);
+  List.SetKind(PickOf(Mode));
   List.SortColumn = 1;
   List.PageSize = 250;
   List.FirstPage();
-  List.SearchText.clear();
+  List.Search({}, 0);
 }
 
 void TfrmAUVehicleSelectForm::InitColumnWidths() {
@@ -222,53 +213,18 @@ void TfrmAUVehicleSelectForm::FillVehicleGrid() {
 
 // --- the list ---------------------------------------------------------------------
 
-std::string TfrmAUVehicleSelectForm::ListSource(TSQLParams& params) const {
-  std::string mode;
-  if (Mode == vsmMotorcycles)
-    mode = "(VG.ID = 100 or VG.ID = 101)";
-  else if (Mode == vsmCars)
-    mode = "VG.ID >= 1 and VG.ID <= 8";
-  else if (!GasSystemLayout()) {
-    // The chosen vehicles: numbers only ever reach the statement.
-    std::string ids;
-    for (int32_t id : IDList) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-    mode = "V.ID in ( " + (ids.empty() ? std::string("NULL") : ids) + " )";
-  }
-  return std::string(GasSystemLayout() ? kGasFrom : kCarFrom) + List.Where({mode}, SearchFields, params);
-}
-
-void TfrmAUVehicleSelectForm::RewriteRows(TDBRowList& rows) const {
-  for (AnsiStringHash& row : rows) {
-    if (GasSystemLayout()) {
-      std::string& mode = row["VExt.GASMode"];
-      if (!mode.empty()) mode = GasModeText(mode);
-    }
-    const VINList vins = TVehicle::LoadVINs(StrToIntDef(Trim(row["V.ID"]), 0), Toolkit);
-    std::string vin;
-    if (vins.Count() > 0) {
-      vin = vins.At(0).vin;
-      if (vins.Count() > 1) vin += " +" + std::to_string(vins.Count() - 1);
-    }
-    row["V.VIN"] = std::move(vin);
-  }
-}
-
 void TfrmAUVehicleSelectForm::LoadVehicleList() {
-  TSQLParams params;
-  const std::string select = GasSystemLayout() ? kGasSelect : kCarSelect;
-
-  // The count sees exactly the vehicles the pages show.
   TDBRowList rows;
-  if (!List.Load(Toolkit, select, select, ListSource(params), params, rows)) {
-    // The rows on screen stay, with the page and sort they were read with.
+  if (!List.Load(Toolkit, IDList, SearchFields, rows)) {
+    // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
+    edtSearch->setText(QString::fromStdString(List.TypedSearch));
     MessageDlg("Die Fahrzeugliste konnte nicht gelesen werden.", mtError, mbOK);
     if (shown) return;
     rows.clear();
   } else if (rows.empty()) {
     MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
   }
-  RewriteRows(rows);
   CustomGrid.FillGrid(rows, ColumnMap, sgVehicleSelect);
   CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);
   RowsOnPage = int32_t(rows.size());
@@ -288,17 +244,14 @@ void TfrmAUVehicleSelectForm::edtSearchKeyPress(char16_t& key) {
 }
 
 void TfrmAUVehicleSelectForm::sbSearchClick() {
-  // The shown gas modes stand for the stored codes.
-  static const std::vector<TSearchCodeWord> gasModes = {{3, "CNG", "0"}, {3, "LPG", "1"}};
-  List.SearchText = StoredSearchText(edtSearch->text().toStdString(), SearchFields,
-                                     GasSystemLayout() ? gasModes : std::vector<TSearchCodeWord>());
+  List.Search(edtSearch->text().toStdString(), SearchFields, List.CodeWords());
   // A new result is looked at from its first page.
   List.FirstPage();
   LoadVehicleList();
 }
 
 void TfrmAUVehicleSelectForm::sbSearchResetClick() {
-  List.SearchText.clear();
+  List.Search({}, 0);
   edtSearch->clear();
   List.FirstPage();
   LoadVehicleList();

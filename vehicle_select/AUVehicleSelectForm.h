@@ -5,8 +5,8 @@
 // a record ID other than 0 means a vehicle was picked.
 #include "Controls.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "MultiStringGrid.h"
-#include "PagedListQuery.h"
 #include "Tcustomizedgrid.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvehicle.h"
@@ -81,7 +81,7 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   int Mode = 0;       // 0 for the ID list
   std::vector<int32_t> IDList;
   // Sorted and searched by the layout's fields, ties by the vehicle's ID.
-  TPagedListQuery List{{}, {"V.ID"}};
+  TVehiclePickList List;
   int32_t RowsOnPage = 0;
   int32_t SearchFields = 0;
   int32_t LastMouseDownY = 0;
@@ -96,10 +96,6 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
 
  private:
   void createComponents();
-  // FROM, joins and the kind's and the search's conditions, with the
-  // search's values.
-  std::string ListSource(TSQLParams& params) const;
-  void RewriteRows(TDBRowList& rows) const;
 };
 
 extern TfrmAUVehicleSelectForm* frmAUVehicleSelectForm;

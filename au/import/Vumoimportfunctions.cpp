@@ -14,6 +14,7 @@
 #include "FileSystem.h"
 #include "Protocoluploader.h"
 #include "Strings.h"
+#include "Tperson.h"
 #include "Tvumoconfiguration.h"
 #include "Vumoenvironment.h"
 #include "Vumofunctions.h"
@@ -256,14 +257,11 @@ int32_t ReadAttemptMark(const std::string& path) {
 }
 
 bool CheckInspectors(std::string& message) {
-  TDBToolkit toolkit;
-  TDBRowList rows;
   // A query that fails is no answer: the database's reason ends the run.
   if (DBConnection) DBConnection->ClearFault();
-  const bool inspectors = toolkit.Select("SELECT ID FROM Persons WHERE Deleted == 0", rows);
+  const bool inspectors = FindInspector() == TFound::Some;
   ThrowOnDatabaseFault();
-  const bool defaultInspector =
-      toolkit.Select("SELECT ID FROM Persons WHERE Deleted == 0 AND IsDefault == 1", rows);
+  const bool defaultInspector = FindDefaultInspector() == TFound::Some;
   ThrowOnDatabaseFault();
   message.clear();
   if (!inspectors)

@@ -42,10 +42,7 @@ std::string ValueOf(const AnsiStringHash& configuration, const std::string& key)
 // Persons holds rows (deleted ones count) but no default inspector loads: 0x08;
 // no rows or no count: 0x10.
 int32_t InspectorFindings() {
-  TDBRowList rows;
-  if (!TDBToolkit().Select("SELECT COUNT(*) AS NumPruefer FROM Persons", rows) ||
-      StrToIntDef(rows.front()["NumPruefer"], 0) <= 0)
-    return kEnvNoInspector;
+  if (FindInspector(true) != TFound::Some) return kEnvNoInspector;
   try {
     TPerson person;
     return person.LoadDefault() ? 0 : kEnvNoDefaultInspector;
@@ -107,9 +104,7 @@ int32_t GetEnvironmentProblems() {
 }
 
 bool hasDefaultInspector() {
-  TDBRowList rows;
-  if (!TDBToolkit().Select("SELECT ID, Surname, Lastname FROM Persons WHERE Deleted == 0", rows))
-    return false;
+  if (FindInspector() != TFound::Some) return false;
   TPerson person;
   return person.LoadDefault() && person.ID != 0;
 }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,8 @@ struct TListWindow {
   QToolButton* next;
   QLabel* label;
   std::function<void()> reload;
+  QLineEdit* searchBox;
+  std::function<void()> search;
 
   TPageSeen Seen() const {
     return {label->text(), previous->isVisibleTo(form), next->isVisibleTo(form), DataRows(*grid)};
@@ -92,7 +95,14 @@ const TListCase kLists[] = {
      [](TDialogResponder& responder, const std::function<void(TListWindow&)>& act) {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmAuData&>(form);
-         TListWindow w{&f, f.sgAU, f.SpeedButton1, f.SpeedButton2, f.lblSite, [&f] { f.LoadList(); }};
+         TListWindow w{&f,
+                       f.sgAU,
+                       f.SpeedButton1,
+                       f.SpeedButton2,
+                       f.lblSite,
+                       [&f] { f.LoadList(); },
+                       f.edtSearch,
+                       [&f] { f.sbSearchClick(); }};
          act(w);
        });
        OpenAUDataWindow(nullptr);
@@ -101,7 +111,14 @@ const TListCase kLists[] = {
      [](TDialogResponder& responder, const std::function<void(TListWindow&)>& act) {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmGAPData&>(form);
-         TListWindow w{&f, f.sgGAP, f.SpeedButton1, f.SpeedButton2, f.lblSite, [&f] { f.LoadGAPList(); }};
+         TListWindow w{&f,
+                       f.sgGAP,
+                       f.SpeedButton1,
+                       f.SpeedButton2,
+                       f.lblSite,
+                       [&f] { f.LoadGAPList(); },
+                       f.edtSearch,
+                       [&f] { f.sbSearchClick(); }};
          act(w);
        });
        OpenGAPDataWindow(nullptr);
@@ -111,8 +128,14 @@ const TListCase kLists[] = {
        responder.AnswerForm([&](QDialog& form) {
          auto& f = static_cast<TfrmAUVehicleSelectForm&>(form);
          // The picker's next-page button is SpeedButton1.
-         TListWindow w{
-             &f, f.sgVehicleSelect, f.SpeedButton2, f.SpeedButton1, f.lblSite, [&f] { f.LoadVehicleList(); }};
+         TListWindow w{&f,
+                       f.sgVehicleSelect,
+                       f.SpeedButton2,
+                       f.SpeedButton1,
+                       f.lblSite,
+                       [&f] { f.LoadVehicleList(); },
+                       f.edtSearch,
+                       [&f] { f.sbSearchClick(); }};
          act(w);
        });
        TVehicle vehicle;
@@ -145,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Lists, ListPages, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The lists while another program holds the database locked past the busy
-// timeout: a page change or reload says the list could not be read and keeps
-// the rows and the page on screen; once the lock is gone the list goes on
-// from there.
+// timeout: a page change, reload or search says the list could not be read
+// and keeps the rows, the page and the search box's text of those rows on
+// screen; once the lock is gone the list goes on from there.
 class FailedListLoads : public ListPages {};
 
 TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
@@ -172,7 +195,11 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
       seen = all.size();
       return since;
     };
-    const std::vector<std::function<void()>> steps = {[&] { w.previous->click(); }, w.reload};
+    const std::vector<std::function<void()>> steps = {[&] { w.previous->click(); }, w.reload,
+                                                      [&] {
+                                                        w.searchBox->setText("HH-N 1");
+                                                        w.search();
+                                                      }};
     for (size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE(i);
       steps[i]();
@@ -182,6 +209,7 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
       EXPECT_EQ(after.label, before.label);
       EXPECT_EQ(after.rows, before.rows);
       EXPECT_EQ(w.grid->Cells(0, 1), firstId);
+      EXPECT_EQ(w.searchBox->text(), "") << "the search of the rows shown";
     }
     other.reset();
 

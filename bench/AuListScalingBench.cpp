@@ -1,0 +1,292 @@
+// The AU list on a long history: 100,000 and 1,000,000 generated AUs (a
+// vehicle each, 1 to 3 VINs, some deleted, incomplete, taken over from
+// version 4; one in a hundred with "QZ" in its plate). For the first page,
+// the last page, a year and a search it prints the CPU time of the list's
+// load (count, page, rows, VINs) against the best raw query for the same
+// rows (IDs first, then join, through raw SQLite), interleaved, median of
+// five, and the growth of each from the smaller history to the larger. The
+// databases are generated once into the build folder and kept. Each size
+// runs without and with an index on AUs(AUDate).
+#include <sqlite3.h>
+
+#include "BenchSupport.h"
+#include "Lists.h"
+#include "Tdbtoolkit_old.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kSearchYear = 2021;
+
+void Exec(sqlite3* db, const char* sql) {
+  CheckSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// The records, written with raw SQLite in one transaction.
+void Generate(const std::string& path, int aus) {
+  sqlite3* db = nullptr;
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  Exec(
+      db,
+      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN; INSERT INTO Persons (ID, Surname, "
+      "Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, "
+      "0);");
+  sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr;
+  CheckSqlite(sqlite3_prepare_v2(db,
+                                 "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
+                                 "InitialRegistration) VALUES (?, ?, ?, ?, ?, '2010-05-01')",
+                                 -1, &vehicle, nullptr),
+              db, "vehicle");
+  CheckSqlite(
+      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
+      db, "vin");
+  CheckSqlite(
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, "
+                         "PlateUntil, Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, "
+                         "?, ?, 1, ?, ?, ?, ?, 5, 0)",
+                         -1, &au, nullptr),
+      db, "au");
+  std::mt19937 random(17);
+  const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
+  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
+  // The history grows backwards from 2024: ten years at the smaller size.
+  const int perYear = 10000;
+  for (int i = 1; i <= aus; ++i) {
+    char plate[24], date[16], until[16], kba2[8], kba3[8];
+    if (i % 100 == 0)
+      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
+    else
+      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
+                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
+    const int year = 2024 - (aus - i) / perYear, month = 1 + int(random() % 12), day = 1 + int(random() % 28);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    std::snprintf(until, sizeof until, "%04d-%02d-01", year + 2, month);
+    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
+    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
+    sqlite3_reset(vehicle);
+    sqlite3_bind_int(vehicle, 1, i);
+    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(vehicle, 5, groups[random() % 9]);
+    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
+    const int vins = 1 + int(random() % 3);
+    for (int k = 0; k < vins; ++k) {
+      char text[24];
+      std::snprintf(text, sizeof text, "WVWZZZ1J%07d%c", i, 'A' + k);
+      sqlite3_reset(vin);
+      sqlite3_bind_int(vin, 1, i);
+      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
+      CheckSqlite(sqlite3_step(vin), db, "vin row");
+    }
+    const int roll = int(random() % 100);
+    sqlite3_reset(au);
+    sqlite3_bind_int(au, 1, i);
+    sqlite3_bind_int(au, 2, i);
+    sqlite3_bind_int(au, 3, 1 + i % 2);
+    sqlite3_bind_text(au, 4, date, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(au, 5, int(random() % 3));
+    sqlite3_bind_text(au, 6, until, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(au, 7, roll < 3 ? 1 : 0);
+    sqlite3_bind_int(au, 8, roll >= 3 && roll < 9 ? 0x4 : roll == 9 ? 0x2000000 : 0);
+    CheckSqlite(sqlite3_step(au), db, "au row");
+  }
+  sqlite3_finalize(vehicle);
+  sqlite3_finalize(vin);
+  sqlite3_finalize(au);
+  Exec(db, "COMMIT; ANALYZE;");
+  sqlite3_close(db);
+}
+
+// The kept database of aus AUs, generated when missing.
+std::string Database(int aus) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(VUMO_BENCH_DATA_DIR);
+  fs::create_directories(dir);
+  const fs::path path = dir / ("aus-" + std::to_string(aus) + ".db");
+  if (!fs::exists(path)) {
+    const fs::path part = path.string() + ".part";
+    fs::remove(part);
+    fs::copy_file(VUMO_FACTORY_DB_FILE, part);
+    std::printf("generating %d AUs into %s\n", aus, path.c_str());
+    std::fflush(stdout);
+    Generate(part.string(), aus);
+    fs::rename(part, path);
+  }
+  return path.string();
+}
+
+double CpuMsOf(const std::function<void()>& work) {
+  const std::clock_t start = std::clock();
+  work();
+  return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+std::string Marks(size_t n) {
+  std::string m;
+  for (size_t i = 0; i < n; ++i) m += i ? ", ?" : "?";
+  return m;
+}
+
+// The best raw form: the count and the page's IDs from AUs alone (the plate
+// and VIN search through the vehicle and an EXISTS on its VINs), then the
+// shown columns and the VINs of those IDs. The rows read.
+size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params, int offset) {
+  const auto count = QueryTexts(db, "SELECT COUNT(*) FROM AUs A " + filter, params);
+  TSQLParams page = params;
+  page.push_back(offset);
+  const auto ids = QueryTexts(
+      db, "SELECT A.ID FROM AUs A " + filter + " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, 250", page);
+  TSQLParams idValues;
+  for (const auto& row : ids) idValues.push_back(std::atoi(row[0].c_str()));
+  if (idValues.empty() || count.empty()) return 0;
+  const auto rows = QueryTexts(
+      db,
+      "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, "
+      "A.IncompleteMask, "
+      "A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', ''), P.Surname || ' ' || "
+      "P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM AUs A LEFT JOIN "
+      "Persons "
+      "P ON A.InspectorID = P.ID LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN VehicleGroups VG ON "
+      "V.VehicleGroupID = VG.ID WHERE A.ID IN (" +
+          Marks(idValues.size()) + ")",
+      idValues);
+  TSQLParams vehicles;
+  for (const auto& row : rows) vehicles.push_back(std::atoi(row[12].c_str()));
+  const auto vins = QueryTexts(db,
+                               "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" +
+                                   Marks(vehicles.size()) + ") ORDER BY id_vehicle, id",
+                               vehicles);
+  return rows.size() + (vins.empty() ? 1 : 0);
+}
+
+struct TCase {
+  const char* name;
+  TAUListFilter filter;
+  const char* search;
+  bool last;
+  std::string rawFilter;
+  TSQLParams rawParams;
+};
+
+const char* const kShown = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
+
+std::vector<TCase> Cases() {
+  TAUListFilter year;
+  year.firstYear = year.lastYear = kSearchYear;
+  return {
+      {"first page", {}, "", false, std::string("WHERE ") + kShown, {}},
+      {"last page", {}, "", true, std::string("WHERE ") + kShown, {}},
+      {"a year",
+       year,
+       "",
+       false,
+       std::string("WHERE A.AUDate >= ? AND A.AUDate < ? AND ") + kShown,
+       {std::to_string(kSearchYear) + "-01-01", std::to_string(kSearchYear + 1) + "-01-01"}},
+      {"search QZ",
+       {},
+       "QZ",
+       false,
+       std::string("JOIN Vehicle V ON V.ID = A.VehicleID WHERE ") + kShown +
+           " AND (V.LicensePlate LIKE ?1 OR EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = A.VehicleID AND "
+           "vin "
+           "LIKE ?1))",
+       {std::string("%QZ%")}},
+  };
+}
+
+struct TFigures {
+  double list = 0, raw = 0;
+  int rows = 0;
+};
+
+std::map<std::string, TFigures> Measure(const std::string& path) {
+  delete DBConnection;
+  DBConnection = new TSQL;
+  if (!DBConnection->Open(path)) std::exit(1);
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::exit(1);
+  std::map<std::string, TFigures> figures;
+  for (const TCase& c : Cases()) {
+    TAUList list;
+    list.SortColumn = 1;
+    list.ToggleSort();  // newest first, as the window opens
+    list.Search(c.search, 48);
+    TDBToolkit db;
+    TDBRowList rows;
+    list.Load(db, c.filter, 48, rows);  // warm, and the last page's number
+    const int lastOffset = list.LastPageIndex * list.PageSize;
+    std::vector<double> ours, base;
+    for (int run = 0; run < kRuns; ++run) {
+      list.FirstPage();
+      if (c.last) {
+        list.Page = list.LastPageIndex + 1;
+        list.Offset = lastOffset;
+      }
+      ours.push_back(CpuMsOf([&] {
+        if (!list.Load(db, c.filter, 48, rows)) std::exit(2);
+      }));
+      base.push_back(CpuMsOf([&] { RawPage(raw, c.rawFilter, c.rawParams, c.last ? lastOffset : 0); }));
+    }
+    figures[c.name] = {MedianOf(ours), MedianOf(base), int(rows.size())};
+  }
+  sqlite3_close(raw);
+  delete DBConnection;
+  DBConnection = nullptr;
+  return figures;
+}
+
+void SetDateIndex(const std::string& path, bool on) {
+  sqlite3* db = nullptr;
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  Exec(db, on ? "CREATE INDEX IF NOT EXISTS bench_AUs_AUDate ON AUs (AUDate); ANALYZE;"
+              : "DROP INDEX IF EXISTS bench_AUs_AUDate; ANALYZE;");
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+  for (bool index : {false, true}) {
+    std::map<int, std::map<std::string, TFigures>> bySize;
+    for (int size : sizes) {
+      const std::string path = Database(size);
+      SetDateIndex(path, index);
+      bySize[size] = Measure(path);
+    }
+    std::printf("\nAU list, %s index on AUs(AUDate): CPU ms, median of %d, list / best raw query\n",
+                index ? "with an" : "without an", kRuns);
+    std::printf("%-12s", "case");
+    for (int size : sizes) std::printf(" %9d: list    raw ratio", size);
+    if (sizes.size() > 1) std::printf("  growth list  raw");
+    std::printf("\n");
+    for (const TCase& c : Cases()) {
+      std::printf("%-12s", c.name);
+      for (int size : sizes) {
+        const TFigures& f = bySize[size][c.name];
+        std::printf(" %9s %6.1f %6.1f %5.2f", "", f.list, f.raw, f.list / f.raw);
+      }
+      if (sizes.size() > 1) {
+        const TFigures& a = bySize[sizes.front()][c.name];
+        const TFigures& b = bySize[sizes.back()][c.name];
+        std::printf("  ×%5.1f ×%5.1f", b.list / a.list, b.raw / a.raw);
+      }
+      std::printf("\n");
+    }
+  }
+  return 0;
+}
