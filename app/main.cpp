@@ -6,6 +6,7 @@
 #include "CompanyDataForm.h"
 #include "CustomerCarsForm.h"
 #include "DeviceDataForm.h"
+#include "DialogService.h"
 #include "DlgWait.h"
 #include "ExportInnungForm.h"
 #include "GAPDataForm.h"
@@ -57,6 +58,7 @@ class TMainImportStatus : public IImportStatus {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallDialogService();
   SetFirstStartInspectorDialog(ShowFirstStartInspectorDialog);
   SetControlNumberWindowFactory(MakeControlNumberWindow);
   // Upgrade step 5.6.1 ends the program when the control number is not

@@ -1,6 +1,6 @@
 #include "Tdbtoolkit_old.h"
 
-#include "DialogService.h"
+#include "UserInterface.h"
 
 bool DBInTransaction() { return DBConnection && DBConnection->TransactionDepth() > 0; }
 

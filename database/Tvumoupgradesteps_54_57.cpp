@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "DialogService.h"
 #include "Qvstring.h"
 #include "Strings.h"
 #include "Tvumoupgradesteps.h"
+#include "UserInterface.h"
 
 namespace {
 

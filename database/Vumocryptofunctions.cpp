@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "DialogService.h"
 #include "Encoding.h"
 #include "Registry.h"
 #include "Tvumoconfiguration.h"
+#include "UserInterface.h"
 
 namespace {
 

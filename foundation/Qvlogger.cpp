@@ -10,6 +10,7 @@
 
 #include "AppPaths.h"
 #include "Encoding.h"
+#include "FileSystem.h"
 #include "Qvfile.h"
 #include "Qvformat.h"
 #include "Qvstream.h"
@@ -61,7 +62,9 @@ bool QVLogger::FindLogDirectory(QVStringA& directory, QVStringA& programFileName
   const std::string program = GetAppFileName();
   if (program.empty()) return false;
   programFileName = ExtractFileName(QVStringA(program));
-  directory = IncludeTrailingBackslash(QVStringA(GetAppDir()));
+  // An installed program folder is not writable; its Log folder is.
+  const std::string logFolder = JoinPath(GetAppDir(), "Log");
+  directory = IncludeTrailingBackslash(QVStringA(DirectoryExists(logFolder) ? logFolder : GetAppDir()));
   return true;
 }
 

@@ -9,13 +9,13 @@
 
 #include "AppPaths.h"
 #include "DateTime.h"
-#include "DialogService.h"
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "Protocoluploader.h"
 #include "Strings.h"
 #include "Tperson.h"
 #include "Tvumoconfiguration.h"
+#include "UserInterface.h"
 #include "Vumoenvironment.h"
 #include "Vumofunctions.h"
 

@@ -9,13 +9,13 @@
 
 #include "AppPaths.h"
 #include "DateTime.h"
-#include "DialogService.h"
 #include "FileSystem.h"
 #include "Qvversion.h"
 #include "Sqlclass.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoupdater.h"
+#include "UserInterface.h"
 #include "Vumoinit.h"
 
 namespace {

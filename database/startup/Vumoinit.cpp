@@ -1,12 +1,12 @@
 #include "Vumoinit.h"
 
 #include "Aubits.h"
-#include "DialogService.h"
 #include "FileSystem.h"
 #include "Registry.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoupdater.h"
+#include "UserInterface.h"
 #include "Vumobackup.h"
 
 std::atomic<bool> HasIncompleteAUs = false;

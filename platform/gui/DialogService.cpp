@@ -21,18 +21,9 @@
 namespace {
 
 IDialogResponder* g_responder = nullptr;
-int g_waitCursors = 0;
-bool (*g_transactionProbe)() = nullptr;
 
 QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The one button a closed box answers with.
-int EscapeResult(TMsgDlgButtons buttons) {
-  if (buttons & mbCancel) return mrCancel;
-  if (buttons & mbNo) return mrNo;
-  return mrOk;
 }
 
 const char* KindCaption(TMsgDlgType type) {
@@ -91,7 +82,7 @@ int ShowBox(const TMessageBoxInfo& box) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // Without a window system nobody can answer; take the harmless choice.
     std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-    return EscapeResult(box.buttons);
+    return ClosedBoxResult(box.buttons);
   }
 
   TCentredMessageBox dlg(box.owner);
@@ -132,7 +123,7 @@ int ShowBox(const TMessageBoxInfo& box) {
       {mbCancel, "Abbrechen", QMessageBox::RejectRole, mrCancel},
   };
   std::vector<std::pair<QAbstractButton*, int>> shown;
-  const int escape = EscapeResult(box.buttons);
+  const int escape = ClosedBoxResult(box.buttons);
   for (const Button& b : kButtons) {
     if (!(box.buttons & b.flag)) continue;
     QPushButton* button = dlg.addButton(QString::fromUtf8(b.caption), b.role);
@@ -149,14 +140,8 @@ int ShowBox(const TMessageBoxInfo& box) {
 
 }  // namespace
 
-bool (*SetTransactionProbe(bool (*probe)()))() {
-  bool (*before)() = g_transactionProbe;
-  g_transactionProbe = probe;
-  return before;
-}
-
 void CheckNoTransactionOpen(std::string_view what) {
-  if (!g_transactionProbe || !g_transactionProbe()) return;
+  if (!TransactionOpen()) return;
   std::fprintf(stderr, "Modal loop entered while a database transaction is open: %.*s\n",
                static_cast<int>(what.size()), what.data());
   if (g_responder) g_responder->ModalInTransaction(what);
@@ -171,7 +156,9 @@ IDialogResponder* SetDialogResponder(IDialogResponder* responder) {
 
 IDialogResponder* GetDialogResponder() { return g_responder; }
 
-int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultResult) {
+namespace {
+
+int ShowMessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultResult) {
   TMessageBoxInfo box;
   box.kind = type;
   box.caption = type == mtCustom ? QApplication::applicationDisplayName().toStdString() : KindCaption(type);
@@ -182,6 +169,8 @@ int MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, 
   box.icon = type;
   return ShowBox(box);
 }
+
+}  // namespace
 
 int MessageBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons, QWidget* owner,
                TMsgDlgType icon) {
@@ -222,7 +211,9 @@ bool RefuseUnstorable(std::string_view utf8) {
   return true;
 }
 
-bool SelectDirectory(std::string_view title, std::string& path) {
+namespace {
+
+bool ShowSelectDirectory(std::string_view title, std::string& path) {
   CheckNoTransactionOpen(title);
   std::string chosen = path;
   if (g_responder) {
@@ -239,7 +230,7 @@ bool SelectDirectory(std::string_view title, std::string& path) {
   return true;
 }
 
-bool SelectFile(const TFileDialogInfo& info, std::string& path) {
+bool ShowSelectFile(const TFileDialogInfo& info, std::string& path) {
   CheckNoTransactionOpen(info.title);
   if (g_responder) return g_responder->AnswerSelectFile(info, path);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
@@ -256,8 +247,6 @@ bool SelectFile(const TFileDialogInfo& info, std::string& path) {
   path = chosen.toStdString();
   return true;
 }
-
-namespace {
 
 // The desktop opener (xdg-open) reports success as soon as it has started,
 // also where no program is set for the file's kind, and then shows nothing.
@@ -286,22 +275,33 @@ bool ShellOpen(std::string_view path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
-void ProcessMessages() {
+namespace {
+
+void RunPendingEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-TWaitCursor::TWaitCursor() {
-  ++g_waitCursors;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+void ShowWaitCursor(bool shown) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (shown)
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else
+    QApplication::restoreOverrideCursor();
 }
 
-TWaitCursor::~TWaitCursor() {
-  --g_waitCursors;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+int ShowOwnerlessBox(std::string_view text, std::string_view caption, TMsgDlgButtons buttons) {
+  return MessageBox(text, caption, buttons, nullptr, mtCustom);
 }
 
-bool WaitCursorShown() { return g_waitCursors > 0; }
+// Linked with the dialog service, the code below the windows asks through it.
+[[maybe_unused]] const bool kInstalled = (InstallDialogService(), true);
+
+}  // namespace
+
+void InstallDialogService() {
+  SetUserInterface({&ShowMessageDlg, &ShowOwnerlessBox, &ShowSelectFile, &ShowSelectDirectory,
+                    &RunPendingEvents, &ShowWaitCursor});
+}
 
 void ShowException(const std::exception& e) { MessageDlg(e.what(), mtError, mbOK); }
 

@@ -111,6 +111,19 @@ TEST_F(QVLoggerTest, FirstFreeNumberIsTaken) {
   EXPECT_EQ(ReadText(NumberedPath(1)), "");
 }
 
+TEST_F(QVLoggerTest, ALogFolderOfTheProgramFolderTakesTheFiles) {
+  // An installed program folder is not writable; its Log folder is.
+  std::filesystem::create_directory(temp.path() + "/Log");
+  ASSERT_TRUE(logger->Start(QVStringA()));
+  logger->Log(QVLogLevel::Info, QVStringA("installed"));
+  char name[16];
+  std::snprintf(name, sizeof name, "%06d_", 0);
+  const std::string inLog = temp.path() + "/Log/" + name + ProgramBaseName();
+  ASSERT_TRUE(WaitForLines(inLog, 1));
+  EXPECT_EQ(Messages(inLog), std::vector<std::string>{"installed"});
+  EXPECT_FALSE(std::filesystem::exists(NumberedPath(0)));
+}
+
 TEST_F(QVLoggerTest, AllNumbersTakenRestartsTheBaseName) {
   for (int n = 0; n <= 9999; ++n) std::ofstream(NumberedPath(n));
   const std::string base = temp / ProgramBaseName();

@@ -1,0 +1,141 @@
+// Every window of the program on a 1280x720 screen: the window with its title
+// bar fits, and every button lies inside the window, clipped by none of the
+// controls that hold it, so each one can be reached.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AUBadgeForm.h"
+#include "AUDataForm.h"
+#include "AURevisionForm.h"
+#include "AboutForm.h"
+#include "BadgesForm.h"
+#include "CompanyDataForm.h"
+#include "CustomerCarsForm.h"
+#include "DbTestSupport.h"
+#include "DeviceDataForm.h"
+#include "DialogResponder.h"
+#include "ExportInnungForm.h"
+#include "GAPBadgeForm.h"
+#include "GAPDataForm.h"
+#include "GAPRevisionForm.h"
+#include "GeraeteauswahlForm.h"
+#include "GlueBadgesForm.h"
+#include "InspectionBadgeForm.h"
+#include "InterneAURevisionForm.h"
+#include "InterneGAPRevisionForm.h"
+#include "MainForm.h"
+#include "NewAUDataForm.h"
+#include "NewDeviceDataForm.h"
+#include "NewGAPDataForm.h"
+#include "NewPersonDataForm.h"
+#include "ParticleBadgeForm.h"
+#include "ParticleBadgesForm.h"
+#include "PersonDataForm.h"
+#include "ProgramConfigurationForm.h"
+#include "Statisticsform.h"
+#include "Statisticsmonthselectform.h"
+#include "VUMONotifierForm.h"
+#include "VUMOUpdateNotifierForm.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
+// What the window manager adds: a title bar and thin borders.
+constexpr int kTitleBarHeight = 32;
+constexpr int kBorderWidth = 4;
+
+struct TWindowCase {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>()> make;
+};
+
+template <class Form>
+TWindowCase Case(const char* name) {
+  return {name, [] { return std::unique_ptr<QWidget>(new Form(nullptr)); }};
+}
+
+const std::vector<TWindowCase>& Windows() {
+  static const std::vector<TWindowCase> windows = {
+      Case<TfrmMain>("TfrmMain"),
+      Case<TfrmAboutDialog>("TfrmAboutDialog"),
+      Case<TfrmProgramConfiguration>("TfrmProgramConfiguration"),
+      Case<TfrmVUMONotifier>("TfrmVUMONotifier"),
+      Case<TfrmVUMOUpdateNotifier>("TfrmVUMOUpdateNotifier"),
+      Case<TfrmAuData>("TfrmAuData"),
+      Case<TfrmNewAUDataForm>("TfrmNewAUDataForm"),
+      Case<TfrmCustomerCars>("TfrmCustomerCars"),
+      Case<TfrmBadges>("TfrmBadges"),
+      Case<TfrmAUBadge>("TfrmAUBadge"),
+      Case<TfrmGlueBadge>("TfrmGlueBadge"),
+      Case<TfrmGAPBadge>("TfrmGAPBadge"),
+      Case<TfrmParticleBadges>("TfrmParticleBadges"),
+      Case<TfrmInspectionBadge>("TfrmInspectionBadge"),
+      Case<TfrmParticleBadge>("TfrmParticleBadge"),
+      Case<TfrmGAPData>("TfrmGAPData"),
+      Case<TfrmNewGAPDataForm>("TfrmNewGAPDataForm"),
+      Case<TfrmPersons>("TfrmPersons"),
+      Case<TfrmNewPersonDataForm>("TfrmNewPersonDataForm"),
+      Case<TfrmDeviceData>("TfrmDeviceData"),
+      Case<TfrmNewDeviceDataForm>("TfrmNewDeviceDataForm"),
+      Case<TfrmGeraeteauswahl>("TfrmGeraeteauswahl"),
+      Case<TfrmCompanyData>("TfrmCompanyData"),
+      Case<TfrmAURevision>("TfrmAURevision"),
+      Case<TfrmGAPRevision>("TfrmGAPRevision"),
+      Case<TfrmInterneAURevision>("TfrmInterneAURevision"),
+      Case<TfrmInterneGAPRevision>("TfrmInterneGAPRevision"),
+      Case<TfrmStatistics>("TfrmStatistics"),
+      Case<TfrmStatisticsMonthSelect>("TfrmStatisticsMonthSelect"),
+      Case<TfrmExportInnung>("TfrmExportInnung"),
+  };
+  return windows;
+}
+
+// The part of widget that shows inside every control that holds it, in the
+// window's coordinates.
+QRect ShownPart(const QWidget& widget, const QWidget& window) {
+  QRect shown(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  for (const QWidget* holder = widget.parentWidget(); holder && holder != &window;
+       holder = holder->parentWidget())
+    shown &= QRect(holder->mapTo(&window, QPoint(0, 0)), holder->size());
+  return shown & window.rect();
+}
+
+class WindowSize : public ::testing::TestWithParam<TWindowCase> {
+ protected:
+  TestProgramFolder folder;
+  TDialogResponder responder;
+};
+
+TEST_P(WindowSize, FitsTheScreenWithEveryButtonWithinReach) {
+  const std::unique_ptr<QWidget> window = GetParam().make();
+  window->show();
+  QApplication::processEvents();
+
+  EXPECT_LE(window->width() + 2 * kBorderWidth, kScreenWidth);
+  EXPECT_LE(window->height() + kTitleBarHeight + kBorderWidth, kScreenHeight);
+  int buttons = 0;
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(window.get()) || button->size().isEmpty()) continue;
+    ++buttons;
+    const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+    EXPECT_EQ(ShownPart(*button, *window), whole)
+        << button->objectName().toStdString() << " \"" << button->text().toStdString() << "\" is cut";
+  }
+  EXPECT_GT(buttons, 0);
+  window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowSize, ::testing::ValuesIn(Windows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

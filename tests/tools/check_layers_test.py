@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""tools/check-layers on a small tree of three layers: the clean tree passes,
+and every planted edge that points up or brings Qt to the data side fails
+with its own finding."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                     "tools", "check-layers")
+
+README = """# A tree
+
+### Layer map
+
+| layer | folder | target | uses |
+| --- | --- | --- | --- |
+| 0 | `low` | `vumo_low` (no Qt) | — |
+| 1 | `gui` | `vumo_gui` | Qt |
+| 2 | `data` | `vumo_data` (no Qt) | low |
+| 3 | `window` | `vumo_window` | data, gui |
+
+## After the map
+"""
+
+TREE = {
+    "low/CMakeLists.txt": "add_library(vumo_low STATIC Low.cpp Low.h)\n",
+    "low/Low.h": "#pragma once\nint Low();\n",
+    "low/Low.cpp": '#include "Low.h"\nint Low() { return 1; }\n',
+    "gui/CMakeLists.txt": "add_library(vumo_gui STATIC Gui.cpp Gui.h)\ntarget_link_libraries(vumo_gui PUBLIC Qt6::Widgets)\n",
+    "gui/Gui.h": "#pragma once\nint Gui();\n",
+    "gui/Gui.cpp": '#include "Gui.h"\n#include <QWidget>\nint Gui() { return 2; }\n',
+    "data/CMakeLists.txt": ("add_library(vumo_data STATIC Data.cpp Data.h)\n"
+                            "add_library(vumo::data ALIAS vumo_data)\n"
+                            "target_link_libraries(vumo_data PUBLIC vumo_low)\n"),
+    "data/Data.h": "#pragma once\nint Data();\n",
+    "data/Data.cpp": '#include "Data.h"\n#include <vector>\n#include "Low.h"\nint Data() { return Low(); }\n',
+    "window/CMakeLists.txt": ("add_library(vumo_window STATIC Window.cpp Window.h)\n"
+                              "target_link_libraries(vumo_window PRIVATE vumo::data vumo_gui)\n"),
+    "window/Window.h": "#pragma once\nint Window();\n",
+    "window/Window.cpp": '#include "Window.h"\n#include "Data.h"\n#include "Gui.h"\nint Window() { return Data() + Gui(); }\n',
+}
+
+# name, {file: text appended}, the finding expected
+PLANTED = [
+    ("quoted include of a higher layer", {"low/Low.cpp": '#include "Data.h"\n'},
+     "vumo_low includes data/Data.h of vumo_data, not below it"),
+    ("angle-bracket include of our own header", {"low/Low.cpp": "#include <Data.h>\n"},
+     "vumo_low includes data/Data.h of vumo_data, not below it"),
+    ("Qt header in the data side", {"data/Data.cpp": "#include <QString>\n"},
+     "vumo_data has no Qt, but includes <QString>"),
+    ("link to a higher layer", {"low/CMakeLists.txt": "target_link_libraries(vumo_low PRIVATE vumo::data)\n"},
+     "vumo_low links vumo_data, not below it"),
+    ("link through a CMake variable",
+     {"low/CMakeLists.txt": "set(more vumo::data)\ntarget_link_libraries(vumo_low PRIVATE ${more})\n"},
+     "vumo_low links vumo_data, not below it"),
+    ("link through a list variable",
+     {"low/CMakeLists.txt": "set(more)\nlist(APPEND more vumo_window)\ntarget_link_libraries(vumo_low PRIVATE ${more})\n"},
+     "vumo_low links vumo_window, not below it"),
+    ("Qt linked by the data side", {"data/CMakeLists.txt": "target_link_libraries(vumo_data PRIVATE Qt6::Core)\n"},
+     "vumo_data has no Qt, but links Qt6::Core"),
+    ("Qt reached through a target", {"data/CMakeLists.txt": "target_link_libraries(vumo_data PRIVATE vumo_gui)\n"},
+     "vumo_data has no Qt, but reaches Qt6::Widgets through vumo_gui"),
+    ("a header in two folders", {"gui/Low.h": "#pragma once\n", "gui/CMakeLists.txt": "target_sources(vumo_gui PRIVATE Low.h)\n"},
+     "Low.h is in more than one folder"),
+    ("a source of no target", {"data/Stray.cpp": "int Stray() { return 0; }\n"},
+     "data/Stray.cpp belongs to no target"),
+    ("a target missing from the map",
+     {"data/CMakeLists.txt": "add_library(vumo_extra STATIC Extra.cpp)\n", "data/Extra.cpp": "int Extra();\n"},
+     "target vumo_extra is not in the layer map"),
+]
+
+
+class CheckLayers(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="check-layers-")
+        self.addCleanup(shutil.rmtree, self.root)
+        self.write({"README.md": README, **TREE})
+
+    def write(self, files, append=False):
+        for name, text in files.items():
+            path = os.path.join(self.root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "a" if append else "w", encoding="utf-8") as out:
+                out.write(text)
+
+    def run_check(self):
+        return subprocess.run([sys.executable, CHECK, "--root", self.root], capture_output=True, text=True)
+
+    def test_the_clean_tree_passes(self):
+        result = self.run_check()
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_every_planted_edge_is_found(self):
+        for name, files, finding in PLANTED:
+            with self.subTest(name):
+                shutil.rmtree(self.root)
+                self.write({"README.md": README, **TREE})
+                self.write(files, append=True)
+                result = self.run_check()
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(finding, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
