@@ -17,7 +17,8 @@ const std::vector<TUpgradeStepEntry>& UpgradeStepTable();
 bool UpgradeFrom_4_9_0();
 bool UpgradeFrom_5_0_0();
 // Needs the catalogue file "VUMO-Vehicledata.gz" beside the database file and
-// the installed badge migration, which runs after the step's commit.
+// the installed badge migration, which runs inside the step's transaction: the
+// version moves on only with the migrated badges.
 bool UpgradeFrom_5_0_1();
 bool UpgradeFrom_5_0_2();
 
@@ -54,10 +55,15 @@ bool RunUpgradeTransaction(const std::function<bool(TDBToolkit&)>& work, const q
 // The data start-up installs them (InstallRecordUpgradeServices,
 // Vumobadgemigration.h). A step whose service is missing fails and changes
 // nothing.
+// How the badge migration ended: all AUs seen; stopped early by a value it
+// cannot read (what it moved stays); a write refused.
+enum class TBadgeMigration { Done, Stopped, Failed };
+
 struct TUpgradeRecordServices {
   // Moves the inspection badges of AUs from 2010 on to AU badges; run by step
-  // 5.0.1 after its commit, its result is not used.
-  std::function<bool()> MigrateInspectionBadges;
+  // 5.0.1 inside its transaction. Failed (or a fault of the connection)
+  // fails the step; Stopped does not.
+  std::function<TBadgeMigration()> MigrateInspectionBadges;
   // The AU control number pattern, for step 5.6.1.
   std::function<bool(const std::string&)> IsValidControlNumber;
 };

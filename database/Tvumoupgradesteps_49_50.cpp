@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "Encoding.h"
 #include "Gzipfunctions.h"
+#include "Sqlclass.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoupgradesteps.h"
@@ -146,20 +147,20 @@ bool UpgradeFrom_5_0_1() {
   // badges belong; better not to upgrade at all.
   if (!services.MigrateInspectionBadges) return false;
 
-  const bool done = RunUpgradeTransaction(
-      [](TDBToolkit& db) {
+  return RunUpgradeTransaction(
+      [&services](TDBToolkit& db) {
         if (!RunLineScript(db, kScript_5_0_1)) return false;
         // Inside the transaction; the map follows the row.
         SetConfigValue("XMLFileDir", JoinPath(GetAppDir(), "\\ZQXML"));
-        return LoadVehicleCatalogue(db);
+        if (!LoadVehicleCatalogue(db)) return false;
+        // A stop at an unreadable AU keeps what was moved and lets the step
+        // go on; a refused write or a fault of the connection fails it.
+        TSQL* connection = DBConnection;
+        if (connection) connection->ClearFault();
+        if (services.MigrateInspectionBadges() == TBadgeMigration::Failed) return false;
+        return !connection || connection->FaultCode() == 0;
       },
       DBVersion_5_0_2);
-  if (!done) return false;
-
-  // Each booking it moves is a transaction of its own; its result does not
-  // decide the step.
-  services.MigrateInspectionBadges();
-  return true;
 }
 
 bool UpgradeFrom_5_0_2() {

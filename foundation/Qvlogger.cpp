@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <thread>
@@ -91,16 +92,28 @@ bool QVLogger::DeleteLogFileIfExist(const QVStringA& directory, const QVStringA&
 
 bool QVLogger::Start(const QVStringA& name) {
   QVStringA directory, programFileName;
-  if (!FindLogDirectory(directory, programFileName)) return false;
+  if (!FindLogDirectory(directory, programFileName)) {
+    std::fprintf(stderr,
+                 "VUMO: Der Ordner für die Protokolldatei ist unbekannt; es wird kein Protokoll "
+                 "geschrieben.\n");
+    return false;
+  }
   const QVStringA fileName = name.IsEmpty() ? MakeLogFileName(directory, programFileName) : name;
   // Cleared before the writer may use it, so no new line is deleted with it.
-  if (!DeleteLogFileIfExist(directory, fileName)) return false;
+  if (!DeleteLogFileIfExist(directory, fileName)) {
+    std::fprintf(stderr,
+                 "VUMO: Die Protokolldatei \"%s\" kann nicht neu angelegt werden; es wird kein "
+                 "Protokoll geschrieben.\n",
+                 (directory + fileName).CStr());
+    return false;
+  }
   {
     QVLock lock(queueLock_);
     logDirectory_ = directory;
     programFileName_ = programFileName;
     logFileName_ = fileName;
   }
+  unwritableTold_ = false;  // a new file, told anew
   QVThread::Start(0);
   return true;
 }
@@ -227,22 +240,36 @@ void QVLogger::WriteRecord() {
   // The file is 8-bit text.
   const std::string line = Utf8ToCp1252(FormatRecord(record).View());
 
+  if (!AppendLine(path, line)) {
+    // Said once; the lines themselves go to stderr instead of nowhere.
+    if (!unwritableTold_.exchange(true)) {
+      const QVStringA reason = GetLastErrorText();
+      std::fprintf(stderr, "VUMO: Die Protokolldatei \"%s\" kann nicht geschrieben werden (%s).\n",
+                   path.CStr(), reason.CStr());
+    }
+    const QVStringA text = FormatRecord(record);
+    std::fwrite(text.CStr(), 1, text.Length(), stderr);
+  }
+
+  QVLock lock(queueLock_);
+  queue_.pop_front();
+}
+
+bool QVLogger::AppendLine(const QVStringA& path, const std::string& line) {
   const bool existed = FileExistsAt(path);
   unsigned flags = QVFileStream::OpenWrite | QVFileStream::OpenShareRead;
   if (!existed) flags |= QVFileStream::OpenReadWrite;
   QVFileStream file;
-  if (!file.Open(path, flags)) {
-    const QVStringA reason = GetLastErrorText();
-    throw QVException(QVStringA("Failed to open file '%s': %s"), path.CStr(), reason.CStr());
+  try {
+    if (!file.Open(path, flags)) return false;
+    file.Seek(0, QVStream::FromEnd);
+    const auto length = static_cast<std::uint32_t>(line.size());
+    const bool written = file.Write(line.data(), length) == length;
+    file.Close();
+    return written;
+  } catch (...) {
+    return false;
   }
-  file.Seek(0, QVStream::FromEnd);
-  const auto length = static_cast<std::uint32_t>(line.size());
-  if (file.Write(line.data(), length) != length)
-    throw QVEWriteError(QVStringA("Failed to write %u bytes!"), length);
-  file.Close();
-
-  QVLock lock(queueLock_);
-  queue_.pop_front();
 }
 
 void QVLogger::HexDump(std::uint32_t level, const void* data, std::uint32_t length) {

@@ -1,11 +1,13 @@
 #pragma once
 // The process-wide asynchronous file logger. Log queues a line and returns;
 // the logger's writer thread appends the queued lines, oldest first, to one
-// log file in the program folder, as Windows-1252 text with CR LF lines.
+// log file in the program folder, as Windows-1252 text with CR LF lines. A
+// log that cannot be written is said once on stderr, and its lines go there.
 #include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <string>
 
 #include "Qvexception.h"
 #include "Qvstring.h"
@@ -90,6 +92,8 @@ class QVLogger : public QVThread {
   bool WaitAndWrite();
   void WriteBatch();
   void WriteRecord();
+  // Appends the line to the file; false when it cannot be written whole.
+  static bool AppendLine(const QVStringA& path, const std::string& line);
   bool QueueEmpty();
 
   QVCriticalSection queueLock_{4000};
@@ -100,6 +104,8 @@ class QVLogger : public QVThread {
   QVStringA programFileName_;
   QVEvent wakeUp_;
   std::uint32_t startTick_;
+  // Whether stderr has been told that the current log file cannot be written.
+  std::atomic<bool> unwritableTold_{false};
 };
 
 // Logs hex part and text part as one line, joined by a blank; a warning

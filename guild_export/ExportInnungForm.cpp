@@ -243,6 +243,11 @@ void TfrmExportInnung::btnOkClick() {
     return;
   }
   const std::string path = ExportArchivePath(chosen);
+  if (const std::string refused = RefusedOutputFile(path); !refused.empty()) {
+    MessageDlg(refused, mtError, mbOK);
+    done(mrOk);
+    return;
+  }
   if (FileExists(path) &&
       MessageDlg("Soll die Datei\r\n\r\n\"" + path + "\"\r\n\r\n wirklich überschrieben werden?",
                  mtConfirmation, mbYesNo, mrNo) != mrYes) {

@@ -1,18 +1,24 @@
 #pragma once
 // "Aktualisierungen für Ihre VUMO Version": the update service's page of
 // available updates, fetched like the check itself and shown as rich text
-// (no scripts run). Opened by the main window's update command, also after
+// (no scripts run, nothing it names loaded, at most 64 KB of it, laid out
+// beside the window). Opened by the main window's update command, also after
 // the check at start found updates.
 #include "Forms.h"
 
+#include <QByteArray>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QThread>
+
+#include <memory>
 
 class TfrmVUMOUpdateNotifier : public TVumoForm {
   Q_OBJECT
 
  public:
   explicit TfrmVUMOUpdateNotifier(QWidget* owner = nullptr);
+  ~TfrmVUMOUpdateNotifier() override;
 
   void btnCloseClick();
   // Whether the page request has ended (shown or failed).
@@ -27,7 +33,9 @@ class TfrmVUMOUpdateNotifier : public TVumoForm {
 
  private:
   void createComponents();
+  void ShowPage(const QByteArray& body);
   bool pageLoaded = false;
+  std::unique_ptr<QThread> pageBuilder;
 };
 
 // The open update window, or null.

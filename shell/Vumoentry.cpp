@@ -172,6 +172,8 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
   switch (code) {
     case kDBVersionUpgradeIncomplete:
       text = "Update der Datenbank auf aktuelle VUMO Programmversion schlug fehl.";
+      if (!LastPreUpgradeBackup().empty())
+        text += "\nDie Datensicherung vor dem Update liegt in \"" + LastPreUpgradeBackup() + "\".";
       break;
     case kDBVersionUnreadable:
       text = "Version der VUMO Datenbank kann nicht ermittelt werden.";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -60,6 +61,17 @@ void PruneAutoBackups(const std::string& folder) {
   for (size_t i = 0; i < surplus; ++i) DeleteFile(JoinName(folder, names[i]));
 }
 
+void RemoveLeftoverWriteFiles() {
+  // The conversion copy of a restore that did not end, with its journal.
+  const std::string conversion = GetDatabasePath() + "i";
+  DeleteFile(conversion + "-journal");
+  DeleteFile(conversion);
+  RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\DB"));
+  RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\Backups"));
+  std::string folder;
+  if (FindBackupFolder(folder)) RemoveStaleWriteFiles(folder);
+}
+
 int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
                           std::atomic<std::uint64_t>* copied) {
   const std::string databasePath = GetDatabasePath();
@@ -82,6 +94,7 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
 namespace {
 
 constexpr const char* kCancelledText = "Der Vorgang wurde abgebrochen.";
+constexpr const char* kForeignPartsText = "Die Sicherung enthält Teile, die nicht zu VUMO gehören.";
 constexpr const char* kRestoreKeepsData =
     "\nEs wurde keine Rücksicherung durchgeführt. Der aktuelle Datenbestand wird weiterhin "
     "verwendet.";
@@ -208,6 +221,47 @@ std::string MissingSchemaParts(const std::string& candidatePath, const std::stri
   return text;
 }
 
+// A version as this program writes it: four numbers, none with a leading zero.
+bool IsFourPartVersion(const std::string& text) {
+  static const std::regex pattern(R"((0|[1-9][0-9]{0,4})(\.(0|[1-9][0-9]{0,4})){3})");
+  return std::regex_match(text, pattern);
+}
+
+// Whether the database at path holds what no database of this program has: a
+// trigger (ours have none) or, with tables, a table or view the factory
+// database lacks (the engine's own sqlite_* tables aside, and the one an
+// upgraded database keeps of its old configuration). Indexes are not looked
+// at: the start makes its own where they are missing. True as well when the
+// file cannot be read.
+bool HoldsForeignParts(const std::string& path, bool tables) {
+  TSQL reader;
+  if (!reader.OpenReadOnly(path)) return true;
+  const int32_t triggers = reader.Exec("SELECT name FROM sqlite_master WHERE type = 'trigger'");
+  if (triggers != 0) return true;
+  if (!tables) return false;
+  // The factory database, else the current one when it is a sound one of ours.
+  TSchemaOf factory;
+  const auto ours = [&factory](const std::string& path, bool mustBeSound) {
+    factory = TSchemaOf();
+    return ReadSchema(path, factory, mustBeSound) && factory.tables.count("VUMOCONFIGURATION") > 0;
+  };
+  if (!ours(GetFactoryDatabasePath(), false) && !ours(GetDatabasePath(), true))
+    return false;  // nothing to compare with
+  const int32_t count = reader.Exec(
+      "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+      "ESCAPE '\\'");
+  if (count < 0) return true;
+  for (int32_t row = 0; row < count; ++row) {
+    std::string name;
+    reader.GetValue(0, row, name);
+    const std::string key = AnsiUpperCase(name);
+    if (key != "VUMOCONFIGURATION_TEMP" && !factory.tables.count(key)) return true;
+  }
+  return false;
+}
+
+void ShowForeignParts() { ShowError(std::string(kForeignPartsText) + kRestoreKeepsData); }
+
 void ShowIncomplete(const std::string& missing) {
   ShowError("Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: " + missing +
             ".\nEin Import dieser Datenbank ist nicht möglich." + kRestoreKeepsData);
@@ -294,6 +348,9 @@ bool ConvertAndRestore(const std::string& source, const std::string& databasePat
   } else if (const std::string missing = MissingSchemaParts(temporary, databasePath); !missing.empty()) {
     code = kRestoreBackupIncomplete;
     ShowIncomplete(missing);
+  } else if (HoldsForeignParts(temporary, true)) {
+    code = kRestoreForeignParts;
+    ShowForeignParts();
   } else if (!KeepReplacedDatabase(configuration)) {
     code = kRestoreNoSafetyCopy;
   } else {
@@ -324,6 +381,10 @@ int32_t BackupDatabase(const std::string& target) {
   if (target.empty()) {
     ShowError("Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!");
     return kManualBackupNoTarget;
+  }
+  if (const std::string refused = RefusedOutputFile(target); !refused.empty()) {
+    ShowError(refused + "\nDatensicherung fehlgeschlagen!");
+    return kManualBackupRefusedTarget;
   }
 
   Connection().Close();
@@ -379,7 +440,7 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
         "einlesen fehlgeschlagen!");
     return kRestoreVersionUnreadable;
   }
-  if (backupVersion.empty()) {
+  if (!IsFourPartVersion(backupVersion)) {
     ReopenDatabase(databasePath);
     ShowError(
         "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist "
@@ -402,6 +463,12 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   }
 
   const bool direct = backupVersion == currentVersion;
+  // A trigger would run inside the conversion already.
+  if (HoldsForeignParts(source, direct)) {
+    ReopenDatabase(databasePath);
+    ShowForeignParts();
+    return kRestoreForeignParts;
+  }
   if (direct) {
     if (const std::string missing = MissingSchemaParts(source, databasePath); !missing.empty()) {
       ReopenDatabase(databasePath);
@@ -410,9 +477,10 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
     }
   }
   if (!direct) {
+    // The upgrade only goes up, to the version of this program's database:
+    // any version above that is of a newer program.
     const qvt::QVVersion backup{qvt::QVStringA(backupVersion)};
-    if (qvt::QVVersion(backup.Major(), backup.Minor(), backup.Release(), 0) >
-        qvt::QVVersion(program.Major(), program.Minor(), program.Release(), 0)) {
+    if (backup > qvt::QVVersion(program.Major(), program.Minor(), 0, 0)) {
       ReopenDatabase(databasePath);
       ShowError(
           "Die zu importierende Datensicherung ist mit einer neueren als die momentan "
@@ -459,7 +527,7 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   // database's own, converted or current.
   if (!direct && reopened) ReloadConfiguration();
   if (code == kRestoreTemporaryConfiguration || code == kRestoreUpgradeFailed ||
-      code == kRestoreBackupIncomplete || code == kRestoreNoSafetyCopy)
+      code == kRestoreBackupIncomplete || code == kRestoreNoSafetyCopy || code == kRestoreForeignParts)
     return code;
   restored = restored && reopened;
 

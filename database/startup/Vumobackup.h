@@ -35,6 +35,11 @@ constexpr int kAutoBackupsKept = 9;
 int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
                           std::atomic<std::uint64_t>* copied = nullptr);
 
+// Deletes the temporary files a copy left in the database's folder and the
+// backup folders when an earlier process died in it (RemoveStaleWriteFiles),
+// and the conversion copy of a restore that did not end, with its journal.
+void RemoveLeftoverWriteFiles();
+
 // Deletes all but the nine newest automatic backups of folder (names compared
 // without regard to case, oldest first). Folders and other files are left
 // alone; a file that cannot be deleted is skipped.
@@ -51,6 +56,8 @@ constexpr int32_t kManualBackupIsDatabase = -1;  // the target is the database f
 constexpr int32_t kManualBackupNoDatabase = -2;  // the database path is empty
 constexpr int32_t kManualBackupNoTarget = -3;    // the target path is empty
 constexpr int32_t kManualBackupCopyFailed = -4;  // copy failed (or the database did not reopen)
+// The target is a file of the database's folder or no regular file (RefusedOutputFile).
+constexpr int32_t kManualBackupRefusedTarget = -5;
 
 // Results of RestoreDatabase.
 constexpr int32_t kRestoreDone = 0;
@@ -78,6 +85,10 @@ constexpr int32_t kRestoreBackupIncomplete = -14;
 // first; nothing was changed.
 constexpr int32_t kRestoreNoSafetyCopy = -15;
 
+// The backup holds a trigger, or (after its conversion) a table or view that
+// no database of this program has; nothing was changed.
+constexpr int32_t kRestoreForeignParts = -16;
+
 // Name prefix of the copy a restore keeps of the database it replaces.
 inline constexpr const char* kBeforeRestorePrefix = "VUMO_VorWiederherstellung_";
 
@@ -92,14 +103,16 @@ constexpr int32_t kBackupCommandCancelled = 1;
 int32_t BackupDatabase(const std::string& target);
 
 // Replaces the database file by the backup source. The backup's version is
-// read with the backup opened read-only, and the backup must pass the
-// engine's integrity check: the same version as the database is copied back
-// directly; a version newer than the program is refused; an older one is
+// read with the backup opened read-only and must be four numbers, and the
+// backup must pass the engine's integrity check and hold no trigger: the
+// same version as the database is copied back directly; a version above the
+// program's database version (major.minor.0.0) is refused as newer; an older one is
 // converted, after the user's confirmation, on a temporary copy (the
 // database path + "i") by the schema upgrader and copied back only when it
 // reaches the program's major.minor. What is copied back must hold every
 // table and column of a database of its version (the factory database, else
-// the current one, of that version). Before the database file is replaced it
+// the current one, of that version), and no table or view the factory
+// database lacks. Before the database file is replaced it
 // is kept in the backup folder as "VUMO_VorWiederherstellung_" + local time
 // "yyyy-mm-dd-hh-nn-ss" + ".db" (the program folder's "\Backups" is made
 // when there is no backup folder); the copy-in is written beside the file and

@@ -13,6 +13,11 @@ std::atomic<bool> HasIncompleteAUs = false;
 
 namespace {
 
+std::string& PreUpgradeBackupPath() {
+  static std::string path;
+  return path;
+}
+
 qvt::QVVersion StoredDBVersion() { return qvt::QVVersion(qvt::QVStringA(GetConfigValue("DBVersion"))); }
 
 void ShowBackupFailure(int32_t result, const std::string& backupPath) {
@@ -64,7 +69,10 @@ bool DatabaseUpgradeDue() {
   return stored.IsValid() && stored < qvt::QVVersion(ProgramVersion.Major(), ProgramVersion.Minor(), 0, 0);
 }
 
+const std::string& LastPreUpgradeBackup() { return PreUpgradeBackupPath(); }
+
 int32_t CheckDatabaseVersion() {
+  PreUpgradeBackupPath().clear();
   ReloadConfiguration();
   const qvt::QVVersion stored = StoredDBVersion();
   if (!stored.IsValid()) return kDBVersionUnreadable;
@@ -75,6 +83,7 @@ int32_t CheckDatabaseVersion() {
   // No upgrade of a database that could not be saved first.
   std::string backupPath;
   const int32_t backup = BackupToDirectory(backupPath, PreUpgradeBackupName(stored));
+  PreUpgradeBackupPath() = backup == kBackupDone ? backupPath : std::string();
   if (backup != kBackupDone) {
     ShowBackupFailure(backup, backupPath);
     return kDBVersionBackupFailed;
@@ -82,5 +91,7 @@ int32_t CheckDatabaseVersion() {
   TVUMOUpdater updater;
   updater.Run();
   ReloadConfiguration();
-  return StoredDBVersion() == target ? kDBVersionCurrent : kDBVersionUpgradeIncomplete;
+  if (StoredDBVersion() != target) return kDBVersionUpgradeIncomplete;
+  PreUpgradeBackupPath().clear();
+  return kDBVersionCurrent;
 }

@@ -52,3 +52,7 @@ bool DatabaseUpgradeDue();
 // backed up (PreUpgradeBackupName) and upgraded; when the backup fails, an
 // error box says so and nothing is upgraded. Returns one of the codes above.
 int32_t CheckDatabaseVersion();
+
+// The pre-upgrade backup of the last CheckDatabaseVersion when its upgrade
+// did not finish; empty otherwise. The start's message names it.
+const std::string& LastPreUpgradeBackup();

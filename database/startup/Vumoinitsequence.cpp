@@ -7,6 +7,7 @@
 #include "FormatSettings.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
+#include "Vumobackup.h"
 #include "Vumobadgemigration.h"
 #include "Vumoenvironment.h"
 #include "Vumoinit.h"
@@ -152,6 +153,8 @@ int32_t InitConfiguration() {
     DropConnection();
     return kInitConfigNoConfiguration;
   }
+  // A copy cut short by the end of an earlier process leaves its temporary file.
+  RemoveLeftoverWriteFiles();
   // An upgrade writes into the file: a damaged one is found before it.
   if (DatabaseUpgradeDue()) {
     if (const int32_t checked = CheckOpenedDatabase(true); checked != kInitConfigReady) return checked;

@@ -38,7 +38,7 @@ class TGetRequest : public QObject {
     bool enabled = false;
     std::string host, user, password;
     int port = 0;
-    if (GetSystemProxy(enabled, host, user, password, port) && enabled)
+    if (GetSystemProxy(url, enabled, host, user, password, port) && enabled)
       manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(host),
                                       static_cast<quint16>(port), QString::fromStdString(user),
                                       QString::fromStdString(password)));
@@ -49,6 +49,9 @@ class TGetRequest : public QObject {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     reply_ = manager->get(request);
+    // Without a bound the reply takes in all the socket gives, whatever the
+    // check below says; one byte above the cap tells an answer too large.
+    reply_->setReadBufferSize(kMaxBodyBytes + 1);
     QObject::connect(reply_, &QNetworkReply::readyRead, this, [this] {
       if (reply_->bytesAvailable() > kMaxBodyBytes) {
         tooLarge_ = true;

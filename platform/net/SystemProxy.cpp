@@ -9,10 +9,6 @@
 
 namespace {
 
-// Any outside web address: the desktop settings hold one proxy for all of
-// them, a proxy script may pick one per address.
-const char* const kProbeUrl = "http://example.com/";
-
 // The first of the proxy variables that is set and not empty.
 std::string ProxyVariable() {
   for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) {
@@ -22,12 +18,36 @@ std::string ProxyVariable() {
   return std::string();
 }
 
+// Whether no_proxy (or NO_PROXY) exempts host: "*", or an entry that is the
+// host or a domain it lies in (".example.com" and "example.com" alike); a
+// port after an entry is not looked at.
+bool ExemptFromProxy(const QString& host) {
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    const QString wanted = host.toLower();
+    for (QString entry : QString::fromUtf8(value).split(',', Qt::SkipEmptyParts)) {
+      entry = entry.trimmed().toLower();
+      if (entry == "*") return true;
+      if (!entry.startsWith('[')) entry = entry.section(':', 0, 0);
+      if (entry.startsWith('.')) entry.remove(0, 1);
+      if (entry.isEmpty()) continue;
+      if (wanted == entry || wanted.endsWith("." + entry)) return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool GetSystemProxy(bool& enabled, std::string& host, std::string& user, std::string& password, int& port) {
+bool GetSystemProxy(const std::string& forUrl, bool& enabled, std::string& host, std::string& user,
+                    std::string& password, int& port) {
   enabled = false;
-  const QList<QNetworkProxy> proxies =
-      QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(kProbeUrl)));
+  const QUrl target(QString::fromStdString(forUrl));
+  // The system's lookup does not read every form of the variable alike.
+  if (ExemptFromProxy(target.host())) return false;
+  const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target));
   for (const QNetworkProxy& proxy : proxies) {
     if (proxy.type() != QNetworkProxy::HttpProxy || proxy.hostName().isEmpty()) continue;
     enabled = true;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "AppPaths.h"
@@ -65,6 +66,8 @@ bool WriteBytes(int out, std::string_view bytes) {
   return true;
 }
 
+constexpr const char* kWriteTemporaryPrefix = ".vumo-write-";
+
 // Written beside the target and renamed over it, so the target is either the
 // old file or the whole new one; a directory or a read-only file there is
 // refused. error gets the errno of the failure.
@@ -80,7 +83,7 @@ bool ReplaceFileWith(const std::string& to, Write writeContent, int* error) {
     if (FileIsReadOnly(to)) return fail(EACCES);
   }
   const std::string folder = FolderOf(to);
-  std::string temp = JoinPath(folder, ".vumo-write-XXXXXX");
+  std::string temp = JoinPath(folder, std::string(kWriteTemporaryPrefix) + "XXXXXX");
   const int out = mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) return fail(errno);
   const mode_t mask = umask(0);
@@ -137,7 +140,105 @@ bool Match(const std::u32string& name, size_t n, const std::u32string& mask, siz
   return m == mask.size();
 }
 
+// The resolved form of a path that may not exist yet: its folder resolved,
+// its name kept.
+std::string ResolvedPath(const std::string& path) {
+  if (char* full = realpath(path.c_str(), nullptr)) {
+    std::string out(full);
+    free(full);
+    return out;
+  }
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (char* full = realpath(folder.c_str(), nullptr)) {
+    std::string out(full);
+    free(full);
+    return out == "/" ? "/" + name : out + "/" + name;
+  }
+  return path;
+}
+
+// The start of this process as a wall-clock time; now when it cannot be read.
+time_t ProcessStartTime() {
+  static const time_t start = [] {
+    const time_t now = time(nullptr);
+    FILE* stat = fopen("/proc/self/stat", "r");
+    if (!stat) return now;
+    char buffer[1024] = {};
+    const size_t n = fread(buffer, 1, sizeof buffer - 1, stat);
+    fclose(stat);
+    const char* afterName = strrchr(buffer, ')');
+    if (n == 0 || !afterName) return now;
+    // Field 22, counted from the state after the name (field 3).
+    unsigned long long ticks = 0;
+    const char* p = afterName + 2;
+    for (int field = 3; field < 22 && p; ++field) {
+      p = strchr(p, ' ');
+      if (p) ++p;
+    }
+    if (!p || sscanf(p, "%llu", &ticks) != 1) return now;
+    struct timespec up {};
+    if (clock_gettime(CLOCK_BOOTTIME, &up) != 0) return now;
+    const double age = static_cast<double>(up.tv_sec) - static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
+    return age < 0 ? now : now - static_cast<time_t>(age) - 1;
+  }();
+  return start;
+}
+
 }  // namespace
+
+std::string RefusedOutputFile(const std::string& path) {
+  const std::string shown = "\"" + path + "\"";
+  if (path.empty()) return "Es wurde keine Datei angegeben.";
+  const std::string databaseText =
+      "Die Datei " + shown + " gehört zur VUMO Datenbank und darf nicht überschrieben werden.";
+  struct stat target {};
+  const bool exists = stat(path.c_str(), &target) == 0;
+  if (exists && !S_ISREG(target.st_mode)) {
+    const char* kind = S_ISDIR(target.st_mode)                                ? "ein Ordner"
+                       : (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode)) ? "ein Gerät"
+                       : S_ISFIFO(target.st_mode)                             ? "eine Pipe"
+                                                                              : "keine Datei";
+    return shown + " ist " + kind + ", keine gewöhnliche Datei, und kann nicht überschrieben werden.";
+  }
+  const std::string databaseFolder = ResolvedPath(JoinPath(GetAppDir(), "DB"));
+  if (FolderOf(ResolvedPath(path)) == databaseFolder) return databaseText;
+  // Another name of one of its files (a hard link) is the file itself.
+  if (exists) {
+    if (DIR* dir = opendir(databaseFolder.c_str())) {
+      bool same = false;
+      while (dirent* entry = readdir(dir)) {
+        struct stat file {};
+        if (!same && stat((databaseFolder + "/" + entry->d_name).c_str(), &file) == 0 &&
+            S_ISREG(file.st_mode) && file.st_dev == target.st_dev && file.st_ino == target.st_ino)
+          same = true;
+      }
+      closedir(dir);
+      if (same) return databaseText;
+    }
+  }
+  return "";
+}
+
+int RemoveStaleWriteFiles(const std::string& folder) {
+  const time_t start = ProcessStartTime();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  const std::string prefix = kWriteTemporaryPrefix;
+  int removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    // mkostemp's six characters after the prefix, nothing else.
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = folder + "/" + name;
+    struct stat file {};
+    if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_mtime >= start) continue;
+    if (unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

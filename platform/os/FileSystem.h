@@ -30,6 +30,18 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
 // path is refused. error, when given, receives the errno of a failure.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error = nullptr);
 
+// Why a file the user chose for the program to write must not be written,
+// in German; empty when it may. Refused: anything in the program folder's
+// DB (the database, its journal, its lock), also reached through a link or
+// as another name of one of its files, and anything at path that is no
+// regular file (a folder, a device, a pipe, a socket).
+std::string RefusedOutputFile(const std::string& path);
+
+// Deletes from folder the temporary files the replacing writes above leave
+// when the process dies in them, those older than this process; their
+// number.
+int RemoveStaleWriteFiles(const std::string& folder);
+
 // Deletes a file (not a folder).
 bool DeleteFile(const std::string& path);
 

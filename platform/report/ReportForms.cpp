@@ -3,6 +3,8 @@
 #include "ReportPainter.h"
 #include "ReportResult.h"
 
+#include "FileSystem.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -163,6 +165,10 @@ void TfrmReportPreview::btnSavePdfClick() {
   if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = dialog.selectedFiles().first();
   const std::string path = chosen.toStdString();
+  if (const std::string refused = RefusedOutputFile(path); !refused.empty()) {
+    MessageDlg(refused, mtError, mbOK);
+    return;
+  }
   if (!WriteReportPdf(doc_, path, title_)) {
     MessageDlg("Die PDF-Datei \"" + path + "\" konnte nicht geschrieben werden.", mtError, mbOK);
     return;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "FileSystem.h"
+
 namespace {
 
 QPageLayout LayoutOf(const TReportPage& page) {
@@ -114,6 +116,8 @@ QImage RenderReportPageImage(const TReportPage& page, double zoom) {
 }
 
 bool WriteReportPdf(const TReportDocument& doc, const std::string& path, const std::string& title) {
+  // Never over the database or into something that is no file.
+  if (!RefusedOutputFile(path).empty()) return false;
   const QString target = QString::fromStdString(path);
   const QString temp = target + ".part";
   bool ok;

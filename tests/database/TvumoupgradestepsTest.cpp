@@ -518,9 +518,32 @@ TEST_F(CatalogueTest, LoadsEveryNonBlankLineAndThenMigratesTheBadges) {
   EXPECT_EQ(DecryptCatalogText(QueryText("SELECT Mode FROM VehicleMode WHERE KBA1 = 'LÄ'"), GetCatalogKey()),
             "MÜNCH MöTORRÄDER GmbH");
   EXPECT_EQ(GetConfigValue("XMLFileDir"), folder.Dir() + "/ZQXML");
-  // The migration ran after the commit.
+  // The migration ran with the step.
   EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = 2"), "1");
   EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = 2"), "0");
+}
+
+// The migration belongs to the step: a booking it cannot write takes the whole
+// step back; a stop at an AU date it cannot read keeps what it moved, and the
+// step goes on.
+TEST_F(CatalogueTest, ARefusedBadgeBookingRollsTheWholeStepBack) {
+  WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
+  Exec(
+      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.BadgesInventory WHEN NEW.BadgeTypeID = 2 BEGIN "
+      "SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(UpgradeFrom_5_0_1());
+  ExpectUntouched();
+  Exec("DROP TRIGGER temp.refuse");
+}
+
+TEST_F(CatalogueTest, AnUnreadableAUDateStopsTheMigrationButNotTheStep) {
+  WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
+  Exec("UPDATE AUs SET AUDate = '2099-99-99' WHERE ID = 3");
+  EXPECT_TRUE(UpgradeFrom_5_0_1());
+  EXPECT_EQ(StoredVersion(), "5.0.2.0");
+  EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = 2"), "1");  // before the stop
+  EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = 2"), "0");
+  EXPECT_FALSE(DBInTransaction());
 }
 
 // Step 5.6.1: the complete control number -----------------------------------------

@@ -1,6 +1,8 @@
 // Manual backup to a chosen file and restore of a chosen backup.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,24 +155,34 @@ TEST_F(ManualBackupTest, RefusedTargets) {
   struct Case {
     std::string target;
     int32_t code;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
       {DatabasePath(), kManualBackupIsDatabase,
        "Die aktuelle VUMO Datenbank darf nicht überschrieben werden.\nDatensicherung fehlgeschlagen!"},
-      {folder.Dir() + "/DB/../DB//VUMO.db", kManualBackupIsDatabase, nullptr},
-      {Elsewhere() + "/link.db", kManualBackupIsDatabase, nullptr},
+      {folder.Dir() + "/DB/../DB//VUMO.db", kManualBackupIsDatabase, ""},
+      {Elsewhere() + "/link.db", kManualBackupIsDatabase, ""},
       {"", kManualBackupNoTarget,
        "Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!"},
       {folder.Dir() + "/missing/folder/x.db", kManualBackupCopyFailed, "Datensicherung fehlgeschlagen!"},
+      {DatabasePath() + "-journal", kManualBackupRefusedTarget, ""},
+      {folder.Dir() + "/DB/VUMO.db.lock", kManualBackupRefusedTarget, ""},
+      {folder.Dir() + "/DB/Sicherung.db", kManualBackupRefusedTarget, ""},
+      {Elsewhere() + "/pipe.db", kManualBackupRefusedTarget,
+       "\"" + Elsewhere() +
+           "/pipe.db\" ist eine Pipe, keine gewöhnliche Datei, und kann nicht überschrieben "
+           "werden.\nDatensicherung fehlgeschlagen!"},
+      {Elsewhere(), kManualBackupRefusedTarget, ""},
+      {"/dev/null", kManualBackupRefusedTarget, ""},
   };
+  ASSERT_EQ(mkfifo((Elsewhere() + "/pipe.db").c_str(), 0644), 0);
   const std::string before = ReadAll(DatabasePath());
   for (const Case& c : cases) {
     responder.Clear();
     EXPECT_EQ(BackupDatabase(c.target), c.code) << c.target;
     ASSERT_EQ(responder.Boxes().size(), 1u) << c.target;
     EXPECT_EQ(responder.Boxes()[0].kind, mtError);
-    if (c.text) {
+    if (!c.text.empty()) {
       EXPECT_EQ(responder.Boxes()[0].text, c.text);
     }
     ExpectConnectionOnTheDatabase();
@@ -269,8 +281,14 @@ INSTANTIATE_TEST_SUITE_P(
             "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist ungültig."},
         RefusedRestore{"BelowTheOldestStep", "4.8.0.0", mrOk, kRestoreFailed,
                        "Sie möchten eine VUMO Datenbank"},
-        RefusedRestore{"NoVersionAtAll", "Version fünf", mrOk, kRestoreFailed,
-                       "Sie möchten eine VUMO Datenbank"},
+        // Only four numbers as this program writes them are a version.
+        RefusedRestore{"NoVersionAtAll", "Version fünf", mrOk, kRestoreVersionEmpty, "Die VUMO Version, mit"},
+        RefusedRestore{"TwoNumbers", "5.8", mrOk, kRestoreVersionEmpty, "Die VUMO Version, mit"},
+        RefusedRestore{"LeadingZeros", "05.08.00.00", mrOk, kRestoreVersionEmpty, "Die VUMO Version, mit"},
+        RefusedRestore{"StatementAfterTheVersion", "5.8.0.0; DROP TABLE AUs", mrOk, kRestoreVersionEmpty,
+                       "Die VUMO Version, mit"},
+        // Above the version of this program's database: no upgrade reaches it.
+        RefusedRestore{"NewerBuild", "5.8.0.1", mrOk, kRestoreBackupNewer, "Die zu importierende"},
         // The factory shape already holds what step 5.5.2 adds.
         RefusedRestore{"UpgradeFails", "5.5.2.0", mrOk, kRestoreUpgradeFailed,
                        "Sie möchten eine VUMO Datenbank"}),
@@ -379,6 +397,45 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
        },
        kRestoreBackupIncomplete,
        "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: AUs.Guideline."},
+      {"a trigger",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_GE(backup.Exec("CREATE TRIGGER wipe AFTER INSERT ON Persons BEGIN DELETE FROM AUs; END"), 0);
+         return path;
+       },
+       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
+      {"a trigger in an older backup, found before its conversion",
+       [this] {
+         const std::string path = Elsewhere() + "/alt-mit-trigger.db";
+         WriteVersion490Database(path);
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_GE(backup.Exec("CREATE TRIGGER wipe AFTER UPDATE ON VUMOConfiguration BEGIN DELETE FROM AUs; "
+                               "END"),
+                   0);
+         return path;
+       },
+       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
+      {"an added table",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_GE(backup.Exec("CREATE TABLE Fremd (x)"), 0);
+         return path;
+       },
+       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
+      {"an added view",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_GE(backup.Exec("CREATE VIEW Fremdsicht AS SELECT * FROM AUs"), 0);
+         return path;
+       },
+       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
       {"no place for the copy of the database",
        [this] {
          std::ofstream(folder.Dir() + "/Backups") << "eine Datei, kein Ordner";
@@ -405,6 +462,67 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
     ExpectConnectionOnTheDatabase();
     fs::remove(folder.Dir() + "/Backups");
   }
+}
+
+// A table the factory database lacks is looked for once the backup has its
+// conversion: the older database is converted, then refused.
+TEST_F(ManualBackupTest, AnAddedTableInAnOlderBackupIsRefusedAfterItsConversion) {
+  const std::string backup = Elsewhere() + "/alt-mit-tabelle.db";
+  WriteVersion490Database(backup);
+  {
+    TSQL file;
+    ASSERT_TRUE(file.Open(backup));
+    ASSERT_GE(file.Exec("CREATE TABLE Fremd (x)"), 0);
+  }
+  WriteVehicleCatalogue(folder.Dir() + "/DB", SmallVehicleCatalogue());
+  responder.Answer(mrOk);
+  const std::string before = ReadAll(DatabasePath());
+  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreForeignParts);
+  ASSERT_FALSE(responder.Boxes().empty());
+  EXPECT_EQ(responder.Boxes().back().text.rfind("Die Sicherung enthält Teile, die nicht zu VUMO gehören.", 0),
+            0u);
+  EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
+  EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
+  EXPECT_FALSE(fs::exists(DatabasePath() + "i-journal"));
+  EXPECT_EQ(Person(), "Aktuell");
+  ExpectConnectionOnTheDatabase();
+}
+
+// The start makes indexes where they are missing; a backup's own extra index
+// is no foreign part.
+TEST_F(ManualBackupTest, AnExtraIndexIsAccepted) {
+  const std::string backup = MakeBackup("5.8.0.0");
+  {
+    TSQL file;
+    ASSERT_TRUE(file.Open(backup));
+    ASSERT_GE(file.Exec("CREATE INDEX IF NOT EXISTS AUs_extra ON AUs (AUDate)"), 0);
+  }
+  EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
+  EXPECT_EQ(Person(), "Gesichert");
+}
+
+// A restore or a copy cut short by the end of the process leaves its
+// temporary files; the next start removes them.
+TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
+  const auto backdate = [](const std::string& path) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(path, old);
+  };
+  const std::string leftovers[] = {
+      DatabasePath() + "i", DatabasePath() + "i-journal", folder.Dir() + "/DB/.vumo-write-Ab12Cd",
+      folder.Dir() + "/Backups/.vumo-write-Xy34Zw", Elsewhere() + "/.vumo-write-Qr56St"};
+  fs::create_directories(folder.Dir() + "/Backups");
+  ASSERT_TRUE(SetConfigValue("BackupDir", Elsewhere()));
+  for (const std::string& path : leftovers) {
+    std::ofstream(path) << "halb geschrieben";
+    backdate(path);
+  }
+  const std::string other = folder.Dir() + "/DB/Notiz.txt";
+  std::ofstream(other) << "bleibt";
+  RemoveLeftoverWriteFiles();
+  for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(other));
+  ExpectConnectionOnTheDatabase();
 }
 
 TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {

@@ -51,7 +51,7 @@ TEST_F(MigrationTest, InspectionBadgesOfAUsFrom2010BecomeAUBadges) {
   AddAU(6, "2009-12-31", 1, 0, true);   // before 2010
   AddAU(7, "2011-03-09", 1, 0, false);  // no inspection badge
 
-  EXPECT_TRUE(MigrateInspectionBadges());
+  EXPECT_EQ(MigrateInspectionBadges(), TBadgeMigration::Done);
   EXPECT_FALSE(DBInTransaction());
   EXPECT_EQ(Bookings(1), "0|2:2011-03-04:-1:6:2010");
   EXPECT_EQ(QueryText("SELECT count(*) FROM BadgesInventory WHERE ID = 1"), "0");  // removed, not marked
@@ -66,7 +66,7 @@ TEST_F(MigrationTest, UnreadableDateStopsWithTheEarlierAUsMigrated) {
   AddAU(3, "2012-01-01", 1, 0, true);
   FormatSettings.DateSeparator = '/';
   FormatSettings.ShortDateFormat = "mm/dd/yyyy";
-  EXPECT_FALSE(MigrateInspectionBadges());
+  EXPECT_EQ(MigrateInspectionBadges(), TBadgeMigration::Stopped);
   // The caller's date settings are back.
   EXPECT_EQ(FormatSettings.DateSeparator, '/');
   EXPECT_EQ(FormatSettings.ShortDateFormat, "mm/dd/yyyy");
@@ -79,7 +79,7 @@ TEST_F(MigrationTest, UnreadableDateStopsWithTheEarlierAUsMigrated) {
 TEST_F(MigrationTest, FailedQueryChangesNothing) {
   AddAU(1, "2011-03-04", 1, 0, true);
   Exec("ALTER TABLE AUs RENAME TO AUs_away;");
-  EXPECT_FALSE(MigrateInspectionBadges());
+  EXPECT_EQ(MigrateInspectionBadges(), TBadgeMigration::Stopped);
   EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge"), "1");
 }
 

@@ -284,19 +284,31 @@ TEST_F(QVLoggerTest, AppendsToAnExistingFileAndRecreatesADeletedOne) {
   EXPECT_EQ(Messages(path), std::vector<std::string>{"again"});
 }
 
-TEST_F(QVLoggerTest, FailedOpenEndsTheWriterAndKeepsTheLine) {
+// A log file that cannot be written is told once on stderr, and its lines go
+// there instead of nowhere; the writer goes on.
+TEST_F(QVLoggerTest, AnUnwritableLogIsToldOnceAndItsLinesGoToStderr) {
   const std::string path = temp / "blocked.QVLog";
   ASSERT_TRUE(logger->Start(QVStringA("blocked.QVLog")));
   std::filesystem::create_directory(path);  // the writer cannot open a folder
-  logger->Log(QVLogLevel::Info, QVStringA("kept"));
-  ASSERT_TRUE(Eventually([&] { return !logger->IsRunning(); }));
-  logger->Log(QVLogLevel::Info, QVStringA("dropped"));
+  testing::internal::CaptureStderr();
+  logger->Log(QVLogLevel::Info, QVStringA("first"));
+  logger->Log(QVLogLevel::Error, QVStringA("second"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(logger->IsRunning());
+  StopWriter();
+  const std::string told = testing::internal::GetCapturedStderr();
+  const std::string notice = "Die Protokolldatei \"" + path + "\" kann nicht geschrieben werden";
+  const size_t at = told.find(notice);
+  ASSERT_NE(at, std::string::npos) << told;
+  EXPECT_EQ(told.find(notice, at + 1), std::string::npos) << "told once: " << told;
+  EXPECT_NE(told.find("] - first\r\n"), std::string::npos) << told;
+  EXPECT_NE(told.find("] - second\r\n"), std::string::npos) << told;
 
   std::filesystem::remove(path);
   ASSERT_TRUE(logger->Start(QVStringA("blocked.QVLog")));
-  logger->Log(QVLogLevel::Info, QVStringA("after restart"));
-  ASSERT_TRUE(WaitForLines(path, 2));
-  EXPECT_EQ(Messages(path), (std::vector<std::string>{"kept", "after restart"}));
+  logger->Log(QVLogLevel::Info, QVStringA("after"));
+  ASSERT_TRUE(WaitForLines(path, 1));
+  EXPECT_EQ(Messages(path), std::vector<std::string>{"after"});
 }
 
 TEST_F(QVLoggerTest, HexDumpLayout) {

@@ -10,11 +10,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -227,6 +233,89 @@ TEST_F(UpdateWindow, UnreachableServiceShowsItsNoticeAndEscapeCloses) {
     });
     EXPECT_EQ(result, mrCancel);
   }
+}
+
+// Peak resident memory of this process since the last ResetPeakMemory, in KB.
+long PeakMemoryKB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A hostile service: the window keeps serving its events (a timer of 20 ms
+// is never late by a second), no file the page names is opened, and the
+// process grows by less than 64 MB (the answer is cut at 4 MB, the page at
+// 64 KB).
+TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
+  QTemporaryDir dir;
+  const std::string watched = dir.path().toStdString() + "/geheim.txt";
+  std::ofstream(watched) << "geheim";
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, watched.c_str(), IN_OPEN | IN_ACCESS), 0);
+  const std::string file = "file://" + watched;
+
+  std::string nested;
+  for (int i = 0; i < 40; ++i) nested += "<table><tr><td>Tabelle";
+  for (int i = 0; i < 40; ++i) nested += "</td></tr></table>";
+  std::string wide = "<table>";
+  while (wide.size() < 600 * 1024) wide += "<tr><td>a</td><td>b</td><td>c</td></tr>";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool endless;
+  };
+  const Case cases[] = {
+      {"nested tables", nested, false},
+      {"a wide table of 600 KB", wide, false},
+      {"images and styles from files",
+       "<html><head><link rel=\"stylesheet\" href=\"" + file +
+           "\"></head><body style=\"background-image: url(" + file +
+           ")\"><p>Aktualisierung</p><img src=\"file:///dev/zero\"><img src=\"" + file + "\"><img src=\"" +
+           server.BaseUrl() + "bild.png\"><a href=\"" + file + "\">Link</a></body></html>",
+       false},
+      {"a paragraph of 4 MB", "<p>" + std::string(4 * 1024 * 1024 - 16, 'a') + "</p>", false},
+      {"an endless chunked body", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Answer(200, c.body);
+    server.SetEndless(c.endless);
+    const size_t requestsBefore = server.Requests().size();
+    ResetPeakMemory();
+    const long before = PeakMemoryKB();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start(20);
+    UpdateServiceTimeoutMs = 20000;
+    Show([&](TfrmVUMOUpdateNotifier& form) {
+      sinceTick.restart();
+      QTest::qWait(500);  // painted, and clicked where a link could be
+      QTest::mouseClick(form.webBrowser->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+      QTest::qWait(100);
+      form.btnClose->click();
+    });
+    ticker.stop();
+    EXPECT_LT(longestGap, 1000) << "the window held its events";
+    const long grown = PeakMemoryKB() - before;
+    EXPECT_LT(grown, 64 * 1024) << "grew by " << grown << " KB";
+    std::printf("[ page     ] %s: longest gap %lld ms, peak growth %ld KB\n", c.name,
+                static_cast<long long>(longestGap), grown);
+    if (c.endless) EXPECT_LT(server.EndlessBytesSent(), 64 * 1024 * 1024);
+    // Only the page itself was asked for, nothing it names.
+    EXPECT_EQ(server.Requests().size(), requestsBefore + 1);
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 1) << "a file the page names was opened";
+  }
+  server.SetEndless(false);
+  close(watch);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "Vumobackup.h"
+#include "Vumoinit.h"
 #include "Vumoinitsequence.h"
 
 #include <sys/stat.h>
@@ -107,6 +108,25 @@ TEST_F(StartDecision, EachResultGivesItsBoxAndDecision) {
     // Ending drops the connection; going on keeps it for the main window.
     EXPECT_EQ(DBConnection != nullptr, c.goesOn);
   }
+}
+
+// An upgrade that could not finish names the backup made before it.
+TEST_F(StartDecision, AnUnfinishedUpgradeNamesThePreUpgradeBackup) {
+  // The factory shape holds what step 5.5.2 adds: that step fails.
+  ASSERT_TRUE(SetConfigValue("DBVersion", "5.5.2.0"));
+  const int32_t result = CheckDatabaseVersion();
+  ASSERT_EQ(result, kDBVersionUpgradeIncomplete);
+  const std::string backup = folder.Dir() + "/Backups/VUMO_PreUpgrade_5.5.db";
+  EXPECT_EQ(LastPreUpgradeBackup(), backup);
+  EXPECT_TRUE(fs::is_regular_file(backup));
+  responder.Answer(mrNo);
+  EXPECT_FALSE(HandleInitSequenceResult(-1, result));
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text,
+            kAskPrefix +
+                "Update der Datenbank auf aktuelle VUMO Programmversion schlug fehl."
+                "\nDie Datensicherung vor dem Update liegt in \"" +
+                backup + "\"." + kAskSuffix);
 }
 
 struct TEnvironmentCase {

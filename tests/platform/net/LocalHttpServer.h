@@ -36,6 +36,11 @@ class TLocalHttpServer : public QObject {
     body_ = std::move(body);
   }
   void SetSilent(bool silent) { silent_ = silent; }
+  // Answers 200 with a chunked body that never ends: a new chunk of 64 KB
+  // each time the last one has gone out, until the client goes away.
+  void SetEndless(bool endless) { endless_ = endless; }
+  // Bytes of body written in endless answers.
+  qint64 EndlessBytesSent() const { return endlessSent_; }
   void RequireProxyAuthorization(bool on) { requireProxyAuth_ = on; }
 
   // The head of each request, request line first, as received.
@@ -60,7 +65,25 @@ class TLocalHttpServer : public QObject {
       Write(socket, 407, "Proxy Authentication Required", "", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
       return;
     }
+    if (endless_) {
+      WriteEndless(socket);
+      return;
+    }
     Write(socket, status_, status_ < 300 ? "OK" : "Error", body_, "");
+  }
+
+  void WriteEndless(QTcpSocket* socket) {
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n";
+    socket->write(head);
+    const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+    QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, chunk] {
+      if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0) return;
+      socket->write(chunk);
+      endlessSent_ += 64 * 1024;
+    });
+    socket->write(chunk);
+    endlessSent_ += 64 * 1024;
   }
 
   static void Write(QTcpSocket* socket, int status, const char* reason, const std::string& body,
@@ -79,5 +102,7 @@ class TLocalHttpServer : public QObject {
   int status_ = 200;
   std::string body_ = "0";
   bool silent_ = false;
+  bool endless_ = false;
+  qint64 endlessSent_ = 0;
   bool requireProxyAuth_ = false;
 };

@@ -58,7 +58,8 @@ TEST(GetSystemProxy, FromTheEnvironment) {
     bool enabled = false;
     std::string host, user, password;
     int port = 0;
-    ASSERT_TRUE(GetSystemProxy(enabled, host, user, password, port)) << c.name;
+    ASSERT_TRUE(GetSystemProxy("https://update.example.com/listUpdates", enabled, host, user, password, port))
+        << c.name;
     EXPECT_TRUE(enabled) << c.name;
     EXPECT_EQ(host, c.host) << c.name;
     EXPECT_EQ(user, c.user) << c.name;
@@ -67,12 +68,42 @@ TEST(GetSystemProxy, FromTheEnvironment) {
   }
 }
 
+// The proxy is looked up for the address asked for, so no_proxy counts.
+TEST(GetSystemProxy, NoProxyExemptsTheHostsItNames) {
+  struct Case {
+    const char* noProxy;
+    const char* url;
+    bool proxied;
+  };
+  const Case cases[] = {
+      {"update.example.com", "https://update.example.com/listUpdates", false},
+      {".example.com", "https://update.example.com/listUpdates", false},
+      {"localhost, example.com:443", "https://update.example.com/listUpdates", false},
+      {"*", "https://update.example.com/listUpdates", false},
+      {".example.com", "https://update.example.org/listUpdates", true},
+      {"ample.com", "https://update.example.com/listUpdates", true},
+  };
+  for (const Case& c : cases) {
+    ProxyEnvironment environment;
+    setenv("https_proxy", "http://proxy.werkstatt.example:3128", 1);
+    setenv("no_proxy", c.noProxy, 1);
+    bool enabled = false;
+    std::string host, user, password;
+    int port = 0;
+    const bool found = GetSystemProxy(c.url, enabled, host, user, password, port);
+    EXPECT_EQ(found && enabled, c.proxied) << c.noProxy << " " << c.url;
+    if (c.proxied) {
+      EXPECT_EQ(host, "proxy.werkstatt.example") << c.noProxy << " " << c.url;
+    }
+  }
+}
+
 TEST(GetSystemProxy, NoneSet) {
   ProxyEnvironment environment;
   bool enabled = true;
   std::string host = "vorher", user, password;
   int port = 1;
-  EXPECT_FALSE(GetSystemProxy(enabled, host, user, password, port));
+  EXPECT_FALSE(GetSystemProxy("https://update.example.com/listUpdates", enabled, host, user, password, port));
   EXPECT_FALSE(enabled);
   EXPECT_EQ(host, "vorher");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -303,6 +305,85 @@ TEST(FileSystem, RegularFileOnly) {
   EXPECT_LT(SecondsSinceModified(tmp / "file.AWN"), 5.0);
   EXPECT_TRUE(SyncFolder(tmp.path()));
   EXPECT_FALSE(SyncFolder(tmp / "none"));
+}
+
+// A file the user chooses for a PDF, an archive or a backup: never one of
+// the database's files, never something that is no regular file.
+TEST(FileSystem, ChosenOutputFileRefusals) {
+  TempFolder tmp;
+  const std::string program = tmp / "program";
+  ASSERT_TRUE(CreateDir(program));
+  ASSERT_TRUE(CreateDir(program + "/DB"));
+  EnvScope appDir("VUMO_APP_DIR", program.c_str());
+  for (const char* name : {"VUMO.db", "VUMO.db-journal", "VUMO.db.lock"})
+    WriteText(program + "/DB/" + name, name);
+  WriteText(tmp / "old.pdf", "alt");
+  ASSERT_EQ(mkfifo((tmp / "pipe.pdf").c_str(), 0644), 0);
+  ASSERT_TRUE(CreateDir(tmp / "folder.pdf"));
+  std::filesystem::create_symlink(program + "/DB/VUMO.db", tmp / "link-to-db.pdf");
+  std::filesystem::create_symlink(program + "/DB", tmp / "link-to-DB");
+  std::filesystem::create_symlink(tmp / "old.pdf", tmp / "link-to-old.pdf");
+  std::filesystem::create_hard_link(program + "/DB/VUMO.db", tmp / "hard-link.db");
+
+  const struct {
+    std::string path;
+    const char* refusal;  // a part of the reason; empty: may be written
+  } cases[] = {
+      {program + "/DB/VUMO.db", "gehört zur VUMO Datenbank"},
+      {program + "/DB/VUMO.db-journal", "gehört zur VUMO Datenbank"},
+      {program + "/DB/VUMO.db.lock", "gehört zur VUMO Datenbank"},
+      {program + "/DB/Bericht.pdf", "gehört zur VUMO Datenbank"},
+      {program + "/DB/../DB/VUMO.db", "gehört zur VUMO Datenbank"},
+      {tmp / "link-to-db.pdf", "gehört zur VUMO Datenbank"},
+      {tmp / "link-to-DB/VUMO.db-journal", "gehört zur VUMO Datenbank"},
+      {tmp / "hard-link.db", "gehört zur VUMO Datenbank"},
+      {tmp / "pipe.pdf", "ist eine Pipe, keine gewöhnliche Datei"},
+      {tmp / "folder.pdf", "ist ein Ordner, keine gewöhnliche Datei"},
+      {"/dev/null", "ist ein Gerät, keine gewöhnliche Datei"},
+      {"", "keine Datei angegeben"},
+      {tmp / "new.pdf", ""},
+      {tmp / "old.pdf", ""},
+      {tmp / "link-to-old.pdf", ""},
+      {program + "/Bericht.pdf", ""},
+  };
+  const auto before = FolderContents(program + "/DB");
+  for (const auto& c : cases) {
+    const std::string refusal = RefusedOutputFile(c.path);
+    if (*c.refusal == 0) {
+      EXPECT_EQ(refusal, "") << c.path;
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.path << ": " << refusal;
+      if (!c.path.empty()) {
+        EXPECT_NE(refusal.find("\"" + c.path + "\""), std::string::npos) << refusal;
+      }
+    }
+  }
+  EXPECT_EQ(FolderContents(program + "/DB"), before);
+  EXPECT_EQ(ReadText(program + "/DB/VUMO.db"), "VUMO.db");
+}
+
+// A process that dies in a replacing write leaves its temporary file; the
+// next process removes those older than itself, and only those.
+TEST(FileSystem, StaleWriteFilesOfEarlierProcessesAreRemoved) {
+  TempFolder tmp;
+  const auto backdate = [](const std::string& path) {
+    const utimbuf old{time(nullptr) - 3600, time(nullptr) - 3600};
+    ASSERT_EQ(utime(path.c_str(), &old), 0) << path;
+  };
+  for (const char* name : {".vumo-write-a1B2c3", ".vumo-write-XyZ987", ".vumo-write-abc",
+                           "x.vumo-write-abcdef", "Bericht.pdf"}) {
+    WriteText(tmp / name, "Teil");
+    backdate(tmp / name);
+  }
+  WriteText(tmp / ".vumo-write-new123", "in Arbeit");  // a write of now
+  ASSERT_TRUE(CreateDir(tmp / ".vumo-write-dir456"));
+  backdate(tmp / ".vumo-write-dir456");
+
+  EXPECT_EQ(RemoveStaleWriteFiles(tmp.path()), 2);
+  EXPECT_EQ(FolderContents(tmp.path()),
+            (std::vector<std::string>{".vumo-write-abc", ".vumo-write-dir456", ".vumo-write-new123",
+                                      "Bericht.pdf", "x.vumo-write-abcdef"}));
+  EXPECT_EQ(RemoveStaleWriteFiles(tmp / "none"), 0);
 }
 
 }  // namespace

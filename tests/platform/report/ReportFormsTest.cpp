@@ -1,5 +1,6 @@
 #include "DialogResponder.h"
 #include "ReportForms.h"
+#include "ReportPainter.h"
 #include "ReportTestSupport.h"
 #include "platform/gui/WindowTestSupport.h"
 
@@ -14,8 +15,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -110,6 +115,59 @@ TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {
   preview.btnSavePdf->click();
   EXPECT_EQ(printed, 1);
   EXPECT_EQ(proposed, dir.path().toStdString() + "/Pruefuebersicht_2019.pdf") << "the folder used last";
+}
+
+// "Als PDF speichern" never writes over a file of the database or into
+// something that is no file: the box says why, and nothing changes.
+TEST(ReportPreview, SaveAsPdfRefusesTheDatabaseAndWhatIsNoFile) {
+  QTemporaryDir dir;
+  const std::string program = dir.path().toStdString();
+  std::filesystem::create_directories(program + "/DB");
+  const char* oldAppDir = std::getenv("VUMO_APP_DIR");
+  const std::string keptAppDir = oldAppDir ? oldAppDir : "";
+  setenv("VUMO_APP_DIR", program.c_str(), 1);
+  for (const char* name : {"VUMO.db", "VUMO.db-journal"}) std::ofstream(program + "/DB/" + name) << name;
+  ASSERT_EQ(mkfifo((program + "/pipe.pdf").c_str(), 0644), 0);
+  std::filesystem::create_directory(program + "/Ordner.pdf");
+  std::filesystem::create_symlink(program + "/DB/VUMO.db", program + "/Verweis.pdf");
+  const struct {
+    std::string target;
+    const char* reason;
+  } cases[] = {
+      {program + "/DB/VUMO.db", "gehört zur VUMO Datenbank"},
+      {program + "/DB/VUMO.db-journal", "gehört zur VUMO Datenbank"},
+      {program + "/Verweis.pdf", "gehört zur VUMO Datenbank"},
+      {program + "/pipe.pdf", "ist eine Pipe"},
+      {program + "/Ordner.pdf", "ist ein Ordner"},
+  };
+  TfrmReportPreview preview(ThreePages(), "Statistik");
+  int printed = 0;
+  preview.OnPrinted = [&] { ++printed; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TDialogResponder responder;
+    responder.AnswerForm([&](QDialog& d) {
+      static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(c.target));
+      d.done(QDialog::Accepted);  // past the picker's own questions
+    });
+    preview.btnSavePdf->click();
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_NE(responder.Boxes()[0].text.find(c.reason), std::string::npos) << responder.Boxes()[0].text;
+    EXPECT_FALSE(WriteReportPdf(ThreePages(), c.target, "Statistik"));
+  }
+  EXPECT_EQ(printed, 0);
+  for (const char* name : {"VUMO.db", "VUMO.db-journal"}) {
+    std::ifstream in(program + "/DB/" + name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), name);
+  }
+  EXPECT_EQ(std::filesystem::status(program + "/pipe.pdf").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_directory(program + "/Ordner.pdf"));
+  EXPECT_TRUE(std::filesystem::is_symlink(program + "/Verweis.pdf"));
+  if (oldAppDir)
+    setenv("VUMO_APP_DIR", keptAppDir.c_str(), 1);
+  else
+    unsetenv("VUMO_APP_DIR");
 }
 
 TEST(ReportPreview, ProposedNameIsTheProjectWithTheYearOrToday) {
