@@ -309,7 +309,7 @@ void TfrmNewAUDataForm::FillVehicleGroups() {
   cbVehicleGroup->clear();
   const bool kfz = rbKFZ->isChecked();
   if (kfz || rbMotorCycle->isChecked()) {
-    for (const auto& [id, name] : TVehicle::GetVehicleGroupList())
+    for (const auto& [id, name] : TVehicle::GetVehicleGroupList(&loadReadFailed_))
       if (kfz ? id < 8 : id >= 100) cbVehicleGroup->addItem(QString::fromStdString(name), id);
     cbVehicleGroup->setCurrentIndex(-1);
     ShowVisualCheckChoice(kfz);
@@ -360,7 +360,7 @@ void TfrmNewAUDataForm::FormShow() {
     ownInspector = LoadedAU.AU.InspectorID;
   }
   TDBRowList persons;
-  LoadInspectorChoices(false, ownInspector, persons);
+  if (!LoadInspectorChoices(false, ownInspector, persons)) loadReadFailed_ = true;
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);
@@ -420,6 +420,11 @@ void TfrmNewAUDataForm::FormShow() {
       cbBadgeYear->setCurrentIndex(index);
     }
     edtBadgeMonth->setText(hasPlateUntil ? QString::number(MonthOf(au.PlateUntil)) : QString());
+    // A list it shows unread would store what it lacks.
+    if (loadReadFailed_) {
+      CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
+      return;
+    }
     ShowIncompleteFields();
   }
 

@@ -162,8 +162,12 @@ void TRevisionChecklistForm::FormShow() {
   const QDate today = DateToQDate(Date());
   for (const TQuestionControls& q : questions_) q.dtpRevision->setDate(today);
 
+  // Answers to questions that cannot be read are no audit.
   std::map<int32_t, std::string> texts;
-  GetQuestions(texts);
+  if (!GetQuestions(texts)) {
+    CloseAfterFailedLoad("Die Revision konnte nicht geladen werden.");
+    return;
+  }
   for (size_t i = 0; i < questions_.size(); ++i) {
     const auto text = texts.find(layout_.Questions[i].ID);
     questions_[i].lblRevision->setText(text == texts.end() ? QString()

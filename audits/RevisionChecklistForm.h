@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "Forms.h"
+#include "Tdbobject.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -97,8 +98,8 @@ class TRevisionChecklistForm : public TVumoForm {
   void FormShow() override;
   void FormKeyPress(char16_t& key) override;
 
-  // Question ID -> text of the catalogue.
-  virtual void GetQuestions(std::map<int32_t, std::string>& questions) = 0;
+  // Question ID -> text of the catalogue; false when it cannot be read.
+  virtual bool GetQuestions(std::map<int32_t, std::string>& questions) = 0;
   // Loads the audit of id into the record and hands its answers over; false
   // when it cannot be read.
   virtual bool LoadRevision(int32_t id, std::map<int32_t, TChecklistAnswer>& answers) = 0;
@@ -126,7 +127,9 @@ class TRevisionChecklist : public TRevisionChecklistForm {
  protected:
   using TRevisionChecklistForm::TRevisionChecklistForm;
 
-  void GetQuestions(std::map<int32_t, std::string>& questions) override { Revision.GetQuestions(questions); }
+  bool GetQuestions(std::map<int32_t, std::string>& questions) override {
+    return Revision.GetQuestions(questions);
+  }
 
   bool LoadRevision(int32_t id, std::map<int32_t, TChecklistAnswer>& answers) override {
     Revision.ID = id;
@@ -144,7 +147,14 @@ class TRevisionChecklist : public TRevisionChecklistForm {
   }
 
   bool StoreRevision(const std::vector<TChecklistAnswer>& answers) override {
-    const bool exists = Revision.Load();
+    const TLoadResult stored = Revision.Load();
+    if (stored.IsFailed()) {  // the audit may exist: no second one
+      MessageDlg(Revision.ID != 0 ? "Aktualisierung der Revision fehlgeschlagen."
+                                  : "Anlegen der Revision fehlgeschlagen.",
+                 mtError, mbOK);
+      return false;
+    }
+    const bool exists = static_cast<bool>(stored);
     Revision.ClearAnswers();
     Revision.LastChanged = Date();
     for (const TChecklistAnswer& shown : answers) {

@@ -178,8 +178,16 @@ void TfrmParticleBadge::createListPage() {
 }
 
 void TfrmParticleBadge::FormShow() {
-  FillBadgeList();
-  if (GlueSealsInUse() && TBIToolkit().GetFreeGlueBadges(true).empty()) {
+  // Unread issued badges or seals in stock are not shown as none.
+  const bool listRead = FillBadgeList();
+  bool sealsRead = true;
+  const bool noFreeSeal =
+      listRead && GlueSealsInUse() && TBIToolkit().GetFreeGlueBadges(true, &sealsRead).empty();
+  if (!listRead || !sealsRead) {
+    CloseAfterFailedLoad("Die Feinstaubplaketten konnten nicht geladen werden.");
+    return;
+  }
+  if (noFreeSeal) {
     MessageDlg("Es sind keine KFZ-Klebesiegel verfügbar.", mtInformation, mbOK);
     btnSaveAndClose->setEnabled(false);
     btnSaveAndNew->setEnabled(false);
@@ -430,15 +438,14 @@ void TfrmParticleBadge::btnSaveAndNewClick() {
   edtKBA1->setText("");
   cbBadgeColor->setCurrentIndex(0);
   iBadge->hide();
-  FillBadgeList();
+  if (!FillBadgeList()) MessageDlg("Die Feinstaubplaketten konnten nicht gelesen werden.", mtError, mbOK);
 }
 
 // The list.
 
-void TfrmParticleBadge::FillBadgeList() {
+bool TfrmParticleBadge::FillBadgeList() {
   TDBRowList rows;
-  if (!LoadParticleBadgeList(DB, rows))
-    MessageDlg("Die Feinstaubplaketten konnten nicht gelesen werden.", mtError, mbOK);
+  const bool read = LoadParticleBadgeList(DB, rows);
   const AnsiStringHash columns = {{"", "ID"},
                                   {" ", "BIID"},
                                   {"Datum", "BadgeDate"},
@@ -452,6 +459,7 @@ void TfrmParticleBadge::FillBadgeList() {
   // all still fit.
   ColumnFit.Reset(sgBadge, {-1, -1, 0, 0, 0, 0, 0});
   btnDelete->setEnabled(!rows.empty());
+  return read;
 }
 
 void TfrmParticleBadge::sgBadgeDrawCell(int ACol, int ARow, const TRect&, TGridDrawState) {
@@ -490,6 +498,6 @@ bool TfrmParticleBadge::DeleteSelectedBadge() {
     MessageDlg("Plakette konnte nicht gelöscht werden.", mtError, mbOK);
     return false;
   }
-  FillBadgeList();
+  if (!FillBadgeList()) MessageDlg("Die Feinstaubplaketten konnten nicht gelesen werden.", mtError, mbOK);
   return true;
 }

@@ -70,7 +70,8 @@ class TfrmParticleBadge : public TVumoForm {
   void sgBadgeDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State);
 
   // Own operations.
-  void FillBadgeList();
+  // False when the list cannot be read (it is empty then).
+  bool FillBadgeList();
   void UpdateBadgeColor();
   void ShowBadgePicture();
   bool CheckRequiredFields();

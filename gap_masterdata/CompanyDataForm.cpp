@@ -188,11 +188,10 @@ void TfrmCompanyData::controlNumberUpdateMode() {
 
 void TfrmCompanyData::FormShow() {
   Company.ID = 1;
-  const bool loaded = Company.Load();
-  TDBRowList stored;
+  const TLoadResult found = Company.Load();
+  const bool loaded = static_cast<bool>(found);
   // No row yet is a first entry; a row that cannot be read is not.
-  if (!loaded &&
-      TDBToolkit().Query("SELECT ID FROM " + Company.GetTableName() + " WHERE ID = 1", stored) != 0) {
+  if (found.IsFailed()) {
     CloseAfterFailedLoad("Die Firmendaten konnten nicht geladen werden.");
     return;
   }
@@ -257,7 +256,12 @@ bool TfrmCompanyData::saveCompanyData() {
   if (!checkCompleteness(false)) return false;
 
   Company.ID = 1;
-  const bool found = Company.Load();
+  const TLoadResult stored = Company.Load();
+  if (stored.IsFailed()) {  // the row may exist: no second one
+    MessageDlg("Aktualisierung der Firmendaten fehlgeschlagen.", mtError, mbOK);
+    return false;
+  }
+  const bool found = static_cast<bool>(stored);
   TCompany entered(Company);
   entered.Name = edtCompanyName->text().toStdString();
   entered.Street = edtStreet->text().toStdString();

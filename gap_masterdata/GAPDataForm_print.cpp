@@ -39,7 +39,7 @@ void TfrmGAPData::SetLastPrintDate() {
   if (!IsGAPSelected()) return;
   TGAP gap;
   gap.ID = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
-  bool stamped = gap.Load();
+  bool stamped = static_cast<bool>(gap.Load());
   if (stamped) {
     gap.LastPrintDate = Date();
     stamped = gap.UpdateRecord();

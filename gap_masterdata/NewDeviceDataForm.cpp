@@ -225,7 +225,15 @@ void TfrmNewDeviceDataForm::btnOKClick() {
     return;
   }
 
-  const bool found = Device.Load();
+  // An unread stored row is neither new nor known: no second row of it.
+  const TLoadResult stored = Device.Load();
+  if (stored.IsFailed()) {
+    MessageDlg(Device.ID != 0 ? "Aktualisierung der Gerätedaten fehlgeschlagen."
+                              : "Eintragen der Gerätedaten fehlgeschlagen.",
+               mtError, mbOK);
+    return;
+  }
+  const bool found = static_cast<bool>(stored);
   Device.DevName = edtGeraeteName->text().toStdString();
   Device.Manufacturer = edtHersteller->text().toStdString();
   Device.InternalName = edtInternerName->text().toStdString();

@@ -290,23 +290,26 @@ void TfrmNewGAPDataForm::FormShow() {
   dtpExaminationDate->setDate(today);
 
   cbPropulsion->clear();
-  for (const auto& [id, name] : TVehicle::GetPropulsionList())
+  for (const auto& [id, name] : TVehicle::GetPropulsionList(&loadReadFailed_))
     cbPropulsion->addItem(QString::fromStdString(name), id);
   cbPropulsion->setCurrentIndex(-1);
 
   int32_t ownInspector = 0;
+  const auto notLoaded = [this] { CloseAfterFailedLoad("Die GAP/GSP-Prüfung konnte nicht geladen werden."); };
   if (GAPID != 0) {
     // An old record may lack its inspector or vehicle row: it shows as far
-    // as it loads. Without its own row there is nothing to show.
-    if (!GAPToolkit.LoadGAPInfo(Info, GAPID)) {
+    // as it loads. Without its own row, or with any read failed, there is
+    // nothing to show.
+    const TLoadResult loaded = GAPToolkit.LoadGAPInfo(Info, GAPID);
+    if (loaded.IsFailed()) return notLoaded();
+    if (!loaded) {
       Info.GAP.ID = GAPID;
-      if (!Info.GAP.Load()) {
-        CloseAfterFailedLoad("Die GAP/GSP-Prüfung konnte nicht geladen werden.");
-        return;
-      }
+      if (!Info.GAP.Load()) return notLoaded();
       if (Info.Vehicle.ID != Info.GAP.VehicleID) {
         Info.Vehicle.ID = Info.GAP.VehicleID;
-        if (!Info.Vehicle.Load()) Info.Vehicle = TVehicle();
+        const TLoadResult vehicle = Info.Vehicle.Load();
+        if (vehicle.IsFailed()) return notLoaded();
+        if (!vehicle) Info.Vehicle = TVehicle();
       }
     }
     ownInspector = Info.GAP.InspectorID;
@@ -314,7 +317,7 @@ void TfrmNewGAPDataForm::FormShow() {
 
   TDBRowList rows;
   cbPerson->clear();
-  LoadInspectorChoices(true, ownInspector, rows);
+  if (!LoadInspectorChoices(true, ownInspector, rows)) loadReadFailed_ = true;
   for (AnsiStringHash& row : rows)
     cbPerson->addItem(QString::fromStdString(row["Name"]), StrToIntDef(Trim(row["ID"]), 0));
   cbPerson->setCurrentIndex(cbPerson->findData(Info.GAP.InspectorID));
@@ -332,6 +335,8 @@ void TfrmNewGAPDataForm::FormShow() {
   } else {
     FillVehicleSection();
     FillInspection();
+    // A list it shows unread would store what it lacks.
+    if (loadReadFailed_) return notLoaded();
   }
   Initialized = true;
 }

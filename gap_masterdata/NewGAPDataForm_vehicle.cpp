@@ -67,7 +67,7 @@ void TfrmNewGAPDataForm::edtKBA1Exit() {
   SetLabelState(lblKBA1, edtKBA1->text().size() >= 3);
   cbVehicleMode->clear();
   Info.Vehicle.ExtInfo.KBA1 = Text(edtKBA1);
-  const std::string mode = Info.Vehicle.LookupMode(Text(edtKBA1));
+  const std::string mode = Info.Vehicle.LookupMode(Text(edtKBA1), &loadReadFailed_);
   if (mode.empty()) {
     cbVehicleMode->setEnabled(false);
     return;
@@ -84,7 +84,7 @@ void TfrmNewGAPDataForm::edtKBA2Exit() {
   SetLabelState(lblVehicleMan, true);
   if (kba2 == Info.Vehicle.KBA2 && Initialized) return;
   ClearEntries(cbVehicleMan);
-  FillCatalogueList(cbVehicleMan, Info.Vehicle.LookupManufacturer(kba2),
+  FillCatalogueList(cbVehicleMan, Info.Vehicle.LookupManufacturer(kba2, &loadReadFailed_),
                     Info.Vehicle.ExtInfo.VehicleManufacturerID, kChooseManufacturer);
   if (Initialized) {
     edtKBA3->clear();
@@ -104,8 +104,8 @@ void TfrmNewGAPDataForm::edtKBA3Exit() {
   const std::string kba2 = Text(edtKBA2);
   if (kba2 == Info.Vehicle.KBA2 && kba3 == Info.Vehicle.KBA3 && Initialized) return;
   ClearEntries(cbVehicleType);
-  FillCatalogueList(cbVehicleType, Info.Vehicle.LookupType(kba2, kba3), Info.Vehicle.ExtInfo.VehicleTypeID,
-                    kChooseType);
+  FillCatalogueList(cbVehicleType, Info.Vehicle.LookupType(kba2, kba3, &loadReadFailed_),
+                    Info.Vehicle.ExtInfo.VehicleTypeID, kChooseType);
   Info.Vehicle.KBA2 = kba2;
   Info.Vehicle.KBA3 = kba3;
 }

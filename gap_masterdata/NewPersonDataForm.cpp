@@ -447,7 +447,15 @@ void TfrmNewPersonDataForm::btnOKClick() {
     return;
   }
 
-  const bool found = Person.Load();
+  // An unread stored row is neither new nor known: no second row of it.
+  const TLoadResult stored = Person.Load();
+  if (stored.IsFailed()) {
+    MessageDlg(Person.ID != 0 ? "Aktualisierung der Personendaten fehlgeschlagen."
+                              : "Eintragen der Personendaten fehlgeschlagen.",
+               mtError, mbOK);
+    return;
+  }
+  const bool found = static_cast<bool>(stored);
   Person.Surname = Trim(edtFirstName->text().toStdString());
   Person.Lastname = Trim(edtName->text().toStdString());
   Person.IdentString = Trim(edtIdentString->text().toStdString());

@@ -31,8 +31,8 @@ bool TAU::UpdateRecord() {
   return Update();
 }
 
-bool TAU::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TAU::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
   // Convert everything first, so a conversion error leaves the members alone.
   const int32_t vehicleId = FieldInt("VehicleID");
   const int32_t inspectorId = FieldInt("InspectorID");
@@ -60,7 +60,7 @@ bool TAU::Load() {
   IncompleteSurvey = incompleteSurvey;
   AUDate = FieldDate("AUDate");
   PlateUntil = FieldDate("PlateUntil");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TAU::MarkDeleted() {

@@ -18,7 +18,7 @@ class TAU : public TVUMODBObject {
   bool UpdateRecord();
   // Reads the row ID; false (nothing changed) when it does not exist.
   // Integer and flag columns are strict (EConvertError), dates lenient.
-  bool Load();
+  TLoadResult Load();
   // Deleted = 1 in the row and the member; false for ID 0 without a statement.
   bool MarkDeleted();
 

@@ -13,12 +13,12 @@ void TAUBadge::ToFields() {
   SetIntField("BadgeYear", BadgeYear);
 }
 
-bool TAUBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, AUID, BadgeYear", "BIID")) return false;
+TLoadResult TAUBadge::LoadByBIID() {
+  if (const TLoadResult row = LoadWithDetail("ID, AUID, BadgeYear", "BIID"); !row) return row;
   AUID = FieldInt("AUID");
   ID = FieldInt("ID");
   BadgeYear = FieldInt("BadgeYear");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TAUBadge::InsertBadge() {
@@ -38,7 +38,7 @@ bool TAUBadge::FindByAUID() {
   if (!TryStrToInt(row["BIID"], found)) return false;
   BadgeYear = StrToInt(row["BadgeYear"]);
   BIID = found;
-  return LoadByBIID();
+  return static_cast<bool>(LoadByBIID());
 }
 
 bool TAUBadge::Remove() { return RemoveWithDetail(); }

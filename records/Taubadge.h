@@ -10,7 +10,7 @@ class TAUBadge : public TBadgesBase {
   TAUBadge();
 
   void ToFields() override;
-  bool LoadByBIID() override;
+  TLoadResult LoadByBIID() override;
   // Refuses Count 0; both rows in one transaction.
   bool InsertBadge() override;
   bool UpdateBadge() override;

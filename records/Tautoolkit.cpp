@@ -44,13 +44,15 @@ void SetIssue(TBadgesBase& badge, const TAU& au) {
 
 }  // namespace
 
-bool TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
+TLoadResult TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
   info.AU.ID = auId;
-  if (!info.AU.Load()) return false;
+  if (const TLoadResult au = info.AU.Load(); !au) return au;
+  // An old AU may lack its inspector, vehicle or booking; an unread one is
+  // a failed load.
   info.Person.ID = info.AU.InspectorID;
-  info.Person.Load();
+  if (info.Person.Load().IsFailed()) return TLoadResult::Failed;
   info.Vehicle.ID = info.AU.VehicleID;
-  info.Vehicle.Load();
+  if (info.Vehicle.Load().IsFailed()) return TLoadResult::Failed;
   info.Measurement.ID = info.AU.MeasurementID;
 
   const EBadgeKind kind = StoredBadgeKind(info.Vehicle.VehicleGroupID, info.AU);
@@ -58,15 +60,16 @@ bool TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
     TBadgesBase& badge = kind == EBadgeKind::Inspection ? static_cast<TBadgesBase&>(info.InspectionBadge)
                                                         : static_cast<TBadgesBase&>(info.AUBadge);
     TDBRowList rows;
+    const int32_t found = Query("SELECT BIID FROM " + badge.GetTableName() + " WHERE AUID = ?", rows, {auId});
+    if (found < 0) return TLoadResult::Failed;
     int32_t biid = 0;
-    if (Select("SELECT BIID FROM " + badge.GetTableName() + " WHERE AUID = ?", rows, {auId}) &&
-        TryStrToInt(rows.front()["BIID"], biid)) {
+    if (found > 0 && TryStrToInt(rows.front()["BIID"], biid)) {
       badge.BIID = biid;
-      badge.LoadByBIID();
+      if (badge.LoadByBIID().IsFailed()) return TLoadResult::Failed;
     }
   }
-  if (info.Measurement.ID > 0) info.Measurement.Load();
-  return true;
+  if (info.Measurement.ID > 0 && info.Measurement.Load().IsFailed()) return TLoadResult::Failed;
+  return TLoadResult::Loaded;
 }
 
 bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
@@ -438,7 +441,7 @@ bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& 
   for (auto& row : rows) {
     TVehicle vehicle;
     vehicle.ID = StrToInt(row["ID"]);
-    vehicle.Load();
+    if (vehicle.Load().IsFailed()) return false;
     result->push_back(vehicle);
   }
   return true;

@@ -54,8 +54,9 @@ class TAUToolkit : public TDBToolkit {
   static constexpr int32_t rcDuplicate = -5;      // Insert: the AU is stored already
 
   // The AU auId with its inspector, vehicle, measured values and badge
-  // booking; false (bundle untouched) when there is no such AU.
-  bool LoadAUInfo(TAUInfo& info, int32_t auId) const;
+  // booking; absent when there is no such AU (an old one may lack the rest),
+  // failed when any of these reads fails.
+  TLoadResult LoadAUInfo(TAUInfo& info, int32_t auId) const;
   // The storing operations run in one transaction each, nested in the
   // caller's when one is open: a failing step rolls back everything the call
   // wrote, so the database is as it was before.

@@ -19,13 +19,14 @@ TBadgeReasons ReadReasons(const std::string& sql) {
 
 }  // namespace
 
-bool TBadgesBase::LoadInventory() {
+TLoadResult TBadgesBase::LoadInventory() {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT ID AS BIID, BadgeTypeID, Count, Comment, BadgeDate, "
-                        "BadgeReasonID, Deleted FROM " +
-                            std::string(InventoryTable) + " WHERE ID = ? LIMIT 1",
-                        rows, {BIID}))
-    return false;
+  const TLoadResult found =
+      TLoadResult::FromCount(DBToolkit.Query("SELECT ID AS BIID, BadgeTypeID, Count, Comment, BadgeDate, "
+                                             "BadgeReasonID, Deleted FROM " +
+                                                 std::string(InventoryTable) + " WHERE ID = ? LIMIT 1",
+                                             rows, {BIID}));
+  if (!found) return found;
   Fields = rows.front();
   // Converted first, so a column that is no integer leaves the members whole.
   const int32_t badgeType = FieldInt("BadgeTypeID");
@@ -40,7 +41,7 @@ bool TBadgesBase::LoadInventory() {
   BadgeReasonID = reason;
   Deleted = deleted;
   BadgeDate = date;
-  return true;
+  return TLoadResult::Loaded;
 }
 
 void TBadgesBase::InventoryToFields() {
@@ -146,22 +147,21 @@ bool TBadgesBase::RemoveWithDetail() {
   return true;
 }
 
-bool TBadgesBase::LoadWithDetail(const std::string& columns, const std::string& keyColumn) {
-  if (!LoadInventory()) return false;
+TLoadResult TBadgesBase::LoadWithDetail(const std::string& columns, const std::string& keyColumn) {
+  if (const TLoadResult inventory = LoadInventory(); !inventory) return inventory;
   AnsiStringHash row;
-  if (!FirstDetailRow(columns, keyColumn, BIID, row)) return false;
+  if (const TLoadResult detail = FirstDetailRow(columns, keyColumn, BIID, row); !detail) return detail;
   Fields = std::move(row);
-  return true;
+  return TLoadResult::Loaded;
 }
 
-bool TBadgesBase::FirstDetailRow(const std::string& columns, const std::string& whereColumn, int32_t value,
-                                 AnsiStringHash& row) const {
+TLoadResult TBadgesBase::FirstDetailRow(const std::string& columns, const std::string& whereColumn,
+                                        int32_t value, AnsiStringHash& row) const {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT " + columns + " FROM " + TableName + " WHERE " + whereColumn + " = ? LIMIT 1",
-                        rows, {value}))
-    return false;
-  row = std::move(rows.front());
-  return true;
+  const TLoadResult found = TLoadResult::FromCount(DBToolkit.Query(
+      "SELECT " + columns + " FROM " + TableName + " WHERE " + whereColumn + " = ? LIMIT 1", rows, {value}));
+  if (found) row = std::move(rows.front());
+  return found;
 }
 
 bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn, int32_t value) {
@@ -172,5 +172,5 @@ bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& where
   int found = 0;
   if (!TryStrToInt(row[biidColumn], found)) return false;
   BIID = found;
-  return LoadByBIID();
+  return static_cast<bool>(LoadByBIID());
 }

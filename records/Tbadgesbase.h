@@ -41,15 +41,15 @@ class TBadgesBase : public TVUMODBObject {
   TBadgesBase& operator=(const TBadgesBase&) = default;
 
   // The whole movement, inventory row first, then the detail row.
-  virtual bool LoadByBIID() = 0;  // the caller sets BIID
+  virtual TLoadResult LoadByBIID() = 0;  // the caller sets BIID
   virtual bool InsertBadge() = 0;
   virtual bool UpdateBadge() = 0;
   virtual bool DeleteBadge() = 0;  // soft
 
   // The inventory half; none of these opens a transaction.
   // Reads row BIID into the members; integers strictly (EConvertError), the
-  // date leniently. False, members unchanged, when there is no such row.
-  bool LoadInventory();
+  // date leniently. Unless loaded, the members are unchanged.
+  TLoadResult LoadInventory();
   void InventoryToFields();
   // A new row from the members; BIID becomes its id. Does not look at Count.
   bool InsertInventory();
@@ -91,11 +91,10 @@ class TBadgesBase : public TVUMODBObject {
   bool RemoveWithDetail();
   // LoadInventory, then the detail row whose keyColumn = BIID into the field
   // map. The caller converts the columns.
-  bool LoadWithDetail(const std::string& columns, const std::string& keyColumn);
-  // The first detail row whose whereColumn = value; false for no row or a
-  // failed query.
-  bool FirstDetailRow(const std::string& columns, const std::string& whereColumn, int32_t value,
-                      AnsiStringHash& row) const;
+  TLoadResult LoadWithDetail(const std::string& columns, const std::string& keyColumn);
+  // The first detail row whose whereColumn = value.
+  TLoadResult FirstDetailRow(const std::string& columns, const std::string& whereColumn, int32_t value,
+                             AnsiStringHash& row) const;
   // Finds column (a BIID) of the first detail row whose whereColumn = value,
   // takes it as BIID and loads the movement. False for a value below 1 and
   // when the text is no integer.

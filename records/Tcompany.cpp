@@ -27,8 +27,8 @@ bool TCompany::UpdateRecord() {
   return Update();
 }
 
-bool TCompany::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TCompany::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
   Name = FieldText("Name");
   Street = FieldText("Street");
   ZIP = FieldText("ZIP");
@@ -39,5 +39,5 @@ bool TCompany::Load() {
   AUControlNumber = FieldText("AUControlNumber");
   GAPControlNumber = FieldText("GAPControlNumber");
   GAPorGSP = FieldText("GAPorGSP");
-  return true;
+  return TLoadResult::Loaded;
 }

@@ -16,7 +16,7 @@ class TCompany : public TVUMODBObject {
   // Writes all ten columns, empty ones included.
   bool UpdateRecord();
   // False (members untouched) when the row ID does not exist.
-  bool Load();
+  TLoadResult Load();
 
   std::string Name;
   std::string Street;

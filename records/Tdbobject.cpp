@@ -15,11 +15,12 @@ TVUMODBObject& TVUMODBObject::operator=(const TVUMODBObject& other) {
 
 bool TVUMODBObject::Insert() { return DBToolkit.InsertGetId(TableName, Fields, ID); }
 
-bool TVUMODBObject::LoadByID() {
+TLoadResult TVUMODBObject::LoadByID() {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT * FROM " + TableName + " WHERE ID = ? LIMIT 1", rows, {ID})) return false;
-  Fields = rows.front();
-  return true;
+  const TLoadResult found = TLoadResult::FromCount(
+      DBToolkit.Query("SELECT * FROM " + TableName + " WHERE ID = ? LIMIT 1", rows, {ID}));
+  if (found) Fields = rows.front();
+  return found;
 }
 
 bool TVUMODBObject::Update() { return DBToolkit.Update(TableName, Fields, "ID", ID); }

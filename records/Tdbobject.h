@@ -9,6 +9,26 @@
 #include "DateTime.h"
 #include "Tdbtoolkit_old.h"
 
+// What a load found: the row, no row (an old record may lack an optional
+// one), or a statement that failed. Converts to true only when loaded.
+class TLoadResult {
+ public:
+  enum EOutcome { Loaded, Absent, Failed };
+  constexpr TLoadResult(EOutcome outcome) : outcome(outcome) {}
+  // From a query's row count: -1 failed, 0 absent.
+  static constexpr TLoadResult FromCount(int32_t rows) {
+    return rows < 0 ? Failed : rows == 0 ? Absent : Loaded;
+  }
+
+  explicit constexpr operator bool() const { return outcome == Loaded; }
+  constexpr bool IsFailed() const { return outcome == Failed; }
+  constexpr bool IsAbsent() const { return outcome == Absent; }
+  constexpr bool operator==(const TLoadResult&) const = default;
+
+ private:
+  EOutcome outcome;
+};
+
 class TVUMODBObject {
  public:
   TVUMODBObject() = default;
@@ -21,9 +41,9 @@ class TVUMODBObject {
   virtual void ToFields() = 0;
   // Inserts the field map as a new row; ID is the new row's id, 0 on failure.
   virtual bool Insert();
-  // Reads the row whose ID is the member ID into the field map; false leaves
-  // the map as it was.
-  virtual bool LoadByID();
+  // Reads the row whose ID is the member ID into the field map; unless
+  // loaded, the map is as it was.
+  virtual TLoadResult LoadByID();
   // Writes the field map to the row ID; false also when no row has that ID.
   virtual bool Update();
   // A column already in the map keeps its earlier text.

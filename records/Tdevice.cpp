@@ -27,8 +27,8 @@ bool TDevice::UpdateRecord() {
   return Update();
 }
 
-bool TDevice::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TDevice::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
   const int32_t intervalService = FieldInt("IntervalService");
   const int32_t intervalCalibrate = FieldInt("IntervalCalibrate");
   DevName = FieldText("DevName");
@@ -41,7 +41,7 @@ bool TDevice::Load() {
   LastCalibrate = FieldDate("LastCalibrate");
   NextCalibrate = FieldDate("NextCalibrate");
   IntervalCalibrate = intervalCalibrate;
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TDevice::DeleteRecord() {

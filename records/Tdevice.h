@@ -17,7 +17,7 @@ class TDevice : public TVUMODBObject {
   bool UpdateRecord();
   // Reads the row ID; false (members untouched) when it does not exist.
   // The intervals are strict (EConvertError), dates lenient.
-  bool Load();
+  TLoadResult Load();
   // Removes the row ID for good and makes the object as newly constructed;
   // false (object unchanged) for ID 0, without a statement, and when no row
   // was removed.

@@ -41,8 +41,8 @@ bool TGAP::UpdateRecord() {
   return Update();
 }
 
-bool TGAP::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TGAP::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
   // Convert everything first, so a conversion error leaves the members alone.
   const int32_t vehicleId = FieldInt("VehicleID");
   const int32_t inspectorId = FieldInt("InspectorID");
@@ -78,7 +78,7 @@ bool TGAP::Load() {
   LastPrintDate = FieldDate("LastPrintDate");
   VehicleManufacturerText = FieldText("VehicleManufacturerText");
   VehicleTypeText = FieldText("VehicleTypeText");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TGAP::DeleteRecord() {

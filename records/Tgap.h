@@ -16,7 +16,7 @@ class TGAP : public TVUMODBObject {
   bool UpdateRecord();
   // Reads the row ID; false (members untouched) when it does not exist.
   // Integer columns are strict (EConvertError), dates lenient.
-  bool Load();
+  TLoadResult Load();
   // Soft delete: Deleted = 1 on the row ID; false for ID 0 without a
   // statement, and when no row has that ID.
   bool DeleteRecord();

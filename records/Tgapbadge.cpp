@@ -10,11 +10,11 @@ void TGAPBadge::ToFields() {
   SetIntField("GAPID", GAPID);
 }
 
-bool TGAPBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, GAPID", "BIID")) return false;
+TLoadResult TGAPBadge::LoadByBIID() {
+  if (const TLoadResult row = LoadWithDetail("ID, GAPID", "BIID"); !row) return row;
   GAPID = FieldInt("GAPID");
   ID = FieldInt("ID");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TGAPBadge::InsertBadge() {

@@ -14,25 +14,26 @@ void SetSealIssue(TGAPBadge& badge, const TGAP& gap) {
 
 }  // namespace
 
-bool TGAPToolkit::LoadGAPInfo(TGAPInfo& info, int32_t gapId) const {
+TLoadResult TGAPToolkit::LoadGAPInfo(TGAPInfo& info, int32_t gapId) const {
   info.GAP.ID = gapId;
-  if (!info.GAP.Load()) return false;
+  if (const TLoadResult gap = info.GAP.Load(); !gap) return gap;
   info.Inspector.ID = info.GAP.InspectorID;
-  if (!info.Inspector.Load()) return false;
+  if (const TLoadResult inspector = info.Inspector.Load(); !inspector) return inspector;
   info.Vehicle.ID = info.GAP.VehicleID;
-  if (!info.Vehicle.Load()) return false;
+  if (const TLoadResult vehicle = info.Vehicle.Load(); !vehicle) return vehicle;
 
   // Vehicles the GAP/GSP entry creates have group 8.
   if (info.Vehicle.VehicleGroupID >= 1 && info.Vehicle.VehicleGroupID <= 8) {
     TDBRowList rows;
+    const int32_t found = DBToolkit.Query("SELECT BIID FROM GAPBadge WHERE GAPID = ?", rows, {info.GAP.ID});
+    if (found < 0) return TLoadResult::Failed;
     int32_t biid = 0;
-    if (DBToolkit.Select("SELECT BIID FROM GAPBadge WHERE GAPID = ?", rows, {info.GAP.ID}) &&
-        TryStrToInt(rows.front()["BIID"], biid)) {
+    if (found > 0 && TryStrToInt(rows.front()["BIID"], biid)) {
       info.Badge.BIID = biid;
-      info.Badge.LoadByBIID();
+      if (info.Badge.LoadByBIID().IsFailed()) return TLoadResult::Failed;
     }
   }
-  return true;
+  return TLoadResult::Loaded;
 }
 
 int32_t TGAPToolkit::InsertGAPInfo(TGAPInfo& info) const {

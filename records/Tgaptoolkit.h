@@ -22,7 +22,8 @@ class TGAPToolkit {
  public:
   // The inspection, its inspector and its vehicle; for vehicle groups 1 to 8
   // also the seal booking, when one is found (its absence is no failure).
-  bool LoadGAPInfo(TGAPInfo& info, int32_t gapId) const;
+  // Absent when any of the three rows is missing; failed when a read fails.
+  TLoadResult LoadGAPInfo(TGAPInfo& info, int32_t gapId) const;
   // Result codes of the storing operations.
   static constexpr int32_t rcOk = 0;
   static constexpr int32_t rcBadgeFailed = -1;      // a new seal booking, or putting one back

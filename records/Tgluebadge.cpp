@@ -16,15 +16,18 @@ void TGlueBadge::ToFields() {
   SetIntField("BadgeNumber", BadgeNumber);
 }
 
-bool TGlueBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, BIAID, AUID, NumberPrefix, BadgeNumber, ParticleBadgeID", "BIAID")) return false;
+TLoadResult TGlueBadge::LoadByBIID() {
+  if (const TLoadResult row =
+          LoadWithDetail("ID, BIAID, AUID, NumberPrefix, BadgeNumber, ParticleBadgeID", "BIAID");
+      !row)
+    return row;
   BIAID = FieldInt("BIAID");
   AUID = FieldInt("AUID");
   ParticleBadgeID = FieldInt("ParticleBadgeID");
   NumberPrefix = FieldText("NumberPrefix");
   BadgeNumber = FieldInt("BadgeNumber");
   ID = FieldInt("ID");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TGlueBadge::InsertBadge() {

@@ -14,7 +14,7 @@ class TGlueBadge : public TBadgesBase {
 
   void ToFields() override;
   // The booking BIID and the seal issued by it.
-  bool LoadByBIID() override;
+  TLoadResult LoadByBIID() override;
   // Count 1: receipt of one seal (NumberPrefix, BadgeNumber), refused when a
   // seal of that number is stored already. Count -1: issue of the seal ID,
   // which must still be in stock, to AUID or ParticleBadgeID. Anything else

@@ -11,12 +11,12 @@ void TInspectionBadge::ToFields() {
   SetIntField("BadgeYear", BadgeYear);
 }
 
-bool TInspectionBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, AUID, BadgeYear", "BIID")) return false;
+TLoadResult TInspectionBadge::LoadByBIID() {
+  if (const TLoadResult row = LoadWithDetail("ID, AUID, BadgeYear", "BIID"); !row) return row;
   AUID = FieldInt("AUID");
   BadgeYear = FieldInt("BadgeYear");
   ID = FieldInt("ID");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TInspectionBadge::InsertBadge() {

@@ -26,8 +26,8 @@ bool TMeasurement::InsertRecord() {
   return Insert();
 }
 
-bool TMeasurement::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TMeasurement::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
   // Older AUs left values out (empty text or NULL): those read as 0, what
   // else is no number still raises.
   const auto real = [this](const char* column) {
@@ -51,5 +51,5 @@ bool TMeasurement::Load() {
   Regulation = whole("Regulation");
   Opacity = real("Opacity");
   AccTime = real("AccTime");
-  return true;
+  return TLoadResult::Loaded;
 }

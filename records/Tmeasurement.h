@@ -14,7 +14,7 @@ class TMeasurement : public TVUMODBObject {
   bool InsertRecord();
   // Reads the row ID; false (nothing changed) when it does not exist. Every
   // column is converted strictly.
-  bool Load();
+  TLoadResult Load();
 
   int32_t IdleRPM = 0;
   float IgnitionTiming = 0;

@@ -15,8 +15,11 @@ void TParticleBadge::ToFields() {
   SetIntField("EngineType", EngineType);
 }
 
-bool TParticleBadge::LoadByBIID() {
-  if (!LoadWithDetail("ID, Color, VehicleID, Country, KBA1, VehicleType, EngineType", "BIID")) return false;
+TLoadResult TParticleBadge::LoadByBIID() {
+  if (const TLoadResult row =
+          LoadWithDetail("ID, Color, VehicleID, Country, KBA1, VehicleType, EngineType", "BIID");
+      !row)
+    return row;
   Color = FieldInt("Color");
   VehicleID = FieldInt("VehicleID");
   Country = FieldInt("Country");
@@ -24,7 +27,7 @@ bool TParticleBadge::LoadByBIID() {
   VehicleType = FieldInt("VehicleType");
   EngineType = FieldInt("EngineType");
   ID = FieldInt("ID");
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TParticleBadge::InsertBadge() { return InsertWithDetail(btParticleBadge); }

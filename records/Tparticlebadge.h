@@ -19,7 +19,7 @@ class TParticleBadge : public TBadgesBase {
   TParticleBadge();
 
   void ToFields() override;
-  bool LoadByBIID() override;
+  TLoadResult LoadByBIID() override;
   // Books whatever Count holds: a vehicle that got no badge is recorded with
   // Count 0. Both rows in one transaction.
   bool InsertBadge() override;

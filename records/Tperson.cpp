@@ -55,8 +55,8 @@ bool TPerson::WritePermissions() {
   return ok && transaction.Commit();
 }
 
-bool TPerson::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TPerson::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
   Surname = FieldText("Surname");
   Lastname = FieldText("Lastname");
   IdentString = FieldText("IdentString");
@@ -71,7 +71,7 @@ bool TPerson::Load() {
   // Unread permissions are no person: a save would drop them all.
   const int32_t found =
       DBToolkit.Query(std::string("SELECT * FROM ") + kPermissionTable + " WHERE PersonID = ?", rows, {ID});
-  if (found < 0) return false;
+  if (found < 0) return TLoadResult::Failed;
   for (auto& row : rows) {
     TAUCheckPermission p;
     p.AUPermID = StrToIntLeading(row["AUPermID"]);
@@ -79,14 +79,14 @@ bool TPerson::Load() {
     p.NextTraining = DBDateValue(row["NextTraining"]);
     Permissions.push_back(p);  // no bound: every stored row is read
   }
-  return true;
+  return TLoadResult::Loaded;
 }
 
 bool TPerson::LoadFoundID(const TDBRowList& rows) {
   const int32_t found = StrToInt(rows.front().at("ID"));
   if (found <= 0) return false;
   ID = found;
-  return Load();
+  return static_cast<bool>(Load());
 }
 
 bool TPerson::LoadByIdentString() {

@@ -43,7 +43,7 @@ class TPerson : public TVUMODBObject {
   // Reads the row ID and its permissions; false (nothing changed) when the
   // row does not exist, false too when the permissions cannot be read.
   // Integer columns are strict; permission rows lenient.
-  bool Load();
+  TLoadResult Load();
   // Replaces the permission rows of ID by the list in one transaction.
   bool WritePermissions();
 

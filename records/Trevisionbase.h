@@ -27,8 +27,8 @@ class TRevisionBase : public TVUMODBObject {
   // stays as it was.
   // A stored QuestionID or Answer that is no integer, or an unfulfilled
   // answer without a readable date, raises EConvertError.
-  bool Load() {
-    if (!LoadByID()) return false;
+  TLoadResult Load() {
+    if (const TLoadResult row = LoadByID(); !row) return row;
     RevDate = FieldDate("RevDate");
     LastChanged = FieldDate("LastChanged");
 
@@ -38,7 +38,7 @@ class TRevisionBase : public TVUMODBObject {
         "strftime('%Y-%m-%d', NextExamination) AS NextExaminationDate FROM " +
             AnswerTable + " WHERE RevisionID = ? ORDER BY QuestionID ASC",
         rows, {ID});
-    if (found < 0) return false;
+    if (found < 0) return TLoadResult::Failed;
     if (found > 0) {
       std::vector<TAnswer> loaded;
       for (const auto& row : rows) {
@@ -52,7 +52,7 @@ class TRevisionBase : public TVUMODBObject {
       }
       Answers = std::move(loaded);
     }
-    return true;
+    return TLoadResult::Loaded;
   }
 
   // The audit row and its answers, whole or not at all (nested in the
@@ -83,7 +83,7 @@ class TRevisionBase : public TVUMODBObject {
   void ClearAnswers() { Answers.clear(); }
 
   // Question ID -> text of the catalogue; false (map untouched) when it
-  // delivers no row.
+  // delivers no row or cannot be read.
   bool GetQuestions(std::map<int32_t, std::string>& questions) const {
     TDBRowList rows;
     if (!DBToolkit.Select("SELECT ID, Question FROM " + QuestionTable + " ORDER BY ID", rows)) return false;

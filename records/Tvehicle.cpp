@@ -65,8 +65,25 @@ void TVehicle::ToFields() {
   SetFlagField("HasNoRegistration", HasNoRegistration);
 }
 
-bool TVehicle::Load() {
-  if (!LoadByID()) return false;
+TLoadResult TVehicle::Load() {
+  if (const TLoadResult row = LoadByID(); !row) return row;
+  // The VINs and the extended information are read before any member
+  // changes: an unread one is no vehicle, a save would replace it.
+  VINList vins;
+  if (!LoadVINs(ID, DBToolkit, vins)) return TLoadResult::Failed;
+  TDBRowList rows;
+  const int32_t extRows = DBToolkit.Query("SELECT * FROM VehicleExtInfo WHERE VehicleID = ?", rows, {ID});
+  if (extRows < 0) return TLoadResult::Failed;
+  VehicleExtInfo info;  // none: nothing of a vehicle loaded before stays
+  if (extRows > 0) {
+    auto& row = rows.front();
+    info.VehicleID = StrToInt(row["VehicleID"]);
+    info.KBA1 = row["KBA1"];
+    info.GASMode = StrToInt(row["GASMode"]);
+    info.VehicleManufacturerID = StrToInt(row["VehicleManufacturerID"]);
+    info.VehicleTypeID = StrToInt(row["VehicleTypeID"]);
+  }
+
   LicensePlate = FieldText("LicensePlate");
   KBA2 = FieldText("KBA2");
   KBA3 = FieldText("KBA3");
@@ -75,31 +92,23 @@ bool TVehicle::Load() {
   HasNoRegistration = FieldFlag("HasNoRegistration");
   InitialRegistration = FieldDate("InitialRegistration");
   VehicleGroupID = FieldInt("VehicleGroupID");
+  VINs = std::move(vins);
+  ExtInfo = info;
+  return TLoadResult::Loaded;
+}
 
-  VINs = LoadVINs(ID, DBToolkit);
-
+bool TVehicle::LoadVINs(int32_t vehicleId, const TDBToolkit& toolkit, VINList& list) {
   TDBRowList rows;
-  if (DBToolkit.Select("SELECT * FROM VehicleExtInfo WHERE VehicleID = ?", rows, {ID})) {
-    auto& row = rows.front();
-    VehicleExtInfo info;
-    info.VehicleID = StrToInt(row["VehicleID"]);
-    info.KBA1 = row["KBA1"];
-    info.GASMode = StrToInt(row["GASMode"]);
-    info.VehicleManufacturerID = StrToInt(row["VehicleManufacturerID"]);
-    info.VehicleTypeID = StrToInt(row["VehicleTypeID"]);
-    ExtInfo = info;
-  } else {
-    ExtInfo = VehicleExtInfo{};  // nothing of a vehicle loaded before stays
-  }
+  if (toolkit.Query("SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", rows, {vehicleId}) < 0)
+    return false;
+  list = VINList();
+  for (auto& row : rows) list.Add(TVIN{row["vin"], StrToInt(row["type"])});
   return true;
 }
 
 VINList TVehicle::LoadVINs(int32_t vehicleId, const TDBToolkit& toolkit) {
   VINList list;
-  TDBRowList rows;
-  if (!toolkit.Select("SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id", rows, {vehicleId}))
-    return list;
-  for (auto& row : rows) list.Add(TVIN{row["vin"], StrToInt(row["type"])});
+  LoadVINs(vehicleId, toolkit, list);
   return list;
 }
 

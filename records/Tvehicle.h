@@ -64,17 +64,19 @@ class TVehicle : public TVUMODBObject {
 
   void ToFields() override;
 
-  // Reads the row ID, its VINs and its extended information; false (nothing
-  // changed) when the row does not exist. Integer columns are strict.
-  bool Load();
+  // Reads the row ID, its VINs and its extended information (a vehicle may
+  // lack that); unless loaded, nothing changed. Integer columns are strict.
+  TLoadResult Load();
   // Store the row, then its VINs and extended information. Where no
   // transaction is open, all of it runs in one: a failure leaves what was
   // stored before (and ID 0 after a failed insert).
   bool InsertRecord();
   bool UpdateRecord();
 
-  // The VINs of a vehicle in stored order; empty when there are none or the
+  // The VINs of a vehicle in stored order; false (list untouched) when the
   // query fails.
+  static bool LoadVINs(int32_t vehicleId, const TDBToolkit& toolkit, VINList& list);
+  // As above, for lists that show a failed read as no VIN.
   static VINList LoadVINs(int32_t vehicleId, const TDBToolkit& toolkit);
   // Replaces the VINs rows of ID by the list.
   bool SaveVINs();
@@ -96,15 +98,17 @@ class TVehicle : public TVUMODBObject {
 
   // Catalogue lookups (Tvehiclecatalogue.cpp). Names come deciphered with the
   // catalogue key; without one they are empty (and the user is told once). A
-  // failed query gives an empty result. An empty key argument looks up by the
-  // extended information instead.
-  static std::map<int32_t, std::string> GetPropulsionList();
-  static std::map<int32_t, std::string> GetVehicleGroupList();
-  std::map<int32_t, std::string> LookupManufacturer(const std::string& kba2) const;
+  // failed query gives an empty result and sets *failed when given (it is
+  // never cleared). An empty key argument looks up by the extended
+  // information instead.
+  static std::map<int32_t, std::string> GetPropulsionList(bool* failed = nullptr);
+  static std::map<int32_t, std::string> GetVehicleGroupList(bool* failed = nullptr);
+  std::map<int32_t, std::string> LookupManufacturer(const std::string& kba2, bool* failed = nullptr) const;
   // Searches the first four characters of kba1 (or of ExtInfo.KBA1).
-  std::string LookupMode(const std::string& kba1) const;
+  std::string LookupMode(const std::string& kba1, bool* failed = nullptr) const;
   // Either key empty: by ExtInfo.VehicleTypeID.
-  std::map<int32_t, std::string> LookupType(const std::string& kba2, const std::string& kba3) const;
+  std::map<int32_t, std::string> LookupType(const std::string& kba2, const std::string& kba3,
+                                            bool* failed = nullptr) const;
 
   std::string LicensePlate;
   VINList VINs;

@@ -1,10 +1,14 @@
 #include "DbTestSupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
@@ -169,4 +173,58 @@ std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std:
     lines.push_back(detail);
   }
   return lines;
+}
+
+TReadFaults::TReadFaults() {
+  sqlite3_stmt* probe = nullptr;
+  if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))
+    throw std::runtime_error("no connection to fail reads on");
+  sqlite3* handle = sqlite3_db_handle(probe);
+  sqlite3_finalize(probe);
+  db = handle;
+  sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &TReadFaults::Trace, this);
+  // Called at least once in every statement that runs, however short.
+  sqlite3_progress_handler(handle, 1, &TReadFaults::Progress, this);
+}
+
+TReadFaults::~TReadFaults() {
+  sqlite3* handle = static_cast<sqlite3*>(db);
+  sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+  sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
+void TReadFaults::Arm(int32_t k) {
+  reads = 0;
+  armed = k;
+  pending = false;
+  fired = false;
+  failedRead.clear();
+}
+
+int TReadFaults::Trace(unsigned type, void* self, void* statement, void* text) {
+  auto& faults = *static_cast<TReadFaults*>(self);
+  if (type != SQLITE_TRACE_STMT) return 0;
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  const std::string_view first = text ? static_cast<const char*>(text) : "";
+  if (!sql || first.starts_with("--")) return 0;  // a trigger's program
+  std::string word;
+  for (const char* c = sql; *c && word.size() < 6; ++c) {
+    if (std::isspace(static_cast<unsigned char>(*c)) && word.empty()) continue;
+    if (!std::isalpha(static_cast<unsigned char>(*c))) break;
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  }
+  if (word != "SELECT" && word != "WITH") return 0;
+  if (++faults.reads == faults.armed) {
+    faults.pending = true;
+    faults.fired = true;
+    faults.failedRead = sql;
+  }
+  return 0;
+}
+
+int TReadFaults::Progress(void* self) {
+  auto& faults = *static_cast<TReadFaults*>(self);
+  if (!faults.pending) return 0;
+  faults.pending = false;
+  return 1;
 }

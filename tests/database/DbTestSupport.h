@@ -87,3 +87,33 @@ class TOtherProgramLock {
   int32_t keptBusyTimeout = 0;
   bool held = false;
 };
+
+// Makes exactly the k-th read (SELECT or WITH) that DBConnection starts fail,
+// as an interrupted one would; every other statement runs. Without Arm it
+// only counts, so a first run tells how many reads an operation makes.
+class TReadFaults {
+ public:
+  TReadFaults();
+  ~TReadFaults();
+  TReadFaults(const TReadFaults&) = delete;
+  TReadFaults& operator=(const TReadFaults&) = delete;
+
+  // Counting starts anew; 0: none fails.
+  void Arm(int32_t k);
+  int32_t Reads() const { return reads; }
+  // Whether the armed read was reached and failed.
+  bool Fired() const { return fired; }
+  // The text of the read that failed.
+  const std::string& FailedRead() const { return failedRead; }
+
+ private:
+  static int Trace(unsigned type, void* self, void* statement, void* text);
+  static int Progress(void* self);
+
+  void* db = nullptr;  // the connection's handle
+  int32_t reads = 0;
+  int32_t armed = 0;
+  bool pending = false;
+  bool fired = false;
+  std::string failedRead;
+};

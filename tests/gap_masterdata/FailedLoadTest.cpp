@@ -1,6 +1,7 @@
 // Every edit dialog on a stored record whose load fails, with the database
-// locked by another program beyond the busy timeout or with the record gone:
-// it says so, closes with cancel, and nothing is stored, whatever is pressed.
+// locked by another program beyond the busy timeout, with the record gone or
+// with any one read of its load failing: it says so, closes with cancel, and
+// nothing is stored, whatever is pressed.
 #include "CompanyDataForm.h"
 #include "InterneAURevisionForm.h"
 #include "InterneGAPRevisionForm.h"
@@ -8,16 +9,21 @@
 #include "NewDeviceDataForm.h"
 #include "NewGAPDataForm.h"
 #include "NewPersonDataForm.h"
+#include "ParticleBadgeForm.h"
 
 #include "MasterDataTestSupport.h"
 #include "Sqlclass.h"
 #include "Tau.h"
 #include "Tgap.h"
+#include "Tgluebadge.h"
+#include "Tparticlebadge.h"
 #include "Tvehicle.h"
+#include "Tvumoconfiguration.h"
 #include "WriteFaultSupport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -59,6 +65,7 @@ struct TLoadCase {
   std::function<int(int32_t id)> open;  // opens the dialog on it as its list does
   std::string text;
   bool goneFails = true;  // the company data without a row is a first entry
+  bool stored = true;     // false: the window shows what is stored, no record of its own
 };
 
 template <class TWindow>
@@ -136,6 +143,27 @@ std::vector<TLoadCase> Cases() {
        },
        Opener<TfrmInterneGAPRevision>(frmInterneGAPRevision, [](auto& f, int32_t id) { f.RevisionID = id; }),
        "Die Revision konnte nicht geladen werden."},
+      {"ParticleBadge",
+       [] {
+         // An issued badge in the list and glue seals in use, with one in stock.
+         EXPECT_TRUE(SetConfigValue("EnableGlueBadge", "1"));
+         TParticleBadge badge;
+         badge.Count = -1;
+         badge.BadgeReasonID = 7;
+         badge.Color = 4;
+         badge.VehicleID = StoreVehicle();
+         badge.BadgeDate = EncodeDate(2025, 2, 1);
+         EXPECT_TRUE(badge.InsertBadge());
+         TGlueBadge seal;
+         seal.Count = 1;
+         seal.NumberPrefix = "HB";
+         seal.BadgeNumber = 4711;
+         seal.BadgeDate = EncodeDate(2025, 1, 2);
+         EXPECT_TRUE(seal.InsertBadge());
+         return 0;
+       },
+       Opener<TfrmParticleBadge>(frmParticleBadge, [](auto&, int32_t) {}),
+       "Die Feinstaubplaketten konnten nicht geladen werden.", false, false},
   };
 }
 
@@ -146,6 +174,7 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
     for (EFault fault : {EFault::Locked, EFault::Gone, EFault::UnreadableAnswer}) {
       const bool checklist = c.text == "Die Revision konnte nicht geladen werden.";
       if (fault == EFault::Gone && !c.goneFails) continue;
+      if (fault != EFault::Locked && !c.stored) continue;
       if (fault == EFault::UnreadableAnswer && !checklist) continue;
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(fault)));
       std::string breakAnswer;
@@ -180,6 +209,53 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
       EXPECT_EQ(DumpDatabase(), before);
       if (fault == EFault::UnreadableAnswer) Exec(breakAnswer.replace(breakAnswer.find("'ja'"), 4, "0"));
+    }
+  }
+}
+
+// Presses the form's OK button, as a user would on what is shown.
+void PressOk(QDialog& form) {
+  for (QPushButton* button : form.findChildren<QPushButton*>())
+    if (button->text().remove('&').compare("ok", Qt::CaseInsensitive) == 0) button->click();
+}
+
+// The k-th read of the load fails, for every k, and OK is pressed: the load's
+// box alone, and the database as before; never a dialog shown half filled.
+TEST_F(FailedLoad, AnyOneReadOfTheLoadFailingClosesTheDialogAndStoresNothing) {
+  for (const TLoadCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const int32_t id = c.store();
+    TReadFaults faults;
+    int32_t loadReads = 0;
+    responder.AnswerForm([&](QDialog& form) {
+      QCoreApplication::processEvents();
+      loadReads = faults.Reads();
+      form.reject();
+    });
+    ASSERT_EQ(c.open(id), mrCancel);
+    ASSERT_GT(loadReads, 0);
+    for (int32_t k = 1; k <= loadReads; ++k) {
+      faults.Arm(0);
+      const std::string before = DumpDatabase();
+      responder.Clear();
+      faults.Arm(k);
+      bool closedByItself = false;
+      responder.AnswerForm([&](QDialog& form) {
+        QCoreApplication::processEvents();
+        PressOk(form);
+        QCoreApplication::processEvents();
+        closedByItself = !form.isVisible();
+        if (form.isVisible()) form.reject();
+      });
+      const int result = c.open(id);
+      const std::string failedRead = faults.FailedRead();
+      faults.Arm(0);
+      SCOPED_TRACE("read " + std::to_string(k) + ": " + failedRead);
+      ASSERT_FALSE(failedRead.empty());
+      EXPECT_EQ(result, mrCancel);
+      EXPECT_TRUE(closedByItself);
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+      EXPECT_EQ(DumpDatabase(), before);
     }
   }
 }
