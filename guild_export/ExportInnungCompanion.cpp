@@ -63,6 +63,7 @@ void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& comp
   printer.SetGlobal("VUMOVersion", GetProgramVersion(0));
   printer.SetGlobal("Kontrollnummer", company.AUControlNumber);
   printer.SetGlobal("Jahr", qvt::Int64ToString(year));
+  printer.SetPdfName("Begleitausdruck_Innung");
   const std::string folder = JoinPath(GetAppDir(), "\\Reports\\Jahresstatistik");
   ReportPrinter::VariableMap variables;
   VehiclesByGroup byGroup(std::move(vehicles));

@@ -54,6 +54,8 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
       CatalogueOrTyped(vehicle.LookupManufacturer({}), gap.VehicleManufacturerText);
   const std::string type = CatalogueOrTyped(vehicle.LookupType({}, {}), gap.VehicleTypeText);
   const std::string kind = vehicle.LookupMode({});
+  // KBA1 "0" marks a vehicle without extra information: no key, no kind of gas.
+  const bool extInfo = vehicle.ExtInfo.KBA1 != "0";
 
   struct TRow {
     int32_t point, rowType;
@@ -67,7 +69,7 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
       {4, 4, "Schlüssel-Nr. zu 2/Feld 2.1", vehicle.KBA2},
       {5, 1, "Fahrzeugart und Ausführung", {}},
       {5, 3, "", kind},
-      {5, 5, "Schlüssel-Nr. zu 1/Feld J und 4", vehicle.ExtInfo.KBA1},
+      {5, 5, "Schlüssel-Nr. zu 1/Feld J und 4", extInfo ? vehicle.ExtInfo.KBA1 : std::string()},
       {6, 1, "Fahrzeugtyp", {}},
       {6, 3, "", type},
       {6, 4, "Schlüssel-Nr. zu 3/Feld 2.2", vehicle.KBA3},
@@ -97,7 +99,7 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
   const auto propulsion = propulsions.find(gap.PropulsionID);
 
   variables["Globals.NachweisTyp"] = std::to_string(CertificateKind(gap.GasCheck));
-  variables["Globals.GasanlageArt"] = std::to_string(vehicle.ExtInfo.GASMode);
+  variables["Globals.GasanlageArt"] = extInfo ? std::to_string(vehicle.ExtInfo.GASMode) : std::string();
   variables["Globals.Sichtpruefung"] = std::to_string(gap.VisualCheck);
   variables["Globals.Funktionspruefung"] = std::to_string(gap.FunctionalCheck);
   variables["Globals.Dichtheitspruefung"] = std::to_string(gap.TightnessCheck);
@@ -120,5 +122,8 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
   variables["Globals.BemerkungDichtheitspruefung"] =
       defectRemark(gap.TightnessCheck, gap.TightnessCheckComment);
   variables["Globals.GAPDate"] = FormatDate("dd.mm.yyyy", gap.GAPDate);
+  // For the header of a page that continues the certificate.
+  variables["Globals.Kennzeichen"] = vehicle.LicensePlate;
+  variables["Globals.FIN"] = vehicle.VINs.At(0).vin;
   return true;
 }

@@ -67,7 +67,9 @@ bool ReportPrinter::AddReport(const std::string& projectFile, const std::string&
 
 std::string ReportPrinter::PdfFileName() const {
   const auto year = globals.find("Jahr");
-  return ReportPdfFileName(parts.empty() ? std::string() : parts.front().projectFile,
+  return ReportPdfFileName(!pdfName_.empty() ? pdfName_
+                           : parts.empty()   ? std::string()
+                                             : parts.front().projectFile,
                            year == globals.end() ? std::string() : qvt::ToAnsiString(year->second));
 }
 

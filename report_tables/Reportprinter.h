@@ -90,9 +90,11 @@ class ReportPrinter {
   bool AddReport(const std::string& projectFile, const std::string& exportFileName,
                  QVSharedPtr<AbstractReportTable> table, const VariableMap& variables, bool skipIfEmpty);
   bool HasData() const;
-  // What the preview proposes for a PDF of the whole job: the first part's
-  // project name with the year of Globals.Jahr (or today's date).
+  // What the preview proposes for a PDF of the whole job: what the job holds
+  // (SetPdfName, else the first part's project name) with the year of
+  // Globals.Jahr (or today's date).
   std::string PdfFileName() const;
+  void SetPdfName(const std::string& name) { pdfName_ = name; }
   const A_Vector& Parts() const { return parts; }
   const VariableMap& Globals() const { return globals; }
 
@@ -122,4 +124,5 @@ class ReportPrinter {
   A_Vector parts;
   ShowStep show_;
   std::string errorText_;
+  std::string pdfName_;
 };

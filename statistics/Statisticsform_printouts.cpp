@@ -167,6 +167,21 @@ const TEvidencePrintout& Printout(TEvidenceKind kind) {
   return kKrad;
 }
 
+// What the proposed PDF is named: the evidence of one class of vehicles.
+const char* EvidencePdfName(TEvidenceKind kind) {
+  switch (kind) {
+    case TEvidenceKind::Otto:
+      return "Pruefnachweise_Otto";
+    case TEvidenceKind::DieselUpTo35t:
+      return "Pruefnachweise_Diesel_bis3_5t";
+    case TEvidenceKind::DieselOver35t:
+      return "Pruefnachweise_Diesel_ueber3_5t";
+    case TEvidenceKind::Motorcycle:
+      break;
+  }
+  return "Pruefnachweise_Kraftrad";
+}
+
 // 0 and -99 end silently; any other result is told.
 void TellResult(int result, const std::string& engineText) {
   if (result != REPORT_OK && result != REPORT_CANCELLED)
@@ -207,6 +222,7 @@ bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile,
 
 void AddYearlyStatisticsParts(ReportPrinter& printer, int year) {
   SetGlobals(printer, year);
+  printer.SetPdfName("AU_Maengelstatistik");
   VehicleList vehicles(year, -1);
   Variables variables;
   const auto fills = YearlyStatisticsOfStatisticsWindow();
@@ -223,6 +239,7 @@ void AddEvidenceParts(ReportPrinter& printer, TEvidenceKind kind, int year, cons
                       const TMonthVehicles& monthVehicles) {
   const TEvidencePrintout& printout = Printout(kind);
   SetGlobals(printer, year);
+  printer.SetPdfName(EvidencePdfName(kind));
   Variables variables;
   if (printout.vehicleType) variables["VehicleType"] = printout.vehicleType;
   for (const auto& pass : printout.passes) {

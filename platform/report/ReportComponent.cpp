@@ -96,9 +96,8 @@ int TReportComponent::Print(const std::string& projectFile, const TReportPrintOp
 
   switch (target) {
     case rtPreview: {
-      const std::string* year = data.variables.Find("Globals.Jahr");
       TfrmReportPreview preview(std::move(doc), options.title, options.parent,
-                                ReportPdfFileName(projectFile, year ? *year : std::string()));
+                                ReportPdfFileName(projectFile, data.variables));
       preview.OnPrinted = OnPrinted;
       ExecModal(preview);
       return REPORT_OK;

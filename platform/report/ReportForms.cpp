@@ -27,6 +27,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 bool ReportPrinterAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 namespace {
@@ -43,11 +45,66 @@ QString& LastPdfFolder() {
 
 }  // namespace
 
+std::string ReportPdfFileName(const std::vector<std::string>& parts) {
+  std::string name;
+  for (const std::string& part : parts) {
+    std::string safe;
+    for (const char c : part) {
+      const bool bad = static_cast<unsigned char>(c) < 0x20 || c == ' ' || std::strchr("/\\:*?\"<>|", c);
+      if (!bad)
+        safe += c;
+      else if (!safe.empty() && safe.back() != '_')
+        safe += '_';
+    }
+    while (!safe.empty() && (safe.back() == '_' || safe.back() == '.')) safe.pop_back();
+    if (!safe.empty()) name += (name.empty() ? "" : "_") + safe;
+  }
+  if (name.empty()) name = "Bericht_" + QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+  return name + ".pdf";
+}
+
 std::string ReportPdfFileName(const std::string& projectFile, const std::string& year) {
-  const QString stem = QFileInfo(QString::fromStdString(projectFile)).completeBaseName();
-  const QString when =
-      year.empty() ? QDate::currentDate().toString("yyyy-MM-dd") : QString::fromStdString(year);
-  return ((stem.isEmpty() ? QString("Bericht") : stem) + "_" + when + ".pdf").toStdString();
+  const std::string stem = QFileInfo(QString::fromStdString(projectFile)).completeBaseName().toStdString();
+  return ReportPdfFileName({stem.empty() ? "Bericht" : stem,
+                            year.empty() ? QDate::currentDate().toString("yyyy-MM-dd").toStdString() : year});
+}
+
+namespace {
+
+// "15.03.2019" as "2019-03-15"; any other text as it is.
+std::string IsoDate(const std::string& date) {
+  const QDate d = QDate::fromString(QString::fromStdString(date), "dd.MM.yyyy");
+  return d.isValid() ? d.toString("yyyy-MM-dd").toStdString() : date;
+}
+
+std::string Value(const TReportValues& values, const char* name) {
+  const std::string* v = values.Find(name);
+  return v ? *v : std::string();
+}
+
+}  // namespace
+
+std::string ReportPeriodName(const std::string& year, const std::string& firstMonth,
+                             const std::string& lastMonth) {
+  bool okFirst = false, okLast = false;
+  const int first = QString::fromStdString(firstMonth).toInt(&okFirst);
+  const int last = QString::fromStdString(lastMonth).toInt(&okLast);
+  if (!okFirst || !okLast || first < 1 || last > 12 || first > last || (first == 1 && last == 12))
+    return year;
+  auto month = [&](int m) { return year + "-" + QString::number(m).rightJustified(2, '0').toStdString(); };
+  return month(first) + "_" + month(last);
+}
+
+std::string ReportPdfFileName(const std::string& projectFile, const TReportValues& variables) {
+  const std::string stem = QFileInfo(QString::fromStdString(projectFile)).completeBaseName().toStdString();
+  const std::string plate = Value(variables, "Globals.Kennzeichen");
+  std::string date = Value(variables, "Globals.GAPDate");
+  if (date.empty()) date = Value(variables, "Globals.Datum");
+  if (!plate.empty() && !date.empty()) return ReportPdfFileName({stem, plate, IsoDate(date)});
+  const std::string year = Value(variables, "Globals.Jahr");
+  if (year.empty()) return ReportPdfFileName(projectFile, year);
+  return ReportPdfFileName({stem, ReportPeriodName(year, Value(variables, "Variables.FirstMonth"),
+                                                   Value(variables, "Variables.LastMonth"))});
 }
 
 TfrmReportPreview::TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner,

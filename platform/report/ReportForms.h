@@ -33,6 +33,9 @@ class TfrmReportPreview : public TVumoForm {
 
   std::function<void()> OnPrinted;
 
+  const TReportDocument& Document() const { return doc_; }
+  // What "Als PDF speichern" proposes.
+  const std::string& ProposedFileName() const { return fileName_; }
   int PageIndex() const { return page_; }
   int PageCount() const { return static_cast<int>(doc_.pages.size()); }
   double Zoom() const;
@@ -72,10 +75,23 @@ class TfrmReportPreview : public TVumoForm {
   int page_ = 0;
 };
 
-// The PDF name proposed for a report: the project's file name with the
-// report's year (Globals.Jahr), else with the date (yyyy-mm-dd) of today,
-// e.g. "Pruefuebersicht_2019.pdf".
+// The PDF name proposed for a report, from the parts that say what it holds,
+// joined with "_" (each made a safe file name: blanks and the characters a
+// file name cannot hold become "_"), e.g. {"Pruefuebersicht", "2019"} gives
+// "Pruefuebersicht_2019.pdf"; without any part "Bericht" with today's date.
+std::string ReportPdfFileName(const std::vector<std::string>& parts);
+// The project's file name with the report's year, else today's date
+// (yyyy-mm-dd), e.g. "Pruefuebersicht_2019.pdf".
 std::string ReportPdfFileName(const std::string& projectFile, const std::string& year);
+// A single report's name from its variables: a record of one vehicle
+// (Globals.Kennzeichen with Globals.GAPDate or Globals.Datum) by its plate
+// and date ("GAPGSPNachweis_HH-GA_12_2019-03-15.pdf"); else by its period:
+// the year of Globals.Jahr, or a range of its months (Variables.FirstMonth,
+// Variables.LastMonth) as "2019-03_2019-05"; else today's date.
+std::string ReportPdfFileName(const std::string& projectFile, const TReportValues& variables);
+// "2019" for the whole year (or months outside 1…12), else "2019-03_2019-05".
+std::string ReportPeriodName(const std::string& year, const std::string& firstMonth,
+                             const std::string& lastMonth);
 
 enum TReportTarget { rtPreview, rtPrinter, rtPdfFile };
 

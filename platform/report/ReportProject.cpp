@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -19,6 +20,9 @@ namespace {
 }
 
 using TNames = std::initializer_list<const char*>;
+
+// A line of a larger font is taller than the largest page.
+constexpr double kMaxFontSize = 400;
 const TNames kFontAttributes = {"font", "size", "bold", "italic"};
 
 struct TReader {
@@ -54,7 +58,8 @@ struct TReader {
     const char* text = e->Attribute(name);
     if (!text) return fallback;
     double v;
-    if (!ParseMm(text, v) || v < 0) Fail(e, std::string("ungültige Zahl in ") + name + "=\"" + text + "\"");
+    if (!ParseMm(text, v) || !std::isfinite(v) || v < 0)
+      Fail(e, std::string("ungültige Zahl in ") + name + "=\"" + text + "\"");
     return v;
   }
 
@@ -159,6 +164,7 @@ struct TReader {
     if (const char* family = e->Attribute("font")) font.family = family;
     font.size = Number(e, "size", font.size);
     if (font.size <= 0) Fail(e, "Schriftgröße muss größer als 0 sein");
+    if (font.size > kMaxFontSize) Fail(e, "Schriftgröße " + FormatMm(font.size) + " passt auf keine Seite");
     font.bold = Flag(e, "bold", font.bold);
     font.italic = Flag(e, "italic", font.italic);
     return font;
@@ -230,7 +236,7 @@ struct TReader {
 
   TReportBand Band(const TiXmlElement* e, const TReportFont& inherited, bool conditional) const {
     if (conditional)
-      Allow(e, {"height", "if"}, true);
+      Allow(e, {"height", "if", "keepWithPrevious"}, true);
     else
       Allow(e, {"height"}, true);
     Content(e, false);
@@ -238,6 +244,7 @@ struct TReader {
     band.line = e->Row();
     band.height = Number(e, "height", 0);
     band.visible = Condition(e, "if");
+    band.keepWithPrevious = Flag(e, "keepWithPrevious", false);
     const TReportFont font = Font(e, inherited);
     for (const TiXmlElement* t = e->FirstChildElement(); t; t = t->NextSiblingElement()) {
       Expect(t, {"Text", "Tick", "Image"});
@@ -389,6 +396,9 @@ struct TReader {
     table.headingFont.size = Number(e, "headingSize", table.font.size);
     if (table.headingFont.size <= 0) Fail(e, "headingSize muss größer als 0 sein");
     table.headingFit.minSize = Number(e, "headingMinSize", table.headingFit.minSize);
+    if (table.headingFit.minSize < kReportMinHeadingSize)
+      Fail(e, "headingMinSize=\"" + FormatMm(table.headingFit.minSize) +
+                  "\": Überschriften bleiben mindestens " + FormatMm(kReportMinHeadingSize) + " pt groß");
     table.rowHeight = Number(e, "rowHeight", 0);
     table.headingHeight = Number(e, "headingHeight", 0);
     table.repeatHeading = Flag(e, "repeatHeading", true);
@@ -528,6 +538,69 @@ struct TReader {
   }
 };
 
+// Without measuring: a line of the font, as the text measure gives it within
+// a few per cent (enough to refuse a layout that cannot fit).
+double ApproxLineHeight(const TReportFont& font) { return font.size * 25.4 / 72 * 1.15; }
+
+double ApproxExtent(const TReportBand& band) {
+  double h = band.height;
+  for (const TReportItem& item : band.items)
+    h = std::max(
+        h, item.baseline.value_or(item.y) + (item.height > 0 ? item.height : ApproxLineHeight(item.font)));
+  return h;
+}
+
+// Every position and size must fit the page: a box beyond the margins, or a
+// band, row or heading taller than the page body, cannot be printed.
+void CheckFitsPage(const TReportProject& p) {
+  const std::string& file = p.fileName;
+  const double width = p.pageWidth - p.marginLeft - p.marginRight;
+  const double header = ApproxExtent(p.header), footer = ApproxExtent(p.footer);
+  const double room = p.pageHeight - p.marginTop - p.marginBottom - header - footer;
+  constexpr double kEps = 1e-6;
+  if (room < 10)
+    FailAt(file, p.header.line ? p.header.line : p.footer.line,
+           "Kopf- und Fußbereich (" + FormatMm(header) + " und " + FormatMm(footer) +
+               " mm) lassen auf der Seite keinen Platz");
+  auto tall = [&](int line, const char* what, double h) {
+    if (h > room + kEps)
+      FailAt(file, line,
+             std::string(what) + " " + FormatMm(h) + " mm ist höher als der Platz einer Seite (" +
+                 FormatMm(room) + " mm)");
+  };
+  auto band = [&](const TReportBand& b, bool body) {
+    for (const TReportItem& item : b.items) {
+      if (item.x + item.width > width + kEps)
+        FailAt(file, item.line,
+               "x + width = " + FormatMm(item.x + item.width) +
+                   " mm liegt außerhalb der Seite, die zwischen den Rändern " + FormatMm(width) + " mm hat");
+      if (body) tall(item.line, "das Element mit", item.baseline.value_or(item.y) + item.height);
+    }
+    if (body) tall(b.line, "das Band mit", b.height);
+  };
+  band(p.header, false);
+  band(p.footer, false);
+  for (const TReportBodyElement& element : p.body) {
+    if (const auto* b = std::get_if<TReportBand>(&element)) band(*b, true);
+    if (const auto* t = std::get_if<TReportTable>(&element)) {
+      tall(t->line, "rowHeight", t->rowHeight);
+      tall(t->line, "headingHeight", t->headingHeight);
+      for (const TReportRow& r : t->rows) tall(r.line, "die Zeile mit", r.height);
+      for (const TReportGroup& g : t->groups)
+        for (const auto* r : {&g.header, &g.footer})
+          if (*r) tall((*r)->line, "die Zeile mit", (*r)->height);
+      if (t->total) tall(t->total->line, "die Zeile mit", t->total->height);
+    }
+    if (const auto* t = std::get_if<TReportTransposed>(&element)) {
+      tall(t->line, "rowHeight", t->rowHeight);
+      if (t->labelWidth + t->columnWidth > width + kEps)
+        FailAt(file, t->line,
+               "labelWidth + columnWidth = " + FormatMm(t->labelWidth + t->columnWidth) +
+                   " mm, die Seite hat zwischen den Rändern " + FormatMm(width) + " mm");
+    }
+  }
+}
+
 void AddOnce(std::vector<std::string>& names, const std::string& name) {
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
@@ -544,7 +617,8 @@ void VisitNames(const TReportProject& p, Field&& field, Other&& other) {
     }
   };
   auto condition = [&](const TReportCondition& c) {
-    for (const std::string& n : c.Names()) other(n);
+    for (const std::string& n : c.Names())
+      if (n != kReportPageName) other(n);
   };
   auto band = [&](const TReportBand& b) {
     condition(b.visible);
@@ -675,6 +749,7 @@ TReportProject LoadReportProject(const std::string& path) {
       Fail(path, e, "<" + name + "> ist hier nicht erlaubt (oder doppelt)");
     }
   }
+  CheckFitsPage(p);
   // Columns that always show must fit between the margins (those with if=
   // are checked when the page is laid out).
   const double room = p.pageWidth - p.marginLeft - p.marginRight;

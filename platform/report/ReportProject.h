@@ -24,6 +24,13 @@ class EReportProjectError : public Exception {
 
 enum TReportVAlign { rvTop, rvCenter, rvBottom };
 
+// The least size a table heading shrinks to: below it a printed record is
+// no longer read safely.
+inline constexpr double kReportMinHeadingSize = 7;
+// In a condition, the number of the page (if="Page > 1": on the pages that
+// continue the report).
+inline constexpr const char* kReportPageName = "Page";
+
 // How a one-line text that is too wide fits: it ends with "…", or its font
 // shrinks down to minSize first.
 struct TReportFit {
@@ -51,10 +58,14 @@ struct TReportItem {
 };
 
 // Header and footer (on every page) and free bands of the body.
+// A band taller than a page body continues over the next pages, split
+// between its text lines; keepWithPrevious keeps its start on the page of
+// the end of the band shown before it.
 struct TReportBand {
   double height = 0;
   std::vector<TReportItem> items;
   TReportCondition visible;
+  bool keepWithPrevious = false;
   int line = 0;
 };
 
@@ -133,7 +144,7 @@ struct TReportTable {
   bool frame = true;
   double headingShade = 0;
   bool headingRule = false, rowRule = false;
-  TReportFit headingFit{true, 5};
+  TReportFit headingFit{true, kReportMinHeadingSize};
   TReportCondition visible;
   int line = 0;
 };

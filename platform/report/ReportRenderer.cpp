@@ -84,10 +84,16 @@ class TLayout {
 
   TReportDocument Run() {
     StartPage();
-    for (const TReportBodyElement& e : p_.body) {
-      if (const auto* band = std::get_if<TReportBand>(&e)) {
-        // Free bands before any table show the first record, after one the last.
-        PlaceFreeBand(*band, afterRecords_ ? LastRecord() : 0);
+    for (size_t i = 0; i < p_.body.size(); ++i) {
+      const TReportBodyElement& e = p_.body[i];
+      if (std::holds_alternative<TReportBand>(e)) {
+        // Free bands before any table show the first record, after one the last;
+        // the bands that keep with their previous one are placed with it.
+        std::vector<const TReportBand*> chain{&std::get<TReportBand>(e)};
+        while (i + 1 < p_.body.size() && std::holds_alternative<TReportBand>(p_.body[i + 1]) &&
+               std::get<TReportBand>(p_.body[i + 1]).keepWithPrevious)
+          chain.push_back(&std::get<TReportBand>(p_.body[++i]));
+        PlaceBands(chain, afterRecords_ ? LastRecord() : 0);
       } else if (const auto* table = std::get_if<TReportTable>(&e)) {
         PlaceTable(*table);
         afterRecords_ = true;
@@ -228,12 +234,80 @@ class TLayout {
     return h;
   }
 
-  void PlaceFreeBand(const TReportBand& band, int record) {
+  // A piece of a band that goes onto one page: its boxes from the piece's
+  // top; bound: it stands on the page of the piece before it.
+  struct TBandPiece {
+    std::vector<TReportBox> boxes;
+    double height = 0;
+    bool bound = false;
+  };
+
+  // The band cut between its boxes: whole when it fits on a page, else at
+  // every height no box crosses, its first and last two pieces kept together.
+  std::vector<TBandPiece> BandPieces(const TReportBand& band, const TScope& scope) {
+    std::vector<TReportBox> boxes;
+    std::swap(boxes, Page().boxes);
+    const double height = LayoutBand(band, 0, scope, true);
+    std::swap(boxes, Page().boxes);
+    std::vector<double> cuts{0};
+    if (height > bodyBottom_ - bodyTop_ + kEps) {
+      std::vector<double> tops;
+      for (const TReportBox& b : boxes) tops.push_back(b.y);
+      std::sort(tops.begin(), tops.end());
+      for (double c : tops) {
+        const bool crossed = std::any_of(boxes.begin(), boxes.end(), [&](const TReportBox& b) {
+          return b.y < c - kEps && b.y + b.height > c + kEps;
+        });
+        if (c > cuts.back() + kEps && c < height - kEps && !crossed) cuts.push_back(c);
+      }
+      // A single line is never left alone at the start or the end of a page.
+      if (cuts.size() >= 4) {
+        cuts.erase(cuts.begin() + 1);
+        cuts.erase(cuts.end() - 1);
+      }
+    }
+    cuts.push_back(height);
+    std::vector<TBandPiece> pieces(cuts.size() - 1);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) pieces[k].height = cuts[k + 1] - cuts[k];
+    for (TReportBox& b : boxes) {
+      size_t k = 0;
+      while (k + 1 < pieces.size() && b.y >= cuts[k + 1] - kEps) ++k;
+      b.y -= cuts[k];
+      pieces[k].boxes.push_back(std::move(b));
+    }
+    return pieces;
+  }
+
+  // Bands in order, each after the first kept with the one before it: what
+  // must stand together goes onto a new page when it does not fit; what is
+  // taller than a page gives up its earliest bonds first, so the end (the
+  // signature with the result above it) stays together.
+  void PlaceBands(const std::vector<const TReportBand*>& bands, int record) {
     const TScope scope = Whole(record);
-    if (!values_.Holds(band.visible, scope, band.line)) return;
-    EnsureSpace(LayoutBand(band, y_, scope, false));
-    y_ += LayoutBand(band, y_, Whole(record), true);
-    pageHasContent_ = true;
+    std::vector<TBandPiece> pieces;
+    for (const TReportBand* band : bands) {
+      if (!values_.Holds(band->visible, scope, band->line)) continue;
+      std::vector<TBandPiece> own = BandPieces(*band, scope);
+      if (own.empty()) continue;
+      own.front().bound = !pieces.empty() && band != bands.front() && band->keepWithPrevious;
+      for (TBandPiece& piece : own) pieces.push_back(std::move(piece));
+    }
+    const double page = bodyBottom_ - bodyTop_;
+    for (size_t i = 0; i < pieces.size();) {
+      size_t end = i + 1;
+      double h = pieces[i].height;
+      while (end < pieces.size() && pieces[end].bound) h += pieces[end++].height;
+      if (h > page + kEps) end = i + 1, h = pieces[i].height;
+      EnsureSpace(h);
+      for (; i < end; ++i) {
+        for (TReportBox b : pieces[i].boxes) {
+          b.y += y_;
+          Page().boxes.push_back(std::move(b));
+        }
+        y_ += pieces[i].height;
+        pageHasContent_ = true;
+      }
+    }
   }
 
   // ---- table lines ----

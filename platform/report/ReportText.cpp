@@ -135,17 +135,31 @@ std::vector<std::string> WrapReportText(const std::string& text, const TReportFo
       out.push_back(line.toStdString());
       line.clear();
     };
+    // The longest start of word up to a hyphen that fits after prefix.
+    auto hyphenated = [&](const QString& prefix, const QString& word) {
+      for (qsizetype at = word.lastIndexOf('-', word.size() - 2); at > 0; at = word.lastIndexOf('-', at - 1))
+        if (fm.horizontalAdvance(prefix + word.left(at + 1)) <= limit) return at + 1;
+      return qsizetype(0);
+    };
     for (QString word : words) {
       const QString candidate = line.isEmpty() ? word : line + ' ' + word;
       if (fm.horizontalAdvance(candidate) <= limit) {
         line = candidate;
         continue;
       }
-      if (!line.isEmpty()) flush();
-      // A word wider than the line is broken where it overflows.
+      // A compound goes on at its hyphen, where its first part still fits.
+      if (!line.isEmpty()) {
+        if (const qsizetype n = hyphenated(line + ' ', word); n > 0) {
+          line += ' ' + word.left(n);
+          word = word.mid(n);
+        }
+        flush();
+      }
+      // A word wider than the line is broken at a hyphen, else where it overflows.
       while (fm.horizontalAdvance(word) > limit && word.size() > 1) {
-        int n = 1;
-        while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= limit) ++n;
+        qsizetype n = hyphenated({}, word);
+        if (n == 0)
+          for (n = 1; n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= limit;) ++n;
         out.push_back(word.left(n).toStdString());
         word = word.mid(n);
       }

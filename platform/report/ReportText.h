@@ -14,7 +14,8 @@ double ReportLineHeight(const TReportFont& font);
 // From the top of a line to its baseline.
 double ReportAscent(const TReportFont& font);
 
-// Breaks text at blanks (and inside words longer than width) and at '\n'.
+// Breaks text at blanks, a compound after its hyphen where the next word does not
+// fit (a word longer than width at a hyphen, else inside) and at '\n'.
 std::vector<std::string> WrapReportText(const std::string& text, const TReportFont& font, double width);
 
 // Lines of a text that must not be broken inside a word (headings).

@@ -87,7 +87,9 @@ std::string TReportValueContext::Expand(const std::string& text, const TScope& s
 bool TReportValueContext::Holds(const TReportCondition& condition, const TScope& scope, int line) const {
   if (condition.Empty()) return true;
   try {
-    return condition.Evaluate([&](const std::string& name) { return Lookup(name, scope.record); });
+    return condition.Evaluate([&](const std::string& name) {
+      return name == kReportPageName ? std::to_string(page_) : Lookup(name, scope.record);
+    });
   } catch (const EReportDataError& e) {
     Fault(line, e);
   }

@@ -182,7 +182,7 @@ TEST_F(CustomerCars, MonthWithoutDueVehiclesTellsSoAndPrintsNothing) {
   EXPECT_EQ(responder.Forms().size(), 1u) << "no print dialog";
 }
 
-TEST_F(CustomerCars, MayPrintsItsDueVehiclesWithTheMonthWithoutLeadingZero) {
+TEST_F(CustomerCars, MayPrintsItsDueVehiclesWithTheMonthInWords) {
   AddDueAU("2017-05-20", "HH-KU 7", "WVWZZZ1JZXW000007", "2019-05-31");
   AddDueAU("2017-05-03", "HH-KÖ 3", "WDB1234561A000003", "2019-05-01");
   const std::string pdf = folder.Dir() + "/Kunden.pdf";
@@ -208,7 +208,7 @@ TEST_F(CustomerCars, MayPrintsItsDueVehiclesWithTheMonthWithoutLeadingZero) {
   });
   EXPECT_TRUE(responder.Boxes().empty()) << BoxTexts().front();
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"Fällige Kundenfahrzeuge", "5/2019", "03.05.2017", "HH-KÖ 3",
+  for (const char* expected : {"Fällige Kundenfahrzeuge", "im Mai 2019 fällig", "03.05.2017", "HH-KÖ 3",
                                "WDB1234561A000003", "20.05.2017", "HH-KU 7", "WVWZZZ1JZXW000007"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_LT(text.find("03.05.2017"), text.find("20.05.2017")) << "in AU date order";

@@ -273,3 +273,49 @@ TEST_F(AUProofData, ALongRemarkPrintsWholeAboveTheSignature) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every word of the page model's texts, in order.
+std::vector<std::string> Words(const TReportDocument& doc) {
+  std::vector<std::string> words;
+  for (const TReportPage& page : doc.pages)
+    for (const TReportBox& b : page.boxes) {
+      std::istringstream in(b.text);
+      for (std::string w; in >> w;) words.push_back(w);
+    }
+  return words;
+}
+
+bool PageHolds(const TReportPage& page, const std::string& part) {
+  return std::any_of(page.boxes.begin(), page.boxes.end(),
+                     [&](const TReportBox& b) { return b.text.find(part) != std::string::npos; });
+}
+
+}  // namespace
+
+// From no remark to 5,000 characters: every word of it printed, and the
+// page the inspector signs names the vehicle and its result.
+TEST_F(AUProofData, RemarksUpTo5000CharactersKeepTheSignatureWithPlateAndResult) {
+  for (size_t length = 0; length <= 5000; length += 250) {
+    SCOPED_TRACE(length);
+    std::string remark;
+    for (int i = 1; remark.size() + 12 <= length; ++i) remark += "Abgaswert" + std::to_string(i) + " ";
+    variables.clear();
+    dataSet->Clear();
+    ASSERT_TRUE(Fill(Add({.comment = remark})));
+    const TReportDocument doc = PrintedPages("AUKNachweis.lst", *dataSet, 2019, variables);
+    const std::vector<std::string> words = Words(doc);
+    std::istringstream in(remark);
+    for (std::string w; in >> w;) EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << w;
+    int signatures = 0;
+    for (const TReportPage& page : doc.pages) {
+      if (!PageHolds(page, "Datum, Unterschrift des Prüfers")) continue;
+      ++signatures;
+      EXPECT_TRUE(PageHolds(page, "HH-KR 12")) << "the plate on the signed page";
+      EXPECT_TRUE(PageHolds(page, "Gesamtergebnis")) << "the result on the signed page";
+      for (const TReportBox& b : page.boxes) EXPECT_LE(b.y + b.height, 297 - 18 + 1e-6) << b.text;
+    }
+    EXPECT_EQ(signatures, 1);
+  }
+}

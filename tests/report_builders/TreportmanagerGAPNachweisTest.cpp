@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -100,7 +101,7 @@ class GAPCertificate : public ::testing::Test {
   int32_t vehicle = 0;
 };
 
-TEST_F(GAPCertificate, FifteenRowsAndSeventeenVariablesBesideTheCallersOwn) {
+TEST_F(GAPCertificate, FifteenRowsAndNineteenVariablesBesideTheCallersOwn) {
   const int32_t id = AddInspection();
   const TFilled filled = Fill(id, {{"Globals.Andere", "bleibt"}, {"Globals.NachweisTyp", "alt"}});
   ASSERT_TRUE(filled.result);
@@ -141,6 +142,8 @@ TEST_F(GAPCertificate, FifteenRowsAndSeventeenVariablesBesideTheCallersOwn) {
       {"Globals.BemerkungFunktionspruefung", "Magnetventil schließt nicht"},
       {"Globals.BemerkungDichtheitspruefung", ""},
       {"Globals.GAPDate", "15.03.2019"},
+      {"Globals.Kennzeichen", "HH-GA 12"},
+      {"Globals.FIN", "WVWZZZ1KZ6W000001"},
   };
   EXPECT_EQ(filled.variables, variables);
 }
@@ -233,6 +236,18 @@ TEST_F(GAPCertificate, CatalogueGapsGiveTheTypedTextsAndEmptyRows) {
   EXPECT_EQ(filled.rows[11][3], "") << "no VIN";
 }
 
+// A vehicle without extra information has no key number and no kind of gas:
+// neither box is ticked, as its test records show neither.
+TEST_F(GAPCertificate, WithoutExtraInformationNoGasAndNoKey) {
+  Exec("DELETE FROM VehicleExtInfo");
+  const TFilled filled = Fill(AddInspection());
+  ASSERT_TRUE(filled.result);
+  EXPECT_EQ(filled.variables.at("Globals.GasanlageArt"), "");
+  ASSERT_EQ(filled.rows.size(), 14u);
+  EXPECT_EQ(filled.rows[6][2], "Schlüssel-Nr. zu 1/Feld J und 4");
+  EXPECT_EQ(filled.rows[6][3], "");
+}
+
 TEST_F(GAPCertificate, AMissingRecordFillsNothing) {
   const int32_t id = AddInspection();
   struct TCase {
@@ -307,6 +322,61 @@ TEST_F(GAPCertificate, LongDefectRemarksPrintWholeAboveTheSignature) {
       EXPECT_EQ(b.font.size, 10) << b.text;
     }
   EXPECT_GE(remarkLines, 6);
+}
+
+}  // namespace
+
+namespace {
+
+bool PageHolds(const TReportPage& page, const std::string& part) {
+  return std::any_of(page.boxes.begin(), page.boxes.end(),
+                     [&](const TReportBox& b) { return b.text.find(part) != std::string::npos; });
+}
+
+// From no defect remarks to three of 1,000 characters, for each kind of
+// certificate: every word printed, and the page the responsible person signs
+// names the vehicle and holds the result.
+TEST_F(GAPCertificate, DefectRemarksUpTo1000CharactersKeepTheSignatureWithPlateAndResult) {
+  for (const int gasCheck : {0, 2})
+    for (size_t length = 0; length <= 1000; length += 100) {
+      SCOPED_TRACE(std::to_string(gasCheck) + ", " + std::to_string(length));
+      std::string remarks[3];
+      const char* stems[] = {"Sichtmangel", "Funktionsfehler", "Undicht"};
+      for (int r = 0; r < 3; ++r)
+        for (int i = 1; remarks[r].size() + 20 <= length; ++i)
+          remarks[r] += stems[r] + std::to_string(i) + " ";
+      const int32_t id = AddInspection([&](TGAP& g) {
+        g.GasCheck = gasCheck;
+        g.VisualCheck = g.FunctionalCheck = g.TightnessCheck = 0;
+        g.VisualCheckComment = remarks[0];
+        g.FunctionalCheckComment = remarks[1];
+        g.TightnessCheckComment = remarks[2];
+      });
+      const auto dataSet = CreateReportDataSet("VTGAPDaten");
+      TReportVariables variables;
+      ASSERT_TRUE(TReportManager(dataSet.get()).FillGAPGSPNachweis(id, variables));
+      const TReportDocument doc = PrintedPages("GAPGSPNachweis.lst", *dataSet, 2019, variables);
+      std::set<std::string> words;
+      for (const TReportPage& page : doc.pages)
+        for (const TReportBox& b : page.boxes) {
+          std::istringstream in(b.text);
+          for (std::string w; in >> w;) words.insert(w);
+        }
+      for (const std::string& r : remarks) {
+        std::istringstream in(r);
+        for (std::string w; in >> w;) EXPECT_TRUE(words.count(w)) << w;
+      }
+      int signatures = 0;
+      for (const TReportPage& page : doc.pages) {
+        if (!PageHolds(page, "Stempel und Unterschrift")) continue;
+        ++signatures;
+        EXPECT_TRUE(PageHolds(page, "HH-GA 12")) << "the plate on the signed page";
+        EXPECT_TRUE(PageHolds(page, "Gesamtergebnis")) << "the result on the signed page";
+        EXPECT_TRUE(PageHolds(page, "Kontrollnummer: GAP-0815"));
+        for (const TReportBox& b : page.boxes) EXPECT_LE(b.y + b.height, 297 - 15 + 1e-6) << b.text;
+      }
+      EXPECT_EQ(signatures, 1);
+    }
 }
 
 }  // namespace

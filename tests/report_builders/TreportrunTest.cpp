@@ -84,7 +84,7 @@ TEST_F(ReportRunTest, BuildsIntoTheEmptiedDataSetAndPrintsTheProjectFromItsFirst
   const std::string text = PdfText(pdf);
   EXPECT_NE(text.find("HH-AB 123"), std::string::npos) << text;
   EXPECT_NE(text.find("B-XY 9"), std::string::npos) << text;
-  EXPECT_NE(text.find("05/2024"), std::string::npos) << text;
+  EXPECT_NE(text.find("im Mai 2024 fällig"), std::string::npos) << text;
 }
 
 TEST_F(ReportRunTest, BuilderFindingNothingShowsTheKindsMessageAndPrintsNothing) {

@@ -342,12 +342,16 @@ TEST_F(ReportPrinterTest, WithoutAPrintFolderNothingPrintsAndTheReasonIsGiven) {
   EXPECT_EQ(waitLog, (Strings{"text " + kPrinting, "range 0 2 1", "step"}));
 }
 
-// "Als PDF speichern" proposes the first part's name with the job's year.
+// "Als PDF speichern" proposes what the job holds (its name, else the first
+// part's) with the job's year.
 TEST_F(ReportPrinterTest, ThePreviewBlocksTheProgramAlsoWithoutAParentAndProposesTheJobsPdfName) {
   ReportPrinter printer;
   printer.SetGlobal("Jahr", "2019");
   ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "A_Erster", Table("Erster", 1), {}, false));
   EXPECT_EQ(printer.PdfFileName(), "Teil_2019.pdf");
+  printer.SetPdfName("Pruefnachweise_Diesel_bis3_5t");
+  EXPECT_EQ(printer.PdfFileName(), "Pruefnachweise_Diesel_bis3_5t_2019.pdf");
+  printer.SetPdfName({});
   TDialogResponder responder;
   Qt::WindowModality modality = Qt::NonModal;
   int pages = 0;

@@ -170,11 +170,46 @@ TEST(ReportPreview, SaveAsPdfRefusesTheDatabaseAndWhatIsNoFile) {
     unsetenv("VUMO_APP_DIR");
 }
 
-TEST(ReportPreview, ProposedNameIsTheProjectWithTheYearOrToday) {
+TEST(ReportPreview, ProposedNameSaysWhatTheFileHolds) {
+  const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
   EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/Pruefuebersicht.lst", "2019"), "Pruefuebersicht_2019.pdf");
   EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/Jahresstatistik/OttoOBD.lst", "2020"), "OttoOBD_2020.pdf");
-  EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/AUKNachweis.lst", ""),
-            "AUKNachweis_" + QDate::currentDate().toString("yyyy-MM-dd").toStdString() + ".pdf");
+  EXPECT_EQ(ReportPdfFileName("/opt/vumo/Reports/AUKNachweis.lst", ""), "AUKNachweis_" + today + ".pdf");
+  EXPECT_EQ(ReportPdfFileName({"Pruefnachweise_Diesel_bis3_5t", "2024"}),
+            "Pruefnachweise_Diesel_bis3_5t_2024.pdf");
+  EXPECT_EQ(ReportPdfFileName({" a/b\\c:d*e?f\"g<h>i|j ", "", "x."}), "a_b_c_d_e_f_g_h_i_j_x.pdf");
+  EXPECT_EQ(ReportPdfFileName(std::vector<std::string>{}), "Bericht_" + today + ".pdf");
+
+  // A single report by its variables: the vehicle and date of a record, else its period.
+  struct Case {
+    const char* project;
+    std::vector<std::pair<const char*, const char*>> variables;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"GAPGSPNachweis.lst",
+       {{"Globals.Kennzeichen", "HH-GA 12"}, {"Globals.GAPDate", "15.03.2019"}},
+       "GAPGSPNachweis_HH-GA_12_2019-03-15.pdf"},
+      {"AUKNachweis.lst",
+       {{"Globals.Kennzeichen", "KI-KR 305"}, {"Globals.Datum", "05.03.2019"}, {"Globals.Jahr", "2019"}},
+       "AUKNachweis_KI-KR_305_2019-03-05.pdf"},
+      {"Pruefuebersicht.lst",
+       {{"Globals.Jahr", "2024"}, {"Variables.FirstMonth", "3"}, {"Variables.LastMonth", "5"}},
+       "Pruefuebersicht_2024-03_2024-05.pdf"},
+      {"Pruefuebersicht.lst",
+       {{"Globals.Jahr", "2024"}, {"Variables.FirstMonth", "1"}, {"Variables.LastMonth", "12"}},
+       "Pruefuebersicht_2024.pdf"},
+      {"Pruefuebersicht.lst",
+       {{"Globals.Jahr", "2024"}, {"Variables.FirstMonth", "11"}, {"Variables.LastMonth", "11"}},
+       "Pruefuebersicht_2024-11_2024-11.pdf"},
+      {"Personaldaten.lst", {{"Globals.Jahr", "2024"}}, "Personaldaten_2024.pdf"},
+      {"Personaldaten.lst", {}, "Personaldaten_" + today + ".pdf"},
+  };
+  for (const Case& c : cases) {
+    TReportValues variables;
+    for (const auto& [name, value] : c.variables) variables.Set(name, value);
+    EXPECT_EQ(ReportPdfFileName(std::string("/opt/vumo/Reports/") + c.project, variables), c.expected);
+  }
 }
 
 }  // namespace

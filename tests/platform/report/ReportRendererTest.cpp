@@ -720,3 +720,107 @@ TEST(ReportRenderer, EvidenceSheetOf34ColumnsKeepsEveryHeadingWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which pages hold a text (1-based), in order.
+std::vector<int> PagesOf(const TReportDocument& doc, const std::string& text) {
+  std::vector<int> pages;
+  for (size_t p = 0; p < doc.pages.size(); ++p)
+    if (FindBox(doc.pages[p], text)) pages.push_back(static_cast<int>(p) + 1);
+  return pages;
+}
+
+}  // namespace
+
+// A result, a remark of any length and a signature kept together: the
+// signature always shares its page with the remark's last lines, the result
+// with its first ones, every word once and in order, nothing below the body,
+// and the header of a page that continues names the record.
+TEST(ReportRenderer, BandsKeptWithThePreviousOneGoOnTogether) {
+  QTemporaryDir dir;
+  const std::string text = R"(<Report><Page margin="15"/>
+      <Header height="6"><Text x="0" y="0" width="180" text="Fortsetzung HH-AB 1" if="Page > 1"/></Header>
+      <Band height="${filler}"/>
+      <Band height="10"><Text x="0" y="2" width="180" text="Ergebnis"/></Band>
+      <Band height="6" keepWithPrevious="1"><Text x="0" y="0" width="180" wrap="1" text="${Globals.Text}"/></Band>
+      <Band height="12" keepWithPrevious="${keep}"><Text x="100" y="6" width="80" text="Unterschrift"/></Band>
+      </Report>)";
+  struct Case {
+    int filler, words;
+    bool keep;
+  };
+  const Case cases[] = {{10, 5, true},  {200, 5, true},  {230, 150, true}, {10, 900, true}, {150, 1500, true},
+                        {255, 0, true}, {252, 20, true}, {100, 400, true}, {240, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filler) + " mm, " + std::to_string(c.words) + " words, keep " +
+                 std::to_string(c.keep));
+    std::string project = text;
+    project.replace(project.find("${filler}"), 9, std::to_string(c.filler));
+    project.replace(project.find("${keep}"), 7, c.keep ? "1" : "0");
+    TReportData data;
+    std::string words;
+    for (int i = 1; i <= c.words; ++i) words += "Wort" + std::to_string(i) + " ";
+    data.variables.Set("Globals.Text", words);
+    const TReportDocument doc =
+        RenderReport(LoadReportProject(WriteTempFile(dir.path().toStdString(), "p.lst", project)), data);
+    int expected = 1;
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+      EXPECT_EQ(FindBox(doc.pages[p], "Fortsetzung HH-AB 1") != nullptr, p > 0) << "page " << p + 1;
+      int lines = 0;
+      for (const TReportBox& b : doc.pages[p].boxes) {
+        EXPECT_LE(b.y + b.height, 297 - 15 + 1e-6) << b.text;
+        if (b.text.rfind("Wort", 0) != 0) continue;
+        ++lines;
+        std::istringstream in(b.text);
+        for (std::string w; in >> w;) EXPECT_EQ(w, "Wort" + std::to_string(expected++));
+      }
+      // A remark split over pages leaves no single line alone on one.
+      if (doc.pages.size() > 1 && c.words > 100 && lines > 0) EXPECT_GE(lines, 2) << "page " << p + 1;
+    }
+    EXPECT_EQ(expected, c.words + 1);
+    const std::vector<int> result = PagesOf(doc, "Ergebnis"), signature = PagesOf(doc, "Unterschrift");
+    ASSERT_EQ(result.size(), 1u);
+    ASSERT_EQ(signature.size(), 1u);
+    if (c.words == 0) {
+      EXPECT_EQ(result, signature);
+      continue;
+    }
+    // The page of the line that holds the word.
+    auto linePage = [&](int i) {
+      const std::string w = "Wort" + std::to_string(i);
+      for (size_t p = 0; p < doc.pages.size(); ++p)
+        for (const TReportBox& b : doc.pages[p].boxes) {
+          std::istringstream in(b.text);
+          for (std::string x; in >> x;)
+            if (x == w) return static_cast<int>(p) + 1;
+        }
+      return 0;
+    };
+    EXPECT_EQ(linePage(1), result[0]) << "the result with the remark's first line";
+    if (c.keep) EXPECT_EQ(linePage(c.words), signature[0]) << "the signature with the remark's last line";
+    if (!c.keep && c.filler == 240) EXPECT_EQ(signature[0], 2) << "alone: the signature as it falls";
+  }
+}
+
+// Names break after their hyphens before they break inside a word.
+TEST(ReportText, CompoundsBreakAtTheirHyphensFirst) {
+  const TReportFont font;
+  auto fitting = [&](const std::string& text) { return ReportTextWidth(text, font) + 0.05; };
+  struct Case {
+    std::string text;
+    double width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Karl-Heinrich Meier-Güßregen", fitting("Karl-Heinrich Meier-"), {"Karl-Heinrich Meier-", "Güßregen"}},
+      {"Meier-Güßregen-Schulze", fitting("Meier-Güßregen-"), {"Meier-Güßregen-", "Schulze"}},
+      {"Meier-Güßregen-Schulze", fitting("Güßregen-"), {"Meier-", "Güßregen-", "Schulze"}},
+      {"Meier Güßregen", fitting("Meier Güß"), {"Meier", "Güßregen"}},
+      {"Güßregenwasser", fitting("Güßregen"), {"Güßregen", "wasser"}},
+      {"Abgas- und Gasanlagen-Prüfung",
+       fitting("Abgas- und Gasanlagen-"),
+       {"Abgas- und Gasanlagen-", "Prüfung"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapReportText(c.text, font, c.width), c.lines) << c.text;
+}
