@@ -62,10 +62,12 @@ TEST_F(PackageEndToEnd, InstallsTheProgramFolderWithoutTheWorkshopsData) {
   for (const char* file : {"vumo", "DB/VUMO-Factory.db", "Reports/AUKNachweis.lst", "Icons/vumo.png",
                            "VUMO Installationsanleitung.pdf"})
     EXPECT_TRUE(fs::is_regular_file(program / file)) << file;
-  for (const char* folder : {"Backups", "ZQTAB", "ZQTAB/FAILED", "Log"}) {
+  for (const char* folder : {"Backups", "ZQTAB/FAILED", "Log"}) {
     EXPECT_TRUE(fs::is_directory(program / folder)) << folder;
     EXPECT_TRUE(fs::is_empty(program / folder)) << folder;
   }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(program / "ZQTAB"), {}),
+            std::vector<fs::path>{program / "ZQTAB/FAILED"});
   // The workshop's database and catalogue are its own; the package never
   // brings, replaces or removes them.
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(program / "DB"), {}),
