@@ -3,6 +3,7 @@
 #include "AUDataForm.h"
 
 #include "AppPaths.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tvehicle.h"
 #include "Tvumoconfiguration.h"
@@ -100,7 +101,7 @@ void TfrmAuData::LoadList() {
   if (!List.Load(toolkit, "SELECT A.ID ", kPageHead, grouped, params, rows)) {
     // The rows on screen stay, with the page and sort they were read with.
     const bool shown = List.RestoreShown();
-    MessageDlg("Die AU-Liste konnte nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die AU-Liste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   }

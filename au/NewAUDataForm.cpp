@@ -361,12 +361,19 @@ void TfrmNewAUDataForm::FormShow() {
     params.push_back(LoadedAU.AU.InspectorID);
   }
   TDBRowList persons;
-  PersonDB.Select(
-      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-      "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
-          extraCondition,
-      persons, params);
+  // A list that cannot be read is told so, never offered as an empty choice.
+  if (PersonDB.Query("select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
+                     "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
+                     "WHERE (prel.AUPermID < 4 AND p.Deleted != 1) " +
+                         extraCondition,
+                     persons, params) < 0) {
+    CloseAfterFailedLoad("Die Prüfer konnten nicht gelesen werden.");
+    return;
+  }
+  if (TVehicle::GetVehicleGroupList().empty()) {
+    CloseAfterFailedLoad("Die Fahrzeuggruppen konnten nicht gelesen werden.");
+    return;
+  }
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);

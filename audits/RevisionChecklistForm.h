@@ -5,6 +5,7 @@
 // which questions stand where; the record class stores the audit.
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "FailureCause.h"
 #include "Forms.h"
 
 #include <QGroupBox>
@@ -157,12 +158,12 @@ class TRevisionChecklist : public TRevisionChecklistForm {
     }
     if (exists) {
       if (Revision.UpdateRecord()) return true;
-      MessageDlg("Aktualisierung der Revision fehlgeschlagen.", mtError, mbOK);
+      MessageDlg(WithFailureCause("Aktualisierung der Revision fehlgeschlagen."), mtError, mbOK);
       return false;
     }
     Revision.RevDate = Date();
     if (Revision.InsertRecord()) return true;
-    MessageDlg("Anlegen der Revision fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Anlegen der Revision fehlgeschlagen."), mtError, mbOK);
     return false;
   }
 };

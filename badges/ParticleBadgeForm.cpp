@@ -5,6 +5,7 @@
 #include "BadgeBookingForm.h"
 #include "Canvas.h"
 #include "DateConvert.h"
+#include "FailureCause.h"
 #include "GlueBadgeSelectForm.h"
 #include "Strings.h"
 #include "Tautoolkit.h"
@@ -359,7 +360,7 @@ bool TfrmParticleBadge::BookCurrentBadge(int32_t glueSealID) {
     newVehicle = &NewVehicle;
   }
   if (TBIToolkit().IssueParticleBadge(*CurrentBadge, newVehicle, glueSealID)) return true;
-  MessageDlg("Eintragen der Plaketten fehlgeschlagen.", mtError, mbOK);
+  MessageDlg(WithFailureCause("Eintragen der Plaketten fehlgeschlagen."), mtError, mbOK);
   return false;
 }
 
@@ -497,7 +498,7 @@ bool TfrmParticleBadge::DeleteSelectedBadge() {
     ok = TBIToolkit().DeleteParticleBadge(*CurrentBadge, badgeId);
   }
   if (!ok) {
-    MessageDlg("Plakette konnte nicht gelöscht werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Plakette konnte nicht gelöscht werden."), mtError, mbOK);
     return false;
   }
   FillBadgeList();

@@ -3,8 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 #include "Encoding.h"
+#include "FailureCause.h"
+#include "FileSystem.h"
 
 TSQL* DBConnection = nullptr;
 
@@ -12,6 +17,21 @@ namespace {
 
 // Long enough for a backup copy or a second program to let go of the file.
 constexpr int kBusyTimeoutMs = 5000;
+// A wait this long is told, so a window can say what the program waits for.
+constexpr std::chrono::milliseconds kLockWaitNoticeAfter(1000);
+// A lock found again this soon after a wait for it gave up is taken as still
+// held: no second wait.
+constexpr std::chrono::milliseconds kStillHeldWithin(1000);
+
+using TClock = std::chrono::steady_clock;
+
+// The connections that read for the program's own sake and give way to a
+// writer.
+std::mutex yieldMutex;
+std::vector<TSQL*> yielders;
+std::atomic<TClock::rep> lastGiveWay{std::numeric_limits<TClock::rep>::min()};
+
+TSQL::TLockWaitNotice lockWaitNotice;
 
 class TStatement {
  public:
@@ -143,8 +163,7 @@ bool TSQL::Open(const std::string& path) {
     sqlite3_close(handle);
     return false;
   }
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  busyTimeoutMs = kBusyTimeoutMs;
+  InstallBusyHandler(handle);
   db = handle;
   return true;
 }
@@ -156,15 +175,86 @@ bool TSQL::OpenReadOnly(const std::string& path) {
     sqlite3_close(handle);
     return false;
   }
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  busyTimeoutMs = kBusyTimeoutMs;
+  InstallBusyHandler(handle);
   db = handle;
   return true;
 }
 
-void TSQL::SetBusyTimeout(int32_t milliseconds) {
-  busyTimeoutMs = milliseconds;
-  if (db) sqlite3_busy_timeout(db, milliseconds);
+void TSQL::InstallBusyHandler(sqlite3* handle) {
+  // The windows' failure boxes tell the cause of the global connection's
+  // last failure.
+  static const bool causeSource = [] {
+    SetFailureCauseSource([] { return DBConnection ? DBConnection->LastFaultText() : std::string(); });
+    return true;
+  }();
+  (void)causeSource;
+  busyTimeoutMs = kBusyTimeoutMs;
+  gaveUp = {};
+  waitTold = false;
+  sqlite3_busy_handler(handle, &TSQL::BusyWait, this);
+}
+
+void TSQL::SetBusyTimeout(int32_t milliseconds) { busyTimeoutMs = milliseconds; }
+
+int TSQL::BusyWait(void* connection, int count) {
+  TSQL& self = *static_cast<TSQL*>(connection);
+  const TClock::time_point now = TClock::now();
+  if (count == 0) {
+    self.waitBegan = now;
+    // The program's own reading goes out of the way first: the lock may be
+    // its own.
+    bool ownReader = false;
+    {
+      const std::lock_guard<std::mutex> lock(yieldMutex);
+      for (TSQL* reader : yielders) {
+        if (reader == &self) continue;
+        reader->gaveWay = true;
+        reader->Interrupt();
+        ownReader = true;
+      }
+    }
+    if (ownReader)
+      lastGiveWay = now.time_since_epoch().count();
+    else if (self.gaveUp != TClock::time_point{} && now - self.gaveUp < kStillHeldWithin)
+      return 0;
+  }
+  const auto waited = now - self.waitBegan;
+  if (waited >= std::chrono::milliseconds(self.busyTimeoutMs)) {
+    self.gaveUp = now;
+    return 0;
+  }
+  if (waited >= kLockWaitNoticeAfter) {
+    self.waitTold = true;
+    if (lockWaitNotice) lockWaitNotice(self, true);
+  }
+  static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+  const int delay = count < static_cast<int>(std::size(kDelaysMs)) ? kDelaysMs[count] : 100;
+  const auto left = std::chrono::milliseconds(self.busyTimeoutMs) - waited;
+  std::this_thread::sleep_for(std::min<TClock::duration>(std::chrono::milliseconds(delay), left));
+  return 1;
+}
+
+void TSQL::EndLockWait() {
+  if (!waitTold) return;
+  waitTold = false;
+  if (lockWaitNotice) lockWaitNotice(*this, false);
+}
+
+void TSQL::SetLockWaitNotice(TLockWaitNotice notice) { lockWaitNotice = std::move(notice); }
+
+void TSQL::YieldToWriters(bool yield) {
+  const std::lock_guard<std::mutex> lock(yieldMutex);
+  std::erase(yielders, this);
+  if (yield && db) yielders.push_back(this);
+}
+
+bool TSQL::GaveWay() { return gaveWay.exchange(false); }
+
+std::chrono::milliseconds TSQL::SinceLastGiveWay() {
+  const TClock::rep last = lastGiveWay;
+  if (last == std::numeric_limits<TClock::rep>::min()) return std::chrono::hours(24 * 365);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now().time_since_epoch() -
+                                                               TClock::duration(last));
 }
 
 bool TSQL::AllowDoubleQuotedStrings(bool allow) {
@@ -175,6 +265,8 @@ bool TSQL::AllowDoubleQuotedStrings(bool allow) {
 }
 
 void TSQL::Close() {
+  YieldToWriters(false);
+  EndLockWait();
   ClearResult();
   if (stmt) {
     sqlite3_finalize(stmt);
@@ -201,6 +293,7 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
   rowCount = 0;
   colCount = 0;
   if (!db) return -1;
+  BeginOperation();
   resultTable.clear();
   if (TransactionLost()) return -1;
   if (!implicitTransaction || InTransaction()) {
@@ -237,7 +330,9 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
 
 int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink) {
   ClearResult();
-  if (!db || TransactionLost()) return -1;
+  if (!db) return -1;
+  BeginOperation();
+  if (TransactionLost()) return -1;
   const int32_t rows = Run(sql, params, &sink);
   ClearResult();  // the rows went to the sink; nothing is held to read
   if (rows < 0) NoteFailure();
@@ -247,6 +342,10 @@ int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const T
 // Runs every statement of the text, collecting the rows as sqlite3_get_table
 // would: one header of names, then the rows of all statements.
 int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSink* sink) {
+  struct TEndWait {
+    TSQL& connection;
+    ~TEndWait() { connection.EndLockWait(); }
+  } endWait{*this};
   ClearResult();
   const std::string text = Utf8ToCp1252(sql);
   const char* tail = text.c_str();
@@ -400,6 +499,7 @@ bool IsStatementFault(int primaryCode) {
 
 bool TSQL::BeginTransaction(bool takeWriteLock) {
   if (!db) return false;
+  BeginOperation();
   if (transactionDepth == 0) {
     if (InTransaction()) return false;  // opened past the layer: not ours to nest in
     if (Run(takeWriteLock ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
@@ -463,15 +563,41 @@ bool TSQL::TransactionLost() {
 }
 
 void TSQL::NoteFailure() {
-  if (!db || faultCode != 0) return;
-  const int code = sqlite3_errcode(db);
+  if (!db) return;
+  const int code = sqlite3_extended_errcode(db);
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
+  if (lastFaultCode == 0) {
+    lastFaultCode = code & 0xff;
+    lastFaultExtended = code;
+  }
+  if (faultCode != 0) return;
   faultCode = code & 0xff;
+  faultExtended = code;
   faultMessage = sqlite3_errmsg(db);
 }
 
+void TSQL::BeginOperation() {
+  if (transactionDepth > 0 || InTransaction()) return;
+  lastFaultCode = 0;
+  lastFaultExtended = 0;
+}
+
 std::string TSQL::FaultText() const {
-  switch (faultCode) {
+  const std::string text = CauseText(faultCode, faultExtended);
+  if (!text.empty() || faultCode == SQLITE_OK) return text;
+  return "Datenbankfehler " + std::to_string(faultCode) + ": " + faultMessage;
+}
+
+std::string TSQL::LastFaultText() const { return CauseText(lastFaultCode, lastFaultExtended); }
+
+std::string TSQL::CauseText(int32_t code, int32_t extended) const {
+  if (code != SQLITE_OK && db) {
+    // Deleted or moved away while open: the engine calls that read-only.
+    const char* file = sqlite3_db_filename(db, "main");
+    if (extended == SQLITE_READONLY_DBMOVED || (file && *file && !FileExists(file)))
+      return "Die Datenbankdatei ist nicht mehr vorhanden.";
+  }
+  switch (code) {
     case SQLITE_OK:
       return "";
     case SQLITE_BUSY:
@@ -488,13 +614,16 @@ std::string TSQL::FaultText() const {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return "Die Datenbankdatei ist beschädigt.";
+    case SQLITE_IOERR:
+      return "Die Datenbankdatei kann nicht gelesen oder geschrieben werden.";
     default:
-      return "Datenbankfehler " + std::to_string(faultCode) + ": " + faultMessage;
+      return "";
   }
 }
 
 void TSQL::ClearFault() {
   faultCode = 0;
+  faultExtended = 0;
   faultMessage.clear();
 }
 
@@ -514,9 +643,13 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
-  if (!db || TransactionLost()) return false;
+  if (!db) return false;
+  BeginOperation();
+  if (TransactionLost()) return false;
   const std::string text = Utf8ToCp1252(sql);
-  if (sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr) != SQLITE_OK || !*slot) {
+  const int rc = sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr);
+  EndLockWait();
+  if (rc != SQLITE_OK || !*slot) {
     NoteFailure();
     sqlite3_finalize(*slot);
     *slot = nullptr;
@@ -545,6 +678,7 @@ bool TSQL::Step(sqlite3_stmt** statement) {
   do {
     rc = sqlite3_step(*slot);
   } while (rc == SQLITE_ROW);
+  EndLockWait();
   if (rc != SQLITE_DONE) NoteFailure();
   sqlite3_finalize(*slot);
   *slot = nullptr;
@@ -582,6 +716,7 @@ TSQLStatement::~TSQLStatement() { sqlite3_finalize(statement); }
 bool TSQLStatement::Start(const TSQLParams& params) {
   failed = true;
   if (!statement || connection.db != handle) return false;
+  connection.BeginOperation();
   connection.ClearResult();
   if (connection.TransactionLost()) return false;
   sqlite3_reset(statement);
@@ -596,6 +731,7 @@ bool TSQLStatement::Next() {
   if (!statement || connection.db != handle) failed = true;
   if (failed) return false;
   const int rc = sqlite3_step(statement);
+  connection.EndLockWait();
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
     failed = true;

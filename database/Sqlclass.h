@@ -5,6 +5,8 @@
 // this class converts statement texts, bound texts and result texts, so
 // databases of the original are read and written byte for byte. Blobs pass
 // untouched.
+#include <atomic>
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -102,9 +104,33 @@ class TSQL {
   enum class TCheck { Sound, Damaged, Locked, NoDatabase };
   TCheck CheckDatabase(bool full = false);
   // How long a statement waits for a lock another connection holds before
-  // it fails as busy; 5 s from Open on.
+  // it fails as busy; 5 s from Open on. A statement that finds the lock
+  // still held right after one gave up waiting fails at once, so an
+  // operation of several statements waits out the time once.
   void SetBusyTimeout(int32_t milliseconds);
   int32_t BusyTimeout() const { return busyTimeoutMs; }
+  // While marked, this connection reads for the program's own sake (the
+  // whole-file check) and gives way to a writer: a statement of another
+  // connection of this process that finds the file busy interrupts it before
+  // it waits. Close ends the mark.
+  void YieldToWriters(bool yield);
+  // Whether this connection was interrupted so since the last call.
+  bool GaveWay();
+  // How long ago a connection last gave way to a writer (a long time when
+  // none ever did): our own reading starts again only after a quiet while.
+  static std::chrono::milliseconds SinceLastGiveWay();
+
+  // Told when a statement of this connection has waited about a second for
+  // another program's lock, and again at each try after (waiting true), and
+  // when that wait has ended (false); from the thread that runs the
+  // statement. Process-wide; an empty
+  // function removes it.
+  using TLockWaitNotice = std::function<void(const TSQL& connection, bool waiting)>;
+  static void SetLockWaitNotice(TLockWaitNotice notice);
+  // Between the notice of a wait and its end: nothing may run a statement of
+  // this connection meanwhile.
+  bool WaitingForLock() const { return waitTold; }
+
   // The cheap part of that: the file's header and its schema are read, no
   // other page. The same verdicts; Sound says nothing of the data pages.
   TCheck CheckHeaderAndSchema();
@@ -140,8 +166,15 @@ class TSQL {
   int32_t FaultCode() const { return faultCode; }  // SQLite's code; 0: none
   const std::string& FaultMessage() const { return faultMessage; }
   // The fault in German, for the user: what is wrong, not how to mend it.
+  // A database file deleted under the open connection is told as gone.
   std::string FaultText() const;
   void ClearFault();
+  // The same for the last operation alone: the first fault of the last
+  // transaction, or of the last statement run outside one; empty when that
+  // did not fail for a cause the user can act on (a lock, a full disk, a
+  // read-only, gone or damaged file, an I/O error). The failure boxes of
+  // the windows add it (FailureCause) for DBConnection.
+  std::string LastFaultText() const;
 
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
@@ -157,13 +190,28 @@ class TSQL {
   void ClearResult();
   // Keeps the engine's last error as the fault when it is one.
   void NoteFailure();
+  static int BusyWait(void* connection, int count);
+  // Tells the end of a wait that was told as begun.
+  void EndLockWait();
+  void InstallBusyHandler(sqlite3* handle);
   // A level is open but the engine's transaction is gone.
   bool TransactionLost();
 
   int32_t transactionDepth = 0;
   int32_t busyTimeoutMs = 0;
+  std::chrono::steady_clock::time_point waitBegan{};
+  std::chrono::steady_clock::time_point gaveUp{};
+  bool waitTold = false;
+  std::atomic<bool> gaveWay{false};
   int32_t faultCode = 0;
+  int32_t faultExtended = 0;
   std::string faultMessage;
+  int32_t lastFaultCode = 0;
+  int32_t lastFaultExtended = 0;
+  // Starts a new operation for LastFaultText unless a transaction is open.
+  void BeginOperation();
+  // The sentence for a fault of a known cause; empty for any other.
+  std::string CauseText(int32_t code, int32_t extended) const;
 
   sqlite3* db = nullptr;
   // Column names first, then rowCount rows of colCount cells; NULL cells are empty.

@@ -1,5 +1,6 @@
 #include "DeviceDataForm.h"
 
+#include "FailureCause.h"
 #include "NewDeviceDataForm.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
@@ -164,12 +165,12 @@ void TfrmDeviceData::confirmSelected(void (*apply)(TDevice& device, TDateTime to
   // Only a device read whole is written back: members of a failed read would
   // overwrite the row with empty texts.
   if (!device.Load()) {
-    MessageDlg("Aktualisierung der Gerätedaten fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Aktualisierung der Gerätedaten fehlgeschlagen."), mtError, mbOK);
     return;
   }
   apply(device, Date());
   if (!device.UpdateRecord()) {
-    MessageDlg("Aktualisierung der Gerätedaten fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Aktualisierung der Gerätedaten fehlgeschlagen."), mtError, mbOK);
     return;
   }
   fillDeviceList();
@@ -195,7 +196,7 @@ void TfrmDeviceData::btnLoeschenClick() {
   TDevice device;
   device.ID = selectedDeviceID();
   if (!device.DeleteRecord()) {
-    MessageDlg("Gerät konnte nicht gelöscht werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Gerät konnte nicht gelöscht werden."), mtError, mbOK);
     return;
   }
   FormShow();

@@ -3,6 +3,7 @@
 #include "DateConvert.h"
 #include "DateTime.h"
 #include "DialogService.h"
+#include "FailureCause.h"
 #include "Strings.h"
 
 #include <iterator>
@@ -239,8 +240,8 @@ void TfrmNewDeviceDataForm::btnOKClick() {
   Device.NextService = QDateToDate(dtpNaechsteWartung->date());
 
   if (found ? !Device.UpdateRecord() : !Device.InsertRecord()) {
-    MessageDlg(found ? "Aktualisierung der Gerätedaten fehlgeschlagen."
-                     : "Eintragen der Gerätedaten fehlgeschlagen.",
+    MessageDlg(WithFailureCause(found ? "Aktualisierung der Gerätedaten fehlgeschlagen."
+                                      : "Eintragen der Gerätedaten fehlgeschlagen."),
                mtError, mbOK);
     return;
   }

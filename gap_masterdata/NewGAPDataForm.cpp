@@ -4,6 +4,7 @@
 
 #include "DateConvert.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "Strings.h"
 
 TfrmNewGAPDataForm* frmNewGAPDataForm = nullptr;
@@ -315,12 +316,15 @@ void TfrmNewGAPDataForm::FormShow() {
 
   TDBRowList rows;
   cbPerson->clear();
-  DBToolkit.Select(
-      "select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
-      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
-      "WHERE (prel.AUPermID > 3 AND p.Deleted != 1) " +
-          extra,
-      rows, params);
+  // A list that cannot be read is told so, never offered as an empty choice.
+  if (DBToolkit.Query("select distinct p.id as ID, p.surname || ' ' || p.lastname as Name from Persons p "
+                      "LEFT JOIN PersonsRelAUCheckPermissions prel ON prel.PersonID = p.ID "
+                      "WHERE (prel.AUPermID > 3 AND p.Deleted != 1) " +
+                          extra,
+                      rows, params) < 0) {
+    CloseAfterFailedLoad("Die Prüfer konnten nicht gelesen werden.");
+    return;
+  }
   for (AnsiStringHash& row : rows)
     cbPerson->addItem(QString::fromStdString(row["Name"]), StrToIntDef(Trim(row["ID"]), 0));
   cbPerson->setCurrentIndex(cbPerson->findData(Info.GAP.InspectorID));
@@ -496,7 +500,7 @@ void TfrmNewGAPDataForm::btnOkClick() {
   const TGAPInfo before = Info;
   auto fail = [&](const char* text) {
     Info = before;
-    MessageDlg(text, mtError, mbOK);
+    MessageDlg(WithFailureCause(text), mtError, mbOK);
   };
   if (!saveVehicle()) {
     fail("Die Fahrzeugdaten konnten nicht gespeichert werden. Die Prüfung wurde nicht gespeichert.");

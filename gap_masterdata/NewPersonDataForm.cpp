@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DateConvert.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "GuiTypes.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
@@ -472,12 +473,12 @@ void TfrmNewPersonDataForm::btnOKClick() {
                               : "Eintragen der Personendaten fehlgeschlagen.";
   const bool saved = found ? Person.UpdateRecord() : Person.InsertRecord();
   if (!saved) {
-    MessageDlg(failure, mtError, mbOK);
+    MessageDlg(WithFailureCause(failure), mtError, mbOK);
     return;
   }
   if (cbDefaultChecker->isChecked()) {
     if (!Person.SetDefault()) {
-      MessageDlg(failure, mtError, mbOK);
+      MessageDlg(WithFailureCause(failure), mtError, mbOK);
       return;
     }
   } else {

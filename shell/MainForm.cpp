@@ -84,14 +84,41 @@ void TStatusListBox::FreeItemObjects() {
   for (auto& object : objects_) object.reset();
 }
 
+namespace {
+
+// A statement of the window thread that waits for another program's lock
+// shows the wait dialog after a second, unless a printout uses it already.
+// Only paint and window-system events run meanwhile: the main window holds
+// back its own messages while the connection waits.
+void ShowLockWait(const TSQL& connection, bool waiting) {
+  static bool shownHere = false;
+  if (!DlgWait || &connection != DBConnection || QThread::currentThread() != DlgWait->thread()) return;
+  if (waiting) {
+    if (!DlgWait->isVisible()) {
+      DlgWait->lblCaption->setText(QStringLiteral("Die VUMO Datenbank ist belegt. Bitte warten..."));
+      DlgWait->show();
+      DlgWait->raise();
+      shownHere = true;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  } else if (shownHere) {
+    shownHere = false;
+    DlgWait->hide();
+  }
+}
+
+}  // namespace
+
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   createComponents();
   DlgWait = new TDlgWait(this);
+  TSQL::SetLockWaitNotice(ShowLockWait);
   RunGuarded([this] { FormCreate(); });
 }
 
 TfrmMain::~TfrmMain() {
   databaseCheck_.reset();
+  TSQL::SetLockWaitNotice({});
   if (updateNotifierThread) {
     updateNotifierThread->requestInterruption();
     updateNotifierThread->wait();
@@ -195,15 +222,24 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::StartDatabaseCheck() {
   const QPointer<TfrmMain> window(this);
-  databaseCheck_ = std::make_unique<TDeferredDatabaseCheck>(GetDatabasePath(), [window](TSQL::TCheck check) {
-    // From the worker thread: the verdict is handled on the window's thread,
-    // and not at all once the window is gone.
-    QMetaObject::invokeMethod(
-        window.data(),
-        [window, check] {
-          if (window) window->DatabaseCheckDone(check);
-        },
-        Qt::QueuedConnection);
+  databaseCheck_ = std::make_unique<TDeferredDatabaseCheck>(
+      GetDatabasePath(),
+      [window](TSQL::TCheck check) {
+        // From the worker thread: the verdict is handled on the window's
+        // thread, and not at all once the window is gone.
+        QMetaObject::invokeMethod(
+            window.data(),
+            [window, check] {
+              if (window) window->DatabaseCheckDone(check);
+            },
+            Qt::QueuedConnection);
+      },
+      checkQuietBeforeRestart);
+  // The check of a large file gives way to every write and may take long:
+  // the start goes on without its verdict after a while, and a damage it
+  // finds later is told then.
+  QTimer::singleShot(verdictWait, this, [this] {
+    if (!startSequenceRan_ && !closed_) RunGuarded([this] { RunStartSequence(); });
   });
 }
 
@@ -214,16 +250,24 @@ void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
   // A check that could not run (the file held by another program) is no
   // finding: the start goes on as it did before the check.
   if (check == TSQL::TCheck::Damaged || check == TSQL::TCheck::NoDatabase) {
-    RunGuarded([this] {
-      OfferRestoreOfDamagedDatabase();
-      close();
-    });
+    // Not in the middle of an import's file: told when the run has ended.
+    if (importRunning)
+      damagePending_ = true;
+    else
+      RunGuarded([this] { TellDamageAndClose(); });
     return;
   }
-  RunGuarded([this] { RunStartSequence(); });
+  if (!startSequenceRan_) RunGuarded([this] { RunStartSequence(); });
+}
+
+void TfrmMain::TellDamageAndClose() {
+  damagePending_ = false;
+  OfferRestoreOfDamagedDatabase();
+  close();
 }
 
 void TfrmMain::RunStartSequence() {
+  startSequenceRan_ = true;
   // A stored value that is no number counts as its factory default here, so
   // one typed setting cannot skip the import, reminders and tray icon.
   if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1) RunAutomaticBackup();

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -126,6 +127,14 @@ class TfrmMain : public QMainWindow {
   // The check of the whole database, started at the first show, has given
   // its verdict.
   bool DatabaseChecked() const { return databaseChecked_; }
+  // The backup, import and reminders of the start have been set going: at
+  // a sound verdict, or when none came in the wait allowed for it.
+  bool StartSequenceRan() const { return startSequenceRan_; }
+  // How long the start sequence waits for the check's verdict, and how long
+  // no write may have needed the file before a check that gave way to one
+  // starts again; set before the first show.
+  std::chrono::milliseconds verdictWait{30000};
+  std::chrono::milliseconds checkQuietBeforeRestart{10000};
   bool CommandEnabled(TMainCommand command) const;
   TTrayIcon* TrayIcon() const { return trayIcon; }
 
@@ -264,6 +273,12 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<QThread> updateNotifierThread;
   std::unique_ptr<TDeferredDatabaseCheck> databaseCheck_;
   bool databaseChecked_ = false;
+  bool startSequenceRan_ = false;
+  // Held back while an import run is under way: a damage the check found,
+  // the reminders of the start.
+  bool damagePending_ = false;
+  bool remindersPending_ = false;
+  void TellDamageAndClose();
   bool importRunning = false;
   bool closeRequested = false;
   bool shown_ = false;

@@ -10,6 +10,7 @@
 #include "DialogService.h"
 #include "MainForm.h"
 #include "MainFormSupport.h"
+#include "Sqlclass.h"
 #include "Strings.h"
 #include "TaskbarNotificationForm.h"
 #include "TrayIcon.h"
@@ -21,7 +22,15 @@ std::string ConfigValueOrEmpty(const std::string& key) {
 }
 
 bool TfrmMain::event(QEvent* event) {
-  switch (static_cast<int>(event->type())) {
+  const int type = static_cast<int>(event->type());
+  // A statement waits for a lock and only lets the window paint: the import
+  // and the reminders come once it has ended.
+  if ((type == kMsgImportNow || type == kMsgShowReminders) && DBConnection &&
+      DBConnection->WaitingForLock()) {
+    QTimer::singleShot(250, this, [this, type] { PostMainMessage(this, type); });
+    return true;
+  }
+  switch (type) {
     case kMsgImportNow:
       RunGuarded([this] { WMImportNow(); });
       return true;
@@ -43,8 +52,9 @@ void TfrmMain::tmAUImportPollingTimer() { PostMainMessage(this, kMsgImportNow); 
 
 void TfrmMain::WMImportNow() {
   // A pass is under way; its own pending events brought us here. Before the
-  // check of the database has found it sound, a timer tick imports nothing.
-  if (importRunning || closed_ || !databaseChecked_) return;
+  // start sequence (after the check's verdict, or the wait for it), a timer
+  // tick imports nothing.
+  if (importRunning || closed_ || !startSequenceRan_) return;
   const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
   if (mode > 0) importRunning = true;
   {
@@ -58,11 +68,29 @@ void TfrmMain::WMImportNow() {
       runCopy(mode, *this, closeRequested);
     }
   }
-  if (closeRequested) close();
+  if (damagePending_ && !closed_) {
+    TellDamageAndClose();
+    return;
+  }
+  if (closeRequested) {
+    close();
+    return;
+  }
+  // The reminders asked for during the run open now that it has ended.
+  if (remindersPending_) {
+    remindersPending_ = false;
+    PostMainMessage(this, kMsgShowReminders);
+  }
 }
 
 void TfrmMain::WMShowReminders() {
   if (closed_) return;
+  // A modal window would hold the run that let this message through until
+  // it closed: the reminders wait for the run's end instead.
+  if (importRunning) {
+    remindersPending_ = true;
+    return;
+  }
   if (const auto& show = MainWindowHooks().ShowReminders) {
     const auto showCopy = show;
     showCopy(*this);

@@ -8,6 +8,7 @@
 
 #include "AppPaths.h"
 #include "FileSystem.h"
+#include "Sqlclass.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
 #include "Tperson.h"
@@ -38,24 +39,42 @@ std::string ValueOf(const AnsiStringHash& configuration, const std::string& key)
   return it == configuration.end() ? std::string() : it->second;
 }
 
+// Whether a statement run since the fault was cleared failed for the
+// system's reason (a damaged page, a lock, an I/O error) rather than found
+// nothing.
+bool ReadFailed() { return DBConnection && DBConnection->FaultCode() != 0; }
+
 // Persons holds rows (deleted ones count) but no default inspector loads: 0x08;
 // no rows or no count: 0x10.
-int32_t InspectorFindings() {
+int32_t InspectorFindings(bool& readFailed) {
+  if (DBConnection) DBConnection->ClearFault();
   TDBRowList rows;
   if (!TDBToolkit().Select("SELECT COUNT(*) AS NumPruefer FROM Persons", rows) ||
-      StrToIntDef(rows.front()["NumPruefer"], 0) <= 0)
+      StrToIntDef(rows.front()["NumPruefer"], 0) <= 0) {
+    readFailed = ReadFailed();
     return kEnvNoInspector;
-  try {
-    TPerson person;
-    return person.LoadDefault() ? 0 : kEnvNoDefaultInspector;
-  } catch (const std::exception&) {
-    return kEnvNoDefaultInspector;  // a row that does not read is no inspector to work with
   }
+  switch (ReadDefaultInspector()) {
+    case TInspectorRead::Found:
+      return 0;
+    case TInspectorRead::Failed:
+      readFailed = true;
+      break;
+    case TInspectorRead::None:
+      break;
+  }
+  return kEnvNoDefaultInspector;
 }
 
 }  // namespace
 
 int32_t GetEnvironmentProblems() {
+  bool readFailed = false;
+  return GetEnvironmentProblems(readFailed);
+}
+
+int32_t GetEnvironmentProblems(bool& readFailed) {
+  readFailed = false;
   int32_t mask = 0;
   // A copy, so looking keys up adds none to the shared map.
   const AnsiStringHash configuration = ConfigMap;
@@ -82,7 +101,7 @@ int32_t GetEnvironmentProblems() {
     ImportDirWritable = importOk;
   }
 
-  mask |= InspectorFindings();
+  mask |= InspectorFindings(readFailed);
 
   // The temporary copy of an interrupted restore.
   const std::string restoreLeftover = databasePath + "i";
@@ -90,10 +109,18 @@ int32_t GetEnvironmentProblems() {
   return mask;
 }
 
-bool hasDefaultInspector() {
+TInspectorRead ReadDefaultInspector() {
+  if (DBConnection) DBConnection->ClearFault();
   TDBRowList rows;
   if (!TDBToolkit().Select("SELECT ID, Surname, Lastname FROM Persons WHERE Deleted == 0", rows))
-    return false;
-  TPerson person;
-  return person.LoadDefault() && person.ID != 0;
+    return ReadFailed() ? TInspectorRead::Failed : TInspectorRead::None;
+  try {
+    TPerson person;
+    if (person.LoadDefault() && person.ID != 0) return TInspectorRead::Found;
+  } catch (const std::exception&) {
+    return TInspectorRead::None;  // a row that does not read is no inspector to work with
+  }
+  return ReadFailed() ? TInspectorRead::Failed : TInspectorRead::None;
 }
+
+bool hasDefaultInspector() { return ReadDefaultInspector() == TInspectorRead::Found; }

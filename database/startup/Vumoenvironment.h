@@ -24,8 +24,15 @@ extern bool BackupDirAccessible;
 // flags above and removes a restore's leftover temporary database. Never
 // throws; 0 means no finding.
 int32_t GetEnvironmentProblems();
+// As above; readFailed tells whether a read of the inspectors failed (the
+// findings 0x08 and 0x10 then say nothing about the data).
+int32_t GetEnvironmentProblems(bool& readFailed);
+
+// A default inspector recorded, none, or the read failed.
+enum class TInspectorRead { Found, None, Failed };
+TInspectorRead ReadDefaultInspector();
 
 // True when Persons holds a non-deleted row and a default inspector with a
-// non-zero ID can be loaded. Needs no window, so the start-up and the inspector
-// list share it.
+// non-zero ID can be loaded (ReadDefaultInspector gives Found). Needs no window, so the start-up and the
+// inspector list share it.
 bool hasDefaultInspector();

@@ -28,10 +28,21 @@ void DropConnection() {
 // The connection stays open on a damaged database, and ConfigMap holds at
 // least a DBVersion, which a restore compares with the backup's.
 int32_t DamagedDatabase() {
+  ConfigInitialized = false;
   if (!LoadConfiguration() || GetConfigValue("DBVersion").empty())
     ConfigMap["DBVersion"] =
         qvt::QVVersion(kProgramVersion.Major(), kProgramVersion.Minor(), 0, 0).ToString().StdStr();
   return kInitConfigDamaged;
+}
+
+// A read of our own tables failed: another program holds the file, or it is
+// damaged (a failed read is never taken as an empty table).
+int32_t FailedRead() {
+  const int32_t fault = DBConnection->FaultCode();
+  if (fault != 5 && fault != 6) return DamagedDatabase();  // SQLITE_BUSY, SQLITE_LOCKED
+  ConfigInitialized = false;
+  DropConnection();
+  return kInitConfigLocked;
 }
 
 // The check at opening; full reads every page, else only the header and the
@@ -100,7 +111,13 @@ int32_t InitSequence(int32_t& detail) {
     detail = configuration;
     return kInitSequenceConfigFailed;
   }
-  const int32_t problems = GetEnvironmentProblems();
+  bool readFailed = false;
+  const int32_t problems = GetEnvironmentProblems(readFailed);
+  if (readFailed) {
+    // The inspectors could not be read: the file is damaged, not empty.
+    detail = FailedRead();
+    return kInitSequenceConfigFailed;
+  }
   if (problems != 0) {
     detail = problems;
     return kInitSequenceEnvironment;
@@ -148,10 +165,10 @@ int32_t InitConfiguration() {
       return kInitConfigOpenFailed;
   }
   if (const int32_t opened = CheckOpenedDatabase(false); opened != kInitConfigReady) return opened;
-  if (!LoadConfiguration()) {
-    DropConnection();
-    return kInitConfigNoConfiguration;
-  }
+  // The table is there: a configuration that does not read, or has no row,
+  // is a damaged file, unless another program holds it.
+  DBConnection->ClearFault();
+  if (!LoadConfiguration()) return FailedRead();
   // An upgrade writes into the file: a damaged one is found before it.
   if (DatabaseUpgradeDue()) {
     if (const int32_t checked = CheckOpenedDatabase(true); checked != kInitConfigReady) return checked;
@@ -178,7 +195,17 @@ int32_t InitConfiguration() {
   // the database that could not be saved.
   if (result == kDBVersionBackupFailed) return result;
 
-  if (!firstStart && hasDefaultInspector()) return result;
+  if (!firstStart) {
+    switch (ReadDefaultInspector()) {
+      case TInspectorRead::Found:
+        return result;
+      case TInspectorRead::Failed:
+        // Not a first start: an unreadable Persons table is damage.
+        return FailedRead();
+      case TInspectorRead::None:
+        break;
+    }
+  }
   if (!ShowFirstStartDialog()) return kInitConfigDialogNotConfirmed;
   ReloadConfiguration();
   return result;

@@ -119,8 +119,9 @@ class TVumoForm : public QDialog {
   // (Backspace 8, Tab 9, Enter 13, Escape 27); setting key to 0 swallows it.
   virtual void FormKeyPress(char16_t& key) { (void)key; }
   // For FormShow: the stored record this window edits could not be loaded.
-  // Tells text in an error box and closes with mrCancel, asking nothing; the
-  // window is disabled at once, so no OK can store the empty fields.
+  // Tells text and its cause (FailureCause) in an error box and closes with
+  // mrCancel, asking nothing; the window is disabled at once, so no OK can
+  // store the empty fields.
   void CloseAfterFailedLoad(std::string_view text);
 
   void showEvent(QShowEvent* event) override;

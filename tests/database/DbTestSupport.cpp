@@ -114,6 +114,24 @@ void DamageDatabaseSchema(const std::string& path) {
   if (!file) throw std::runtime_error("cannot damage " + path);
 }
 
+void DamageTablePage(const std::string& path, const std::string& table) {
+  std::string root, pageSize;
+  {
+    TSQL file;
+    if (!file.Open(path) ||
+        file.ExecBound("SELECT rootpage FROM sqlite_master WHERE name = ?", {table}) != 1 ||
+        file.GetValue(0, 0, root) != 1 || file.Exec("PRAGMA page_size") != 1 ||
+        file.GetValue(0, 0, pageSize) != 1)
+      throw std::runtime_error("no table " + table + " in " + path);
+  }
+  const std::size_t size = std::stoul(pageSize);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>((std::stoul(root) - 1) * size));
+  const std::string junk(size, '\xA5');
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  if (!file) throw std::runtime_error("cannot damage " + table + " in " + path);
+}
+
 const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
   static const std::vector<TUnreadableDatabase> kinds = {
       {"DamagedSchema", [](const std::string& path) { DamageDatabaseSchema(path); }},
@@ -133,6 +151,15 @@ const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
        [](const std::string& path) {
          std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
          file.write(std::string(100, '\xA5').data(), 100);
+       }},
+      {"DamagedPersonsPage", [](const std::string& path) { DamageTablePage(path, "Persons"); }},
+      {"DamagedConfigurationPage",
+       [](const std::string& path) { DamageTablePage(path, "VUMOConfiguration"); }},
+      {"EmptyConfiguration",
+       [](const std::string& path) {
+         TSQL file;
+         if (!file.Open(path) || file.Exec("DELETE FROM VUMOConfiguration") < 0)
+           throw std::runtime_error("cannot write " + path);
        }},
       {"NoConfigurationTable",
        [](const std::string& path) {
@@ -156,4 +183,41 @@ TOtherProgramLock::TOtherProgramLock(const std::string& path) : other(std::make_
 TOtherProgramLock::~TOtherProgramLock() {
   other.reset();
   if (DBConnection) DBConnection->SetBusyTimeout(keptBusyTimeout);
+}
+
+const std::vector<TStoreFault>& StoreFaults() {
+  static const std::vector<TStoreFault> faults = {
+      {"Locked", "Die Datenbank ist durch ein anderes Programm gesperrt.",
+       [](TestProgramFolder& folder) -> std::shared_ptr<void> {
+         auto lock = std::make_shared<TOtherProgramLock>(folder.DatabasePath());
+         if (!lock->Held()) throw std::runtime_error("no lock on " + folder.DatabasePath());
+         return lock;
+       }},
+      // No page more may be added: a store of more than a page's free space fails.
+      {"DiskFull", "Der Datenträger der Datenbank ist voll.",
+       [](TestProgramFolder&) -> std::shared_ptr<void> {
+         std::string pages;
+         if (DBConnection->Exec("PRAGMA page_count") != 1 || DBConnection->GetValue(0, 0, pages) != 1 ||
+             DBConnection->Exec("PRAGMA max_page_count = " + pages) != 1)
+           throw std::runtime_error("cannot limit the pages");
+         return std::shared_ptr<void>(nullptr, [](void*) {
+           if (DBConnection) DBConnection->Exec("PRAGMA max_page_count = 1073741823");
+         });
+       }},
+      {"ReadOnly", "Die Datenbank ist schreibgeschützt.",
+       [](TestProgramFolder& folder) -> std::shared_ptr<void> {
+         if (!DBConnection->OpenReadOnly(folder.DatabasePath()))
+           throw std::runtime_error("cannot open " + folder.DatabasePath());
+         return std::shared_ptr<void>(nullptr, [&folder](void*) { folder.OpenConnection(); });
+       }},
+      {"Deleted", "Die Datenbankdatei ist nicht mehr vorhanden.",
+       [](TestProgramFolder& folder) -> std::shared_ptr<void> {
+         // A read first, so the connection holds the file open.
+         if (DBConnection->Exec("SELECT COUNT(*) FROM VUMOConfiguration") != 1 ||
+             !fs::remove(folder.DatabasePath()))
+           throw std::runtime_error("cannot delete " + folder.DatabasePath());
+         return nullptr;
+       }},
+  };
+  return faults;
 }

@@ -55,13 +55,18 @@ void DamageDatabaseFile(const std::string& path);
 // opens as a database, but its schema cannot be read.
 void DamageDatabaseSchema(const std::string& path);
 
+// Overwrites the root page of table with junk: the schema still reads, the
+// table does not.
+void DamageTablePage(const std::string& path, const std::string& table);
+
 // The ways a database file can be no database of ours, each named.
 struct TUnreadableDatabase {
   const char* name;
   void (*make)(const std::string& path);
 };
-// A damaged schema, random bytes, zeros, zero bytes, a destroyed header, and
-// another program's database without our configuration table.
+// A damaged schema, random bytes, zeros, zero bytes, a destroyed header, a
+// damaged page of Persons or of VUMOConfiguration, a configuration without
+// its row, and another program's database without our configuration table.
 const std::vector<TUnreadableDatabase>& UnreadableDatabases();
 
 // Another program holding the database at path with an exclusive lock for
@@ -81,3 +86,15 @@ class TOtherProgramLock {
   int32_t keptBusyTimeout = 0;
   bool held = false;
 };
+
+// The faults of the system a store meets, each named with the sentence its
+// box adds: another program's lock, a full disk (no page may be added: a
+// store of a few kilobytes fails), a read-only database, a database file
+// deleted under the open connection. make sets the fault up on the folder's DBConnection; the
+// object it returns ends it (the deleted file stays deleted).
+struct TStoreFault {
+  const char* name;
+  const char* cause;
+  std::shared_ptr<void> (*make)(TestProgramFolder& folder);
+};
+const std::vector<TStoreFault>& StoreFaults();

@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "DbTestSupport.h"
+#include "FailureCause.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Writes and reads bytes past TSQL, as the original program's files hold them.
 class RawDatabase {
@@ -354,6 +365,111 @@ TEST_F(SqlclassTest, StatementFailsWithTheConnection) {
   EXPECT_EQ(sql.FaultCode(), SQLITE_ABORT);
   sql.RollbackTransaction();
   EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every fault of the system a store meets is told by its cause, the deleted
+// file never as read-only; a later failure of the statement's own leaves no
+// stale cause behind.
+TEST_F(SqlclassTest, TheLastOperationsFaultIsToldByItsCause) {
+  for (const TStoreFault& fault : StoreFaults()) {
+    SCOPED_TRACE(fault.name);
+    {
+      const std::shared_ptr<void> held = fault.make(folder);
+      const bool begun = DBConnection->BeginTransaction();
+      const bool stored =
+          begun &&
+          DBConnection->ExecBound("INSERT INTO Devices (DevName, Description) VALUES ('x', ?)",
+                                  {std::string(20000, 'x')}) >= 0 &&
+          DBConnection->CommitTransaction();
+      if (begun && !stored && DBConnection->TransactionDepth() > 0) DBConnection->RollbackTransaction();
+      EXPECT_FALSE(stored);
+      EXPECT_EQ(DBConnection->LastFaultText(), fault.cause);
+      EXPECT_EQ(FailureCause(), fault.cause);
+      EXPECT_EQ(WithFailureCause("Eintragen fehlgeschlagen."),
+                std::string("Eintragen fehlgeschlagen.\n\n") + fault.cause);
+    }
+    if (!fs::exists(folder.DatabasePath())) {
+      folder.CloseConnection();
+      fs::copy_file(TestProgramFolder::FactoryDatabasePath(), folder.DatabasePath());
+      folder.OpenConnection();
+    }
+    EXPECT_EQ(
+        DBConnection->Exec("INSERT INTO Devices (ID) VALUES (4711); INSERT INTO Devices (ID) VALUES (4711)"),
+        -1)
+        << "a key twice";
+    EXPECT_EQ(DBConnection->LastFaultText(), "");
+    EXPECT_EQ(WithFailureCause("Eintragen fehlgeschlagen."), "Eintragen fehlgeschlagen.");
+  }
+}
+
+// A statement that waits for another program's lock tells the wait after
+// about a second and its end; a second statement that finds the lock still
+// held right after gives up at once, so two reads wait the time out once.
+TEST_F(SqlclassTest, ALockWaitIsToldAndWaitedOutOnce) {
+  std::vector<bool> notices;
+  TSQL::SetLockWaitNotice([&](const TSQL& connection, bool waiting) {
+    EXPECT_EQ(&connection, DBConnection);
+    notices.push_back(waiting);
+  });
+  {
+    TOtherProgramLock lock(folder.DatabasePath());
+    ASSERT_TRUE(lock.Held());
+    DBConnection->SetBusyTimeout(1500);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(DBConnection->Exec("SELECT COUNT(*) FROM Devices"), -1);
+    const auto first = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(DBConnection->Exec("SELECT COUNT(*) FROM Persons"), -1);
+    const auto both = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(first, std::chrono::milliseconds(1500));
+    EXPECT_LT(both - first, std::chrono::milliseconds(300));
+    EXPECT_EQ(DBConnection->LastFaultText(), "Die Datenbank ist durch ein anderes Programm gesperrt.");
+  }
+  TSQL::SetLockWaitNotice({});
+  ASSERT_GE(notices.size(), 2u);
+  EXPECT_TRUE(notices.front());
+  EXPECT_FALSE(notices.back());
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), false), 1);
+  // Once the lock is gone, the next statement reads.
+  EXPECT_EQ(DBConnection->Exec("SELECT COUNT(*) FROM Devices"), 1);
+}
+
+// A connection that reads for the program's own sake is broken off by a
+// writer of the process that finds the file busy, and the write commits
+// at once instead of waiting the time out.
+TEST_F(SqlclassTest, OurOwnReadingGivesWayToAWriter) {
+  ASSERT_EQ(
+      DBConnection->Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                         "SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO Filler SELECT printf('%0200d', "
+                         "i) FROM n"),
+      0);
+  TSQL reader;
+  ASSERT_TRUE(reader.OpenReadOnly(folder.DatabasePath()));
+  reader.YieldToWriters(true);
+  std::atomic<bool> reading{false};
+  int32_t read = 0;
+  // A read that never ends unless it is broken off.
+  std::thread worker([&] {
+    read = reader.ExecEach(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n, "
+        "Filler",
+        {}, [&](const auto&, const auto&) { reading = true; });
+  });
+  while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  DBConnection->SetBusyTimeout(60000);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_TRUE(DBConnection->BeginTransaction());
+  EXPECT_EQ(DBConnection->Exec("INSERT INTO Devices (DevName) VALUES ('x')"), 0);
+  EXPECT_TRUE(DBConnection->CommitTransaction());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+  worker.join();
+  EXPECT_EQ(read, -1);
+  EXPECT_TRUE(reader.GaveWay());
+  EXPECT_FALSE(reader.GaveWay()) << "told once";
+  EXPECT_LT(TSQL::SinceLastGiveWay(), std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -207,4 +207,22 @@ TEST_F(EnvironmentTest, DefaultInspectorRule) {
   }
 }
 
+// A Persons table that cannot be read is a failed read, never "no
+// inspector": the start tells it as damage.
+TEST_F(EnvironmentTest, AnUnreadablePersonsTableIsAFailedReadNotAnEmptyOne) {
+  AddPerson(1, 0);
+  EXPECT_EQ(ReadDefaultInspector(), TInspectorRead::Found);
+  bool readFailed = true;
+  GetEnvironmentProblems(readFailed);
+  EXPECT_FALSE(readFailed);
+
+  folder.CloseConnection();
+  DamageTablePage(folder.DatabasePath(), "Persons");
+  folder.OpenConnection();
+  EXPECT_EQ(ReadDefaultInspector(), TInspectorRead::Failed);
+  EXPECT_FALSE(hasDefaultInspector());
+  GetEnvironmentProblems(readFailed);
+  EXPECT_TRUE(readFailed);
+}
+
 }  // namespace

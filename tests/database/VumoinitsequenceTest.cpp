@@ -228,19 +228,18 @@ TEST_P(StartUpFailureTest, LeavesNoConnectionAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartUpFailureTest,
-    ::testing::Values(
-        FailureCase{"NoDatabaseNoFactory", [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
-                    kInitConfigNoDatabase},
-        // A dangling link at the database path: no database, and the factory
-        // copy refuses to write through it.
-        FailureCase{"FactoryCopyFails",
-                    [](StartUpTest& t) {
-                      t.MakeFirstStart();
-                      fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db", t.folder.DatabasePath());
-                    },
-                    kInitConfigNoDatabase},
-        FailureCase{"NoConfigurationRow", [](StartUpTest& t) { t.Prepare("DELETE FROM VUMOConfiguration"); },
-                    kInitConfigNoConfiguration}),
+    ::testing::Values(FailureCase{"NoDatabaseNoFactory",
+                                  [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
+                                  kInitConfigNoDatabase},
+                      // A dangling link at the database path: no database, and the factory
+                      // copy refuses to write through it.
+                      FailureCase{"FactoryCopyFails",
+                                  [](StartUpTest& t) {
+                                    t.MakeFirstStart();
+                                    fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db",
+                                                       t.folder.DatabasePath());
+                                  },
+                                  kInitConfigNoDatabase}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The factory copy reaches the database's name only whole: what a start that

@@ -8,7 +8,11 @@
 
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -196,6 +200,33 @@ TEST_F(NewDeviceDataForm, BlankNameOrMakerIsRefusedAndEscapeStoresNothing) {
         << c.name;
   }
   EXPECT_TRUE(Rows("SELECT * FROM Devices").empty());
+}
+
+// A store that fails for a fault of the system says why: another program's
+// lock, a full disk, a read-only or a deleted database file.
+TEST_F(NewDeviceDataForm, AFailedStoreTellsItsCause) {
+  for (const TStoreFault& fault : StoreFaults()) {
+    SCOPED_TRACE(fault.name);
+    responder.Clear();
+    {
+      const std::shared_ptr<void> held = fault.make(folder);
+      Show(0, [&](TfrmNewDeviceDataForm& f) {
+        f.edtGeraeteName->setText("AMX 5000");
+        f.edtHersteller->setText("Bosch");
+        f.mBeschreibung->setPlainText(QString(20000, 'x'));
+        f.btnOK->click();
+        EXPECT_TRUE(f.isVisible());
+        f.close();
+      });
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              std::string("Eintragen der Gerätedaten fehlgeschlagen.\n\n") + fault.cause});
+    if (!std::filesystem::exists(folder.DatabasePath())) {
+      folder.CloseConnection();
+      std::filesystem::copy_file(TestProgramFolder::FactoryDatabasePath(), folder.DatabasePath());
+      folder.OpenConnection();
+    }
+  }
 }
 
 TEST_F(NewDeviceDataForm, FailedInsertKeepsTheDialogOpenWithItsBox) {

@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,6 +286,88 @@ TEST_F(MainWindow, ImportMessagesDuringARunStartNoSecondRun) {
   TfrmMain& frm = Show();
   EXPECT_EQ(nested, 1);
   EXPECT_FALSE(frm.ImportRunning());
+}
+
+// The reminders asked for while the start import runs open once the run
+// has ended: a modal window never holds the files back.
+TEST_F(MainWindow, TheRemindersOpenAfterTheStartImportNotDuringIt) {
+  SetConfig("AUImport", "1");
+  std::vector<std::string> order;
+  MainWindowHooks().RunAUImport = [&](int32_t, TfrmMain&, const bool&) {
+    for (int file = 0; file < 3; ++file) {
+      // As the import lets pending events run after each file.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      order.push_back("file");
+    }
+  };
+  MainWindowHooks().ShowReminders = [&](TfrmMain& frm) {
+    EXPECT_FALSE(frm.ImportRunning());
+    order.push_back("reminders");
+  };
+  Show();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(order, (std::vector<std::string>{"file", "file", "file", "reminders"}));
+}
+
+// The start sequence waits for the check's verdict only a while: a check
+// that cannot finish (here: another program holds the file) does not keep
+// the import and the reminders back, and its late verdict runs nothing twice.
+TEST_F(MainWindow, TheStartGoesOnWhenTheVerdictTakesTooLong) {
+  SetConfig("AUImport", "1");
+  auto lock = std::make_unique<TOtherProgramLock>(folder.DatabasePath());
+  ASSERT_TRUE(lock->Held());
+  main = new TfrmMain;
+  main->verdictWait = std::chrono::milliseconds(100);
+  main->show();
+  QElapsedTimer waited;
+  waited.start();
+  while (!main->StartSequenceRan() && waited.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(main->StartSequenceRan());
+  EXPECT_FALSE(main->DatabaseChecked());
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(reminders, 1);
+  lock.reset();
+  while (!main->DatabaseChecked() && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(main->DatabaseChecked());
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(reminders, 1);
+  EXPECT_TRUE(responder.Boxes().empty());
+}
+
+// A statement of the window thread that waits for another program's lock
+// shows the wait dialog after about a second and hides it at the end; the
+// import asked for meanwhile runs after the wait, not inside it.
+TEST_F(MainWindow, ALockWaitShowsTheWaitDialogAndHoldsTheImportBack) {
+  SetConfig("AUImport", "1");
+  TfrmMain& frm = Show();
+  ASSERT_EQ(imports.size(), 1u);
+  TOtherProgramLock lock(folder.DatabasePath());
+  ASSERT_TRUE(lock.Held());
+  DBConnection->SetBusyTimeout(2000);
+  bool shownLater = false;
+  std::string caption;
+  size_t importsDuring = 0;
+  QTimer::singleShot(1600, &frm, [&] {
+    shownLater = DlgWait->isVisible();
+    caption = DlgWait->lblCaption->text().toStdString();
+    importsDuring = imports.size();
+  });
+  PostMainMessage(&frm, kMsgImportNow);
+  EXPECT_EQ(DBConnection->Exec("SELECT COUNT(*) FROM Devices"), -1);
+  EXPECT_TRUE(shownLater);
+  EXPECT_EQ(caption, "Die VUMO Datenbank ist belegt. Bitte warten...");
+  EXPECT_EQ(importsDuring, 1u);
+  EXPECT_FALSE(DlgWait->isVisible());
+  QElapsedTimer waited;
+  waited.start();
+  while (imports.size() < 2 && waited.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(imports.size(), 2u);
 }
 
 TEST_F(MainWindow, ARunThatThrowsClearsTheRunningMark) {
