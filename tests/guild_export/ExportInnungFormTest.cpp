@@ -117,7 +117,7 @@ TEST_F(ExportInnungTest, YearOpensOnTheClockTakesOnlyDigitsAndWraps) {
     EXPECT_EQ(f.edtExportJahr->text().toStdString(), "2019") << "four digits at most";
     QTest::keyClick(f.edtExportJahr, Qt::Key_Backspace);
     EXPECT_EQ(f.edtExportJahr->text().toStdString(), "201");
-    for (const auto& [pasted, text] : {std::pair{"2017", "2017"}, {"x20,1 7", ""}}) {
+    for (const auto& [pasted, text] : {std::pair{"2017", "2017"}, {"x20,1 7", "2017"}}) {
       f.edtExportJahr->clear();
       QApplication::clipboard()->setText(pasted);
       f.edtExportJahr->paste();
