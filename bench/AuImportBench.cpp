@@ -8,22 +8,24 @@
 #include <tinyxml2.h>
 #include <zlib.h>
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AwnBenchFiles.h"
 #include "BenchSupport.h"
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
 #include "Tperson.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "Vumoenvironment.h"
 #include "Vumoimportfunctions.h"
 
@@ -33,41 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 1000;
 
-// One file of a rotating kind: Otto with and without OBD, Diesel, motorcycle.
-std::string AwnFile(int i) {
-  static const char* methods[] = {"GAS_CL_CATALYST", "GAS_OBD_CATALYST", "SMOKE_OBD", "GAS_BIKE_CL_CATALYST"};
-  char plate[32], vin[32], date[16];
-  std::snprintf(plate, sizeof plate, "B-QA %d", 1000 + i);
-  std::snprintf(vin, sizeof vin, "WVWZZZ1JZXW%06d", i);
-  std::snprintf(date, sizeof date, "%02d.%02d.%d", 1 + i % 28, 1 + i % 12, 2010 + i % 12);
-  const std::string method = methods[i % 4];
-  return std::string(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)") + "\r\n" +
-         "<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>" + plate +
-         "</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE=\"OBD\">" + vin +
-         "</VIN><EMISSIONCODE>0456</EMISSIONCODE></IDENT><DATA><REGISTRATION_DATE>01.06.2005"
-         "</REGISTRATION_DATE><TOTAL_WEIGHT_MAX>1800</TOTAL_WEIGHT_MAX></DATA></VEHICLE>"
-         "</RESULTSHEADER><RESULT GL=\"5\" METHOD=\"" +
-         method + "\"><HEADER><END_TEST>" + date +
-         " 10:00:00</END_TEST><RESPONSIBLE_OPERATOR><NAME>Meier</NAME></RESPONSIBLE_OPERATOR>"
-         "</HEADER>"
-         "<SECTION OBJECT=\"VISUAL_INSPECTION\"><MEAS OBJECT=\"VISUAL_INSPECTION\"><VALUE "
-         "RESULT=\"1\"/></MEAS></SECTION>"
-         "<SECTION OBJECT=\"CONDITIONING\"><MEAS OBJECT=\"IGN_POINT\"><VALUE RESULT=\"1\">8"
-         "</VALUE></MEAS><MEAS OBJECT=\"IDLE_SPEED\"><VALUE RESULT=\"1\">820</VALUE></MEAS>"
-         "</SECTION><SECTION OBJECT=\"NATURAL_IDLE\"><MEAS OBJECT=\"SPEED\"><VALUE RESULT=\"1\">"
-         "830</VALUE></MEAS><MEAS OBJECT=\"CO\"><VALUE RESULT=\"1\">0.02</VALUE></MEAS></SECTION>"
-         "<SECTION OBJECT=\"OBD_CTRL\"><STEP OBJECT=\"TROUBLE_CODES\"><MEAS OBJECT=\"COUNT\">"
-         "<VALUE RESULT=\"1\">0</VALUE></MEAS></STEP><STEP OBJECT=\"READINESS\"><SUMMARY><MEAS "
-         "OBJECT=\"READINESS\"><VALUE RESULT=\"1\"/></MEAS></SUMMARY></STEP><SUMMARY><MEAS "
-         "OBJECT=\"OBD_CTRL\"><VALUE RESULT=\"1\"/></MEAS></SUMMARY></SECTION>"
-         "<SUMMARY><MEAS OBJECT=\"" +
-         method +
-         "\"><VALUE RESULT=\"1\"/></MEAS><MEAS "
-         "OBJECT=\"PERMISSION\"><VALUE RESULT=\"1\"/></MEAS><MEAS OBJECT=\"NOTES\"><VALUE>"
-         "Pr\xFC"
-         "fung ohne Beanstandung</VALUE></MEAS></SUMMARY></RESULT></RESULTS>\r\n";
-}
-
 // A private program folder with a copy of the factory database and the
 // import folder filled with the generated files.
 struct TBenchFolder : TBenchProgramFolder {
@@ -76,10 +43,16 @@ struct TBenchFolder : TBenchProgramFolder {
     for (int i = 0; i < kFiles; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "/ZQTAB/A%05d.AWN", i);
-      std::ofstream(dir + name, std::ios::binary) << AwnFile(i);
+      std::ofstream(dir + name, std::ios::binary) << AwnFile(i, i);
       // Finished a while ago, as the import wants it.
       fs::last_write_time(dir + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     }
+    // The lookup indexes a started program has made, for both.
+    sqlite3* db = nullptr;
+    sqlite3_open(Database().c_str(), &db);
+    for (const TLookupIndex& index : LookupIndexes())
+      sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
   }
 };
 
@@ -100,21 +73,19 @@ class TNoStatus : public IImportStatus {
   int imported = 0;
 };
 
-double gImportSeconds = 0;
-double gBaselineSeconds = 0;
-int gImportRuns = 0;
-int gBaselineRuns = 0;
-
-void BM_AuImportRun(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    TBenchFolder folder;
-    setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+// The program's import of the folder's files, the connection and the
+// configuration set up as at start.
+struct TImportRun {
+  std::unique_ptr<TBenchFolder> folder;
+  TNoStatus status;
+  void Prepare() {
+    folder = std::make_unique<TBenchFolder>();
+    setenv("VUMO_APP_DIR", folder->dir.c_str(), 1);
     DBConnection = new TSQL;
-    DBConnection->Open(folder.dir + "/DB/VUMO.db");
+    DBConnection->Open(folder->dir + "/DB/VUMO.db");
     LoadConfiguration();
     ConfigInitialized = true;
-    SetConfigValue("TABFileDir", folder.dir + "/ZQTAB");
+    SetConfigValue("TABFileDir", folder->dir + "/ZQTAB");
     SetConfigValue("ignoreDuplicatedAUImport", "0");
     SetConfigValue("AlwaysAssignAUBadge", "0");
     TPerson inspector;
@@ -122,25 +93,23 @@ void BM_AuImportRun(benchmark::State& state) {
     inspector.InsertRecord();
     inspector.SetDefault();
     DBDirWritable = ImportDirWritable = true;
-    TNoStatus status;
+    status = TNoStatus();
+  }
+  void Run() {
     const bool closeRequested = false;
-    state.ResumeTiming();
-
-    const auto start = std::chrono::steady_clock::now();
     RunAUImport(1, status, closeRequested);
-    gImportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++gImportRuns;
-
-    state.PauseTiming();
-    if (status.imported != kFiles) state.SkipWithError("not every file was imported");
+  }
+  void Finish() {
+    if (status.imported != kFiles) {
+      std::fprintf(stderr, "not every file was imported\n");
+      std::exit(1);
+    }
     delete DBConnection;
     DBConnection = nullptr;
     ConfigMap.clear();
-    state.ResumeTiming();
+    folder.reset();
   }
-  state.counters["files_per_s"] =
-      benchmark::Counter(static_cast<double>(kFiles) * state.iterations(), benchmark::Counter::kIsRate);
-}
+};
 
 std::string Text(const tinyxml2::XMLElement* e) { return e && e->GetText() ? e->GetText() : ""; }
 
@@ -207,47 +176,39 @@ void BaselineFile(sqlite3* db, const std::string& path) {
   std::remove(path.c_str());
 }
 
-void BM_Baseline_TinyXmlRawSqlite(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    TBenchFolder folder;
-    sqlite3* db = nullptr;
-    sqlite3_open((folder.dir + "/DB/VUMO.db").c_str(), &db);
-    std::vector<std::string> paths;
-    for (const auto& entry : fs::directory_iterator(folder.dir + "/ZQTAB"))
+// The same files through the baseline.
+struct TBaselineRun {
+  std::unique_ptr<TBenchFolder> folder;
+  sqlite3* db = nullptr;
+  std::vector<std::string> paths;
+  void Prepare() {
+    folder = std::make_unique<TBenchFolder>();
+    sqlite3_open((folder->dir + "/DB/VUMO.db").c_str(), &db);
+    paths.clear();
+    for (const auto& entry : fs::directory_iterator(folder->dir + "/ZQTAB"))
       paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
-    state.ResumeTiming();
-
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : paths) BaselineFile(db, path);
-    gBaselineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++gBaselineRuns;
-
-    state.PauseTiming();
-    sqlite3_close(db);
-    state.ResumeTiming();
   }
-  state.counters["files_per_s"] =
-      benchmark::Counter(static_cast<double>(kFiles) * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-BENCHMARK(BM_Baseline_TinyXmlRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_AuImportRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+  void Run() {
+    for (const std::string& path : paths) BaselineFile(db, path);
+  }
+  void Finish() {
+    sqlite3_close(db);
+    db = nullptr;
+    folder.reset();
+  }
+};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (gImportRuns > 0 && gBaselineRuns > 0) {
-    const double import = gImportSeconds / gImportRuns;
-    const double baseline = gBaselineSeconds / gBaselineRuns;
-    std::printf(
-        "AU import %.0f files/s, baseline %.0f files/s, import takes %.2f times the "
-        "baseline's time (goal: at most 1.5)\n",
-        kFiles / import, kFiles / baseline, import / baseline);
-  }
+int main() {
+  TImportRun program;
+  TBaselineRun baseline;
+  TInterleavedJob programJob{"AU import of 1,000 files", [&] { program.Run(); }, [&] { program.Prepare(); },
+                             [&] { program.Finish(); }};
+  TInterleavedJob baselineJob{"the TinyXML and raw SQLite baseline", [&] { baseline.Run(); },
+                              [&] { baseline.Prepare(); }, [&] { baseline.Finish(); }};
+  RunInterleaved({&baselineJob, &programJob}, 3);
+  PrintRatio(programJob, baselineJob, 1.2);
   return 0;
 }

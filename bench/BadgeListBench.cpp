@@ -13,8 +13,6 @@
 
 #include <sqlite3.h>
 
-#include <benchmark/benchmark.h>
-
 #include <malloc.h>
 #include <chrono>
 #include <cstdio>
@@ -39,10 +37,6 @@ const TCase kCases[] = {
     {"AU by date", TMovementKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
     {"AU by type", TMovementKind::AU, "order by BT.Type asc, BI.ID asc"},
 };
-
-// Seconds per run and the rows listed, per case.
-std::map<int, double> gWindowSeconds, gBaselineSeconds;
-std::map<int, int> gRows;
 
 double HeapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
@@ -118,60 +112,54 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-// The window's own load: query, cell rewrites, grid fill, shown.
-void BM_BadgeWindowList(benchmark::State& state) {
-  const TCase& c = kCases[state.range(0)];
-  setenv("VUMO_APP_DIR", Folder().dir.c_str(), 1);
-  DBConnection = new TSQL;
-  DBConnection->Open(Folder().Database());
-  LoadConfiguration();
-  auto form = std::make_unique<TfrmBadges>();
-  form->show();
-  QApplication::processEvents();
-  const double heapBefore = HeapInUseMiB();
-  form->PageControl1->setCurrentIndex(1);
-  {
-    const QSignalBlocker code(form->rbBadgeSelectAU);
-    (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
-  }
-  form->List.OrderBy = c.orderBy;
-  form->LoadList();  // warm, as the baseline's first query
-  for (auto _ : state) {
+// The window of a case, opened on its list; what its first load held on the
+// heap beyond the empty window.
+struct TWindowCase {
+  std::unique_ptr<TfrmBadges> form;
+  double listHeapMiB = 0;
+  explicit TWindowCase(const TCase& c) {
+    form = std::make_unique<TfrmBadges>();
+    form->show();
+    QApplication::processEvents();
+    const double heapBefore = HeapInUseMiB();
+    form->PageControl1->setCurrentIndex(1);
+    {
+      const QSignalBlocker code(form->rbBadgeSelectAU);
+      (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
+    }
     form->List.OrderBy = c.orderBy;
-    const auto start = std::chrono::steady_clock::now();
+    form->LoadList();  // warm, as the baseline's first query
+    listHeapMiB = HeapInUseMiB() - heapBefore;
+  }
+  // The window's own load: query, cell rewrites, grid fill, shown.
+  void Load(const TCase& c) {
+    form->List.OrderBy = c.orderBy;
     form->LoadList();
     QApplication::processEvents();
-    gWindowSeconds[int(state.range(0))] +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        state.max_iterations;
   }
-  gRows[int(state.range(0))] = form->sgBadge->RowCount() - 1;
-  state.counters["rows"] = form->sgBadge->RowCount() - 1;
-  // What the filled list holds on the heap beyond the empty window.
-  state.counters["list_heap_MiB"] = HeapInUseMiB() - heapBefore;
-  form.reset();
-  delete DBConnection;
-  DBConnection = nullptr;
-  state.SetLabel(c.name);
-}
+};
 
 // The same query through raw sqlite3, the texts put into a grid cell by cell.
-void BM_RawQueryAndBareGrid(benchmark::State& state) {
-  const TCase& c = kCases[state.range(0)];
+struct TBaselineCase {
   sqlite3* db = nullptr;
-  if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
-  TMovementList list;
-  list.SetKind(c.kind);
-  list.OrderBy = c.orderBy;
-  const std::string sql = list.Sql();
+  std::string sql;
   TMultiStringGrid grid;
-  grid.SetColCount(7);
-  grid.SetFixedRows(1);
-  grid.resize(676, 318);
-  grid.show();
-  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);  // warm
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  static std::string SqlOf(const TCase& c) {
+    TMovementList list;
+    list.SetKind(c.kind);
+    list.OrderBy = c.orderBy;
+    return list.Sql();
+  }
+  explicit TBaselineCase(const TCase& c) : sql(SqlOf(c)) {
+    if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
+    grid.SetColCount(7);
+    grid.SetFixedRows(1);
+    grid.resize(676, 318);
+    grid.show();
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);  // warm
+  }
+  ~TBaselineCase() { sqlite3_close(db); }
+  void Load() {
     std::vector<std::vector<std::string>> rows;
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
@@ -190,25 +178,10 @@ void BM_RawQueryAndBareGrid(benchmark::State& state) {
       for (int k = 0; k < 7 && k < columns; ++k) grid.SetCells(k, int(r) + 1, rows[r][size_t(k)]);
     grid.EndUpdate();
     QApplication::processEvents();
-    gBaselineSeconds[int(state.range(0))] +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        state.max_iterations;
   }
-  sqlite3_close(db);
-  state.SetLabel(c.name);
-}
+};
 
-constexpr int kRuns = 3;
-BENCHMARK(BM_RawQueryAndBareGrid)
-    ->DenseRange(0, 3)
-    ->Iterations(kRuns)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_BadgeWindowList)
-    ->DenseRange(0, 3)
-    ->Iterations(kRuns)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+constexpr int kRounds = 3;
 
 }  // namespace
 
@@ -216,15 +189,32 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   VumoApplication app(argc, argv);
   SetApplicationFont();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const auto& [index, window] : gWindowSeconds) {
-    if (!gBaselineSeconds.count(index)) continue;
-    const double baseline = gBaselineSeconds[index];
-    std::printf("%-18s %6d rows: window %.0f ms, baseline %.0f ms, ratio %.2f (goal: at most 2)\n",
-                kCases[index].name, gRows[index], window * 1000, baseline * 1000, window / baseline);
+  setenv("VUMO_APP_DIR", Folder().dir.c_str(), 1);
+  DBConnection = new TSQL;
+  DBConnection->Open(Folder().Database());
+  LoadConfiguration();
+  std::vector<std::unique_ptr<TWindowCase>> windows;
+  std::vector<std::unique_ptr<TBaselineCase>> baselines;
+  std::vector<TInterleavedJob> jobs;
+  jobs.reserve(2 * std::size(kCases));
+  for (const TCase& c : kCases) {
+    windows.push_back(std::make_unique<TWindowCase>(c));
+    baselines.push_back(std::make_unique<TBaselineCase>(c));
+    TBaselineCase* baseline = baselines.back().get();
+    TWindowCase* window = windows.back().get();
+    jobs.push_back({"raw query and bare grid", [baseline] { baseline->Load(); }});
+    jobs.push_back({std::string("badge window, ") + c.name, [window, &c] { window->Load(c); }});
   }
+  std::vector<TInterleavedJob*> order;
+  for (TInterleavedJob& job : jobs) order.push_back(&job);
+  RunInterleaved(order, kRounds);
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    PrintRatio(jobs[2 * i + 1], jobs[2 * i], 1.5);
+    std::printf("  %d rows, the list %.1f MiB on the heap\n", windows[i]->form->sgBadge->RowCount() - 1,
+                windows[i]->listHeapMiB);
+  }
+  windows.clear();
+  delete DBConnection;
+  DBConnection = nullptr;
   return 0;
 }

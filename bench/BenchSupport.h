@@ -144,6 +144,14 @@ inline std::size_t ScanEveryColumn(sqlite3* db, const std::string& sql,
   return bytes;
 }
 
+// The texts of bound values, for ScanEveryColumn.
+inline std::vector<std::string> ParamTexts(const TSQLParams& params) {
+  std::vector<std::string> texts;
+  for (const TSQLParam& p : params)
+    texts.push_back(p.Kind() == TSQLParam::EKind::Integer ? std::to_string(p.Integer()) : p.Text());
+  return texts;
+}
+
 // Ends the benchmark on a refused statement: figures of a broken run mean
 // nothing.
 inline void CheckSqlite(int rc, sqlite3* db, const char* what) {
@@ -178,6 +186,58 @@ inline std::vector<std::vector<std::string>> QueryTexts(sqlite3* db, const std::
   return rows;
 }
 
+// Jobs measured in rounds: each round runs every job once, in turn, so a
+// change of the machine's load between rounds falls on all of them alike.
+// prepare and finish run untimed around each timed run.
+struct TInterleavedJob {
+  std::string name;
+  std::function<void()> run;
+  std::function<void()> prepare = {};
+  std::function<void()> finish = {};
+  std::vector<double> wall = {}, cpu = {};  // seconds, one per round
+};
+
+inline void RunInterleaved(const std::vector<TInterleavedJob*>& jobs, int rounds) {
+  for (int round = 0; round < rounds; ++round)
+    for (TInterleavedJob* job : jobs) {
+      if (job->prepare) job->prepare();
+      const std::clock_t cpuStart = std::clock();
+      const auto start = std::chrono::steady_clock::now();
+      job->run();
+      job->wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      job->cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+      if (job->finish) job->finish();
+    }
+}
+
+inline double MedianOf(std::vector<double> values);
+
+// The median over the rounds of the program's time divided by the
+// baseline's of the same round, by the wall clock and by CPU time.
+struct TRatio {
+  double wall = 0, cpu = 0;
+};
+inline TRatio MedianRatio(const TInterleavedJob& program, const TInterleavedJob& baseline) {
+  std::vector<double> wall, cpu;
+  for (std::size_t i = 0; i < program.wall.size() && i < baseline.wall.size(); ++i) {
+    wall.push_back(program.wall[i] / baseline.wall[i]);
+    cpu.push_back(baseline.cpu[i] > 0 ? program.cpu[i] / baseline.cpu[i] : 0);
+  }
+  if (wall.empty()) return {};
+  return {MedianOf(wall), MedianOf(cpu)};
+}
+
+// One line: both medians in ms, the ratios, and the goal.
+inline void PrintRatio(const TInterleavedJob& program, const TInterleavedJob& baseline, double goal) {
+  const TRatio ratio = MedianRatio(program, baseline);
+  std::printf(
+      "%s: wall %.1f ms against %.1f ms of %s, %.2f times; CPU %.1f ms against %.1f ms, %.2f times "
+      "(goal: at most %.1f, medians of %zu interleaved rounds)\n",
+      program.name.c_str(), MedianOf(program.wall) * 1e3, MedianOf(baseline.wall) * 1e3,
+      baseline.name.c_str(), ratio.wall, MedianOf(program.cpu) * 1e3, MedianOf(baseline.cpu) * 1e3, ratio.cpu,
+      goal, program.wall.size());
+}
+
 inline double MillisecondsOf(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -185,6 +245,7 @@ inline double MillisecondsOf(const std::function<void()>& work) {
 }
 
 inline double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }

@@ -9,8 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -27,8 +25,7 @@ enum TCase { Picker, BookingDialog, Receipt };
 const char* const kCaseNames[] = {"picker, 100,000 free seals", "booking dialog, 100,000 free seals",
                                   "receipt of 10,000 seals"};
 
-std::map<int, double> gProgramSeconds, gBaselineSeconds;
-std::map<int, int> gRows;
+volatile std::size_t gKeep = 0;  // what a run made, so it is not left out
 
 void Exec(sqlite3* db, const char* sql) {
   char* error = nullptr;
@@ -67,10 +64,6 @@ TWindowBenchDatabase& Folder() {
   return folder;
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The dialog opened as its callers do, until its list is filled and shown;
 // the rows listed.
 int OpenList(int which) {
@@ -89,105 +82,66 @@ int OpenList(int which) {
   return rows;
 }
 
-void BM_ProgramOpensList(benchmark::State& state) {
-  const int which = int(state.range(0));
-  Folder();
-  OpenList(which);  // warm, as the baseline's first read
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int rows = OpenList(which);
-    gProgramSeconds[which] += Since(start) / double(state.max_iterations);
-    gRows[which] = rows;
-  }
-  state.SetLabel(kCaseNames[which]);
-}
-
 // The same free seals read through raw sqlite3 into texts.
-void BM_RawRead(benchmark::State& state) {
-  const int which = int(state.range(0));
+void RawRead() {
   sqlite3* db = Folder().raw;
-  sqlite3_exec(db, "SELECT COUNT(*) FROM GlueBadge WHERE BIAID = 0", nullptr, nullptr, nullptr);  // warm
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::pair<std::string, long long>> rows;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge WHERE BIAID = 0", -1,
-                       &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%s %06d",
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-                    sqlite3_column_int(statement, 2));
-      rows.emplace_back(text, sqlite3_column_int64(statement, 0));
-    }
-    sqlite3_finalize(statement);
-    benchmark::DoNotOptimize(rows.data());
-    gBaselineSeconds[which] += Since(start) / double(state.max_iterations);
+  std::vector<std::pair<std::string, long long>> rows;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT ID, NumberPrefix, BadgeNumber FROM GlueBadge WHERE BIAID = 0", -1,
+                     &statement, nullptr);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %06d",
+                  reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                  sqlite3_column_int(statement, 2));
+    rows.emplace_back(text, sqlite3_column_int64(statement, 0));
   }
-  state.SetLabel(kCaseNames[which]);
+  sqlite3_finalize(statement);
+  gKeep = rows.size();
 }
 
 // A receipt of kReceipt seals under a prefix of its own, as OK books it.
-void BM_ProgramReceipt(benchmark::State& state) {
-  Folder();
-  int run = 0;
-  for (auto _ : state) {
-    const std::string letters = "P" + std::string(1, char('A' + run++));
-    const auto start = std::chrono::steady_clock::now();
-    const int result = TfrmGlueBadge::BookGlueBadges(11, "", DateToStr(Date()), "K", letters,
-                                                     std::to_string(kReceipt), "1", nullptr);
-    gProgramSeconds[Receipt] += Since(start) / double(state.max_iterations);
-    if (result != gbBooked) std::abort();
-  }
-  gRows[Receipt] = kReceipt;
-  state.SetLabel(kCaseNames[Receipt]);
+void ProgramReceipt(int run) {
+  const std::string letters = "P" + std::string(1, char('A' + run));
+  if (TfrmGlueBadge::BookGlueBadges(11, "", DateToStr(Date()), "K", letters, std::to_string(kReceipt), "1",
+                                    nullptr) != gbBooked)
+    std::abort();
 }
 
-// The same rows inserted through raw sqlite3 in one transaction.
-void BM_RawReceipt(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
-  int run = 0;
-  for (auto _ : state) {
-    const std::string prefix = "K-R" + std::string(1, char('A' + run++));
-    const auto start = std::chrono::steady_clock::now();
-    Exec(db, "BEGIN IMMEDIATE");
-    Exec(db,
-         "INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
-         "VALUES (3, 10000, '', '2025-03-14', 11, 0)");
-    const sqlite3_int64 biid = sqlite3_last_insert_rowid(db);
-    sqlite3_stmt* seal = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO GlueBadge (BIID, BIAID, NumberPrefix, BadgeNumber) VALUES (?, 0, ?, ?)",
-                       -1, &seal, nullptr);
-    for (int n = 1; n <= kReceipt; ++n) {
-      sqlite3_bind_int64(seal, 1, biid);
-      sqlite3_bind_text(seal, 2, prefix.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(seal, 3, n);
-      sqlite3_step(seal);
-      sqlite3_reset(seal);
-    }
-    sqlite3_finalize(seal);
-    Exec(db, "COMMIT");
-    gBaselineSeconds[Receipt] += Since(start) / double(state.max_iterations);
+// The same rows inserted through raw sqlite3 in one transaction, after the
+// same range check.
+void RawReceipt(sqlite3* db, int run) {
+  const std::string prefix = "K-R" + std::string(1, char('A' + run));
+  Exec(db, "BEGIN IMMEDIATE");
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "SELECT COUNT(*) FROM GlueBadge WHERE NumberPrefix = ? AND BadgeNumber >= 1 AND BadgeNumber "
+      "<= ?",
+      -1, &check, nullptr);
+  sqlite3_bind_text(check, 1, prefix.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(check, 2, kReceipt);
+  sqlite3_step(check);
+  sqlite3_finalize(check);
+  Exec(db,
+       "INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
+       "VALUES (3, 10000, '', '2025-03-14', 11, 0)");
+  const sqlite3_int64 biid = sqlite3_last_insert_rowid(db);
+  sqlite3_stmt* seal = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO GlueBadge (BIID, BIAID, NumberPrefix, BadgeNumber) VALUES (?, 0, ?, ?)",
+                     -1, &seal, nullptr);
+  for (int n = 1; n <= kReceipt; ++n) {
+    sqlite3_bind_int64(seal, 1, biid);
+    sqlite3_bind_text(seal, 2, prefix.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(seal, 3, n);
+    sqlite3_step(seal);
+    sqlite3_reset(seal);
   }
-  sqlite3_close(db);
-  state.SetLabel(kCaseNames[Receipt]);
+  sqlite3_finalize(seal);
+  Exec(db, "COMMIT");
 }
 
-constexpr int kRuns = 3;
-BENCHMARK(BM_RawRead)
-    ->DenseRange(Picker, BookingDialog)
-    ->Iterations(kRuns)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ProgramOpensList)
-    ->DenseRange(Picker, BookingDialog)
-    ->Iterations(kRuns)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RawReceipt)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProgramReceipt)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr int kRounds = 3;
 
 }  // namespace
 
@@ -195,16 +149,21 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   VumoApplication app(argc, argv);
   SetWindowBenchSettings(EncodeDate(2025, 3, 14) + 0.4);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const auto& [index, program] : gProgramSeconds) {
-    if (!gBaselineSeconds.count(index)) continue;
-    const double baseline = gBaselineSeconds[index];
-    std::printf("%-36s %6d rows: program %.0f ms, raw SQLite %.0f ms, ratio %.2f (goal: at most 2%s)\n",
-                kCaseNames[index], gRows[index], program * 1000, baseline * 1000, program / baseline,
-                index == Receipt ? "" : ", list under 1 s");
-  }
+  Folder();
+  OpenList(Picker);  // warm, as the baseline's first read
+  RawRead();
+  sqlite3* db = nullptr;
+  if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();
+  int programRun = 0, rawRun = 0;
+  TInterleavedJob rawPicker{"raw SQLite read", RawRead}, rawBooking{"raw SQLite read", RawRead};
+  TInterleavedJob picker{kCaseNames[Picker], [] { gKeep = OpenList(Picker); }};
+  TInterleavedJob booking{kCaseNames[BookingDialog], [] { gKeep = OpenList(BookingDialog); }};
+  TInterleavedJob rawReceipt{"raw SQLite insert", [&] { RawReceipt(db, rawRun++); }};
+  TInterleavedJob receipt{kCaseNames[Receipt], [&] { ProgramReceipt(programRun++); }};
+  RunInterleaved({&rawPicker, &picker, &rawBooking, &booking, &rawReceipt, &receipt}, kRounds);
+  sqlite3_close(db);
+  PrintRatio(picker, rawPicker, 2);
+  PrintRatio(booking, rawBooking, 2);
+  PrintRatio(receipt, rawReceipt, 2);
   return 0;
 }

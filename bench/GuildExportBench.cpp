@@ -93,12 +93,11 @@ void BM_Baseline_RawSqliteScan(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(Folder().Database().c_str(), &db);
   WarmUp();
-  const std::string sql = VehicleList::QueryText(false);
-  const std::string year = std::to_string(kYear);
+  const std::string sql = VehicleList::QueryText();
   for (auto _ : state) {
     gRaw.StartCpu();
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {year}));
+    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
     gRaw.Add(start);
   }
   sqlite3_close(db);
@@ -109,13 +108,13 @@ void BM_Baseline_RawSqliteScanAUAndGAP(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(Folder().Database().c_str(), &db);
   WarmUp();
-  const std::string sql = VehicleList::QueryText(false);
+  const std::string sql = VehicleList::QueryText();
   const std::string year = std::to_string(kYear);
   const std::string gapSql = "SELECT * FROM GAP WHERE Deleted = 0 AND GAPDate BETWEEN ? AND ?";
   for (auto _ : state) {
     gRawBoth.StartCpu();
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {year}));
+    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
     benchmark::DoNotOptimize(ScanEveryColumn(db, gapSql, {year + "-01-01", year + "-12-31"}));
     gRawBoth.Add(start);
   }

@@ -7,8 +7,6 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
+#include "Tvumoindexes.h"
 
 namespace {
 
@@ -109,6 +108,9 @@ struct TBenchFolder : TBenchProgramFolder {
       }
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The lookup indexes a started program has made.
+    for (const TLookupIndex& index : LookupIndexes())
+      sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
 };
@@ -123,12 +125,14 @@ void OpenConnection() { OpenBenchConnection(Folder().Database()); }
 using TFigures = TBenchFigures;
 
 std::map<std::string, TFigures> gFigures;
+volatile std::size_t gKeep = 0;  // what a run read, so it is not left out
 
 // The rows of a statement, every column read as text.
 void RawScan(const char* name, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_open(Folder().Database().c_str(), &db);
   TFigures& figures = gFigures[name];
+  figures.StartCpu();
   const auto start = std::chrono::steady_clock::now();
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
@@ -136,51 +140,48 @@ void RawScan(const char* name, const std::string& sql) {
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     ++rows;
     for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
-      benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+      gKeep = gKeep + (sqlite3_column_text(stmt, c) != nullptr);
       bytes += sqlite3_column_bytes(stmt, c);
     }
   }
   sqlite3_finalize(stmt);
-  benchmark::DoNotOptimize(bytes);
+  gKeep = gKeep + bytes;
   figures.Add(start);
   figures.records = rows;
   sqlite3_close(db);
 }
 
-const std::string kYearText = std::to_string(kYear);
+// The best raw form: the year as a range on the stored date.
+const std::string kYearText = std::to_string(kYear), kNextYearText = std::to_string(kYear + 1);
 
-void BM_RawAUsWithVehicleVINAndBadge(benchmark::State& state) {
-  for (auto _ : state)
-    RawScan("raw AUs",
-            "SELECT aus.*, v.*, vin.*, ab.* FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID "
-            "LEFT JOIN VINs vin ON vin.id_vehicle = v.ID LEFT JOIN AUBadge ab ON ab.AUID = aus.ID "
-            "WHERE strftime('%Y', aus.AUDate) = '" +
-                kYearText + "'");
+void BM_RawAUsWithVehicleVINAndBadge() {
+  RawScan("raw AUs",
+          "SELECT aus.*, v.*, vin.*, ab.* FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID "
+          "LEFT JOIN VINs vin ON vin.id_vehicle = v.ID LEFT JOIN AUBadge ab ON ab.AUID = aus.ID "
+          "WHERE aus.AUDate >= '" +
+              kYearText + "-01-01' AND aus.AUDate < '" + kNextYearText + "-01-01'");
 }
 
-void BM_RawSealMovements(benchmark::State& state) {
-  for (auto _ : state)
-    RawScan(
-        "raw AU seals",
-        "SELECT bi.*, ib.* FROM AUBadge ib JOIN BadgesInventory bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 "
-        "WHERE strftime('%Y', bi.BadgeDate) = '" +
-            kYearText + "'");
+void BM_RawSealMovements() {
+  RawScan(
+      "raw AU seals",
+      "SELECT bi.*, ib.* FROM AUBadge ib JOIN BadgesInventory bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 "
+      "WHERE bi.BadgeDate >= '" +
+          kYearText + "-01-01' AND bi.BadgeDate < '" + kNextYearText + "-01-01'");
 }
 
-void BM_RawGlueMovements(benchmark::State& state) {
-  for (auto _ : state)
-    RawScan("raw glue seals",
-            "SELECT bi.* FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND "
-            "strftime('%Y', bi.BadgeDate) = '" +
-                kYearText + "'");
+void BM_RawGlueMovements() {
+  RawScan("raw glue seals",
+          "SELECT bi.* FROM BadgesInventory bi WHERE bi.BadgeTypeID = 3 AND "
+          "bi.BadgeDate >= '" +
+              kYearText + "-01-01' AND bi.BadgeDate < '" + kNextYearText + "-01-01'");
 }
 
-void BM_RawParticulateMovements(benchmark::State& state) {
-  for (auto _ : state)
-    RawScan("raw particulate",
-            "SELECT bi.*, pb.* FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID "
-            "WHERE bi.BadgeTypeID = 4 AND strftime('%Y', bi.BadgeDate) = '" +
-                kYearText + "'");
+void BM_RawParticulateMovements() {
+  RawScan("raw particulate",
+          "SELECT bi.*, pb.* FROM BadgesInventory bi LEFT JOIN ParticleBadge pb ON pb.BIID = bi.ID "
+          "WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate >= '" +
+              kYearText + "-01-01' AND bi.BadgeDate < '" + kNextYearText + "-01-01'");
 }
 
 // One builder call on a fresh dataset.
@@ -188,6 +189,7 @@ void Build(const char* name, const char* dataSet, const std::function<void(TRepo
   OpenConnection();
   const auto target = CreateReportDataSet(dataSet);
   TFigures& figures = gFigures[name];
+  figures.StartCpu();
   const auto start = std::chrono::steady_clock::now();
   TReportManager manager(target.get());
   build(manager);
@@ -195,74 +197,67 @@ void Build(const char* name, const char* dataSet, const std::function<void(TRepo
   figures.records = target->RecordCount();
 }
 
-void BM_Pruefuebersicht(benchmark::State& state) {
-  for (auto _ : state)
-    Build("overview", "VTPruefuebersicht", [](TReportManager& m) { m.FillPruefuebersicht(kYear, 1, 12); });
+void BM_Pruefuebersicht() {
+  Build("overview", "VTPruefuebersicht", [](TReportManager& m) { m.FillPruefuebersicht(kYear, 1, 12); });
 }
 
-void BM_Ergebnisstatistik(benchmark::State& state) {
-  for (auto _ : state)
-    Build("result statistics", "VTMaengelstatistik",
-          [](TReportManager& m) { m.FillErgebnisstatistikAU(kYear, 3); });
+void BM_Ergebnisstatistik() {
+  Build("result statistics", "VTMaengelstatistik",
+        [](TReportManager& m) { m.FillErgebnisstatistikAU(kYear, 3); });
 }
 
-void BM_MaengelstatistikGroup3(benchmark::State& state) {
-  for (auto _ : state)
-    Build("defect statistics 3", "VTMaengelstatistik",
-          [](TReportManager& m) { m.FillMaengelstatistikAU(kYear, 3, 3); });
+void BM_MaengelstatistikGroup3() {
+  Build("defect statistics 3", "VTMaengelstatistik",
+        [](TReportManager& m) { m.FillMaengelstatistikAU(kYear, 3, 3); });
 }
 
 // The same lines, one count query each.
-void BM_MaengelstatistikGroup3PerLine(benchmark::State& state) {
+void BM_MaengelstatistikGroup3PerLine() {
   const std::pair<int, int> bits[] = {{0x1, 0},     {0x2, 0},   {0x40, 0},     {0x20000, 0}, {0x80000, 0},
                                       {0x40000, 0}, {0x100, 0}, {0x200000, 0}, {0x200, 0},   {0x400000, 0}};
-  for (auto _ : state)
-    Build("defect statistics 3, a query per line", "VTMaengelstatistik", [&](TReportManager& m) {
-      m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, 11), {0x6E0243, 3}), "Keine", 3,
-                    "");
-      for (const auto& [bit, unused] : bits)
-        m.AddMonthRow(FormatSqlPattern(TReportManager::SqlMaengelByBit(kYear, bit), {3}), "", 3, "");
-      for (int kind : {1, 2, 3, 5, 12})
-        m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, kind), {3}), "", 3, "");
-    });
+  Build("defect statistics 3, a query per line", "VTMaengelstatistik", [&](TReportManager& m) {
+    m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, 11), {0x6E0243, 3}), "Keine", 3, "");
+    for (const auto& [bit, unused] : bits)
+      m.AddMonthRow(FormatSqlPattern(TReportManager::SqlMaengelByBit(kYear, bit), {3}), "", 3, "");
+    for (int kind : {1, 2, 3, 5, 12})
+      m.AddMonthRow(FormatSqlPattern(TReportManager::SqlAUStatistik(kYear, kind), {3}), "", 3, "");
+  });
 }
 
-void BM_StockNachweissiegel(benchmark::State& state) {
-  for (auto _ : state)
-    Build("AU seal stock", "VTPlakettenbestandNachweissiegel", [](TReportManager& m) {
-      int a, b, c, d, e, f;
-      m.FillPlakettenbestandNachweissiegel(kYear, a, b, c, d, e, f);
-    });
+void BM_StockNachweissiegel() {
+  Build("AU seal stock", "VTPlakettenbestandNachweissiegel", [](TReportManager& m) {
+    int a, b, c, d, e, f;
+    m.FillPlakettenbestandNachweissiegel(kYear, a, b, c, d, e, f);
+  });
 }
 
-void BM_StockKlebesiegel(benchmark::State& state) {
-  for (auto _ : state)
-    Build("glue seal stock", "VTPlakettenbestandKFZKlebesiegel", [](TReportManager& m) {
-      int a;
-      m.FillPlakettenbestandKFZKlebesiegel(kYear, a);
-    });
+void BM_StockKlebesiegel() {
+  Build("glue seal stock", "VTPlakettenbestandKFZKlebesiegel", [](TReportManager& m) {
+    int a;
+    m.FillPlakettenbestandKFZKlebesiegel(kYear, a);
+  });
 }
 
-void BM_StockFeinstaub(benchmark::State& state) {
-  for (auto _ : state)
-    Build("particulate stock", "VTPlakettenbestandFeinstaub", [](TReportManager& m) {
-      int a, b, c;
-      m.FillPlakettenbestandFeinstaub(kYear, a, b, c);
-    });
+void BM_StockFeinstaub() {
+  Build("particulate stock", "VTPlakettenbestandFeinstaub", [](TReportManager& m) {
+    int a, b, c;
+    m.FillPlakettenbestandFeinstaub(kYear, a, b, c);
+  });
 }
 
-#define VUMO_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()
-VUMO_BENCH(BM_RawAUsWithVehicleVINAndBadge);
-VUMO_BENCH(BM_Pruefuebersicht);
-VUMO_BENCH(BM_Ergebnisstatistik);
-VUMO_BENCH(BM_MaengelstatistikGroup3);
-VUMO_BENCH(BM_MaengelstatistikGroup3PerLine);
-VUMO_BENCH(BM_RawSealMovements);
-VUMO_BENCH(BM_StockNachweissiegel);
-VUMO_BENCH(BM_RawGlueMovements);
-VUMO_BENCH(BM_StockKlebesiegel);
-VUMO_BENCH(BM_RawParticulateMovements);
-VUMO_BENCH(BM_StockFeinstaub);
+// Builders beside the raw scan they are measured against, run in turn.
+void (*const kOrder[])() = {BM_RawAUsWithVehicleVINAndBadge,
+                            BM_Pruefuebersicht,
+                            BM_Ergebnisstatistik,
+                            BM_MaengelstatistikGroup3,
+                            BM_MaengelstatistikGroup3PerLine,
+                            BM_RawSealMovements,
+                            BM_StockNachweissiegel,
+                            BM_RawGlueMovements,
+                            BM_StockKlebesiegel,
+                            BM_RawParticulateMovements,
+                            BM_StockFeinstaub};
+constexpr int kRounds = 3;
 
 // The heap the overview's filled dataset holds (the connection's copy of the
 // result released), measured apart from the timed runs.
@@ -278,17 +273,22 @@ std::size_t OverviewHeapBytes() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+int main() {
   Folder();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  for (void (*const run)() : kOrder) run();  // warm: the file's pages in the cache
+  gFigures.clear();
+  for (int round = 0; round < kRounds; ++round)
+    for (void (*const run)() : kOrder) run();
   const auto ratio = [](const char* builder, const char* baseline) {
     const TFigures& b = gFigures[builder];
     const TFigures& r = gFigures[baseline];
     if (b.runs == 0 || r.runs == 0) return;
-    std::printf("%-40s %7.1f ms, %6zu records; %-15s %7.1f ms, %6zu rows: %.2f times (goal: at most 3)\n",
-                builder, b.Mean() * 1e3, b.records, baseline, r.Mean() * 1e3, r.records, b.Mean() / r.Mean());
+    std::printf(
+        "%-40s %7.1f ms, %6zu records; %-15s %7.1f ms, %6zu rows: %.2f times, CPU %.2f times (goal: at most "
+        "3; "
+        "means of %d interleaved rounds)\n",
+        builder, b.Mean() * 1e3, b.records, baseline, r.Mean() * 1e3, r.records, b.Mean() / r.Mean(),
+        r.CpuMean() > 0 ? b.CpuMean() / r.CpuMean() : 0.0, b.runs);
   };
   ratio("overview", "raw AUs");
   ratio("result statistics", "raw AUs");

@@ -67,11 +67,10 @@ void BM_Baseline_RawSqliteScan(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(Folder().Database().c_str(), &db);
   WarmUp();
-  const std::string sql = VehicleList::QueryText(false);
-  const std::string year = std::to_string(kYear);
+  const std::string sql = VehicleList::QueryText();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {year}));
+    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
     gRaw.Add(start);
   }
   sqlite3_close(db);

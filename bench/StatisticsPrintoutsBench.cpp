@@ -61,12 +61,10 @@ void WarmUp() {
 
 // The twelve month queries, each scanned raw.
 std::size_t ScanMonths(sqlite3* db) {
-  const std::string sql = VehicleList::QueryText(true);
+  const std::string sql = VehicleList::QueryText();
   std::size_t bytes = 0;
-  char month[4];
   for (int m = 1; m <= 12; ++m) {
-    std::snprintf(month, sizeof month, "%02d", m);
-    bytes += ScanEveryColumn(db, sql, {std::to_string(kYear), month});
+    bytes += ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, m)));
   }
   return bytes;
 }
@@ -75,10 +73,10 @@ void BM_Baseline_RawYearScan(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(Folder().Database().c_str(), &db);
   WarmUp();
-  const std::string sql = VehicleList::QueryText(false);
+  const std::string sql = VehicleList::QueryText();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, {std::to_string(kYear)}));
+    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
     gRawYear.Add(start);
   }
   sqlite3_close(db);

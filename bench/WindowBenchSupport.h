@@ -10,6 +10,7 @@
 #include "PagedListQuery.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 
 #include <cstdlib>
 #include <functional>
@@ -74,6 +75,12 @@ struct TWindowBenchDatabase : TBenchProgramFolder {
   // generate writes the records into the database file before it opens.
   explicit TWindowBenchDatabase(const std::function<void(const std::string& database)>& generate) {
     generate(Database());
+    // The lookup indexes a started program has made.
+    DBConnection = new TSQL;
+    if (!DBConnection->Open(Database()) ||
+        !CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)))
+      std::exit(1);
+    delete DBConnection;
     setenv("VUMO_APP_DIR", dir.c_str(), 1);
     DBConnection = new TSQL;
     if (!DBConnection->Open(Database())) std::exit(1);

@@ -13,6 +13,12 @@ namespace {
 // Long enough for a backup copy or a second program to let go of the file.
 constexpr int kBusyTimeoutMs = 5000;
 
+// A desktop's page cache (KiB, the negative form of the pragma): a year's
+// statistics and a list's pages stay in memory on a large file. No memory
+// map: a read error there would end the program instead of failing a
+// statement.
+constexpr int kPageCacheKiB = 128 * 1024;
+
 class TStatement {
  public:
   explicit TStatement(sqlite3_stmt* statement) : statement(statement) {}
@@ -145,6 +151,8 @@ bool TSQL::Open(const std::string& path) {
   }
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
   busyTimeoutMs = kBusyTimeoutMs;
+  const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
+  sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
   db = handle;
   return true;
 }

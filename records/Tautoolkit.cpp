@@ -73,14 +73,8 @@ TLoadResult TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
 }
 
 bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
-  if (GetConfigValue("ignoreDuplicatedAUImport") != "0") return false;
   TAU& au = info.AU;
-  if (au.VehicleID == 0) {
-    const int32_t stored = info.Vehicle.FindDuplicate();
-    if (stored <= 0) return false;  // a new vehicle has no stored AU
-    au.VehicleID = stored;
-    info.Vehicle.ID = stored;
-  }
+  if (au.VehicleID == 0) return false;  // a new vehicle has no stored AU
   bool unique = true;
   return au.IsUnique(unique) && !unique;
 }
@@ -91,7 +85,17 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
   au.IncompleteMask = mask;
 
-  if (IsDuplicate(info)) return rcDuplicate;
+  // The stored vehicle of a bundle without one is searched once, for the
+  // duplicate check and for the insert.
+  int32_t storedVehicle = 0;
+  if (au.VehicleID == 0) storedVehicle = info.Vehicle.FindDuplicate();
+  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
+    if (storedVehicle > 0) {
+      au.VehicleID = storedVehicle;
+      info.Vehicle.ID = storedVehicle;
+    }
+    if (IsDuplicate(info)) return rcDuplicate;
+  }
 
   // Whole or nothing: a failing step rolls back what the earlier ones wrote,
   // and the bundle's IDs are those from before.
@@ -111,9 +115,8 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   if (!transaction.Started()) return failed(rcAUFailed);
 
   if (au.VehicleID == 0) {
-    const int32_t stored = info.Vehicle.FindDuplicate();
-    if (stored > 0)
-      info.Vehicle.ID = stored;
+    if (storedVehicle > 0)
+      info.Vehicle.ID = storedVehicle;
     else if (!info.Vehicle.InsertRecord())
       return failed(rcVehicleFailed);
     au.VehicleID = info.Vehicle.ID;

@@ -64,9 +64,9 @@ class TAUToolkit : public TDBToolkit {
   // reused) and books its badge issue; after a failure the bundle's IDs are
   // what they were before.
   int32_t InsertAUInfo(TAUInfo& info, bool glueSealCheck) const;
-  // The duplicate rule of InsertAUInfo: while ignoreDuplicatedAUImport is
-  // "0", an AU of a stored vehicle that is not unique. Sets the vehicle's ID
-  // in the bundle when the vehicle is stored.
+  // The duplicate rule of InsertAUInfo, which applies it while
+  // ignoreDuplicatedAUImport is "0": an AU of a stored vehicle (its
+  // VehicleID set) that is not unique.
   bool IsDuplicate(TAUInfo& info) const;
   // Saves an edited AU and books its badge anew.
   int32_t UpdateAU(TAU& au) const;

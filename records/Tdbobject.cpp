@@ -1,5 +1,7 @@
 #include "Tdbobject.h"
 
+#include <cstdio>
+
 #include "Strings.h"
 
 TVUMODBObject& TVUMODBObject::operator=(const TVUMODBObject& other) {
@@ -43,11 +45,13 @@ bool TVUMODBObject::IsUnique(bool& unique) {
     params.emplace_back(value);
   }
 
+  // EXISTS stops at the first match: a returning vehicle's other records
+  // are not all counted. It always gives a row, so a failed query is told.
   TDBRowList rows;
-  const bool ok =
-      !condition.empty() &&
-      DBToolkit.Select("SELECT COUNT(*) as count FROM " + TableName + " WHERE " + condition, rows, params);
-  if (ok) unique = rows.front()["count"] == "0";
+  const bool ok = !condition.empty() && DBToolkit.Select("SELECT EXISTS (SELECT 1 FROM " + TableName +
+                                                             " WHERE " + condition + ") AS found",
+                                                         rows, params);
+  if (ok) unique = rows.front()["found"] == "0";
   ClearFields();
   return ok;
 }
@@ -86,4 +90,13 @@ std::string EscapeLikeText(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+TDBDateRange DBMonthsRange(int year, int firstMonth, int lastMonth) {
+  const auto text = [](int y, int m) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-01", y, m);
+    return std::string(buffer);
+  };
+  return {text(year, firstMonth), lastMonth >= 12 ? text(year + 1, 1) : text(year, lastMonth + 1)};
 }

@@ -85,6 +85,16 @@ std::string DBDateText(TDateTime value);
 // A stored date text under the process-wide date settings; the zero date
 // when it does not parse.
 TDateTime DBDateValue(const std::string& text);
+
+// The stored dates of a period as a half-open range of date texts, to be
+// bound as "column >= ? AND column < ?": a year's or a month's job then
+// reads only that period through the column's index.
+struct TDBDateRange {
+  std::string From, Until;
+};
+// The months firstMonth … lastMonth (1 … 12) of year.
+TDBDateRange DBMonthsRange(int year, int firstMonth, int lastMonth);
+inline TDBDateRange DBYearRange(int year) { return DBMonthsRange(year, 1, 12); }
 // The text with '%', '_' and '\' escaped by '\', for LIKE ... ESCAPE '\', so
 // that it matches as typed.
 std::string EscapeLikeText(const std::string& text);

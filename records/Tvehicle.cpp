@@ -160,13 +160,17 @@ bool TVehicle::SaveExtInfo() {
 
 bool TVehicle::IsNoRegistrationText(const std::string& text) { return text.empty() || text == DBDateText(0); }
 
+// A result file without the emission code still names the stored car. The
+// plate and the VIN are looked up by their indexes.
+const char* const TVehicle::DuplicateSearchSql =
+    "SELECT ID FROM viewVehicleVin WHERE LicensePlate = ? AND VIN = ? AND KBA2 = ? "
+    "AND KBA3 = ? AND VehicleGroupID = ? AND (? = '' OR EmissionCode = ?) ORDER BY ID LIMIT 1";
+
 int32_t TVehicle::FindDuplicate() const {
   TDBRowList rows;
-  // A result file without the emission code still names the stored car.
   if (!DBToolkit.Select(
-          "SELECT ID FROM viewVehicleVin WHERE LicensePlate = ? AND VIN = ? AND KBA2 = ? "
-          "AND KBA3 = ? AND VehicleGroupID = ? AND (? = '' OR EmissionCode = ?) ORDER BY ID LIMIT 1",
-          rows, {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode, EmissionCode}))
+          DuplicateSearchSql, rows,
+          {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode, EmissionCode}))
     return 0;
   return StrToInt(rows.front()["ID"]);
 }

@@ -88,6 +88,9 @@ class TVehicle : public TVUMODBObject {
   // when there is none or the query fails. An empty emission code matches
   // any stored one.
   int32_t FindDuplicate() const;
+  // Its statement; the values bound: plate, VIN, KBA2, KBA3, group, then the
+  // emission code twice.
+  static const char* const DuplicateSearchSql;
 
   // A registration text that names no date: empty (NULL reads so) or the
   // zero date 1899-12-30. Vehicle searches drop such a criterion.

@@ -30,10 +30,10 @@ std::vector<TAUCountGroup> LoadAUCountGroups(int year) {
       "aus.PlateAssigned = 1 AS Assigned, aus.PlateAssigned != 1 AS NotAssigned, \t\t"
       "strftime('%%Y', aus.PlateUntil) AS PlateYear, CAST(aus.AUResultBitMask AS INTEGER) AS Mask, \t\t"
       "COUNT(*) AS NumAUs \t\tFROM %s aus INNER JOIN %s v ON v.ID = aus.VehicleID \t\t"
-      "WHERE strftime('%%Y', aus.AUDate) = '%d' AND aus.Deleted = 0 \t\tGROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9",
-      {"AUs", "Vehicle", year});
+      "WHERE aus.AUDate >= ? AND aus.AUDate < ? AND aus.Deleted = 0 \t\tGROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9",
+      {"AUs", "Vehicle"});
   std::vector<TAUCountGroup> groups;
-  for (AnsiStringHash& row : SelectReportRows(sql)) {
+  for (AnsiStringHash& row : SelectReportRows(sql, YearParams(year))) {
     TAUCountGroup group;
     const int month = StrToIntDef(row["Month"], 0);
     group.Month = month >= 1 && month <= 12 && row["Month"].size() == 2 ? month : 0;

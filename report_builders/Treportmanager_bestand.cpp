@@ -27,16 +27,19 @@ struct TMovementSum {
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column) {
   const std::string sql = FormatSqlPattern(
-      "SELECT CASE WHEN strftime('%%Y', bi.BadgeDate) < '%d' THEN '00' ELSE strftime('%%m', bi.BadgeDate) "
+      "SELECT CASE WHEN bi.BadgeDate < ? THEN '00' ELSE strftime('%%m', bi.BadgeDate) "
       "END "
       "AS Monat, 		%s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten, 		"
       "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, 		"
       "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge 		"
-      "%s AND 		strftime('%%Y', bi.BadgeDate) <= '%d' AND 		bi.Deleted != 1 	"
+      "%s AND 		bi.BadgeDate >= ? AND bi.BadgeDate < ? AND 		bi.Deleted != 1 	"
       "	GROUP BY 1, 2",
-      {year, keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), year});
+      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str()});
+  // Every movement with a date up to the end of the year; a date text that
+  // names no year (empty, or no date at all) is none of them.
+  const TDBDateRange ofYear = DBYearRange(year);
   std::vector<TMovementSum> sums;
-  for (AnsiStringHash& row : SelectReportRows(sql)) {
+  for (AnsiStringHash& row : SelectReportRows(sql, {ofYear.From, kFirstStoredDate, ofYear.Until})) {
     TMovementSum sum;
     const int month = StrToIntDef(row["Monat"], -1);
     if (month < 0 || month > 12) continue;

@@ -21,15 +21,19 @@ std::string FirstVIN(const std::string& vehicleID) {
 // The vehicle comes from Vehicle: a vehicle without VIN is listed with an
 // empty VIN, one without row with an empty plate.
 bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int lastMonth) {
-  TDBRowList rows = SelectReportRows(FormatSqlPattern(
-      "SELECT strftime('%%d.%%m.%%Y', gap.GAPDate) as GAPDate, v.LicensePlate, v.ID AS VehicleID, \t\t"
-      "gap.GAPResult, strftime('%%d.%%m.%%Y', gap.LastPrintDate) as LastPrintDate, p.Surname, p.Lastname \t\t"
-      "FROM %s gap \t\tLEFT JOIN %s v ON v.ID = gap.VehicleID \t\tLEFT JOIN %s p ON p.ID = gap.InspectorID "
-      "\t\t"
-      "WHERE strftime('%%Y', gap.GAPDate) = '%d' AND \t\tstrftime('%%m', gap.GAPDate) >= '%02d' AND \t\t"
-      "strftime('%%m', gap.GAPDate) <= '%02d' AND \t\tgap.Deleted = 0 AND gap.PlateAssigned = 1 \t\t"
-      "ORDER BY gap.GAPDate, gap.ID",
-      {"GAP", "Vehicle", "Persons", year, firstMonth, lastMonth}));
+  const TDBDateRange months = DBMonthsRange(year, firstMonth, lastMonth);
+  TDBRowList rows = SelectReportRows(
+      FormatSqlPattern(
+          "SELECT strftime('%%d.%%m.%%Y', gap.GAPDate) as GAPDate, v.LicensePlate, v.ID AS VehicleID, \t\t"
+          "gap.GAPResult, strftime('%%d.%%m.%%Y', gap.LastPrintDate) as LastPrintDate, p.Surname, p.Lastname "
+          "\t\t"
+          "FROM %s gap \t\tLEFT JOIN %s v ON v.ID = gap.VehicleID \t\tLEFT JOIN %s p ON p.ID = "
+          "gap.InspectorID "
+          "\t\t"
+          "WHERE gap.GAPDate >= ? AND gap.GAPDate < ? AND \t\tgap.Deleted = 0 AND gap.PlateAssigned = 1 \t\t"
+          "ORDER BY gap.GAPDate, gap.ID",
+          {"GAP", "Vehicle", "Persons"}),
+      {months.From, months.Until});
   if (rows.empty()) return false;
   std::vector<std::string> vins;
   for (AnsiStringHash& row : rows) vins.push_back(FirstVIN(row["VehicleID"]));
@@ -129,9 +133,9 @@ void TReportManager::FillMaengelstatistikGAPGSP(int year) {
   for (std::size_t i = 0; i < std::size(kGAPLines); ++i)
     sql += ", " + LineCount(kGAPLines[i]) + " AS L" + std::to_string(i);
   sql +=
-      " FROM GAP gap WHERE strftime('%Y', gap.GAPDate) = ? AND gap.Deleted = 0"
+      " FROM GAP gap WHERE gap.GAPDate >= ? AND gap.GAPDate < ? AND gap.Deleted = 0"
       " GROUP BY strftime('%m', gap.GAPDate)";
-  const TDBRowList rows = SelectReportRows(sql, {std::to_string(year)});
+  const TDBRowList rows = SelectReportRows(sql, YearParams(year));
   std::vector<std::array<std::string, 12>> counts(std::size(kGAPLines));
   for (auto& months : counts) months.fill("0");
   for (const AnsiStringHash& row : rows) {
@@ -151,17 +155,19 @@ void TReportManager::FillMaengelstatistikGAPGSP(int year) {
 // joins over the VIN view would drop a test whose vehicle has no VIN or no
 // extra info); the VIN comes from VINs.
 bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
-  TDBRowList rows = SelectReportRows(FormatSqlPattern(
-      "SELECT strftime('%%m', gap.GAPDate) AS Month, strftime('%%d.%%m.%%Y', gap.GAPDate) AS GAPDate, "
-      "\t\t\t gap.GasCheck AS GasCheck, gap.VisualCheck AS VisualCheck, "
-      "gap.FunctionalCheck AS FunctionalCheck, gap.TightnessCheck AS TightnessCheck, \t\t\t "
-      "gap.GAPResult AS GAPResult, gap.Sign AS Sign, v.KBA2 AS KBA2, v.LicensePlate AS LicensePlate, "
-      "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t LEFT JOIN %s v ON v.ID = "
-      "gap.VehicleID "
-      "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE strftime('%%Y', gap.GAPDate) = "
-      "'%d' "
-      "\t\t\t AND gap.Deleted = 0 \t\t\t GROUP BY gap.id \t\t\t ORDER BY gap.id",
-      {"GAP", "Vehicle", "VehicleExtInfo", year}));
+  TDBRowList rows = SelectReportRows(
+      FormatSqlPattern(
+          "SELECT strftime('%%m', gap.GAPDate) AS Month, strftime('%%d.%%m.%%Y', gap.GAPDate) AS GAPDate, "
+          "\t\t\t gap.GasCheck AS GasCheck, gap.VisualCheck AS VisualCheck, "
+          "gap.FunctionalCheck AS FunctionalCheck, gap.TightnessCheck AS TightnessCheck, \t\t\t "
+          "gap.GAPResult AS GAPResult, gap.Sign AS Sign, v.KBA2 AS KBA2, v.LicensePlate AS LicensePlate, "
+          "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t LEFT JOIN %s v ON v.ID = "
+          "gap.VehicleID "
+          "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE gap.GAPDate >= ? "
+          "AND gap.GAPDate < ? "
+          "\t\t\t AND gap.Deleted = 0 \t\t\t GROUP BY gap.id \t\t\t ORDER BY gap.id",
+          {"GAP", "Vehicle", "VehicleExtInfo"}),
+      YearParams(year));
   if (rows.empty()) return false;
   std::vector<std::string> vins;
   for (AnsiStringHash& row : rows) vins.push_back(FirstVIN(row["VehicleID"]));

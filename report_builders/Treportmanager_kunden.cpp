@@ -6,8 +6,6 @@
 #include "Tvehicle.h"
 #include "VirtualTable.h"
 
-#include <cstdio>
-
 // One row per AU: the view has a row per VIN, the grouping folds them; a
 // vehicle without a VIN has no row in it and so is not listed. The month and
 // year reach the statement bound.
@@ -15,12 +13,11 @@ bool TReportManager::FillFaelligeKundenfahrzeuge(int year, int month) {
   const std::string sql = FormatSqlPattern(
       "SELECT \t\tstrftime('%%d.%%m.%%Y', a.AUDate) AS LetzteAU, v.LicensePlate, v.ID AS VehicleID \t\t"
       "FROM %s a \t\tINNER JOIN %s v ON v.ID = a.VehicleID \t\t"
-      "WHERE strftime('%%m.%%Y', a.PlateUntil) = ? || '.' || ? AND a.PlateAssigned > 0 AND a.Deleted = 0 \t\t"
-      "GROUP BY a.id \t\tORDER BY a.AUDate",
+      "WHERE a.PlateUntil >= ? AND a.PlateUntil < ? AND a.PlateAssigned > 0 AND a.Deleted = 0 \t\t"
+      "GROUP BY a.id \t\tORDER BY a.AUDate, a.ID",
       {"AUs", "viewVehicleVin"});
-  char twoDigitMonth[16];
-  std::snprintf(twoDigitMonth, sizeof twoDigitMonth, "%02d", month);
-  TDBRowList rows = SelectReportRows(sql, {TSQLParam(twoDigitMonth), TSQLParam(year)});
+  const TDBDateRange due = DBMonthsRange(year, month, month);
+  TDBRowList rows = SelectReportRows(sql, {due.From, due.Until});
   if (rows.empty()) return false;
 
   AppendEmptyRecord();

@@ -47,8 +47,7 @@ static bool AppendBookings(TDataSet& dataSet, TDBRowList& rows,
 namespace {
 
 // The list of one badge type: its detail table and the column it shows.
-std::string BookingsSql(int year, int badgeTypeID, const char* detail, const char* detailColumn,
-                        bool withReason7) {
+std::string BookingsSql(int badgeTypeID, const char* detail, const char* detailColumn, bool withReason7) {
   std::string select =
       "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, bi.Count as Anzahl, \t\t"
       "br.Reason as Grund, bi.Comment";
@@ -58,12 +57,11 @@ std::string BookingsSql(int year, int badgeTypeID, const char* detail, const cha
   const std::string where =
       std::string(" \t\tWHERE \t\tbi.BadgeTypeID = %d AND \t\tbi.BadgeReasonID != 6 AND") +
       (withReason7 ? "" : " \t\tbi.BadgeReasonID != 7 AND") +
-      " \t\tstrftime('%%Y', bi.BadgeDate) = '%d' AND \t\tbi.Deleted != 1 \t\t"
+      " \t\tbi.BadgeDate >= ? AND bi.BadgeDate < ? AND \t\tbi.Deleted != 1 \t\t"
       "ORDER BY bi.BadgeDate, bi.ID";
   const std::string pattern = select + from + where;
-  if (detail)
-    return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", detail, badgeTypeID, year});
-  return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", badgeTypeID, year});
+  if (detail) return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", detail, badgeTypeID});
+  return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", badgeTypeID});
 }
 
 std::string AsStored(const AnsiStringHash& row) { return row.at("Spezifizierung"); }
@@ -86,13 +84,13 @@ bool TReportManager::FillZuSonderabgaenge(int year, int badgeTypeID) {
   };
   const auto list = lists.find(badgeTypeID);
   if (list == lists.end()) return false;
-  TDBRowList rows =
-      SelectReportRows(BookingsSql(year, badgeTypeID, list->second.detail, list->second.column, false));
+  TDBRowList rows = SelectReportRows(
+      BookingsSql(badgeTypeID, list->second.detail, list->second.column, false), YearParams(year));
   return AppendBookings(*DataSet, rows, list->second.text);
 }
 
 bool TReportManager::FillGAPGSPPlakettenZuSonderabgaenge(int year) {
-  TDBRowList rows = SelectReportRows(BookingsSql(year, 5, "GAPBadge", nullptr, true));
+  TDBRowList rows = SelectReportRows(BookingsSql(5, "GAPBadge", nullptr, true), YearParams(year));
   return AppendBookings(*DataSet, rows, Nothing);
 }
 
@@ -102,14 +100,17 @@ bool TReportManager::FillVerklebteFeinstaub(int year) {
                                                                  {"2", "Diesel ohne Partikelfilter"},
                                                                  {"3", "Diesel mit Partikelfilter"},
                                                                  {"4", "Elektrofahrzeug"}};
-  TDBRowList rows = SelectReportRows(FormatSqlPattern(
-      "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, \t\tv.LicensePlate, %s AS VIN, \t\t"
-      "pb.VehicleType, pb.EngineType, pb.KBA1, pb.Color \t\tFROM %s bi \t\tLEFT JOIN %s pb ON pb.BIID = "
-      "bi.ID \t\t"
-      "LEFT JOIN %s v ON v.ID = pb.VehicleID \t\tWHERE \t\tbi.BadgeTypeID = 4 AND \t\tbi.BadgeReasonID = 6 "
-      "AND \t\t"
-      "strftime('%%Y', bi.BadgeDate) = '%d' AND \t\tbi.Deleted != 1 \t\tORDER BY bi.BadgeDate, bi.ID",
-      {FirstVINColumn("v.ID").c_str(), "BadgesInventory", "ParticleBadge", "Vehicle", year}));
+  TDBRowList rows = SelectReportRows(
+      FormatSqlPattern(
+          "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, \t\tv.LicensePlate, %s AS VIN, \t\t"
+          "pb.VehicleType, pb.EngineType, pb.KBA1, pb.Color \t\tFROM %s bi \t\tLEFT JOIN %s pb ON pb.BIID = "
+          "bi.ID \t\t"
+          "LEFT JOIN %s v ON v.ID = pb.VehicleID \t\tWHERE \t\tbi.BadgeTypeID = 4 AND \t\tbi.BadgeReasonID = "
+          "6 "
+          "AND \t\t"
+          "bi.BadgeDate >= ? AND bi.BadgeDate < ? AND \t\tbi.Deleted != 1 \t\tORDER BY bi.BadgeDate, bi.ID",
+          {FirstVINColumn("v.ID").c_str(), "BadgesInventory", "ParticleBadge", "Vehicle"}),
+      YearParams(year));
   if (rows.empty()) return false;
   AppendEmptyRecord();
   for (AnsiStringHash& row : rows) {
@@ -130,19 +131,22 @@ bool TReportManager::FillVerklebteFeinstaub(int year) {
 // particulate badge, taken from Vehicle: a vehicle without VIN keeps its
 // plate, and seals of one AU or of no known use stay apart.
 bool TReportManager::FillVerklebteKlebesiegel(int year) {
-  TDBRowList rows = SelectReportRows(FormatSqlPattern(
-      "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, \t\tgb.AUID, gb.ParticleBadgeID, \t\t"
-      "va.ID AS VehicleFromAU, va.LicensePlate AS LicensePlateFromAU, %s AS VINFromAU, \t\t"
-      "vp.ID AS VehicleFromParticleBadge, vp.LicensePlate AS LicensePlateFromParticleBadge, "
-      "%s AS VINFromParticleBadge, \t\tgb.NumberPrefix, gb.BadgeNumber \t\tFROM %s bi \t\t"
-      "INNER JOIN %s gb ON gb.BIAID = bi.ID \t\tLEFT JOIN %s aus ON aus.ID = gb.AUID \t\t"
-      "LEFT JOIN %s va ON va.ID = aus.VehicleID \t\tLEFT JOIN %s pb ON pb.ID = gb.ParticleBadgeID \t\t"
-      "LEFT JOIN %s vp ON vp.ID = pb.VehicleID \t\tWHERE bi.BadgeTypeID = 3 AND \t\tbi.BadgeReasonID = 6 AND "
-      "\t\t"
-      "gb.BIAID IS NOT NULL AND gb.BIAID != 0 AND \t\tstrftime('%%Y', bi.BadgeDate) = '%d' AND \t\t"
-      "bi.Deleted != 1 \t\tORDER BY bi.BadgeDate, gb.NumberPrefix, gb.BadgeNumber, gb.ID",
-      {FirstVINColumn("va.ID").c_str(), FirstVINColumn("vp.ID").c_str(), "BadgesInventory", "GlueBadge",
-       "AUs", "Vehicle", "ParticleBadge", "Vehicle", year}));
+  TDBRowList rows = SelectReportRows(
+      FormatSqlPattern(
+          "SELECT strftime('%%d.%%m.%%Y', bi.BadgeDate) as Datum, \t\tgb.AUID, gb.ParticleBadgeID, \t\t"
+          "va.ID AS VehicleFromAU, va.LicensePlate AS LicensePlateFromAU, %s AS VINFromAU, \t\t"
+          "vp.ID AS VehicleFromParticleBadge, vp.LicensePlate AS LicensePlateFromParticleBadge, "
+          "%s AS VINFromParticleBadge, \t\tgb.NumberPrefix, gb.BadgeNumber \t\tFROM %s bi \t\t"
+          "INNER JOIN %s gb ON gb.BIAID = bi.ID \t\tLEFT JOIN %s aus ON aus.ID = gb.AUID \t\t"
+          "LEFT JOIN %s va ON va.ID = aus.VehicleID \t\tLEFT JOIN %s pb ON pb.ID = gb.ParticleBadgeID \t\t"
+          "LEFT JOIN %s vp ON vp.ID = pb.VehicleID \t\tWHERE bi.BadgeTypeID = 3 AND \t\tbi.BadgeReasonID = 6 "
+          "AND "
+          "\t\t"
+          "gb.BIAID IS NOT NULL AND gb.BIAID != 0 AND \t\tbi.BadgeDate >= ? AND bi.BadgeDate < ? AND \t\t"
+          "bi.Deleted != 1 \t\tORDER BY bi.BadgeDate, gb.NumberPrefix, gb.BadgeNumber, gb.ID",
+          {FirstVINColumn("va.ID").c_str(), FirstVINColumn("vp.ID").c_str(), "BadgesInventory", "GlueBadge",
+           "AUs", "Vehicle", "ParticleBadge", "Vehicle"}),
+      YearParams(year));
   if (rows.empty()) return false;
   AppendEmptyRecord();
   for (AnsiStringHash& row : rows) {

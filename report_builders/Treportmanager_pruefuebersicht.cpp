@@ -6,7 +6,8 @@
 
 // Every AU of the range is listed, also one whose vehicle has no VIN or whose
 // group is unknown: the vehicle is joined directly and its first VIN (the
-// lowest VINs id, as LoadVINs orders them) comes from the statement.
+// lowest VINs id, as LoadVINs orders them) comes from the statement. Grouped
+// in the order of the date index, so the year is read through it.
 bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth) {
   const std::string sql = FormatSqlPattern(
       "SELECT strftime('%%d.%%m.%%Y', aus.AUDate) AS AUDate, v.LicensePlate AS LicensePlate, \t\t"
@@ -19,12 +20,11 @@ bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth
       "LEFT JOIN %s vg ON vg.ID = v.VehicleGroupID \t\t"
       "LEFT JOIN %s p ON p.ID = aus.InspectorID \t\t"
       "LEFT JOIN %s ab ON ab.AUID = aus.ID \t\t"
-      "WHERE \t\tstrftime('%%Y', aus.AUDate) = '%d' AND \t\tstrftime('%%m', aus.AUDate) >= '%02d' AND \t\t"
-      "strftime('%%m', aus.AUDate) <= '%02d' AND \t\taus.Deleted = 0 \t\t"
-      "GROUP BY aus.ID \t\tORDER BY aus.AUDate, aus.ID",
-      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge", year,
-       firstMonth, lastMonth});
-  TDBRowList rows = SelectReportRows(sql);
+      "WHERE \t\taus.AUDate >= ? AND aus.AUDate < ? AND \t\taus.Deleted = 0 \t\t"
+      "GROUP BY aus.AUDate, aus.ID \t\tORDER BY aus.AUDate, aus.ID",
+      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge"});
+  const TDBDateRange months = DBMonthsRange(year, firstMonth, lastMonth);
+  TDBRowList rows = SelectReportRows(sql, {months.From, months.Until});
   if (rows.empty()) return false;
 
   AppendEmptyRecord();

@@ -1,6 +1,7 @@
 #include "Treportqueries.h"
 
 #include "Exceptions.h"
+#include "Tdbobject.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -61,6 +62,11 @@ TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params) {
   if (TDBToolkit().Query(sql, rows, params) < 0)
     throw EDatabaseError("Die Daten des Berichts konnten nicht aus der Datenbank gelesen werden.");
   return rows;
+}
+
+TSQLParams YearParams(int year) {
+  const TDBDateRange range = DBYearRange(year);
+  return {range.From, range.Until};
 }
 
 std::string FirstVINColumn(const std::string& vehicleIdColumn) {

@@ -3,6 +3,7 @@
 // formatted with the program's own table names, conditions and integers
 // only, never with a text of the user; a statement the database refuses
 // raises instead of reading as "nothing found".
+#include "Tdbobject.h"
 #include "Tdbtoolkit_old.h"
 
 #include <array>
@@ -23,6 +24,13 @@ std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<T
 // The rows of a query, none when it found nothing; a failed statement
 // raises EDatabaseError. Values for "?" placeholders are bound.
 TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params = {});
+
+// The bound values of "date >= ? AND date < ?" for the stored dates of
+// year.
+TSQLParams YearParams(int year);
+// The lower bound of "every stored date up to": below it only texts that
+// name no date.
+inline constexpr const char* kFirstStoredDate = "0000-01-01";
 
 // A column expression: the first VIN of the vehicle whose ID is
 // vehicleIdColumn (the lowest VINs id, as TVehicle::LoadVINs orders them),

@@ -1,10 +1,10 @@
 #include "Vehiclefilterproxys.h"
 
-#include <cstdio>
 #include <string>
 
 #include "Exceptions.h"
 #include "Strings.h"
+#include "Tdbobject.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ const char* const StatisticsQuery =
     " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
     " FROM AUs aus"
     " INNER JOIN Vehicle v ON v.ID = aus.VehicleID"
-    " WHERE strftime('%Y', aus.AUDate) = ?";
-const char* const MonthClause = " AND strftime('%m', aus.AUDate) = ?";
-const char* const DeletedClause = " AND aus.Deleted = 0 ;";
+    " WHERE aus.AUDate >= ? AND aus.AUDate < ?";
+// In the order of the AUs, whatever index reads the period.
+const char* const DeletedClause = " AND aus.Deleted = 0 ORDER BY aus.ID;";
 
 bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || group == 5; }
 
@@ -54,19 +54,17 @@ bool Vehicle::IsDefectOBD() const {
 
 VehicleList::VehicleList(std::int32_t year, std::int32_t month) { Load(year, month); }
 
-std::string VehicleList::QueryText(bool oneMonth) {
-  return std::string(StatisticsQuery) + (oneMonth ? MonthClause : "") + DeletedClause;
+std::string VehicleList::QueryText() { return std::string(StatisticsQuery) + DeletedClause; }
+
+TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
+  const bool oneMonth = static_cast<std::uint32_t>(month) - 1 < 12;
+  const TDBDateRange range = oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year);
+  return {range.From, range.Until};
 }
 
 bool VehicleList::Load(std::int32_t year, std::int32_t month) {
-  const bool oneMonth = static_cast<std::uint32_t>(month) - 1 < 12;
-  TSQLParams params{std::to_string(year)};
-  if (oneMonth) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(month));
-    params.emplace_back(digits);
-  }
-  const std::string sql = QueryText(oneMonth);
+  const TSQLParams params = QueryParams(year, month);
+  const std::string sql = QueryText();
 
   // Rows become vehicles as they are read; a row that fails its conversion
   // ends the load, the vehicles before it stay.

@@ -66,9 +66,12 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
   // a statistic never counts an empty list it could not read.
   bool Load(std::int32_t year, std::int32_t month);
 
-  // The statistics query; its values are bound: the year, then with oneMonth
-  // the month as two digits.
-  static std::string QueryText(bool oneMonth);
+  // The statistics query, in the order of the AUs; its values are bound:
+  // the first and the day after the last date of the period (QueryParams).
+  static std::string QueryText();
+  // The period: the month of year, or the whole year for a month outside
+  // 1 … 12.
+  static TSQLParams QueryParams(std::int32_t year, std::int32_t month);
 
   // Throws EConvertError for a group, month, defect mask, result or flag that
   // is empty or no number.

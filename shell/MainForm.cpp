@@ -8,10 +8,16 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -26,6 +32,7 @@
 #include "Strings.h"
 #include "TrayIcon.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "Vumobackup.h"
 #include "Vumoentry.h"
 #include "Vumostartcheck.h"
@@ -92,6 +99,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
 
 TfrmMain::~TfrmMain() {
   databaseCheck_.reset();
+  startJobs_.reset();  // waits for the thread
   if (updateNotifierThread) {
     updateNotifierThread->requestInterruption();
     updateNotifierThread->wait();
@@ -223,28 +231,117 @@ void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
   RunGuarded([this] { RunStartSequence(); });
 }
 
+// What the jobs' thread does and tells; the window reads the counters for
+// the progress and the rest once the thread has ended.
+struct TfrmMain::TStartJobs {
+  std::vector<TLookupIndex> missingIndexes;
+  bool backup = false;
+  std::uint64_t databaseBytes = 0;
+  std::atomic<std::size_t> indexesDone{0};
+  std::atomic<std::uint64_t> copied{0};
+  std::atomic<bool> finished{false};
+  int32_t backupResult = kBackupNoFolder;
+  std::string backupPath;
+  std::thread worker;
+
+  ~TStartJobs() {
+    if (worker.joinable()) worker.join();
+  }
+  void Run() {
+    CreateLookupIndexes(*DBConnection, missingIndexes, [this] { ++indexesDone; });
+    if (backup) backupResult = BackupToDirectory(backupPath, std::string(), &copied);
+    finished = true;
+  }
+  // Of 1000: the indexes first, then the copy.
+  int Progress() const {
+    const int indexShare = missingIndexes.empty() ? 0 : backup ? 500 : 1000;
+    int value = missingIndexes.empty()
+                    ? 0
+                    : static_cast<int>(indexShare * indexesDone.load() / missingIndexes.size());
+    if (backup && databaseBytes > 0)
+      value += static_cast<int>((1000 - indexShare) * std::min<std::uint64_t>(copied, databaseBytes) /
+                                databaseBytes);
+    return value;
+  }
+  bool CopyRunning() const { return backup && indexesDone.load() == missingIndexes.size(); }
+};
+
 void TfrmMain::RunStartSequence() {
   // A stored value that is no number counts as its factory default here, so
   // one typed setting cannot skip the import, reminders and tray icon.
-  if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1) RunAutomaticBackup();
+  auto jobs = std::make_unique<TStartJobs>();
+  jobs->backup = StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1 && AutomaticBackupDue();
+  if (DBConnection) jobs->missingIndexes = MissingLookupIndexes(*DBConnection);
+  if (!jobs->backup && jobs->missingIndexes.empty()) {
+    ContinueStartSequence();
+    return;
+  }
+  if (jobs->backup) {
+    std::error_code ec;
+    jobs->databaseBytes = std::filesystem::file_size(GetDatabasePath(), ec);
+    if (ec) jobs->databaseBytes = 0;
+    sbStatus->SetPanelText(0, "Führe automatische Datensicherung durch...");
+  }
+  // The global connection belongs to the thread until it ends: nothing of
+  // the window may reach the database meanwhile.
+  setEnabled(false);
+  if (DlgWait) {
+    DlgWait->lblCaption->setText(QString::fromUtf8(
+        jobs->missingIndexes.empty() ? "Führe automatische Datensicherung durch..."
+                                     : "Die Datenbank wird für schnelle Suchen vorbereitet..."));
+    DlgWait->progBar->setRange(0, 1000);
+    DlgWait->progBar->setValue(0);
+    DlgWait->show();
+  }
+  startJobs_ = std::move(jobs);
+  TStartJobs* running = startJobs_.get();
+  running->worker = std::thread([running] { running->Run(); });
+  if (!startJobsTimer_) {
+    startJobsTimer_ = new QTimer(this);
+    startJobsTimer_->setInterval(50);
+    ConnectHandler(startJobsTimer_, &QTimer::timeout, this, &TfrmMain::StartJobsTick);
+  }
+  startJobsTimer_->start();
+}
+
+void TfrmMain::StartJobsTick() {
+  if (!startJobs_) return;
+  if (DlgWait) {
+    DlgWait->progBar->setValue(startJobs_->Progress());
+    if (startJobs_->CopyRunning())
+      DlgWait->lblCaption->setText(QString::fromUtf8("Führe automatische Datensicherung durch..."));
+  }
+  if (startJobs_->finished) FinishStartJobs();
+}
+
+void TfrmMain::FinishStartJobs() {
+  if (!startJobs_) return;
+  if (startJobsTimer_) startJobsTimer_->stop();
+  std::unique_ptr<TStartJobs> jobs = std::move(startJobs_);
+  if (jobs->worker.joinable()) jobs->worker.join();
+  if (DlgWait) DlgWait->hide();
+  setEnabled(true);
+  if (closed_) return;
+  if (jobs->backup) AutomaticBackupDone(jobs->backupResult, jobs->backupPath);
+  ContinueStartSequence();
+}
+
+void TfrmMain::ContinueStartSequence() {
   if (StrToIntDef(ConfigValueOrEmpty("AUImport"), 0) > 0) PostMainMessage(this, kMsgImportNow);
   PostMainMessage(this, kMsgShowReminders);
 }
 
-void TfrmMain::RunAutomaticBackup() {
+bool TfrmMain::AutomaticBackupDue() const {
   TDateTime last = 0;
   if (!TryStrToDateTime(ConfigValueOrEmpty("LastBackupDate"), last)) last = 0;
   const int interval = StrToIntDef(ConfigValueOrEmpty("AutoBackupInterval"), 0);
   const TDateTime today = Date();
-  const bool due = interval == 0 || today >= static_cast<double>(static_cast<long long>(last)) + interval;
-  if (!due) return;
+  return interval == 0 || today >= static_cast<double>(static_cast<long long>(last)) + interval;
+}
 
-  sbStatus->SetPanelText(0, "Führe automatische Datensicherung durch...");
-  // The text is seen while the copy runs on this thread.
-  sbStatus->repaint();
-  std::string path;
-  if (BackupToDirectory(path, std::string()) == kBackupDone) {
-    SetConfigValue("LastBackupDate", FormatDateTime("yyyy-mm-dd", today));
+void TfrmMain::AutomaticBackupDone(int32_t result, const std::string& path) {
+  if (result == kBackupDone) {
+    SetConfigValue("LastBackupDate", FormatDateTime("yyyy-mm-dd", Date()));
     sbStatus->SetPanelText(1, "Automatische Datensicherung erfolgreich durchgeführt.");
     memStatusMessages->AddLine("Automatische Datensicherung wurde erfolgreich durchgeführt: Datei: " + path);
   } else {
@@ -316,6 +413,13 @@ void TfrmMain::FormClose(bool& allow) {
   // reading the file is broken off.
   tmAUImportPolling->stop();
   databaseCheck_.reset();
+  // A start job still holding the connection is waited for.
+  if (startJobs_) {
+    if (startJobsTimer_) startJobsTimer_->stop();
+    startJobs_.reset();
+    if (DlgWait) DlgWait->hide();
+    setEnabled(true);
+  }
   if (DBConnection) {
     DBConnection->Close();
     delete DBConnection;

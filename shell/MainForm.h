@@ -126,6 +126,9 @@ class TfrmMain : public QMainWindow {
   // The check of the whole database, started at the first show, has given
   // its verdict.
   bool DatabaseChecked() const { return databaseChecked_; }
+  // The start's jobs on the database (the missing lookup indexes, the due
+  // automatic backup) still run on their thread.
+  bool StartJobsRunning() const { return startJobs_ != nullptr; }
   bool CommandEnabled(TMainCommand command) const;
   TTrayIcon* TrayIcon() const { return trayIcon; }
 
@@ -250,7 +253,14 @@ class TfrmMain : public QMainWindow {
                      const QKeySequence& shortcut, QAction* item);
   void LoadBackgroundPicture();
   void SetMenuPictures();
-  void RunAutomaticBackup();
+  bool AutomaticBackupDue() const;
+  void AutomaticBackupDone(int32_t result, const std::string& path);
+  // The jobs run off the window's thread with the wait window; the window
+  // stays disabled, and the import and the reminders follow when they end.
+  struct TStartJobs;
+  void StartJobsTick();
+  void FinishStartJobs();
+  void ContinueStartSequence();
   // The start reads the whole database only once the window shows: the
   // automatic backup, the import and the reminders wait for the verdict; a
   // damaged database is told, a restore offered, and the window closes.
@@ -263,6 +273,8 @@ class TfrmMain : public QMainWindow {
 
   std::unique_ptr<QThread> updateNotifierThread;
   std::unique_ptr<TDeferredDatabaseCheck> databaseCheck_;
+  std::unique_ptr<TStartJobs> startJobs_;
+  QTimer* startJobsTimer_ = nullptr;
   bool databaseChecked_ = false;
   bool importRunning = false;
   bool closeRequested = false;

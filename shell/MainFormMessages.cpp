@@ -44,7 +44,7 @@ void TfrmMain::tmAUImportPollingTimer() { PostMainMessage(this, kMsgImportNow); 
 void TfrmMain::WMImportNow() {
   // A pass is under way; its own pending events brought us here. Before the
   // check of the database has found it sound, a timer tick imports nothing.
-  if (importRunning || closed_ || !databaseChecked_) return;
+  if (importRunning || closed_ || !databaseChecked_ || startJobs_) return;
   const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
   if (mode > 0) importRunning = true;
   {

@@ -150,6 +150,9 @@ bool IsStoredDuplicate(const std::string& bytes) {
     return false;
   }
   DBConnection->ClearFault();
+  // A duplicate is an AU of a stored vehicle: find that vehicle first, as the
+  // insert does.
+  if (info.AU.VehicleID == 0) info.AU.VehicleID = info.Vehicle.FindDuplicate();
   const bool duplicate = TAUToolkit().IsDuplicate(info);
   ThrowOnDatabaseFault();
   return duplicate;

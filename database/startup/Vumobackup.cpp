@@ -72,7 +72,8 @@ void RemoveLeftoverWriteFiles() {
   if (FindBackupFolder(folder)) RemoveStaleWriteFiles(folder);
 }
 
-int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName) {
+int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
+                          std::atomic<std::uint64_t>* copied) {
   const std::string databasePath = GetDatabasePath();
   std::string folder;
   if (!FindBackupFolder(folder)) return kBackupNoFolder;
@@ -80,11 +81,11 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName) 
   const std::string target = JoinPath(folder, fileName.empty() ? AutoBackupFileName(Now()) : fileName);
 
   if (DBConnection) DBConnection->Close();
-  const bool copied = CopyFile(databasePath, target, false);
+  const bool written = CopyFile(databasePath, target, false, copied);
   const bool reopened = !DBConnection || ReopenDatabase(databasePath);
 
   backupPath = target;
-  if (!copied) return kBackupCopyFailed;
+  if (!written) return kBackupCopyFailed;
   return reopened ? kBackupDone : kBackupReopenFailed;
 }
 

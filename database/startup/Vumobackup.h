@@ -2,6 +2,7 @@
 // Whole-file copies of the database: the automatic and pre-upgrade backups
 // into the backup folder. The global connection is closed around every copy
 // and open on the database file again when a copy function returns.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -28,8 +29,11 @@ constexpr int kAutoBackupsKept = 9;
 // "yyyy-mm-dd-hh-nn-ss" + ".db" when fileName is empty. An existing file of
 // that name is replaced. The folder's automatic backups are pruned first.
 // backupPath receives the target, also when the copy failed; it stays as it
-// was when there is no backup folder.
-int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName);
+// was when there is no backup folder. copied, when given, counts the bytes
+// copied so far. It closes and reopens the global connection: no other
+// thread may use that connection while it runs.
+int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
+                          std::atomic<std::uint64_t>* copied = nullptr);
 
 // Deletes the temporary files a copy left in the database's folder and the
 // backup folders when an earlier process died in it (RemoveStaleWriteFiles),

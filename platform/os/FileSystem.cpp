@@ -27,7 +27,7 @@ bool StatOf(const std::string& path, struct stat& st) {
 }
 
 // Copies all bytes; both descriptors stay open.
-bool CopyBytes(int in, int out) {
+bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr) {
   char buf[65536];
   for (;;) {
     const ssize_t n = read(in, buf, sizeof buf);
@@ -43,6 +43,7 @@ bool CopyBytes(int in, int out) {
         return false;
       }
       done += w;
+      if (copied) *copied += static_cast<std::uint64_t>(w);
     }
   }
 }
@@ -251,7 +252,8 @@ bool DirectoryExists(const std::string& path) {
 
 bool CreateDir(const std::string& path) { return !path.empty() && mkdir(path.c_str(), 0777) == 0; }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
+              std::atomic<std::uint64_t>* copied) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};
@@ -265,14 +267,14 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
       close(in);
       return false;
     }
-    const bool ok = CopyBytes(in, out) && fsync(out) == 0;
+    const bool ok = CopyBytes(in, out, copied) && fsync(out) == 0;
     const bool closed = close(out) == 0;
     close(in);
     if (!(ok && closed)) unlink(to.c_str());  // our own half-written file
     return ok && closed;
   }
   const bool ok = ReplaceFileWith(
-      to, [in](int out) { return CopyBytes(in, out); }, nullptr);
+      to, [in, copied](int out) { return CopyBytes(in, out, copied); }, nullptr);
   close(in);
   return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // File and folder functions on native paths (build them with JoinPath).
 // All report failure by false and never throw.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,10 @@ bool CreateDir(const std::string& path);
 // Copies a file. failIfExists: refuses an existing target. Otherwise an
 // existing target is replaced whole (written beside it, then renamed), but a
 // read-only target is refused. The copy gets the default file permissions.
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// copied, when given, counts the bytes written so far, for another thread
+// to show the progress.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
+              std::atomic<std::uint64_t>* copied = nullptr);
 
 // Writes bytes as the whole content of path: into a new file beside it,
 // flushed, then renamed over path, so path holds either its old content or

@@ -12,6 +12,7 @@
 #include "DbTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "shell/ReminderTestSupport.h"
 
 // The private run folder below dir (the program folder's own folders come
@@ -23,8 +24,10 @@ inline void LayOutProgramFolder(const std::string& dir) {
 }
 
 // With the configuration loaded: no reminder, no automatic backup, the
-// import and backup folders those of dir.
+// import and backup folders those of dir, and the lookup indexes made, so
+// that no start job disables the main window while a test types into it.
 inline void ConfigureQuietStart(const std::string& dir) {
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   SwitchRemindersOff();
   ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
   ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));

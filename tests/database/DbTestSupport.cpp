@@ -13,6 +13,7 @@
 #include "Sqlclass.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +161,18 @@ TOtherProgramLock::TOtherProgramLock(const std::string& path) : other(std::make_
 TOtherProgramLock::~TOtherProgramLock() {
   other.reset();
   if (DBConnection) DBConnection->SetBusyTimeout(keptBusyTimeout);
+}
+
+std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params) {
+  std::vector<std::string> lines;
+  if (!DBConnection || !CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection))) return lines;
+  const int32_t rows = DBConnection->ExecBound("EXPLAIN QUERY PLAN " + sql, TSQLParams(params));
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string detail;
+    DBConnection->GetValue(3, row, detail);
+    lines.push_back(detail);
+  }
+  return lines;
 }
 
 TReadFaults::TReadFaults() {

@@ -7,6 +7,7 @@
 // connection DBConnection open on it. The destructor closes the connection,
 // clears the configuration map and flag, and
 // removes the folder.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,11 @@ void DamageDatabaseFile(const std::string& path);
 // Overwrites the schema's root page after the file header: the file still
 // opens as a database, but its schema cannot be read.
 void DamageDatabaseSchema(const std::string& path);
+
+// The detail lines of the plan DBConnection makes for sql, with params
+// bound (each a NULL when none are given), after it created the lookup
+// indexes a start creates.
+std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params);
 
 // The ways a database file can be no database of ours, each named.
 struct TUnreadableDatabase {

@@ -60,6 +60,19 @@ TEST_F(SqlclassTest, CloseAndOpenAgain) {
   EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1);
 }
 
+TEST_F(SqlclassTest, OpenSetsADesktopPageCacheAndNoMemoryMap) {
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
+  std::string value;
+  ASSERT_EQ(sql.Exec("PRAGMA cache_size"), 1);
+  sql.GetValue(0, 0, value);
+  const long long kib = -std::stoll(value);
+  EXPECT_GE(kib, 64 * 1024);
+  EXPECT_LE(kib, 256 * 1024);
+  ASSERT_EQ(sql.Exec("PRAGMA mmap_size"), 1);
+  sql.GetValue(0, 0, value);
+  EXPECT_EQ(value, "0");
+}
+
 TEST_F(SqlclassTest, QueryWithoutHits) {
   std::vector<std::string> names;
   EXPECT_EQ(sql.Exec("SELECT ID FROM AUs WHERE ID = 4711"), 0);

@@ -183,4 +183,28 @@ TEST_F(TVUMODBObjectTest, AssignedCopyUpdatesTheSameRow) {
   EXPECT_EQ(copy.ID, source.ID);
 }
 
+// A period's stored dates as the half-open range the year's and month's
+// queries bind.
+TEST(DBDateRange, CoversThePeriodAndNothingElse) {
+  struct Case {
+    int year, first, last;
+    const char *from, *until;
+  } const cases[] = {
+      {2024, 1, 12, "2024-01-01", "2025-01-01"},  {2024, 3, 3, "2024-03-01", "2024-04-01"},
+      {2019, 12, 12, "2019-12-01", "2020-01-01"}, {2019, 2, 5, "2019-02-01", "2019-06-01"},
+      {999, 1, 12, "0999-01-01", "1000-01-01"},
+  };
+  for (const Case& c : cases) {
+    const TDBDateRange range = DBMonthsRange(c.year, c.first, c.last);
+    EXPECT_EQ(range.From, c.from) << c.year << " " << c.first;
+    EXPECT_EQ(range.Until, c.until) << c.year << " " << c.last;
+  }
+  const TDBDateRange year = DBYearRange(2024);
+  EXPECT_EQ(year.From, "2024-01-01");
+  EXPECT_EQ(year.Until, "2025-01-01");
+  // A stored date with a time still falls into its day's period.
+  EXPECT_LT(std::string("2024-12-31 23:59:59"), year.Until);
+  EXPECT_GE(std::string("2024-01-01 00:00:00"), year.From);
+}
+
 }  // namespace

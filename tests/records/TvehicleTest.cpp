@@ -351,4 +351,11 @@ TEST_F(TVehicleTest, FindDuplicate) {
   EXPECT_EQ(Sample().FindDuplicate(), stored.ID);  // the lowest of several
 }
 
+// However many vehicles are stored, the search reads only the matches.
+TEST_F(TVehicleTest, FindDuplicateSearchesNoTableWhole) {
+  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(TVehicle::DuplicateSearchSql, 7);
+  ASSERT_FALSE(plan.empty());
+  for (const std::string& line : plan) EXPECT_EQ(line.rfind("SCAN", 0), std::string::npos) << line;
+}
+
 }  // namespace

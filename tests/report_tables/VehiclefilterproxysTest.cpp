@@ -66,6 +66,24 @@ TEST_F(VehicleListTest, TheYearByMonthIsEachMonthsOwnLoadInItsOrder) {
   EXPECT_EQ(total, kYear2018.size());
 }
 
+// The year is read through the date index, in the order of its AUs as a
+// scan of the table gave it before there was an index.
+TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
+  const auto inOrder = [](const VehicleList& list) {
+    std::vector<std::string> plates;
+    for (const auto& vehicle : list)
+      plates.push_back(vehicle->LicensePlate.StdStr() + "|" + vehicle->vin.StdStr());
+    return plates;
+  };
+  const std::vector<std::string> scanned = inOrder(VehicleList(2018, -1));
+  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(VehicleList::QueryText(), 2);
+  EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const std::string& line) {
+    return line.find("vumo_idx_AUs_AUDate") != std::string::npos;
+  })) << ::testing::PrintToString(plan);
+  EXPECT_EQ(inOrder(VehicleList(2018, -1)), scanned);
+  EXPECT_EQ(Plates(VehicleList(2018, 3)), (std::vector<std::string>{"B-AB 1", "B-AB 2"}));
+}
+
 TEST_F(VehicleListTest, LoadAppendsEveryTimeAndTellsAnEmptyYear) {
   VehicleList list;
   EXPECT_TRUE(list.Load(2018, 3));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "Tdbtoolkit_old.h"
 #include "TrayIcon.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 
 namespace {
 
@@ -176,6 +179,54 @@ TEST_F(MainWindow, ADamageFoundAfterTheShowIsToldAndEndsTheRun) {
   EXPECT_TRUE(Backups().empty());
   EXPECT_TRUE(imports.empty());
   EXPECT_EQ(reminders, 0);
+}
+
+// The start's jobs on a large file (its lookup indexes, then the due
+// backup) run off the window's thread: the window answers all along, and
+// the import and the reminders come after them.
+TEST_F(MainWindow, TheWindowAnswersWhileTheStartJobsRun) {
+  SetConfig("AutoBackup", "1");
+  SetConfig("AutoBackupInterval", "0");
+  SetConfig("AUImport", "1");
+  ASSERT_GE(
+      DBConnection->Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+                         "INSERT INTO AUs (VehicleID, AUDate, PlateUntil, Comment) SELECT i % 5000, "
+                         "printf('%d-%02d-%02d', 1990 + i % 35, 1 + i % 12, 1 + i % 28), "
+                         "printf('%d-%02d', 1992 + i % 35, 1 + i % 12), hex(randomblob(40)) FROM n"),
+      0);
+  main = new TfrmMain;
+  main->show();
+  QElapsedTimer waited, sincePump;
+  waited.start();
+  sincePump.start();
+  qint64 largestGap = 0;
+  bool sawJobsRunning = false, sawWaitWindow = false;
+  while ((!main->DatabaseChecked() || main->StartJobsRunning()) && waited.elapsed() < 60000) {
+    const bool wasRunning = main->StartJobsRunning();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 gap = sincePump.restart();
+    // While the jobs run; the first paint and the verdict come before them.
+    if (wasRunning) largestGap = std::max(largestGap, gap);
+    if (main->StartJobsRunning()) {
+      sawJobsRunning = true;
+      sawWaitWindow = sawWaitWindow || (DlgWait && DlgWait->isVisible());
+      EXPECT_FALSE(main->isEnabled());
+      EXPECT_TRUE(imports.empty());
+      EXPECT_EQ(reminders, 0);
+    }
+  }
+  ASSERT_FALSE(main->StartJobsRunning());
+  EXPECT_TRUE(sawJobsRunning);
+  EXPECT_TRUE(sawWaitWindow);
+  EXPECT_LT(largestGap, 100) << "ms without an answer of the window";
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_FALSE(DlgWait->isVisible());
+  EXPECT_EQ(Backups().size(), 1u);
+  EXPECT_TRUE(MissingLookupIndexes(*DBConnection).empty());
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(reminders, 1);
 }
 
 struct TBackupCase {

@@ -15,6 +15,9 @@ inline void ShowAndAwaitStart(TfrmMain& main) {
   while (!main.DatabaseChecked() && waited.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(main.DatabaseChecked()) << "no verdict of the database check";
+  while (main.StartJobsRunning() && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(main.StartJobsRunning()) << "the start's jobs did not end";
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
 }

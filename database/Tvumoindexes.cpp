@@ -1,0 +1,49 @@
+#include "Tvumoindexes.h"
+
+#include <set>
+
+#include "Sqlclass.h"
+
+const std::vector<TLookupIndex>& LookupIndexes() {
+  static const std::vector<TLookupIndex> indexes = {
+      {"vumo_idx_VINs_vin", "VINs", "vin"},
+      {"vumo_idx_Vehicle_LicensePlate", "Vehicle", "LicensePlate"},
+      {"vumo_idx_AUs_AUDate", "AUs", "AUDate"},
+      {"vumo_idx_AUs_VehicleID", "AUs", "VehicleID"},
+      {"vumo_idx_AUs_PlateUntil", "AUs", "PlateUntil"},
+      {"vumo_idx_AUBadge_AUID", "AUBadge", "AUID"},
+      {"vumo_idx_InspectionBadge_AUID", "InspectionBadge", "AUID"},
+      {"vumo_idx_GAP_GAPDate", "GAP", "GAPDate"},
+      {"vumo_idx_GlueBadge_Number", "GlueBadge", "NumberPrefix, BadgeNumber"},
+  };
+  return indexes;
+}
+
+std::string CreateIndexStatement(const TLookupIndex& index) {
+  return std::string("CREATE INDEX IF NOT EXISTS ") + index.Name + " ON " + index.Table + " (" +
+         index.Columns + ")";
+}
+
+std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
+  std::set<std::string> present;
+  const int32_t rows = connection.Exec("SELECT name FROM sqlite_master WHERE type = 'index'");
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string name;
+    connection.GetValue(0, row, name);
+    present.insert(name);
+  }
+  std::vector<TLookupIndex> missing;
+  for (const TLookupIndex& index : LookupIndexes())
+    if (!present.contains(index.Name)) missing.push_back(index);
+  return missing;
+}
+
+bool CreateLookupIndexes(TSQL& connection, const std::vector<TLookupIndex>& missing,
+                         const std::function<void()>& done) {
+  bool created = true;
+  for (const TLookupIndex& index : missing) {
+    created = connection.Exec(CreateIndexStatement(index)) >= 0 && created;
+    if (done) done();
+  }
+  return created;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The indexes the program's lookups need beside those of the schema: the
+// duplicate search of the import, the badge of an AU, the periods of the
+// statistics, the due list and the range check of a seal receipt. They are no part of a schema
+// version, so an older program opens the file as before; a file without
+// them (an older one, a restored backup) gets them at the next start.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TSQL;
+
+struct TLookupIndex {
+  const char* Name;  // every name starts with "vumo_idx_"
+  const char* Table;
+  const char* Columns;
+};
+
+const std::vector<TLookupIndex>& LookupIndexes();
+
+// The statement that creates the index when it is missing.
+std::string CreateIndexStatement(const TLookupIndex& index);
+
+// The lookup indexes the database does not hold yet; every one when the
+// schema cannot be read.
+std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection);
+
+// Creates the missing ones, each in its own statement, and calls done after
+// each; false when one could not be created (it is tried again next time).
+bool CreateLookupIndexes(TSQL& connection, const std::vector<TLookupIndex>& missing,
+                         const std::function<void()>& done = {});
