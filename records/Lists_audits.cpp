@@ -55,12 +55,13 @@ std::string AuditAnswerKey(size_t k) { return "Answer" + std::to_string(k); }
 bool LoadAuditList(const TDBToolkit& db, TAuditKind kind, TDBRowList& rows) {
   const TAuditTables tables = TablesOf(kind);
   // An inner join: an audit without answers has no row.
-  const std::string sql = std::string(
-                              "select r.id, strftime('%d.%m.%Y', r.revdate) as revdate , strftime('%d.%m.%Y', "
-                              "r.lastchanged) as lastchanged, ra.QuestionID, ra.answer, ra.comment, "
-                              "ra.nextexamination from ") +
-                          tables.audits + " r, " + tables.answers +
-                          " ra where  r.ID = ra.RevisionID order by r.id asc, ra.QuestionID asc";
+  const std::string sql =
+      std::string(
+          "select r.id, strftime('%d.%m.%Y', r.revdate) as revdate , strftime('%d.%m.%Y', "
+          "r.lastchanged) as lastchanged, ra.QuestionID, ra.answer, ra.comment, "
+          "ra.nextexamination from ") +
+      tables.audits + " r, " + tables.answers +
+      " ra where  r.ID = ra.RevisionID order by r.id asc, ra.QuestionID asc";
   TDBRowList answers;
   if (db.Query(sql, answers) < 0) {
     rows.clear();

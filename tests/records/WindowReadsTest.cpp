@@ -36,7 +36,11 @@ const TDBRowList kAuditList = {
      {"Letzt Änderung", "03.02.2025"},
      {"Answer1", "ja"},
      {"Answer2", "nein"}},
-    {{"ID", "3"}, {"Revisions Datum", "30.11.2024"}, {"Letzt Änderung", "05.01.2025"}, {"Answer1", ""}, {"Answer2", ""}},
+    {{"ID", "3"},
+     {"Revisions Datum", "30.11.2024"},
+     {"Letzt Änderung", "05.01.2025"},
+     {"Answer1", ""},
+     {"Answer2", ""}},
 };
 
 const TDBRowList kAuditDates = {
@@ -50,10 +54,18 @@ const TDateTime kLimit = EncodeDate(2026, 3, 11);
 
 void AddDevices() {
   // Due on the limit, after it, never set, overdue.
-  Exec("INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (1, 'A', '2026-03-11', '2026-03-12')");
-  Exec("INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (2, 'B', '2026-03-12', '1899-12-30')");
-  Exec("INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (3, 'C', '1899-12-30', '2025-12-01')");
-  Exec("INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (4, 'D', '2026-01-02', '2026-03-01')");
+  Exec(
+      "INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (1, 'A', '2026-03-11', "
+      "'2026-03-12')");
+  Exec(
+      "INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (2, 'B', '2026-03-12', "
+      "'1899-12-30')");
+  Exec(
+      "INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (3, 'C', '1899-12-30', "
+      "'2025-12-01')");
+  Exec(
+      "INSERT INTO Devices (ID, DevName, NextService, NextCalibrate) VALUES (4, 'D', '2026-01-02', "
+      "'2026-03-01')");
 }
 
 void AddTrainings() {
@@ -61,12 +73,24 @@ void AddTrainings() {
   Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (2, 'Gone', 'Away', 1)");
   Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (3, 'Ute', 'Busch', 0)");
   Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (4, 'Nie', 'Geplant', 0)");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (1, 0, '2026-03-11')");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (2, 0, '2026-03-01')");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (3, 4, '2026-02-01')");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (3, 1, '2026-03-12')");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (1, 3, '2025-01-01')");
-  Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (4, 2, '1899-12-30')");
+  Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (1, 0, "
+      "'2026-03-11')");
+  Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (2, 0, "
+      "'2026-03-01')");
+  Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (3, 4, "
+      "'2026-02-01')");
+  Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (3, 1, "
+      "'2026-03-12')");
+  Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (1, 3, "
+      "'2025-01-01')");
+  Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID, NextTraining) VALUES (4, 2, "
+      "'1899-12-30')");
 }
 
 // The guideline as a row, so that it reads as the lists do.
@@ -94,22 +118,42 @@ const TReadCase kReads[] = {
      [](TDBRowList& rows) { return LoadAuditDates(TDBToolkit(), TAuditKind::AU, rows); }, kAuditDates},
     {"GAPGSPAuditDates", [] { AddAudits("GAPRevisions", "GAPRevisionAnswers"); },
      [](TDBRowList& rows) { return LoadAuditDates(TDBToolkit(), TAuditKind::GAPGSP, rows); }, kAuditDates},
-    {"ServicesDue", AddDevices,
+    {"ServicesDue",
+     AddDevices,
      [](TDBRowList& rows) { return LoadDevicesDue(TDBToolkit(), TDeviceDuty::Service, kLimit, rows); },
      {{{"ID", "1"}, {"DevName", "A"}, {"NextServiceDate", "11.03.2026"}},
       {{"ID", "4"}, {"DevName", "D"}, {"NextServiceDate", "02.01.2026"}}}},
-    {"CalibrationsDue", AddDevices,
+    {"CalibrationsDue",
+     AddDevices,
      [](TDBRowList& rows) { return LoadDevicesDue(TDBToolkit(), TDeviceDuty::Calibration, kLimit, rows); },
      {{{"ID", "3"}, {"DevName", "C"}, {"NextCalibrationDate", "01.12.2025"}},
       {{"ID", "4"}, {"DevName", "D"}, {"NextCalibrationDate", "01.03.2026"}}}},
-    {"TrainingsDue", AddTrainings, [](TDBRowList& rows) { return LoadTrainingsDue(TDBToolkit(), kLimit, rows); },
-     {{{"ID", "1"}, {"Surname", "Karl"}, {"Lastname", "Meier"}, {"AUPermID", "0"}, {"NextTrainingDate", "11.03.2026"}},
-      {{"ID", "1"}, {"Surname", "Karl"}, {"Lastname", "Meier"}, {"AUPermID", "3"}, {"NextTrainingDate", "01.01.2025"}},
-      {{"ID", "3"}, {"Surname", "Ute"}, {"Lastname", "Busch"}, {"AUPermID", "4"}, {"NextTrainingDate", "01.02.2026"}}}},
-    {"Guideline", [] { Exec("INSERT INTO AUs (ID, Guideline) VALUES (7, 4)"); },
-     [](TDBRowList& rows) { return ReadGuideline(7, rows); }, {{{"gl", "4"}}}},
-    {"GuidelineNoNumber", [] { Exec("INSERT INTO AUs (ID, Guideline) VALUES (7, '')"); },
-     [](TDBRowList& rows) { return ReadGuideline(7, rows); }, {{{"gl", "0"}}}},
+    {"TrainingsDue",
+     AddTrainings,
+     [](TDBRowList& rows) { return LoadTrainingsDue(TDBToolkit(), kLimit, rows); },
+     {{{"ID", "1"},
+       {"Surname", "Karl"},
+       {"Lastname", "Meier"},
+       {"AUPermID", "0"},
+       {"NextTrainingDate", "11.03.2026"}},
+      {{"ID", "1"},
+       {"Surname", "Karl"},
+       {"Lastname", "Meier"},
+       {"AUPermID", "3"},
+       {"NextTrainingDate", "01.01.2025"}},
+      {{"ID", "3"},
+       {"Surname", "Ute"},
+       {"Lastname", "Busch"},
+       {"AUPermID", "4"},
+       {"NextTrainingDate", "01.02.2026"}}}},
+    {"Guideline",
+     [] { Exec("INSERT INTO AUs (ID, Guideline) VALUES (7, 4)"); },
+     [](TDBRowList& rows) { return ReadGuideline(7, rows); },
+     {{{"gl", "4"}}}},
+    {"GuidelineNoNumber",
+     [] { Exec("INSERT INTO AUs (ID, Guideline) VALUES (7, '')"); },
+     [](TDBRowList& rows) { return ReadGuideline(7, rows); },
+     {{{"gl", "0"}}}},
 };
 
 void PrintTo(const TReadCase& c, std::ostream* out) { *out << c.name; }
