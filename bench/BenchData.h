@@ -48,9 +48,9 @@ class TBenchVehicles {
                     "VALUES (?, ?, ?, ?, ?, ?)",
                     -1, &vehicle_, nullptr),
                 db, "vehicle");
-    CheckSqlite(
-        sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin_, nullptr),
-        db, "vin");
+    CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin_,
+                                   nullptr),
+                db, "vin");
   }
   ~TBenchVehicles() {
     sqlite3_finalize(vehicle_);
@@ -105,8 +105,9 @@ inline void GenerateAUList(const std::string& path, const TAUListHistory& histor
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
   if (history.kept)
-    CheckSqlite(sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr),
-                db, "pragmas");
+    CheckSqlite(
+        sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr),
+        db, "pragmas");
   CheckSqlite(sqlite3_exec(
                   db,
                   "BEGIN; INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
@@ -147,7 +148,7 @@ inline void GenerateAUList(const std::string& path, const TAUListHistory& histor
       sqlite3_bind_text(au, 6, until, -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(au, 7, roll < 3 ? 1 : 0);
       sqlite3_bind_int(au, 8,
-                       incomplete    ? (history.varied ? masks[roll - 3 < 5 ? roll - 3 : 0] : 0x4)
+                       incomplete  ? (history.varied ? masks[roll - 3 < 5 ? roll - 3 : 0] : 0x4)
                        : roll == 9 ? 0x2000000  // version 4
                                    : 0);
       sqlite3_bind_int(au, 9, history.varied && group >= 100 ? 4 : 5);
