@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 #include "Encoding.h"
 
@@ -18,6 +22,30 @@ constexpr int kBusyTimeoutMs = 5000;
 // map: a read error there would end the program instead of failing a
 // statement.
 constexpr int kPageCacheKiB = 128 * 1024;
+
+using TClock = std::chrono::steady_clock;
+
+// A wait this long is told, so a window can say what the program waits for.
+constexpr std::chrono::milliseconds kLockWaitNoticeAfter(1000);
+// A lock found again this soon after a wait for it gave up is taken as
+// still held: no second wait.
+constexpr std::chrono::milliseconds kStillHeldWithin(1000);
+
+// The connections that read for the program's own sake and give way to a
+// writer. A writer's busy wait only calls sqlite3_interrupt on them, which
+// is safe from any thread; the mutex keeps a connection from closing
+// meanwhile.
+std::mutex yieldMutex;
+std::vector<TSQL*> yielders;
+std::atomic<TClock::rep> lastGiveWay{std::numeric_limits<TClock::rep>::min()};
+
+std::mutex noticeMutex;
+TSQL::TLockWaitNotice lockWaitNotice;
+
+TSQL::TLockWaitNotice CurrentLockWaitNotice() {
+  const std::lock_guard<std::mutex> lock(noticeMutex);
+  return lockWaitNotice;
+}
 
 class TStatement {
  public:
@@ -149,8 +177,7 @@ bool TSQL::Open(const std::string& path) {
     sqlite3_close(handle);
     return false;
   }
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  busyTimeoutMs = kBusyTimeoutMs;
+  InstallBusyHandler(handle);
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
   sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
   db = handle;
@@ -164,15 +191,110 @@ bool TSQL::OpenReadOnly(const std::string& path) {
     sqlite3_close(handle);
     return false;
   }
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  busyTimeoutMs = kBusyTimeoutMs;
+  InstallBusyHandler(handle);
   db = handle;
   return true;
 }
 
-void TSQL::SetBusyTimeout(int32_t milliseconds) {
-  busyTimeoutMs = milliseconds;
-  if (db) sqlite3_busy_timeout(db, milliseconds);
+void TSQL::InstallBusyHandler(sqlite3* handle) {
+  busyTimeoutMs = kBusyTimeoutMs;
+  gaveUp = {};
+  waitTold = false;
+  busyWithOwnReading = false;
+  sqlite3_busy_handler(handle, &TSQL::BusyWait, this);
+  if (progress) sqlite3_progress_handler(handle, 100, &TSQL::Progress, this);
+}
+
+void TSQL::SetBusyTimeout(int32_t milliseconds) { busyTimeoutMs = milliseconds; }
+
+int TSQL::BusyWait(void* connection, int count) {
+  TSQL& self = *static_cast<TSQL*>(connection);
+  const TClock::time_point now = TClock::now();
+  // The program's own reading goes out of the way at every try: an
+  // interrupt that came between two of its statements did nothing.
+  bool ownReading = false;
+  if (!self.yielding) {
+    const std::lock_guard<std::mutex> lock(yieldMutex);
+    for (TSQL* reader : yielders) {
+      if (reader == &self) continue;
+      sqlite3_interrupt(reader->db);
+      ownReading = true;
+    }
+  }
+  if (ownReading) lastGiveWay = now.time_since_epoch().count();
+  if (count == 0) {
+    self.waitBegan = now;
+    self.busyWithOwnReading = false;
+    if (!ownReading && self.gaveUp != TClock::time_point{} && now - self.gaveUp < kStillHeldWithin) {
+      self.gaveUp = now;
+      return 0;
+    }
+  }
+  if (ownReading) self.busyWithOwnReading = true;
+  const auto waited = now - self.waitBegan;
+  const auto timeout = std::chrono::milliseconds(self.busyTimeoutMs);
+  if (waited >= timeout) {
+    self.gaveUp = now;
+    return 0;
+  }
+  if (waited >= kLockWaitNoticeAfter && !self.inNotice) {
+    if (const TLockWaitNotice notice = CurrentLockWaitNotice()) {
+      self.waitTold = true;
+      self.inNotice = true;
+      notice(self, true);
+      self.inNotice = false;
+    }
+  }
+  // SQLite's own steps of waiting, then a tenth of a second each.
+  static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+  const int delay = count < static_cast<int>(std::size(kDelaysMs)) ? kDelaysMs[count] : 100;
+  const auto left = timeout - (TClock::now() - self.waitBegan);
+  if (left > TClock::duration::zero())
+    std::this_thread::sleep_for(std::min<TClock::duration>(std::chrono::milliseconds(delay), left));
+  return 1;
+}
+
+void TSQL::EndLockWait() {
+  if (!waitTold || inNotice) return;
+  waitTold = false;
+  if (const TLockWaitNotice notice = CurrentLockWaitNotice()) {
+    inNotice = true;
+    notice(*this, false);
+    inNotice = false;
+  }
+}
+
+void TSQL::SetLockWaitNotice(TLockWaitNotice notice) {
+  const std::lock_guard<std::mutex> lock(noticeMutex);
+  lockWaitNotice = std::move(notice);
+}
+
+void TSQL::YieldToWriters(bool yield) {
+  const std::lock_guard<std::mutex> lock(yieldMutex);
+  std::erase(yielders, this);
+  yielding = yield && db;
+  if (yielding) yielders.push_back(this);
+}
+
+std::chrono::milliseconds TSQL::SinceLastGiveWay() {
+  const TClock::rep last = lastGiveWay;
+  if (last == std::numeric_limits<TClock::rep>::min()) return std::chrono::hours(24 * 365);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now().time_since_epoch() -
+                                                               TClock::duration(last));
+}
+
+void TSQL::SetProgressHandler(int32_t instructions, std::function<bool()> handler) {
+  progress = std::move(handler);
+  if (!db) return;
+  if (progress)
+    sqlite3_progress_handler(db, std::max(1, instructions), &TSQL::Progress, this);
+  else
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+}
+
+int TSQL::Progress(void* connection) {
+  const TSQL& self = *static_cast<const TSQL*>(connection);
+  return self.progress && self.progress() ? 1 : 0;
 }
 
 bool TSQL::AllowDoubleQuotedStrings(bool allow) {
@@ -183,6 +305,8 @@ bool TSQL::AllowDoubleQuotedStrings(bool allow) {
 }
 
 void TSQL::Close() {
+  YieldToWriters(false);
+  EndLockWait();
   ClearResult();
   if (stmt) {
     sqlite3_finalize(stmt);
@@ -208,7 +332,7 @@ int32_t TSQL::Exec(const std::string& sql, bool implicitTransaction) {
 int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction) {
   rowCount = 0;
   colCount = 0;
-  if (!db) return -1;
+  if (!db || inNotice) return -1;
   resultTable.clear();
   if (TransactionLost()) return -1;
   if (!implicitTransaction || InTransaction()) {
@@ -244,8 +368,9 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
 }
 
 int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink) {
+  if (!db || inNotice) return -1;
   ClearResult();
-  if (!db || TransactionLost()) return -1;
+  if (TransactionLost()) return -1;
   const int32_t rows = Run(sql, params, &sink);
   ClearResult();  // the rows went to the sink; nothing is held to read
   if (rows < 0) NoteFailure();
@@ -256,6 +381,11 @@ int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const T
 // would: one header of names, then the rows of all statements.
 int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSink* sink) {
   ClearResult();
+  if (inNotice) return -1;
+  struct TEndWait {
+    TSQL& connection;
+    ~TEndWait() { connection.EndLockWait(); }
+  } endWait{*this};
   const std::string text = Utf8ToCp1252(sql);
   const char* tail = text.c_str();
   const char* const end = text.c_str() + text.size();
@@ -369,6 +499,7 @@ TSQL::TCheck TSQL::CheckDatabase(bool full) {
     const int code = sqlite3_errcode(db) & 0xff;
     ClearResult();
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return TCheck::Locked;
+    if (code == SQLITE_INTERRUPT) return TCheck::Interrupted;
     return code == SQLITE_NOTADB ? TCheck::NoDatabase : TCheck::Damaged;
   }
   std::string answer;
@@ -407,7 +538,7 @@ bool IsStatementFault(int primaryCode) {
 }  // namespace
 
 bool TSQL::BeginTransaction(bool takeWriteLock) {
-  if (!db) return false;
+  if (!db || inNotice) return false;
   if (transactionDepth == 0) {
     if (InTransaction()) return false;  // opened past the layer: not ours to nest in
     if (Run(takeWriteLock ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
@@ -426,7 +557,7 @@ bool TSQL::BeginTransaction(bool takeWriteLock) {
 }
 
 bool TSQL::CommitTransaction() {
-  if (!db || transactionDepth == 0) return false;
+  if (!db || inNotice || transactionDepth == 0) return false;
   if (transactionDepth == 1) {
     const bool lost = TransactionLost();
     transactionDepth = 0;
@@ -447,7 +578,7 @@ bool TSQL::CommitTransaction() {
 }
 
 bool TSQL::RollbackTransaction() {
-  if (!db || transactionDepth == 0) return false;
+  if (!db || inNotice || transactionDepth == 0) return false;
   if (transactionDepth == 1) {
     transactionDepth = 0;
     Run("ROLLBACK", {});
@@ -476,6 +607,7 @@ void TSQL::NoteFailure() {
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
   faultCode = code & 0xff;
   faultMessage = sqlite3_errmsg(db);
+  faultOwnReading = faultCode == SQLITE_BUSY && busyWithOwnReading;
 }
 
 std::string TSQL::FaultText() const {
@@ -484,6 +616,7 @@ std::string TSQL::FaultText() const {
       return "";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+      if (faultOwnReading) return "Die Datenbank wird gerade vom Programm selbst geprüft.";
       return "Die Datenbank ist durch ein anderes Programm gesperrt.";
     case SQLITE_READONLY:
     case SQLITE_PERM:
@@ -503,6 +636,7 @@ std::string TSQL::FaultText() const {
 
 void TSQL::ClearFault() {
   faultCode = 0;
+  faultOwnReading = false;
   faultMessage.clear();
 }
 
@@ -522,9 +656,11 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
-  if (!db || TransactionLost()) return false;
+  if (!db || inNotice || TransactionLost()) return false;
   const std::string text = Utf8ToCp1252(sql);
-  if (sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr) != SQLITE_OK || !*slot) {
+  const int rc = sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr);
+  EndLockWait();
+  if (rc != SQLITE_OK || !*slot) {
     NoteFailure();
     sqlite3_finalize(*slot);
     *slot = nullptr;
@@ -546,13 +682,14 @@ bool TSQL::BindBlob(const void* data, int32_t length, sqlite3_stmt** statement) 
 
 bool TSQL::Step(sqlite3_stmt** statement) {
   sqlite3_stmt** slot = statement ? statement : &stmt;
-  if (!*slot) return false;
+  if (!*slot || inNotice) return false;
   // A locked database is waited for by the connection's busy timeout; a busy
   // answer after it is a failure.
   int rc;
   do {
     rc = sqlite3_step(*slot);
   } while (rc == SQLITE_ROW);
+  EndLockWait();
   if (rc != SQLITE_DONE) NoteFailure();
   sqlite3_finalize(*slot);
   *slot = nullptr;
@@ -561,7 +698,7 @@ bool TSQL::Step(sqlite3_stmt** statement) {
 
 TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
     : connection(connection), handle(connection.db) {
-  if (!handle) return;
+  if (!handle || connection.inNotice) return;
   const std::string text = Utf8ToCp1252(sql);
   const char* const end = text.c_str() + text.size();
   const char* tail = nullptr;
@@ -579,6 +716,7 @@ TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
       (sqlite3_prepare_v2(connection.db, tail, static_cast<int>(end - tail), &more, nullptr) != SQLITE_OK ||
        more);
   sqlite3_finalize(more);
+  connection.EndLockWait();
   if (rest) {
     sqlite3_finalize(statement);
     statement = nullptr;
@@ -589,7 +727,7 @@ TSQLStatement::~TSQLStatement() { sqlite3_finalize(statement); }
 
 bool TSQLStatement::Start(const TSQLParams& params) {
   failed = true;
-  if (!statement || connection.db != handle) return false;
+  if (!statement || connection.db != handle || connection.inNotice) return false;
   connection.ClearResult();
   if (connection.TransactionLost()) return false;
   sqlite3_reset(statement);
@@ -601,9 +739,10 @@ bool TSQLStatement::Start(const TSQLParams& params) {
 }
 
 bool TSQLStatement::Next() {
-  if (!statement || connection.db != handle) failed = true;
+  if (!statement || connection.db != handle || connection.inNotice) failed = true;
   if (failed) return false;
   const int rc = sqlite3_step(statement);
+  connection.EndLockWait();
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
     failed = true;

@@ -5,6 +5,8 @@
 // this class converts statement texts, bound texts and result texts, so
 // databases of the original are read and written byte for byte. Blobs pass
 // untouched.
+#include <atomic>
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -97,14 +99,38 @@ class TSQL {
   // slower integrity_check that also compares indexes with their tables.
   // Sound when the engine answers "ok" alone; Locked when another program
   // holds the file past the busy timeout; NoDatabase when the file is no
-  // SQLite database at all; Damaged for every other answer. Holds no result
+  // SQLite database at all; Interrupted when Interrupt broke it off (it
+  // found nothing); Damaged for every other answer. Holds no result
   // afterwards.
-  enum class TCheck { Sound, Damaged, Locked, NoDatabase };
+  enum class TCheck { Sound, Damaged, Locked, NoDatabase, Interrupted };
   TCheck CheckDatabase(bool full = false);
   // How long a statement waits for a lock another connection holds before
-  // it fails as busy; 5 s from Open on.
+  // it fails as busy; 5 s from Open on. A statement that finds the file
+  // busy again within a second after one gave up waiting fails at once, so
+  // the statements of one load wait the time out once in all.
   void SetBusyTimeout(int32_t milliseconds);
   int32_t BusyTimeout() const { return busyTimeoutMs; }
+  // While marked, this connection reads for the program's own sake (the
+  // whole-file check) and gives way to writers: a statement of any other
+  // connection of the process that finds the file busy interrupts it before
+  // it waits. Close ends the mark.
+  void YieldToWriters(bool yield);
+  // How long ago a marked connection was last interrupted for a writer; a
+  // long time when none ever was.
+  static std::chrono::milliseconds SinceLastGiveWay();
+
+  // Told when a statement of this connection has waited about a second for
+  // a lock (waiting true, again at each try after that) and once when that
+  // wait has ended (false). Called on the statement's thread from inside
+  // the engine: while it runs, every statement of this connection fails at
+  // once. Process-wide; an empty function removes it.
+  using TLockWaitNotice = std::function<void(const TSQL& connection, bool waiting)>;
+  static void SetLockWaitNotice(TLockWaitNotice notice);
+
+  // Called every about instructions steps of the engine on the statement's
+  // thread; true breaks the statement off as interrupted. An empty function
+  // removes it. For tests that need a statement to take its time.
+  void SetProgressHandler(int32_t instructions, std::function<bool()> handler);
   // The cheap part of that: the file's header and its schema are read, no
   // other page. The same verdicts; Sound says nothing of the data pages.
   TCheck CheckHeaderAndSchema();
@@ -140,6 +166,7 @@ class TSQL {
   int32_t FaultCode() const { return faultCode; }  // SQLite's code; 0: none
   const std::string& FaultMessage() const { return faultMessage; }
   // The fault in German, for the user: what is wrong, not how to mend it.
+  // A lock only the program's own reading can have held is told as that.
   std::string FaultText() const;
   void ClearFault();
 
@@ -157,13 +184,29 @@ class TSQL {
   void ClearResult();
   // Keeps the engine's last error as the fault when it is one.
   void NoteFailure();
+  void InstallBusyHandler(sqlite3* handle);
+  static int BusyWait(void* connection, int count);
+  static int Progress(void* connection);
+  // Tells the end of a wait that was told as begun.
+  void EndLockWait();
   // A level is open but the engine's transaction is gone.
   bool TransactionLost();
 
   int32_t transactionDepth = 0;
   int32_t busyTimeoutMs = 0;
+  std::chrono::steady_clock::time_point waitBegan{};
+  std::chrono::steady_clock::time_point gaveUp{};
+  bool waitTold = false;
+  bool inNotice = false;  // the engine must not be entered from the notice
+  // The last wait gave up although the program's own reading had been
+  // broken off for it: the lock may have been ours, never "another
+  // program's".
+  bool busyWithOwnReading = false;
+  std::atomic<bool> yielding{false};
+  std::function<bool()> progress;
   int32_t faultCode = 0;
   std::string faultMessage;
+  bool faultOwnReading = false;  // a busy fault from busyWithOwnReading
 
   sqlite3* db = nullptr;
   // Column names first, then rowCount rows of colCount cells; NULL cells are empty.

@@ -95,10 +95,16 @@ void TStatusListBox::FreeItemObjects() {
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   createComponents();
   DlgWait = new TDlgWait(this);
+  const QPointer<TfrmMain> window(this);
+  TSQL::SetLockWaitNotice([window](const TSQL& connection, bool waiting) {
+    if (window && &connection == DBConnection && QThread::currentThread() == window->thread())
+      window->LockWaitNotice(waiting);
+  });
   RunGuarded([this] { FormCreate(); });
 }
 
 TfrmMain::~TfrmMain() {
+  TSQL::SetLockWaitNotice({});
   databaseCheck_.reset();
   startJobs_.reset();  // waits for the thread
   if (updateNotifierThread) {
@@ -204,33 +210,80 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::StartDatabaseCheck() {
-  const QPointer<TfrmMain> window(this);
-  databaseCheck_ = std::make_unique<TDeferredDatabaseCheck>(GetDatabasePath(), [window](TSQL::TCheck check) {
-    // From the worker thread: the verdict is handled on the window's thread,
-    // and not at all once the window is gone.
-    QMetaObject::invokeMethod(
-        window.data(),
-        [window, check] {
-          if (window) window->DatabaseCheckDone(check);
-        },
-        Qt::QueuedConnection);
+  startCheckWait_ = new QTimer(this);
+  startCheckWait_->setSingleShot(true);
+  startCheckWait_->setInterval(static_cast<int>(MainWindowHooks().StartCheckWait.count()));
+  // The check goes on meanwhile, giving way to every write.
+  ConnectHandler(startCheckWait_, &QTimer::timeout, this, [](TfrmMain* window) {
+    if (window->lockWaitShown_)
+      window->startCheckWait_->start(200);
+    else if (!window->closed_ && !window->startSequenceBegun_)
+      window->RunStartSequence();
   });
+  startCheckWait_->start();
+  const QPointer<TfrmMain> window(this);
+  TDeferredDatabaseCheck::TOptions options;
+  options.opened = MainWindowHooks().StartCheckOpened;
+  databaseCheck_ = std::make_unique<TDeferredDatabaseCheck>(
+      GetDatabasePath(),
+      [window](TSQL::TCheck check) {
+        // From the worker thread: the verdict is handled on the window's thread,
+        // and not at all once the window is gone.
+        QMetaObject::invokeMethod(
+            window.data(),
+            [window, check] {
+              if (window) window->DatabaseCheckDone(check);
+            },
+            Qt::QueuedConnection);
+      },
+      std::move(options));
 }
 
 void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
+  // Not from inside a statement's wait for a lock.
+  if (lockWaitShown_) {
+    QTimer::singleShot(200, this, [this, check] { DatabaseCheckDone(check); });
+    return;
+  }
   databaseCheck_.reset();
   databaseChecked_ = true;
+  if (startCheckWait_) startCheckWait_->stop();
   if (closed_) return;
   // A check that could not run (the file held by another program) is no
   // finding: the start goes on as it did before the check.
   if (check == TSQL::TCheck::Damaged || check == TSQL::TCheck::NoDatabase) {
-    RunGuarded([this] {
-      OfferRestoreOfDamagedDatabase();
-      close();
-    });
+    damagedFound_ = true;
+    DamagedDatabaseFound();
     return;
   }
-  RunGuarded([this] { RunStartSequence(); });
+  if (!startSequenceBegun_) RunGuarded([this] { RunStartSequence(); });
+}
+
+void TfrmMain::DamagedDatabaseFound() {
+  if (!damagedFound_ || closed_ || importRunning || startJobs_) return;
+  damagedFound_ = false;
+  RunGuarded([this] {
+    OfferRestoreOfDamagedDatabase();
+    close();
+  });
+}
+
+void TfrmMain::LockWaitNotice(bool waiting) {
+  if (!DlgWait) return;
+  if (waiting && !lockWaitShown_) {
+    lockWaitShown_ = true;
+    lockWaitKeptVisible_ = DlgWait->isVisible();
+    lockWaitKeptCaption_ = DlgWait->lblCaption->text();
+    DlgWait->lblCaption->setText(QString::fromUtf8("Warte auf die Datenbank..."));
+    DlgWait->show();
+  } else if (!waiting && lockWaitShown_) {
+    lockWaitShown_ = false;
+    DlgWait->lblCaption->setText(lockWaitKeptCaption_);
+    if (!lockWaitKeptVisible_) DlgWait->hide();
+  }
+  // Painted, but no input is taken meanwhile; a statement of the connection
+  // from a handler run here fails at once.
+  if (lockWaitShown_) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // What the jobs' thread does and tells; the window reads the counters for
@@ -269,6 +322,7 @@ struct TfrmMain::TStartJobs {
 };
 
 void TfrmMain::RunStartSequence() {
+  startSequenceBegun_ = true;
   // A stored value that is no number counts as its factory default here, so
   // one typed setting cannot skip the import, reminders and tray icon.
   auto jobs = std::make_unique<TStartJobs>();
@@ -295,6 +349,8 @@ void TfrmMain::RunStartSequence() {
     DlgWait->progBar->setValue(0);
     DlgWait->show();
   }
+  // The backup reads the whole file too: the check waits for the jobs.
+  if (databaseCheck_) databaseCheck_->Hold();
   startJobs_ = std::move(jobs);
   TStartJobs* running = startJobs_.get();
   running->worker = std::thread([running] { running->Run(); });
@@ -323,8 +379,13 @@ void TfrmMain::FinishStartJobs() {
   if (jobs->worker.joinable()) jobs->worker.join();
   if (DlgWait) DlgWait->hide();
   setEnabled(true);
+  if (databaseCheck_) databaseCheck_->Resume();
   if (closed_) return;
   if (jobs->backup) AutomaticBackupDone(jobs->backupResult, jobs->backupPath);
+  if (damagedFound_) {
+    DamagedDatabaseFound();
+    return;
+  }
   ContinueStartSequence();
 }
 

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -111,6 +112,12 @@ struct TMainWindowHooks {
   // With CheckForUpdates on: the started update-check thread. Closing the
   // main window asks it to stop (requestInterruption) and waits for it.
   std::function<std::unique_ptr<QThread>(TfrmMain& main)> StartUpdateCheck;
+  // How long the start's backup, import and reminders wait for the verdict
+  // of the whole-file check before they go on without it; the check goes
+  // on, giving way to every write.
+  std::chrono::milliseconds StartCheckWait{30000};
+  // Given each reading connection of that check before it reads.
+  std::function<void(TSQL& reader)> StartCheckOpened;
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -266,7 +273,13 @@ class TfrmMain : public QMainWindow {
   // damaged database is told, a restore offered, and the window closes.
   void StartDatabaseCheck();
   void DatabaseCheckDone(TSQL::TCheck check);
+  // A damaged file found once the start went on is told when the start's
+  // jobs and the import run have ended.
+  void DamagedDatabaseFound();
   void RunStartSequence();
+  // A statement of the window's thread that waits for a lock shows the wait
+  // window after about a second, until the wait ends.
+  void LockWaitNotice(bool waiting);
   void ApplyGAPMenuRule();
   void RunCommand(TMainCommand command);
   void EnableCommands();
@@ -275,7 +288,13 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TDeferredDatabaseCheck> databaseCheck_;
   std::unique_ptr<TStartJobs> startJobs_;
   QTimer* startJobsTimer_ = nullptr;
+  QTimer* startCheckWait_ = nullptr;
   bool databaseChecked_ = false;
+  bool startSequenceBegun_ = false;
+  bool damagedFound_ = false;
+  bool lockWaitShown_ = false;
+  bool lockWaitKeptVisible_ = false;
+  QString lockWaitKeptCaption_;
   bool importRunning = false;
   bool closeRequested = false;
   bool shown_ = false;

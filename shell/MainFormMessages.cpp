@@ -43,8 +43,10 @@ void TfrmMain::tmAUImportPollingTimer() { PostMainMessage(this, kMsgImportNow); 
 
 void TfrmMain::WMImportNow() {
   // A pass is under way; its own pending events brought us here. Before the
-  // check of the database has found it sound, a timer tick imports nothing.
-  if (importRunning || closed_ || !databaseChecked_ || startJobs_) return;
+  // check of the database has found it sound (or its wait ran out), a timer
+  // tick imports nothing, nor while a statement waits for a lock.
+  if (importRunning || closed_ || !startSequenceBegun_ || startJobs_ || lockWaitShown_ || damagedFound_)
+    return;
   const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
   if (mode > 0) importRunning = true;
   {
@@ -59,10 +61,15 @@ void TfrmMain::WMImportNow() {
     }
   }
   if (closeRequested) close();
+  DamagedDatabaseFound();
 }
 
 void TfrmMain::WMShowReminders() {
   if (closed_) return;
+  if (lockWaitShown_) {
+    QTimer::singleShot(200, this, [this] { PostMainMessage(this, kMsgShowReminders); });
+    return;
+  }
   if (const auto& show = MainWindowHooks().ShowReminders) {
     const auto showCopy = show;
     showCopy(*this);

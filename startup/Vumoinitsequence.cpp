@@ -46,6 +46,7 @@ int32_t CheckOpenedDatabase(bool full) {
       DropConnection();
       return kInitConfigLocked;
     case TSQL::TCheck::Damaged:
+    case TSQL::TCheck::Interrupted:  // nothing breaks this connection off
       break;
   }
   return DamagedDatabase();

@@ -1,11 +1,15 @@
 #include "DbTestSupport.h"
 
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -162,6 +166,39 @@ TOtherProgramLock::~TOtherProgramLock() {
   other.reset();
   if (DBConnection) DBConnection->SetBusyTimeout(keptBusyTimeout);
 }
+
+struct TTimedOtherProgramLock::TState {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool ended = false;
+  bool held = false;
+  std::thread holder;
+};
+
+TTimedOtherProgramLock::TTimedOtherProgramLock(const std::string& path, std::chrono::milliseconds heldFor)
+    : state(std::make_unique<TState>()) {
+  std::promise<bool> taken;
+  auto future = taken.get_future();
+  // The connection lives on the holder's thread alone.
+  state->holder = std::thread([s = state.get(), path, heldFor, &taken] {
+    TSQL other;
+    taken.set_value(other.Open(path) && other.Exec("BEGIN EXCLUSIVE") >= 0);
+    std::unique_lock<std::mutex> lock(s->mutex);
+    s->wake.wait_for(lock, heldFor, [s] { return s->ended; });
+  });
+  state->held = future.get();
+}
+
+TTimedOtherProgramLock::~TTimedOtherProgramLock() {
+  {
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    state->ended = true;
+  }
+  state->wake.notify_all();
+  state->holder.join();
+}
+
+bool TTimedOtherProgramLock::Held() const { return state->held; }
 
 std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params) {
   std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 // connection DBConnection open on it. The destructor closes the connection,
 // clears the configuration map and flag, and
 // removes the folder.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,22 @@ class TOtherProgramLock {
   std::unique_ptr<TSQL> other;
   int32_t keptBusyTimeout = 0;
   bool held = false;
+};
+
+// Another program holding the database at path with an exclusive lock, from
+// a thread of its own, from the construction until heldFor has passed or the
+// object goes; the busy timeouts are left as they are.
+class TTimedOtherProgramLock {
+ public:
+  TTimedOtherProgramLock(const std::string& path, std::chrono::milliseconds heldFor);
+  ~TTimedOtherProgramLock();
+  TTimedOtherProgramLock(const TTimedOtherProgramLock&) = delete;
+  TTimedOtherProgramLock& operator=(const TTimedOtherProgramLock&) = delete;
+  bool Held() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state;
 };
 
 // Makes exactly the k-th read (SELECT or WITH) that DBConnection starts fail,

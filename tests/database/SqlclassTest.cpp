@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "DbTestSupport.h"
 
 namespace {
@@ -368,5 +376,165 @@ TEST_F(SqlclassTest, StatementFailsWithTheConnection) {
   sql.RollbackTransaction();
   EXPECT_EQ(sql.Exec("SELECT ID FROM Devices"), 0);
 }
+
+}  // namespace
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+milliseconds Since(steady_clock::time_point began) {
+  return std::chrono::duration_cast<milliseconds>(steady_clock::now() - began);
+}
+
+struct TLockWaitCase {
+  const char* name;
+  milliseconds heldFor;
+  bool read;                    // both reads of the load answer
+  bool told;                    // the wait was told
+  milliseconds atLeast, below;  // the whole load took
+};
+
+constexpr milliseconds kLoadBusyTimeout(2000);
+
+const TLockWaitCase kLockWaits[] = {
+    {"ReleasedWithinASecond", milliseconds(300), true, false, milliseconds(250), milliseconds(900)},
+    {"ReleasedAfterTheWaitWasTold", milliseconds(1500), true, true, milliseconds(1400), milliseconds(1950)},
+    // The second read finds the lock still held and fails at once.
+    {"HeldPastTheTimeout", milliseconds(30000), false, true, kLoadBusyTimeout,
+     kLoadBusyTimeout + milliseconds(500)},
+};
+
+class LockWait : public ::testing::TestWithParam<TLockWaitCase> {
+ protected:
+  TestProgramFolder folder;
+};
+
+// A load of two reads under another connection's lock: the wait is told
+// after about a second and its end once; the load waits one busy timeout in
+// all; a statement from inside the notice fails at once.
+TEST_P(LockWait, IsToldAfterASecondAndWaitedOutOnce) {
+  const TLockWaitCase& c = GetParam();
+  struct TNotice {
+    milliseconds at;
+    bool waiting;
+  };
+  std::vector<TNotice> notices;
+  int32_t nested = 0;
+  steady_clock::time_point began;
+  TSQL::SetLockWaitNotice([&](const TSQL& connection, bool waiting) {
+    EXPECT_EQ(&connection, DBConnection);
+    notices.push_back({Since(began), waiting});
+    nested = DBConnection->Exec("SELECT COUNT(*) FROM Devices");
+  });
+  DBConnection->SetBusyTimeout(static_cast<int32_t>(kLoadBusyTimeout.count()));
+  int32_t first = 0, second = 0;
+  milliseconds took{};
+  {
+    TTimedOtherProgramLock lock(folder.DatabasePath(), c.heldFor);
+    ASSERT_TRUE(lock.Held());
+    began = steady_clock::now();
+    first = DBConnection->Exec("SELECT COUNT(*) FROM Devices");
+    second = DBConnection->Exec("SELECT COUNT(*) FROM Persons");
+    took = Since(began);
+  }
+  TSQL::SetLockWaitNotice({});
+  EXPECT_EQ(first, c.read ? 1 : -1);
+  EXPECT_EQ(second, c.read ? 1 : -1);
+  EXPECT_GE(took, c.atLeast);
+  EXPECT_LT(took, c.below);
+  if (!c.read) {
+    EXPECT_EQ(DBConnection->FaultText(), "Die Datenbank ist durch ein anderes Programm gesperrt.");
+  }
+  if (c.told) {
+    ASSERT_GE(notices.size(), 2u);
+    EXPECT_TRUE(notices.front().waiting);
+    EXPECT_GE(notices.front().at, milliseconds(950));
+    EXPECT_LT(notices.front().at, milliseconds(1300));
+    EXPECT_FALSE(notices.back().waiting);
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const TNotice& n) { return !n.waiting; }), 1);
+    EXPECT_EQ(nested, -1) << "the engine is not entered from inside its wait";
+  } else {
+    EXPECT_TRUE(notices.empty());
+  }
+  // Once the lock is gone, the next statement reads at once.
+  DBConnection->ClearFault();
+  EXPECT_EQ(DBConnection->Exec("SELECT COUNT(*) FROM Devices"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockWait, ::testing::ValuesIn(kLockWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TGiveWayCase {
+  const char* name;
+  milliseconds pausePerStep;  // how long the reading sleeps at each engine step
+  bool stored;
+  const char* cause;  // of a refused commit
+};
+
+constexpr milliseconds kWriterBusyTimeout(600);
+
+const TGiveWayCase kGiveWays[] = {
+    {"BrokenOff", milliseconds(5), true, ""},
+    // A reading that cannot stop in time: the lock was the program's own.
+    {"TooSlowToStop", 3 * kWriterBusyTimeout, false,
+     "Die Datenbank wird gerade vom Programm selbst geprüft."},
+};
+
+class GiveWay : public ::testing::TestWithParam<TGiveWayCase> {
+ protected:
+  TestProgramFolder folder;
+};
+
+// The program's own whole-file reading is broken off by a writer of the
+// process that finds the file busy; the write commits without waiting.
+TEST_P(GiveWay, OurOwnReadingGivesWayToAWriter) {
+  const TGiveWayCase& c = GetParam();
+  ASSERT_EQ(DBConnection->Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO Filler SELECT "
+                               "printf('%0100d', i) FROM n"),
+            0);
+  std::atomic<bool> reading{false};
+  std::promise<TSQL::TCheck> checked;
+  auto verdict = checked.get_future();
+  // The reader's connection lives on its thread alone; the writer reaches
+  // it only through sqlite3_interrupt.
+  std::thread worker([&] {
+    TSQL reader;
+    if (!reader.OpenReadOnly(folder.DatabasePath())) {
+      reading = true;
+      checked.set_value(TSQL::TCheck::Locked);
+      return;
+    }
+    reader.YieldToWriters(true);
+    reader.SetProgressHandler(100, [&] {
+      reading = true;
+      std::this_thread::sleep_for(c.pausePerStep);
+      return false;
+    });
+    checked.set_value(reader.CheckDatabase());
+  });
+  while (!reading) std::this_thread::sleep_for(milliseconds(1));
+  DBConnection->SetBusyTimeout(static_cast<int32_t>(kWriterBusyTimeout.count()));
+  const auto began = steady_clock::now();
+  ASSERT_TRUE(DBConnection->BeginTransaction());
+  EXPECT_EQ(DBConnection->Exec("INSERT INTO Devices (DevName) VALUES ('x')"), 0);
+  EXPECT_EQ(DBConnection->CommitTransaction(), c.stored);
+  const milliseconds took = Since(began);
+  EXPECT_EQ(DBConnection->FaultText(), c.cause);
+  ASSERT_EQ(verdict.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  worker.join();
+  if (c.stored) {
+    EXPECT_LT(took, kWriterBusyTimeout / 2);
+    EXPECT_EQ(verdict.get(), TSQL::TCheck::Interrupted);
+    EXPECT_LT(TSQL::SinceLastGiveWay(), milliseconds(10000));
+  } else {
+    EXPECT_GE(took, kWriterBusyTimeout);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, GiveWay, ::testing::ValuesIn(kGiveWays),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

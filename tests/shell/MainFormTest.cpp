@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DateTime.h"
@@ -158,6 +160,110 @@ TEST_F(MainWindow, TheStartSequenceWaitsForTheDatabaseCheck) {
   EXPECT_EQ(Backups().size(), 1u);
   EXPECT_EQ(imports.size(), 1u);
   EXPECT_EQ(reminders, 1);
+}
+
+// A check that reads longer than the start waits for it: the import and
+// the reminders go on after the wait, and the check's verdict comes later.
+TEST_F(MainWindow, TheStartGoesOnWhenTheCheckTakesLong) {
+  SetConfig("AUImport", "1");
+  ASSERT_EQ(DBConnection->Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO Filler SELECT "
+                               "printf('%0100d', i) FROM n"),
+            0);
+  MainWindowHooks().StartCheckWait = std::chrono::milliseconds(300);
+  MainWindowHooks().StartCheckOpened = [](TSQL& reader) {
+    const auto began = std::chrono::steady_clock::now();
+    reader.SetProgressHandler(100, [began] {
+      if (std::chrono::steady_clock::now() - began < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    });
+  };
+  main = new TfrmMain;
+  main->show();
+  QElapsedTimer waited;
+  waited.start();
+  while ((imports.empty() || reminders == 0) && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_LT(waited.elapsed(), 2000);
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(reminders, 1);
+  EXPECT_FALSE(main->DatabaseChecked()) << "the start went on before the verdict";
+  while (!main->DatabaseChecked() && waited.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(main->DatabaseChecked());
+  EXPECT_GE(waited.elapsed(), 2500);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(responder.Boxes().empty());
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(reminders, 1);
+}
+
+struct TWindowLockWaitCase {
+  const char* name;
+  std::chrono::milliseconds heldFor;
+  bool read;
+  bool shown;
+};
+
+const TWindowLockWaitCase kWindowLockWaits[] = {
+    {"ReleasedWithinASecond", std::chrono::milliseconds(300), true, false},
+    {"ReleasedAfterASecondAndAHalf", std::chrono::milliseconds(1500), true, true},
+    {"HeldPastTheTimeout", std::chrono::milliseconds(30000), false, true},
+};
+
+// When the wait window is shown, and with which text.
+class TShownSpy : public QObject {
+ public:
+  explicit TShownSpy(QWidget* watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && shownAt < 0) {
+      shownAt = since.elapsed();
+      text = DlgWait->lblCaption->text().toStdString();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  QElapsedTimer since;
+  qint64 shownAt = -1;
+  std::string text;
+};
+
+// A read of the window's thread under another program's lock shows the
+// wait window after about a second and hides it when the wait ends; the
+// read answers, or fails after one busy timeout.
+TEST_F(MainWindow, ALockWaitShowsTheWaitWindow) {
+  main = new TfrmMain;
+  ASSERT_NE(DlgWait, nullptr);
+  DBConnection->SetBusyTimeout(2500);
+  for (const TWindowLockWaitCase& c : kWindowLockWaits) {
+    SCOPED_TRACE(c.name);
+    TShownSpy spy(DlgWait);
+    int32_t rows = 0;
+    qint64 took = 0;
+    {
+      TTimedOtherProgramLock lock(folder.DatabasePath(), c.heldFor);
+      ASSERT_TRUE(lock.Held());
+      spy.since.start();
+      rows = DBConnection->Exec("SELECT COUNT(*) FROM Devices");
+      took = spy.since.elapsed();
+    }
+    EXPECT_EQ(rows, c.read ? 1 : -1);
+    if (!c.read) {
+      EXPECT_GE(took, 2500);
+      EXPECT_LT(took, 3000);
+    }
+    if (c.shown) {
+      EXPECT_GE(spy.shownAt, 950);
+      EXPECT_LT(spy.shownAt, 1300);
+      EXPECT_EQ(spy.text, "Warte auf die Datenbank...");
+    } else {
+      EXPECT_EQ(spy.shownAt, -1);
+    }
+    EXPECT_FALSE(DlgWait->isVisible());
+    EXPECT_EQ(DlgWait->lblCaption->text().toStdString(), "Bitte Warten...");
+    DBConnection->ClearFault();
+  }
+  DBConnection->SetBusyTimeout(5000);
 }
 
 // A damage the check finds is told with the offer of a restore, and the
