@@ -3,9 +3,12 @@
 // into the build folder and kept. For each job the CPU time at each size
 // and the growth from 100,000 to 1,000,000 AUs, beside the growth of the
 // job's own work (the year's AUs, one file): a job that costs its own work
-// grows by about 1.
+// grows by about 1. Last, the main window's longest wait for an answer while
+// the start's jobs run on the largest file: the automatic backup, and the
+// lookup indexes with it as after an upgrade.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +21,17 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "Application.h"
 #include "AwnBenchFiles.h"
 #include "BenchSupport.h"
 #include "ExportInnungAU.h"
 #include "ExportInnungArchive.h"
+#include "MainForm.h"
 #include "Sqlclass.h"
 #include "Tcompany.h"
 #include "Tperson.h"
@@ -264,6 +274,72 @@ double ImportCpuPerFile(const std::string& database) {
   return MedianOf(perFile);
 }
 
+// The main window started on a copy of the database with its automatic
+// backup due (and, withIndexes, the lookup indexes missing): the longest time
+// the window's event loop did not answer while the start's jobs ran, from
+// the lateness of a timer of 10 ms, and how long they ran.
+struct TWindowAnswer {
+  double longestMs = 0;
+  double jobsSeconds = 0;
+};
+
+TWindowAnswer WindowAnswerDuringStartJobs(const std::string& database, bool withIndexes) {
+  TBenchProgramFolder folder;
+  fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
+  fs::create_directories(folder.dir + "/Backups");
+  setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+  delete DBConnection;
+  DBConnection = new TSQL;
+  DBConnection->Open(folder.Database());
+  if (withIndexes)
+    for (const TLookupIndex& index : LookupIndexes())
+      DBConnection->Exec(std::string("DROP INDEX IF EXISTS ") + index.Name);
+  LoadConfiguration();
+  ConfigInitialized = true;
+  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"AutoBackup", "1"}, {"AutoBackupInterval", "0"}, {"AUImport", "0"}, {"CheckForUpdates", "0"}})
+    SetConfigValue(key, value);
+  MainWindowHooks() = TMainWindowHooks();
+  MainWindowHooks().ShowReminders = [](TfrmMain&) {};
+  auto* main = new TfrmMain;
+  main->show();
+  TWindowAnswer answer;
+  QElapsedTimer waited, sinceTick, jobs;
+  waited.start();
+  bool running = false, ran = false;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(10);
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const double late = double(sinceTick.nsecsElapsed()) / 1e6 - 10;
+    sinceTick.restart();
+    if (running) answer.longestMs = std::max(answer.longestMs, late);
+    if (main->StartJobsRunning() && !running) {
+      running = ran = true;
+      jobs.start();
+    }
+    if (running && !main->StartJobsRunning()) {
+      answer.jobsSeconds = double(jobs.elapsed()) / 1e3;
+      loop.quit();
+    }
+    if (!running && main->DatabaseChecked() && waited.elapsed() > 20000) loop.quit();
+  });
+  sinceTick.start();
+  tick.start();
+  loop.exec();
+  if (!ran) {
+    std::fprintf(stderr, "the start's jobs did not run\n");
+    std::exit(1);
+  }
+  delete main;
+  MainWindowHooks() = TMainWindowHooks();
+  delete DBConnection;
+  DBConnection = nullptr;
+  ConfigMap.clear();
+  return answer;
+}
+
 struct TJobFigures {
   const char* name;
   std::map<int, double> cpu;
@@ -273,7 +349,10 @@ struct TJobFigures {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  VumoApplication app(argc, argv);
+  SetApplicationFont();
   for (int size : kSizes)
     if (!fs::exists(DatabaseOf(size))) Generate(size, DatabaseOf(size));
 
@@ -303,6 +382,21 @@ int main() {
     std::printf("%-28s %9.2f ms %9.2f ms %9.2f ms %9.2fx %9.2fx %5.1fx %s\n", job.name,
                 job.cpu.at(10000) * 1e3, job.cpu.at(100000) * 1e3, job.cpu.at(1000000) * 1e3, growth,
                 job.workGrowth, job.goal, growth <= job.goal ? "met" : "NOT MET");
+  }
+
+  for (bool withIndexes : {false, true}) {
+    std::vector<double> longest, seconds;
+    for (int round = 0; round < kRounds; ++round) {
+      const TWindowAnswer answer = WindowAnswerDuringStartJobs(DatabaseOf(kSizes[2]), withIndexes);
+      longest.push_back(answer.longestMs);
+      seconds.push_back(answer.jobsSeconds);
+    }
+    const double worst = *std::max_element(longest.begin(), longest.end());
+    std::printf(
+        "the window's longest wait, %d AUs, %s: %.1f ms (median), %.1f ms (worst of %d), the jobs %.1f s "
+        "(goal: under 100 ms) %s\n",
+        kSizes[2], withIndexes ? "lookup indexes and backup" : "automatic backup", MedianOf(longest), worst,
+        kRounds, MedianOf(seconds), worst < 100 ? "met" : "NOT MET");
   }
   return 0;
 }
