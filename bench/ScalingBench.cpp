@@ -182,10 +182,10 @@ class TNoStatus : public IImportStatus {
   int imported = 0;
 };
 
-// CPU seconds of the work, the median of kRounds runs.
-double CpuOf(const std::function<void()>& work) {
+// CPU seconds of the work, the median of some runs.
+double CpuOf(const std::function<void()>& work, int runs) {
   std::vector<double> cpu;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < runs; ++round) {
     const std::clock_t start = std::clock();
     work();
     cpu.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
@@ -236,9 +236,9 @@ void GuildExport(const std::string& folder) {
 
 // CPU seconds per file of the import of kFiles files into a copy of the
 // database; the second half are of the vehicles of the first.
-double ImportCpuPerFile(const std::string& database) {
+double ImportCpuPerFile(const std::string& database, int runs) {
   std::vector<double> perFile;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < runs; ++round) {
     TBenchProgramFolder folder;
     fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
     fs::create_directories(folder.dir + "/ZQTAB");
@@ -359,21 +359,27 @@ int main(int argc, char** argv) {
   std::vector<TJobFigures> jobs = {{"import, CPU per file", {}, 1.0, 1.5},
                                    {"a year's statistics", {}, 1.0, 1.5},
                                    {"guild export of one year", {}, 1.0, 1.5}};
-  for (int size : kSizes) {
-    const std::string database = DatabaseOf(size);
-    jobs[0].cpu[size] = ImportCpuPerFile(database);
-    // The year's jobs read the kept file; they write nothing into it but the
-    // archive, which goes to a folder of its own.
-    TBenchProgramFolder folder;
-    setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-    OpenProgramConnection(database);
-    YearStatistics();  // the file's pages into the cache, as a second run finds them
-    jobs[1].cpu[size] = CpuOf(YearStatistics);
-    jobs[2].cpu[size] = CpuOf([&] { GuildExport(folder.dir); });
-    delete DBConnection;
-    DBConnection = nullptr;
-    ConfigMap.clear();
-  }
+  // Round by round over the sizes, so that a change of the machine's load
+  // falls on every size alike; the medians of the rounds.
+  std::map<int, std::vector<double>> runs[3];
+  for (int round = 0; round < kRounds; ++round)
+    for (int size : kSizes) {
+      const std::string database = DatabaseOf(size);
+      runs[0][size].push_back(ImportCpuPerFile(database, 1));
+      // The year's jobs read the kept file; they write nothing into it but
+      // the archive, which goes to a folder of its own.
+      TBenchProgramFolder folder;
+      setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+      OpenProgramConnection(database);
+      YearStatistics();  // the file's pages into the cache, as a second run finds them
+      runs[1][size].push_back(CpuOf(YearStatistics, 1));
+      runs[2][size].push_back(CpuOf([&] { GuildExport(folder.dir); }, 1));
+      delete DBConnection;
+      DBConnection = nullptr;
+      ConfigMap.clear();
+    }
+  for (int job = 0; job < 3; ++job)
+    for (int size : kSizes) jobs[size_t(job)].cpu[size] = MedianOf(runs[job][size]);
 
   std::printf("%-28s %12s %12s %12s %10s %10s %6s\n", "job (CPU)", "10k AUs", "100k AUs", "1M AUs",
               "100k->1M", "own work", "goal");

@@ -18,8 +18,6 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
       {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
-      {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
-      {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
   };
   return indexes;
 }

@@ -3,7 +3,7 @@
 // duplicate search of the import, the badge of an AU, the periods of the
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
-// (read from the index alone) and the badge rows the movement lists join. They are no part of a schema
+// (read from the index alone) with the particulate badge of a movement. They are no part of a schema
 // version, so an older program opens the file as before; a file without
 // them (an older one, a restored backup) gets them at the next start.
 #include <cstdint>
