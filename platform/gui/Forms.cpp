@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "GuiTypes.h"
+#include "ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,7 +142,10 @@ void CentreOverMainWindow(QWidget& window) {
 
 void TVumoForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) RunGuarded([&] { FormShow(); });
+  if (event->spontaneous()) return;
+  RunGuarded([&] { FormShow(); });
+  // After FormShow, which may still size the window.
+  FitIntoScreen(*this);
 }
 
 void TVumoForm::closeEvent(QCloseEvent* event) {
