@@ -4,7 +4,7 @@
 // the last page, a year and a search it prints the CPU time of the list's
 // load (count, page, rows, VINs) against the best raw query for the same
 // rows (IDs first, then join, through raw SQLite), interleaved, median of
-// five, and the growth of each from the next smaller history to the largest. The
+// nine, and the growth of each from the next smaller history to the largest. The
 // databases are generated once into the build folder and kept. Each size
 // runs without and with the lookup indexes on AUs a start makes.
 #include <sqlite3.h>
@@ -14,6 +14,7 @@
 #include "Tdbtoolkit_old.h"
 #include "Tvumoindexes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kSearchYear = 2021;
 
 void Exec(sqlite3* db, const char* sql) {
@@ -141,14 +142,29 @@ std::string Marks(size_t n) {
 }
 
 // The best raw form: the count and the page's IDs from AUs alone (the plate
-// and VIN search through the vehicle and an EXISTS on its VINs), then the
-// shown columns and the VINs of those IDs. The rows read.
-size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params, int offset) {
-  const auto count = QueryTexts(db, "SELECT COUNT(*) FROM AUs A " + filter, params);
+// and VIN search through the vehicle and an EXISTS on its VINs; the whole
+// list as all AUs less the hidden ones, from the indexes when they are
+// there), then the shown columns and the VINs of those IDs; a page past the
+// middle read from the end. The rows read.
+size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params, bool whole, int offset) {
+  const auto count =
+      QueryTexts(db,
+                 whole ? std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM "
+                                     "AUs WHERE ") +
+                             kHiddenAUCondition + ")"
+                       : "SELECT COUNT(*) FROM AUs A " + filter,
+                 params);
+  const int total = count.empty() ? 0 : std::atoi(count[0][0].c_str());
+  const bool fromEnd = offset > total / 2 && offset < total;
   TSQLParams page = params;
-  page.push_back(offset);
-  const auto ids = QueryTexts(
-      db, "SELECT A.ID FROM AUs A " + filter + " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, 250", page);
+  page.push_back(fromEnd ? std::max(0, total - offset - 250) : offset);
+  page.push_back(fromEnd ? std::min(250, total - offset) : 250);
+  auto ids = QueryTexts(db,
+                        "SELECT A.ID FROM AUs A " + filter +
+                            (fromEnd ? " ORDER BY A.AUDate ASC, A.ID ASC LIMIT ?, ?"
+                                     : " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, ?"),
+                        page);
+  if (fromEnd) std::reverse(ids.begin(), ids.end());
   TSQLParams idValues;
   for (const auto& row : ids) idValues.push_back(std::atoi(row[0].c_str()));
   if (idValues.empty() || count.empty()) return 0;
@@ -240,7 +256,9 @@ std::map<std::string, TFigures> Measure(const std::string& path) {
       ours.push_back(CpuMsOf([&] {
         if (!list.Load(db, c.filter, 48, rows)) std::exit(2);
       }));
-      base.push_back(CpuMsOf([&] { RawPage(raw, c.rawFilter, c.rawParams, c.last ? lastOffset : 0); }));
+      base.push_back(CpuMsOf([&] {
+        RawPage(raw, c.rawFilter, c.rawParams, c.rawParams.empty() && !*c.search, c.last ? lastOffset : 0);
+      }));
     }
     figures[c.name] = {MedianOf(ours), MedianOf(base), int(rows.size())};
   }
