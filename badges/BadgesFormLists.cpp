@@ -57,8 +57,9 @@ const AnsiStringHash& Captions(TMovementKind kind) {
   }
 }
 
-// Every movement of the list straight into the grid, coloured as FillGrid
-// colours a row; false when the query failed (the grid then empty).
+// Every movement of the list straight into the grid, its texts only (the
+// grid paints no cell colour: a list of a million movements holds no more
+// than it shows); false when the query failed (the grid then empty).
 bool FillMovements(const TDBToolkit& db, const TMovementList& list, TStringGrid* grid) {
   const AnsiStringHash& captions = Captions(list.Kind());
   grid->BeginUpdate();
@@ -68,17 +69,12 @@ bool FillMovements(const TDBToolkit& db, const TMovementList& list, TStringGrid*
   } end{grid};
   int k = 0;
   for (const auto& column : captions) grid->SetCells(k++, 0, column.first);
-  const TColor colour = TCustomizedGrid::RowColor({});
   int rows = 0;
   const int32_t count = list.Each(db, [&](const TDBRow& row) {
     ++rows;
     if (rows + 1 > grid->RowCount()) grid->SetRowCount(std::max(2 * grid->RowCount(), 64));
     int c = 0;
-    for (const auto& column : captions) {
-      grid->SetCells(c, rows, row[column.second]);
-      grid->SetObjects(c, rows, colour);
-      ++c;
-    }
+    for (const auto& column : captions) grid->SetCells(c++, rows, row[column.second]);
   });
   if (count < 0 || rows == 0) {
     grid->SetRowCount(2);

@@ -4,16 +4,18 @@
 // the last page, a year and a search it prints the CPU time of the list's
 // load (count, page, rows, VINs) against the best raw query for the same
 // rows (IDs first, then join, through raw SQLite), interleaved, median of
-// five, and the growth of each from the smaller history to the larger. The
+// nine, and the growth of each from the next smaller history to the largest. The
 // databases are generated once into the build folder and kept. Each size
-// runs without and with an index on AUs(AUDate).
+// runs without and with the lookup indexes on AUs a start makes.
 #include <sqlite3.h>
 
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "Lists.h"
 #include "Tdbtoolkit_old.h"
+#include "Tvumoindexes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,7 +28,7 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kSearchYear = 2021;
 
 void Exec(sqlite3* db, const char* sql) {
@@ -74,14 +76,29 @@ std::string Marks(size_t n) {
 }
 
 // The best raw form: the count and the page's IDs from AUs alone (the plate
-// and VIN search through the vehicle and an EXISTS on its VINs), then the
-// shown columns and the VINs of those IDs. The rows read.
-size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params, int offset) {
-  const auto count = QueryTexts(db, "SELECT COUNT(*) FROM AUs A " + filter, params);
+// and VIN search through the vehicle and an EXISTS on its VINs; the whole
+// list as all AUs less the hidden ones, from the indexes when they are
+// there), then the shown columns and the VINs of those IDs; a page past the
+// middle read from the end. The rows read.
+size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params, bool whole, int offset) {
+  const auto count =
+      QueryTexts(db,
+                 whole ? std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM "
+                                     "AUs WHERE ") +
+                             kHiddenAUCondition + ")"
+                       : "SELECT COUNT(*) FROM AUs A " + filter,
+                 params);
+  const int total = count.empty() ? 0 : std::atoi(count[0][0].c_str());
+  const bool fromEnd = offset > total / 2 && offset < total;
   TSQLParams page = params;
-  page.push_back(offset);
-  const auto ids = QueryTexts(
-      db, "SELECT A.ID FROM AUs A " + filter + " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, 250", page);
+  page.push_back(fromEnd ? std::max(0, total - offset - 250) : offset);
+  page.push_back(fromEnd ? std::min(250, total - offset) : 250);
+  auto ids = QueryTexts(db,
+                        "SELECT A.ID FROM AUs A " + filter +
+                            (fromEnd ? " ORDER BY A.AUDate ASC, A.ID ASC LIMIT ?, ?"
+                                     : " ORDER BY A.AUDate DESC, A.ID DESC LIMIT ?, ?"),
+                        page);
+  if (fromEnd) std::reverse(ids.begin(), ids.end());
   TSQLParams idValues;
   for (const auto& row : ids) idValues.push_back(std::atoi(row[0].c_str()));
   if (idValues.empty() || count.empty()) return 0;
@@ -112,6 +129,7 @@ struct TCase {
   bool last;
   std::string rawFilter;
   TSQLParams rawParams;
+  double goal = 0;  // of the list's growth to the largest history; 0: none
 };
 
 const char* const kShown = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
@@ -120,8 +138,8 @@ std::vector<TCase> Cases() {
   TAUListFilter year;
   year.firstYear = year.lastYear = kSearchYear;
   return {
-      {"first page", {}, "", false, std::string("WHERE ") + kShown, {}},
-      {"last page", {}, "", true, std::string("WHERE ") + kShown, {}},
+      {"first page", {}, "", false, std::string("WHERE ") + kShown, {}, 2},
+      {"last page", {}, "", true, std::string("WHERE ") + kShown, {}, 2},
       {"a year",
        year,
        "",
@@ -136,7 +154,8 @@ std::vector<TCase> Cases() {
            " AND (V.LicensePlate LIKE ?1 OR EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = A.VehicleID AND "
            "vin "
            "LIKE ?1))",
-       {std::string("%QZ%")}},
+       {std::string("%QZ%")},
+       12},
   };
 }
 
@@ -171,7 +190,9 @@ std::map<std::string, TFigures> Measure(const std::string& path) {
       ours.push_back(CpuMsOf([&] {
         if (!list.Load(db, c.filter, 48, rows)) std::exit(2);
       }));
-      base.push_back(CpuMsOf([&] { RawPage(raw, c.rawFilter, c.rawParams, c.last ? lastOffset : 0); }));
+      base.push_back(CpuMsOf([&] {
+        RawPage(raw, c.rawFilter, c.rawParams, c.rawParams.empty() && !*c.search, c.last ? lastOffset : 0);
+      }));
     }
     figures[c.name] = {MedianOf(ours), MedianOf(base), int(rows.size())};
   }
@@ -181,11 +202,18 @@ std::map<std::string, TFigures> Measure(const std::string& path) {
   return figures;
 }
 
-void SetDateIndex(const std::string& path, bool on) {
+// The lookup indexes on AUs as a start makes them, or none of them.
+void SetLookupIndexes(const std::string& path, bool on) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
-  Exec(db, on ? "CREATE INDEX IF NOT EXISTS bench_AUs_AUDate ON AUs (AUDate); ANALYZE;"
-              : "DROP INDEX IF EXISTS bench_AUs_AUDate; ANALYZE;");
+  Exec(db, "DROP INDEX IF EXISTS bench_AUs_AUDate");  // of an older run
+  for (const TLookupIndex& index : LookupIndexes()) {
+    if (std::string(index.Table) != "AUs") continue;
+    const std::string sql =
+        on ? CreateIndexStatement(index) : "DROP INDEX IF EXISTS " + std::string(index.Name);
+    Exec(db, sql.c_str());
+  }
+  Exec(db, "ANALYZE");
   sqlite3_close(db);
 }
 
@@ -199,14 +227,14 @@ int main(int argc, char** argv) {
     std::map<int, std::map<std::string, TFigures>> bySize;
     for (int size : sizes) {
       const std::string path = Database(size);
-      SetDateIndex(path, index);
+      SetLookupIndexes(path, index);
       bySize[size] = Measure(path);
     }
-    std::printf("\nAU list, %s index on AUs(AUDate): CPU ms, median of %d, list / best raw query\n",
-                index ? "with an" : "without an", kRuns);
+    std::printf("\nAU list, %s the lookup indexes on AUs: CPU ms, median of %d, list / best raw query\n",
+                index ? "with" : "without", kRuns);
     std::printf("%-12s", "case");
     for (int size : sizes) std::printf(" %9d: list    raw ratio", size);
-    if (sizes.size() > 1) std::printf("  growth list  raw");
+    if (sizes.size() > 1) std::printf("  growth to %d: list  raw  goal", sizes.back());
     std::printf("\n");
     for (const TCase& c : Cases()) {
       std::printf("%-12s", c.name);
@@ -215,9 +243,11 @@ int main(int argc, char** argv) {
         std::printf(" %9s %6.1f %6.1f %5.2f", "", f.list, f.raw, f.list / f.raw);
       }
       if (sizes.size() > 1) {
-        const TFigures& a = bySize[sizes.front()][c.name];
+        const TFigures& a = bySize[sizes[sizes.size() - 2]][c.name];
         const TFigures& b = bySize[sizes.back()][c.name];
-        std::printf("  ×%5.1f ×%5.1f", b.list / a.list, b.raw / a.raw);
+        const double growth = b.list / a.list;
+        std::printf("  ×%5.1f ×%5.1f", growth, b.raw / a.raw);
+        if (c.goal > 0) std::printf("  ×%.0f %s", c.goal, growth <= c.goal ? "met" : "NOT MET");
       }
       std::printf("\n");
     }

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -112,8 +113,7 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-// The window of a case, opened on its list; what its first load held on the
-// heap beyond the empty window.
+// The window of a case, opened on its list; what its rows hold on the heap.
 struct TWindowCase {
   std::unique_ptr<TfrmBadges> form;
   double listHeapMiB = 0;
@@ -121,7 +121,6 @@ struct TWindowCase {
     form = std::make_unique<TfrmBadges>();
     form->show();
     QApplication::processEvents();
-    const double heapBefore = HeapInUseMiB();
     form->PageControl1->setCurrentIndex(1);
     {
       const QSignalBlocker code(form->rbBadgeSelectAU);
@@ -129,7 +128,14 @@ struct TWindowCase {
     }
     form->List.OrderBy = c.orderBy;
     form->LoadList();  // warm, as the baseline's first query
-    listHeapMiB = HeapInUseMiB() - heapBefore;
+    // What the rows hold: the heap with them less the heap with the grid cut
+    // to its empty row (the file's pages stay in the connection's cache).
+    const double heapWith = HeapInUseMiB();
+    const int rows = form->sgBadge->RowCount();
+    form->sgBadge->SetRowCount(2);
+    listHeapMiB = heapWith - HeapInUseMiB();
+    form->sgBadge->SetRowCount(rows);
+    form->LoadList();
   }
   // The window's own load: query, cell rewrites, grid fill, shown.
   void Load(const TCase& c) {
@@ -210,8 +216,9 @@ int main(int argc, char** argv) {
   RunInterleaved(order, kRounds);
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     PrintRatio(jobs[2 * i + 1], jobs[2 * i], 1.5);
-    std::printf("  %d rows, the list %.1f MiB on the heap\n", windows[i]->form->sgBadge->RowCount() - 1,
-                windows[i]->listHeapMiB);
+    const int rows = windows[i]->form->sgBadge->RowCount() - 1;
+    std::printf("  %d rows, the list %.1f MiB on the heap, %.0f bytes a row (goal: at most 400)\n", rows,
+                windows[i]->listHeapMiB, windows[i]->listHeapMiB * 1024 * 1024 / std::max(rows, 1));
   }
   windows.clear();
   delete DBConnection;

@@ -62,9 +62,15 @@ struct TBenchFigures {
     cpuStart = std::clock();
     cpuRunning = true;
   }
+  // Each run's seconds, for medians of ratios run by run.
+  std::vector<double> wallRuns, cpuRuns;
   void Add(std::chrono::steady_clock::time_point start) {
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (cpuRunning) cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuRunning ? static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC : 0;
+    seconds += wall;
+    cpuSeconds += cpu;
+    wallRuns.push_back(wall);
+    cpuRuns.push_back(cpu);
     cpuRunning = false;
     ++runs;
   }

@@ -279,16 +279,22 @@ int main() {
   gFigures.clear();
   for (int round = 0; round < kRounds; ++round)
     for (void (*const run)() : kOrder) run();
+  // Medians over the rounds of each round's ratio, by the wall clock and by
+  // CPU time, beside the builder's and the baseline's median times.
   const auto ratio = [](const char* builder, const char* baseline) {
     const TFigures& b = gFigures[builder];
     const TFigures& r = gFigures[baseline];
     if (b.runs == 0 || r.runs == 0) return;
+    std::vector<double> wall, cpu;
+    for (std::size_t i = 0; i < b.wallRuns.size() && i < r.wallRuns.size(); ++i) {
+      wall.push_back(b.wallRuns[i] / r.wallRuns[i]);
+      cpu.push_back(r.cpuRuns[i] > 0 ? b.cpuRuns[i] / r.cpuRuns[i] : 0);
+    }
     std::printf(
         "%-40s %7.1f ms, %6zu records; %-15s %7.1f ms, %6zu rows: %.2f times, CPU %.2f times (goal: at most "
-        "3; "
-        "means of %d interleaved rounds)\n",
-        builder, b.Mean() * 1e3, b.records, baseline, r.Mean() * 1e3, r.records, b.Mean() / r.Mean(),
-        r.CpuMean() > 0 ? b.CpuMean() / r.CpuMean() : 0.0, b.runs);
+        "3; medians of %d interleaved rounds)\n",
+        builder, MedianOf(b.wallRuns) * 1e3, b.records, baseline, MedianOf(r.wallRuns) * 1e3, r.records,
+        MedianOf(wall), MedianOf(cpu), b.runs);
   };
   ratio("overview", "raw AUs");
   ratio("result statistics", "raw AUs");

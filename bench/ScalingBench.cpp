@@ -3,9 +3,12 @@
 // into the build folder and kept. For each job the CPU time at each size
 // and the growth from 100,000 to 1,000,000 AUs, beside the growth of the
 // job's own work (the year's AUs, one file): a job that costs its own work
-// grows by about 1.
+// grows by about 1. Last, the main window's longest wait for an answer while
+// the start's jobs run on the largest file: the automatic backup, and the
+// lookup indexes with it as after an upgrade.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +21,17 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "Application.h"
 #include "AwnBenchFiles.h"
 #include "BenchSupport.h"
 #include "ExportInnungAU.h"
 #include "ExportInnungArchive.h"
+#include "MainForm.h"
 #include "Sqlclass.h"
 #include "Tcompany.h"
 #include "Tperson.h"
@@ -172,10 +182,10 @@ class TNoStatus : public IImportStatus {
   int imported = 0;
 };
 
-// CPU seconds of the work, the median of kRounds runs.
-double CpuOf(const std::function<void()>& work) {
+// CPU seconds of the work, the median of some runs.
+double CpuOf(const std::function<void()>& work, int runs) {
   std::vector<double> cpu;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < runs; ++round) {
     const std::clock_t start = std::clock();
     work();
     cpu.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
@@ -226,9 +236,9 @@ void GuildExport(const std::string& folder) {
 
 // CPU seconds per file of the import of kFiles files into a copy of the
 // database; the second half are of the vehicles of the first.
-double ImportCpuPerFile(const std::string& database) {
+double ImportCpuPerFile(const std::string& database, int runs) {
   std::vector<double> perFile;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < runs; ++round) {
     TBenchProgramFolder folder;
     fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
     fs::create_directories(folder.dir + "/ZQTAB");
@@ -264,6 +274,72 @@ double ImportCpuPerFile(const std::string& database) {
   return MedianOf(perFile);
 }
 
+// The main window started on a copy of the database with its automatic
+// backup due (and, withIndexes, the lookup indexes missing): the longest time
+// the window's event loop did not answer while the start's jobs ran, from
+// the lateness of a timer of 10 ms, and how long they ran.
+struct TWindowAnswer {
+  double longestMs = 0;
+  double jobsSeconds = 0;
+};
+
+TWindowAnswer WindowAnswerDuringStartJobs(const std::string& database, bool withIndexes) {
+  TBenchProgramFolder folder;
+  fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
+  fs::create_directories(folder.dir + "/Backups");
+  setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+  delete DBConnection;
+  DBConnection = new TSQL;
+  DBConnection->Open(folder.Database());
+  if (withIndexes)
+    for (const TLookupIndex& index : LookupIndexes())
+      DBConnection->Exec(std::string("DROP INDEX IF EXISTS ") + index.Name);
+  LoadConfiguration();
+  ConfigInitialized = true;
+  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"AutoBackup", "1"}, {"AutoBackupInterval", "0"}, {"AUImport", "0"}, {"CheckForUpdates", "0"}})
+    SetConfigValue(key, value);
+  MainWindowHooks() = TMainWindowHooks();
+  MainWindowHooks().ShowReminders = [](TfrmMain&) {};
+  auto* main = new TfrmMain;
+  main->show();
+  TWindowAnswer answer;
+  QElapsedTimer waited, sinceTick, jobs;
+  waited.start();
+  bool running = false, ran = false;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(10);
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const double late = double(sinceTick.nsecsElapsed()) / 1e6 - 10;
+    sinceTick.restart();
+    if (running) answer.longestMs = std::max(answer.longestMs, late);
+    if (main->StartJobsRunning() && !running) {
+      running = ran = true;
+      jobs.start();
+    }
+    if (running && !main->StartJobsRunning()) {
+      answer.jobsSeconds = double(jobs.elapsed()) / 1e3;
+      loop.quit();
+    }
+    if (!running && main->DatabaseChecked() && waited.elapsed() > 20000) loop.quit();
+  });
+  sinceTick.start();
+  tick.start();
+  loop.exec();
+  if (!ran) {
+    std::fprintf(stderr, "the start's jobs did not run\n");
+    std::exit(1);
+  }
+  delete main;
+  MainWindowHooks() = TMainWindowHooks();
+  delete DBConnection;
+  DBConnection = nullptr;
+  ConfigMap.clear();
+  return answer;
+}
+
 struct TJobFigures {
   const char* name;
   std::map<int, double> cpu;
@@ -273,28 +349,37 @@ struct TJobFigures {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  VumoApplication app(argc, argv);
+  SetApplicationFont();
   for (int size : kSizes)
     if (!fs::exists(DatabaseOf(size))) Generate(size, DatabaseOf(size));
 
   std::vector<TJobFigures> jobs = {{"import, CPU per file", {}, 1.0, 1.5},
                                    {"a year's statistics", {}, 1.0, 1.5},
                                    {"guild export of one year", {}, 1.0, 1.5}};
-  for (int size : kSizes) {
-    const std::string database = DatabaseOf(size);
-    jobs[0].cpu[size] = ImportCpuPerFile(database);
-    // The year's jobs read the kept file; they write nothing into it but the
-    // archive, which goes to a folder of its own.
-    TBenchProgramFolder folder;
-    setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-    OpenProgramConnection(database);
-    YearStatistics();  // the file's pages into the cache, as a second run finds them
-    jobs[1].cpu[size] = CpuOf(YearStatistics);
-    jobs[2].cpu[size] = CpuOf([&] { GuildExport(folder.dir); });
-    delete DBConnection;
-    DBConnection = nullptr;
-    ConfigMap.clear();
-  }
+  // Round by round over the sizes, so that a change of the machine's load
+  // falls on every size alike; the medians of the rounds.
+  std::map<int, std::vector<double>> runs[3];
+  for (int round = 0; round < kRounds; ++round)
+    for (int size : kSizes) {
+      const std::string database = DatabaseOf(size);
+      runs[0][size].push_back(ImportCpuPerFile(database, 1));
+      // The year's jobs read the kept file; they write nothing into it but
+      // the archive, which goes to a folder of its own.
+      TBenchProgramFolder folder;
+      setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+      OpenProgramConnection(database);
+      YearStatistics();  // the file's pages into the cache, as a second run finds them
+      runs[1][size].push_back(CpuOf(YearStatistics, 1));
+      runs[2][size].push_back(CpuOf([&] { GuildExport(folder.dir); }, 1));
+      delete DBConnection;
+      DBConnection = nullptr;
+      ConfigMap.clear();
+    }
+  for (int job = 0; job < 3; ++job)
+    for (int size : kSizes) jobs[size_t(job)].cpu[size] = MedianOf(runs[job][size]);
 
   std::printf("%-28s %12s %12s %12s %10s %10s %6s\n", "job (CPU)", "10k AUs", "100k AUs", "1M AUs",
               "100k->1M", "own work", "goal");
@@ -303,6 +388,21 @@ int main() {
     std::printf("%-28s %9.2f ms %9.2f ms %9.2f ms %9.2fx %9.2fx %5.1fx %s\n", job.name,
                 job.cpu.at(10000) * 1e3, job.cpu.at(100000) * 1e3, job.cpu.at(1000000) * 1e3, growth,
                 job.workGrowth, job.goal, growth <= job.goal ? "met" : "NOT MET");
+  }
+
+  for (bool withIndexes : {false, true}) {
+    std::vector<double> longest, seconds;
+    for (int round = 0; round < kRounds; ++round) {
+      const TWindowAnswer answer = WindowAnswerDuringStartJobs(DatabaseOf(kSizes[2]), withIndexes);
+      longest.push_back(answer.longestMs);
+      seconds.push_back(answer.jobsSeconds);
+    }
+    const double worst = *std::max_element(longest.begin(), longest.end());
+    std::printf(
+        "the window's longest wait, %d AUs, %s: %.1f ms (median), %.1f ms (worst of %d), the jobs %.1f s "
+        "(goal: under 100 ms) %s\n",
+        kSizes[2], withIndexes ? "lookup indexes and backup" : "automatic backup", MedianOf(longest), worst,
+        kRounds, MedianOf(seconds), worst < 100 ? "met" : "NOT MET");
   }
   return 0;
 }

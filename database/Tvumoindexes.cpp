@@ -15,13 +15,16 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_InspectionBadge_AUID", "InspectionBadge", "AUID"},
       {"vumo_idx_GAP_GAPDate", "GAP", "GAPDate"},
       {"vumo_idx_GlueBadge_Number", "GlueBadge", "NumberPrefix, BadgeNumber"},
+      {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
+      {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
+      {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
   };
   return indexes;
 }
 
 std::string CreateIndexStatement(const TLookupIndex& index) {
   return std::string("CREATE INDEX IF NOT EXISTS ") + index.Name + " ON " + index.Table + " (" +
-         index.Columns + ")";
+         index.Columns + ")" + (index.Where ? std::string(" WHERE ") + index.Where : std::string());
 }
 
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {

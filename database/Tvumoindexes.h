@@ -1,7 +1,9 @@
 #pragma once
 // The indexes the program's lookups need beside those of the schema: the
 // duplicate search of the import, the badge of an AU, the periods of the
-// statistics, the due list and the range check of a seal receipt. They are no part of a schema
+// statistics, the due list, the range check of a seal receipt, the count
+// of the AU list's hidden records, a kind's movements of the stock proofs
+// (read from the index alone) with the particulate badge of a movement. They are no part of a schema
 // version, so an older program opens the file as before; a file without
 // them (an older one, a restored backup) gets them at the next start.
 #include <cstdint>
@@ -15,7 +17,14 @@ struct TLookupIndex {
   const char* Name;  // every name starts with "vumo_idx_"
   const char* Table;
   const char* Columns;
+  const char* Where = nullptr;  // of a partial index: the rows it holds
 };
+
+// The AUs the AU list leaves out unless asked (deleted or set aside, or
+// either code unknown): the exact complement of the records it shows, in the
+// words its partial index is made with, so that a count can use it.
+inline constexpr const char* kHiddenAUCondition =
+    "Deleted IS NULL OR Deleted = 1 OR IncompleteMask IS NULL OR IncompleteMask & 33554432 != 0";
 
 const std::vector<TLookupIndex>& LookupIndexes();
 

@@ -4,6 +4,7 @@
 #include "Aubits.h"
 #include "Codetexts.h"
 #include "Strings.h"
+#include "Tvumoindexes.h"
 
 #include <cctype>
 #include <map>
@@ -135,6 +136,12 @@ TPageStatements TAUList::Statements(const TAUListFilter& filter, int32_t searchF
   if (group) joins += kGroupJoin;
   s.ids = std::string("SELECT A.ID AS ID ") + kAUFrom + joins + where + (vin ? " group by A.ID" : "");
   s.count = "SELECT COUNT(*) AS Anzahl FROM (" + s.ids + ")";
+  // The whole list unfiltered: all AUs less the few it leaves out, both
+  // counted from indexes, instead of reading every record of the history.
+  if (year.empty() && SearchText.empty() && !filter.deleted && !filter.incomplete && !filter.version4)
+    s.count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") +
+              kHiddenAUCondition + ") AS Anzahl";
+  s.reversible = !vin;
   s.rowsHead =
       std::string(kAUPageHead) + kAUFrom + kPersonJoin + kVehicleJoin + kGroupJoin + "where A.ID in ";
   s.rowId = "ID";

@@ -55,10 +55,15 @@ void TPagedListQuery::PickSortColumn(int column) {
 
 void TPagedListQuery::ToggleSort() {
   SortDescending = SortDescending == 0 ? 1 : 0;
-  const std::string direction = SortDescending ? " desc" : " asc";
+  OrderBy = OrderIn(SortDescending != 0);
+}
+
+std::string TPagedListQuery::OrderIn(bool descending) const {
+  const std::string direction = descending ? " desc" : " asc";
   const bool known = SortColumn >= 0 && size_t(SortColumn) < Columns.size();
-  OrderBy = "order by " + (known ? Columns[size_t(SortColumn)] : Ties.back()) + direction;
-  for (const std::string& tie : Ties) OrderBy += ", " + tie + direction;
+  std::string order = "order by " + (known ? Columns[size_t(SortColumn)] : Ties.back()) + direction;
+  for (const std::string& tie : Ties) order += ", " + tie + direction;
+  return order;
 }
 
 void TPagedListQuery::FirstPage() {
@@ -115,9 +120,18 @@ bool TPagedListQuery::Load(TDBToolkit& db, const TPageStatements& statements, TD
   PageSql = statements.ids + " " + OrderBy + Limit();
   PageParams = statements.params;
   PageStatements = statements;
+  // A page past the middle of a long list: the same IDs read from its end
+  // in the opposite order, so the offset skips fewer records.
+  const bool fromEnd = counted && statements.reversible && OrderBy == OrderIn(SortDescending != 0) &&
+                       Offset > Total / 2 && Offset < Total;
+  const std::string readSql = fromEnd ? statements.ids + " " + OrderIn(SortDescending == 0) + " limit " +
+                                            std::to_string(std::max(0, Total - Offset - PageSize)) + ", " +
+                                            std::to_string(std::min(PageSize, Total - Offset))
+                                      : PageSql;
   std::vector<int32_t> ids;
-  bool read = db.SelectEach(PageSql, PageParams,
+  bool read = db.SelectEach(readSql, PageParams,
                             [&ids](const TDBRow& row) { ids.push_back(StrToIntDef(row["ID"], 0)); }) >= 0;
+  if (fromEnd) std::reverse(ids.begin(), ids.end());
   const size_t onPage = ids.size();
   if (read && !ids.empty()) {
     std::string marks;

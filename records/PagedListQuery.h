@@ -34,6 +34,10 @@ struct TPageStatements {
   std::string rowsHead;
   std::string rowsTail;
   std::string rowId;
+  // The order of ids is the same read backwards under the opposite
+  // direction (no grouping picks a value of several): a page past the middle
+  // is then read from the end.
+  bool reversible = false;
 };
 
 class TPagedListQuery {
@@ -104,6 +108,8 @@ class TPagedListQuery {
   // The page that read: a short one is the last; the shown state kept.
   bool Read(bool counted, bool read, size_t rows);
   std::string Limit() const;
+  // OrderBy as ToggleSort builds it for a direction.
+  std::string OrderIn(bool descending) const;
 
   struct TShown {
     bool loaded = false;

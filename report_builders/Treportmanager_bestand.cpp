@@ -23,31 +23,39 @@ struct TMovementSum {
 };
 
 // keyColumn and upTo2010Column are expressions of the statement, or "NULL".
-// Grouped by month and key only: few groups, one pass over the movements.
+// Two passes: the years before as one sum per key (no date taken apart, no
+// grouping without a key), then the year's movements by month and key.
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column) {
-  const std::string sql = FormatSqlPattern(
-      "SELECT CASE WHEN bi.BadgeDate < ? THEN '00' ELSE strftime('%%m', bi.BadgeDate) "
-      "END "
-      "AS Monat, 		%s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten, 		"
-      "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, 		"
-      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge 		"
-      "%s AND 		bi.BadgeDate >= ? AND bi.BadgeDate < ? AND 		bi.Deleted != 1 	"
-      "	GROUP BY 1, 2",
+  const bool keyed = keyColumn != "NULL" || upTo2010Column != "NULL";
+  const std::string carriedSql = FormatSqlPattern(
+      "SELECT %s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten "
+      "%s AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1%s",
+      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), keyed ? " GROUP BY 1, 2" : ""});
+  const std::string yearSql = FormatSqlPattern(
+      "SELECT strftime('%%m', bi.BadgeDate) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
+      "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge "
+      "%s AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1 GROUP BY 1, 2",
       {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str()});
   // Every movement with a date up to the end of the year; a date text that
   // names no year (empty, or no date at all) is none of them.
   const TDBDateRange ofYear = DBYearRange(year);
   std::vector<TMovementSum> sums;
-  for (AnsiStringHash& row : SelectReportRows(sql, {ofYear.From, kFirstStoredDate, ofYear.Until})) {
+  for (AnsiStringHash& row : SelectReportRows(carriedSql, {kFirstStoredDate, ofYear.From})) {
+    TMovementSum sum;
+    sum.Key = row["KeyValue"];
+    sum.UpTo2010 = row["UpTo2010"];
+    sum.Total = StrToIntDef(row["NumPlaketten"], 0);  // NULL: a sum over nothing
+    sums.push_back(std::move(sum));
+  }
+  for (AnsiStringHash& row : SelectReportRows(yearSql, {ofYear.From, ofYear.Until})) {
     TMovementSum sum;
     const int month = StrToIntDef(row["Monat"], -1);
-    if (month < 0 || month > 12) continue;
+    if (month < 1 || month > 12) continue;
     sum.Month = month;
     sum.Key = row["KeyValue"];
     sum.UpTo2010 = row["UpTo2010"];
-    // NULL: a sum over nothing
-    sum.Total = StrToIntDef(row["NumPlaketten"], 0);
     sum.Receipts = StrToIntDef(row["Zugaenge"], 0);
     sum.Issues = -StrToIntDef(row["Abgaenge"], 0);
     sums.push_back(std::move(sum));

@@ -39,39 +39,31 @@ class TFlagScope {
 
 // --- selection state ------------------------------------------------------------
 
-void TCellState::SetSelected(bool value) {
-  if (!value && !Locked && Owner) Owner->TStateInfo::SetSelected(false);
-  TStateInfo::SetSelected(value);
+TGridData::TGridData(int rows, int columns)
+    : rows_(std::max(rows, 0)),
+      columns_(std::max(columns, 0)),
+      cells_(size_t(rows_) * size_t(columns_)),
+      wholeRows_(size_t(rows_)) {}
+
+void TGridData::SetCellSelected(int row, int col, bool value) {
+  if (!value) wholeRows_[size_t(row)] = 0;
+  cells_[Index(row, col)] = value ? 1 : 0;
 }
 
-TRowState::TRowState(int columns)
-    : Cells(new TCellState[size_t(std::max(columns, 0))]), Count(std::max(columns, 0)) {
-  for (int c = 0; c < Count; ++c) Cells[size_t(c)].Owner = this;
+bool TGridData::HasSelectedCell(int row) const {
+  const auto first = cells_.begin() + std::ptrdiff_t(Index(row, 0));
+  return std::find(first, first + columns_, 1) != first + columns_;
 }
 
-bool TRowState::HasSelectedCell() const {
-  for (int c = 0; c < Count; ++c)
-    if (Cells[size_t(c)].Selected) return true;
-  return false;
-}
-
-void TRowState::SelectAllCells(bool value) {
-  for (int c = 0; c < Count; ++c) {
-    TCellState& cell = Cells[size_t(c)];
-    cell.Locked = true;
-    cell.SetSelected(value);
-    cell.Locked = false;
-  }
-  SetSelected(value);
-}
-
-TGridData::TGridData(int rows, int columns) {
-  rows_.reserve(size_t(std::max(rows, 0)));
-  for (int r = 0; r < rows; ++r) rows_.push_back(std::make_unique<TRowState>(columns));
+void TGridData::SelectAllCells(int row, bool value) {
+  const auto first = cells_.begin() + std::ptrdiff_t(Index(row, 0));
+  std::fill(first, first + columns_, value ? 1 : 0);
+  wholeRows_[size_t(row)] = value ? 1 : 0;
 }
 
 void TGridData::SelectAll(bool value) {
-  for (auto& row : rows_) row->SelectAllCells(value);
+  std::fill(cells_.begin(), cells_.end(), value ? 1 : 0);
+  std::fill(wholeRows_.begin(), wholeRows_.end(), value ? 1 : 0);
 }
 
 // --- the grid -------------------------------------------------------------------
@@ -129,7 +121,7 @@ void TMultiStringGrid::GetSelectedRows() {
   SelectedRows.clear();
   if (!FGridData) return;
   for (int r = 0; r < FGridData->Count(); ++r)
-    if (FGridData->Row(r)->HasSelectedCell()) SelectedRows.push_back(r);
+    if (FGridData->HasSelectedCell(r)) SelectedRows.push_back(r);
 }
 
 void TMultiStringGrid::BeginSelectRows() { FBatchSelect = true; }
@@ -186,55 +178,52 @@ void TMultiStringGrid::MyRepaintRow(int row, bool withFixedCols) {
 
 bool TMultiStringGrid::CellSelected(int col, int row) const {
   if (!FGridData || row < 0 || row >= FGridData->Count()) return false;
-  const TRowState* state = FGridData->Row(row);
-  return col >= 0 && col < state->Count && state->Cells[size_t(col)].Selected;
+  return col >= 0 && col < FGridData->Columns() && FGridData->CellSelected(row, col);
 }
 
 bool TMultiStringGrid::RowSelectedAsWhole(int row) const {
-  return FGridData && row >= 0 && row < FGridData->Count() && FGridData->Row(row)->Selected;
+  return FGridData && row >= 0 && row < FGridData->Count() && FGridData->RowSelected(row);
 }
 
 bool TMultiStringGrid::SelectCell(int ACol, int ARow) {
   if (!TStringGrid::SelectCell(ACol, ARow)) return false;
-  if (!FGridData || ARow < 0 || ARow >= FGridData->Count() || ACol < 0 || ACol >= FGridData->Row(ARow)->Count)
+  if (!FGridData || ARow < 0 || ARow >= FGridData->Count() || ACol < 0 || ACol >= FGridData->Columns())
     return true;
-  TRowState* row = FGridData->Row(ARow);
+  TGridData& data = *FGridData;
   if (IsControlOperation()) {
     if (FWholeRowSelect) {
-      row->SelectAllCells(!row->Selected);
-      if (!row->Selected && ARow == Row()) {
-        row->Cells[size_t(ACol)].SetSelected(true);
+      data.SelectAllCells(ARow, !data.RowSelected(ARow));
+      if (!data.RowSelected(ARow) && ARow == Row()) {
+        data.SetCellSelected(ARow, ACol, true);
         FAnchorCol = ACol;
         FAnchorRow = ARow;
       }
     } else {
-      TCellState& cell = row->Cells[size_t(ACol)];
-      cell.SetSelected(!cell.Selected);
+      data.SetCellSelected(ARow, ACol, !data.CellSelected(ARow, ACol));
     }
     MyRepaintRow(ARow, false);
   } else if (MyKeyState(VK_SHIFT, 1) || FRangeSelecting) {
-    FGridData->SelectAll(false);
+    data.SelectAll(false);
     InvalidateGrid();
     if (FOptions.Contains(bgoBindCaretToColOnRangeSelect)) ACol = FAnchorCol;
     const int top = std::min(ARow, FAnchorRow);
-    const int bottom = std::min(std::max(ARow, FAnchorRow), FGridData->Count() - 1);
+    const int bottom = std::min(std::max(ARow, FAnchorRow), data.Count() - 1);
     if (FWholeRowSelect) {
-      for (int r = top; r <= bottom; ++r) FGridData->Row(r)->SelectAllCells(true);
+      for (int r = top; r <= bottom; ++r) data.SelectAllCells(r, true);
     } else {
       const int left = std::min(ACol, FAnchorCol);
       for (int r = top; r <= bottom; ++r) {
-        TRowState* state = FGridData->Row(r);
-        const int right = std::min(std::max(ACol, FAnchorCol), state->Count - 1);
-        for (int c = left; c <= right; ++c) state->Cells[size_t(c)].SetSelected(true);
+        const int right = std::min(std::max(ACol, FAnchorCol), data.Columns() - 1);
+        for (int c = left; c <= right; ++c) data.SetCellSelected(r, c, true);
         MyRepaintRow(r, false);
       }
     }
   } else {
-    FGridData->SelectAll(false);
+    data.SelectAll(false);
     if (FWholeRowSelect)
-      row->SelectAllCells(true);
+      data.SelectAllCells(ARow, true);
     else
-      row->Cells[size_t(ACol)].SetSelected(true);
+      data.SetCellSelected(ARow, ACol, true);
     InvalidateGrid();
     FAnchorCol = ACol;
     FAnchorRow = ARow;
@@ -254,14 +243,13 @@ void TMultiStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
 
 void TMultiStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
   if (ACol >= FixedCols() && ARow >= FixedRows() && FGridData && ARow < FGridData->Count()) {
-    const TRowState* row = FGridData->Row(ARow);
     TCanvas* canvas = Canvas();
     bool coloured = false;
-    if (FOptions.Contains(bgoHighlightActiveRows) && row->HasSelectedCell()) {
+    if (FOptions.Contains(bgoHighlightActiveRows) && FGridData->HasSelectedCell(ARow)) {
       canvas->Brush.Color = clSkyBlue;
       coloured = true;
     }
-    if (ACol < row->Count && row->Cells[size_t(ACol)].Selected) {
+    if (ACol < FGridData->Columns() && FGridData->CellSelected(ARow, ACol)) {
       coloured = true;
       canvas->Brush.Color = clHighlight;
       if (!(FOptions.Contains(bgoDrawFocusSelected) && !AState.Contains(gdSelected)) &&
@@ -281,7 +269,7 @@ void TMultiStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     // A context menu acts on the clicked row unless it is part of the selection.
     const TGridCoord cell = MouseCoord(X, Y);
     if (cell.X >= FixedCols() && cell.Y >= FixedRows() && cell.Y < FGridData->Count() &&
-        !FGridData->Row(cell.Y)->HasSelectedCell())
+        !FGridData->HasSelectedCell(cell.Y))
       FocusCell(cell.X, cell.Y, true);
   }
   TStringGrid::MouseDown(Button, Shift, X, Y);

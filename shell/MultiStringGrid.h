@@ -39,42 +39,28 @@ using TMyKeyInfo = int;
 // belong to the window's column-click handler.
 enum TColSortState : int { cssNotSorted = 0 };
 
-class TStateInfo {
- public:
-  virtual ~TStateInfo() = default;
-  virtual void SetSelected(bool value) { Selected = value; }
-  bool Selected = false;
-  bool Locked = false;  // set while a row changes all its cells
-};
-
-class TRowState;
-
-class TCellState : public TStateInfo {
- public:
-  // Clearing a cell also clears its row's whole-row flag.
-  void SetSelected(bool value) override;
-  TRowState* Owner = nullptr;
-};
-
-class TRowState : public TStateInfo {
- public:
-  explicit TRowState(int columns);
-  bool HasSelectedCell() const;
-  void SelectAllCells(bool value);
-  std::unique_ptr<TCellState[]> Cells;
-  int Count = 0;
-};
-
-// One row state per grid row.
+// The selection state of every cell, and of each row as a whole, one byte
+// a cell: a long list holds no object per row or cell.
 class TGridData {
  public:
   TGridData(int rows, int columns);
+  int Count() const { return rows_; }
+  int Columns() const { return columns_; }
+  bool CellSelected(int row, int col) const { return cells_[Index(row, col)] != 0; }
+  // Clearing a cell also clears its row's whole-row flag.
+  void SetCellSelected(int row, int col, bool value);
+  bool RowSelected(int row) const { return wholeRows_[size_t(row)] != 0; }
+  bool HasSelectedCell(int row) const;
+  // Every cell of the row, and the row as a whole.
+  void SelectAllCells(int row, bool value);
   void SelectAll(bool value);
-  int Count() const { return int(rows_.size()); }
-  TRowState* Row(int row) const { return rows_[size_t(row)].get(); }
 
  private:
-  std::vector<std::unique_ptr<TRowState>> rows_;
+  size_t Index(int row, int col) const { return size_t(row) * size_t(columns_) + size_t(col); }
+  int rows_ = 0;
+  int columns_ = 0;
+  std::vector<unsigned char> cells_;
+  std::vector<unsigned char> wholeRows_;
 };
 
 // Indexes of the rows that hold a selected cell, ascending.

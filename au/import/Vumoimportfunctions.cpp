@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <set>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -437,6 +438,23 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
                            " Import von AU Importdateien (*.TAB | *.AWN | *.XML) nicht "
                            "durchgeführt.");
 
+    // Files claimed before their turn, so that one sync of the claim folder
+    // makes several claims durable; those left when the run ends go back.
+    struct TClaimedAhead {
+      const std::string& folder;
+      std::set<std::string> paths;
+      ~TClaimedAhead() {
+        for (const std::string& path : paths) PutBack(path, folder);
+      }
+    } ahead{folder, {}};
+    const auto isAwn = [](const std::string& name) {
+      return name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos;
+    };
+    const auto settledEntry = [](const std::string& path) {
+      const double age = SecondsSinceModified(path);
+      return !(age >= 0 && age < kImportSettleSeconds);
+    };
+
     const size_t n = names.size();
     for (size_t i = 0; i < n; ++i) {
       const std::string& name = names[i];
@@ -450,13 +468,11 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       // not yet read wait for the next poll.
       if (DBInTransaction()) break;
 
-      const TEntryKind kind = EntryKind(path);
+      const bool claimedAhead = ahead.paths.erase(JoinName(claimFolder, name)) > 0;
+      const TEntryKind kind = claimedAhead ? TEntryKind::Regular : EntryKind(path);
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;
       // Still being written: left for a later run.
-      if (kind == TEntryKind::Regular) {
-        const double age = SecondsSinceModified(path);
-        if (age >= 0 && age < kImportSettleSeconds) continue;
-      }
+      if (kind == TEntryKind::Regular && !claimedAhead && !settledEntry(path)) continue;
 
       int32_t code = kImportNotOpened;
       int32_t mask = 0;
@@ -466,22 +482,35 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
         code = kImportNameNotPlain;
       } else if (kind != TEntryKind::Regular) {
         code = kImportNotRegular;
-      } else if (name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos) {
+      } else if (isAwn(name)) {
         RequireFolder(claimFolder, kImportClaimFolder, true);
         RequireFolder(attemptFolder, kImportAttemptFolder, true);
         const std::string claimed = JoinName(claimFolder, name);
-        const TMoveResult claim = MoveFile(path, claimed);
-        if (claim == TMoveResult::TargetExists) continue;  // settled by a later run
-        if (claim == TMoveResult::Failed) {
-          if (EntryKind(path) == TEntryKind::Missing) continue;
-          throw EImportSystemError("Die Datei " + name +
-                                   " kann im AU Importverzeichnis nicht verschoben werden.");
+        if (!claimedAhead) {
+          const TMoveResult claim = MoveFile(path, claimed);
+          if (claim == TMoveResult::TargetExists) continue;  // settled by a later run
+          if (claim == TMoveResult::Failed) {
+            if (EntryKind(path) == TEntryKind::Missing) continue;
+            throw EImportSystemError("Die Datei " + name +
+                                     " kann im AU Importverzeichnis nicht verschoben werden.");
+          }
+          // The next files of the list that this run will claim anyway.
+          for (size_t j = i + 1; j < n && j <= i + kImportClaimsAhead; ++j) {
+            const std::string next = JoinName(folder, names[j]);
+            if (!IsPlainName(names[j]) || !isAwn(names[j]) || EntryKind(next) != TEntryKind::Regular ||
+                !settledEntry(next))
+              continue;
+            const std::string nextClaimed = JoinName(claimFolder, names[j]);
+            if (MoveFile(next, nextClaimed) == TMoveResult::Moved) ahead.paths.insert(nextClaimed);
+          }
         }
         source = claimed;
         const TFileState before = StateOf(claimed);
         try {
-          // The claim must outlast a power loss once the records are committed.
-          if (!SyncFolder(claimFolder))
+          // The claim must outlast a power loss once the records are
+          // committed; a file claimed ahead was made durable with the one
+          // that claimed it.
+          if (!claimedAhead && !SyncFolder(claimFolder))
             throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
           code = ImportAUFile(claimed, mask, auId, JoinName(attemptFolder, name),
                               kImportUnreadableSettleSeconds);

@@ -78,6 +78,10 @@ constexpr double kImportUnreadableSettleSeconds = 30.0;
 // crash after the commit cannot store it twice; the next run settles what
 // it finds there by the bytes stored in Protocols.
 constexpr const char* kImportClaimFolder = ".vumo-import";
+// A claim also claims up to this many of the next files, so that one sync of
+// the claim folder makes all their claims durable; a run that ends early
+// puts back those it did not reach.
+constexpr size_t kImportClaimsAhead = 16;
 
 // How long a statement of the import run waits for another program's lock
 // before the run ends, to be tried again by the next poll.

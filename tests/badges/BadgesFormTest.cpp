@@ -11,6 +11,8 @@
 #include "Tinspectionbadge.h"
 #include "Tvumoconfiguration.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -215,6 +217,32 @@ TEST_F(BadgesWindow, AnEmptyKindShowsOneEmptyRow) {
     EXPECT_EQ(f.sgBadge->RowCount(), 2);
     EXPECT_EQ(GridRows(f.sgBadge), Strings{"|||||"});
     EXPECT_EQ(f.sgBadge->Cells(6, 0), "Typ");
+  });
+}
+
+// The list shows every movement of a long stock book and holds each in a
+// few hundred bytes: its texts, not an object per row or cell (a type text
+// longer than a short string, a receipt's comment on every tenth). The heap
+// is read on the window's thread around a fill, the file's pages already read.
+TEST_F(BadgesWindow, AListOfManyMovementsHoldsFewHundredBytesARow) {
+  constexpr int kMovements = 20000;
+  constexpr double kBytesARow = 400;
+  ASSERT_TRUE(db.Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO "
+      "BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) SELECT 2, 10, "
+      "CASE WHEN i % 10 = 1 THEN printf('Lieferschein 4711-%05d', i) ELSE '' END, "
+      "date('2015-01-01', '+' || (i % 3650) || ' days'), 11, 0 FROM n"));
+  WithWindow([&](TfrmBadges& f) {
+    ShowDetail(f);
+    ASSERT_EQ(f.sgBadge->RowCount(), kMovements + 1);
+    f.rbBadgeSelectGAP->click();
+    ASSERT_EQ(f.sgBadge->RowCount(), 2) << "no GAP movement";
+    const size_t heapWithout = mallinfo2().uordblks;
+    f.rbBadgeSelectAll->click();
+    ASSERT_EQ(f.sgBadge->RowCount(), kMovements + 1);
+    const double bytesARow = (double(mallinfo2().uordblks) - double(heapWithout)) / kMovements;
+    // With a margin: the bound holds on another allocator's rounding too.
+    EXPECT_LT(bytesARow, 0.9 * kBytesARow) << "bytes of heap a row";
   });
 }
 

@@ -6,6 +6,8 @@
 
 #include "Codetexts.h"
 #include "DbTestSupport.h"
+#include "Sqlclass.h"
+#include "Tvumoindexes.h"
 #include "VehicleSeedSupport.h"
 
 #include <algorithm>
@@ -359,6 +361,31 @@ TEST_F(AUListStatements, AYearIsARangeOfBoundDates) {
   EXPECT_EQ(Ids(filter, 0).size(), size_t(kRecords));
   filter.firstYear = filter.lastYear = 2021;
   EXPECT_TRUE(Ids(filter, 0).empty());
+}
+
+// The whole list's count, read from the lookup indexes as all AUs less the
+// ones it leaves out, is the count of what it shows, unknown codes included;
+// the pages past the middle, read from the end, are the same pages.
+TEST_F(AUListStatements, TheWholeListIsCountedAndPagedAsItIsShown) {
+  TDBToolkit db;
+  // Deleted and IncompleteMask: two shown, five left out.
+  for (const char* codes : {"NULL, 0", "0, NULL", "1, 0", "0, 33554432", "0, 4", "2, 0", "1, 33554436"})
+    ASSERT_TRUE(db.Exec(std::string("INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, "
+                                    "IncompleteMask) VALUES (1, 1, '2018-01-01', ") +
+                        codes + ")"));
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  list.PageSize = 1000;
+  const std::vector<int> all = Ids({}, 0);
+  ASSERT_EQ(all.size(), size_t(kRecords) + 2);
+  EXPECT_EQ(list.Total, kRecords + 2);
+  list.PageSize = 2;
+  std::vector<int> paged;
+  for (list.FirstPage(); paged.size() <= all.size(); list.NextPage()) {
+    for (int id : Ids({}, 0)) paged.push_back(id);
+    EXPECT_EQ(list.Total, kRecords + 2);
+    if (list.Page == list.LastPageIndex + 1) break;
+  }
+  EXPECT_EQ(paged, all);
 }
 
 }  // namespace
