@@ -1,6 +1,7 @@
 # vumo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# GUI tests run offscreen; discovery happens at test time so a missing
-# display never breaks the build.
+# GUI tests run offscreen, on a screen large enough for every window (the
+# platform's own is 800x800, on which the wide windows would scroll);
+# discovery happens at test time so a missing display never breaks the build.
 function(vumo_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -14,5 +15,5 @@ function(vumo_add_test name)
     VUMO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json;LC_ALL=C.UTF-8")
 endfunction()

@@ -27,6 +27,7 @@
 #include "MainFormSupport.h"
 #include "ProgramPictures.h"
 #include "Qvlogger.h"
+#include "ScreenFit.h"
 #include "Sqlclass.h"
 #include "StatusBar.h"
 #include "Strings.h"
@@ -197,6 +198,7 @@ void TfrmMain::FormShow() {
 
   const int menuHeight = mnuMain->isVisible() ? mnuMain->height() : 0;
   setFixedSize(kShownClientWidth, kShownClientHeight + menuHeight);
+  FitIntoScreen(*this);
   ApplyGAPMenuRule();
   shortcutsSuspended_ = false;
 }

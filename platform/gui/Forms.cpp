@@ -2,6 +2,7 @@
 
 #include "FailureCause.h"
 #include "GuiTypes.h"
+#include "ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,7 +143,10 @@ void CentreOverMainWindow(QWidget& window) {
 
 void TVumoForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) RunGuarded([&] { FormShow(); });
+  if (event->spontaneous()) return;
+  RunGuarded([&] { FormShow(); });
+  // After FormShow, which may still size the window.
+  FitIntoScreen(*this);
 }
 
 void TVumoForm::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 // Every window of the program on a 1280x720 screen: the window with its title
 // bar fits, and every button lies inside the window, clipped by none of the
-// controls that hold it, so each one can be reached.
+// controls that hold it, so each one can be reached. On a smaller screen
+// (1600x1000 at scale 2) every window fits by scrolling, and every button
+// can be scrolled into reach.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -41,15 +43,19 @@
 #include "ParticleBadgesForm.h"
 #include "PersonDataForm.h"
 #include "ProgramConfigurationForm.h"
+#include "ScreenFit.h"
 #include "Statisticsform.h"
 #include "Statisticsmonthselectform.h"
 #include "VUMONotifierForm.h"
 #include "VUMOUpdateNotifierForm.h"
+#include "platform/gui/WindowTestSupport.h"
 
 namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
+constexpr int kSmallScreenWidth = 800;
+constexpr int kSmallScreenHeight = 500;
 // What the window manager adds: a title bar and thin borders.
 constexpr int kTitleBarHeight = 32;
 constexpr int kBorderWidth = 4;
@@ -100,16 +106,6 @@ const std::vector<TWindowCase>& Windows() {
   return windows;
 }
 
-// The part of widget that shows inside every control that holds it, in the
-// window's coordinates.
-QRect ShownPart(const QWidget& widget, const QWidget& window) {
-  QRect shown(widget.mapTo(&window, QPoint(0, 0)), widget.size());
-  for (const QWidget* holder = widget.parentWidget(); holder && holder != &window;
-       holder = holder->parentWidget())
-    shown &= QRect(holder->mapTo(&window, QPoint(0, 0)), holder->size());
-  return shown & window.rect();
-}
-
 class WindowSize : public ::testing::TestWithParam<TWindowCase> {
  protected:
   TestProgramFolder folder;
@@ -128,6 +124,25 @@ TEST_P(WindowSize, FitsTheScreenWithEveryButtonWithinReach) {
     const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
     EXPECT_EQ(ShownPart(*button, *window), whole)
         << button->objectName().toStdString() << " \"" << button->text().toStdString() << "\" is cut";
+  }
+  window->close();
+}
+
+TEST_P(WindowSize, OnASmallScreenScrollsWithEveryButtonWithinReach) {
+  const std::unique_ptr<QWidget> window = GetParam().make();
+  window->show();
+  QApplication::processEvents();
+  FitIntoArea(*window, QSize(kSmallScreenWidth, kSmallScreenHeight));
+  QApplication::processEvents();
+
+  EXPECT_LE(window->width() + 2 * kBorderWidth, kSmallScreenWidth);
+  EXPECT_LE(window->height() + kTitleBarHeight + kBorderWidth, kSmallScreenHeight);
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(window.get()) || button->size().isEmpty()) continue;
+    ScrollIntoView(*button);
+    const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+    EXPECT_EQ(ShownPart(*button, *window), whole) << button->objectName().toStdString() << " \""
+                                                  << button->text().toStdString() << "\" is out of reach";
   }
   window->close();
 }

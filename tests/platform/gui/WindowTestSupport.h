@@ -18,11 +18,35 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
+#include <QRect>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
 
 #include <string>
 #include <vector>
+
+// The part of widget that shows inside every control that holds it, in the
+// window's coordinates.
+inline QRect ShownPart(const QWidget& widget, const QWidget& window) {
+  QRect shown(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  for (const QWidget* holder = widget.parentWidget(); holder && holder != &window;
+       holder = holder->parentWidget())
+    shown &= QRect(holder->mapTo(&window, QPoint(0, 0)), holder->size());
+  return shown & window.rect();
+}
+
+// The scroll area holding widget, if there is one, scrolls it into view, as
+// the user would to reach it.
+inline void ScrollIntoView(QWidget& widget) {
+  for (QWidget* holder = widget.parentWidget(); holder; holder = holder->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+      area->ensureWidgetVisible(&widget, 0, 0);
+      break;
+    }
+  }
+  QApplication::processEvents();
+}
 
 inline void Activate(QWidget& window) {
   window.activateWindow();
