@@ -71,8 +71,7 @@ const TFault kFaults[] = {
      },
      "Die Datenbank ist durch ein anderes Programm gesperrt."},
     {"DiskFull", [](FailureCause& t) { t.FillTheDisk(); }, "Der Datenträger der Datenbank ist voll."},
-    {"ReadOnly",
-     [](FailureCause& t) { ASSERT_TRUE(DBConnection->OpenReadOnly(t.folder.DatabasePath())); },
+    {"ReadOnly", [](FailureCause& t) { ASSERT_TRUE(DBConnection->OpenReadOnly(t.folder.DatabasePath())); },
      "Die Datenbank ist schreibgeschützt."},
     {"Deleted", [](FailureCause& t) { ASSERT_TRUE(fs::remove(t.folder.DatabasePath())); },
      "Die Datenbankdatei ist nicht mehr vorhanden."},
@@ -119,7 +118,8 @@ TEST_P(FailureCause, TheBoxAddsTheCauseToItsText) {
 INSTANTIATE_TEST_SUITE_P(Faults, FailureCause,
                          ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kFaults)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 }  // namespace
