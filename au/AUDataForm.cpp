@@ -354,10 +354,10 @@ void TfrmAuData::sgAUClick() {
   const int row = sgAU->GetRow();
   bool enable = false;
   if (StrToIntDef(Trim(sgAU->Cells(3, row)), 0) >= 100) {
-    TDBRowList rows;
-    const int32_t id = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
-    if (toolkit.Select("SELECT guideline as gl FROM AUs WHERE id = ?;", rows, {id}))
-      enable = StrToIntDef(Trim(rows[0]["gl"]), 0) == 4;
+    int32_t guideline = 0;
+    // A guideline that cannot be read leaves the button off.
+    enable =
+        TAUToolkit().LoadGuideline(StrToIntDef(Trim(sgAU->Cells(0, row)), 0), guideline) && guideline == 4;
   }
   btnPrintAUK->setEnabled(enable);
 }

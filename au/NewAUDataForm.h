@@ -5,6 +5,7 @@
 // the inspector and a comment. The shown boxes, captions and choices follow
 // the vehicle type and group, the AU date, the first registration and the
 // guideline.
+#include "Autestpoints.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Tautoolkit.h"
@@ -267,6 +268,13 @@ class TfrmNewAUDataForm : public TVumoForm {
   void FillBadgeYears(int firstYear);
   void SetLabelColor(QLabel* label, TColor color);
   bool AnyTicked(const std::vector<TCheckBox*>& points) const;
+  // A control of the test-point table by its component name.
+  template <class TControl>
+  TControl* Named(const char* name) const {
+    TControl* control = findChild<TControl*>(QString::fromLatin1(name));
+    Q_ASSERT(control);
+    return control;
+  }
 
   // Saving. How the vehicle of the entry is found or made.
   struct TVehicleMatch {

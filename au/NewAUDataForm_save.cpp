@@ -30,9 +30,6 @@ bool GlueSealForEveryAU() { return StrToIntDef(GetConfigValue("EnableGlueBadge")
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
-// Where a ticked test point adds its bits.
-enum class TWhen { Always, NIOChosen, MILShown };
-
 }  // namespace
 
 std::string TfrmNewAUDataForm::PlateText() const {
@@ -206,80 +203,14 @@ void TfrmNewAUDataForm::VehicleEntry(const TVehicleMatch& match, TAUEntry& entry
 // --- The AU ---------------------------------------------------------------------------
 
 void TfrmNewAUDataForm::SetTestPointBits(TAU& au) const {
-  struct TPointBits {
-    std::initializer_list<int32_t> groups;
-    TWhen when;
-    const TRadioButton* nio;
-    const TCheckBox* point;
-    uint32_t bits;
-  };
-  constexpr uint32_t fc = rbFunctionCheck;  // every function-check defect
-  constexpr uint32_t obd = rbOBDFailed;     // readiness, fault memory, no communication
-  const TPointBits table[] = {
-      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_IdleRPM_KOUK, rbIdleSpeed | fc},
-      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_IgnitionTiming_KOUK, rbIgnitionTiming | fc},
-      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_CloseAngle_KOUK, rbDwellAngle | fc},
-      {{1}, TWhen::NIOChosen, rb_FC_NIO_KOUK, cb_FC_IdleCO_KOUK, rbIdleCO | fc},
-      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IdleRPM_KOGK, rbIdleSpeed | fc},
-      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IgnitionTiming_KOGK, rbIgnitionTiming | fc},
-      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IdleCO_KOGK, rbIdleCO | fc},
-      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IncIdleLambda_KOGK, rbRaisedIdleLambda | fc},
-      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_IncIdleCO_KOGK, rbRaisedIdleCO | fc},
-      {{2}, TWhen::NIOChosen, rb_FC_NIO_KOGK, cb_FC_CircleCheck_KOGK, rbClosedLoop | fc},
-      {{3}, TWhen::Always, nullptr, cb_FC_ReadyCheck_KOGK_OBD, rbReadiness | fc | obd},
-      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_IdleRPM_KOGK_OBD, rbIdleSpeed | fc},
-      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_IncIdleLambda_KOGK_OBD, rbRaisedIdleLambda | fc},
-      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_IncIdleCO_KOGK_OBD, rbRaisedIdleCO | fc},
-      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_Sond_KOGK_OBD, rbProbeSignals | fc},
-      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_ErrorMemory_KOGK_OBD, rbFaultMemory | fc | obd},
-      {{3}, TWhen::NIOChosen, rb_FC_NIO_KOGK_OBD, cb_FC_CommInterrupt_KOGK_OBD, rbNoCommunication | fc | obd},
-      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_IdleRPM_KD35, rbIdleSpeed | fc},
-      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_Regulation_KD35, rbGovernedSpeed | fc},
-      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_Opacity_KD35, rbOpacity | fc},
-      {{4, 5}, TWhen::NIOChosen, rb_FC_NIO_KD35, cb_FC_AccTime_KD35, rbAccelerationTime | fc},
-      {{6, 7}, TWhen::Always, nullptr, cb_FC_CheckReady_KD35_OBD, rbReadiness | fc | obd},
-      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_IdleRPM_KD35_OBD, rbIdleSpeed | fc},
-      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_Regulation_KD35_OBD, rbGovernedSpeed | fc},
-      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_Opacity_KD35_OBD, rbOpacity | fc},
-      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_AccTime_KD35_OBD, rbAccelerationTime | fc},
-      {{6, 7}, TWhen::NIOChosen, rb_FC_NIO_KD35_OBD, cb_FC_ErrorMemory_KD35_OBD, rbFaultMemory | fc | obd},
-      {{6, 7},
-       TWhen::NIOChosen,
-       rb_FC_NIO_KD35_OBD,
-       cb_FC_CommInterrupt_KD35_OBD,
-       rbNoCommunication | fc | obd},
-      {{3, 6, 7},
-       TWhen::NIOChosen,
-       rb_VC_NIO_KOGK_OBD,
-       cb_VC_CLEngine_KOGK_OBD,
-       rbLampVisualCheck | rbVisualCheck},
-      {{3, 6, 7},
-       TWhen::NIOChosen,
-       rb_VC_NIO_KOGK_OBD,
-       cb_VC_StatusLamp_KOGK_OBD,
-       rbLampStatus | rbVisualCheck},
-      {{3, 6, 7},
-       TWhen::NIOChosen,
-       rb_VC_NIO_KOGK_OBD,
-       cb_VC_ControlLamp_KOGK_OBD,
-       rbLampActivation | rbVisualCheck},
-      {{1, 2, 4, 5},
-       TWhen::MILShown,
-       nullptr,
-       gb_VC_Standart_cbxSichtpruefungMIL,
-       rbVisualCheck | rbLampVisualCheck},
-      {{100}, TWhen::NIOChosen, rb_FC_NIO_MCUK, cb_FC_IdleRPM_MCUK, rbIdleSpeed | fc},
-      {{100}, TWhen::NIOChosen, rb_FC_NIO_MCUK, cb_FC_IdleCO_MCUK, rbIdleCO | fc},
-      {{101}, TWhen::NIOChosen, rb_FC_NIO_MCGK, cb_FC_IncIdleRPM_MCGK, rbRaisedIdleSpeed | fc},
-      {{101}, TWhen::NIOChosen, rb_FC_NIO_MCGK, cb_FC_IncIdleCO_MCGK, rbRaisedIdleCO | fc},
-  };
   const int32_t group = SelectedGroupID();
   const bool milShown = !gb_VC_Standart_cbxSichtpruefungMIL->isHidden();
-  for (const TPointBits& row : table) {
+  for (const TTestPointBits& row : TestPointTable()) {
     if (std::find(row.groups.begin(), row.groups.end(), group) == row.groups.end()) continue;
-    const bool read = row.when == TWhen::Always || (row.when == TWhen::NIOChosen && row.nio->isChecked()) ||
-                      (row.when == TWhen::MILShown && milShown);
-    if (read && row.point->isChecked()) au.SetResultBits(row.bits);
+    const bool read = row.read == TPointRead::Always ||
+                      (row.read == TPointRead::NIOChosen && Named<TRadioButton>(row.nio)->isChecked()) ||
+                      (row.read == TPointRead::MILShown && milShown);
+    if (read && Named<TCheckBox>(row.point)->isChecked()) au.SetResultBits(row.bit | row.along);
   }
   if (group == 1 || group == 2 || group == 4 || group == 5)
     au.UsingErsatzverfahren = milShown;

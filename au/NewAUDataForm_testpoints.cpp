@@ -7,6 +7,8 @@
 #include "DateTime.h"
 #include "Vumofunctions.h"
 
+#include <algorithm>
+
 namespace {
 
 const TDateTime k2006 = EncodeDate(2006, 1, 1);
@@ -363,76 +365,29 @@ void TfrmNewAUDataForm::rbPassedClick() {
 
 void TfrmNewAUDataForm::LoadTestPoints() {
   const uint32_t mask = LoadedAU.AU.AUResultBitMask;
-  auto tick = [mask](std::initializer_list<std::pair<TCheckBox*, uint32_t>> points) {
-    for (const auto& [point, bit] : points)
-      if (mask & bit) point->setChecked(true);
-  };
   const int index = cbVehicleGroup->currentIndex();
-  if (!rbKFZ->isChecked()) {
-    if (index == 0) tick({{cb_FC_IdleRPM_MCUK, rbIdleSpeed}, {cb_FC_IdleCO_MCUK, rbIdleCO}});
-    if (index == 1)
-      tick({{cb_FC_IncIdleRPM_MCGK, rbRaisedIdleSpeed}, {cb_FC_IncIdleCO_MCGK, rbRaisedIdleCO}});
+  const bool car = rbKFZ->isChecked();
+  // The group by the selected index: KFZ index + 1, Kraftrad index + 100.
+  const int32_t group = index < 0 ? 0 : car ? index + 1 : index + 100;
+  // The MIL box of the standard visual check follows its own rule below.
+  for (const TTestPointBits& row : TestPointTable())
+    if (row.read != TPointRead::MILShown && (mask & row.bit) &&
+        std::find(row.groups.begin(), row.groups.end(), group) != row.groups.end())
+      Named<TCheckBox>(row.point)->setChecked(true);
+  if (!car) {
     if (AnyTicked({cb_FC_IdleRPM_MCUK, cb_FC_IdleCO_MCUK})) rb_FC_NIO_MCUK->setChecked(true);
     if (AnyTicked({cb_FC_IncIdleRPM_MCGK, cb_FC_IncIdleCO_MCGK})) rb_FC_NIO_MCGK->setChecked(true);
   } else {
-    const std::pair<TCheckBox*, uint32_t> obdVisual[] = {{cb_VC_CLEngine_KOGK_OBD, rbLampVisualCheck},
-                                                         {cb_VC_StatusLamp_KOGK_OBD, rbLampStatus},
-                                                         {cb_VC_ControlLamp_KOGK_OBD, rbLampActivation}};
-    switch (index) {
-      case 0:
-        tick({{cb_FC_IdleRPM_KOUK, rbIdleSpeed},
-              {cb_FC_IgnitionTiming_KOUK, rbIgnitionTiming},
-              {cb_FC_CloseAngle_KOUK, rbDwellAngle},
-              {cb_FC_IdleCO_KOUK, rbIdleCO}});
-        if (mask & rbVisualCheck)
-          rb_VC_NIO_KOGK_OBD->setChecked(true);
-        else
-          rb_VC_NIO_KOGK_OBD->Uncheck();
-        break;
-      case 1:
-        tick({{cb_FC_IdleRPM_KOGK, rbIdleSpeed},
-              {cb_FC_IgnitionTiming_KOGK, rbIgnitionTiming},
-              {cb_FC_IdleCO_KOGK, rbIdleCO},
-              {cb_FC_IncIdleCO_KOGK, rbRaisedIdleCO},
-              {cb_FC_IncIdleLambda_KOGK, rbRaisedIdleLambda},
-              {cb_FC_CircleCheck_KOGK, rbClosedLoop}});
-        break;
-      case 2:
-        tick({{cb_FC_CommInterrupt_KOGK_OBD, rbNoCommunication},
-              {cb_FC_ReadyCheck_KOGK_OBD, rbReadiness},
-              {cb_FC_Sond_KOGK_OBD, rbProbeSignals},
-              {cb_FC_ErrorMemory_KOGK_OBD, rbFaultMemory},
-              {cb_FC_IdleRPM_KOGK_OBD, rbIdleSpeed},
-              {cb_FC_IncIdleCO_KOGK_OBD, rbRaisedIdleCO},
-              {cb_FC_IncIdleLambda_KOGK_OBD, rbRaisedIdleLambda}});
-        break;
-      case 3:
-      case 4:
-        tick({{cb_FC_IdleRPM_KD35, rbIdleSpeed},
-              {cb_FC_Regulation_KD35, rbGovernedSpeed},
-              {cb_FC_Opacity_KD35, rbOpacity},
-              {cb_FC_AccTime_KD35, rbAccelerationTime}});
-        break;
-      case 5:
-      case 6:
-        tick({{cb_FC_CommInterrupt_KD35_OBD, rbNoCommunication},
-              {cb_FC_CheckReady_KD35_OBD, rbReadiness},
-              {cb_FC_ErrorMemory_KD35_OBD, rbFaultMemory},
-              {cb_FC_IdleRPM_KD35_OBD, rbIdleSpeed},
-              {cb_FC_Regulation_KD35_OBD, rbGovernedSpeed},
-              {cb_FC_Opacity_KD35_OBD, rbOpacity},
-              {cb_FC_AccTime_KD35_OBD, rbAccelerationTime}});
-        break;
-      default:
-        break;
+    if (index == 0) {
+      if (mask & rbVisualCheck)
+        rb_VC_NIO_KOGK_OBD->setChecked(true);
+      else
+        rb_VC_NIO_KOGK_OBD->Uncheck();
     }
     if (index == 1 || index == 3 || index == 4) {
       if (mask & rbLampVisualCheck) rbVisualCheckNIO->setChecked(true);
       gb_VC_Standart_cbxSichtpruefungMIL->setChecked((mask & rbLampVisualCheck) != 0);
     }
-    if (index == 2 || index == 5 || index == 6)
-      for (const auto& [point, bit] : obdVisual)
-        if (mask & bit) point->setChecked(true);
     for (const TFunctionBox& f : functionBoxes_)
       if (f.box != gb_FC_MotorcycleUKat && f.box != gb_FC_MotorcycleGKat && AnyTicked(f.points))
         f.nio->setChecked(true);

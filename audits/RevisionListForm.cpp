@@ -1,65 +1,9 @@
 #include "RevisionListForm.h"
 
 #include "Controls.h"
+#include "Lists.h"
 #include "RevisionChecklistForm.h"
 #include "Strings.h"
-#include "Tdbtoolkit_old.h"
-
-#include <cstdio>
-
-namespace {
-
-std::string AnswerKey(size_t k) { return "Answer" + std::to_string(k); }
-
-// The audits with their answers, one row per answer, by audit and question;
-// an audit without answers has no row.
-std::string RevisionListQuery(const char* auditTable, const char* answerTable) {
-  char sql[512];
-  std::snprintf(
-      sql, sizeof sql,
-      "select r.id, strftime('%%d.%%m.%%Y', r.revdate) as revdate , strftime('%%d.%%m.%%Y', "
-      "r.lastchanged) as lastchanged, ra.QuestionID, ra.answer, ra.comment, ra.nextexamination from %s r, "
-      "%s ra where  r.ID = ra.RevisionID order by r.id asc, ra.QuestionID asc",
-      auditTable, answerTable);
-  return sql;
-}
-
-// One row per audit: its k-th answer, in question order, under "Answer<k>".
-TDBRowList FoldRevisions(const TDBRowList& answers) {
-  TDBRowList audits;
-  AnsiStringHash current;
-  int previousID = -1;
-  size_t counter = 1;
-  for (const AnsiStringHash& row : answers) {
-    const auto cell = [&row](const char* column) {
-      const auto it = row.find(column);
-      return it == row.end() ? std::string() : it->second;
-    };
-    const int id = StrToIntDef(cell("ID"), 0);
-    if (id != previousID) {
-      if (previousID != -1) {
-        audits.push_back(std::move(current));
-        current.clear();
-        counter = 1;
-      }
-      current["ID"] = cell("ID");
-      current["Revisions Datum"] = cell("revdate");
-      current["Letzt Änderung"] = cell("lastchanged");
-    }
-    previousID = id;
-    current[AnswerKey(counter++)] = cell("Answer");
-  }
-  if (previousID != -1) audits.push_back(std::move(current));
-  return audits;
-}
-
-std::string AnswerWord(const std::string& value) {
-  int answer = 0;
-  if (value.empty() || !TryStrToInt(value, answer)) return std::string();
-  return answer == 0 ? "nein" : answer == 1 ? "ja" : std::string();
-}
-
-}  // namespace
 
 TRevisionListForm::TRevisionListForm(QWidget* owner, const TRevisionListLayout& layout)
     : TVumoForm(owner), layout_(layout) {
@@ -117,20 +61,15 @@ void TRevisionListForm::LoadRevisions() {
   AnsiStringHash header = {
       {"", "ID"}, {" Letzte Änderung", "Letzt Änderung"}, {" Revisions Datum", "Revisions Datum"}};
   for (size_t k = 1; k <= questions.size(); ++k)
-    header[std::string(questions[k - 1].Number) + " erfüllt"] = AnswerKey(k);
+    header[std::string(questions[k - 1].Number) + " erfüllt"] = AuditAnswerKey(k);
 
-  TDBRowList rows;
-  if (!TDBToolkit().Select(RevisionListQuery(layout_.AuditTable, layout_.AnswerTable), rows)) {
+  TDBRowList audits;
+  // Neither a failed read nor an empty list fills the grid.
+  if (!LoadAuditList(TDBToolkit(), layout_.Kind, audits) || audits.empty()) {
     sgRevision->setVisible(false);
     return;
   }
   sgRevision->setVisible(true);
-  TDBRowList audits = FoldRevisions(rows);
-  for (AnsiStringHash& audit : audits)
-    for (size_t k = 1; k <= questions.size(); ++k) {
-      std::string& value = audit[AnswerKey(k)];
-      value = AnswerWord(value);
-    }
   customizedGrid.FillGrid(audits, header, sgRevision);
 }
 

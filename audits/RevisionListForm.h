@@ -4,6 +4,7 @@
 // every checklist question; from here an audit is begun or opened in its
 // checklist, and the list is read again when the checklist closes.
 #include "Forms.h"
+#include "Lists.h"
 #include "MultiStringGrid.h"
 #include "Tcustomizedgrid.h"
 
@@ -19,8 +20,7 @@ struct TRevisionListLayout {
   const char* Name;  // the window's object name
   const char* Caption;
   int Width, Height;  // client area
-  const char* AuditTable;
-  const char* AnswerTable;
+  TAuditKind Kind;
   const TRevisionChecklistLayout& Checklist;  // its questions name the answer columns
   // The buttons: top and height, and the lefts of Neu, Ändern, Schließen.
   int ButtonTop, ButtonHeight;

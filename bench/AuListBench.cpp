@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "AUDataForm.h"
+#include "BenchData.h"
 #include "StringGrid.h"
 #include "WindowBenchSupport.h"
 
@@ -33,90 +34,10 @@ namespace {
 constexpr int kAUs = 50000;
 constexpr int kRuns = 7;
 
-// The records, written with raw SQLite in one transaction.
+// The records, ten years of them.
 void Generate(const std::string& path) {
-  sqlite3* db = nullptr;
-  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
-  CheckSqlite(sqlite3_exec(
-                  db,
-                  "BEGIN; INSERT INTO Persons (ID, Surname, Lastname, AUResponsiblePerson, IsDefault) VALUES "
-                  "(1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, 0);",
-                  nullptr, nullptr, nullptr),
-              db, "persons");
-  sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(
-                  db,
-                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
-                  "VALUES (?, ?, ?, ?, ?, ?)",
-                  -1, &vehicle, nullptr),
-              db, "vehicle");
-  CheckSqlite(
-      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
-      db, "vin");
-  CheckSqlite(
-      sqlite3_prepare_v2(
-          db,
-          "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
-          "Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)",
-          -1, &au, nullptr),
-      db, "au");
-  std::mt19937 random(17);
-  const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
-  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
-  for (int i = 1; i <= kAUs; ++i) {
-    char plate[24], date[16], until[16], kba2[8], kba3[8];
-    // One record in a hundred carries "QZ", the searched letters.
-    if (i % 100 == 0)
-      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
-    else
-      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
-                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
-    const int year = 2012 + int(random() % 12), month = 1 + int(random() % 12), day = 1 + int(random() % 28);
-    std::snprintf(date, sizeof date, "%d-%02d-%02d", year, month, day);
-    std::snprintf(until, sizeof until, "%d-%02d-01", year + 2, month);
-    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
-    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
-    const int group = groups[random() % 9];
-    sqlite3_reset(vehicle);
-    sqlite3_bind_int(vehicle, 1, i);
-    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(vehicle, 5, group);
-    sqlite3_bind_text(vehicle, 6, "2010-05-01", -1, SQLITE_STATIC);
-    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
-    const int vins = 1 + int(random() % 3);
-    for (int k = 0; k < vins; ++k) {
-      char text[24];
-      std::snprintf(text, sizeof text, "WVWZZZ1JZ%06d%c", i, 'A' + k);
-      sqlite3_reset(vin);
-      sqlite3_bind_int(vin, 1, i);
-      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-      CheckSqlite(sqlite3_step(vin), db, "vin row");
-    }
-    const int roll = int(random() % 100);
-    const int masks[] = {0x4, 0x8, 0x400, 0x20 | 0x40, 0x1};
-    sqlite3_reset(au);
-    sqlite3_bind_int(au, 1, i);
-    sqlite3_bind_int(au, 2, i);
-    sqlite3_bind_int(au, 3, 1 + i % 2);
-    sqlite3_bind_text(au, 4, date, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 5, int(random() % 3));
-    sqlite3_bind_text(au, 6, until, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 7, roll < 3 ? 1 : 0);  // 3 % deleted
-    sqlite3_bind_int(au, 8,
-                     roll >= 3 && roll < 9 ? masks[roll - 3 < 5 ? roll - 3 : 0]  // 6 % incomplete
-                     : roll == 9           ? 0x2000000                           // 1 % version 4
-                                           : 0);
-    sqlite3_bind_int(au, 9, group >= 100 ? 4 : 5);
-    sqlite3_bind_int(au, 10, roll == 10 ? 1 : 0);
-    CheckSqlite(sqlite3_step(au), db, "au row");
-  }
-  sqlite3_finalize(vehicle);
-  sqlite3_finalize(vin);
-  sqlite3_finalize(au);
-  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  sqlite3_close(db);
+  GenerateAUList(path,
+                 {.aus = kAUs, .year = [](std::mt19937& random, int) { return 2012 + int(random() % 12); }});
 }
 
 // The best raw query the hard way: the count and the page's IDs joining

@@ -9,6 +9,7 @@
 // runs without and with an index on AUs(AUDate).
 #include <sqlite3.h>
 
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "Lists.h"
 #include "Tdbtoolkit_old.h"
@@ -32,81 +33,14 @@ void Exec(sqlite3* db, const char* sql) {
   CheckSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
-// The records, written with raw SQLite in one transaction.
+// The records: the history grows backwards from 2024, ten years at the
+// smaller size.
 void Generate(const std::string& path, int aus) {
-  sqlite3* db = nullptr;
-  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
-  Exec(
-      db,
-      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN; INSERT INTO Persons (ID, Surname, "
-      "Lastname, AUResponsiblePerson, IsDefault) VALUES (1, 'Karl', 'Meier', 1, 1), (2, 'Anna', 'Schulz', 1, "
-      "0);");
-  sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(db,
-                                 "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
-                                 "InitialRegistration) VALUES (?, ?, ?, ?, ?, '2010-05-01')",
-                                 -1, &vehicle, nullptr),
-              db, "vehicle");
-  CheckSqlite(
-      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
-      db, "vin");
-  CheckSqlite(
-      sqlite3_prepare_v2(db,
-                         "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, "
-                         "PlateUntil, Deleted, IncompleteMask, Guideline, IncompleteSurvey) VALUES (?, ?, "
-                         "?, ?, 1, ?, ?, ?, ?, 5, 0)",
-                         -1, &au, nullptr),
-      db, "au");
-  std::mt19937 random(17);
-  const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
-  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
-  // The history grows backwards from 2024: ten years at the smaller size.
-  const int perYear = 10000;
-  for (int i = 1; i <= aus; ++i) {
-    char plate[24], date[16], until[16], kba2[8], kba3[8];
-    if (i % 100 == 0)
-      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
-    else
-      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
-                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
-    const int year = 2024 - (aus - i) / perYear, month = 1 + int(random() % 12), day = 1 + int(random() % 28);
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
-    std::snprintf(until, sizeof until, "%04d-%02d-01", year + 2, month);
-    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
-    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
-    sqlite3_reset(vehicle);
-    sqlite3_bind_int(vehicle, 1, i);
-    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(vehicle, 5, groups[random() % 9]);
-    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
-    const int vins = 1 + int(random() % 3);
-    for (int k = 0; k < vins; ++k) {
-      char text[24];
-      std::snprintf(text, sizeof text, "WVWZZZ1J%07d%c", i, 'A' + k);
-      sqlite3_reset(vin);
-      sqlite3_bind_int(vin, 1, i);
-      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-      CheckSqlite(sqlite3_step(vin), db, "vin row");
-    }
-    const int roll = int(random() % 100);
-    sqlite3_reset(au);
-    sqlite3_bind_int(au, 1, i);
-    sqlite3_bind_int(au, 2, i);
-    sqlite3_bind_int(au, 3, 1 + i % 2);
-    sqlite3_bind_text(au, 4, date, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 5, int(random() % 3));
-    sqlite3_bind_text(au, 6, until, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 7, roll < 3 ? 1 : 0);
-    sqlite3_bind_int(au, 8, roll >= 3 && roll < 9 ? 0x4 : roll == 9 ? 0x2000000 : 0);
-    CheckSqlite(sqlite3_step(au), db, "au row");
-  }
-  sqlite3_finalize(vehicle);
-  sqlite3_finalize(vin);
-  sqlite3_finalize(au);
-  Exec(db, "COMMIT; ANALYZE;");
-  sqlite3_close(db);
+  GenerateAUList(path, {.aus = aus,
+                        .year = [aus](std::mt19937&, int i) { return 2024 - (aus - i) / 10000; },
+                        .vinFormat = "WVWZZZ1J%07d%c",
+                        .varied = false,
+                        .kept = true});
 }
 
 // The kept database of aus AUs, generated when missing.

@@ -10,6 +10,7 @@
 // the heap with a page loaded and the peak RSS come last.
 #include <sqlite3.h>
 
+#include "BenchData.h"
 #include "GAPDataForm.h"
 #include "StringGrid.h"
 #include "WindowBenchSupport.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,10 +50,7 @@ void Generate(const std::string& path) {
                            "(2, 'Anna', 'Schulz');",
                            nullptr, nullptr, nullptr),
               db, "persons");
-  sqlite3_stmt* vehicle = Prepare(db,
-                                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
-                                  "InitialRegistration) VALUES (?, ?, ?, ?, 8, '2010-05-01')");
-  sqlite3_stmt* vin = Prepare(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)");
+  auto vehicles = std::make_unique<TBenchVehicles>(db, "WVWZZZ1KZ%06d%c");
   sqlite3_stmt* ext = Prepare(db,
                               "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, "
                               "VehicleTypeID) VALUES (?, '0100', ?, 0, 0)");
@@ -61,34 +60,13 @@ void Generate(const std::string& path) {
               "FunctionalCheck, TightnessCheck, GAPResult, PlateAssigned, Code, PropulsionID, "
               "MoreChanges, Deleted) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, 0, 0, 0, ?)");
   std::mt19937 random(23);
-  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
   for (int i = 1; i <= kGAPs; ++i) {
-    char plate[24], date[16], kba2[8], kba3[8];
-    // One record in a hundred carries "QZ", the searched letters.
-    if (i % 100 == 0)
-      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
-    else
-      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
-                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
+    const std::string plate = BenchPlate(random, i);
+    char date[16];
     std::snprintf(date, sizeof date, "%d-%02d-%02d", 2012 + int(random() % 12), 1 + int(random() % 12),
                   1 + int(random() % 28));
-    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
-    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
-    sqlite3_reset(vehicle);
-    sqlite3_bind_int(vehicle, 1, i);
-    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
-    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
-    const int vins = 1 + int(random() % 2);
-    for (int k = 0; k < vins; ++k) {
-      char text[24];
-      std::snprintf(text, sizeof text, "WVWZZZ1KZ%06d%c", i, 'A' + k);
-      sqlite3_reset(vin);
-      sqlite3_bind_int(vin, 1, i);
-      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-      CheckSqlite(sqlite3_step(vin), db, "vin row");
-    }
+    const TBenchKeys keys = BenchKeyNumbers(random);
+    vehicles->Add(i, plate, keys, 8, "2010-05-01", 1 + int(random() % 2));
     if (random() % 8 != 0) {
       sqlite3_reset(ext);
       sqlite3_bind_int(ext, 1, i);
@@ -105,7 +83,8 @@ void Generate(const std::string& path) {
     sqlite3_bind_int(gap, 7, random() % 10 == 0 ? 1 : 0);
     CheckSqlite(sqlite3_step(gap), db, "gap row");
   }
-  for (sqlite3_stmt* s : {vehicle, vin, ext, gap}) sqlite3_finalize(s);
+  vehicles.reset();
+  for (sqlite3_stmt* s : {ext, gap}) sqlite3_finalize(s);
   CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   sqlite3_close(db);
 }

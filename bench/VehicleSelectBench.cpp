@@ -10,6 +10,7 @@
 
 #include "AUVehicleSelectForm.h"
 #include "Application.h"
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "StringGrid.h"
 #include "Tvehicle.h"
@@ -38,50 +39,19 @@ void Generate(const std::string& path) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
   CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  sqlite3_stmt *vehicle = nullptr, *vin = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(
-                  db,
-                  "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) "
-                  "VALUES (?, ?, ?, ?, ?, ?)",
-                  -1, &vehicle, nullptr),
-              db, "vehicle");
-  CheckSqlite(
-      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", -1, &vin, nullptr),
-      db, "vin");
-  std::mt19937 random(19);
-  const char* letters = "ABCDEFGHJKLMNPRSTUVWXY";
-  for (int i = 1; i <= kVehicles; ++i) {
-    char plate[24], date[16], kba2[8], kba3[8];
-    // One car in a hundred carries "QZ", the searched letters.
-    if (i % 100 == 0)
-      std::snprintf(plate, sizeof plate, "HH-QZ %d", i);
-    else
-      std::snprintf(plate, sizeof plate, "%c%c-%c%c %d", letters[random() % 22], letters[random() % 22],
-                    letters[random() % 22], letters[random() % 22], int(random() % 9999));
-    std::snprintf(date, sizeof date, "%d-%02d-%02d", 1995 + int(random() % 28), 1 + int(random() % 12),
-                  1 + int(random() % 28));
-    std::snprintf(kba2, sizeof kba2, "%04d", int(random() % 9999));
-    std::snprintf(kba3, sizeof kba3, "%03d", int(random() % 999));
-    sqlite3_reset(vehicle);
-    sqlite3_bind_int(vehicle, 1, i);
-    sqlite3_bind_text(vehicle, 2, plate, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 3, kba2, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 4, kba3, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(vehicle, 5, 1 + int(random() % 8));
-    sqlite3_bind_text(vehicle, 6, date, -1, SQLITE_TRANSIENT);
-    CheckSqlite(sqlite3_step(vehicle), db, "vehicle row");
-    const int vins = 1 + int(random() % 3);
-    for (int k = 0; k < vins; ++k) {
-      char text[24];
-      std::snprintf(text, sizeof text, "WVWZZZ1JZ%06d%c", i, 'A' + k);
-      sqlite3_reset(vin);
-      sqlite3_bind_int(vin, 1, i);
-      sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-      CheckSqlite(sqlite3_step(vin), db, "vin row");
+  {
+    TBenchVehicles cars(db, "WVWZZZ1JZ%06d%c");
+    std::mt19937 random(19);
+    for (int i = 1; i <= kVehicles; ++i) {
+      const std::string plate = BenchPlate(random, i);
+      char date[16];
+      std::snprintf(date, sizeof date, "%d-%02d-%02d", 1995 + int(random() % 28), 1 + int(random() % 12),
+                    1 + int(random() % 28));
+      const TBenchKeys keys = BenchKeyNumbers(random);
+      const int group = 1 + int(random() % 8);
+      cars.Add(i, plate, keys, group, date, 1 + int(random() % 3));
     }
   }
-  sqlite3_finalize(vehicle);
-  sqlite3_finalize(vin);
   CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   sqlite3_close(db);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "Personal- und Schulungsdaten": the list of inspectors, from which they are
+// "Personal- und Schulungsdaten": the list of inspectors, where they are
 // entered, changed and deleted (softly). It guards the rule that the program
 // needs a default inspector: it does not close without one unless the user
 // chooses to end the program.

@@ -3,6 +3,7 @@
 // codes are shown as: a window hands in its filter values and gets rows or a
 // failure. The paged lists read a page's IDs first and join the rest, VINs
 // included, for those IDs only.
+#include "DateTime.h"
 #include "PagedListQuery.h"
 #include "Tdbtoolkit_old.h"
 
@@ -111,3 +112,25 @@ bool LoadDeviceList(const TDBToolkit& db, TDBRowList& rows);
 // The test devices to choose from: ID, DevName, Manufacturer. The number of
 // devices, -1 when the query failed.
 int32_t LoadDeviceChoices(const TDBToolkit& db, TDBRowList& rows);
+
+// The internal audits of a kind: AU, or GAP/GSP.
+enum class TAuditKind { AU, GAPGSP };
+// The key of an audit row's k-th answer (k from 1): "Answer<k>".
+std::string AuditAnswerKey(size_t k);
+// The audit list: one row per audit that has answers, by ID, with ID,
+// "Revisions Datum", "Letzt Änderung" (dd.mm.yyyy) and its answers in
+// question order under AuditAnswerKey(k) as "ja", "nein" or empty. False
+// when the query failed (rows empty).
+bool LoadAuditList(const TDBToolkit& db, TAuditKind kind, TDBRowList& rows);
+// Every audit of the kind, the newest first: ID, RevisionDate (dd.mm.yyyy).
+bool LoadAuditDates(const TDBToolkit& db, TAuditKind kind, TDBRowList& rows);
+
+// The reminders: what is due on or before limit (a day), an unset date
+// never.
+enum class TDeviceDuty { Service, Calibration };
+// The devices whose next service or calibration is due: ID, DevName and the
+// date (dd.mm.yyyy) as NextServiceDate or NextCalibrationDate.
+bool LoadDevicesDue(const TDBToolkit& db, TDeviceDuty duty, TDateTime limit, TDBRowList& rows);
+// The trainings due of the persons not deleted: ID (the person's), Surname,
+// Lastname, AUPermID and NextTrainingDate (dd.mm.yyyy).
+bool LoadTrainingsDue(const TDBToolkit& db, TDateTime limit, TDBRowList& rows);

@@ -44,6 +44,14 @@ void SetIssue(TBadgesBase& badge, const TAU& au) {
 
 }  // namespace
 
+TLoadResult TAUToolkit::LoadGuideline(int32_t auId, int32_t& guideline) const {
+  TDBRowList rows;
+  const TLoadResult found =
+      TLoadResult::FromCount(Query("SELECT guideline as gl FROM AUs WHERE id = ?;", rows, {auId}));
+  if (found) guideline = StrToIntDef(Trim(rows[0]["gl"]), 0);
+  return found;
+}
+
 TLoadResult TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
   info.AU.ID = auId;
   if (const TLoadResult au = info.AU.Load(); !au) return au;

@@ -57,6 +57,8 @@ class TAUToolkit : public TDBToolkit {
   // booking; absent when there is no such AU (an old one may lack the rest),
   // failed when any of these reads fails.
   TLoadResult LoadAUInfo(TAUInfo& info, int32_t auId) const;
+  // The stored guideline of the AU auId (0 when it is no number).
+  TLoadResult LoadGuideline(int32_t auId, int32_t& guideline) const;
   // The storing operations run in one transaction each, nested in the
   // caller's when one is open: a failing step rolls back everything the call
   // wrote, so the database is as it was before.

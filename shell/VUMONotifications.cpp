@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Lists.h"
 #include "Strings.h"
 #include "Taubadge.h"
 #include "Tbitoolkit.h"
@@ -103,33 +104,23 @@ void CollectStock(const TSettings& settings, TDateTime today, std::vector<TNotif
   }
 }
 
-std::string LimitText(TDateTime today, int32_t days) { return FormatDateTime("yyyy-mm-dd", today + days); }
-
-// Unset dates are stored as the zero date; they are no due date.
-constexpr const char* kZeroDate = "1899-12-30";
-
 void CollectDevices(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
   struct TDeviceDate {
     const char* switchKey;
     const char* daysKey;
-    const char* column;
+    TDeviceDuty duty;
     const char* resultName;
     const char* ending;
   };
   static constexpr TDeviceDate kDates[] = {
-      {"WarnService", "WarnServiceDays", "NextService", "NextServiceDate", " eine Wartung geplant."},
-      {"WarnCalibration", "WarnCalibrationDays", "NextCalibrate", "NextCalibrationDate",
+      {"WarnService", "WarnServiceDays", TDeviceDuty::Service, "NextServiceDate", " eine Wartung geplant."},
+      {"WarnCalibration", "WarnCalibrationDays", TDeviceDuty::Calibration, "NextCalibrationDate",
        " eine Eichung geplant."},
   };
   for (const TDeviceDate& date : kDates) {
     if (!settings.On(date.switchKey)) continue;
-    const std::string column = date.column;
-    const std::string sql = "SELECT ID, DevName, strftime('%d.%m.%Y', " + column + ") AS " + date.resultName +
-                            " FROM Devices WHERE strftime('%Y-%m-%d', " + column +
-                            ") <= ? AND strftime('%Y-%m-%d', " + column + ") > ?";
     TDBRowList rows;
-    if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number(date.daysKey)), kZeroDate}))
-      continue;
+    if (!LoadDevicesDue(TDBToolkit(), date.duty, today + settings.Number(date.daysKey), rows)) continue;
     for (auto& row : rows) {
       int32_t id = 0;
       if (!TryStrToInt(row["ID"], id)) continue;
@@ -161,16 +152,8 @@ std::string TrainingWord(int32_t permission, bool gapActivated) {
 
 void CollectTrainings(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
   if (!settings.On("WarnTraining")) return;
-  const std::string sql =
-      "SELECT persons.ID, persons.Surname, persons.Lastname, checkpermissions.AUPermID, "
-      "strftime('%d.%m.%Y', checkpermissions.NextTraining) AS NextTrainingDate "
-      "FROM Persons persons LEFT JOIN PersonsRelAUCheckPermissions checkpermissions "
-      "ON checkpermissions.PersonID = persons.ID "
-      "WHERE persons.Deleted = 0 AND strftime('%Y-%m-%d', checkpermissions.NextTraining) <= ? "
-      "AND strftime('%Y-%m-%d', checkpermissions.NextTraining) > ?";
   TDBRowList rows;
-  if (!TDBToolkit().Select(sql, rows, {LimitText(today, settings.Number("WarnTrainingDays")), kZeroDate}))
-    return;
+  if (!LoadTrainingsDue(TDBToolkit(), today + settings.Number("WarnTrainingDays"), rows)) return;
   const bool gapActivated = settings.On("GAPActivated");
   for (auto& row : rows) {
     int32_t id = 0;

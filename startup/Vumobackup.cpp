@@ -1,11 +1,9 @@
 #include "Vumobackup.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
-#include <system_error>
 #include <vector>
 
 #include "AppPaths.h"
@@ -101,20 +99,6 @@ constexpr const char* kRestoreKeepsData =
 
 void ShowError(const std::string& text) { MessageDlg(text, mtError, mbOK); }
 void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
-
-// Whether both paths name the same file: the files themselves when both
-// exist, else the resolved paths (links, "..", doubled separators).
-bool IsSameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  const fs::path ca = fs::weakly_canonical(a, ec);
-  if (ec) return false;
-  const fs::path cb = fs::weakly_canonical(b, ec);
-  if (ec) return false;
-  return ca == cb;
-}
 
 // The global connection, which the restore closes and opens again.
 TSQL& Connection() {

@@ -81,7 +81,7 @@ bool IsForbiddenImportDir(const std::string& importDir) {
   if (ec) return false;
   if (real == real.root_path() || real.filename() == "FAILED") return true;
   for (const char* own : {"", "\\DB", "\\Backups", "\\Reports", "\\Icons"})
-    if (fs::equivalent(real, JoinPath(GetAppDir(), own), ec)) return true;
+    if (IsSameFile(real, JoinPath(GetAppDir(), own))) return true;
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "Statisticsform.h"
 
 #include "DateTime.h"
+#include "Lists.h"
 #include "Reportprinter.h"
 #include "Statisticsmonthselectform.h"
 #include "Strings.h"
@@ -95,12 +96,12 @@ TfrmStatistics::TfrmStatistics(QWidget* owner) : TVumoForm(owner) {
   ConnectHandler(btnClose, &QPushButton::clicked, this, [](F* form) { form->setModalResult(mrCancel); });
   connectSingleReports();
 
-  FillRevisionList(cmbRevisionSelect, "Revisions");
+  FillRevisionList(cmbRevisionSelect, TAuditKind::AU);
   if (StrToIntDef(GetConfigValue("GAPActivated"), 0) == 1) {
     for (QWidget* control : std::initializer_list<QWidget*>{grpFahrzeugeGAPGSP, btnPruefnachweiseGAPGSP,
                                                             grpPlakettenGAPGSP, grpRevisionGAPGSP})
       control->setVisible(true);
-    FillRevisionList(cmbGAPGSPRevisionSelect, "GAPRevisions");
+    FillRevisionList(cmbGAPGSPRevisionSelect, TAuditKind::GAPGSP);
   }
 }
 
@@ -223,12 +224,10 @@ void TfrmStatistics::createPages() {
   Button2 = GroupButton(GroupBox8, "Button2", "Prüfmittelliste", 0);
 }
 
-void TfrmStatistics::FillRevisionList(TComboBox* list, const char* table) {
+void TfrmStatistics::FillRevisionList(TComboBox* list, TAuditKind kind) {
   TDBRowList rows;
-  if (!TDBToolkit().Select(std::string("SELECT ID, strftime('%d.%m.%Y', RevDate) AS RevisionDate FROM ") +
-                               table + " ORDER BY RevDate DESC",
-                           rows))
-    return;
+  // A list that cannot be read stays empty, as one without audits.
+  if (!LoadAuditDates(TDBToolkit(), kind, rows) || rows.empty()) return;
   for (auto& row : rows)
     list->addItem(QString::fromStdString(row["RevisionDate"]), StrToIntDef(row["ID"], 0));
   list->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 // through a ReportPrinter.
 #include "Controls.h"
 #include "Forms.h"
+#include "Lists.h"
 #include "ReportComponent.h"
 #include "Treportmanager.h"
 #include "VirtualTable.h"
@@ -144,7 +145,7 @@ class TfrmStatistics : public TVumoForm {
   // report is not there stays disabled.
   void connectSingleReports();
   void SingleReportClick(const TSingleReport& report);
-  void FillRevisionList(TComboBox* list, const char* table);
+  void FillRevisionList(TComboBox* list, TAuditKind kind);
   // False for a year outside 1900 to 2099: leaving the field has shown its
   // box, and nothing is printed for it.
   bool YearAccepted() const;

@@ -188,6 +188,15 @@ time_t ProcessStartTime() {
 
 }  // namespace
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat first {};
+  struct stat second {};
+  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return ResolvedPath(a) == ResolvedPath(b);
+}
+
 std::string RefusedOutputFile(const std::string& path) {
   const std::string shown = "\"" + path + "\"";
   if (path.empty()) return "Es wurde keine Datei angegeben.";
@@ -209,9 +218,9 @@ std::string RefusedOutputFile(const std::string& path) {
     if (DIR* dir = opendir(databaseFolder.c_str())) {
       bool same = false;
       while (dirent* entry = readdir(dir)) {
+        const std::string name = databaseFolder + "/" + entry->d_name;
         struct stat file {};
-        if (!same && stat((databaseFolder + "/" + entry->d_name).c_str(), &file) == 0 &&
-            S_ISREG(file.st_mode) && file.st_dev == target.st_dev && file.st_ino == target.st_ino)
+        if (!same && stat(name.c_str(), &file) == 0 && S_ISREG(file.st_mode) && IsSameFile(name, path))
           same = true;
       }
       closedir(dir);

@@ -30,6 +30,11 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
 // path is refused. error, when given, receives the errno of a failure.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error = nullptr);
 
+// Whether both paths name the same file or folder: the same file itself
+// when both exist (links and other names of it included), else the same
+// resolved path (links, "..", doubled separators). False for an empty path.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Why a file the user chose for the program to write must not be written,
 // in German; empty when it may. Refused: anything in the program folder's
 // DB (the database, its journal, its lock), also reached through a link or

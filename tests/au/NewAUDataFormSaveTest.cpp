@@ -397,6 +397,38 @@ TEST_P(AUEntryBits, TheTestPointsOfTheGroupMakeTheDefectBits) {
 INSTANTIATE_TEST_SUITE_P(Cases, AUEntryBits, ::testing::ValuesIn(kBitsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each point of the test-point table, in each of its groups, ticked and
+// stored, writes its bits, and the stored AU opens with the point ticked.
+// The MIL box has its own rule for both (the cases above).
+class TestPointTableRoundTrip : public AUEntrySave {};
+
+TEST_F(TestPointTableRoundTrip, EveryPointIsStoredAndShownAgain) {
+  for (const TTestPointBits& row : TestPointTable()) {
+    if (row.read == TPointRead::MILShown) continue;
+    for (const int32_t group : row.groups) {
+      SCOPED_TRACE(std::string(row.point) + " in group " + std::to_string(group));
+      const bool motorcycle = group >= 100;
+      Open(0, [&](TfrmNewAUDataForm& f) {
+        FillCar(f);
+        if (motorcycle) Click(f.rbMotorCycle);
+        Choose(f.cbVehicleGroup, motorcycle ? group - 100 : group - 1);
+        if (row.nio) Click(Child<TRadioButton>(f, row.nio));
+        Click(Child<TCheckBox>(f, row.point));
+        responder.Answer(mrYes);  // a fail without defect, where asked
+        Click(f.btnOk);
+        EXPECT_FALSE(f.isVisible()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+      });
+      const AnsiStringHash au = LastAU();
+      EXPECT_EQ(StrToInt(au.at("AUResultBitMask")), static_cast<int>(row.bit | row.along));
+      Open(StrToInt(au.at("ID")), [&](TfrmNewAUDataForm& f) {
+        EXPECT_TRUE(Child<TCheckBox>(f, row.point)->isChecked());
+        if (row.nio) EXPECT_TRUE(Child<TRadioButton>(f, row.nio)->isChecked());
+        f.close();
+      });
+    }
+  }
+}
+
 TEST_F(AUEntrySave, TheValidityIsTheBadgeMonthTheYearsOrTheNextDueDate) {
   const struct {
     const char* name;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/check-layers on a small tree of three layers: the clean tree passes,
 and every planted edge that points up or brings Qt to the data side fails
-with its own finding."""
+with its own finding, as does a statement planted in a window, while
+window texts that only use the words pass."""
 import os
 import shutil
 import subprocess
@@ -21,7 +22,7 @@ README = """# A tree
 | 0 | `low` | `vumo_low` (no Qt) | — |
 | 1 | `gui` | `vumo_gui` | Qt |
 | 2 | `data` | `vumo_data` (no Qt) | low |
-| 3 | `window` | `vumo_window` | data, gui |
+| 3 | `window` | `vumo_window` (no SQL) | data, gui |
 
 ## After the map
 """
@@ -37,7 +38,8 @@ TREE = {
                             "add_library(vumo::data ALIAS vumo_data)\n"
                             "target_link_libraries(vumo_data PUBLIC vumo_low)\n"),
     "data/Data.h": "#pragma once\nint Data();\n",
-    "data/Data.cpp": '#include "Data.h"\n#include <vector>\n#include "Low.h"\nint Data() { return Low(); }\n',
+    "data/Data.cpp": ('#include "Data.h"\n#include <vector>\n#include "Low.h"\n'
+                      'const char* kRead = "SELECT ID FROM AUs WHERE ID = ?";\nint Data() { return Low(); }\n'),
     "window/CMakeLists.txt": ("add_library(vumo_window STATIC Window.cpp Window.h)\n"
                               "target_link_libraries(vumo_window PRIVATE vumo::data vumo_gui)\n"),
     "window/Window.h": "#pragma once\nint Window();\n",
@@ -68,9 +70,34 @@ PLANTED = [
      "Low.h is in more than one folder"),
     ("a source of no target", {"data/Stray.cpp": "int Stray() { return 0; }\n"},
      "data/Stray.cpp belongs to no target"),
+    ("a statement in a window", {"window/Window.cpp": 'auto q = "SELECT gl FROM AUs WHERE id = ?;";\n'},
+     'window/Window.cpp:5: vumo_window has no SQL, but holds "SELECT gl FROM AUs WHERE id = ?;"'),
+    ("a statement split over adjacent literals",
+     {"window/Window.cpp": 'auto q =\n    "select r.id, r.revdate "\n    "from Revisions r order by r.id";\n'},
+     'window/Window.cpp:6: vumo_window has no SQL, but holds "select r.id, r.revdate from Revisions r'),
+    ("a statement around a spliced column",
+     {"window/Window.cpp": 'auto q = "SELECT ID, " + column + " FROM Devices WHERE " + column + " > ?";\n'},
+     'vumo_window has no SQL, but holds " FROM Devices WHERE "'),
+    ("a change in a window", {"window/Window.cpp": 'auto q = "UPDATE AUs SET Deleted = 1";\n'},
+     'vumo_window has no SQL, but holds "UPDATE AUs SET Deleted = 1"'),
+    ("a delete in a window", {"window/Window.cpp": 'auto q = "delete from Devices where ID = ?";\n'},
+     'vumo_window has no SQL'),
+    ("an insert in a window", {"window/Window.cpp": 'auto q = "INSERT OR REPLACE INTO CompanyData (ID) VALUES (1)";\n'},
+     'vumo_window has no SQL'),
     ("a target missing from the map",
      {"data/CMakeLists.txt": "add_library(vumo_extra STATIC Extra.cpp)\n", "data/Extra.cpp": "int Extra();\n"},
      "target vumo_extra is not in the layer map"),
+]
+
+# Window lines that use the words of SQL but hold no statement.
+NO_SQL = [
+    'auto a = "Update der Datenbank auf aktuelle VUMO Programmversion schlug fehl.";\n',
+    'auto b = NewButton(this, "btnDeleteBadge", "Delete Badge", 572, 346, 100, 27);\n',
+    'auto c = {miUpdateCheck, "update"};\n',
+    '// "Personal- und Schulungsdaten": the list from which one is selected\n',
+    '/* "SELECT ID FROM AUs WHERE ID = 1" was read here once */\n',
+    "auto d = '\"'; auto e = \"Bitte wählen Sie aus der Liste\";\n",
+    'auto f = "Aktualisierungen für Ihre VUMO Version";\n',
 ]
 
 
@@ -103,6 +130,15 @@ class CheckLayers(unittest.TestCase):
                 result = self.run_check()
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(finding, result.stderr)
+
+    def test_window_texts_without_a_statement_pass(self):
+        for line in NO_SQL:
+            with self.subTest(line):
+                shutil.rmtree(self.root)
+                self.write({"README.md": README, **TREE})
+                self.write({"window/Window.cpp": line}, append=True)
+                result = self.run_check()
+                self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

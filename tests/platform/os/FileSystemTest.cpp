@@ -362,6 +362,40 @@ TEST(FileSystem, ChosenOutputFileRefusals) {
   EXPECT_EQ(ReadText(program + "/DB/VUMO.db"), "VUMO.db");
 }
 
+// The same file under every name it has, a file that is not there yet by
+// the path it would have, and two files never.
+TEST(FileSystem, SameFileUnderEachOfItsNames) {
+  TempFolder tmp;
+  ASSERT_TRUE(CreateDir(tmp / "DB"));
+  WriteText(tmp / "DB/VUMO.db", "db");
+  WriteText(tmp / "other.db", "db");
+  std::filesystem::create_symlink(tmp / "DB/VUMO.db", tmp / "link.db");
+  std::filesystem::create_symlink(tmp / "DB", tmp / "link-to-DB");
+  std::filesystem::create_hard_link(tmp / "DB/VUMO.db", tmp / "hard.db");
+  const std::string db = tmp / "DB/VUMO.db";
+  const struct {
+    const char* name;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"itself", db, db, true},
+      {"a symbolic link", tmp / "link.db", db, true},
+      {"a hard link", tmp / "hard.db", db, true},
+      {"through a linked folder", tmp / "link-to-DB/VUMO.db", db, true},
+      {"with .. and a doubled separator", tmp / "DB/..//DB/VUMO.db", db, true},
+      {"a folder and a link to it", tmp / "link-to-DB", tmp / "DB", true},
+      {"a missing file by its resolved path", tmp / "link-to-DB/new.db", tmp / "DB/new.db", true},
+      {"another file of the same bytes", tmp / "other.db", db, false},
+      {"a missing file beside the file", tmp / "DB/new.db", db, false},
+      {"two missing files", tmp / "DB/a.db", tmp / "DB/b.db", false},
+      {"an empty path", "", db, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSameFile(c.a, c.b), c.same) << c.name;
+    EXPECT_EQ(IsSameFile(c.b, c.a), c.same) << c.name << ", the other way";
+  }
+}
+
 // A process that dies in a replacing write leaves its temporary file; the
 // next process removes those older than itself, and only those.
 TEST(FileSystem, StaleWriteFilesOfEarlierProcessesAreRemoved) {
