@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "SearchConfigForm.h"
 #include "Strings.h"
 #include "Tautoolkit.h"
@@ -299,7 +300,7 @@ void TfrmAuData::EditSelectedAU() {
   SelectedAU = TAU();
   SelectedAU.ID = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
   if (!SelectedAU.Load()) {
-    MessageDlg(kAUNotLoaded, mtError, mbOK);
+    MessageDlg(WithFailureCause(kAUNotLoaded), mtError, mbOK);
     return;
   }
   if (SelectedAU.Deleted == 1) {
@@ -335,7 +336,7 @@ void TfrmAuData::btnLoeschenClick() {
     SelectedAU = TAU();
     SelectedAU.ID = StrToIntDef(Trim(sgAU->Cells(0, row)), 0);
     if (!SelectedAU.Load()) {
-      MessageDlg(kAUNotLoaded, mtError, mbOK);
+      MessageDlg(WithFailureCause(kAUNotLoaded), mtError, mbOK);
       break;
     }
     if (SelectedAU.Deleted == 1) {
@@ -343,7 +344,7 @@ void TfrmAuData::btnLoeschenClick() {
       return;
     }
     if (TAUToolkit().DeleteAU(SelectedAU.ID) != 0)
-      MessageDlg("AU Datensatz konnte nicht gelöscht werden.", mtError, mbOK);
+      MessageDlg(WithFailureCause("AU Datensatz konnte nicht gelöscht werden."), mtError, mbOK);
   }
   sgAU->SetSelection({1, 1, 1, 1});
   LoadList();

@@ -3,6 +3,7 @@
 #include "AUDataForm.h"
 
 #include "AppPaths.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 
@@ -29,7 +30,7 @@ void TfrmAuData::LoadList() {
     // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
     edtSearch->setText(QString::fromStdString(List.TypedSearch));
-    MessageDlg("Die AU-Liste konnte nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die AU-Liste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   }

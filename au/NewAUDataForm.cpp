@@ -360,7 +360,8 @@ void TfrmNewAUDataForm::FormShow() {
     ownInspector = LoadedAU.AU.InspectorID;
   }
   TDBRowList persons;
-  if (!LoadInspectorChoices(false, ownInspector, persons)) loadReadFailed_ = true;
+  const bool inspectorsRead = LoadInspectorChoices(false, ownInspector, persons);
+  if (!inspectorsRead) loadReadFailed_ = true;
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);
@@ -373,6 +374,16 @@ void TfrmNewAUDataForm::FormShow() {
   }
 
   if (EditAUID == 0) {
+    // A list that could not be read is no empty choice: OK would store
+    // without it, or do nothing.
+    if (!inspectorsRead) {
+      CloseAfterFailedLoad(kInspectorChoicesUnreadable);
+      return;
+    }
+    if (loadReadFailed_) {
+      CloseAfterFailedLoad("Die Fahrzeuggruppen konnten nicht gelesen werden.");
+      return;
+    }
     if (cbPerson->count() > 0) cbPerson->setCurrentIndex(0);
     if (cbVehicleGroup->count() > 0) cbVehicleGroup->setCurrentIndex(0);
   } else {

@@ -6,6 +6,7 @@
 #include "AUVehicleSelectForm.h"
 #include "DateConvert.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tbitoolkit.h"
 #include "Tvumoconfiguration.h"
@@ -265,7 +266,7 @@ TfrmNewAUDataForm::TGlueSealChoice TfrmNewAUDataForm::PickGlueSeal(int32_t& seal
     if (queryOk)
       MessageDlg(kNoGlueSeal, mtInformation, mbOK);
     else
-      MessageDlg(kGlueSealsUnreadable, mtError, mbOK);
+      MessageDlg(WithFailureCause(kGlueSealsUnreadable), mtError, mbOK);
     return TGlueSealChoice::None;
   }
   const auto& select = AUEntryOpeners().SelectGlueBadge;
@@ -288,7 +289,7 @@ void TfrmNewAUDataForm::StoreNewAU(const TVehicleMatch& match) {
     entry.GlueSealMissing = choice != TGlueSealChoice::Picked;
   }
   if (AUDB.StoreAUEntry(EnteredAU, entry) != TAUToolkit::rcOk) {
-    MessageDlg(kInsertFailed, mtError, mbOK);
+    MessageDlg(WithFailureCause(kInsertFailed), mtError, mbOK);
     return;
   }
   setModalResult(mrOk);
@@ -315,7 +316,7 @@ void TfrmNewAUDataForm::StoreEditedAU(const TVehicleMatch& match) {
   // The vehicle, the seal, the AU and the removal of a vehicle left without
   // records are stored together or not at all.
   if (AUDB.StoreAUEntry(EnteredAU, entry) != TAUToolkit::rcOk) {
-    MessageDlg(kUpdateFailed, mtError, mbOK);
+    MessageDlg(WithFailureCause(kUpdateFailed), mtError, mbOK);
     return;
   }
   setModalResult(mrOk);

@@ -5,6 +5,7 @@
 // which questions stand where; the record class stores the audit.
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "FailureCause.h"
 #include "Forms.h"
 #include "Tdbobject.h"
 
@@ -149,8 +150,8 @@ class TRevisionChecklist : public TRevisionChecklistForm {
   bool StoreRevision(const std::vector<TChecklistAnswer>& answers) override {
     const TLoadResult stored = Revision.Load();
     if (stored.IsFailed()) {  // the audit may exist: no second one
-      MessageDlg(Revision.ID != 0 ? "Aktualisierung der Revision fehlgeschlagen."
-                                  : "Anlegen der Revision fehlgeschlagen.",
+      MessageDlg(WithFailureCause(Revision.ID != 0 ? "Aktualisierung der Revision fehlgeschlagen."
+                                                   : "Anlegen der Revision fehlgeschlagen."),
                  mtError, mbOK);
       return false;
     }
@@ -167,12 +168,12 @@ class TRevisionChecklist : public TRevisionChecklistForm {
     }
     if (exists) {
       if (Revision.UpdateRecord()) return true;
-      MessageDlg("Aktualisierung der Revision fehlgeschlagen.", mtError, mbOK);
+      MessageDlg(WithFailureCause("Aktualisierung der Revision fehlgeschlagen."), mtError, mbOK);
       return false;
     }
     Revision.RevDate = Date();
     if (Revision.InsertRecord()) return true;
-    MessageDlg("Anlegen der Revision fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Anlegen der Revision fehlgeschlagen."), mtError, mbOK);
     return false;
   }
 };

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DateConvert.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tbitoolkit.h"
 
@@ -136,7 +137,7 @@ bool TBadgeBookingForm::BookMovement(TBadgesBase& badge, int32_t reason) {
     booked = TBIToolkit().BookBadges(badge);
   }
   if (booked) return true;
-  MessageDlg(kMsgBookingFailed, mtError, mbOK);
+  MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
   return false;
 }
 

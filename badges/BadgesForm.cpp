@@ -2,6 +2,7 @@
 
 #include "AUBadgeForm.h"
 #include "AppPaths.h"
+#include "FailureCause.h"
 #include "GAPBadgeForm.h"
 #include "GlueBadgesForm.h"
 #include "ParticleBadgesForm.h"
@@ -371,7 +372,8 @@ bool TfrmBadges::DeleteSelectedBadge() {
 }
 
 void TfrmBadges::btnDeleteBadgeClick() {
-  if (!DeleteSelectedBadge()) MessageBox("Die Plakette konnte nicht gelöscht werden.", "VUMO 5");
+  if (!DeleteSelectedBadge())
+    MessageBox(WithFailureCause("Die Plakette konnte nicht gelöscht werden."), "VUMO 5");
   LoadList();
   RefreshInventory();
 }

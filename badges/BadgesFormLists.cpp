@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Application.h"
 #include "BadgeBookingForm.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Taubadge.h"
 #include "Tbitoolkit.h"
@@ -155,7 +156,7 @@ void TfrmBadges::LoadList() {
     kind = TMovementKind::Glue;
   List.SetKind(kind);
   if (!FillMovements(TDBToolkit(), List, sgBadge))
-    MessageDlg("Die Bestandsbewegungen konnten nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die Bestandsbewegungen konnten nicht gelesen werden."), mtError, mbOK);
   // Another kind, or other rows, start from the designed widths: the last
   // column stays in view, a long comment is cut and shown as the cell's hint.
   std::vector<int> widths(kDetailColumnWidths.begin(), kDetailColumnWidths.end());

@@ -1,5 +1,6 @@
 #include "GlueBadgesForm.h"
 
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tbitoolkit.h"
 #include "Tgluebadge.h"
@@ -216,7 +217,7 @@ void TfrmGlueBadge::btnOkClick() {
     MessageDlg(kMsgCorrectSealNumber, mtWarning, mbOK);
     edtNumberPre3->setFocus();
   } else if (result == gbBookingFailed) {
-    MessageDlg(kMsgBookingFailed, mtError, mbOK);
+    MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
   } else {
     close();
   }

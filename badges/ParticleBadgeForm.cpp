@@ -1,5 +1,6 @@
 #include "ParticleBadgeForm.h"
 
+#include "FailureCause.h"
 #include "Lists.h"
 
 #include "AUVehicleSelectForm.h"
@@ -372,7 +373,7 @@ bool TfrmParticleBadge::BookCurrentBadge(int32_t glueSealID) {
     newVehicle = &NewVehicle;
   }
   if (TBIToolkit().IssueParticleBadge(*CurrentBadge, newVehicle, glueSealID)) return true;
-  MessageDlg("Eintragen der Plaketten fehlgeschlagen.", mtError, mbOK);
+  MessageDlg(WithFailureCause("Eintragen der Plaketten fehlgeschlagen."), mtError, mbOK);
   return false;
 }
 
@@ -438,7 +439,8 @@ void TfrmParticleBadge::btnSaveAndNewClick() {
   edtKBA1->setText("");
   cbBadgeColor->setCurrentIndex(0);
   iBadge->hide();
-  if (!FillBadgeList()) MessageDlg("Die Feinstaubplaketten konnten nicht gelesen werden.", mtError, mbOK);
+  if (!FillBadgeList())
+    MessageDlg(WithFailureCause("Die Feinstaubplaketten konnten nicht gelesen werden."), mtError, mbOK);
 }
 
 // The list.
@@ -495,9 +497,10 @@ bool TfrmParticleBadge::DeleteSelectedBadge() {
     ok = TBIToolkit().DeleteParticleBadge(*CurrentBadge, badgeId);
   }
   if (!ok) {
-    MessageDlg("Plakette konnte nicht gelöscht werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Plakette konnte nicht gelöscht werden."), mtError, mbOK);
     return false;
   }
-  if (!FillBadgeList()) MessageDlg("Die Feinstaubplaketten konnten nicht gelesen werden.", mtError, mbOK);
+  if (!FillBadgeList())
+    MessageDlg(WithFailureCause("Die Feinstaubplaketten konnten nicht gelesen werden."), mtError, mbOK);
   return true;
 }

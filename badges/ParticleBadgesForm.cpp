@@ -1,5 +1,6 @@
 #include "ParticleBadgesForm.h"
 
+#include "FailureCause.h"
 #include "GlueBadgesForm.h"
 #include "Strings.h"
 #include "Tbitoolkit.h"
@@ -169,7 +170,7 @@ void TfrmParticleBadges::btnOkClick() {
     return;
   }
   if (!booked) {
-    MessageDlg(kMsgBookingFailed, mtError, mbOK);
+    MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
     return;
   }
   close();

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "Encoding.h"
+#include "FailureCause.h"
+#include "FileSystem.h"
 
 TSQL* DBConnection = nullptr;
 
@@ -46,6 +48,12 @@ TSQL::TLockWaitNotice CurrentLockWaitNotice() {
   const std::lock_guard<std::mutex> lock(noticeMutex);
   return lockWaitNotice;
 }
+
+// The windows' failure boxes tell the cause of the global connection's last
+// failed operation.
+[[maybe_unused]] const bool kCauseInstalled =
+    (SetFailureCauseSource([] { return DBConnection ? DBConnection->OperationFaultText() : std::string(); }),
+     true);
 
 class TStatement {
  public:
@@ -333,6 +341,7 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
   rowCount = 0;
   colCount = 0;
   if (!db || inNotice) return -1;
+  BeginOperation();
   resultTable.clear();
   if (TransactionLost()) return -1;
   if (!implicitTransaction || InTransaction()) {
@@ -370,6 +379,7 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
 int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink) {
   if (!db || inNotice) return -1;
   ClearResult();
+  BeginOperation();
   if (TransactionLost()) return -1;
   const int32_t rows = Run(sql, params, &sink);
   ClearResult();  // the rows went to the sink; nothing is held to read
@@ -539,6 +549,7 @@ bool IsStatementFault(int primaryCode) {
 
 bool TSQL::BeginTransaction(bool takeWriteLock) {
   if (!db || inNotice) return false;
+  BeginOperation();
   if (transactionDepth == 0) {
     if (InTransaction()) return false;  // opened past the layer: not ours to nest in
     if (Run(takeWriteLock ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
@@ -595,25 +606,45 @@ bool TSQL::RollbackTransaction() {
 bool TSQL::TransactionLost() {
   if (transactionDepth == 0 || InTransaction()) return false;
   if (faultCode == 0) {
-    faultCode = SQLITE_ABORT;
+    faultCode = faultExtended = SQLITE_ABORT;
     faultMessage = "transaction ended by the engine";
   }
   return true;
 }
 
 void TSQL::NoteFailure() {
-  if (!db || faultCode != 0) return;
-  const int code = sqlite3_errcode(db);
+  if (!db) return;
+  const int code = sqlite3_extended_errcode(db);
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
+  if (operationFault == 0) {
+    operationFault = code;
+    operationMessage = sqlite3_errmsg(db);
+  }
+  if (faultCode != 0) return;
   faultCode = code & 0xff;
+  faultExtended = code;
   faultMessage = sqlite3_errmsg(db);
   faultOwnReading = faultCode == SQLITE_BUSY && busyWithOwnReading;
 }
 
-std::string TSQL::FaultText() const {
-  switch (faultCode) {
-    case SQLITE_OK:
-      return "";
+void TSQL::BeginOperation() {
+  if (transactionDepth > 0 || InTransaction()) return;
+  operationFault = 0;
+  operationMessage.clear();
+}
+
+std::string TSQL::OperationFaultText() const { return CauseText(operationFault, operationMessage, false); }
+
+std::string TSQL::FaultText() const { return CauseText(faultExtended, faultMessage, true); }
+
+std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const {
+  if (extendedCode == SQLITE_OK) return "";
+  // Deleted or moved away while open: the engine calls that read-only.
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (extendedCode == SQLITE_READONLY_DBMOVED || (file && *file && !FileExists(file)))
+    return "Die Datenbankdatei ist nicht mehr vorhanden.";
+  const int32_t code = extendedCode & 0xff;
+  switch (code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       if (faultOwnReading) return "Die Datenbank wird gerade vom Programm selbst geprüft.";
@@ -630,13 +661,14 @@ std::string TSQL::FaultText() const {
     case SQLITE_NOTADB:
       return "Die Datenbankdatei ist beschädigt.";
     default:
-      return "Datenbankfehler " + std::to_string(faultCode) + ": " + faultMessage;
+      return unknownToo ? "Datenbankfehler " + std::to_string(code) + ": " + message : std::string();
   }
 }
 
 void TSQL::ClearFault() {
   faultCode = 0;
   faultOwnReading = false;
+  faultExtended = 0;
   faultMessage.clear();
 }
 
@@ -728,6 +760,7 @@ TSQLStatement::~TSQLStatement() { sqlite3_finalize(statement); }
 bool TSQLStatement::Start(const TSQLParams& params) {
   failed = true;
   if (!statement || connection.db != handle || connection.inNotice) return false;
+  connection.BeginOperation();
   connection.ClearResult();
   if (connection.TransactionLost()) return false;
   sqlite3_reset(statement);

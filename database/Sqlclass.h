@@ -169,6 +169,11 @@ class TSQL {
   // A lock only the program's own reading can have held is told as that.
   std::string FaultText() const;
   void ClearFault();
+  // As FaultText, for the first such failure of the last operation (a
+  // transaction from its outermost begin to its end, or a statement run
+  // outside one), and only a cause the user can act on: locked, read-only,
+  // full, not to be opened, damaged, gone. Empty otherwise.
+  std::string OperationFaultText() const;
 
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
@@ -191,6 +196,10 @@ class TSQL {
   void EndLockWait();
   // A level is open but the engine's transaction is gone.
   bool TransactionLost();
+  // Outside a transaction a new operation starts: its fault is none yet.
+  void BeginOperation();
+  // unknownToo: a failure of another kind is named by its code and message.
+  std::string CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const;
 
   int32_t transactionDepth = 0;
   int32_t busyTimeoutMs = 0;
@@ -205,8 +214,11 @@ class TSQL {
   std::atomic<bool> yielding{false};
   std::function<bool()> progress;
   int32_t faultCode = 0;
+  int32_t faultExtended = 0;
   std::string faultMessage;
   bool faultOwnReading = false;  // a busy fault from busyWithOwnReading
+  int32_t operationFault = 0;  // extended code
+  std::string operationMessage;
 
   sqlite3* db = nullptr;
   // Column names first, then rowCount rows of colCount cells; NULL cells are empty.

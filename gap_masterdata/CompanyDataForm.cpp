@@ -1,6 +1,7 @@
 #include "CompanyDataForm.h"
 
 #include "Controls.h"
+#include "FailureCause.h"
 #include "GuiTypes.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
@@ -258,7 +259,7 @@ bool TfrmCompanyData::saveCompanyData() {
   Company.ID = 1;
   const TLoadResult stored = Company.Load();
   if (stored.IsFailed()) {  // the row may exist: no second one
-    MessageDlg("Aktualisierung der Firmendaten fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Aktualisierung der Firmendaten fehlgeschlagen."), mtError, mbOK);
     return false;
   }
   const bool found = static_cast<bool>(stored);
@@ -283,14 +284,14 @@ bool TfrmCompanyData::saveCompanyData() {
     if (!changed) return true;
     Company = entered;
     if (!Company.UpdateRecord()) {
-      MessageDlg("Aktualisierung der Firmendaten fehlgeschlagen.", mtError, mbOK);
+      MessageDlg(WithFailureCause("Aktualisierung der Firmendaten fehlgeschlagen."), mtError, mbOK);
       return false;
     }
     return true;
   }
   Company = entered;
   if (!Company.InsertRecord()) {
-    MessageDlg("Eintragen der Firmendaten fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Eintragen der Firmendaten fehlgeschlagen."), mtError, mbOK);
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "DeviceDataForm.h"
 
+#include "FailureCause.h"
 #include "Lists.h"
 #include "NewDeviceDataForm.h"
 #include "Strings.h"
@@ -99,7 +100,7 @@ void TfrmDeviceData::fillDeviceList() {
                                  {"Nächste Eichung", "NextCalibrate"}};
   TDBRowList rows;
   if (!LoadDeviceList(TDBToolkit(), rows))
-    MessageDlg("Die Geräteliste konnte nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die Geräteliste konnte nicht gelesen werden."), mtError, mbOK);
   customizedGrid.FillGrid(rows, header, sgDevice);
 }
 
@@ -139,12 +140,12 @@ void TfrmDeviceData::confirmSelected(void (*apply)(TDevice& device, TDateTime to
   // Only a device read whole is written back: members of a failed read would
   // overwrite the row with empty texts.
   if (!device.Load()) {
-    MessageDlg("Aktualisierung der Gerätedaten fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Aktualisierung der Gerätedaten fehlgeschlagen."), mtError, mbOK);
     return;
   }
   apply(device, Date());
   if (!device.UpdateRecord()) {
-    MessageDlg("Aktualisierung der Gerätedaten fehlgeschlagen.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Aktualisierung der Gerätedaten fehlgeschlagen."), mtError, mbOK);
     return;
   }
   fillDeviceList();
@@ -170,7 +171,7 @@ void TfrmDeviceData::btnLoeschenClick() {
   TDevice device;
   device.ID = selectedDeviceID();
   if (!device.DeleteRecord()) {
-    MessageDlg("Gerät konnte nicht gelöscht werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Gerät konnte nicht gelöscht werden."), mtError, mbOK);
     return;
   }
   FormShow();

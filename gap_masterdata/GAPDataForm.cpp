@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "NewGAPDataForm.h"
 #include "SearchConfigForm.h"
 #include "Strings.h"
@@ -220,7 +221,7 @@ void TfrmGAPData::LoadGAPList() {
     // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
     edtSearch->setText(QString::fromStdString(List.TypedSearch));
-    MessageDlg("Die GAP/GSP-Liste konnte nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die GAP/GSP-Liste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   }
@@ -300,7 +301,7 @@ void TfrmGAPData::EditSelectedGAP() {
   GAP = TGAP();
   GAP.ID = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
   if (!GAP.Load()) {
-    MessageDlg(kGAPNotLoaded, mtError, mbOK);
+    MessageDlg(WithFailureCause(kGAPNotLoaded), mtError, mbOK);
     return;
   }
   if (GAP.Deleted == 1) {
@@ -331,7 +332,7 @@ void TfrmGAPData::btnLoeschenClick() {
   GAP.ID = StrToIntDef(id, 0);
   if (GAP.ID == 0) return;
   if (!GAP.Load()) {
-    MessageDlg(kGAPNotLoaded, mtError, mbOK);
+    MessageDlg(WithFailureCause(kGAPNotLoaded), mtError, mbOK);
     return;
   }
   if (GAP.Deleted != 0) {
@@ -344,7 +345,7 @@ void TfrmGAPData::btnLoeschenClick() {
           mtConfirmation, mbYesNo) != mrYes)
     return;
   if (TGAPToolkit().DeleteGAP(GAP.ID) != 0) {
-    MessageDlg("Der GAP / GSP Datensatz konnte nicht gelöscht werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Der GAP / GSP Datensatz konnte nicht gelöscht werden."), mtError, mbOK);
     return;
   }
   LoadGAPList();

@@ -2,6 +2,7 @@
 #include "GAPDataForm.h"
 
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Treportrun.h"
 
@@ -45,5 +46,6 @@ void TfrmGAPData::SetLastPrintDate() {
     stamped = gap.UpdateRecord();
   }
   // The list would otherwise show the certificate as never printed.
-  if (!stamped) MessageDlg("Das Druckdatum konnte nicht gespeichert werden.", mtError, mbOK);
+  if (!stamped)
+    MessageDlg(WithFailureCause("Das Druckdatum konnte nicht gespeichert werden."), mtError, mbOK);
 }

@@ -3,6 +3,7 @@
 #include "DateConvert.h"
 #include "DateTime.h"
 #include "DialogService.h"
+#include "FailureCause.h"
 #include "Strings.h"
 
 #include <iterator>
@@ -228,8 +229,8 @@ void TfrmNewDeviceDataForm::btnOKClick() {
   // An unread stored row is neither new nor known: no second row of it.
   const TLoadResult stored = Device.Load();
   if (stored.IsFailed()) {
-    MessageDlg(Device.ID != 0 ? "Aktualisierung der Gerätedaten fehlgeschlagen."
-                              : "Eintragen der Gerätedaten fehlgeschlagen.",
+    MessageDlg(WithFailureCause(Device.ID != 0 ? "Aktualisierung der Gerätedaten fehlgeschlagen."
+                                               : "Eintragen der Gerätedaten fehlgeschlagen."),
                mtError, mbOK);
     return;
   }
@@ -246,8 +247,8 @@ void TfrmNewDeviceDataForm::btnOKClick() {
   Device.NextService = QDateToDate(dtpNaechsteWartung->date());
 
   if (found ? !Device.UpdateRecord() : !Device.InsertRecord()) {
-    MessageDlg(found ? "Aktualisierung der Gerätedaten fehlgeschlagen."
-                     : "Eintragen der Gerätedaten fehlgeschlagen.",
+    MessageDlg(WithFailureCause(found ? "Aktualisierung der Gerätedaten fehlgeschlagen."
+                                      : "Eintragen der Gerätedaten fehlgeschlagen."),
                mtError, mbOK);
     return;
   }

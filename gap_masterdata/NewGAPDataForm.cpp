@@ -4,6 +4,7 @@
 
 #include "DateConvert.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tperson.h"
 
@@ -317,12 +318,16 @@ void TfrmNewGAPDataForm::FormShow() {
 
   TDBRowList rows;
   cbPerson->clear();
-  if (!LoadInspectorChoices(true, ownInspector, rows)) loadReadFailed_ = true;
+  const bool inspectorsRead = LoadInspectorChoices(true, ownInspector, rows);
+  if (!inspectorsRead) loadReadFailed_ = true;
   for (AnsiStringHash& row : rows)
     cbPerson->addItem(QString::fromStdString(row["Name"]), StrToIntDef(Trim(row["ID"]), 0));
   cbPerson->setCurrentIndex(cbPerson->findData(Info.GAP.InspectorID));
 
   if (GAPID == 0) {
+    // A list that could not be read is no empty choice.
+    if (!inspectorsRead) return CloseAfterFailedLoad(kInspectorChoicesUnreadable);
+    if (loadReadFailed_) return CloseAfterFailedLoad("Die Antriebsarten konnten nicht gelesen werden.");
     if (cbPerson->count() == 0) {
       MessageDlg(
           "Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst mindestens "
@@ -495,7 +500,7 @@ void TfrmNewGAPDataForm::btnOkClick() {
   const TGAPInfo before = Info;
   auto fail = [&](const char* text) {
     Info = before;
-    MessageDlg(text, mtError, mbOK);
+    MessageDlg(WithFailureCause(text), mtError, mbOK);
   };
   if (!saveVehicle()) {
     fail("Die Fahrzeugdaten konnten nicht gespeichert werden. Die Prüfung wurde nicht gespeichert.");

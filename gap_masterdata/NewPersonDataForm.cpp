@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DateConvert.h"
 #include "DateTime.h"
+#include "FailureCause.h"
 #include "GuiTypes.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
@@ -450,8 +451,8 @@ void TfrmNewPersonDataForm::btnOKClick() {
   // An unread stored row is neither new nor known: no second row of it.
   const TLoadResult stored = Person.Load();
   if (stored.IsFailed()) {
-    MessageDlg(Person.ID != 0 ? "Aktualisierung der Personendaten fehlgeschlagen."
-                              : "Eintragen der Personendaten fehlgeschlagen.",
+    MessageDlg(WithFailureCause(Person.ID != 0 ? "Aktualisierung der Personendaten fehlgeschlagen."
+                                               : "Eintragen der Personendaten fehlgeschlagen."),
                mtError, mbOK);
     return;
   }
@@ -480,12 +481,12 @@ void TfrmNewPersonDataForm::btnOKClick() {
                               : "Eintragen der Personendaten fehlgeschlagen.";
   const bool saved = found ? Person.UpdateRecord() : Person.InsertRecord();
   if (!saved) {
-    MessageDlg(failure, mtError, mbOK);
+    MessageDlg(WithFailureCause(failure), mtError, mbOK);
     return;
   }
   if (cbDefaultChecker->isChecked()) {
     if (!Person.SetDefault()) {
-      MessageDlg(failure, mtError, mbOK);
+      MessageDlg(WithFailureCause(failure), mtError, mbOK);
       return;
     }
   } else {

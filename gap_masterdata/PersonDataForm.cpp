@@ -1,6 +1,7 @@
 #include "PersonDataForm.h"
 
 #include "Controls.h"
+#include "FailureCause.h"
 #include "Lists.h"
 #include "MainForm.h"
 #include "NewPersonDataForm.h"
@@ -77,7 +78,7 @@ void TfrmPersons::fillPersonList() {
   const AnsiStringHash header = {{"", "ID"}, {"Name", "Lastname"}, {"Vorname", "Surname"}};
   TDBRowList rows;
   if (!LoadPersonList(TDBToolkit(), rows))
-    MessageDlg("Die Personenliste konnte nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die Personenliste konnte nicht gelesen werden."), mtError, mbOK);
   customizedGrid.FillGrid(rows, header, sgPersons);
 }
 
@@ -116,7 +117,7 @@ void TfrmPersons::btnLoeschenClick() {
   TPerson person;
   person.ID = selectedPersonID();
   if (!person.MarkDeleted()) {
-    MessageDlg("Person konnte nicht gelöscht werden.", mtInformation, mbOK);
+    MessageDlg(WithFailureCause("Person konnte nicht gelöscht werden."), mtInformation, mbOK);
     return;
   }
   FormShow();

@@ -88,3 +88,5 @@ TFound FindDefaultInspector();
 // inspector) whatever it is now: ID and Name ("Vorname Name"). False when the
 // query failed.
 bool LoadInspectorChoices(bool gasSystems, int32_t alsoID, TDBRowList& rows);
+// What an entry window says when LoadInspectorChoices failed.
+inline constexpr const char* kInspectorChoicesUnreadable = "Die Prüfer konnten nicht gelesen werden.";

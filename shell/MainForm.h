@@ -297,6 +297,9 @@ class TfrmMain : public QMainWindow {
   QString lockWaitKeptCaption_;
   bool importRunning = false;
   bool closeRequested = false;
+  // The reminders asked for while an import run was under way: they open
+  // when it has ended, so their window never holds the run.
+  bool remindersPending_ = false;
   bool shown_ = false;
   bool closed_ = false;
   bool shortcutsSuspended_ = true;

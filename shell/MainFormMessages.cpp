@@ -60,14 +60,27 @@ void TfrmMain::WMImportNow() {
       runCopy(mode, *this, closeRequested);
     }
   }
-  if (closeRequested) close();
+  if (closeRequested) {
+    close();
+    return;
+  }
   DamagedDatabaseFound();
+  if (remindersPending_) {
+    remindersPending_ = false;
+    PostMainMessage(this, kMsgShowReminders);
+  }
 }
 
 void TfrmMain::WMShowReminders() {
   if (closed_) return;
   if (lockWaitShown_) {
     QTimer::singleShot(200, this, [this] { PostMainMessage(this, kMsgShowReminders); });
+    return;
+  }
+  // Let through by the run's own pending events: a modal window now would
+  // hold the run until it closed.
+  if (importRunning) {
+    remindersPending_ = true;
     return;
   }
   if (const auto& show = MainWindowHooks().ShowReminders) {

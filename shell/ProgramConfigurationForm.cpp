@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Controls.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 #include "Vumoentry.h"
@@ -365,7 +366,7 @@ void TfrmProgramConfiguration::btnSpeichernClick() {
     if (environmentProblems != 0) MessageDlg(EnvironmentProblemsText(environmentProblems), mtError, mbOK);
     setModalResult(mrCancel);
   } else {
-    MessageDlg("Das Speichern der VUMO Konfiguration schlug fehl.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Das Speichern der VUMO Konfiguration schlug fehl."), mtError, mbOK);
   }
 }
 

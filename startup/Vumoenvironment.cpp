@@ -9,6 +9,7 @@
 
 #include "AppPaths.h"
 #include "FileSystem.h"
+#include "Sqlclass.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
 #include "Tperson.h"
@@ -41,14 +42,33 @@ std::string ValueOf(const AnsiStringHash& configuration, const std::string& key)
 
 // Persons holds rows (deleted ones count) but no default inspector loads: 0x08;
 // no rows or no count: 0x10.
-int32_t InspectorFindings() {
-  if (FindInspector(true) != TFound::Some) return kEnvNoInspector;
-  try {
-    TPerson person;
-    return person.LoadDefault() ? 0 : kEnvNoDefaultInspector;
-  } catch (const std::exception&) {
-    return kEnvNoDefaultInspector;  // a row that does not read is no inspector to work with
+int32_t InspectorFindings(bool& readFailed) {
+  if (DBConnection) DBConnection->ClearFault();  // the start tells a lock by it
+  switch (FindInspector(true)) {
+    case TFound::Failed:
+      readFailed = true;
+      return kEnvNoInspector;
+    case TFound::None:
+      return kEnvNoInspector;
+    case TFound::Some:
+      break;
   }
+  TFound found = TFound::None;
+  try {
+    found = FindUsableDefaultInspector();
+  } catch (const std::exception&) {
+    // a row that does not read is no inspector to work with
+  }
+  switch (found) {
+    case TFound::Some:
+      return 0;
+    case TFound::Failed:
+      readFailed = true;
+      break;
+    case TFound::None:
+      break;
+  }
+  return kEnvNoDefaultInspector;
 }
 
 // A folder the import must not work in: it would create FAILED and its claim
@@ -68,6 +88,12 @@ bool IsForbiddenImportDir(const std::string& importDir) {
 }  // namespace
 
 int32_t GetEnvironmentProblems() {
+  bool readFailed = false;
+  return GetEnvironmentProblems(readFailed);
+}
+
+int32_t GetEnvironmentProblems(bool& readFailed) {
+  readFailed = false;
   int32_t mask = 0;
   // A copy, so looking keys up adds none to the shared map.
   const AnsiStringHash configuration = ConfigMap;
@@ -95,7 +121,7 @@ int32_t GetEnvironmentProblems() {
     ImportDirWritable = importOk;
   }
 
-  mask |= InspectorFindings();
+  mask |= InspectorFindings(readFailed);
 
   // The temporary copy of an interrupted restore.
   const std::string restoreLeftover = databasePath + "i";
@@ -103,8 +129,14 @@ int32_t GetEnvironmentProblems() {
   return mask;
 }
 
-bool hasDefaultInspector() {
-  if (FindInspector() != TFound::Some) return false;
+TFound FindUsableDefaultInspector() {
+  if (const TFound any = FindInspector(); any != TFound::Some) return any;
+  if (const TFound marked = FindDefaultInspector(); marked != TFound::Some) return marked;
+  // The row is there: a load that fails now failed to read.
+  if (DBConnection) DBConnection->ClearFault();
   TPerson person;
-  return person.LoadDefault() && person.ID != 0;
+  if (person.LoadDefault() && person.ID != 0) return TFound::Some;
+  return DBConnection && DBConnection->FaultCode() != 0 ? TFound::Failed : TFound::None;
 }
+
+bool hasDefaultInspector() { return FindUsableDefaultInspector() == TFound::Some; }

@@ -3,6 +3,8 @@
 // folders, and are inspectors recorded? One bit per finding.
 #include <cstdint>
 
+#include "Tperson.h"
+
 // Findings of GetEnvironmentProblems.
 constexpr int32_t kEnvDBDirNotWritable = 0x01;
 constexpr int32_t kEnvImportDirMissing = 0x02;
@@ -26,8 +28,14 @@ extern bool BackupDirAccessible;
 // flags above and removes a restore's leftover temporary database. Never
 // throws; 0 means no finding.
 int32_t GetEnvironmentProblems();
+// As above; readFailed tells whether a read of the inspectors failed, so
+// that 0x08 and 0x10 say nothing of what is stored.
+int32_t GetEnvironmentProblems(bool& readFailed);
 
-// True when Persons holds a non-deleted row and a default inspector with a
-// non-zero ID can be loaded. Needs no window, so the start-up and the inspector
-// list share it.
+// Whether Persons holds a non-deleted row and a default inspector with a
+// non-zero ID can be loaded (Some), none (None), or a read failed (Failed).
+// Throws as TPerson's load does. Needs no window, so the start-up and the
+// inspector list share it.
+TFound FindUsableDefaultInspector();
+// FindUsableDefaultInspector gives Some.
 bool hasDefaultInspector();

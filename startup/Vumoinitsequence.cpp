@@ -35,6 +35,17 @@ int32_t DamagedDatabase() {
   return kInitConfigDamaged;
 }
 
+// A read of our own tables failed, or the configuration has no row: the
+// file is damaged, never empty, unless another program holds it (the start
+// may then be tried again).
+int32_t FailedRead() {
+  const int32_t fault = DBConnection->FaultCode() & 0xff;
+  ConfigInitialized = false;
+  if (fault != 5 && fault != 6) return DamagedDatabase();  // SQLITE_BUSY, SQLITE_LOCKED
+  DropConnection();
+  return kInitConfigLocked;
+}
+
 // The check at opening; full reads every page, else only the header and the
 // schema are read here and the rest after the main window shows.
 int32_t CheckOpenedDatabase(bool full) {
@@ -102,7 +113,12 @@ int32_t InitSequence(int32_t& detail) {
     detail = configuration;
     return kInitSequenceConfigFailed;
   }
-  const int32_t problems = GetEnvironmentProblems();
+  bool readFailed = false;
+  const int32_t problems = GetEnvironmentProblems(readFailed);
+  if (readFailed) {
+    detail = FailedRead();
+    return kInitSequenceConfigFailed;
+  }
   if (problems != 0) {
     detail = problems;
     return kInitSequenceEnvironment;
@@ -150,10 +166,8 @@ int32_t InitConfiguration() {
       return kInitConfigOpenFailed;
   }
   if (const int32_t opened = CheckOpenedDatabase(false); opened != kInitConfigReady) return opened;
-  if (!LoadConfiguration()) {
-    DropConnection();
-    return kInitConfigNoConfiguration;
-  }
+  DBConnection->ClearFault();
+  if (!LoadConfiguration()) return FailedRead();
   // A copy cut short by the end of an earlier process leaves its temporary file.
   RemoveLeftoverWriteFiles();
   // An upgrade writes into the file: a damaged one is found before it.
@@ -182,7 +196,17 @@ int32_t InitConfiguration() {
   // the database that could not be saved.
   if (result == kDBVersionBackupFailed) return result;
 
-  if (!firstStart && hasDefaultInspector()) return result;
+  if (!firstStart) {
+    DBConnection->ClearFault();
+    switch (FindUsableDefaultInspector()) {
+      case TFound::Some:
+        return result;
+      case TFound::Failed:
+        return FailedRead();
+      case TFound::None:
+        break;
+    }
+  }
   if (!ShowFirstStartDialog()) return kInitConfigDialogNotConfirmed;
   ReloadConfiguration();
   return result;

@@ -11,14 +11,13 @@ constexpr int32_t kInitConfigReady = 0;
 constexpr int32_t kInitConfigNoDatabase = -2;
 // The database file could not be opened.
 constexpr int32_t kInitConfigOpenFailed = -3;
-// The configuration row could not be read.
-constexpr int32_t kInitConfigNoConfiguration = -4;
 // The first-start inspector dialog was not confirmed (or none is installed).
 constexpr int32_t kInitConfigDialogNotConfirmed = -9;
 // The database cannot be read as ours: no SQLite database at all (zero
 // bytes, random bytes, zeros, a destroyed header), no configuration table, a
-// schema that cannot be read, or, before an upgrade, a file that fails the
-// engine's quick check. The connection stays open on it and ConfigMap holds
+// schema that cannot be read, a configuration that does not read or has no
+// row, inspectors that do not read, or, before an upgrade, a file that fails
+// the engine's quick check. The connection stays open on it and ConfigMap holds
 // what could be read (at least a DBVersion), so a backup can be restored over
 // it. A damaged data page is otherwise found by the check that runs once the
 // main window shows.

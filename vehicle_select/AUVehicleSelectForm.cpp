@@ -1,6 +1,7 @@
 #include "AUVehicleSelectForm.h"
 
 #include "AppPaths.h"
+#include "FailureCause.h"
 #include "SearchConfigForm.h"
 #include "Strings.h"
 
@@ -219,7 +220,7 @@ void TfrmAUVehicleSelectForm::LoadVehicleList() {
     // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
     edtSearch->setText(QString::fromStdString(List.TypedSearch));
-    MessageDlg("Die Fahrzeugliste konnte nicht gelesen werden.", mtError, mbOK);
+    MessageDlg(WithFailureCause("Die Fahrzeugliste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   } else if (rows.empty()) {

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "FailureCause.h"
 #include "GuiTypes.h"
 #include "ScreenFit.h"
 
@@ -124,7 +125,7 @@ void TVumoForm::done(int modalResult) {
 void TVumoForm::CloseAfterFailedLoad(std::string_view text) {
   loadFailed_ = true;
   setEnabled(false);
-  MessageDlg(text, mtError, mbOK);
+  MessageDlg(WithFailureCause(text), mtError, mbOK);
   // Queued: FormShow runs inside show(), before the modal loop that done() ends.
   QMetaObject::invokeMethod(
       this, [this] { done(mrCancel); }, Qt::QueuedConnection);

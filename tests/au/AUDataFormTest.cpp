@@ -511,14 +511,17 @@ TEST_F(AUList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
       other.reset();
     });
     EXPECT_EQ(opened, 0);
+    // A lock is the cause the boxes add.
+    const std::string cause =
+        fault == EFault::Locked ? "\nDie Datenbank ist durch ein anderes Programm gesperrt." : "";
     std::vector<std::string> told = BoxTexts();
     ASSERT_GE(told.size(), 3u);
-    EXPECT_EQ(told[0], "Die AU konnte nicht geladen werden.");
-    EXPECT_EQ(told[2], "Die AU konnte nicht geladen werden.");
+    EXPECT_EQ(told[0], "Die AU konnte nicht geladen werden." + cause);
+    EXPECT_EQ(told[2], "Die AU konnte nicht geladen werden." + cause);
     // The list is read again after a delete; held by the other program, it says so too.
     told.erase(told.begin(), told.begin() + 3);
     EXPECT_EQ(told, fault == EFault::Locked
-                        ? std::vector<std::string>{"Die AU-Liste konnte nicht gelesen werden."}
+                        ? std::vector<std::string>{"Die AU-Liste konnte nicht gelesen werden." + cause}
                         : std::vector<std::string>{});
     TDBRowList rows;
     TDBToolkit().Select("SELECT Deleted FROM AUs WHERE ID = ?", rows, {id});  // false: no row

@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, ListPages, ::testing::ValuesIn(kLists),
 // screen; once the lock is gone the list goes on from there.
 class FailedListLoads : public ListPages {};
 
+const std::string kLockedCause = "Die Datenbank ist durch ein anderes Programm gesperrt.";
+
 TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
   const std::map<std::string, std::string> texts = {
       {"AUList", "Die AU-Liste konnte nicht gelesen werden."},
@@ -203,7 +205,7 @@ TEST_P(FailedListLoads, TellTheFailureAndKeepTheShownPage) {
     for (size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE(i);
       steps[i]();
-      EXPECT_EQ(newBoxes(), std::vector<std::string>{texts.at(GetParam().name)});
+      EXPECT_EQ(newBoxes(), std::vector<std::string>{texts.at(GetParam().name) + "\n" + kLockedCause});
       EXPECT_EQ(responder.Boxes().back().kind, mtError);
       const TPageSeen after = w.Seen();
       EXPECT_EQ(after.label, before.label);

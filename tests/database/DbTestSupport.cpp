@@ -123,6 +123,27 @@ void DamageDatabaseSchema(const std::string& path) {
   if (!file) throw std::runtime_error("cannot damage " + path);
 }
 
+void DamageTablePage(const std::string& path, const std::string& table) {
+  std::size_t page = 0, pageSize = 0;
+  {
+    TSQL file;
+    std::string root, size;
+    if (!file.Open(path) ||
+        file.ExecBound("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", {table}) !=
+            1 ||
+        file.GetValue(0, 0, root) != 1 || file.Exec("PRAGMA page_size") != 1 ||
+        file.GetValue(0, 0, size) != 1)
+      throw std::runtime_error("no table " + table + " in " + path);
+    page = std::stoul(root);
+    pageSize = std::stoul(size);
+  }
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  const std::string junk(pageSize, '\xA5');
+  file.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  if (!file) throw std::runtime_error("cannot damage " + path);
+}
+
 const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
   static const std::vector<TUnreadableDatabase> kinds = {
       {"DamagedSchema", [](const std::string& path) { DamageDatabaseSchema(path); }},
@@ -148,6 +169,17 @@ const std::vector<TUnreadableDatabase>& UnreadableDatabases() {
          fs::remove(path);
          TSQL other;
          if (!other.Open(path) || other.Exec("CREATE TABLE Kunden (Name text)") < 0)
+           throw std::runtime_error("cannot write " + path);
+       }},
+      // Ours, with a sound header and schema, but a table the start reads
+      // cannot be read, or holds no configuration: never taken as empty.
+      {"DamagedPersonsPage", [](const std::string& path) { DamageTablePage(path, "Persons"); }},
+      {"DamagedConfigurationPage",
+       [](const std::string& path) { DamageTablePage(path, "VUMOConfiguration"); }},
+      {"EmptyConfiguration",
+       [](const std::string& path) {
+         TSQL file;
+         if (!file.Open(path) || file.Exec("DELETE FROM VUMOConfiguration") < 0)
            throw std::runtime_error("cannot write " + path);
        }},
   };

@@ -62,13 +62,20 @@ void DamageDatabaseSchema(const std::string& path);
 // indexes a start creates.
 std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params);
 
-// The ways a database file can be no database of ours, each named.
+// Overwrites the first page of table (its root) as a broken disk would: the
+// header and the schema read, the table does not.
+void DamageTablePage(const std::string& path, const std::string& table);
+
+// The ways a database file can be no database of ours, or ours but not to
+// be started with, each named.
 struct TUnreadableDatabase {
   const char* name;
   void (*make)(const std::string& path);
 };
-// A damaged schema, random bytes, zeros, zero bytes, a destroyed header, and
-// another program's database without our configuration table.
+// A damaged schema, random bytes, zeros, zero bytes, a destroyed header,
+// another program's database without our configuration table, a damaged
+// page of Persons or of VUMOConfiguration, and a VUMOConfiguration without
+// its row.
 const std::vector<TUnreadableDatabase>& UnreadableDatabases();
 
 // Another program holding the database at path with an exclusive lock for

@@ -17,6 +17,7 @@
 #include "Tgap.h"
 #include "Tgluebadge.h"
 #include "Tparticlebadge.h"
+#include "Tperson.h"
 #include "Tvehicle.h"
 #include "Tvumoconfiguration.h"
 #include "WriteFaultSupport.h"
@@ -200,13 +201,17 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
       const int result = c.open(fault == EFault::Gone ? id + 1000 : id);
       other.reset();
 
+      // A lock is the cause the box adds.
+      const std::string text =
+          c.text +
+          (fault == EFault::Locked ? "\nDie Datenbank ist durch ein anderes Programm gesperrt." : "");
       EXPECT_EQ(result, mrCancel);
       EXPECT_TRUE(disabled);
       EXPECT_TRUE(closedByItself);
       ASSERT_FALSE(responder.Boxes().empty());
-      EXPECT_EQ(responder.Boxes().back().text, c.text);
+      EXPECT_EQ(responder.Boxes().back().text, text);
       EXPECT_EQ(responder.Boxes().back().kind, mtError);
-      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{text});
       EXPECT_EQ(DumpDatabase(), before);
       if (fault == EFault::UnreadableAnswer) Exec(breakAnswer.replace(breakAnswer.find("'ja'"), 4, "0"));
     }
@@ -257,6 +262,69 @@ TEST_F(FailedLoad, AnyOneReadOfTheLoadFailingClosesTheDialogAndStoresNothing) {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
       EXPECT_EQ(DumpDatabase(), before);
     }
+  }
+}
+
+// A new entry whose choice lists cannot be read says which and closes, for
+// every read of its showing: never "no inspector found", never an OK that
+// does nothing.
+TEST_F(FailedLoad, ANewEntryWithAListUnreadSaysSoAndCloses) {
+  struct TList {
+    const char* from;  // in the text of the list's query
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::function<int()> open;
+    std::vector<TList> lists;
+  };
+  const Case cases[] = {
+      {"AU",
+       [] { return ShowModalForm(frmNewAUDataForm, [] { return new TfrmNewAUDataForm(nullptr); }); },
+       {{"from Persons p", kInspectorChoicesUnreadable},
+        {"FROM VehicleGroups", "Die Fahrzeuggruppen konnten nicht gelesen werden."}}},
+      {"GAP",
+       [] { return ShowModalForm(frmNewGAPDataForm, [] { return new TfrmNewGAPDataForm(nullptr); }); },
+       {{"from Persons p", kInspectorChoicesUnreadable},
+        {"FROM Propulsion", "Die Antriebsarten konnten nicht gelesen werden."}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReadFaults faults;
+    int32_t showReads = 0;
+    responder.Clear();
+    responder.AnswerForm([&](QDialog& form) {
+      QCoreApplication::processEvents();
+      showReads = faults.Reads();
+      form.reject();
+    });
+    ASSERT_EQ(c.open(), mrCancel);
+    ASSERT_TRUE(BoxTexts().empty());
+    std::vector<std::string> told;
+    for (int32_t k = 1; k <= showReads; ++k) {
+      responder.Clear();
+      faults.Arm(k);
+      bool closedByItself = false;
+      responder.AnswerForm([&](QDialog& form) {
+        QCoreApplication::processEvents();
+        closedByItself = !form.isVisible();
+        if (form.isVisible()) form.reject();
+      });
+      const int result = c.open();
+      const std::string failedRead = faults.FailedRead();
+      faults.Arm(0);
+      SCOPED_TRACE("read " + std::to_string(k) + ": " + failedRead);
+      for (const TList& list : c.lists) {
+        if (failedRead.find(list.from) == std::string::npos) continue;
+        told.push_back(list.from);
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_TRUE(closedByItself);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{list.text});
+      }
+      for (const std::string& text : BoxTexts())
+        EXPECT_EQ(text.find("Es wurden keine Prüfer gefunden"), std::string::npos);
+    }
+    EXPECT_EQ(told.size(), c.lists.size()) << "each list is read at the showing";
   }
 }
 

@@ -467,8 +467,12 @@ TEST_F(GAPList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
       other.reset();
     });
     EXPECT_EQ(responder.Forms().size(), 1u) << "no entry dialog opened";
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Die GAP/GSP-Prüfung konnte nicht geladen werden.",
-                                                    "Die GAP/GSP-Prüfung konnte nicht geladen werden."}));
+    // A lock is the cause the boxes add.
+    const std::string text =
+        "Die GAP/GSP-Prüfung konnte nicht geladen werden." +
+        std::string(fault == EFault::Locked ? "\nDie Datenbank ist durch ein anderes Programm gesperrt."
+                                            : "");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{text, text}));
     EXPECT_EQ(Rows("SELECT ID FROM GAP WHERE ID = " + std::to_string(gap) + " AND Deleted = 0").size(),
               fault == EFault::Locked ? 1u : 0u);
   }

@@ -440,6 +440,33 @@ TEST_F(MainWindow, ImportMessagesDuringARunStartNoSecondRun) {
   EXPECT_FALSE(frm.ImportRunning());
 }
 
+// The reminders of the start open once its import run has ended, though the
+// run lets pending events run after each file; an import the timer asks for
+// while they are open runs at once.
+TEST_F(MainWindow, TheRemindersOpenAfterTheStartImportAndHoldNoRun) {
+  SetConfig("AUImport", "1");
+  std::vector<std::string> events;
+  MainWindowHooks().RunAUImport = [&](int32_t, TfrmMain&, const bool&) {
+    events.push_back("import begins");
+    for (int file = 0; file < 3; ++file) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+    events.push_back("import ends");
+  };
+  MainWindowHooks().ShowReminders = [&](TfrmMain& frm) {
+    events.push_back("reminders open");
+    // As the reminders' own loop runs the timer's message.
+    frm.tmAUImportPollingTimer();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    events.push_back("reminders closed");
+  };
+  Show();
+  EXPECT_EQ(events, (std::vector<std::string>{"import begins", "import ends", "reminders open",
+                                              "import begins", "import ends", "reminders closed"}));
+}
+
 TEST_F(MainWindow, ARunThatThrowsClearsTheRunningMark) {
   SetConfig("AUImport", "1");
   MainWindowHooks().RunAUImport = [](int32_t, TfrmMain&, const bool&) { throw std::runtime_error("kaputt"); };

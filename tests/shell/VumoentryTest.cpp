@@ -388,9 +388,11 @@ TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
   folder.OpenConnection();
 }
 
-// The start on a database that cannot be read as ours (a damaged page,
-// random bytes, zeros, zero bytes, a destroyed header, no configuration)
-// offers the restore of a backup; the damaged file is kept, the backup
+// The start on a database that cannot be read as ours (a damaged schema,
+// random bytes, zeros, zero bytes, a destroyed header, no configuration
+// table) or that cannot be started with (a damaged page of the inspectors or
+// of the configuration, a configuration without its row) offers the restore
+// of a backup; the damaged file is kept, the backup
 // replaces it, and the start ends.
 TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
   ASSERT_TRUE(

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "DbTestSupport.h"
@@ -250,6 +251,43 @@ TEST_F(EnvironmentTest, DefaultInspectorRule) {
     }
     EXPECT_EQ(hasDefaultInspector(), c.expected);
   }
+}
+
+// A read of the inspectors that fails is told as failed, never as "no
+// inspector": each read of the check, and of the search for the default
+// inspector the start makes, fails in turn.
+TEST_F(EnvironmentTest, AFailedReadOfTheInspectorsIsToldAsFailed) {
+  ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET IsDefault = 1"));
+  struct Case {
+    const char* name;
+    std::function<bool()> toldFailed;  // runs it
+  };
+  const Case cases[] = {
+      {"environment check",
+       [] {
+         bool readFailed = false;
+         GetEnvironmentProblems(readFailed);
+         return readFailed;
+       }},
+      {"default inspector", [] { return FindUsableDefaultInspector() == TFound::Failed; }},
+  };
+  TReadFaults faults;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    faults.Arm(0);
+    EXPECT_FALSE(c.toldFailed());
+    const int32_t reads = faults.Reads();
+    ASSERT_GE(reads, 3);  // persons, the default one, its row and permissions
+    for (int32_t k = 1; k <= reads; ++k) {
+      SCOPED_TRACE("read " + std::to_string(k) + " of " + std::to_string(reads));
+      faults.Arm(k);
+      const bool told = c.toldFailed();
+      ASSERT_TRUE(faults.Fired());
+      EXPECT_TRUE(told) << faults.FailedRead();
+    }
+  }
+  faults.Arm(0);
+  EXPECT_EQ(FindUsableDefaultInspector(), TFound::Some);
 }
 
 }  // namespace

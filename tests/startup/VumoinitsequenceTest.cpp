@@ -228,19 +228,18 @@ TEST_P(StartUpFailureTest, LeavesNoConnectionAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartUpFailureTest,
-    ::testing::Values(
-        FailureCase{"NoDatabaseNoFactory", [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
-                    kInitConfigNoDatabase},
-        // A dangling link at the database path: no database, and the factory
-        // copy refuses to write through it.
-        FailureCase{"FactoryCopyFails",
-                    [](StartUpTest& t) {
-                      t.MakeFirstStart();
-                      fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db", t.folder.DatabasePath());
-                    },
-                    kInitConfigNoDatabase},
-        FailureCase{"NoConfigurationRow", [](StartUpTest& t) { t.Prepare("DELETE FROM VUMOConfiguration"); },
-                    kInitConfigNoConfiguration}),
+    ::testing::Values(FailureCase{"NoDatabaseNoFactory",
+                                  [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
+                                  kInitConfigNoDatabase},
+                      // A dangling link at the database path: no database, and the factory
+                      // copy refuses to write through it.
+                      FailureCase{"FactoryCopyFails",
+                                  [](StartUpTest& t) {
+                                    t.MakeFirstStart();
+                                    fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db",
+                                                       t.folder.DatabasePath());
+                                  },
+                                  kInitConfigNoDatabase}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The factory copy reaches the database's name only whole: what a start that
@@ -256,7 +255,8 @@ TEST_F(StartUpTest, FirstStartAfterAKilledCopyStartsClean) {
   EXPECT_EQ(GetConfigValue("DBVersion"), "5.8.0.0");
 }
 
-// A database whose schema is damaged is told as such, with the connection
+// A database whose schema, configuration or inspectors do not read, or
+// whose configuration has no row, is told as damaged, with the connection
 // kept for the restore of a backup; one another program holds locked is told
 // so, and nothing of it is touched.
 TEST_F(StartUpTest, DamagedOrLockedDatabaseHasItsOwnCode) {
@@ -289,6 +289,24 @@ TEST_F(StartUpTest, DamagedOrLockedDatabaseHasItsOwnCode) {
   EXPECT_TRUE(ReadAll(folder.DatabasePath()) == sound);
   // Once the other program lets go, the start goes on.
   EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+}
+
+// Inspectors the environment check cannot read for another program's lock
+// make a locked start, to be tried again; read again once it is gone.
+TEST_F(StartUpTest, InspectorsUnreadableUnderALockMakeALockedStart) {
+  AddDefaultInspector();
+  ASSERT_EQ(InitConfiguration(), kInitConfigReady);
+  {
+    TOtherProgramLock lock(folder.DatabasePath());
+    ASSERT_TRUE(lock.Held());
+    int32_t detail = 0;
+    EXPECT_EQ(InitSequence(detail), kInitSequenceConfigFailed);
+    EXPECT_EQ(detail, kInitConfigLocked);
+    EXPECT_EQ(DBConnection, nullptr);
+    EXPECT_FALSE(ConfigInitialized);
+  }
+  EXPECT_EQ(InitConfiguration(), kInitConfigReady);
+  EXPECT_EQ(dialogCalls, 0);
 }
 
 // A damaged data page is left to the check after the main window shows,

@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
     FirstShowing, VehicleSelectNothingToPick,
     ::testing::Values(TNothingToPickCase{"no_motorcycles", false, "Keine Fahrzeuge gefunden.", mtInformation},
                       TNothingToPickCase{"list_unreadable", true,
-                                         "Die Fahrzeugliste konnte nicht gelesen werden.", mtError}),
+                                         "Die Fahrzeugliste konnte nicht gelesen werden.\nDie Datenbank ist "
+                                         "durch ein anderes Programm gesperrt.",
+                                         mtError}),
     [](const auto& info) { return info.param.name; });
 
 struct TPagingCase {

@@ -1,0 +1,25 @@
+#include "FailureCause.h"
+
+#include <utility>
+
+namespace {
+
+TFailureCauseSource& Source() {
+  static TFailureCauseSource source = nullptr;
+  return source;
+}
+
+}  // namespace
+
+TFailureCauseSource SetFailureCauseSource(TFailureCauseSource source) {
+  return std::exchange(Source(), source);
+}
+
+std::string FailureCause() { return Source() ? Source()() : std::string(); }
+
+std::string WithFailureCause(std::string_view text) {
+  std::string result(text);
+  const std::string cause = FailureCause();
+  if (!cause.empty()) result += "\n" + cause;
+  return result;
+}
