@@ -1,9 +1,15 @@
-# vumo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# vumo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LOCK <resource>])
+# LOCK: the tests of the program never run beside another test holding the
+# same resource (ctest's RESOURCE_LOCK), e.g. one build folder they write to.
 # GUI tests run offscreen, on a screen large enough for every window (the
 # platform's own is 800x800, on which the wide windows would scroll);
 # discovery happens at test time so a missing display never breaks the build.
 function(vumo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LOCK" "SOURCES;LIBS" ${ARGN})
+  set(lock)
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(NOT ARG_GUI)
@@ -15,5 +21,5 @@ function(vumo_add_test name)
     VUMO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json;LC_ALL=C.UTF-8")
+    PROPERTIES ${lock} ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json;LC_ALL=C.UTF-8")
 endfunction()

@@ -217,7 +217,7 @@ class TSQL {
   int32_t faultExtended = 0;
   std::string faultMessage;
   bool faultOwnReading = false;  // a busy fault from busyWithOwnReading
-  int32_t operationFault = 0;  // extended code
+  int32_t operationFault = 0;    // extended code
   std::string operationMessage;
 
   sqlite3* db = nullptr;
