@@ -5,10 +5,14 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
-#include <benchmark/benchmark.h>
+#include <benchmark/benchmark.h>  // DoNotOptimize
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -81,165 +85,109 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-TBenchFigures gRaw, gRawBoth, gAUPart, gWhole, gWholeBefore;
-std::size_t gArchiveBytes = 0;
-
 void WarmUp() {
   OpenBenchConnection(Folder().Database());
   VehicleList list(kYear, -1);
 }
 
-void BM_Baseline_RawSqliteScan(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(Folder().Database().c_str(), &db);
-  WarmUp();
-  const std::string sql = VehicleList::QueryText();
-  for (auto _ : state) {
-    gRaw.StartCpu();
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
-    gRaw.Add(start);
-  }
-  sqlite3_close(db);
+TCompany BenchCompany() {
+  TCompany company;
+  company.AUControlNumber = "DE-0815-4711";
+  company.GAPControlNumber = "G-4711";
+  return company;
 }
 
-// The year's AU rows as above and its GAP rows, every column read.
-void BM_Baseline_RawSqliteScanAUAndGAP(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(Folder().Database().c_str(), &db);
-  WarmUp();
-  const std::string sql = VehicleList::QueryText();
-  const std::string year = std::to_string(kYear);
-  const std::string gapSql = "SELECT * FROM GAP WHERE Deleted = 0 AND GAPDate BETWEEN ? AND ?";
-  for (auto _ : state) {
-    gRawBoth.StartCpu();
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
-    benchmark::DoNotOptimize(ScanEveryColumn(db, gapSql, {year + "-01-01", year + "-12-31"}));
-    gRawBoth.Add(start);
-  }
-  sqlite3_close(db);
+void Fail(const std::string& reason) {
+  std::fprintf(stderr, "guild export failed: %s\n", reason.c_str());
+  std::exit(1);
 }
 
 // The 40 entries of the AU part, committed as the archive file.
-void BM_GuildAUPartCommitted(benchmark::State& state) {
-  WarmUp();
-  TCompany company;
-  company.AUControlNumber = "DE-0815-4711";
-  const std::string path = Folder().dir + "/Export_DE08154711_2018.zip";
-  for (auto _ : state) {
-    gAUPart.StartCpu();
-    const auto start = std::chrono::steady_clock::now();
-    TGuildArchive archive;
-    std::string reason;
-    if (!ExportAUMaengelstatistik(kYear, archive, company, reason) || !archive.Commit(path)) {
-      state.SkipWithError(reason.empty() ? archive.Reason().c_str() : reason.c_str());
-      break;
-    }
-    gAUPart.Add(start);
-  }
-  gArchiveBytes = std::filesystem::file_size(path);
+void AUPartCommitted(const std::string& path) {
+  TGuildArchive archive;
+  std::string reason;
+  if (!ExportAUMaengelstatistik(kYear, archive, BenchCompany(), reason) || !archive.Commit(path))
+    Fail(reason.empty() ? archive.Reason() : reason);
 }
 
 // What OK does for both parts: the 41 entries committed, then the
 // seventeen tables of the companion printout built (printing left out) on
 // the year the AU part read.
-void BM_GuildWholeExport(benchmark::State& state) {
-  WarmUp();
-  TCompany company;
-  company.AUControlNumber = "DE-0815-4711";
-  company.GAPControlNumber = "G-4711";
-  const std::string path = Folder().dir + "/Export_whole_2018.zip";
-  const auto table = CreateReportDataSet("VTMaengelstatistik");
-  std::size_t parts = 0;
-  for (auto _ : state) {
-    gWhole.StartCpu();
-    const auto start = std::chrono::steady_clock::now();
-    TGuildArchive archive;
-    std::string reason;
-    VehicleList yearVehicles;
-    if (!ExportAUMaengelstatistik(kYear, archive, company, reason, yearVehicles) ||
-        !ExportMaengelstatistikCSV(archive, *table, NormalizeControlNumber(company.GAPControlNumber), kYear,
-                                   kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
-        !archive.Commit(path)) {
-      state.SkipWithError(reason.empty() ? archive.Reason().c_str() : reason.c_str());
-      break;
-    }
-    ReportPrinter printer;
-    BuildBegleitausdruck(printer, kYear, company, std::move(yearVehicles));
-    parts = printer.Parts().size();
-    gWhole.Add(start);
-  }
-  state.counters["parts"] = static_cast<double>(parts);
+std::size_t WholeExport(const std::string& path, TVirtualTable& table) {
+  const TCompany company = BenchCompany();
+  TGuildArchive archive;
+  std::string reason;
+  VehicleList yearVehicles;
+  if (!ExportAUMaengelstatistik(kYear, archive, company, reason, yearVehicles) ||
+      !ExportMaengelstatistikCSV(archive, table, NormalizeControlNumber(company.GAPControlNumber), kYear,
+                                 kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
+      !archive.Commit(path))
+    Fail(reason.empty() ? archive.Reason() : reason);
+  ReportPrinter printer;
+  BuildBegleitausdruck(printer, kYear, company, std::move(yearVehicles));
+  return printer.Parts().size();
 }
 
-// The reference of the same run, as the export went before it read the year
-// once: the AU part and the companion each read the year, and the V2 table
-// ran one count query per line (those 17 queries run here beside today's
-// table).
-void BM_GuildWholeExportAsBefore(benchmark::State& state) {
-  WarmUp();
-  TCompany company;
-  company.AUControlNumber = "DE-0815-4711";
-  company.GAPControlNumber = "G-4711";
-  const std::string path = Folder().dir + "/Export_before_2018.zip";
-  const auto table = CreateReportDataSet("VTMaengelstatistik");
+// As the export went before it read the year once: the AU part and the
+// companion each read the year, and the V2 table ran one count query per
+// line (those 17 queries run here beside today's table).
+void WholeExportAsBefore(const std::string& path, TVirtualTable& table) {
+  const TCompany company = BenchCompany();
   const std::pair<int, int> lines[] = {{1, 0}, {2, 0},  {3, 0},  {4, 0}, {5, 0}, {6, 0},
                                        {7, 0}, {1, 1},  {2, 1},  {3, 1}, {4, 1}, {5, 1},
                                        {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
-  for (auto _ : state) {
-    gWholeBefore.StartCpu();
-    const auto start = std::chrono::steady_clock::now();
-    TGuildArchive archive;
-    std::string reason;
-    if (!ExportAUMaengelstatistik(kYear, archive, company, reason) ||
-        !ExportMaengelstatistikCSV(archive, *table, NormalizeControlNumber(company.GAPControlNumber), kYear,
-                                   kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
-        !archive.Commit(path)) {
-      state.SkipWithError(reason.empty() ? archive.Reason().c_str() : reason.c_str());
-      break;
-    }
-    for (const auto& [kind, gap] : lines)
-      benchmark::DoNotOptimize(SelectReportRows(TReportManager::SqlGAPStatistik(kYear, kind, gap)));
-    ReportPrinter printer;
-    BuildBegleitausdruck(printer, kYear, company);
-    gWholeBefore.Add(start);
-  }
+  TGuildArchive archive;
+  std::string reason;
+  if (!ExportAUMaengelstatistik(kYear, archive, company, reason) ||
+      !ExportMaengelstatistikCSV(archive, table, NormalizeControlNumber(company.GAPControlNumber), kYear,
+                                 kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
+      !archive.Commit(path))
+    Fail(reason.empty() ? archive.Reason() : reason);
+  for (const auto& [kind, gap] : lines)
+    benchmark::DoNotOptimize(SelectReportRows(TReportManager::SqlGAPStatistik(kYear, kind, gap)));
+  ReportPrinter printer;
+  BuildBegleitausdruck(printer, kYear, company);
 }
-
-BENCHMARK(BM_Baseline_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_GuildAUPartCommitted)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_Baseline_RawSqliteScanAUAndGAP)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_GuildWholeExport)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_GuildWholeExportAsBefore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const double raw = gRaw.Mean();
-  if (raw > 0 && gAUPart.runs > 0)
-    std::printf(
-        "raw scan %.1f ms; AU part (40 entries, archive of %zu bytes committed) %.1f ms: "
-        "%.2f times the raw scan (goal: at most 3)\n",
-        raw * 1e3, gArchiveBytes, gAUPart.Mean() * 1e3, gAUPart.Mean() / raw);
-  const double rawBoth = gRawBoth.Mean();
-  if (rawBoth > 0 && gWhole.runs > 0)
-    std::printf(
-        "raw scan of AU and GAP rows %.1f ms; whole export (41 entries committed, 17 companion tables) "
-        "%.1f ms: %.2f times the raw scan (goal: at most 2)\n",
-        rawBoth * 1e3, gWhole.Mean() * 1e3, gWhole.Mean() / rawBoth);
-  if (rawBoth > 0 && gWholeBefore.runs > 0)
-    std::printf("  as before (the year read twice, 17 V2 count queries): %.1f ms, %.2f times the raw scan\n",
-                gWholeBefore.Mean() * 1e3, gWholeBefore.Mean() / rawBoth);
-  if (rawBoth > 0 && gRaw.CpuMean() > 0 && gRawBoth.CpuMean() > 0)
-    std::printf(
-        "in CPU time: AU part %.2f times the raw scan, whole export %.2f times the raw scan of AU and GAP "
-        "rows, as before %.2f times\n",
-        gAUPart.CpuMean() / gRaw.CpuMean(), gWhole.CpuMean() / gRawBoth.CpuMean(),
-        gWholeBefore.CpuMean() / gRawBoth.CpuMean());
+int main() {
+  WarmUp();
+  sqlite3* db = nullptr;
+  sqlite3_open(Folder().Database().c_str(), &db);
+  const std::string sql = VehicleList::QueryText();
+  const std::string year = std::to_string(kYear);
+  const std::string gapSql = "SELECT * FROM GAP WHERE Deleted = 0 AND GAPDate BETWEEN ? AND ?";
+  const auto table = CreateReportDataSet("VTMaengelstatistik");
+  const std::string auPath = Folder().dir + "/Export_DE08154711_2018.zip";
+  std::size_t parts = 0;
+
+  // The baselines read every column of the year's AU rows, and of its AU
+  // and GAP rows, with raw SQLite.
+  TInterleavedJob rawAU{
+      "raw scan of the year's AU rows", [&] {
+        benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
+      }};
+  TInterleavedJob rawBoth{
+      "raw scan of the year's AU and GAP rows", [&] {
+        benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
+        benchmark::DoNotOptimize(ScanEveryColumn(db, gapSql, {year + "-01-01", year + "-12-31"}));
+      }};
+  TInterleavedJob auPart{"AU part (40 entries committed)", [&] { AUPartCommitted(auPath); }};
+  TInterleavedJob whole{"whole export (41 entries committed, 17 companion tables)",
+                        [&] { parts = WholeExport(Folder().dir + "/Export_whole_2018.zip", *table); }};
+  TInterleavedJob before{"whole export as before (the year read twice, 17 V2 count queries)",
+                         [&] { WholeExportAsBefore(Folder().dir + "/Export_before_2018.zip", *table); }};
+  RunInterleaved({&rawAU, &auPart, &rawBoth, &whole, &before}, 9);
+  sqlite3_close(db);
+
+  std::printf("archive of %ju bytes, companion of %zu parts\n",
+              static_cast<uintmax_t>(std::filesystem::file_size(auPath)), parts);
+  PrintRatio(auPart, rawAU, 3);
+  PrintRatio(whole, rawBoth, 2);
+  const TRatio asBefore = MedianRatio(before, rawBoth);
+  std::printf("  %s: %.1f ms, %.2f times the raw scan, CPU %.2f times\n", before.name.c_str(),
+              MedianOf(before.wall) * 1e3, asBefore.wall, asBefore.cpu);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak RSS %.1f MiB\n", usage.ru_maxrss / 1024.0);

@@ -2,7 +2,8 @@
 // AUs among 60,000: the seventeen yearly defect statistics and the four
 // evidence printouts built up to the parts handed to the printer, next to
 // raw SQLite scans of the same queries (the year's, or the months') that
-// read every column of every row. Without a goal, also: the merged
+// read every column of every row, measured in interleaved rounds. Without
+// a goal, also: the printouts by month loads as they were built before, the merged
 // documents' layout (time, pages), the motorcycle job's PDF, the heap of
 // the parts and the peak resident size.
 #include <malloc.h>
@@ -48,7 +49,7 @@ TBenchFolder& Folder() {
 
 void OpenConnection() { OpenBenchConnection(Folder().Database()); }
 
-TBenchFigures gRawYear, gRawMonths, gYearly, gOtto, gDieselUpTo35, gDieselOver35, gKrad;
+TBenchFigures gRawMonths;
 TBenchFigures gYearlyLayout, gKradLayout, gKradPdf;
 std::size_t gYearlyParts = 0, gKradParts = 0, gYearlyPages = 0, gKradPages = 0;
 std::size_t gYearlyHeap = 0, gDieselHeap = 0;
@@ -69,19 +70,6 @@ std::size_t ScanMonths(sqlite3* db) {
   return bytes;
 }
 
-void BM_Baseline_RawYearScan(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(Folder().Database().c_str(), &db);
-  WarmUp();
-  const std::string sql = VehicleList::QueryText();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
-    gRawYear.Add(start);
-  }
-  sqlite3_close(db);
-}
-
 void BM_Baseline_RawMonthScans(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(Folder().Database().c_str(), &db);
@@ -92,17 +80,6 @@ void BM_Baseline_RawMonthScans(benchmark::State& state) {
     gRawMonths.Add(start);
   }
   sqlite3_close(db);
-}
-
-void BM_YearlyStatisticsParts(benchmark::State& state) {
-  WarmUp();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    ReportPrinter printer;
-    AddYearlyStatisticsParts(printer, kYear);
-    gYearly.Add(start);
-    gYearlyParts = printer.Parts().size();
-  }
 }
 
 // With byMonth, each pass loads each month by its own query, as the
@@ -118,7 +95,6 @@ void EvidenceParts(benchmark::State& state, TEvidenceKind kind, TBenchFigures& f
     else
       AddEvidenceParts(printer, kind, kYear, {});
     figures.Add(start);
-    if (kind == TEvidenceKind::Motorcycle) gKradParts = printer.Parts().size();
   }
 }
 
@@ -131,17 +107,6 @@ void BM_DieselUpTo35tEvidencePartsByMonthLoads(benchmark::State& state) {
 }
 void BM_DieselOver35tEvidencePartsByMonthLoads(benchmark::State& state) {
   EvidenceParts(state, TEvidenceKind::DieselOver35t, gDieselOver35ByMonth, true);
-}
-
-void BM_OttoEvidenceParts(benchmark::State& state) { EvidenceParts(state, TEvidenceKind::Otto, gOtto); }
-void BM_DieselUpTo35tEvidenceParts(benchmark::State& state) {
-  EvidenceParts(state, TEvidenceKind::DieselUpTo35t, gDieselUpTo35);
-}
-void BM_DieselOver35tEvidenceParts(benchmark::State& state) {
-  EvidenceParts(state, TEvidenceKind::DieselOver35t, gDieselOver35);
-}
-void BM_MotorcycleEvidenceParts(benchmark::State& state) {
-  EvidenceParts(state, TEvidenceKind::Motorcycle, gKrad);
 }
 
 // Prints the parts and lays out the merged document; its page count. With
@@ -192,13 +157,7 @@ std::size_t PartsHeap(const std::function<void(ReportPrinter&)>& build) {
   return mallinfo2().uordblks - before;
 }
 
-BENCHMARK(BM_Baseline_RawYearScan)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Baseline_RawMonthScans)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_YearlyStatisticsParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_OttoEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_DieselUpTo35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_DieselOver35tEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_MotorcycleEvidenceParts)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_OttoEvidencePartsByMonthLoads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_DieselUpTo35tEvidencePartsByMonthLoads)
     ->Unit(benchmark::kMillisecond)
@@ -219,7 +178,35 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gRawYear.runs == 0 || gRawMonths.runs == 0 || gYearly.runs == 0) return 0;
+
+  // The figures with a goal: each round runs the raw scan of the year and
+  // every printout once, in turn.
+  WarmUp();
+  sqlite3* db = nullptr;
+  sqlite3_open(Folder().Database().c_str(), &db);
+  const std::string sql = VehicleList::QueryText();
+  TInterleavedJob raw{
+      "raw scan of the year", [&] {
+        benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
+      }};
+  TInterleavedJob yearly{"yearly statistics (17 parts)", [] {
+                           ReportPrinter printer;
+                           AddYearlyStatisticsParts(printer, kYear);
+                           gYearlyParts = printer.Parts().size();
+                         }};
+  const auto evidenceJob = [](const char* name, TEvidenceKind kind) {
+    return TInterleavedJob{std::string("evidence ") + name + ", one read of the year", [kind] {
+                             ReportPrinter printer;
+                             AddEvidenceParts(printer, kind, kYear, {});
+                             if (kind == TEvidenceKind::Motorcycle) gKradParts = printer.Parts().size();
+                           }};
+  };
+  TInterleavedJob otto = evidenceJob("Otto", TEvidenceKind::Otto);
+  TInterleavedJob dieselUpTo35 = evidenceJob("Diesel bis 3,5 t", TEvidenceKind::DieselUpTo35t);
+  TInterleavedJob dieselOver35 = evidenceJob("Diesel über 3,5 t", TEvidenceKind::DieselOver35t);
+  TInterleavedJob krad = evidenceJob("Kraftrad", TEvidenceKind::Motorcycle);
+  RunInterleaved({&raw, &yearly, &otto, &dieselUpTo35, &dieselOver35, &krad}, 9);
+  sqlite3_close(db);
 
   gYearlyHeap = PartsHeap([](ReportPrinter& p) { AddYearlyStatisticsParts(p, kYear); });
   gDieselHeap =
@@ -227,26 +214,22 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
-  const double year = gRawYear.Mean(), months = gRawMonths.Mean();
-  std::printf("raw scan of the year %.1f ms, of its twelve months %.1f ms\n", year * 1e3, months * 1e3);
-  std::printf("yearly statistics, %zu parts: %.1f ms, %.2f times the year's scan (goal: at most 3)\n",
-              gYearlyParts, gYearly.Mean() * 1e3, gYearly.Mean() / year);
+  const double year = MedianOf(raw.wall);
+  std::printf("raw scan of the year %.1f ms, of its twelve months %.1f ms\n", year * 1e3,
+              gRawMonths.Mean() * 1e3);
+  for (const TInterleavedJob* job : {&yearly, &otto, &dieselUpTo35, &dieselOver35, &krad})
+    PrintRatio(*job, raw, 3);
   const struct {
     const char* name;
-    const TBenchFigures& figures;
-    const TBenchFigures* byMonth;
+    const TBenchFigures& byMonth;
     int loads;
-  } evidence[] = {{"Otto", gOtto, &gOttoByMonth, 12},
-                  {"Diesel bis 3,5 t", gDieselUpTo35, &gDieselUpTo35ByMonth, 24},
-                  {"Diesel über 3,5 t", gDieselOver35, &gDieselOver35ByMonth, 24},
-                  {"Kraftrad", gKrad, nullptr, 12}};
-  for (const auto& e : evidence) {
-    std::printf("evidence %s, one read of the year: %.1f ms, %.2f times the year's scan (goal: at most 3)\n",
-                e.name, e.figures.Mean() * 1e3, e.figures.Mean() / year);
-    if (e.byMonth && e.byMonth->runs > 0)
-      std::printf("  the same by %d month loads: %.1f ms, %.2f times the year's scan\n", e.loads,
-                  e.byMonth->Mean() * 1e3, e.byMonth->Mean() / year);
-  }
+  } byMonth[] = {{"Otto", gOttoByMonth, 12},
+                 {"Diesel bis 3,5 t", gDieselUpTo35ByMonth, 24},
+                 {"Diesel über 3,5 t", gDieselOver35ByMonth, 24}};
+  for (const auto& e : byMonth)
+    if (e.byMonth.runs > 0 && year > 0)
+      std::printf("  evidence %s by %d month loads: %.1f ms, %.2f times the year's scan\n", e.name, e.loads,
+                  e.byMonth.Mean() * 1e3, e.byMonth.Mean() / year);
   std::printf(
       "merged layout: yearly %.0f ms for %zu pages; motorcycles (%zu parts) %.0f ms for %zu pages, "
       "PDF %.0f ms\n",
