@@ -4,6 +4,7 @@
 # GUI tests run offscreen, on a screen large enough for every window (the
 # platform's own is 800x800, on which the wide windows would scroll);
 # discovery happens at test time so a missing display never breaks the build.
+# One variable a property: the discovery splits a value at its semicolons.
 function(vumo_add_test name)
   cmake_parse_arguments(ARG "GUI" "LOCK" "SOURCES;LIBS" ${ARGN})
   set(lock)
@@ -21,5 +22,7 @@ function(vumo_add_test name)
     VUMO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${lock} ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json;LC_ALL=C.UTF-8")
+    PROPERTIES ${lock}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json"
+      ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8")
 endfunction()
