@@ -46,10 +46,28 @@ void SetClientSize(QWidget& window, const QSize& size, bool fixed) {
   window.resize(size);
 }
 
+// A fitted window fills most of the screen: it goes where all of it shows.
+// Before the window manager has framed it, its position is its client
+// area's, with the frame still to come around it.
+void MoveInside(QWidget& window, const QRect& available) {
+  const QRect client = window.geometry();
+  QRect frame = window.frameGeometry();
+  const bool framed = frame != client;
+  if (!framed)
+    frame = client.adjusted(-kFrameWidth / 2, -(kFrameHeight - kFrameWidth / 2), kFrameWidth / 2,
+                            kFrameWidth / 2);
+  const int x = std::clamp(frame.x(), available.left(),
+                           std::max(available.left(), available.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.y(), available.top(),
+                           std::max(available.top(), available.bottom() + 1 - frame.height()));
+  window.move(framed ? QPoint(x, y) : QPoint(x, y) + (client.topLeft() - frame.topLeft()));
+}
+
 }  // namespace
 
-bool FitIntoArea(QWidget& window, const QSize& available) {
+bool FitIntoArea(QWidget& window, const QRect& availableArea) {
   if (window.property(kFittedProperty).toBool()) return false;
+  const QSize available = availableArea.size();
   if (QLayout* layout = window.layout()) layout->activate();
   const QSize room(available.width() - kFrameWidth, available.height() - kFrameHeight);
   const QSize wanted = window.size().expandedTo(window.minimumSize());
@@ -68,6 +86,7 @@ bool FitIntoArea(QWidget& window, const QSize& available) {
     main->setCentralWidget(NewScrollArea(window, central));
     const QSize client = FittedSize(central->size(), room - around, scrollBar);
     SetClientSize(window, client + around, fixed);
+    MoveInside(window, availableArea);
     return true;
   }
 
@@ -91,11 +110,12 @@ bool FitIntoArea(QWidget& window, const QSize& available) {
   SetClientSize(window, client, fixed);
   area->setGeometry(0, 0, client.width(), client.height());
   area->show();
+  MoveInside(window, availableArea);
   return true;
 }
 
 bool FitIntoScreen(QWidget& window) {
   QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return false;
-  return FitIntoArea(window, screen->availableGeometry().size());
+  return FitIntoArea(window, screen->availableGeometry());
 }

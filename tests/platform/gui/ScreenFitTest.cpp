@@ -19,7 +19,7 @@ namespace {
 struct TFitCase {
   const char* name;
   QSize window;
-  QSize screen;
+  QRect screen;
   bool scrolls;
 };
 
@@ -40,11 +40,21 @@ std::unique_ptr<QDialog> CornerDialog(const QSize& size) {
   return dialog;
 }
 
+// The window with its frame; one the platform has not framed gets the
+// title bar and borders a window manager adds.
+QRect Outline(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  return frame != window.geometry() ? frame : window.geometry().adjusted(-4, -32, 4, 4);
+}
+
 class ScreenFit : public ::testing::TestWithParam<TFitCase> {};
 
 TEST_P(ScreenFit, AWindowTooLargeScrollsWithinTheScreenAndKeepsEveryButtonInReach) {
   const TFitCase& c = GetParam();
   const std::unique_ptr<QDialog> dialog = CornerDialog(c.window);
+  // Placed where a window manager might have put it, partly off the area.
+  const QPoint placed(c.screen.left() + 300, c.screen.top() + 200);
+  dialog->move(placed);
   dialog->show();
   QApplication::processEvents();
 
@@ -52,10 +62,14 @@ TEST_P(ScreenFit, AWindowTooLargeScrollsWithinTheScreenAndKeepsEveryButtonInReac
   QApplication::processEvents();
 
   EXPECT_EQ(dialog->findChild<QScrollArea*>() != nullptr, c.scrolls);
-  if (!c.scrolls) EXPECT_EQ(dialog->size(), c.window);
-  // Title bar and frame fit beside the window.
-  EXPECT_LE(dialog->width() + 8, std::max(c.screen.width(), c.window.width() + 8));
-  EXPECT_LE(dialog->height() + 36, std::max(c.screen.height(), c.window.height() + 36));
+  if (c.scrolls) {
+    // With its frame, all of it inside the area.
+    EXPECT_TRUE(c.screen.contains(Outline(*dialog)))
+        << dialog->x() << "," << dialog->y() << " " << dialog->width() << "x" << dialog->height();
+  } else {
+    EXPECT_EQ(dialog->size(), c.window);
+    EXPECT_EQ(dialog->pos(), placed);
+  }
   for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
     if (button->objectName() == QStringLiteral("hidden")) {
       EXPECT_FALSE(button->isVisibleTo(dialog.get()));
@@ -69,11 +83,13 @@ TEST_P(ScreenFit, AWindowTooLargeScrollsWithinTheScreenAndKeepsEveryButtonInReac
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFit,
-                         ::testing::Values(TFitCase{"Fits", {400, 300}, {800, 500}, false},
-                                           TFitCase{"TooTall", {600, 700}, {800, 500}, true},
-                                           TFitCase{"TooWide", {1000, 300}, {800, 500}, true},
-                                           TFitCase{"TooLargeBothWays", {1000, 700}, {800, 500}, true},
-                                           TFitCase{"ExactlyWithItsFrame", {792, 464}, {800, 500}, false}),
+                         ::testing::Values(TFitCase{"Fits", {400, 300}, {0, 0, 800, 500}, false},
+                                           TFitCase{"TooTall", {600, 700}, {0, 0, 800, 500}, true},
+                                           TFitCase{"TooWide", {1000, 300}, {0, 0, 800, 500}, true},
+                                           TFitCase{"TooLargeBothWays", {1000, 700}, {0, 0, 800, 500}, true},
+                                           TFitCase{"BelowAPanel", {600, 700}, {0, 40, 800, 460}, true},
+                                           TFitCase{
+                                               "ExactlyWithItsFrame", {792, 464}, {0, 0, 800, 500}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenFitMainWindow, MenuStaysAndTheClientAreaScrolls) {
@@ -88,10 +104,11 @@ TEST(ScreenFitMainWindow, MenuStaysAndTheClientAreaScrolls) {
   window.show();
   QApplication::processEvents();
 
+  window.move(100, 300);
   ASSERT_TRUE(FitIntoArea(window, QSize(800, 500)));
   QApplication::processEvents();
 
-  EXPECT_LE(window.height() + 36, 500);
+  EXPECT_TRUE(QRect(0, 0, 800, 500).contains(Outline(window)));
   EXPECT_EQ(window.menuBar()->parentWidget(), &window);
   auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
   ASSERT_NE(area, nullptr);
