@@ -24,25 +24,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A quiet start but for one reminder: the default inspector's AU training
+// ran out in 2023; with importAtStart, the start imports. The connection is
+// closed afterwards for the program.
+void LayOutTrainingDue(TestProgramFolder& folder, bool importAtStart = false) {
+  LayOutProgramFolder(folder.Dir());
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES (1, 'Anna', 'Alt', 1, 0)"));
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO PersonsRelAUCheckPermissions VALUES (1, 0, '2020-01-01', '2023-01-01')"));
+  folder.LoadConfiguration();
+  ConfigureQuietStart(folder.Dir());
+  ASSERT_TRUE(SetConfigValue("WarnTraining", "1"));
+  if (importAtStart) ASSERT_TRUE(SetConfigValue("AUImport", "1"));
+  folder.CloseConnection();
+}
+
 TEST(RemindersEndToEnd, TrainingLineOpensTheInspectorAndEscapeLeavesTheMainWindowUp) {
   VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  LayOutProgramFolder(dir);
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES (1, 'Anna', 'Alt', 1, 0)"));
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO PersonsRelAUCheckPermissions VALUES (1, 0, '2020-01-01', '2023-01-01')"));
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO CompanyData (ID, Name, AUControlNumber) VALUES (1, 'Werkstatt', 'AB-1234')"));
-  folder.LoadConfiguration();
-  SwitchRemindersOff();
-  ASSERT_TRUE(SetConfigValue("WarnTraining", "1"));
-  ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
-  ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
-  ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
-  folder.CloseConnection();
+  ASSERT_NO_FATAL_FAILURE(LayOutTrainingDue(folder));
 
   TChildProcess program({VUMO_PROGRAM}, display.ProgramEnvironment(dir));
   ASSERT_TRUE(program.Started());
@@ -75,19 +80,7 @@ TEST(RemindersEndToEnd, TheStartImportsItsFilesWhileTheRemindersAreOpen) {
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   TestProgramFolder folder;
   const std::string dir = folder.Dir();
-  LayOutProgramFolder(dir);
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO Persons (ID, Surname, Lastname, IsDefault, Deleted) VALUES (1, 'Anna', 'Alt', 1, 0)"));
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO PersonsRelAUCheckPermissions VALUES (1, 0, '2020-01-01', '2023-01-01')"));
-  folder.LoadConfiguration();
-  SwitchRemindersOff();
-  ASSERT_TRUE(SetConfigValue("WarnTraining", "1"));
-  ASSERT_TRUE(SetConfigValue("AUImport", "1"));
-  ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
-  ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
-  ASSERT_TRUE(SetConfigValue("AutoBackup", "0"));
-  folder.CloseConnection();
+  ASSERT_NO_FATAL_FAILURE(LayOutTrainingDue(folder, true));
   const std::vector<std::string> files = {"otto_cl_gl4_passed.AWN", "diesel_gl5_failed.AWN",
                                           "motorcycle_gl4_passed.AWN"};
   for (const std::string& name : files)

@@ -76,20 +76,7 @@ class ReportGolden : public StatisticsTest {
     motorcycleAU = au - 1;
     TDBToolkit().Exec("UPDATE AUs SET Comment = ?, Guideline = 4 WHERE ID = ?",
                       {LongText("Auspuffanlage", 700), motorcycleAU});
-    AddAUBadge(AddMovement(2, 37, "2019-02-01"), 0, 2019);
-    const int glue = AddMovement(3, 23, "2019-04-02");
-    AddGlueBadge(glue, AddMovement(3, -1, "2019-12-24", 0, 6), au, 0, "K", 124);
-    AddGlueBadge(glue, 0, 0, 0, "K", 125);
-    AddParticleBadge(AddMovement(4, 19, "2019-05-03"), 3);
-    AddParticleBadge(AddMovement(4, -1, "2019-05-05", 0, 6), 4, vehicle, 1, 1, "0603");
-    for (const auto& [date, measure] :
-         {std::pair{"2017-05-02", "Alte Massnahme"}, {"2018-03-03", "Fachkraft benennen"}}) {
-      const int audit = InsertRow("INSERT INTO Revisions (RevDate) VALUES (?)", {date});
-      InsertRow(
-          "INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
-          "VALUES (?, 11, 0, ?, '2018-04-01')",
-          {audit, measure});
-    }
+    AddStockAndAudits(au, vehicle);
     // GAP/GSP: a GSP with changed papers and long defect remarks, and a GAP
     // of a vehicle without extra information.
     const int gasVehicle = AddVehicle("KI-GA 404", 2);

@@ -73,3 +73,23 @@ class StatisticsTest : public ::testing::Test {
   TDateFormatScope dates{'-', "yyyy/mm/dd"};
   TDialogResponder responder;
 };
+
+// The stock movements of 2019 (AU seals; glue seals, one of them given to
+// au; particulate badges, one issued to vehicle) and two audits with a
+// measure each, of 2017 and 2018.
+inline void AddStockAndAudits(int au, int vehicle) {
+  AddAUBadge(AddMovement(2, 37, "2019-02-01"), 0, 2019);
+  const int glue = AddMovement(3, 23, "2019-04-02");
+  AddGlueBadge(glue, AddMovement(3, -1, "2019-12-24", 0, 6), au, 0, "K", 124);
+  AddGlueBadge(glue, 0, 0, 0, "K", 125);
+  AddParticleBadge(AddMovement(4, 19, "2019-05-03"), 3);
+  AddParticleBadge(AddMovement(4, -1, "2019-05-05", 0, 6), 4, vehicle, 1, 1, "0603");
+  for (const auto& [date, measure] :
+       {std::pair{"2017-05-02", "Alte Massnahme"}, {"2018-03-03", "Fachkraft benennen"}}) {
+    const int audit = InsertRow("INSERT INTO Revisions (RevDate) VALUES (?)", {date});
+    InsertRow(
+        "INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
+        "VALUES (?, 11, 0, ?, '2018-04-01')",
+        {audit, measure});
+  }
+}

@@ -29,21 +29,8 @@ class StatisticsReports : public StatisticsTest {
                   .PlateUntil = "2021-03-01",
                   .Inspector = inspector});
     }
-    AddAUBadge(AddMovement(2, 37, "2019-02-01"), 0, 2019);
-    const int glue = AddMovement(3, 23, "2019-04-02");
-    AddGlueBadge(glue, AddMovement(3, -1, "2019-12-24", 0, 6), au, 0, "K", 124);
-    AddGlueBadge(glue, 0, 0, 0, "K", 125);
-    AddParticleBadge(AddMovement(4, 19, "2019-05-03"), 3);
-    AddParticleBadge(AddMovement(4, -1, "2019-05-05", 0, 6), 4, vehicle, 1, 1, "0603");
     // Two audits: the newer one, of 3 March 2018, stands first in the list.
-    for (const auto& [date, measure] :
-         {std::pair{"2017-05-02", "Alte Massnahme"}, {"2018-03-03", "Fachkraft benennen"}}) {
-      const int audit = InsertRow("INSERT INTO Revisions (RevDate) VALUES (?)", {date});
-      InsertRow(
-          "INSERT INTO RevisionAnswers (RevisionID, QuestionID, Answer, Comment, NextExamination) "
-          "VALUES (?, 11, 0, ?, '2018-04-01')",
-          {audit, measure});
-    }
+    AddStockAndAudits(au, vehicle);
     // GAP/GSP: a test of April with its vehicle, a receipt of seals, an audit.
     const int gasVehicle = AddVehicle("KI-GA 404", 2);
     AddVIN(gasVehicle, "WVWZZZ1JZ3W404404");
