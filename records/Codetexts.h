@@ -29,12 +29,11 @@ struct TCodeText {
 // Every row, in the order the searches try them.
 const std::vector<TCodeText>& CodeTexts();
 
-// PlateAssigned: 0 "nicht zugeteilt", 1 "zugeteilt", 2 "durch StVa", any
-// other value empty.
+// The text of a stored value by the table; a value it does not hold:
+// PlateAssigned (0, 1, 2) empty, VehicleExtInfo.GASMode (0, 1)
+// "undefiniert", ParticleBadge.Color (2, 3, 4, read as a number) empty.
 std::string PlateAssignedText(const std::string& stored);
-// VehicleExtInfo.GASMode: 0 "CNG", 1 "LPG", any other value "undefiniert".
 std::string GasModeText(const std::string& stored);
-// ParticleBadge.Color: 2 "Rot", 3 "Gelb", 4 "Grün", any other value empty.
 std::string ParticleColourText(const std::string& stored);
 // A seal number as shown: the prefix, then the number with "0" in front up
 // to six digits.
