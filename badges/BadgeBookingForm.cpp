@@ -97,7 +97,7 @@ bool TBadgeBookingForm::CheckBadgeCount() {
   const std::string text = edtBadgeCount->text().toStdString();
   if (text.empty()) return true;
   int count = 0;
-  if (!TryStrToInt(text, count) || count > kMaxBookingCount) {
+  if (!TryStrToInt(text, count) || count > TBIToolkit::kMaxBookingCount) {
     InputMessage(kMsgCorrectCount);
     edtBadgeCount->clear();
     edtBadgeCount->setFocus();

@@ -21,10 +21,6 @@
 #include <string>
 #include <vector>
 
-// The most badges or seals one booking takes: more is a typing mistake that
-// would hold the window for minutes and could not be undone.
-constexpr int32_t kMaxBookingCount = 99999;
-
 // The first reason ID of a receipt.
 constexpr int32_t kFirstReceiptReason = 11;
 

@@ -154,7 +154,7 @@ int TfrmGlueBadge::PrepareGlueBadges(int32_t reasonID, const std::string& commen
                                      const std::string& count, const std::string& firstNumber,
                                      TGlueBadge& badge) {
   int number = 0;
-  if (!Trim(count).empty() && (!TryStrToInt(Trim(count), number) || number > kMaxBookingCount))
+  if (!Trim(count).empty() && (!TryStrToInt(Trim(count), number) || number > TBIToolkit::kMaxBookingCount))
     return gbCountInvalid;
   TDateTime bookingDate = 0;
   if (!TryStrToDate(date, bookingDate)) return gbFieldsMissing;

@@ -14,7 +14,7 @@ enum TGlueBookingResult : int {
   gbBooked = 0,
   gbFieldsMissing = 1,
   gbBookingFailed = 2,
-  gbCountInvalid = 3,       // above kMaxBookingCount
+  gbCountInvalid = 3,       // above TBIToolkit::kMaxBookingCount
   gbSealNumberInvalid = 4,  // the range would pass the largest number
 };
 

@@ -4,6 +4,7 @@
 
 #include "Csvwriter.h"
 #include "ExportInnungArchive.h"
+#include "MonthNames.h"
 #include "Qvformat.h"
 #include "Qvptr.h"
 #include "Tcompany.h"
@@ -17,10 +18,6 @@ bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qv
     reason = "Diese Statistik kann nicht exportiert werden.";
     return false;
   }
-  static const char* const kMonths[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",  "Jul",
-                                        "Aug", "Sep", "Okt", "Nov", "Dez", "Summe"};
-  static const char* const kLabels[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",  "Jul",
-                                        "Aug", "Sep", "Okt", "Nov", "Dez", "Summe"};
   try {
     table.Clear();
     TCSVWriter csv;
@@ -32,12 +29,17 @@ bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qv
     table.First();
     table.Next();  // the builder's leading empty record
     csv.SetValue(company.GAPControlNumber, 1, 1);
-    for (int line = 0; line < 13; ++line) csv.SetValue(kLabels[line], 1, line + 2);
+    // Lines 2 to 13 the months, each labelled in its plain form and read
+    // from the field of its abbreviated one ("Mrz" from "Mär"); line 14 the sum.
+    const int sumLine = int(kMonthNames.size()) + 2;
+    for (int m = 0; m < int(kMonthNames.size()); ++m) csv.SetValue(kMonthNames[m].plain, 1, m + 2);
+    csv.SetValue("Summe", 1, sumLine);
     for (int column = 2; !table.Eof(); ++column, table.Next()) {
       csv.SetValue(table.FieldByName("AddData")->AsString() + ": " + table.FieldByName("Mangel")->AsString(),
                    column, 1);
-      for (int line = 0; line < 13; ++line)
-        csv.SetValue(table.FieldByName(kMonths[line])->AsString(), column, line + 2);
+      for (int m = 0; m < int(kMonthNames.size()); ++m)
+        csv.SetValue(table.FieldByName(kMonthNames[m].abbreviated)->AsString(), column, m + 2);
+      csv.SetValue(table.FieldByName("Summe")->AsString(), column, sumLine);
     }
     const qvt::QVStringA name = qvt::Format("V2_%1_%2.csv", controlNumber, qvt::Int64ToString(year));
     if (archive.AddZipEntry(name, csv.GetCSV(";"))) return true;

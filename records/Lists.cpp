@@ -7,6 +7,7 @@
 #include "Tvumoindexes.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -35,6 +36,17 @@ std::string YearRange(const std::string& column, int32_t firstYear, int32_t last
   params.push_back(std::to_string(firstYear) + "-01-01");
   params.push_back(std::to_string((lastYear >= firstYear ? lastYear : firstYear) + 1) + "-01-01");
   return column + " >= ? and " + column + " < ?";
+}
+
+// The search words of list: for each (column, code), the shown texts of the
+// codes that list searches.
+std::vector<TSearchCodeWord> CodeWordsOf(TCodeSearch list,
+                                         std::initializer_list<std::pair<int, TCode>> columns) {
+  std::vector<TSearchCodeWord> words;
+  for (const auto& [column, code] : columns)
+    for (const TCodeText& row : CodeTexts())
+      if (row.of == code && (row.searchedIn & list)) words.push_back({column, row.text, row.code});
+  return words;
 }
 
 int32_t IntOf(const AnsiStringHash& row, const std::string& column) {
@@ -104,8 +116,7 @@ TAUList::TAUList()
           {"A.ID"}) {}
 
 const std::vector<TSearchCodeWord>& TAUList::CodeWords() {
-  static const std::vector<TSearchCodeWord> words = {
-      {7, "zugeteilt", "1"}, {7, "nicht zugeteilt", "0"}, {7, "durch StVa", "2"}};
+  static const std::vector<TSearchCodeWord> words = CodeWordsOf(csAUList, {{7, TCode::PlateAssigned}});
   return words;
 }
 
@@ -188,8 +199,8 @@ TGAPList::TGAPList()
                       {"G.GAPDate", "G.ID"}) {}
 
 const std::vector<TSearchCodeWord>& TGAPList::CodeWords() {
-  static const std::vector<TSearchCodeWord> words = {
-      {5, "zugeteilt", "1"}, {5, "nicht zugeteilt", "0"}, {2, "CNG", "0"}, {2, "LPG", "1"}};
+  static const std::vector<TSearchCodeWord> words =
+      CodeWordsOf(csGAPList, {{5, TCode::PlateAssigned}, {2, TCode::GasMode}});
   return words;
 }
 
@@ -260,7 +271,7 @@ void TVehiclePickList::SetKind(TVehiclePick kind) {
 }
 
 const std::vector<TSearchCodeWord>& TVehiclePickList::CodeWords() const {
-  static const std::vector<TSearchCodeWord> gasModes = {{3, "CNG", "0"}, {3, "LPG", "1"}};
+  static const std::vector<TSearchCodeWord> gasModes = CodeWordsOf(csVehiclePicker, {{3, TCode::GasMode}});
   static const std::vector<TSearchCodeWord> none;
   return kind_ == TVehiclePick::GasSystems ? gasModes : none;
 }

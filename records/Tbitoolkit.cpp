@@ -77,6 +77,7 @@ bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& para
 }  // namespace
 
 bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* sealIds) const {
+  if (std::llabs(static_cast<int64_t>(badge.Count)) > kMaxBookingCount) return false;
   if (badge.BadgeTypeID != btGlueBadge) return badge.InsertBadge();
   auto* seal = dynamic_cast<TGlueBadge*>(&badge);
   if (!seal || seal->Count == 0) return false;
@@ -112,7 +113,7 @@ bool TBIToolkit::BookBadges(TBadgesBase& badge, const std::vector<int32_t>* seal
   // An issue of chosen seals.
   if (!sealIds || sealIds->empty()) return false;
   const int64_t chosen = static_cast<int64_t>(sealIds->size());
-  if (chosen > INT32_MAX) return false;
+  if (chosen > kMaxBookingCount) return false;
   if (std::llabs(static_cast<int64_t>(seal->Count)) != chosen) seal->Count = -static_cast<int32_t>(chosen);
 
   TDBTransaction transaction;

@@ -14,12 +14,18 @@ class TVehicle;
 
 class TBIToolkit {
  public:
+  // The most badges or seals one movement books, receipt or issue: more is
+  // a typing mistake that would hold the program for minutes and could not
+  // be undone. BookBadges refuses it; the booking dialogs check it first.
+  static constexpr int32_t kMaxBookingCount = 99999;
+
   // Books one movement of any kind. Glue seals: Count 1 one seal, Count -1
   // without seal ids the seal badge.ID, Count above 1 a receipt of the number
   // range BadgeNumber .. BadgeNumber + Count - 1, a negative Count with seal
   // ids an issue of those seals (Count becomes minus their number). Ranges
   // and issues of several seals run in one transaction and are stored whole
   // or not at all (nested in the caller's transaction when one is open).
+  // False, with nothing stored, for more than kMaxBookingCount badges.
   bool BookBadges(TBadgesBase& badge, const std::vector<int32_t>* sealIds = nullptr) const;
 
   // The operations below run in one transaction each (nested in the

@@ -1,6 +1,7 @@
 #include "Treportdatasets.h"
 
 #include "Exceptions.h"
+#include "MonthNames.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ std::vector<TReportFieldDefinition> ClassFields(bool asText) {
 }
 
 std::vector<TReportFieldDefinition> MonthStatisticsFields() {
-  return Join({Text("Mangel", 128)}, Texts({"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep",
-                                            "Okt", "Nov", "Dez", "Summe", "AddData"},
-                                           20));
+  std::vector<TReportFieldDefinition> fields{Text("Mangel", 128)};
+  for (const TMonthName& month : kMonthNames) fields.push_back(Text(month.abbreviated, 20));
+  return Join(fields, Texts({"Summe", "AddData"}, 20));
 }
 
 std::vector<TReportDataSetDefinition> MakeDefinitions() {

@@ -3,6 +3,7 @@
 // type are read once, summed by month of the year (or before it) and badge
 // year or colour, each condition evaluated by the database as the proof's
 // per-column queries evaluate it.
+#include "MonthNames.h"
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
@@ -92,7 +93,7 @@ void AppendStockMonths(TDataSet& dataSet, const std::vector<TStockColumn>& colum
   for (const TStockColumn& column : columns) stocks.push_back(column.Carried);
   for (std::size_t m = 0; m < 12; ++m) {
     dataSet.Append();
-    dataSet.FieldByName("Monat")->SetAsString(kReportMonthNames[m]);
+    dataSet.FieldByName("Monat")->SetAsString(kMonthNames[m].abbreviated);
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const TStockColumn& column = columns[c];
       stocks[c] += column.Receipts[m] - column.Issues[m];

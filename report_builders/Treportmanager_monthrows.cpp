@@ -1,5 +1,6 @@
 // The lines of the month statistics: one count query grouped by month per
 // line, and the patterns of those queries.
+#include "MonthNames.h"
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
@@ -30,7 +31,7 @@ void TReportManager::AppendMonthRecord(const std::string& label, int vehicleGrou
     group->SetAsString(std::to_string(vehicleGroup));
   DataSet->FieldByName("Mangel")->SetAsString(label);
   for (std::size_t m = 0; m < months.size(); ++m)
-    DataSet->FieldByName(kReportMonthNames[m])->SetAsString(months[m]);
+    DataSet->FieldByName(kMonthNames[m].abbreviated)->SetAsString(months[m]);
   DataSet->FieldByName("Summe")->SetAsString(std::to_string(sum));
   DataSet->FieldByName("AddData")->SetAsString(extra);
   DataSet->Post();

@@ -7,9 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-const std::array<const char*, 12> kReportMonthNames = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
-                                                       "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-
 std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<TSqlArg> args) {
   const std::vector<TSqlArg> values(args);
   std::size_t next = 0;

@@ -6,7 +6,6 @@
 #include "Tdbobject.h"
 #include "Tdbtoolkit_old.h"
 
-#include <array>
 #include <initializer_list>
 #include <string>
 #include <variant>
@@ -36,7 +35,3 @@ inline constexpr const char* kFirstStoredDate = "0000-01-01";
 // vehicleIdColumn (the lowest VINs id, as TVehicle::LoadVINs orders them),
 // NULL when it has none.
 std::string FirstVINColumn(const std::string& vehicleIdColumn);
-
-// "Jan" … "Dez": the month fields of the month statistics and the month
-// labels of the stock proofs.
-extern const std::array<const char*, 12> kReportMonthNames;

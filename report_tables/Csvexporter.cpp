@@ -1,6 +1,7 @@
 #include "Csvexporter.h"
 
 #include "Encoding.h"
+#include "MonthNames.h"
 #include "Qvexception.h"
 #include "Qvformat.h"
 #include "Reporttable.h"
@@ -31,7 +32,7 @@ std::string CSVExporter::WriteCSV(const AbstractReportTable* table, const QVStri
   QVStringA text = table->ToCSV(Separator, LineEnd);
   ReplaceAll(text, "Month", title);
   for (int month = 0; month < 12; ++month)
-    ReplaceAll(text, ReportMonthNames[month], qvt::Int64ToString(month + 1));
+    ReplaceAll(text, kMonthNames[month].full, qvt::Int64ToString(month + 1));
 
   const TableContents& contents = table->GetContents();
   for (std::uint32_t column = 0; column < contents.columns.size(); ++column) {

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "MonthNames.h"
 #include "Qvformat.h"
 #include "Vehiclefilterproxys.h"
 #include "Vehiclereportproxy.h"
-
-const char* const ReportMonthNames[12] = {"Januar",    "Februar", "März",     "April",
-                                          "Mai",       "Juni",    "Juli",     "August",
-                                          "September", "Oktober", "November", "Dezember"};
 
 namespace {
 
@@ -95,7 +92,7 @@ void AbstractReportTable::InitRows(std::uint32_t count, bool withMonthColumn) {
 }
 
 void AbstractReportTable::WriteMonthNames(const QVStringA& name) {
-  for (std::uint32_t i = 0; i < 12; ++i) SetCell(i, name, ReportMonthNames[i]);
+  for (std::uint32_t i = 0; i < 12; ++i) SetCell(i, name, kMonthNames[i].full);
 }
 
 bool AbstractReportTable::IncrementCell(const QVStringA& name, std::int32_t rowNumber) {

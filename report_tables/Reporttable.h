@@ -16,10 +16,6 @@ class Vehicle;
 using qvt::QVSharedPtr;
 using qvt::QVStringA;
 
-// "Januar" .. "Dezember": the month column of the tables and the texts the
-// guild's CSV turns back into month numbers.
-extern const char* const ReportMonthNames[12];
-
 // The cell store. A column's index is its place in columns; columns are only
 // appended. A row holds only the cells written or read so far.
 struct TableContents {

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "DialogService.h"
+#include "MonthNames.h"
 #include "Reportprinter.h"
 #include "Reporttablebuilders.h"
 #include "Tcompany.h"
@@ -199,7 +200,7 @@ std::string ExportName(const char* pattern, int month) {
 
 std::string MonthName(int month) {
   if (month < 1 || month > 12) return "";
-  return ReportMonthNames[month - 1];
+  return kMonthNames[month - 1].full;
 }
 
 char NumberToLetter(int number) { return static_cast<char>(number + 64); }

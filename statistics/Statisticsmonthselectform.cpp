@@ -1,7 +1,7 @@
 #include "Statisticsmonthselectform.h"
 
 #include "DateTime.h"
-#include "Reporttable.h"
+#include "MonthNames.h"
 
 TfrmStatisticsMonthSelect::TfrmStatisticsMonthSelect(QWidget* owner) : TVumoForm(owner) {
   createComponents();
@@ -28,7 +28,7 @@ void TfrmStatisticsMonthSelect::createComponents() {
     auto* box = new TComboBox(this);
     box->setObjectName(name);
     box->setGeometry(left, 53, 89, 21);
-    for (const char* month : ReportMonthNames) box->addItem(QString::fromUtf8(month));
+    for (const TMonthName& month : kMonthNames) box->addItem(QString::fromUtf8(month.full));
     box->setCurrentIndex(index);
     return box;
   };

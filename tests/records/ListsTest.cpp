@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -301,6 +303,49 @@ TEST(CodeTexts, OneTextPerStoredCode) {
   }
   EXPECT_EQ(GlueBadgeNumberText("AB", "42"), "AB000042");
   EXPECT_EQ(GlueBadgeNumberText("", "1234567"), "1234567");
+}
+
+// Each list searches exactly these words, and each is the text its list
+// shows for the code it searches: a text changed in one place fails here.
+TEST(CodeTexts, EverySearchWordIsTheShownTextOfItsCode) {
+  struct TWord {
+    int column;
+    std::string (*text)(const std::string&);
+    const char* typed;
+    const char* code;
+  };
+  struct TCase {
+    const char* list;
+    const std::vector<TSearchCodeWord>& words;
+    std::vector<TWord> expected;
+  };
+  const TCase cases[] = {
+      {"AU",
+       TAUList::CodeWords(),
+       {{7, PlateAssignedText, "zugeteilt", "1"},
+        {7, PlateAssignedText, "nicht zugeteilt", "0"},
+        {7, PlateAssignedText, "durch StVa", "2"}}},
+      {"GAP/GSP",
+       TGAPList::CodeWords(),
+       {{5, PlateAssignedText, "zugeteilt", "1"},
+        {5, PlateAssignedText, "nicht zugeteilt", "0"},
+        {2, GasModeText, "CNG", "0"},
+        {2, GasModeText, "LPG", "1"}}},
+      {"gas-system picker",
+       TVehiclePickList(TVehiclePick::GasSystems).CodeWords(),
+       {{3, GasModeText, "CNG", "0"}, {3, GasModeText, "LPG", "1"}}},
+      {"car picker", TVehiclePickList(TVehiclePick::Cars).CodeWords(), {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::set<std::tuple<int, std::string, std::string>> searched, expected;
+    for (const TSearchCodeWord& word : c.words) searched.insert({word.column, word.shown, word.stored});
+    for (const TWord& word : c.expected) {
+      expected.insert({word.column, word.typed, word.code});
+      EXPECT_EQ(word.text(word.code), word.typed) << "the shown text of " << word.code;
+    }
+    EXPECT_EQ(searched, expected);
+  }
 }
 
 class AUListStatements : public ::testing::Test {

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "DbTestSupport.h"
+#include "Lists.h"
 
 namespace {
 
 // The code words of the AU list, the GAP/GSP list and the vehicle picker.
-const std::vector<TSearchCodeWord> kAuWords = {
-    {7, "zugeteilt", "1"}, {7, "nicht zugeteilt", "0"}, {7, "durch StVa", "2"}};
-const std::vector<TSearchCodeWord> kGapWords = {
-    {5, "zugeteilt", "1"}, {5, "nicht zugeteilt", "0"}, {2, "CNG", "0"}, {2, "LPG", "1"}};
-const std::vector<TSearchCodeWord> kPickerWords = {{3, "CNG", "0"}, {3, "LPG", "1"}};
+const std::vector<TSearchCodeWord>& kAuWords = TAUList::CodeWords();
+const std::vector<TSearchCodeWord>& kGapWords = TGAPList::CodeWords();
+const std::vector<TSearchCodeWord>& kPickerWords = TVehiclePickList(TVehiclePick::GasSystems).CodeWords();
 
 TEST(StoredSearchText, RewritesCodeWordsOfSearchedColumnsAndGermanDates) {
   struct TCase {

@@ -62,12 +62,18 @@ TEST_F(TBIToolkitTest, OtherKindsAreBookedByTheirClass) {
       {"AU receipt", &au, 100, true},
       {"AU issue", &au, -2, true},
       {"AU zero", &au, 0, false},
+      {"AU receipt at the bound", &au, TBIToolkit::kMaxBookingCount, true},
+      {"AU receipt above the bound", &au, TBIToolkit::kMaxBookingCount + 1, false},
+      {"AU issue above the bound", &au, -TBIToolkit::kMaxBookingCount - 1, false},
       {"particulate receipt", &particle, 50, true},
       {"particulate issue", &particle, -1, true},
       {"particulate zero", &particle, 0, true},
+      {"particulate above the bound", &particle, TBIToolkit::kMaxBookingCount + 1, false},
       {"GAP receipt", &gap, 10, true},
       {"GAP issue", &gap, -1, true},
       {"GAP zero", &gap, 0, false},
+      {"GAP issue above the bound", &gap, -TBIToolkit::kMaxBookingCount - 1, false},
+      {"inspection above the bound", &inspection, TBIToolkit::kMaxBookingCount + 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +256,12 @@ TEST_F(TBIToolkitTest, GlueBookingsThatAreRefused) {
   TGlueBadge noSeal = Issue(-1);  // one seal, but none chosen
   noSeal.ID = 0;
   EXPECT_FALSE(toolkit.BookBadges(noSeal));
+  // More than one booking takes, as a range or as chosen seals.
+  TGlueBadge tooMany = Seals("D-1", 1, TBIToolkit::kMaxBookingCount + 1);
+  EXPECT_FALSE(toolkit.BookBadges(tooMany));
+  const std::vector<int32_t> tooManyIds(size_t(TBIToolkit::kMaxBookingCount) + 1, SealID("C-1", 1));
+  TGlueBadge tooManyChosen = Issue(-1);
+  EXPECT_FALSE(toolkit.BookBadges(tooManyChosen, &tooManyIds));
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -399,7 +411,13 @@ TEST_F(TBIToolkitInventoryTest, RowsWithoutDeletedMarkAreNotCounted) {
 // A sum past the 32-bit range is read whole; the 32-bit form says it cannot
 // hold it rather than giving a wrong figure.
 TEST_F(TBIToolkitInventoryTest, SumsAre64Bit) {
-  for (int i = 0; i < 3; ++i) Book(TGAPBadge(), 1000000000);
+  // Movements larger than a booking takes, stored by the record itself, as
+  // a database from before the bound may hold them.
+  for (int i = 0; i < 3; ++i) {
+    TGAPBadge b;
+    b.Count = 1000000000;
+    ASSERT_TRUE(b.InsertBadge());
+  }
   int64_t sum = 0;
   ASSERT_TRUE(toolkit.GetCurrentInventory(TGAPBadge(), sum));
   EXPECT_EQ(sum, 3000000000LL);

@@ -3,6 +3,7 @@
 // counts.
 #include "DbTestSupport.h"
 #include "Exceptions.h"
+#include "MonthNames.h"
 #include "ReportBuilderTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
@@ -29,7 +30,7 @@ class AUStatistik : public ::testing::Test {
     for (const TRecordTexts& record : Records(*dataSet))
       if (record.at("Mangel") == label) {
         std::vector<std::string> counts;
-        for (const char* month : kReportMonthNames) counts.push_back(record.at(month));
+        for (const TMonthName& month : kMonthNames) counts.push_back(record.at(month.abbreviated));
         counts.push_back(record.at("Summe"));
         return counts;
       }

@@ -3,6 +3,7 @@
 // the per-column queries as reference, and the printed projects.
 #include "DbTestSupport.h"
 #include "Exceptions.h"
+#include "MonthNames.h"
 #include "ReportBuilderTestSupport.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
@@ -61,7 +62,7 @@ std::vector<TRecordTexts> Expected(const std::vector<TColumn>& columns) {
       if (column.months.contains(m)) values = column.months.at(m);
       stock = values[2];
       TRecordTexts& record = records[m];
-      record["Monat"] = kReportMonthNames[m - 1];
+      record["Monat"] = kMonthNames[m - 1].abbreviated;
       record[column.prefix + "Zugang"] = std::to_string(values[0]);
       record[column.prefix + "Abgang"] = std::to_string(values[1]);
       record[column.prefix + "Bestand"] = std::to_string(values[2]);

@@ -2,6 +2,7 @@
 // their projects printed.
 #include "DbTestSupport.h"
 #include "Exceptions.h"
+#include "MonthNames.h"
 #include "ReportBuilderTestSupport.h"
 #include "Strings.h"
 #include "Tdbtoolkit_old.h"
@@ -71,7 +72,7 @@ TLines Lines(TDataSet& dataSet) {
     std::map<int, int> months;
     int sum = 0;
     for (int m = 1; m <= 12; ++m) {
-      const int count = std::stoi(records[r].at(kReportMonthNames[m - 1]));
+      const int count = std::stoi(records[r].at(kMonthNames[m - 1].abbreviated));
       sum += count;
       if (count != 0) months[m] = count;
     }
@@ -185,7 +186,7 @@ TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
     for (int m = 1; m <= 12; ++m) {
       const std::string key = std::to_string(100 + m).substr(1);
       const std::string expected = own.count(key) ? own[key] : "0";
-      EXPECT_EQ(records[i + 1].at(kReportMonthNames[m - 1]), expected) << m;
+      EXPECT_EQ(records[i + 1].at(kMonthNames[m - 1].abbreviated), expected) << m;
       counted += StrToIntDef(expected, 0);
     }
     EXPECT_GT(counted, 0) << "the seed reaches every line";

@@ -2,6 +2,7 @@
 // counted on a seeded database, also with SQLite's double-quoted strings off.
 #include "DbTestSupport.h"
 #include "Exceptions.h"
+#include "MonthNames.h"
 #include "ReportBuilderTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
@@ -26,7 +27,7 @@ std::array<std::string, 12> MonthTexts(const TMonths& counts) {
 
 std::array<std::string, 12> MonthTexts(const TRecordTexts& record) {
   std::array<std::string, 12> texts;
-  for (std::size_t m = 0; m < 12; ++m) texts[m] = record.at(kReportMonthNames[m]);
+  for (std::size_t m = 0; m < 12; ++m) texts[m] = record.at(kMonthNames[m].abbreviated);
   return texts;
 }
 

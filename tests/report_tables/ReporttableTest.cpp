@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MonthNames.h"
 #include "ReportTablesTestSupport.h"
 #include "Reporttablebuilders.h"
 #include "Vehiclereportproxy.h"
@@ -25,7 +26,7 @@ std::unique_ptr<AbstractReportTable> BareTable() { return std::make_unique<AURep
 std::string MonthLines(const std::map<int, std::string>& counts, bool oneColumnMore = true) {
   std::string lines;
   for (int month = 1; month <= 12; ++month) {
-    lines += ReportMonthNames[month - 1];
+    lines += kMonthNames[month - 1].full;
     if (oneColumnMore) lines += ";" + (counts.count(month) ? counts.at(month) : std::string("0"));
     lines += "\r\n";
   }
