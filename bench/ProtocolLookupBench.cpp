@@ -244,8 +244,8 @@ void BaselineFile(sqlite3* db, const std::string& path) {
   const tinyxml2::XMLElement* root = doc.RootElement();
   const tinyxml2::XMLElement* ident =
       root->FirstChildElement("RESULTSHEADER")->FirstChildElement("VEHICLE")->FirstChildElement("IDENT");
-  const std::string date = Text(
-      root->FirstChildElement("RESULT")->FirstChildElement("HEADER")->FirstChildElement("END_TEST"));
+  const std::string date =
+      Text(root->FirstChildElement("RESULT")->FirstChildElement("HEADER")->FirstChildElement("END_TEST"));
   const std::string auDate = date.substr(6, 4) + "-" + date.substr(3, 2) + "-" + date.substr(0, 2);
   const std::string vin = Text(ident->FirstChildElement("VIN"));
   const std::string name = fs::path(path).filename().string();
@@ -280,11 +280,11 @@ void BaselineFile(sqlite3* db, const std::string& path) {
     RowBytes(statement, stored);
     sqlite3_finalize(statement);
     uLongf length = static_cast<uLongf>(inflated.size());
-    same = uncompress(inflated.data(), &length, reinterpret_cast<const Bytef*>(stored.data()), stored.size()) ==
-               Z_OK &&
-           length == bytes.size() && std::equal(bytes.begin(), bytes.end(), inflated.begin(), [](char a, Bytef b) {
-             return static_cast<Bytef>(a) == b;
-           });
+    same = uncompress(inflated.data(), &length, reinterpret_cast<const Bytef*>(stored.data()),
+                      stored.size()) == Z_OK &&
+           length == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), inflated.begin(),
+                      [](char a, Bytef b) { return static_cast<Bytef>(a) == b; });
     if (same) break;
   }
   if (!same) {
@@ -334,9 +334,8 @@ struct TBaselineRun {
 double WithoutTheIndexMs(const std::string& database) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open(database.c_str(), &db), db, "open");
-  const double ms = MillisecondsOf([&] {
-    ScalarOf(db, "SELECT COUNT(*) FROM Protocols NOT INDEXED WHERE filename = 'A00000.AWN'");
-  });
+  const double ms = MillisecondsOf(
+      [&] { ScalarOf(db, "SELECT COUNT(*) FROM Protocols NOT INDEXED WHERE filename = 'A00000.AWN'"); });
   sqlite3_close(db);
   return ms;
 }
@@ -346,8 +345,10 @@ double WithoutTheIndexMs(const std::string& database) {
 int main() {
   const std::string database = DatabasePath();
   if (!fs::exists(database)) Generate(database);
-  TProgramRun program{database};
-  TBaselineRun baseline{database};
+  TProgramRun program;
+  program.database = database;
+  TBaselineRun baseline;
+  baseline.database = database;
   TInterleavedJob programJob{"20 duplicate files against 1,000,000 stored files", [&] { program.Run(); },
                              [&] { program.Prepare(); }, [&] { program.Finish(); }};
   TInterleavedJob baselineJob{"the indexed raw SQLite baseline", [&] { baseline.Run(); },
