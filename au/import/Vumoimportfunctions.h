@@ -149,7 +149,11 @@ class AwnShapeException : public std::exception {
 // is set. closeRequested is read after every deleted file: set, the run ends
 // there. Never throws; failures show in the status. Only regular files are
 // read; a link, FIFO, socket or device under a result-file name is moved to
-// FAILED unopened (a link as itself), a folder is left alone.
+// FAILED unopened (a link as itself), a folder is left alone. A file
+// changed within kImportSettleSeconds, and one changed within
+// kImportUnreadableSettleSeconds whose root element is not closed yet, waits
+// where it is for a later run; a file claimed ahead of its turn that changed
+// meanwhile goes back whole for the next run.
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested);
 
 // True when an inspector and a default inspector are stored; otherwise the
