@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Tdbtoolkit_old.h"
@@ -68,20 +69,25 @@ bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const v
   return TDBToolkit().Exec(sql, {fileName, bytes});
 }
 
+const char* const ProtocolUploader::RowsOfNameSql =
+    "SELECT ID FROM Protocols WHERE filename = ? ORDER BY ID DESC";
+
 bool ProtocolUploader::FindStored(const std::string& fileName, const std::string& bytes, EStored& stored) {
   stored = EStored::None;
   if (!DBConnection || !DBConnection->IsOpen()) return false;
-  // COUNT first: a failed query must not pass for "not stored".
+  // The rows of that name from the file-name index alone, newest first; only
+  // their own bytes are read, one row at a time, until one is the same.
   TDBToolkit db;
-  TDBRowList rows;
-  if (!db.Select("SELECT COUNT(*) AS n FROM Protocols WHERE filename = ?", rows, {fileName})) return false;
-  if (rows[0]["n"] == "0") return true;
-  if (!db.Select("SELECT importSuccess, compressed, data FROM Protocols WHERE filename = ? "
-                 "ORDER BY ID DESC",
-                 rows, {fileName}))
-    return false;
+  TDBRowList ids;
+  if (db.Query(RowsOfNameSql, ids, {fileName}) < 0) return false;
   std::vector<Bytef> inflated(bytes.size() + 1);
-  for (auto& row : rows) {
+  for (auto& id : ids) {
+    TDBRowList rows;
+    const int32_t found = db.Query("SELECT importSuccess, compressed, data FROM Protocols WHERE ID = ?", rows,
+                                   {std::stoll(id["ID"])});
+    if (found < 0) return false;
+    if (found == 0) continue;  // gone meanwhile
+    AnsiStringHash& row = rows[0];
     const std::string& data = row["data"];
     bool same = false;
     if (row["compressed"] == "1") {

@@ -14,6 +14,11 @@ class ProtocolUploader {
   // How a file of that name and exactly these bytes is stored, the newest
   // row first.
   enum class EStored { None, Imported, Failed };
-  // False when the rows cannot be read.
+  // False when the rows cannot be read. The rows of the name are found by
+  // the file-name index alone (a lookup index of the start); only their own
+  // bytes are read.
   bool FindStored(const std::string& fileName, const std::string& bytes, EStored& stored);
+
+  // The rows of a file name (one value), newest first.
+  static const char* const RowsOfNameSql;
 };

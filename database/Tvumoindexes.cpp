@@ -18,6 +18,7 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
       {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
+      {"vumo_idx_Protocols_FileName", "Protocols", "filename"},
   };
   return indexes;
 }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <new>
-#include <set>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -79,7 +79,16 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
              " ist keine gewöhnliche Datei (Verknüpfung, Pipe oder Gerät) und wird nicht "
              "eingelesen.";
     case kImportTooLarge:
-      return name + ": Datei " + name + " ist größer als 10 MB und wird nicht eingelesen.";
+      return name + ": Datei " + name + " ist zu groß (mehr als " +
+             std::to_string(kImportMaxFileSize / (1024 * 1024)) + " MB) und wird nicht eingelesen.";
+    case kImportMisshapen:
+      return name + ": Datei " + name + " hat einen unzulässigen Aufbau (mehr als " +
+             std::to_string(kAwnMaxAttributes) + " Attribute) und wird nicht eingelesen.";
+    case kImportNoTestDate:
+      return name + ": Prüfdatum fehlt. Die Datei " + name + " wird nicht eingelesen.";
+    case kImportOutOfMemory:
+      return name + ": Datei " + name +
+             " kann nicht eingelesen werden, der Arbeitsspeicher reicht dafür nicht aus.";
     case kImportNotOpened:
       return name + ": Aus Datei " + name + " kann nicht gelesen werden.";
     case kImportUnknownSize:
@@ -145,10 +154,8 @@ bool IsStoredDuplicate(const std::string& bytes) {
   TAUInfo info;
   try {
     if (!ReadAwnContent(bytes, &info)) return false;
-  } catch (const std::bad_alloc&) {
-    throw;
   } catch (const std::exception&) {
-    return false;
+    return false;  // out of memory too: the file's fault
   }
   DBConnection->ClearFault();
   // A duplicate is an AU of a stored vehicle: find that vehicle first, as the
@@ -250,6 +257,27 @@ TFileState StateOf(const std::string& path) {
           static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
+// Unchanged for at least that long; a time of change in the future tells
+// nothing and holds nothing up.
+bool UnchangedFor(const std::string& path, double seconds) {
+  const double age = SecondsSinceModified(path);
+  return !(age >= 0 && age < seconds);
+}
+
+// A file changed within the settle time whose root element is not closed
+// yet: its writer may still be at work, so it is left where it is, and a
+// writer that reopens it by its name goes on writing the same file.
+bool StillBeingWritten(const std::string& path) {
+  if (UnchangedFor(path, kImportUnreadableSettleSeconds)) return false;
+  TRegularFile file;
+  std::string bytes;
+  if (file.Open(path) != TRegularFile::EOpen::Opened ||
+      static_cast<uint64_t>(file.Size()) > kImportMaxFileSize)
+    return false;                         // for the import to tell
+  if (!file.ReadAll(bytes)) return true;  // changed while it was read
+  return AwnShapeOf(bytes).documentEnd == std::string_view::npos;
+}
+
 }  // namespace
 
 int32_t ReadAttemptMark(const std::string& path) {
@@ -287,11 +315,7 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, const std::string& attemptMark,
                      double settleSeconds) {
   // Unreadable while its writer may only have paused: left for a later run.
-  // A time of change in the future tells nothing and holds nothing up.
-  const auto settled = [&] {
-    const double age = SecondsSinceModified(path);
-    return settleSeconds <= 0 || age < 0 || age >= settleSeconds;
-  };
+  const auto settled = [&] { return UnchangedFor(path, settleSeconds); };
   TRegularFile file;
   switch (file.Open(path)) {
     case TRegularFile::EOpen::Opened:
@@ -337,8 +361,12 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
       code = kImportUnreadable;
     } catch (const AwnInvalidTestDateException&) {
       code = kImportInvalidTestDate;
+    } catch (const AwnNoTestDateException&) {
+      code = kImportNoTestDate;
+    } catch (const AwnShapeException& e) {
+      code = e.Kind == AwnShapeException::EKind::TooLarge ? kImportTooLarge : kImportMisshapen;
     } catch (const std::bad_alloc&) {
-      throw;
+      code = kImportOutOfMemory;  // the file's fault: the run goes on
     } catch (const std::exception&) {
       code = kImportUnreadable;  // whatever the file holds, it is the file's fault
     }
@@ -439,20 +467,17 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
                            "durchgeführt.");
 
     // Files claimed before their turn, so that one sync of the claim folder
-    // makes several claims durable; those left when the run ends go back.
+    // makes several claims durable, with their state when claimed; those
+    // left when the run ends go back.
     struct TClaimedAhead {
       const std::string& folder;
-      std::set<std::string> paths;
+      std::map<std::string, TFileState> paths;
       ~TClaimedAhead() {
-        for (const std::string& path : paths) PutBack(path, folder);
+        for (const auto& claimed : paths) PutBack(claimed.first, folder);
       }
     } ahead{folder, {}};
     const auto isAwn = [](const std::string& name) {
       return name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos;
-    };
-    const auto settledEntry = [](const std::string& path) {
-      const double age = SecondsSinceModified(path);
-      return !(age >= 0 && age < kImportSettleSeconds);
     };
 
     const size_t n = names.size();
@@ -468,11 +493,20 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       // not yet read wait for the next poll.
       if (DBInTransaction()) break;
 
-      const bool claimedAhead = ahead.paths.erase(JoinName(claimFolder, name)) > 0;
+      const auto claimedAt = ahead.paths.find(JoinName(claimFolder, name));
+      const bool claimedAhead = claimedAt != ahead.paths.end();
+      TFileState whenClaimed;
+      if (claimedAhead) {
+        whenClaimed = claimedAt->second;
+        ahead.paths.erase(claimedAt);
+      }
       const TEntryKind kind = claimedAhead ? TEntryKind::Regular : EntryKind(path);
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;
       // Still being written: left for a later run.
-      if (kind == TEntryKind::Regular && !claimedAhead && !settledEntry(path)) continue;
+      if (kind == TEntryKind::Regular && !claimedAhead &&
+          (!UnchangedFor(path, kImportSettleSeconds) ||
+           (IsPlainName(name) && isAwn(name) && StillBeingWritten(path))))
+        continue;
 
       int32_t code = kImportNotOpened;
       int32_t mask = 0;
@@ -494,17 +528,25 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
             throw EImportSystemError("Die Datei " + name +
                                      " kann im AU Importverzeichnis nicht verschoben werden.");
           }
-          // The next files of the list that this run will claim anyway.
+          // The next files of the list that this run will claim anyway, once
+          // they count as finished: a younger one's writer may still reopen
+          // it by its name while it waits here.
           for (size_t j = i + 1; j < n && j <= i + kImportClaimsAhead; ++j) {
             const std::string next = JoinName(folder, names[j]);
             if (!IsPlainName(names[j]) || !isAwn(names[j]) || EntryKind(next) != TEntryKind::Regular ||
-                !settledEntry(next))
+                !UnchangedFor(next, kImportUnreadableSettleSeconds))
               continue;
             const std::string nextClaimed = JoinName(claimFolder, names[j]);
-            if (MoveFile(next, nextClaimed) == TMoveResult::Moved) ahead.paths.insert(nextClaimed);
+            const TFileState state = StateOf(next);
+            if (MoveFile(next, nextClaimed) == TMoveResult::Moved) ahead.paths.emplace(nextClaimed, state);
           }
         }
         source = claimed;
+        // Written to while it waited: back whole, to be read by the next run.
+        if (claimedAhead && !(StateOf(claimed) == whenClaimed)) {
+          PutBack(claimed, folder);
+          continue;
+        }
         const TFileState before = StateOf(claimed);
         try {
           // The claim must outlast a power loss once the records are

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ class IImportStatus {
 
 // Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
 constexpr int32_t kImportGuidelineUnsupported = -4;
+constexpr int32_t kImportOutOfMemory = 0x40000;       // its reading ran out of memory
+constexpr int32_t kImportNoTestDate = 0x80000;        // no HEADER or no END_TEST
+constexpr int32_t kImportMisshapen = 0x100000;        // more attributes than kAwnMaxAttributes: not parsed
 constexpr int32_t kImportNotSettled = 0x200000;       // judged unreadable while it may still change: left
 constexpr int32_t kImportInvalidTestDate = 0x400000;  // END_TEST is no date of the calendar
 constexpr int32_t kImportNameNotPlain = 0x800000;     // "/", "\\" or ".." in the name: not opened
@@ -57,9 +61,14 @@ constexpr int32_t kImportUnknownSize = 0x10000000;    // size 0 or unknown
 constexpr int32_t kImportUnreadable = 0x20000000;     // the reading failed or lacked a value
 constexpr int32_t kImportReadOnly = 0x40000000;
 
-// Files above this size are failed unread, so a stray huge file cannot
-// exhaust memory.
-constexpr uint64_t kImportMaxFileSize = 10u * 1024u * 1024u;
+// Files above this size are failed unread: real result files stay far
+// below it, and reading any file up to it costs well under a second.
+constexpr uint64_t kImportMaxFileSize = 1024u * 1024u;
+
+// A file with more attributes than this is refused before it is parsed: the
+// parser compares each attribute with every earlier one of its element, so
+// their count costs its square. Real files hold a few hundred at most.
+constexpr size_t kAwnMaxAttributes = 4000;
 
 // Elements nested deeper than this make a file unreadable: the parser
 // refuses them rather than recurse per level (real files nest under ten).
@@ -68,9 +77,11 @@ constexpr size_t kAwnMaxDepth = 98;
 // A file is read only once its content has not changed for this long: the
 // device software may still be writing it.
 constexpr double kImportSettleSeconds = 2.0;
-// A file judged unreadable is set aside only once it has not changed for
-// this long; until then it waits in the import folder, so a writer that
-// pauses (up to this long) still finishes a file that is then imported.
+// A file counts as finished once it has not changed for this long. Only
+// such a file is claimed ahead of its turn, and only such a file judged
+// unreadable is set aside; a younger one waits in the import folder, so a
+// writer that pauses (up to this long) still finishes a file that is then
+// imported, even one that reopens the file by its name to go on.
 constexpr double kImportUnreadableSettleSeconds = 30.0;
 
 // The hidden sub-folder of the import folder that holds the file being
@@ -116,11 +127,33 @@ class AwnInvalidTestDateException : public std::exception {
   const char* what() const noexcept override { return "Prüfdatum ungültig"; }
 };
 
+// No HEADER or no END_TEST in a result file: the file is not stored.
+class AwnNoTestDateException : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Prüfdatum fehlt"; }
+};
+
+// A file of a shape no device writes (above kImportMaxFileSize, or more
+// attributes than kAwnMaxAttributes): refused before it is parsed.
+class AwnShapeException : public std::exception {
+ public:
+  enum class EKind { TooLarge, TooManyAttributes };
+  explicit AwnShapeException(EKind kind) : Kind(kind) {}
+  const char* what() const noexcept override {
+    return Kind == EKind::TooLarge ? "zu groß" : "unzulässiger Aufbau";
+  }
+  EKind Kind;
+};
+
 // Imports the *.TAB and *.AWN files of the import folder when bit 0 of mode
 // is set. closeRequested is read after every deleted file: set, the run ends
 // there. Never throws; failures show in the status. Only regular files are
 // read; a link, FIFO, socket or device under a result-file name is moved to
-// FAILED unopened (a link as itself), a folder is left alone.
+// FAILED unopened (a link as itself), a folder is left alone. A file
+// changed within kImportSettleSeconds, and one changed within
+// kImportUnreadableSettleSeconds whose root element is not closed yet, waits
+// where it is for a later run; a file claimed ahead of its turn that changed
+// meanwhile goes back whole for the next run.
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested);
 
 // True when an inspector and a default inspector are stored; otherwise the
@@ -149,19 +182,42 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
 int32_t ReadAttemptMark(const std::string& path);
 
 // Fills the empty bundle from the AWN file at path. False when the file is
-// no regular file, cannot be read or parsed, its root is no RESULTS, it
-// holds no RESULT, nests deeper than kAwnMaxDepth or a RESULT names an
-// unsupported guideline. Throws AwnNoValueException for a missing result
-// value and AwnInvalidTestDateException for an END_TEST that is no date.
-// The date settings are the same afterwards.
+// no regular file, cannot be read (above kImportMaxFileSize too) or parsed,
+// its root is no RESULTS, it holds no RESULT, nests deeper than
+// kAwnMaxDepth or a RESULT names an unsupported guideline. Throws
+// AwnShapeException for a file refused before the parse (too many
+// attributes), AwnNoValueException for a missing result value,
+// AwnInvalidTestDateException for an END_TEST that is no date (or one so
+// late that its badge's validity is none) and AwnNoTestDateException when
+// no END_TEST was read. The date settings are the same afterwards.
 bool ReadAwnFile(const std::string& path, TAUInfo* info);
 // The same on the file's bytes. A file declaring UTF-8 (or starting with its
 // byte-order mark) is read as it is when its bytes are valid UTF-8; one
 // declaring another encoding, and one declaring UTF-8 whose bytes are not,
 // is read as Windows-1252; a file declaring none is UTF-8 when its bytes are
 // valid UTF-8, else Windows-1252. Notes keep their white space as written
-// (line ends inside a text read as LF).
+// (line ends inside a text read as LF). Whatever follows the root element's
+// end (white space, NULs, an end-of-file byte, comments, processing
+// instructions, text) is not read.
 bool ReadAwnContent(std::string_view bytes, TAUInfo* info);
+
+// What the reader sees of a file's bytes before it parses them, by the
+// parser's own rules: text runs to the next "<", comments, CDATA sections,
+// declarations and other "<!" nodes to their ends, tags to their ">"
+// outside quoted values.
+struct TAwnShape {
+  // The "=" bytes inside tags outside quoted values, up to the root
+  // element's end: each attribute needs one, so none can hide.
+  size_t attributes = 0;
+  // Just past the root element's end; npos while it is not closed.
+  size_t documentEnd = std::string_view::npos;
+};
+TAwnShape AwnShapeOf(std::string_view bytes);
+
+// Called by the reader with a file's bytes just before it parses them; tests
+// make it throw (std::bad_alloc standing for a file that exhausts memory).
+// An empty hook does nothing.
+void SetAwnParseHook(std::function<void(std::string_view)> hook);
 
 // The defect bits of one test object element (expectedName "SECTION", or
 // "DEFECT" inside a repaired-defects section). May set UsingErsatzverfahren

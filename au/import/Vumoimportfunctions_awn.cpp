@@ -2,6 +2,7 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "DateTime.h"
@@ -103,6 +104,7 @@ struct TReading {
   int32_t repairedDefects = 0;
   std::string notes;
   bool resultRead = false;
+  bool testDateRead = false;
   std::map<std::string, int32_t> methods = {
       {"GAS", 1},   {"GAS_OL_CATALYST", 1}, {"GAS_CL_CATALYST", 2}, {"GAS_OBD_CATALYST", 3},
       {"SMOKE", 4}, {"SMOKE_OBD", 6},       {"GAS_BIKE", 100},      {"GAS_BIKE_CL_CATALYST", 101}};
@@ -159,7 +161,14 @@ void ReadHeader(const XMLElement* header, TReading& r) {
       // Never an AU of no date (30.12.1899) with its badge booked.
       TDateTime value = 0;
       if (!TryStrToDateTime(Text(e), value)) throw AwnInvalidTestDateException();
+      // Nor one whose badge's validity, up to two years later (the longest
+      // interval), is past the calendar's end.
+      int year = 0, month = 0, day = 0;
+      DecodeDate(value, year, month, day);
+      TDateTime validity = 0;
+      if (!TryEncodeDate(year + 2, month, 1, validity)) throw AwnInvalidTestDateException();
       r.info.AU.AUDate = std::trunc(value);
+      r.testDateRead = true;
     } else if (Named(e, "RESPONSIBLE_OPERATOR") || (Named(e, "OPERATOR") && person.IdentString.empty())) {
       if (const XMLElement* name = e->FirstChildElement("NAME")) person.IdentString = Text(name);
     }
@@ -256,7 +265,71 @@ bool ReadResult(const XMLElement* result, TReading& r) {
   return true;
 }
 
+bool ParserSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::function<void(std::string_view)>& ParseHook() {
+  static std::function<void(std::string_view)> hook;
+  return hook;
+}
+
 }  // namespace
+
+TAwnShape AwnShapeOf(std::string_view bytes) {
+  TAwnShape shape;
+  constexpr size_t npos = std::string_view::npos;
+  const auto past = [&](size_t from, std::string_view end) {
+    const size_t at = bytes.find(end, from);
+    return at == npos ? npos : at + end.size();
+  };
+  size_t depth = 0;
+  bool strayEnd = false;  // an end tag before any element: the parse fails
+  size_t at = 0;
+  while ((at = bytes.find('<', at)) != npos) {
+    const std::string_view node = bytes.substr(at);
+    if (node.starts_with("<?")) {
+      at = past(at + 2, "?>");
+    } else if (node.starts_with("<!--")) {
+      at = past(at + 4, "-->");
+    } else if (node.starts_with("<![CDATA[")) {
+      at = past(at + 9, "]]>");
+    } else if (node.starts_with("<!")) {
+      at = past(at + 2, ">");
+    } else {
+      size_t end = at + 1;
+      while (end < bytes.size() && ParserSpace(bytes[end])) ++end;
+      const bool closing = end < bytes.size() && bytes[end] == '/';
+      char quote = 0;
+      for (; end < bytes.size(); ++end) {
+        const char c = bytes[end];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          ++shape.attributes;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (end == bytes.size()) break;
+      if (closing) {
+        if (depth == 0) strayEnd = true;
+        if (depth > 0) --depth;
+      } else if (bytes[end - 1] != '/') {
+        ++depth;
+      }
+      at = end + 1;
+      if (depth == 0 && !strayEnd) {
+        shape.documentEnd = at;
+        break;
+      }
+    }
+    if (at == npos) break;
+  }
+  return shape;
+}
+
+void SetAwnParseHook(std::function<void(std::string_view)> hook) { ParseHook() = std::move(hook); }
 
 bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   if (!info) return false;
@@ -266,7 +339,16 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   // every exit.
   TDateFormatScope dates('.', "dd/mm/yyyy");
 
-  const std::string text = AsUtf8(bytes);
+  // Shapes no device writes are refused before the parse, so that reading
+  // any file stays cheap.
+  if (bytes.size() > kImportMaxFileSize) throw AwnShapeException(AwnShapeException::EKind::TooLarge);
+  const TAwnShape shape = AwnShapeOf(bytes);
+  if (shape.attributes > kAwnMaxAttributes)
+    throw AwnShapeException(AwnShapeException::EKind::TooManyAttributes);
+  // What follows the root element is passed over, as device software writes
+  // such endings (a DOS end-of-file byte, NULs, a line of text).
+  const std::string text = AsUtf8(bytes.substr(0, shape.documentEnd));
+  if (ParseHook()) ParseHook()(bytes);
   // The parser refuses elements nested deeper than kAwnMaxDepth, so no file
   // can make it recurse without bound.
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -281,8 +363,10 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
       if (!ReadResult(child, r)) return false;
     }
   }
-  // A file without any result is no AU.
+  // A file without any result is no AU, and one without its test date none
+  // to store.
   if (!r.resultRead) return false;
+  if (!r.testDateRead) throw AwnNoTestDateException();
 
   TAU& au = info->AU;
   if (au.Guideline != Guideline4)

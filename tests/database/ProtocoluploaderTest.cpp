@@ -7,6 +7,7 @@
 
 #include "DbTestSupport.h"
 #include "Tdbtoolkit_old.h"
+#include "Tvumoindexes.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ std::string Inflate(const std::string& stream, size_t expectedLength) {
 
 class ProtocolUploaderTest : public ::testing::Test {
  protected:
+  int UncompressedRows(const std::string& name) {
+    TDBRowList rows;
+    return db.Query("SELECT compressed FROM Protocols WHERE filename = ? AND compressed = 0", rows, {name});
+  }
   AnsiStringHash StoredRow() {
     TDBRowList rows;
     if (!db.Select("SELECT * FROM Protocols", rows) || rows.size() != 1) return {};
@@ -102,6 +107,63 @@ TEST_F(ProtocolUploaderTest, EachFileOfARunIsCompressedOnItsOwn) {
     EXPECT_EQ(rows[i]["compressed"], "1");
     EXPECT_TRUE(rows[i]["data"] == expected);
   }
+}
+
+// How a file of a name and exactly its bytes is stored: the newest row of
+// that name with the same bytes tells, compressed or not. Another name, and
+// other bytes (one more, one fewer, as many), are none; rows that cannot be
+// read are no answer.
+TEST_F(ProtocolUploaderTest, FindStoredTellsTheNewestRowOfTheNameWithTheSameBytes) {
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, LookupIndexes()));  // as the start makes them
+  const std::string text = "<RESULTS><RESULT GL=\"5\"/></RESULTS>";
+  std::string noise(1 << 20, '\0');  // too random to shrink: stored as it is
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  ProtocolUploader protocols;
+  const auto upload = [&](int32_t au, const char* name, const std::string& bytes, bool success) {
+    ASSERT_TRUE(protocols.Upload(au, name, bytes.data(), static_cast<uint32_t>(bytes.size()), success));
+  };
+  upload(1, "a.AWN", text, true);
+  upload(0, "a.AWN", text, false);
+  upload(2, "b.AWN", text, true);
+  upload(0, "b.AWN", text + "x", false);
+  upload(0, "n.AWN", noise, false);
+  ASSERT_EQ(UncompressedRows("n.AWN"), 1);
+  using EStored = ProtocolUploader::EStored;
+  std::string changed = noise;
+  changed[100] ^= 1;
+  const struct {
+    const char* name;
+    std::string bytes;
+    EStored stored;
+  } cases[] = {
+      {"a.AWN", text, EStored::Failed},
+      {"b.AWN", text, EStored::Imported},
+      {"c.AWN", text, EStored::None},
+      {"a.AWN", text + " ", EStored::None},
+      {"a.AWN", text.substr(1), EStored::None},
+      {"a.AWN", "<RESULTS><RESULT GL=\"4\"/></RESULTS>", EStored::None},
+      {"n.AWN", noise, EStored::Failed},
+      {"n.AWN", changed, EStored::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " case " + std::to_string(&c - cases));
+    EStored stored = EStored::Imported;
+    ASSERT_TRUE(protocols.FindStored(c.name, c.bytes, stored));
+    EXPECT_EQ(stored, c.stored);
+  }
+  ASSERT_TRUE(db.Exec("ALTER TABLE Protocols RENAME TO Protokolle"));
+  EStored stored = EStored::Imported;
+  EXPECT_FALSE(protocols.FindStored("a.AWN", text, stored));
+  EXPECT_EQ(stored, EStored::None);
+}
+
+// However many files are stored, the rows of a name come from the file-name
+// index alone: no table is scanned and no stored bytes are read to find them.
+TEST_F(ProtocolUploaderTest, TheRowsOfANameComeFromTheIndexAlone) {
+  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(ProtocolUploader::RowsOfNameSql, 1);
+  ASSERT_EQ(plan.size(), 1u);
+  EXPECT_EQ(plan[0], "SEARCH Protocols USING COVERING INDEX vumo_idx_Protocols_FileName (filename=?)");
 }
 
 TEST_F(ProtocolUploaderTest, WithoutConnectionNothingIsStored) {

@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadAwnContent(bytes, &info);
     } catch (const AwnNoValueException&) {
     } catch (const AwnInvalidTestDateException&) {
+    } catch (const AwnNoTestDateException&) {
+    } catch (const AwnShapeException&) {
     }
   }
 

@@ -17,9 +17,14 @@ namespace {
 
 const char* kPassed = R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="1"/></MEAS></SUMMARY>)";
 
+// The test date of a RESULT whose body brings no HEADER of its own.
+const char* kTestDate = "<HEADER><END_TEST>14.06.2011</END_TEST></HEADER>";
+
 std::string Doc(const std::string& resultBody, const std::string& attrs = R"(GL="5" METHOD="GAS")",
                 const std::string& before = "", const std::string& after = "") {
-  return "<RESULTS>" + before + "<RESULT " + attrs + ">" + resultBody + "</RESULT>" + after + "</RESULTS>";
+  const std::string body =
+      resultBody.find("<HEADER") == std::string::npos ? kTestDate + resultBody : resultBody;
+  return "<RESULTS>" + before + "<RESULT " + attrs + ">" + body + "</RESULT>" + after + "</RESULTS>";
 }
 
 std::string Header(const std::string& data, const std::string& ident = "") {
@@ -342,7 +347,8 @@ TEST(AwnReader, ResponsibleOperatorWins) {
   };
   for (const auto& c : cases) {
     TAUInfo info;
-    ASSERT_TRUE(ReadAwnContent(Doc(std::string("<HEADER>") + c.header + "</HEADER>"), &info));
+    ASSERT_TRUE(ReadAwnContent(
+        Doc(std::string("<HEADER><END_TEST>14.06.2011</END_TEST>") + c.header + "</HEADER>"), &info));
     EXPECT_EQ(info.Person.IdentString, c.ident) << c.header;
   }
 }
@@ -382,6 +388,158 @@ TEST(AwnReader, DatesInTheFilesFormatAndTheProgramsSettingsKept) {
   EXPECT_EQ(FormatSettings.DateSeparator, '-');
   EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy/mm/dd");
   FormatSettings = TFormatSettings();
+}
+
+// No AU without its test date: a RESULT without HEADER or END_TEST, an
+// empty END_TEST, and one so late that its badge's validity (up to two years
+// on) passes the calendar's end.
+TEST(AwnReader, TheTestDateMustBeThere) {
+  enum EOutcome { Read, Missing, Invalid };
+  const struct {
+    const char* name;
+    std::string header;
+    EOutcome outcome;
+  } cases[] = {
+      {"NoHeader", "", Missing},
+      {"EmptyHeader", "<HEADER/>", Missing},
+      {"NoEndTest", "<HEADER><OPERATOR><NAME>Meier</NAME></OPERATOR></HEADER>", Missing},
+      {"EmptyEndTest", "<HEADER><END_TEST/></HEADER>", Invalid},
+      {"BlankEndTest", "<HEADER><END_TEST> </END_TEST></HEADER>", Invalid},
+      {"LastDayOfTheCalendar", "<HEADER><END_TEST>31.12.9999</END_TEST></HEADER>", Invalid},
+      {"TwoYearsBeforeTheEnd", "<HEADER><END_TEST>01.01.9998 08:00:00</END_TEST></HEADER>", Invalid},
+      {"LatestTestDate", "<HEADER><END_TEST>31.12.9997</END_TEST></HEADER>", Read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file =
+        R"(<RESULTS><RESULT GL="5" METHOD="GAS">)" + c.header + kPassed + "</RESULT></RESULTS>";
+    TAUInfo info;
+    switch (c.outcome) {
+      case Read:
+        EXPECT_TRUE(ReadAwnContent(file, &info));
+        EXPECT_EQ(DBDateText(info.AU.PlateUntil), "9999-12-01");
+        break;
+      case Missing:
+        EXPECT_THROW(ReadAwnContent(file, &info), AwnNoTestDateException);
+        break;
+      case Invalid:
+        EXPECT_THROW(ReadAwnContent(file, &info), AwnInvalidTestDateException);
+        break;
+    }
+  }
+}
+
+// Whatever follows the root element is passed over, as the earlier reader
+// did: the AU reads as without it. Inside the document nothing changes, and a
+// root that is not closed is still no file.
+TEST(AwnReader, WhatFollowsTheRootElementIsPassedOver) {
+  const std::string whole = Doc(kPassed);
+  TAUInfo plain;
+  ASSERT_TRUE(ReadAwnContent(whole, &plain));
+  const struct {
+    const char* name;
+    std::string tail;
+  } tails[] = {
+      {"EndOfFileByte", "\x1A"},
+      {"LineEndAndEndOfFileByte", "\r\n\x1A"},
+      {"Nuls", std::string(3, '\0')},
+      {"Comment", "\r\n<!-- Ende -->"},
+      {"ProcessingInstruction", "<?pruefgeraet pruefsumme=\"4711\"?>"},
+      {"Declaration", "<?xml version=\"1.0\"?>"},
+      {"Text", "\r\nEnde der Datei"},
+      {"TextWithMarkup", "Ende < Anfang & \"x\" = 1"},
+      {"SecondRoot", "<RESULTS><RESULT GL=\"6\"/></RESULTS>"},
+      {"StrayEndTag", "</RESULTS>"},
+      {"UnclosedComment", "<!-- "},
+  };
+  for (const auto& t : tails) {
+    SCOPED_TRACE(t.name);
+    TAUInfo info;
+    ASSERT_TRUE(ReadAwnContent(whole + t.tail, &info));
+    EXPECT_EQ(info.AU.AUDate, plain.AU.AUDate);
+    EXPECT_EQ(info.AU.AUResult, plain.AU.AUResult);
+    EXPECT_EQ(info.AU.Guideline, 5);
+    TAUInfo unclosed;
+    EXPECT_FALSE(ReadAwnContent(whole.substr(0, whole.size() - 1) + t.tail, &unclosed));
+  }
+}
+
+// Where the parser's own rules end the root element: quoted values, comments,
+// CDATA and declarations never close it, white space may follow the "<" of
+// an end tag, and a document that begins with an end tag has no end.
+TEST(AwnReader, TheShapeFollowsTheParsersRules) {
+  constexpr size_t npos = std::string_view::npos;
+  const struct {
+    const char* name;
+    std::string doc;
+    size_t attributes;
+    size_t end;  // of the root element within doc
+  } cases[] = {
+      {"SelfClosed", "<R a='1'/>x", 1, 10},
+      {"Closed", "<R><A/></R>x", 0, 11},
+      {"QuotedEnds", R"(<R a=">" b='/>'><A c="</R>"/></R>x)", 3, 33},
+      {"CommentAndCdata", "<R><!-- </R> a=1 --><![CDATA[</R> b=2]]></R>x", 0, 44},
+      {"DeclarationAndUnknown", "<?xml version=\"1.0\"?><!DOCTYPE R><R></R>x", 0, 40},
+      {"SpaceBeforeTheSlash", "<R>< /R>x", 0, 8},
+      {"TextEquals", "<R>a=b=c</R>", 0, 12},
+      {"Unclosed", "<R a='1' b='2'><A>", 2, npos},
+      {"UnclosedTag", "<R a=1", 1, npos},
+      {"StrayEndFirst", "</R><R c='1'></R>", 1, npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TAwnShape shape = AwnShapeOf(c.doc);
+    EXPECT_EQ(shape.attributes, c.attributes);
+    EXPECT_EQ(shape.documentEnd, c.end);
+  }
+}
+
+// Shapes no device writes are refused before the parse: more attributes than
+// the bound, however their markup is hidden, and more bytes than the bound.
+// What only looks like attributes (in texts, values and comments) counts
+// nothing.
+TEST(AwnReader, ShapesNoDeviceWritesAreRefusedBeforeTheParse) {
+  const std::string plain = Doc(kPassed);
+  const size_t own = AwnShapeOf(plain).attributes;
+  const auto withAttributes = [&](size_t count, const std::string& before = "") {
+    std::string element = "<X" + before;
+    for (size_t i = 0; i < count; ++i) element += " a" + std::to_string(i) + "=\"\"";
+    return Doc(element + "/>" + kPassed);
+  };
+  const std::string equals(100000, '=');
+  enum EOutcome { Read, TooManyAttributes, TooLarge };
+  const struct {
+    const char* name;
+    std::string doc;
+    EOutcome outcome;
+  } cases[] = {
+      {"AtTheBound", withAttributes(kAwnMaxAttributes - own), Read},
+      {"OneAbove", withAttributes(kAwnMaxAttributes - own + 1), TooManyAttributes},
+      {"BehindAQuotedEnd", withAttributes(kAwnMaxAttributes - own, " q=\">\"") + "", TooManyAttributes},
+      {"EqualsInText",
+       Doc(R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="NOTES"><VALUE>)" + equals +
+           "</VALUE></MEAS></SUMMARY>"),
+       Read},
+      {"EqualsInValues", Doc("<X v=\"" + equals + "\"/>" + kPassed), Read},
+      {"EqualsInComment", Doc("<!--" + equals + "-->" + std::string(kPassed)), Read},
+      {"AtTheSizeBound", plain + std::string(kImportMaxFileSize - plain.size(), ' '), Read},
+      {"AboveTheSizeBound", plain + std::string(kImportMaxFileSize - plain.size() + 1, ' '), TooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAUInfo info;
+    if (c.outcome == Read) {
+      EXPECT_TRUE(ReadAwnContent(c.doc, &info));
+      continue;
+    }
+    try {
+      ReadAwnContent(c.doc, &info);
+      ADD_FAILURE() << "not refused";
+    } catch (const AwnShapeException& e) {
+      EXPECT_EQ(e.Kind, c.outcome == TooLarge ? AwnShapeException::EKind::TooLarge
+                                              : AwnShapeException::EKind::TooManyAttributes);
+    }
+  }
 }
 
 TEST(AwnReader, OverallResultAndPermissionCodes) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +18,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 
 #include "AuImportTestSupport.h"
 #include "Encoding.h"
 #include "PermissionBitsSupport.h"
 #include "Protocoluploader.h"
+#include "UserInterface.h"
 #include "WriteFaultSupport.h"
 
 namespace {
@@ -49,6 +52,64 @@ std::string Nested(const std::string& awn, size_t levels) {
   }
   const size_t at = awn.find('>', awn.find("<RESULT ")) + 1;
   return awn.substr(0, at) + open + close + awn.substr(at);
+}
+
+// The same with an element of that many attributes inside its RESULT.
+std::string WithAttributes(const std::string& awn, size_t count) {
+  std::string element = "<X";
+  for (size_t i = 0; i < count; ++i) element += " a" + std::to_string(i) + "=\"\"";
+  element += "/>";
+  const size_t at = awn.find('>', awn.find("<RESULT ")) + 1;
+  return awn.substr(0, at) + element + awn.substr(at);
+}
+
+// The largest file the bounds let through: exactly kImportMaxFileSize bytes
+// in Windows-1252 (so every byte 0x80 becomes three), every attribute the
+// bound allows on one element, all names alike but for their last digits,
+// which is what costs the parser most.
+std::string LargestAllowed(const std::string& plate) {
+  const std::string awn = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + Awn2011(plate);
+  const size_t count = kAwnMaxAttributes - AwnShapeOf(awn).attributes;
+  const size_t each = (kImportMaxFileSize - awn.size() - 4) / count;  // ` name=""`
+  std::string element = "<X";
+  for (size_t i = 0; i < count; ++i) {
+    const std::string digits = std::to_string(1000000 + i);
+    element += " " + std::string(each - 4 - digits.size(), '\x80') + digits + "=\"\"";
+  }
+  element += "/>";
+  const size_t at = awn.find('>', awn.find("<RESULT ")) + 1;
+  std::string file = awn.substr(0, at) + element + awn.substr(at);
+  file.append(kImportMaxFileSize - file.size(), ' ');
+  return file;
+}
+
+// What the run does between two files: the events it lets run, standing for
+// a writer at work or a window opened meanwhile.
+std::function<void()> gBetweenFiles;
+void BetweenFiles() {
+  if (gBetweenFiles) gBetweenFiles();
+}
+class TBetweenFiles {
+ public:
+  explicit TBetweenFiles(std::function<void()> what) {
+    gBetweenFiles = std::move(what);
+    TUserInterface ui;
+    ui.processMessages = BetweenFiles;
+    kept = SetUserInterface(ui);
+  }
+  ~TBetweenFiles() {
+    SetUserInterface(kept);
+    gBetweenFiles = {};
+  }
+
+ private:
+  TUserInterface kept;
+};
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 class ImportFilesTest : public AuImportTest {
@@ -341,8 +402,10 @@ TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
 // nothing outside the import folder is read, moved or deleted, and the
 // files after them are imported. Among them the files that hid their levels
 // from a reading beside the parser's (names of the byte 0x7F, UTF-8 lead
-// bytes before a comment or a quote), in UTF-8 and Windows-1252, and nesting
-// at the parser's bound (imported) and one past it.
+// bytes before a comment or a quote), in UTF-8 and Windows-1252, nesting
+// at the parser's bound (imported) and one past it, masses of attributes,
+// a text of 10 MB and the largest files the bounds allow (imported). Each
+// is read or refused within a second of CPU.
 TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   StoreInspectors();
   const std::string above = folder.Dir();
@@ -367,6 +430,12 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
       {"..\\archive\\kept.AWN", Awn2011("B-Y 1"), kImportNameNotPlain},
       {"back\\slash.AWN", Awn2011("B-Z 1"), kImportNameNotPlain},
       {"zwei..punkte.AWN", Awn2011("B-P 1"), kImportNameNotPlain},
+      {"attribute-900000.AWN", WithAttributes(Awn2011("B-A 9"), 900000), kImportTooLarge},
+      {"attribute-60000.AWN", WithAttributes(Awn2011("B-A 6"), 60000), kImportMisshapen},
+      {"text-10mb.AWN", Awn2011("B-T 10", std::string(10u << 20, 'x')), kImportTooLarge},
+      {"groesste-attribute.AWN", LargestAllowed("B-G 2"), 0},
+      {"groesster-text.AWN", Awn2011("B-G 3", std::string(kImportMaxFileSize - Awn2011("B-G 3").size(), 'x')),
+       0},
   };
   const struct {
     const char* name;
@@ -393,7 +462,13 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   for (const auto& c : cases) DropText(c.name, c.bytes);
   DropText("zzz.AWN", Awn2011("B-G 1"));
 
-  Run();
+  std::vector<double> cpu;  // at the start of each file's turn
+  {
+    const TBetweenFiles clock([&] { cpu.push_back(CpuSeconds()); });
+    Run();
+  }
+  cpu.push_back(CpuSeconds());
+  for (size_t i = 1; i < cpu.size(); ++i) EXPECT_LT(cpu[i] - cpu[i - 1], 1.0) << "file " << i;
   EXPECT_EQ(status.progress, "Bereit.");
   EXPECT_TRUE(Names(importDir).empty());
   for (const auto& c : cases) {
@@ -408,6 +483,13 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
                                 " enthält \"/\", \"\\\" oder \"..\" und wird nicht eingelesen.");
     else if (c.code == 0)
       EXPECT_EQ(line->text, "AU Datensatz aus Datei " + c.name + " wurde vollständig importiert.");
+    else if (c.code == kImportTooLarge)
+      EXPECT_EQ(line->text,
+                c.name + ": Datei " + c.name + " ist zu groß (mehr als 1 MB) und wird nicht eingelesen.");
+    else if (c.code == kImportMisshapen)
+      EXPECT_EQ(line->text, c.name + ": Datei " + c.name +
+                                " hat einen unzulässigen Aufbau (mehr als 4000 Attribute) und wird nicht "
+                                "eingelesen.");
     else
       EXPECT_EQ(line->text, c.name + ": Datei " + c.name + " kann nicht eingelesen werden.");
   }
@@ -415,25 +497,36 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   EXPECT_EQ(ReadBytes(above + "/kept.AWN"), kept);
   EXPECT_EQ(ReadBytes(above + "/archive/kept.AWN"), kept);
   EXPECT_EQ(Names(above + "/archive"), std::vector<std::string>{"kept.AWN"});
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 5);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'deep.AWN' AND importSuccess = 0"), 1);
 }
 
-// A file whose END_TEST is no date of the calendar goes to FAILED with its
-// own line: no AU dated 30.12.1899, no badge booked.
-TEST_F(ImportFilesTest, ATestDateThatIsNoDateSendsTheFileToFailed) {
+// A file whose test date is missing, or is no date of the calendar, goes to
+// FAILED with its own line: no AU dated 30.12.1899 (or 31.12.9999), no
+// vehicle, no badge booked.
+TEST_F(ImportFilesTest, AFileWithoutATrueTestDateGoesToFailed) {
   StoreInspectors();
   SetConfigValue("AlwaysAssignAUBadge", "1");
+  const std::string header =
+      "<HEADER><END_TEST>15.03.2011</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR></HEADER>";
   const struct {
     const char* name;
-    const char* date;
+    std::string from, to;  // replaced in the file
+    const char* finding;
   } cases[] = {
-      {"31-02.AWN", "31.02.2020 10:00:00"}, {"29-02.AWN", "29.02.2019"},      {"00-00.AWN", "00.00.2020"},
-      {"jahr0.AWN", "15.06.0000"},          {"jahr99999.AWN", "15.06.99999"}, {"leer.AWN", ""},
+      {"31-02.AWN", "15.03.2011", "31.02.2020 10:00:00", "ungültig"},
+      {"29-02.AWN", "15.03.2011", "29.02.2019", "ungültig"},
+      {"00-00.AWN", "15.03.2011", "00.00.2020", "ungültig"},
+      {"jahr0.AWN", "15.03.2011", "15.06.0000", "ungültig"},
+      {"jahr99999.AWN", "15.03.2011", "15.06.99999", "ungültig"},
+      {"leer.AWN", "15.03.2011", "", "ungültig"},
+      {"kalenderende.AWN", "15.03.2011", "31.12.9999", "ungültig"},
+      {"ohne-end-test.AWN", "<END_TEST>15.03.2011</END_TEST>", "", "fehlt"},
+      {"ohne-header.AWN", header, "", "fehlt"},
   };
   for (const auto& c : cases) {
     std::string awn = Awn2011("B-D 1");
-    awn.replace(awn.find("15.03.2011"), 10, c.date);
+    awn.replace(awn.find(c.from), c.from.size(), c.to);
     DropText(c.name, awn);
   }
   Run();
@@ -442,7 +535,8 @@ TEST_F(ImportFilesTest, ATestDateThatIsNoDateSendsTheFileToFailed) {
   for (const auto& c : cases) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
-    const std::string text = name + ": Prüfdatum ungültig. Die Datei " + name + " wird nicht eingelesen.";
+    const std::string text =
+        name + ": Prüfdatum " + c.finding + ". Die Datei " + name + " wird nicht eingelesen.";
     const auto line =
         std::find_if(status.lines.begin(), status.lines.end(), [&](const auto& l) { return l.text == text; });
     ASSERT_NE(line, status.lines.end());
@@ -456,6 +550,66 @@ TEST_F(ImportFilesTest, ATestDateThatIsNoDateSendsTheFileToFailed) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 0"),
             static_cast<int>(std::size(cases)));
+}
+
+// What follows the root element, as device software writes it, is passed
+// over: such a file is stored as before, its badge booked.
+TEST_F(ImportFilesTest, WhatFollowsTheRootElementIsStoredAsBefore) {
+  StoreInspectors();
+  SetConfigValue("AlwaysAssignAUBadge", "1");
+  const struct {
+    const char* name;
+    std::string tail;
+  } cases[] = {
+      {"dos.AWN", "\r\n\x1A"},
+      {"nul.AWN", std::string(4, '\0')},
+      {"pi.AWN", "\r\n<?pruefgeraet pruefsumme=\"4711\"?>\r\n"},
+      {"kommentar.AWN", "<!-- Ende -->"},
+      {"text.AWN", "\r\nEnde der Übertragung\r\n"},
+  };
+  int plate = 0;
+  for (const auto& c : cases) DropText(c.name, Awn2011("B-E " + std::to_string(++plate)) + c.tail);
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.");
+  ASSERT_EQ(status.lines.size(), std::size(cases));
+  for (const auto& line : status.lines) {
+    EXPECT_TRUE(line.hasInfo) << line.text;
+    EXPECT_NE(line.text.find("wurde vollständig importiert."), std::string::npos) << line.text;
+  }
+  EXPECT_TRUE(status.note.empty()) << status.note;
+  EXPECT_TRUE(Names(importDir).empty());
+  EXPECT_TRUE(Names(importDir + "/FAILED").empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs WHERE PlateAssigned = 1"), static_cast<int>(std::size(cases)));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUBadge ab JOIN AUs a ON a.ID = ab.AUID"),
+            static_cast<int>(std::size(cases)));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"),
+            static_cast<int>(std::size(cases)));
+}
+
+// Running out of memory while a file is read is that file's fault: it goes
+// to FAILED with its line, and the run goes on with the next file.
+TEST_F(ImportFilesTest, AFileThatExhaustsMemoryGoesToFailedAndTheRunGoesOn) {
+  StoreInspectors();
+  DropText("gross.AWN", Awn2011("B-OOM 1"));
+  DropText("gut.AWN", Awn2011("B-G 1"));
+  SetAwnParseHook([](std::string_view bytes) {
+    if (bytes.find("B-OOM") != std::string_view::npos) throw std::bad_alloc();
+  });
+  Run();
+  SetAwnParseHook({});
+  EXPECT_EQ(status.progress, "Bereit.");
+  ASSERT_EQ(status.lines.size(), 2u);
+  EXPECT_EQ(status.lines[0].text,
+            "gross.AWN: Datei gross.AWN kann nicht eingelesen werden, der Arbeitsspeicher reicht dafür "
+            "nicht aus.");
+  EXPECT_FALSE(status.lines[0].hasInfo);
+  EXPECT_EQ(status.lines[1].text, "AU Datensatz aus Datei gut.AWN wurde vollständig importiert.");
+  EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
+  EXPECT_TRUE(InFailed("gross.AWN"));
+  EXPECT_TRUE(Names(importDir).empty());
+  EXPECT_TRUE(Names(ClaimDir()).empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'gross.AWN' AND importSuccess = 0"), 1);
 }
 
 // A file whose reading ended the program (its attempt mark left behind) goes
@@ -579,6 +733,80 @@ TEST_F(ImportFilesTest, AWriterThatPausesIsWaitedFor) {
   ASSERT_EQ(status.lines.size(), 1u);
   EXPECT_EQ(status.lines[0].text, "liegen.AWN: Datei liegen.AWN kann nicht eingelesen werden.");
   EXPECT_TRUE(InFailed("liegen.AWN"));
+}
+
+// A writer that pauses within the settle time keeps its file, however it
+// goes on: by reopening the file by its name, or through the file it keeps
+// open. A younger file is never claimed ahead of its turn, where its writer
+// could no longer reach it by its name; one claimed ahead (unchanged for the
+// settle time) that is written to while it waits goes back whole and is
+// read by the next run. The file is imported once, whole. (The files' times
+// of change stand for the time passed; the writer writes between two files
+// of a run.)
+TEST_F(ImportFilesTest, AWriterThatAppendsInBurstsKeepsItsFile) {
+  const std::string whole = Awn2011("B-W 3");
+  const std::string bursts[] = {whole.substr(0, whole.size() / 3),
+                                whole.substr(whole.size() / 3, whole.size() / 3),
+                                whole.substr(2 * (whole.size() / 3))};
+  const struct {
+    const char* name;
+    bool keepsOpen;
+    int firstPause;  // seconds after the first burst
+  } cases[] = {
+      {"ReopensByName", false, 2},
+      {"KeepsItOpen", true, 2},
+      {"KeepsItOpenPastTheSettleTime", true, static_cast<int>(kImportUnreadableSettleSeconds) + 1},
+  };
+  StoreInspectors();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs; DELETE FROM Protocols"));
+    const std::string path = importDir + "/w.AWN";
+    std::ofstream open;  // the writer's file while it keeps it open
+    const auto burst = [&](const std::string& bytes) {
+      if (c.keepsOpen) {
+        if (!open.is_open()) open.open(path, std::ios::binary | std::ios::app);
+        open << bytes << std::flush;
+      } else {
+        std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+      }
+    };
+    DropText("a.AWN", Awn2011("B-A 1"));  // before it in the list
+    burst(bursts[0]);
+    Age(path, std::chrono::seconds(c.firstPause));
+    status = TRecordingStatus();
+    {
+      const TBetweenFiles writer([&] {
+        if (status.progress == "Importiere AU Datensatz 2 von 2.") burst(bursts[1]);
+      });
+      Run();
+    }
+    ASSERT_EQ(status.lines.size(), 1u);  // a.AWN
+    EXPECT_EQ(Names(importDir), std::vector<std::string>{"w.AWN"});
+    EXPECT_TRUE(Names(ClaimDir()).empty());
+    EXPECT_EQ(ReadBytes(path), bursts[0] + bursts[1]);
+
+    Age(path, std::chrono::seconds(10));
+    status = TRecordingStatus();
+    Run();
+    EXPECT_TRUE(status.lines.empty());
+    EXPECT_EQ(Names(importDir), std::vector<std::string>{"w.AWN"});
+
+    burst(bursts[2]);
+    open.close();
+    Age(path, std::chrono::seconds(2));
+    status = TRecordingStatus();
+    Run();
+    ASSERT_EQ(status.lines.size(), 1u);
+    EXPECT_EQ(status.lines[0].text, "AU Datensatz aus Datei w.AWN wurde vollständig importiert.");
+    EXPECT_TRUE(Names(importDir).empty());
+    EXPECT_TRUE(Names(importDir + "/FAILED").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'w.AWN'"), 1);
+    ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
+    ASSERT_TRUE(ProtocolUploader().FindStored("w.AWN", whole, stored));
+    EXPECT_EQ(stored, ProtocolUploader::EStored::Imported);
+  }
 }
 
 // A run that ended after a duplicate's commit leaves it claimed: the next

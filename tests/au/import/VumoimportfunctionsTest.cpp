@@ -224,7 +224,7 @@ TEST_F(RunAUImportTest, EmptyAndOversizedFilesAreNotRead) {
   Run();
   ASSERT_EQ(status.lines.size(), 2u);
   EXPECT_EQ(status.lines[0].text,
-            "gross.AWN: Datei gross.AWN ist größer als 10 MB und wird nicht eingelesen.");
+            "gross.AWN: Datei gross.AWN ist zu groß (mehr als 1 MB) und wird nicht eingelesen.");
   EXPECT_EQ(status.lines[1].text, "leer.AWN: Datei leer.AWN besitzt unbekannte Größe.");
   EXPECT_TRUE(InFailed("gross.AWN"));
   EXPECT_TRUE(InFailed("leer.AWN"));
