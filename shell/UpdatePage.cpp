@@ -24,6 +24,12 @@ TUpdatePageDocument::TResourceProbe& Probe() {
 
 // Lists deeper than this are shown at this depth.
 constexpr int kMaxListDepth = 8;
+// Paragraphs, headings and items of a page, at most; the rest is not shown.
+constexpr int kMaxBlocks = 2000;
+// Items of one list before it goes on as another.
+constexpr int kMaxListItems = 200;
+// Characters of a word before a place to break it is put in.
+constexpr int kMaxWordLength = 64;
 // A link address longer than this is no address of the service's page.
 constexpr std::size_t kMaxHrefLength = 2048;
 
@@ -116,26 +122,63 @@ class TPageBuilder {
   bool HasText() const { return hasText_; }
 
   void Text(std::string_view bytes) {
-    const QString text = Decoded(bytes);
-    QString run;
-    for (const QChar c : text) {
+    if (full_) return;
+    for (const QChar c : Decoded(bytes)) {
       if (IsSpace(c)) {
-        pendingSpace_ = true;
+        // One space for a run of them, where it stands: in the words'
+        // emphasis or link before it.
+        if (afterText_ && !needBlock_ && !spaceLast_) {
+          run_ += u' ';
+          spaceLast_ = true;
+        }
         continue;
       }
       if (!blockOpen_ || needBlock_) {
-        Flush(run);
         OpenBlock();
+        if (full_) return;
       }
-      if (pendingSpace_ && afterText_) run += u' ';
-      pendingSpace_ = false;
+      // A word longer than a line may be broken anywhere: without a place
+      // to break it the layout tries every length of it on every line.
+      wordLength_ = spaceLast_ ? 0 : wordLength_ + 1;
+      if (wordLength_ >= kMaxWordLength) {
+        run_ += QChar(0x200B);
+        wordLength_ = 0;
+      }
+      spaceLast_ = false;
       afterText_ = true;
-      run += c;
+      hasText_ = true;
+      run_ += c;
     }
-    Flush(run);
+  }
+
+  // The text not yet put in, in the emphasis it was read in.
+  void Flush() {
+    if (run_.isEmpty()) return;
+    QTextCharFormat format;
+    static constexpr double kHeadingSizes[] = {1.0, 1.6, 1.4, 1.2, 1.1, 1.0, 1.0};
+    format.setFontPointSize(baseSize_ * kHeadingSizes[heading_]);
+    format.setFontWeight(bold_ > 0 || heading_ > 0 ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(italic_ > 0);
+    if (!href_.isEmpty() && static_cast<std::size_t>(href_.size()) <= kMaxHrefLength) {
+      format.setAnchor(true);
+      format.setAnchorHref(href_);
+      format.setForeground(QBrush(Qt::blue));
+      format.setFontUnderline(true);
+    }
+    cursor_.insertText(run_, format);
+    run_.clear();
+  }
+
+  // A tag that changes the emphasis, a link or the block ends the text read
+  // before it; cells, line breaks and other tags run on.
+  static bool EndsText(const std::string& name) {
+    return name == "b" || name == "strong" || name == "i" || name == "em" || name == "cite" ||
+           name == "var" || name == "dfn" || name == "a" || name == "ul" || name == "ol" || name == "li" ||
+           (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') || OneOf(name, kBlocks);
   }
 
   void StartTag(const std::string& name, const std::string& href) {
+    if (EndsText(name)) Flush();
     if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
       needBlock_ = true;
       heading_ = name[1] - '0';
@@ -150,13 +193,18 @@ class TPageBuilder {
       itemPending_ = true;
       ++items_;
     } else if (name == "br") {
-      if (blockOpen_ && !needBlock_) {
-        cursor_.insertText(QString(QChar::LineSeparator));
+      if (blockOpen_ && !needBlock_ && !full_) {
+        DropTrailingSpace();
+        run_ += QChar::LineSeparator;
         afterText_ = false;
-        pendingSpace_ = false;
+        wordLength_ = 0;
       }
     } else if (name == "td" || name == "th") {
-      pendingSpace_ = true;
+      // Cells of a row stand apart in their line.
+      if (afterText_ && !needBlock_ && !spaceLast_ && !full_) {
+        run_ += u' ';
+        spaceLast_ = true;
+      }
     } else if (name == "b" || name == "strong") {
       ++bold_;
     } else if (name == "i" || name == "em" || name == "cite" || name == "var" || name == "dfn") {
@@ -169,6 +217,7 @@ class TPageBuilder {
   }
 
   void EndTag(const std::string& name) {
+    if (EndsText(name)) Flush();
     if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
       needBlock_ = true;
       heading_ = 0;
@@ -201,7 +250,25 @@ class TPageBuilder {
     bool ordered;
   };
 
+  // A block and a line end without the space of the markup before them.
+  void DropTrailingSpace() {
+    if (spaceLast_) {
+      if (!run_.isEmpty())
+        run_.chop(1);
+      else
+        cursor_.deletePreviousChar();
+    }
+    spaceLast_ = false;
+  }
+
   void OpenBlock() {
+    if (blocks_ >= kMaxBlocks) {
+      full_ = true;
+      return;
+    }
+    DropTrailingSpace();
+    Flush();
+    ++blocks_;
     QTextBlockFormat block;
     if (heading_ > 0) {
       block.setHeadingLevel(heading_);
@@ -220,7 +287,9 @@ class TPageBuilder {
     if (itemPending_ && heading_ == 0) {
       if (lists_.empty()) lists_.push_back({nullptr, false});  // an item outside any list
       TListLevel& level = lists_.back();
-      if (!level.list || level.list->count() == 0) {
+      // The engine renumbers a whole list for each item added: a long list
+      // goes on as a new one.
+      if (!level.list || level.list->count() == 0 || level.list->count() >= kMaxListItems) {
         QTextListFormat format;
         format.setStyle(level.ordered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
         format.setIndent(static_cast<int>(lists_.size()));
@@ -233,25 +302,7 @@ class TPageBuilder {
     blockOpen_ = true;
     needBlock_ = false;
     afterText_ = false;
-    pendingSpace_ = false;
-  }
-
-  void Flush(QString& run) {
-    if (run.isEmpty()) return;
-    QTextCharFormat format;
-    static constexpr double kHeadingSizes[] = {1.0, 1.6, 1.4, 1.2, 1.1, 1.0, 1.0};
-    format.setFontPointSize(baseSize_ * kHeadingSizes[heading_]);
-    format.setFontWeight(bold_ > 0 || heading_ > 0 ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(italic_ > 0);
-    if (!href_.isEmpty() && static_cast<std::size_t>(href_.size()) <= kMaxHrefLength) {
-      format.setAnchor(true);
-      format.setAnchorHref(href_);
-      format.setForeground(QBrush(Qt::blue));
-      format.setFontUnderline(true);
-    }
-    cursor_.insertText(run, format);
-    hasText_ = true;
-    run.clear();
+    wordLength_ = 0;
   }
 
   QTextCursor cursor_;
@@ -259,7 +310,10 @@ class TPageBuilder {
   bool used_ = false;  // the document's first block holds something
   bool blockOpen_ = false;
   bool needBlock_ = false;
-  bool pendingSpace_ = false;
+  bool spaceLast_ = false;  // the last character put in is a space
+  int wordLength_ = 0;
+  int blocks_ = 0;
+  bool full_ = false;  // no more blocks: the rest of the page is not shown
   bool afterText_ = false;
   bool hasText_ = false;
   bool itemPending_ = false;
@@ -269,6 +323,7 @@ class TPageBuilder {
   int italic_ = 0;
   int deeperLists_ = 0;
   QString href_;
+  QString run_;
   std::vector<TListLevel> lists_;
 };
 
@@ -392,5 +447,6 @@ bool BuildUpdatePage(TUpdatePageDocument& page, std::string_view html) {
       }
     }
   }
+  builder.Flush();
   return builder.HasText();
 }

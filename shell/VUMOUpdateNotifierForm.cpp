@@ -89,24 +89,24 @@ void TfrmVUMOUpdateNotifier::FormShow() {
   pageLoaded = false;
   // The request belongs to the window: closing it first cancels the request.
   HttpGetAsync(
-      url, this,
-      [this](const THttpResponse& response) {
-        if (!response.ok) {
-          LogProxyRefusal(response);
-          ShowNotice(response.status != 0 ? kUpdatePageUnavailable : kUpdateServiceUnreachable);
-          return;
-        }
-        // Built here on the window's thread: nothing the page holds can make
-        // it take long, and nothing is left running when the window closes.
-        auto* page = new TUpdatePageDocument(webBrowser);
-        if (BuildUpdatePage(*page, response.body)) {
-          ShowDocument(page);
-        } else {
-          delete page;
-          ShowNotice(kUpdatePageUnavailable);
-        }
-      },
-      UpdateServiceTimeoutMs);
+      url, this, [this](const THttpResponse& response) { ShowAnswer(response); }, UpdateServiceTimeoutMs);
+}
+
+void TfrmVUMOUpdateNotifier::ShowAnswer(const THttpResponse& response) {
+  if (!response.ok) {
+    LogProxyRefusal(response);
+    ShowNotice(response.status != 0 ? kUpdatePageUnavailable : kUpdateServiceUnreachable);
+    return;
+  }
+  // Built here on the window's thread: nothing the page holds can make it
+  // take long, and nothing is left running when the window closes.
+  auto* page = new TUpdatePageDocument(webBrowser);
+  if (BuildUpdatePage(*page, response.body)) {
+    ShowDocument(page);
+  } else {
+    delete page;
+    ShowNotice(kUpdatePageUnavailable);
+  }
 }
 
 TfrmVUMOUpdateNotifier::~TfrmVUMOUpdateNotifier() = default;

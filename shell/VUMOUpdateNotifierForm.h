@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+struct THttpResponse;
+
 class TfrmVUMOUpdateNotifier : public TVumoForm {
   Q_OBJECT
 
@@ -20,6 +22,9 @@ class TfrmVUMOUpdateNotifier : public TVumoForm {
   void btnCloseClick();
   // Whether the page request has ended (shown or failed).
   bool PageLoaded() const { return pageLoaded; }
+  // Shows what the service answered: its page, or why there is none. The
+  // end of the window's request calls it.
+  void ShowAnswer(const THttpResponse& response);
 
   QTextBrowser* webBrowser;
   QPushButton* btnClose;

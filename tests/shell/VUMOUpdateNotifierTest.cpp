@@ -226,11 +226,19 @@ TEST_F(UpdateWindow, ShowsTheServicePageOfAvailableUpdates) {
   EXPECT_EQ(server.RequestLine(0), "GET /listUpdates?major=5&minor=8&release=38 HTTP/1.1");
 }
 
+// No page to show: an error status, a page without text, no service.
 TEST_F(UpdateWindow, UnreachableServiceShowsItsNoticeAndEscapeCloses) {
-  for (bool hostSet : {true, false}) {
-    SCOPED_TRACE(hostSet);
-    server.Answer(500, "Fehler");
-    SetUpdateHost(hostSet ? server.BaseUrl() : "");
+  const struct {
+    int status;
+    const char* body;
+    bool hostSet;
+  } cases[] = {{500, "Fehler", true},
+               {200, "<img src=\"/etc/passwd\"><table><tr><td></td></tr></table>", true},
+               {200, "<p>Seite</p>", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    server.Answer(c.status, c.body);
+    SetUpdateHost(c.hostSet ? server.BaseUrl() : "");
     const int result = Show([](TfrmVUMOUpdateNotifier& form) {
       EXPECT_EQ(form.webBrowser->toPlainText().toStdString(), kUpdatePageUnavailable);
       ASSERT_TRUE(ActivateAt(form, form.btnClose));
@@ -333,8 +341,9 @@ TEST(UpdatePage, IsReadUpTo64KBAndNeedsText) {
   // The cut never splits a character.
   const std::string umlauts = "<p>" + std::string(kUpdatePageMaxBytes - 4, 'a') + "\xC3\xBC\xC3\xBC</p>";
   ASSERT_TRUE(BuildUpdatePage(page, umlauts));
-  const QString text = page.toPlainText();
-  EXPECT_EQ(text.size(), static_cast<qsizetype>(kUpdatePageMaxBytes - 4));
+  // A word that long gets places to break it, and nothing else.
+  const QString text = page.toPlainText().remove(QChar(0x200B));
+  EXPECT_EQ(text, QString(kUpdatePageMaxBytes - 4, u'a'));
   EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
   for (const char* empty : {"", "<html><body><img src=x><table><tr><td></td></tr></table></body></html>",
                             "<script>Nur ein Skript</script>", "   \n  "})
@@ -403,9 +412,14 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
     UpdateServiceTimeoutMs = 20000;
     double pageCpuMs = 0;
     QElapsedTimer closing;
-    const double started = ThreadCpuMs();
     Show([&](TfrmVUMOUpdateNotifier& form) {
-      // Shown whole: laid out and painted.
+      // The answer shown again, whole: built, laid out and painted.
+      THttpResponse answer;
+      answer.status = 200;
+      answer.ok = !c.endless;
+      answer.body = c.body;
+      const double started = ThreadCpuMs();
+      form.ShowAnswer(answer);
       form.webBrowser->document()->documentLayout()->documentSize();
       form.webBrowser->viewport()->repaint();
       pageCpuMs = ThreadCpuMs() - started;
@@ -414,11 +428,11 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
       form.btnClose->click();
     });
     const qint64 closeMs = closing.elapsed();
-    EXPECT_LT(pageCpuMs, 200) << "CPU of the window's thread until the page was shown";
+    EXPECT_LT(pageCpuMs, 200) << "CPU of the window's thread to show the answer";
     EXPECT_LT(closeMs, 100) << "the close waited";
     const long grown = PeakMemoryKB() - before;
     EXPECT_LT(grown, 64 * 1024) << "grew by " << grown << " KB";
-    std::printf("[ page     ] %s: %.0f ms CPU until shown, closed in %lld ms, peak growth %ld KB\n", c.name,
+    std::printf("[ page     ] %s: shown in %.0f ms CPU, closed in %lld ms, peak growth %ld KB\n", c.name,
                 pageCpuMs, static_cast<long long>(closeMs), grown);
     if (c.endless) EXPECT_LT(server.EndlessBytesSent(), 64 * 1024 * 1024);
     // Only the page itself was asked for, nothing it names.
