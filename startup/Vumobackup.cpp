@@ -161,7 +161,8 @@ TVerdict TooLong(const TCheckClock& clock) {
   const std::string after = seconds >= 2   ? std::to_string(seconds) + " Sekunden"
                             : seconds == 1 ? std::string("einer Sekunde")
                                            : std::string("weniger als einer Sekunde");
-  return Refusal(kRestoreCheckTooLong, "Die Prüfung der Sicherung wurde nach " + after + " abgebrochen." + kNotPossible);
+  return Refusal(kRestoreCheckTooLong,
+                 "Die Prüfung der Sicherung wurde nach " + after + " abgebrochen." + kNotPossible);
 }
 
 const std::string kVersionUnreadableText =
@@ -280,6 +281,14 @@ std::string Joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+// Neither the factory database nor the current one says what a database of
+// ours holds.
+TVerdict NoReference() {
+  return Refusal(kRestoreNoReference, "Die Sicherung kann nicht geprüft werden: Die VUMO Werksdatenbank " +
+                                          Quoted(GetFactoryDatabasePath()) +
+                                          " fehlt oder hat nicht die Version der Sicherung.");
+}
+
 TVerdict ForeignParts(const std::string& what) {
   return Refusal(kRestoreForeignParts,
                  "Die Sicherung enthält Teile, die nicht zu VUMO gehören: " + what + ".");
@@ -352,7 +361,8 @@ TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version,
   // Which views and tables a database of ours has: the factory database's,
   // else the current database's when it is sound.
   TSchemaOf ours;
-  if (!ReadSchema(GetFactoryDatabasePath(), ours, clock)) ReadSchema(GetDatabasePath(), ours, clock, true);
+  if (!ReadSchema(GetFactoryDatabasePath(), ours, clock) && !ReadSchema(GetDatabasePath(), ours, clock, true))
+    return clock.Expired() ? TooLong(clock) : NoReference();
   if (TVerdict found = TriggersAndViews(candidate, ours); !found.Passed()) return found;
   if (TVerdict rows = ConfigurationRows(reader, clock); !rows.Passed()) return rows;
   if (reader.Exec("SELECT DBVersion FROM VUMOConfiguration") != 1)
@@ -404,10 +414,7 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckClock& cloc
   TSchemaOf reference;
   if (!ReferenceSchema(candidate.version, reference, clock)) {
     if (clock.Expired()) return TooLong(clock);
-    return Refusal(kRestoreNoReference,
-                   "Die Sicherung kann nicht geprüft werden: Es gibt keine VUMO Datenbank der "
-                   "Version " +
-                       candidate.version + ", mit der sie verglichen werden kann.");
+    return NoReference();
   }
   // Missing parts first: they tell an incomplete file.
   const auto ownTable = [](const std::string& key) {

@@ -286,11 +286,14 @@ bool InBackupFolder(const std::string& resolved) {
   return false;
 }
 
-// Whether the resolved path is the program folder, an entry directly in it,
-// or lies in one of its own folders.
+// Whether the resolved path is the program folder, the program or one of
+// the files the installation lays out beside it, or lies in one of its own
+// folders.
 bool InProgramFolder(const std::string& resolved) {
   const std::string program = ResolvedPath(GetAppDir());
-  if (resolved == program || FolderOf(resolved) == program) return true;
+  if (resolved == program || resolved == ResolvedPath(GetAppFileName())) return true;
+  for (const char* own : {"VUMO Installationsanleitung.pdf", "VUMO_3rdParty.html", "vumo.desktop"})
+    if (resolved == JoinName(program, own)) return true;
   for (const char* own : {"Backups", "Icons", "Log", "Reports", "ZQTAB"})
     if (Within(resolved, ResolvedPath(JoinPath(program, own)))) return true;
   return false;

@@ -62,9 +62,10 @@ void AddBackupFolder(const std::string& folder);
 // in German; empty when it may. Refused: anything in the program folder's
 // DB (the database, its journal, its lock), also reached through a link or
 // as another name of one of its files; anything at path that is no regular
-// file (a folder, a device, a pipe, a socket); an existing entry of the
-// program folder itself or of its own folders (Backups, Icons, Log,
-// Reports, ZQTAB), the program's files among them, also through a link,
+// file (a folder, a device, a pipe, a socket); the program, the files the
+// installation lays out beside it (the guide, the licence page, the desktop
+// entry) and an existing entry of the program's own folders (Backups, Icons,
+// Log, Reports, ZQTAB), also through a link,
 // except that a backup may replace a file of a backup folder; and, for any
 // other output, an existing file of a backup folder.
 std::string RefusedOutputFile(const std::string& path, TOutputKind kind = TOutputKind::Document);

@@ -37,7 +37,7 @@ class OutputFilesTest : public ::testing::Test {
     SetClock([] { return EncodeDate(2019, 3, 6) + EncodeTime(10, 0, 0, 0); });
     for (const char* sub : {"/USB", "/Backups", "/Reports"}) fs::create_directories(folder.Dir() + sub);
     std::ofstream(folder.Dir() + "/Reports/AU_OTTO.lst") << "Projekt";
-    std::ofstream(folder.Dir() + "/vumo") << "Programm";
+    std::ofstream(folder.Dir() + "/VUMO Installationsanleitung.pdf") << "Anleitung";
     std::ofstream(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.7.db") << "alte Sicherung";
     std::ofstream(elsewhere.path() + "/Opfer.txt") << "Opfer";
     folder.LoadConfiguration();
@@ -105,7 +105,7 @@ TEST_F(OutputFilesTest, NothingButTheChosenFileChanges) {
     bool backup;    // a backup may
   };
   const TTarget targets[] = {
-      {"a program file", folder.Dir() + "/vumo", false, false},
+      {"the installation guide", folder.Dir() + "/VUMO Installationsanleitung.pdf", false, false},
       {"a report project", folder.Dir() + "/Reports/AU_OTTO.lst", false, false},
       {"a backup of the backup folder", folder.Dir() + "/Backups/VUMO_PreUpgrade_5.7.db", false, true},
       {"the database's lock", db + ".lock", false, false},

@@ -647,9 +647,14 @@ TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
     std::ofstream(path) << "halb geschrieben";
     backdate(path);
   }
+  // The folder a restore folds its private copy in, with what it held.
+  const std::string folding = folder.Dir() + "/DB/.vumo-restore-Ab12Cd";
+  fs::create_directory(folding);
+  std::ofstream(folding + "/backup.db-wal") << "Protokoll";
   const std::string other = folder.Dir() + "/DB/Notiz.txt";
   std::ofstream(other) << "bleibt";
   RemoveLeftoverWriteFiles();
+  EXPECT_FALSE(fs::exists(folding));
   for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::exists(other));
   ExpectConnectionOnTheDatabase();

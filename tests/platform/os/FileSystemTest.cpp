@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "AppPaths.h"
 #include "TempFolder.h"
 
 namespace {
@@ -324,7 +325,8 @@ TEST(FileSystem, ChosenOutputFileRefusals) {
   AddBackupFolder(tmp / "Sicherungen");
   for (const char* name : {"VUMO.db", "VUMO.db-journal", "VUMO.db.lock"})
     WriteText(program + "/DB/" + name, name);
-  for (const char* name : {"/vumo", "/Reports/AU_OTTO.lst", "/Icons/vumo.png", "/ZQTAB/FAILED/a.awn",
+  for (const char* name : {"/VUMO Installationsanleitung.pdf", "/vumo.desktop", "/Notiz.txt",
+                           "/Reports/AU_OTTO.lst", "/Icons/vumo.png", "/ZQTAB/FAILED/a.awn",
                            "/Backups/VUMO_AutoBackup_2019-03-06-10-00-00.db", "/USB/alt.pdf"})
     WriteText(program + name, name);
   WriteText(tmp / "Sicherungen/VUMO-DB-Backup-2019-03-06.db", "Sicherung");
@@ -358,7 +360,10 @@ TEST(FileSystem, ChosenOutputFileRefusals) {
       {program + "/Reports", "ist ein Ordner", "ist ein Ordner"},
       {"/dev/null", "ist ein Gerät, keine gewöhnliche Datei", "ist ein Gerät"},
       {"", "keine Datei angegeben", "keine Datei angegeben"},
-      {program + "/vumo", programFile, programFile},
+      {program + "/VUMO Installationsanleitung.pdf", programFile, programFile},
+      {program + "/vumo.desktop", programFile, programFile},
+      {program + "/Notiz.txt", "", ""},
+      {GetAppFileName(), programFile, programFile},
       {program + "/Reports/AU_OTTO.lst", programFile, programFile},
       {program + "/Icons/vumo.png", programFile, programFile},
       {program + "/ZQTAB/FAILED/a.awn", programFile, programFile},
