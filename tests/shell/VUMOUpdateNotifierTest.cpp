@@ -5,6 +5,7 @@
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "HttpGet.h"
+#include "Qvlogger.h"
 #include "Tvumoconfiguration.h"
 #include "platform/gui/WindowTestSupport.h"
 #include "platform/net/LocalHttpServer.h"
@@ -448,7 +449,10 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
 // A proxy setting the request cannot use: nothing is sent, the window says
 // the service cannot be reached, and the check at start stays silent.
 TEST_F(UpdateWindow, AProxyOfAnotherSchemeIsNotUsedAndTheServiceIsUnreachable) {
-  setenv("http_proxy", "socks5://127.0.0.1:1080", 1);
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(logger->Start(qvt::QVStringA("update.QVLog")));
+  setenv("http_proxy", "socks5://meister:geheim@127.0.0.1:1080", 1);
   server.Answer(200, "<p>Seite</p>");
   Show([](TfrmVUMOUpdateNotifier& form) {
     EXPECT_EQ(form.webBrowser->toPlainText().toStdString(), kUpdateServiceUnreachable);
@@ -458,6 +462,19 @@ TEST_F(UpdateWindow, AProxyOfAnotherSchemeIsNotUsedAndTheServiceIsUnreachable) {
   EXPECT_EQ(RunCheck(), 0);
   EXPECT_TRUE(server.Requests().empty()) << "nothing went round the proxy";
   unsetenv("http_proxy");
+  // Told in the log (Windows-1252), by the window and by the check, without the password.
+  const std::string log = folder.Dir() + "/update.QVLog";
+  const std::string told = "Die Proxy-Einstellung \"socks5://127.0.0.1\" kann nicht verwendet werden";
+  std::string text;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::ifstream in(log, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        return text.find(told) != text.rfind(told);
+      },
+      5000))
+      << text;
+  EXPECT_EQ(text.find("geheim"), std::string::npos);
 }
 
 }  // namespace
