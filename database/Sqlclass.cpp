@@ -1,13 +1,18 @@
 #include "Sqlclass.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include "AppPaths.h"
 #include "Encoding.h"
 #include "FailureCause.h"
 #include "FileSystem.h"
@@ -796,3 +801,100 @@ bool TSQLStatement::Run(const TSQLParams& params) {
 int64_t TSQLStatement::Integer(int32_t column) const { return sqlite3_column_int64(statement, column); }
 
 std::string TSQLStatement::Text(int32_t column) const { return CellText(statement, column).value_or(""); }
+
+namespace {
+
+constexpr const char* kFoldingFolderPrefix = ".vumo-restore-";
+
+TSQL::TFoldedCopy FoldedCopyFailure(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+      return TSQL::TFoldedCopy::NoDatabase;
+    case SQLITE_CORRUPT:
+      return TSQL::TFoldedCopy::Damaged;
+    default:
+      return TSQL::TFoldedCopy::Failed;
+  }
+}
+
+// Copies the pages of the database open at from into the empty file target,
+// which the engine must not reach through a link, and leaves it in
+// rollback-journal mode.
+TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
+  sqlite3* to = nullptr;
+  if (sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(to);
+    return TSQL::TFoldedCopy::Failed;
+  }
+  int code = SQLITE_ERROR;
+  if (sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main")) {
+    sqlite3_backup_step(backup, -1);
+    code = sqlite3_backup_finish(backup);
+  } else {
+    code = sqlite3_errcode(to);
+  }
+  TSQL::TFoldedCopy result = code == SQLITE_OK ? TSQL::TFoldedCopy::Copied : FoldedCopyFailure(code);
+  if (result == TSQL::TFoldedCopy::Copied) {
+    // The pages carry the source's journal mode; ours is the rollback journal.
+    sqlite3_stmt* statement = nullptr;
+    bool rollback =
+        sqlite3_prepare_v2(to, "PRAGMA journal_mode = DELETE", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW;
+    if (rollback) {
+      const unsigned char* mode = sqlite3_column_text(statement, 0);
+      rollback = mode && std::string(reinterpret_cast<const char*>(mode)) == "delete";
+    }
+    sqlite3_finalize(statement);
+    if (!rollback) result = TSQL::TFoldedCopy::Failed;
+  }
+  if (sqlite3_close(to) != SQLITE_OK) result = TSQL::TFoldedCopy::Failed;
+  return result;
+}
+
+}  // namespace
+
+TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string& target) {
+  // The new file, made here and nowhere else.
+  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (made < 0 || close(made) != 0) return TFoldedCopy::Failed;
+  const size_t slash = target.rfind('/');
+  std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/" +
+                       kFoldingFolderPrefix + "XXXXXX";
+  TFoldedCopy result = TFoldedCopy::Failed;
+  if (mkdtemp(folder.data())) {
+    // The engine rolls a hot journal back, and folds a log into its file,
+    // only in copies of our own.
+    const std::string copy = folder + "/backup.db";
+    bool copied = CopyFile(source, copy, true);
+    for (const char* beside : {"-wal", "-journal"})
+      if (copied && FileExists(source + beside)) copied = CopyFile(source + beside, copy + beside, true);
+    if (copied) {
+      sqlite3* from = nullptr;
+      if (sqlite3_open_v2(copy.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+          SQLITE_OK) {
+        // Reading the schema rolls back or folds in what lies beside the file.
+        const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        result =
+            code == SQLITE_OK ? BackUpInto(from, target) : FoldedCopyFailure(sqlite3_extended_errcode(from));
+      }
+      sqlite3_close(from);
+    }
+    for (const char* beside : {"", "-wal", "-journal", "-shm"}) DeleteFile(copy + beside);
+    rmdir(folder.c_str());
+  }
+  if (result != TFoldedCopy::Copied) {
+    DeleteFile(target);
+    DeleteFile(target + "-journal");
+  }
+  return result;
+}
+
+void TSQL::RemoveFoldingLeftovers(const std::string& folder) {
+  const std::string prefix = kFoldingFolderPrefix;
+  for (const TFindEntry& entry : FindFiles(folder, prefix + "??????")) {
+    if (entry.IsLink || !entry.IsDirectory) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(JoinName(folder, entry.Name), ignored);
+  }
+}

@@ -178,6 +178,21 @@ class TSQL {
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
 
+  // Writes the database at source as the engine reads it, a write-ahead log
+  // or a hot journal beside it folded in, into target, a new file made here
+  // (an existing one is refused), with the engine's backup, in
+  // rollback-journal mode. source and the files beside it are only read:
+  // the engine folds private copies of them in a folder of its own beside
+  // target (prefix ".vumo-restore-"), which goes afterwards. NoDatabase:
+  // source is no SQLite database; Damaged: a page of it cannot be read;
+  // Failed: anything else (target not made, a full disk). target is gone
+  // again on every outcome but Copied.
+  enum class TFoldedCopy { Copied, NoDatabase, Damaged, Failed };
+  static TFoldedCopy CopyFolded(const std::string& source, const std::string& target);
+  // Deletes from folder the folders of CopyFolded that a process left when
+  // it ended in one; for the start, before anything folds.
+  static void RemoveFoldingLeftovers(const std::string& folder);
+
   // The blob path: Prepare, BindBlob (parameter 1), Step. Without a slot the
   // object's own statement is used. Step finalises the statement in every case.
   bool Prepare(const std::string& sql, sqlite3_stmt** statement = nullptr);

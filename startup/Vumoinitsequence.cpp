@@ -195,6 +195,10 @@ int32_t InitConfiguration() {
   // The user has been told; the start ends before anything is written into
   // the database that could not be saved.
   if (result == kDBVersionBackupFailed) return result;
+  // An upgrade that stopped part-way leaves a schema between two versions:
+  // no record is read from it (a column may be missing), and the start's box
+  // names the backup made before it.
+  if (result == kDBVersionUpgradeIncomplete) return result;
 
   if (!firstStart) {
     DBConnection->ClearFault();

@@ -402,6 +402,8 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
   const std::string backup = folder.Dir() + "/USB/Sicherung.db";
   fs::create_directories(folder.Dir() + "/USB");
   fs::copy_file(folder.DatabasePath(), backup);
+  // The restore checks the backup against the factory database the program brings.
+  fs::copy_file(TestProgramFolder::FactoryDatabasePath(), folder.Dir() + "/DB/VUMO-Factory.db");
 
   for (const TUnreadableDatabase& kind : UnreadableDatabases()) {
     SCOPED_TRACE(kind.name);
