@@ -1,6 +1,8 @@
 #include "Tdbobject.h"
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
 
 #include "Strings.h"
 
@@ -90,6 +92,36 @@ std::string EscapeLikeText(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+namespace {
+
+// The day days after (or before) the date text; a text that is no day stays.
+std::string ShiftedDay(const std::string& text, int days) {
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+    return text;
+  const std::chrono::sys_days day{std::chrono::year{y} / m / d};
+  const std::chrono::year_month_day shifted{day + std::chrono::days{days}};
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(shifted.year()),
+                static_cast<unsigned>(shifted.month()), static_cast<unsigned>(shifted.day()));
+  return buffer;
+}
+
+}  // namespace
+
+std::string DBDateCondition(const std::string& column) {
+  return "(" + column + " >= ? AND " + column + " < ? AND date(" + column + ") >= ? AND date(" + column +
+         ") < ?)";
+}
+
+TSQLParams DBDateParams(const TDBDateRange& period) {
+  // Without a first day the lowest integer bounds below: every text and
+  // every number lies above it.
+  const TSQLParam below = std::numeric_limits<int64_t>::min();
+  if (period.From.empty()) return {below, ShiftedDay(period.Until, 1), below, period.Until};
+  return {ShiftedDay(period.From, -1), ShiftedDay(period.Until, 1), period.From, period.Until};
 }
 
 TDBDateRange DBMonthsRange(int year, int firstMonth, int lastMonth) {

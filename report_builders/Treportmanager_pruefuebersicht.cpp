@@ -20,11 +20,11 @@ bool TReportManager::FillPruefuebersicht(int year, int firstMonth, int lastMonth
       "LEFT JOIN %s vg ON vg.ID = v.VehicleGroupID \t\t"
       "LEFT JOIN %s p ON p.ID = aus.InspectorID \t\t"
       "LEFT JOIN %s ab ON ab.AUID = aus.ID \t\t"
-      "WHERE \t\taus.AUDate >= ? AND aus.AUDate < ? AND \t\taus.Deleted = 0 \t\t"
+      "WHERE \t\t%s AND \t\taus.Deleted = 0 \t\t"
       "GROUP BY aus.AUDate, aus.ID \t\tORDER BY aus.AUDate, aus.ID",
-      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge"});
-  const TDBDateRange months = DBMonthsRange(year, firstMonth, lastMonth);
-  TDBRowList rows = SelectReportRows(sql, {months.From, months.Until});
+      {FirstVINColumn("v.ID").c_str(), "AUs", "Vehicle", "VehicleGroups", "Persons", "AUBadge",
+       DBDateCondition("aus.AUDate").c_str()});
+  TDBRowList rows = SelectReportRows(sql, DBDateParams(DBMonthsRange(year, firstMonth, lastMonth)));
   if (rows.empty()) return false;
 
   AppendEmptyRecord();
