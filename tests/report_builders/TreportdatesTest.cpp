@@ -21,10 +21,18 @@ namespace {
 // Canonical days beside texts that are no day, or another one than they
 // seem: "2019-02-30" is the 2nd of March, a time with a zone falls on the
 // day before or after.
-const char* const kDateTexts[] = {
-    "2019-05-10", "10.05.2019", "2019-7-4",   "2019-13-01", "",
-    "2019-12-31", "2020-01-01", "2018-12-31", "2019-02-30", "2019-12-31 23:30-05:00",
-    "2020-01-01 00:30+05:00",   "2019-07-04 08:15:00"};
+const char* const kDateTexts[] = {"2019-05-10",
+                                  "10.05.2019",
+                                  "2019-7-4",
+                                  "2019-13-01",
+                                  "",
+                                  "2019-12-31",
+                                  "2020-01-01",
+                                  "2018-12-31",
+                                  "2019-02-30",
+                                  "2019-12-31 23:30-05:00",
+                                  "2020-01-01 00:30+05:00",
+                                  "2019-07-04 08:15:00"};
 
 using TTexts = std::vector<std::string>;
 
@@ -48,7 +56,8 @@ TTexts MonthCounts(TDataSet& dataSet, const std::string& label) {
   for (const TRecordTexts& record : Records(dataSet))
     if (record.count("Mangel") && record.at("Mangel") == label) {
       TTexts months;
-      for (const char* m : {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"})
+      for (const char* m :
+           {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"})
         months.push_back(record.at(m));
       return months;
     }
@@ -100,7 +109,8 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
     std::function<TTexts()> program;
     std::string strftimeForm;
   };
-  const auto builder = [](const char* dataSetName, const char* field, std::function<bool(TReportManager&)> fill) {
+  const auto builder = [](const char* dataSetName, const char* field,
+                          std::function<bool(TReportManager&)> fill) {
     return [=] {
       const auto dataSet = CreateReportDataSet(dataSetName);
       TReportManager manager(dataSet.get());
@@ -113,12 +123,24 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
     for (const auto& vehicle : list) texts.push_back(vehicle->LicensePlate.StdStr());
     return texts;
   };
+  // The plates a list window shows, in the order of the plates.
+  const auto listed = [](const std::function<bool(TDBToolkit&, TDBRowList&)>& load) {
+    TDBToolkit db;
+    TDBRowList rows;
+    EXPECT_TRUE(load(db, rows));
+    TTexts texts;
+    for (AnsiStringHash& row : rows) texts.push_back(row["LicensePlate"]);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
   const TCase cases[] = {
       {"test overview of the year",
-       builder("VTPruefuebersicht", "Kennzeichen", [](TReportManager& m) { return m.FillPruefuebersicht(2019, 1, 12); }),
+       builder("VTPruefuebersicht", "Kennzeichen",
+               [](TReportManager& m) { return m.FillPruefuebersicht(2019, 1, 12); }),
        overview + "01' AND strftime('%m', aus.AUDate) <= '12' ORDER BY aus.AUDate, aus.ID"},
       {"test overview of May to July",
-       builder("VTPruefuebersicht", "Kennzeichen", [](TReportManager& m) { return m.FillPruefuebersicht(2019, 5, 7); }),
+       builder("VTPruefuebersicht", "Kennzeichen",
+               [](TReportManager& m) { return m.FillPruefuebersicht(2019, 5, 7); }),
        overview + "05' AND strftime('%m', aus.AUDate) <= '07' ORDER BY aus.AUDate, aus.ID"},
       {"test overview of December",
        builder("VTPruefuebersicht", "Kennzeichen",
@@ -157,7 +179,8 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
          TReportManager(dataSet.get()).FillPlakettenbestandKFZKlebesiegel(2019, carried);
          return Field(*dataSet, "Zugang");
        },
-       "SELECT COALESCE((SELECT SUM(b.Count) FROM BadgesInventory b WHERE b.BadgeTypeID = 3 AND b.Deleted != 1 "
+       "SELECT COALESCE((SELECT SUM(b.Count) FROM BadgesInventory b WHERE b.BadgeTypeID = 3 AND b.Deleted != "
+       "1 "
        "AND strftime('%Y', b.BadgeDate) = '2019' AND strftime('%m', b.BadgeDate) = m.Month), 0) FROM "
        "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
        "SELECT printf('%02d', i) AS Month FROM n) m"},
@@ -186,26 +209,18 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
        "SELECT v.LicensePlate FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID WHERE aus.Deleted = 0 AND "
        "strftime('%Y', aus.AUDate) = '2019' AND strftime('%m', aus.AUDate) = '12' ORDER BY aus.ID"},
       {"AU list of 2019",
-       [] {
-         TDBToolkit db;
-         TDBRowList rows;
-         EXPECT_TRUE(TAUList().Load(db, {.firstYear = 2019, .lastYear = 2019}, 0, rows));
-         TTexts texts;
-         for (AnsiStringHash& row : rows) texts.push_back(row["LicensePlate"]);
-         std::sort(texts.begin(), texts.end());
-         return texts;
+       [&] {
+         return listed([](TDBToolkit& db, TDBRowList& rows) {
+           return TAUList().Load(db, {.firstYear = 2019, .lastYear = 2019}, 0, rows);
+         });
        },
        "SELECT v.LicensePlate FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID WHERE "
        "strftime('%Y', aus.AUDate) = '2019' ORDER BY v.LicensePlate"},
       {"GAP/GSP list of 2018 to 2019",
-       [] {
-         TDBToolkit db;
-         TDBRowList rows;
-         EXPECT_TRUE(TGAPList().Load(db, {.firstYear = 2018, .lastYear = 2019}, 0, rows));
-         TTexts texts;
-         for (AnsiStringHash& row : rows) texts.push_back(row["LicensePlate"]);
-         std::sort(texts.begin(), texts.end());
-         return texts;
+       [&] {
+         return listed([](TDBToolkit& db, TDBRowList& rows) {
+           return TGAPList().Load(db, {.firstYear = 2018, .lastYear = 2019}, 0, rows);
+         });
        },
        "SELECT v.LicensePlate FROM GAP gap JOIN Vehicle v ON v.ID = gap.VehicleID WHERE "
        "strftime('%Y', gap.GAPDate) BETWEEN '2018' AND '2019' ORDER BY v.LicensePlate"},
@@ -220,7 +235,8 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
     int monthly = 0;
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (indexed ? ", indexed" : ""));
-      const TTexts expected = c.strftimeForm.empty() ? ByMonth(statistics[monthly++]) : Column(c.strftimeForm);
+      const TTexts expected =
+          c.strftimeForm.empty() ? ByMonth(statistics[monthly++]) : Column(c.strftimeForm);
       EXPECT_EQ(c.program(), expected);
     }
   }

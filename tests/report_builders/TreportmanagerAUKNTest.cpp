@@ -293,17 +293,6 @@ bool PageHolds(const TReportPage& page, const std::string& part) {
                      [&](const TReportBox& b) { return b.text.find(part) != std::string::npos; });
 }
 
-// The texts of the lowest line of the page's body (above the footer).
-std::vector<std::string> LowestLine(const TReportPage& page, double bodyBottom) {
-  double lowest = -1;
-  for (const TReportBox& b : page.boxes)
-    if (!b.text.empty() && b.y < bodyBottom) lowest = std::max(lowest, b.y);
-  std::vector<std::string> texts;
-  for (const TReportBox& b : page.boxes)
-    if (!b.text.empty() && std::abs(b.y - lowest) < 0.5) texts.push_back(b.text);
-  return texts;
-}
-
 }  // namespace
 
 // From no remark to 6,000 characters: every word of it printed; the page
@@ -327,7 +316,7 @@ TEST_F(AUProofData, RemarksUpTo6000CharactersKeepTheSignatureWithTheirEndAndTheR
     int signatures = 0;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
       const TReportPage& page = doc.pages[p];
-      for (const std::string& text : LowestLine(page, 297 - 18 - 8))
+      for (const std::string& text : LowestLineTexts(page, 297 - 18 - 8))
         EXPECT_TRUE(text != "Bemerkungen:" && text != "Prüfpunkt" && text != "Ergebnis")
             << text << " alone at the foot of page " << p + 1;
       if (!PageHolds(page, "Datum, Unterschrift des Prüfers")) continue;

@@ -334,18 +334,6 @@ bool PageHolds(const TReportPage& page, const std::string& part) {
                      [&](const TReportBox& b) { return b.text.find(part) != std::string::npos; });
 }
 
-// The texts of the lowest line of the page's body (above the footer).
-std::vector<std::string> LowestLine(const TReportPage& page) {
-  const double bodyBottom = 297 - 15 - 8;
-  double lowest = -1;
-  for (const TReportBox& b : page.boxes)
-    if (!b.text.empty() && b.y < bodyBottom) lowest = std::max(lowest, b.y);
-  std::vector<std::string> texts;
-  for (const TReportBox& b : page.boxes)
-    if (!b.text.empty() && std::abs(b.y - lowest) < 0.5) texts.push_back(b.text);
-  return texts;
-}
-
 // From no defect remarks to three of 3,000 characters, for each kind of
 // certificate: every word printed; the page the responsible person signs
 // names the vehicle and holds the result and the last remark's last line,
@@ -384,7 +372,7 @@ TEST_F(GAPCertificate, DefectRemarksUpTo3000CharactersKeepTheSignatureWithTheirE
       int signatures = 0;
       for (size_t p = 0; p < doc.pages.size(); ++p) {
         const TReportPage& page = doc.pages[p];
-        for (const std::string& text : LowestLine(page))
+        for (const std::string& text : LowestLineTexts(page, 297 - 15 - 8))
           EXPECT_TRUE(text != "Prüfergebnis" && text != "Sichtprüfung" && text != "Funktionsprüfung" &&
                       text != "Dichtheitsprüfung")
               << text << " alone at the foot of page " << p + 1;
