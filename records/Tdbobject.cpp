@@ -109,19 +109,31 @@ std::string ShiftedDay(const std::string& text, int days) {
   return buffer;
 }
 
+// The greatest text date() gives below the first day of a month: it keeps a
+// stored "2019-02-30" as it is, so the month before ends on its 31st.
+std::string LastDayTextBefore(const std::string& firstDay) {
+  int y = 0, m = 0;
+  if (std::sscanf(firstDay.c_str(), "%d-%d", &y, &m) != 2) return firstDay;
+  if (--m < 1) --y, m = 12;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-31", y, m);
+  return buffer;
+}
+
 }  // namespace
 
 std::string DBDateCondition(const std::string& column) {
-  return "(" + column + " >= ? AND " + column + " < ? AND date(" + column + ") >= ? AND date(" + column +
-         ") < ?)";
+  // BETWEEN reads date() once a row.
+  return "(" + column + " >= ? AND " + column + " < ? AND date(" + column + ") BETWEEN ? AND ?)";
 }
 
 TSQLParams DBDateParams(const TDBDateRange& period) {
   // Without a first day the lowest integer bounds below: every text and
   // every number lies above it.
   const TSQLParam below = std::numeric_limits<int64_t>::min();
-  if (period.From.empty()) return {below, ShiftedDay(period.Until, 1), below, period.Until};
-  return {ShiftedDay(period.From, -1), ShiftedDay(period.Until, 1), period.From, period.Until};
+  const std::string last = LastDayTextBefore(period.Until);
+  if (period.From.empty()) return {below, ShiftedDay(period.Until, 1), below, last};
+  return {ShiftedDay(period.From, -1), ShiftedDay(period.Until, 1), period.From, last};
 }
 
 TDBDateRange DBMonthsRange(int year, int firstMonth, int lastMonth) {

@@ -105,7 +105,7 @@ inline TDBDateRange DBBeforeYear(int year) { return {{}, DBYearRange(year).From}
 // it date() keeps exactly what SQLite's date functions read as a day of the
 // period, as the filters by strftime("%Y") and strftime("%m") kept it:
 // "10.05.2019", "2019-7-4", "2019-13-01" and "" are no day, "2019-02-30" is
-// the 2nd of March, and a time with a zone may fall on the day before or
+// one of February, and a time with a zone may fall on the day before or
 // after its own.
 std::string DBDateCondition(const std::string& column);
 TSQLParams DBDateParams(const TDBDateRange& period);

@@ -243,7 +243,12 @@ TEST(DBDateCondition, KeepsWhatStrftimeKeptThroughTheIndex) {
                              "0999-05-10",
                              "-2019-05-10",
                              "12:30",
-                             43595};
+                             43595,
+                             "2019-02-31",
+                             "2019-02-30 23:00-05:00",
+                             "2019-01-31 23:00-05:00",
+                             "2019-12-31 24:00",
+                             "2019-02-29"};
   for (const TSQLParam& text : texts) ASSERT_TRUE(db.Exec("INSERT INTO Days (Day) VALUES (?)", {text}));
 
   const auto ids = [&](const std::string& where, const TSQLParams& params) {

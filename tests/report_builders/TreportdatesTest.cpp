@@ -19,8 +19,8 @@
 namespace {
 
 // Canonical days beside texts that are no day, or another one than they
-// seem: "2019-02-30" is the 2nd of March, a time with a zone falls on the
-// day before or after.
+// seem: a time with a zone falls on the day before or after; "2019-02-30"
+// counts in February.
 const char* const kDateTexts[] = {"2019-05-10",
                                   "10.05.2019",
                                   "2019-7-4",
