@@ -3,6 +3,7 @@
 #include "ReportProject.h"
 #include "ReportRenderer.h"
 #include "ReportTestSupport.h"
+#include "ReportText.h"
 
 #include <QDir>
 #include <QImage>
@@ -332,6 +333,27 @@ TEST(ReportRenderer, ShownColumnsWiderThanThePageAreAnErrorNamingFileAndLine) {
     ADD_FAILURE() << "220 mm on 180 mm";
   } catch (const EReportProjectError& e) {
     EXPECT_NE(e.Message().find(path + " (Zeile 2)"), std::string::npos) << e.Message();
+  }
+}
+
+// A VIN in its fixed-width family stands on the baseline of the plate beside it.
+TEST(ReportRenderer, ACellInAnotherFamilySharesTheLinesBaseline) {
+  QTemporaryDir dir;
+  for (const char* valign : {"top", "center", "bottom"}) {
+    SCOPED_TRACE(valign);
+    const TReportProject project = LoadReportProject(WriteTempFile(
+        dir.path().toStdString(), "p.lst",
+        std::string(R"(<Report size="9"><Table dataset="VTTest" rowHeight="7" valign=")") + valign + R"(">
+        <Column field="Kennzeichen" width="30"/><Column field="Name" width="60" font="Liberation Mono"/>
+        </Table></Report>)"));
+    TReportData data = ListData(1);
+    data.variables.Clear();
+    data.records[0].Set("VTTest.Name", "WVWZZZ1KZ6W000001");
+    const TReportPage page = RenderReport(project, data).pages.at(0);
+    const TReportBox *plate = FindBox(page, "K-1"), *vin = FindBox(page, "WVWZZZ1KZ6W000001");
+    ASSERT_TRUE(plate && vin);
+    EXPECT_NE(vin->font.family, plate->font.family);
+    EXPECT_NEAR(plate->y + ReportAscent(plate->font), vin->y + ReportAscent(vin->font), 0.01);
   }
 }
 
