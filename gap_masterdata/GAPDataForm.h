@@ -60,6 +60,9 @@ class TfrmGAPData : public TVumoForm {
   void LoadGAPList();
   void SortGAPList();
   bool IsGAPSelected() const;
+  // Says why not when the company has no GAP/GSP control number (or its
+  // data cannot be read): no inspection is entered or printed without it.
+  bool GAPControlNumberEntered() const;
   void EditSelectedGAP();
   void FitColumnWidth(int column, const std::string& text);
 

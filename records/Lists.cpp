@@ -4,8 +4,10 @@
 #include "Aubits.h"
 #include "Codetexts.h"
 #include "Strings.h"
+#include "Tdbobject.h"
 #include "Tvumoindexes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <map>
@@ -33,9 +35,9 @@ std::string Marks(size_t count) {
 // that its index serves; nothing for every year.
 std::string YearRange(const std::string& column, int32_t firstYear, int32_t lastYear, TSQLParams& params) {
   if (firstYear <= 0) return {};
-  params.push_back(std::to_string(firstYear) + "-01-01");
-  params.push_back(std::to_string((lastYear >= firstYear ? lastYear : firstYear) + 1) + "-01-01");
-  return column + " >= ? and " + column + " < ?";
+  for (TSQLParam& bound : DBDateParams(DBYearsRange(firstYear, std::max(lastYear, firstYear))))
+    params.push_back(std::move(bound));
+  return DBDateCondition(column);
 }
 
 // The search words of list: for each (column, code), the shown texts of the

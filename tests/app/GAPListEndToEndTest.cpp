@@ -33,6 +33,10 @@ TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndLi
   // The workshop's inspector may inspect gas systems.
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) SELECT ID, 4 FROM Persons"));
+  // ... and has its GAP/GSP control number.
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT OR REPLACE INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES "
+                        "(1, 'Gaswerk', '12-345', 0)"));
   ASSERT_TRUE(SetConfigValue("GAPActivated", "1"));
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();
