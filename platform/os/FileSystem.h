@@ -13,6 +13,11 @@ bool FileExists(const std::string& path);
 // A folder (or a link to one) exists at path.
 bool DirectoryExists(const std::string& path);
 
+// What stands at path when it is neither a regular file nor a link to one,
+// in German ("ein Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\", wo
+// nichts steht", ...); empty for such a file and where nothing stands.
+std::string WhatStandsAt(const std::string& path);
+
 // Creates one folder; false when it exists already or its parent is missing.
 bool CreateDir(const std::string& path);
 
@@ -20,9 +25,10 @@ bool CreateDir(const std::string& path);
 // existing target is replaced whole (written beside it, then renamed), but a
 // read-only target is refused. The copy gets the default file permissions.
 // copied, when given, counts the bytes written so far, for another thread
-// to show the progress.
+// to show the progress; once cancelled is set, the copy stops and fails, and
+// nothing of it is left under the target's name.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
-              std::atomic<std::uint64_t>* copied = nullptr);
+              std::atomic<std::uint64_t>* copied = nullptr, const std::atomic<bool>* cancelled = nullptr);
 
 // Writes bytes as the whole content of path: into a new file beside it,
 // flushed, then renamed over path, so path holds either its old content or
