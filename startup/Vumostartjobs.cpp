@@ -97,9 +97,10 @@ bool TStartJobs::AwaitQuiet(bool sinceGiveWay) {
   const auto began = std::chrono::steady_clock::now();
   for (;;) {
     if (cancelled_) return false;
-    const auto since = sinceGiveWay ? TSQL::SinceLastGiveWay()
-                                    : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - began);
+    const auto since =
+        sinceGiveWay
+            ? TSQL::SinceLastGiveWay()
+            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     if (since >= plan_.quietBeforeRetry) return true;
     wake_.wait_for(lock, plan_.quietBeforeRetry - since);
   }

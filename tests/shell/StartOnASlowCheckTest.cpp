@@ -90,22 +90,22 @@ TEST(StartOnASlowCheck, OnlyASoundFileIsWrittenIntoCopiedOrImportedInto) {
     TestProgramFolder folder;
     const std::string dir = folder.Dir();
     folder.LoadConfiguration();
-    ASSERT_TRUE(TDBToolkit().Exec(
-        "INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
-        "VALUES ('Anna', 'Alt', 1, 1, 0)"));
+    ASSERT_TRUE(
+        TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
+                          "VALUES ('Anna', 'Alt', 1, 1, 0)"));
     // Rows enough for the check to be slowed down on.
     ASSERT_GE(DBConnection->Exec("CREATE TABLE Ballast (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
                                  "ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO Ballast SELECT "
                                  "printf('%0100d', i) FROM n"),
               0);
     SwitchRemindersOff();
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"AutoBackup", "1"},
-             {"AutoBackupInterval", "0"},
-             {"AUImport", "1"},
-             {"TABFileDir", dir + "/ZQTAB"},
-             {"BackupDir", dir + "/Backups"},
-             {"CheckForUpdates", "0"}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"AutoBackup", "1"},
+                                                          {"AutoBackupInterval", "0"},
+                                                          {"AUImport", "1"},
+                                                          {"TABFileDir", dir + "/ZQTAB"},
+                                                          {"BackupDir", dir + "/Backups"},
+                                                          {"CheckForUpdates", "0"}})
       ASSERT_TRUE(SetConfigValue(key, value)) << key;
     bool readFailed = false;
     ASSERT_EQ(GetEnvironmentProblems(readFailed), 0);
