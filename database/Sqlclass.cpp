@@ -289,6 +289,13 @@ void TSQL::YieldToWriters(bool yield) {
   if (yielding) yielders.push_back(this);
 }
 
+bool TSQL::WriterGivesWay() const {
+  const std::lock_guard<std::mutex> lock(yieldMutex);
+  return std::any_of(yielders.begin(), yielders.end(), [this](const TSQL* other) {
+    return other != this && other->db && sqlite3_db_readonly(other->db, "main") == 0;
+  });
+}
+
 std::chrono::milliseconds TSQL::SinceLastGiveWay() {
   const TClock::rep last = lastGiveWay;
   if (last == std::numeric_limits<TClock::rep>::min()) return std::chrono::hours(24 * 365);
@@ -557,7 +564,7 @@ bool TSQL::BeginTransaction(bool takeWriteLock) {
   BeginOperation();
   if (transactionDepth == 0) {
     if (InTransaction()) return false;  // opened past the layer: not ours to nest in
-    if (Run(takeWriteLock ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
+    if (Run(takeWriteLock || WriterGivesWay() ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
       NoteFailure();
       return false;
     }

@@ -110,10 +110,14 @@ class TSQL {
   // the statements of one load wait the time out once in all.
   void SetBusyTimeout(int32_t milliseconds);
   int32_t BusyTimeout() const { return busyTimeoutMs; }
-  // While marked, this connection reads for the program's own sake (the
-  // whole-file check) and gives way to writers: a statement of any other
-  // connection of the process that finds the file busy interrupts it before
-  // it waits. Close ends the mark.
+  // While marked, this connection works for the program's own sake (the
+  // whole-file check, the start's indexes) and gives way to writers: a
+  // statement of any other connection of the process that finds the file
+  // busy interrupts it before it waits. While a marked connection may write,
+  // the transactions of the others take the write lock at their begin: one
+  // that read first would otherwise fail at once on its first write, since
+  // the engine does not wait where waiting could deadlock. Close ends the
+  // mark.
   void YieldToWriters(bool yield);
   // How long ago a marked connection was last interrupted for a writer; a
   // long time when none ever was.
@@ -207,6 +211,8 @@ class TSQL {
   void InstallBusyHandler(sqlite3* handle);
   static int BusyWait(void* connection, int count);
   static int Progress(void* connection);
+  // Another connection of the process that gives way to writers may write.
+  bool WriterGivesWay() const;
   // Tells the end of a wait that was told as begun.
   void EndLockWait();
   // A level is open but the engine's transaction is gone.

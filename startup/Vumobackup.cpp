@@ -22,8 +22,22 @@
 
 namespace {
 
-// BackupDir when it names an existing folder, else the program folder's
-// "\Backups" when that exists; false when neither does.
+// Opens the global connection on the database file and reads its schema, so
+// a file that is no database does not pass as reopened.
+bool ReopenDatabase(const std::string& databasePath) {
+  return DBConnection->Open(databasePath) && DBConnection->Exec("SELECT COUNT(*) FROM sqlite_master") >= 0;
+}
+
+// The database's data version as this connection sees it: it changes with
+// every commit of any other connection. False when it cannot be read.
+bool ReadDataVersion(TSQL& connection, std::string& version) {
+  if (connection.Exec("PRAGMA data_version") != 1) return false;
+  connection.GetValue(0, 0, version);
+  return true;
+}
+
+}  // namespace
+
 bool FindBackupFolder(std::string& folder) {
   const std::string configured = GetConfigValue("BackupDir");
   if (!configured.empty() && DirectoryExists(configured)) {
@@ -39,14 +53,6 @@ bool FindBackupFolder(std::string& folder) {
   }
   return false;
 }
-
-// Opens the global connection on the database file and reads its schema, so
-// a file that is no database does not pass as reopened.
-bool ReopenDatabase(const std::string& databasePath) {
-  return DBConnection->Open(databasePath) && DBConnection->Exec("SELECT COUNT(*) FROM sqlite_master") >= 0;
-}
-
-}  // namespace
 
 std::string AutoBackupFileName(TDateTime localTime) {
   return kAutoBackupPrefix + FormatDateTime("yyyy-mm-dd-hh-nn-ss", localTime) + ".db";
@@ -81,7 +87,6 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
   const std::string databasePath = GetDatabasePath();
   std::string folder;
   if (!FindBackupFolder(folder)) return kBackupNoFolder;
-  PruneAutoBackups(folder);
   const std::string target = JoinPath(folder, fileName.empty() ? AutoBackupFileName(Now()) : fileName);
 
   if (DBConnection) DBConnection->Close();
@@ -93,6 +98,56 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
   backupPath = target;
   if (!written) return kBackupCopyFailed;
   return reopened ? kBackupDone : kBackupReopenFailed;
+}
+
+void TAutoBackupControl::Cancel() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  if (reading_) reading_->Interrupt();
+}
+
+int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
+                             std::string& backupPath, TAutoBackupControl& control) {
+  const std::string target = JoinPath(folder, AutoBackupFileName(Now()));
+  backupPath = target;
+  // No lock is held while the file is copied, so the user's saves go on; a
+  // commit meanwhile shows in the data version, and that copy is not kept.
+  TSQL source;
+  std::string before, after;
+  if (!source.OpenReadOnly(databasePath) || !ReadDataVersion(source, before)) return kBackupCopyFailed;
+  const bool written = WriteOutputFile(target, TOutputKind::Backup, [&databasePath, &control](int out) {
+    return CopyFileInto(databasePath, out, &control.copied, &control.cancelled_);
+  });
+  if (!written) return kBackupCopyFailed;
+  if (control.written) control.written();
+  const bool unchanged = ReadDataVersion(source, after) && after == before;
+  source.Close();
+  if (!unchanged || control.Cancelled()) {
+    DeleteFile(target);
+    return unchanged ? kBackupCopyFailed : kBackupWrittenInto;
+  }
+
+  TSQL copy;
+  TSQL::TCheck check = TSQL::TCheck::Damaged;
+  bool opened = false;
+  {
+    const std::lock_guard<std::mutex> lock(control.mutex_);
+    opened = !control.cancelled_ && copy.OpenReadOnly(target);
+    if (opened) control.reading_ = &copy;
+  }
+  if (opened) check = copy.CheckDatabase();
+  {
+    const std::lock_guard<std::mutex> lock(control.mutex_);
+    control.reading_ = nullptr;
+  }
+  copy.Close();
+  if (check != TSQL::TCheck::Sound) {
+    DeleteFile(target);
+    return control.Cancelled() ? kBackupCopyFailed : kBackupCopyUnsound;
+  }
+  // Only a good new backup may cost an old one.
+  PruneAutoBackups(folder);
+  return kBackupDone;
 }
 
 // Manual backup and restore --------------------------------------------------

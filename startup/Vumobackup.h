@@ -4,9 +4,13 @@
 // and open on the database file again when a copy function returns.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "DateTime.h"
+
+class TSQL;
 
 // Results of BackupToDirectory.
 constexpr int32_t kBackupDone = 0;
@@ -20,21 +24,60 @@ constexpr int32_t kBackupReopenFailed = -3;
 inline constexpr const char* kAutoBackupPrefix = "VUMO_AutoBackup_";
 inline constexpr const char* kPreUpgradeBackupPrefix = "VUMO_PreUpgrade_";
 
-// The automatic backups of a folder that survive the pruning before a backup.
-constexpr int kAutoBackupsKept = 9;
+// Results of WriteAutomaticBackup besides those above: the copy was deleted,
+// because a write went into the database while it was copied, or because
+// the copy fails the engine's quick check.
+constexpr int32_t kBackupWrittenInto = -4;
+constexpr int32_t kBackupCopyUnsound = -5;
 
-// Copies the database file into the backup folder (BackupDir when set and
-// existing, else the program folder's "\Backups" when that exists; never
-// created) under fileName, or under "VUMO_AutoBackup_" + local time
-// "yyyy-mm-dd-hh-nn-ss" + ".db" when fileName is empty. An existing file of
-// that name is replaced (WriteOutputFile as a backup: never a file of the
-// database's folder, never a link, pipe or folder there). The folder's automatic backups are pruned first.
-// backupPath receives the target, also when the copy failed; it stays as it
-// was when there is no backup folder. copied, when given, counts the bytes
-// copied so far. It closes and reopens the global connection: no other
-// thread may use that connection while it runs.
+// The automatic backups of a folder that the pruning after a new one keeps.
+constexpr int kAutoBackupsKept = 10;
+
+// The backup folder: BackupDir when set and existing, else the program
+// folder's "\Backups" when that exists (never created); false when neither
+// does. It reads the configuration map: the main thread's.
+bool FindBackupFolder(std::string& folder);
+
+// Copies the database file into the backup folder under fileName, or under
+// "VUMO_AutoBackup_" + local time "yyyy-mm-dd-hh-nn-ss" + ".db" when
+// fileName is empty. An existing file of that name is replaced
+// (WriteOutputFile as a backup: never a file of the database's folder, never
+// a link, pipe or folder there). Nothing is pruned. backupPath receives the target, also when the copy
+// failed; it stays as it was when there is no backup folder. copied, when given, counts the bytes copied so
+// far. It closes and reopens the global connection: no other thread may use that connection while it runs.
 int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
                           std::atomic<std::uint64_t>* copied = nullptr);
+
+// What the thread that makes the automatic backup shares with the one that
+// watches it.
+class TAutoBackupControl {
+ public:
+  std::atomic<std::uint64_t> copied{0};  // bytes of the copy so far
+  // Called on the backup's thread once the copy is written, before it is
+  // judged; for tests.
+  std::function<void()> written;
+  // From any thread: the copy stops, the check of the copy is broken off,
+  // and what was written is deleted.
+  void Cancel();
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  friend int32_t WriteAutomaticBackup(const std::string&, const std::string&, std::string&,
+                                      TAutoBackupControl&);
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;  // guards reading_
+  TSQL* reading_ = nullptr;
+};
+
+// The automatic backup of the database at databasePath into folder
+// (FindBackupFolder), for a thread beside the program's own use of the
+// database: the global connection is neither used nor closed. The copy
+// counts only when no write went into the database while it was copied and
+// it passes the engine's quick check; only then are the folder's automatic
+// backups pruned to the kAutoBackupsKept newest. A copy that does not count,
+// or one broken off, is deleted. backupPath receives the target.
+int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
+                             std::string& backupPath, TAutoBackupControl& control);
 
 // Deletes the temporary files a copy left in the database's folder and the
 // backup folders when an earlier process died in it (RemoveStaleWriteFiles),
@@ -42,8 +85,8 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
 // the folder it was folded in.
 void RemoveLeftoverWriteFiles();
 
-// Deletes all but the nine newest automatic backups of folder (names compared
-// without regard to case, oldest first). Folders and other files are left
+// Deletes all but the kAutoBackupsKept newest automatic backups of folder
+// (names compared without regard to case, oldest first). Folders and other files are left
 // alone; a file that cannot be deleted is skipped.
 void PruneAutoBackups(const std::string& folder);
 

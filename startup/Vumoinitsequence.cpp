@@ -133,7 +133,9 @@ int32_t InitConfiguration() {
   InstallRecordUpgradeServices();
 
   const std::string databasePath = GetDatabasePath();
-  const bool firstStart = !FileExists(databasePath);
+  // Only where nothing stands is the start a first start.
+  const bool firstStart = EntryKind(databasePath) == TEntryKind::Missing;
+  if (!firstStart && !FileExists(databasePath)) return kInitConfigNotAFile;
   if (firstStart) {
     // Whole or not at all under the real name: a start that dies in the copy
     // leaves only the temporary file, which the next first start replaces.

@@ -29,9 +29,11 @@ bool StatOf(const std::string& path, struct stat& st) {
 }
 
 // Copies all bytes; both descriptors stay open.
-bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr) {
+bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr,
+               const std::atomic<bool>* cancelled = nullptr) {
   char buf[65536];
   for (;;) {
+    if (cancelled && *cancelled) return false;
     const ssize_t n = read(in, buf, sizeof buf);
     if (n == 0) return true;
     if (n < 0) {
@@ -427,6 +429,28 @@ bool DirectoryExists(const std::string& path) {
   return StatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
+std::string WhatStandsAt(const std::string& path) {
+  struct stat entry {};
+  if (path.empty() || lstat(path.c_str(), &entry) != 0) return "";
+  const auto kindOf = [](const struct stat& st) -> std::string {
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "ein Ordner";
+    if (S_ISFIFO(st.st_mode)) return "eine Pipe (FIFO)";
+    if (S_ISSOCK(st.st_mode)) return "ein Socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "ein Gerät";
+    return "keine gewöhnliche Datei";
+  };
+  if (!S_ISLNK(entry.st_mode)) return kindOf(entry);
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  const std::string named = "ein Verweis auf \"" + target + "\"";
+  struct stat pointedTo {};
+  if (stat(path.c_str(), &pointedTo) != 0) return named + ", wo nichts steht";
+  const std::string kind = kindOf(pointedTo);
+  return kind.empty() ? "" : named + ", dort steht " + kind;
+}
+
 bool CreateDir(const std::string& path) { return !path.empty() && mkdir(path.c_str(), 0777) == 0; }
 
 namespace {
@@ -447,10 +471,11 @@ int OpenCopySource(const std::string& from) {
 
 }  // namespace
 
-bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* copied) {
+bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* copied,
+                  const std::atomic<bool>* cancelled) {
   const int in = OpenCopySource(from);
   if (in < 0) return false;
-  const bool ok = CopyBytes(in, out, copied);
+  const bool ok = CopyBytes(in, out, copied, cancelled);
   const int code = errno;
   close(in);
   errno = code;
@@ -458,12 +483,13 @@ bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* 
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
-              std::atomic<std::uint64_t>* copied) {
+              std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   if (!failIfExists) {
     // The source must be there before anything is made beside the target.
     const int in = OpenCopySource(from);
     if (in < 0) return false;
-    const bool ok = WriteFileWhole(to, [in, copied](int out) { return CopyBytes(in, out, copied); });
+    const bool ok = WriteFileWhole(
+        to, [in, copied, cancelled](int out) { return CopyBytes(in, out, copied, cancelled); });
     close(in);
     return ok;
   }
@@ -474,7 +500,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
     close(in);
     return false;
   }
-  const bool ok = CopyBytes(in, out, copied) && fsync(out) == 0;
+  const bool ok = CopyBytes(in, out, copied, cancelled) && fsync(out) == 0;
   const bool closed = close(out) == 0;
   close(in);
   if (!(ok && closed)) unlink(to.c_str());  // our own half-written file

@@ -14,6 +14,11 @@ bool FileExists(const std::string& path);
 // A folder (or a link to one) exists at path.
 bool DirectoryExists(const std::string& path);
 
+// What stands at path when it is neither a regular file nor a link to one,
+// in German ("ein Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\", wo
+// nichts steht", ...); empty for such a file and where nothing stands.
+std::string WhatStandsAt(const std::string& path);
+
 // Creates one folder; false when it exists already or its parent is missing.
 bool CreateDir(const std::string& path);
 
@@ -21,13 +26,16 @@ bool CreateDir(const std::string& path);
 // existing target is replaced whole (WriteFileWhole), but a read-only target
 // is refused. The copy gets the default file permissions. copied, when
 // given, counts the bytes written so far, for another thread to show the
-// progress. A source that is no regular file is not even opened for long:
-// a FIFO cannot hold the copy.
+// progress; once cancelled is set, the copy stops and fails, and nothing of
+// it is left under the target's name. A source that is no regular file is
+// not even opened for long: a FIFO cannot hold the copy.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
-              std::atomic<std::uint64_t>* copied = nullptr);
+              std::atomic<std::uint64_t>* copied = nullptr, const std::atomic<bool>* cancelled = nullptr);
 
-// Writes the bytes of the regular file from into the descriptor out.
-bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* copied = nullptr);
+// Writes the bytes of the regular file from into the descriptor out; fails
+// once cancelled is set.
+bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* copied = nullptr,
+                  const std::atomic<bool>* cancelled = nullptr);
 
 // Writes the whole content of path: write fills a fresh temporary file made
 // in path's folder under a random name, created exclusively (never a name in

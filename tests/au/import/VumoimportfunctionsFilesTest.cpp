@@ -132,7 +132,8 @@ class ImportFilesTest : public AuImportTest {
 };
 
 // What is not the file's fault ends the run with its text: nothing is stored,
-// no file is moved, and once the cause is gone the next run imports them.
+// no file is moved, and once the cause is gone the next run imports them and
+// the note goes.
 TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
   const std::string tail =
       " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und werden beim "
@@ -193,8 +194,10 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
     StoredNothing();
     EXPECT_FALSE(DBInTransaction());
 
-    status = TRecordingStatus();
+    // The same status bar: the note of the broken-off run goes with the
+    // next run that is not.
     Run();
+    EXPECT_EQ(status.note, "");
     EXPECT_EQ(status.progress, "Bereit.");
     ASSERT_EQ(status.lines.size(), 2u);
     EXPECT_TRUE(status.lines[0].hasInfo);

@@ -91,6 +91,17 @@ TEST(FileSystem, CopyOfAMissingSourceWritesNothing) {
   EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "no-such-folder/target.db", false));
 }
 
+TEST(FileSystem, ACancelledCopyLeavesNothingOfItself) {
+  const std::atomic<bool> cancelled{true};
+  TempFolder tmp;
+  WriteText(tmp / "source.db", "neu");
+  WriteText(tmp / "old.db", "alt");
+  EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "new.db", true, nullptr, &cancelled));
+  EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "old.db", false, nullptr, &cancelled));
+  EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{"old.db", "source.db"}));
+  EXPECT_EQ(ReadText(tmp / "old.db"), "alt");
+}
+
 TEST(FileSystem, CopyGetsDefaultPermissionsNotTheSources) {
   TempFolder tmp;
   WriteText(tmp / "backup.db", "x");
