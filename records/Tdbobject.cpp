@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include "FailureCause.h"
 #include "Strings.h"
+
+TLoadResult::TLoadResult(EOutcome outcome) : outcome(outcome) {
+  if (outcome == Failed) cause = FailureCause();
+}
 
 TVUMODBObject& TVUMODBObject::operator=(const TVUMODBObject& other) {
   if (this == &other) return *this;
