@@ -120,6 +120,6 @@ class TDBTransaction {
  private:
   bool End(bool commit);
 
-  int32_t level;  // the depth this guard opened; 0 when not started or ended
+  int32_t level;               // the depth this guard opened; 0 when not started or ended
   int32_t failuresBefore = 0;  // the connection's unhandled failures at the begin
 };

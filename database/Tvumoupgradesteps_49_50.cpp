@@ -129,23 +129,26 @@ void TellUnmigratedAUs(const std::vector<TUnmigratedAU>& left) {
   std::string lines;
   for (size_t i = 0; i < left.size(); ++i) {
     const TUnmigratedAU& au = left[i];
-    const std::string plate = Trim(au.licensePlate).empty() ? "ohne Kennzeichen" : "Kennzeichen " + au.licensePlate;
+    const std::string plate =
+        Trim(au.licensePlate).empty() ? "ohne Kennzeichen" : "Kennzeichen " + au.licensePlate;
     const std::string line = "AU Nr. " + std::to_string(au.id) + ", " + plate;
     if (i < kShown) lines += "\n" + line;
     if (qvt::QVLogger* logger = qvt::QVLogger::Instance()) {
       if (!logger->IsRunning()) logger->Start(qvt::QVStringA());
-      logger->Log(qvt::QVLogAlways,
-                  qvt::QVStringA("Datenbankaktualisierung: " + line +
-                                 " behält ihre alten Plakettendaten (Datum oder Plakettenbuchung nicht lesbar)."));
+      logger->Log(
+          qvt::QVLogAlways,
+          qvt::QVStringA("Datenbankaktualisierung: " + line +
+                         " behält ihre alten Plakettendaten (Datum oder Plakettenbuchung nicht lesbar)."));
     }
   }
   if (left.size() > kShown)
     lines += "\n... und " + std::to_string(left.size() - kShown) + " weitere (siehe Protokolldatei)";
-  MessageDlg("Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
-             "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar "
-             "ist. Sie behalten ihre alten Plakettendaten:" +
-                 lines,
-             mtWarning, mbOK);
+  MessageDlg(
+      "Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
+      "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar "
+      "ist. Sie behalten ihre alten Plakettendaten:" +
+          lines,
+      mtWarning, mbOK);
 }
 
 }  // namespace
@@ -162,9 +165,10 @@ bool UpgradeFrom_5_0_0() {
         if (!db.Insert("BadgesReasons", {{"ID", "13"}, {"Reason", "Fehleingabe"}})) return false;
         // Every inspection badge takes the year of its AU's badge validity;
         // the result does not decide the step.
-        if (!db.Exec("UPDATE InspectionBadge SET BadgeYear = (SELECT strftime('%Y', PlateUntil) AS PlateUntil "
-                     "FROM AUs WHERE ID = AUID) WHERE BadgeYear != (SELECT strftime('%Y', PlateUntil) AS "
-                     "PlateUntil FROM AUs WHERE ID = AUID)"))
+        if (!db.Exec(
+                "UPDATE InspectionBadge SET BadgeYear = (SELECT strftime('%Y', PlateUntil) AS PlateUntil "
+                "FROM AUs WHERE ID = AUID) WHERE BadgeYear != (SELECT strftime('%Y', PlateUntil) AS "
+                "PlateUntil FROM AUs WHERE ID = AUID)"))
           db.FailureHandled();
         return true;
       },

@@ -90,7 +90,9 @@ bool TGlueBadge::DeleteBadge() { return false; }
 
 TLoadResult TGlueBadge::FindByAUID() { return FindBy("BIAID", "AUID", AUID); }
 
-TLoadResult TGlueBadge::FindByParticleBadgeID() { return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID); }
+TLoadResult TGlueBadge::FindByParticleBadgeID() {
+  return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID);
+}
 
 bool TGlueBadge::Release() {
   TDBTransaction transaction;

@@ -283,7 +283,8 @@ int TReadFaults::Trace(unsigned type, void* self, void* statement, void* text) {
   std::string head;
   for (; *c && head.size() < 64; ++c) head += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   const auto begins = [&head](const std::string& start) {
-    return head.starts_with(start) && (head.size() == start.size() || !std::isalnum(static_cast<unsigned char>(head[start.size()])));
+    return head.starts_with(start) &&
+           (head.size() == start.size() || !std::isalnum(static_cast<unsigned char>(head[start.size()])));
   };
   if (std::none_of(faults.starts.begin(), faults.starts.end(), begins)) return 0;
   if (++faults.reads == faults.armed) {

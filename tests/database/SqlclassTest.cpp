@@ -482,7 +482,8 @@ const TGiveWayCase kGiveWays[] = {
     {"TooSlowToStop", 3 * kWriterBusyTimeout, false, false,
      "Die Datenbank wird gerade vom Programm selbst geprüft."},
     // The reading stops at once; the rest of the wait is the other's lock.
-    {"OtherProgramsLock", milliseconds(5), true, false, "Die Datenbank ist durch ein anderes Programm gesperrt."},
+    {"OtherProgramsLock", milliseconds(5), true, false,
+     "Die Datenbank ist durch ein anderes Programm gesperrt."},
 };
 
 class GiveWay : public ::testing::TestWithParam<TGiveWayCase> {

@@ -330,7 +330,8 @@ TEST_F(TDBToolkitTest, ATransactionWithAnUnhandledFailedStatementDoesNotCommit) 
   const TFailedStatementCase cases[] = {
       {"no failure", [](TDBToolkit&) {}, true},
       {"a failed read", failRead, false},
-      {"a failed write", [](TDBToolkit& t) { EXPECT_FALSE(t.Exec("INSERT INTO Nowhere VALUES (1)")); }, false},
+      {"a failed write", [](TDBToolkit& t) { EXPECT_FALSE(t.Exec("INSERT INTO Nowhere VALUES (1)")); },
+       false},
       {"a failed read followed by good ones",
        [&](TDBToolkit& t) {
          failRead(t);

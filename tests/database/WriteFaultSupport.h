@@ -159,11 +159,13 @@ inline void RunUnderReadFaults(TestProgramFolder& folder, const TFaultCase& c) {
   const std::string seedCopy = folder.DatabasePath() + ".seed";
   const auto restoreSeed = [&] {
     folder.CloseConnection();
-    std::filesystem::copy_file(seedCopy, folder.DatabasePath(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(seedCopy, folder.DatabasePath(),
+                               std::filesystem::copy_options::overwrite_existing);
     folder.OpenConnection();
   };
   folder.CloseConnection();
-  std::filesystem::copy_file(folder.DatabasePath(), seedCopy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(folder.DatabasePath(), seedCopy,
+                             std::filesystem::copy_options::overwrite_existing);
   folder.OpenConnection();
 
   int32_t reads = 0;

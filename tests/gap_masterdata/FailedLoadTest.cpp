@@ -210,8 +210,13 @@ std::vector<TLoadCase> Cases() {
       {"InspectionBadges", [] { return 0; },
        Opener<TfrmInspectionBadge>(frmInspectionBadge, [](auto&, int32_t) {}), kMsgReasonsUnreadable, false,
        false},
-      {"GlueSeals", ReceiveOneSeal, [](int32_t) { return OpenGlueBadgeDialog(nullptr); }, kMsgReasonsUnreadable,
-       false, false, {{"FROM GlueBadge", kMsgFreeSealsUnreadable}}},
+      {"GlueSeals",
+       ReceiveOneSeal,
+       [](int32_t) { return OpenGlueBadgeDialog(nullptr); },
+       kMsgReasonsUnreadable,
+       false,
+       false,
+       {{"FROM GlueBadge", kMsgFreeSealsUnreadable}}},
       {"GlueSealPicker", ReceiveOneSeal,
        [](int32_t) {
          int32_t chosen = 0;
@@ -444,13 +449,15 @@ TEST_F(FailedLoad, TheBoxNamesTheCauseOfTheFailedReadNotOfTheLaterOnes) {
        "INSERT INTO VehicleManufacturer (KBA2, Manufacturer) VALUES ('0603', 'x')"},
       {"VehicleType", &gapEntry, gapEntry.open, gapEntry.text,
        "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0603', 'ABC', 'x')"},
-      {"VehicleMode", &gapEntry, gapEntry.open, gapEntry.text, "INSERT INTO VehicleMode (KBA1, Mode) VALUES ('0', 'x')"},
+      {"VehicleMode", &gapEntry, gapEntry.open, gapEntry.text,
+       "INSERT INTO VehicleMode (KBA1, Mode) VALUES ('0', 'x')"},
   };
   const std::string kept = folder.DatabasePath() + ".kept";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + (c.load ? " " + std::string(c.load->name) : " new"));
     folder.CloseConnection();
-    std::filesystem::copy_file(folder.DatabasePath(), kept, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(folder.DatabasePath(), kept,
+                               std::filesystem::copy_options::overwrite_existing);
     folder.OpenConnection();
     const int32_t id = c.load ? c.load->store() : 0;
     if (*c.row) Exec(c.row);
@@ -465,7 +472,8 @@ TEST_F(FailedLoad, TheBoxNamesTheCauseOfTheFailedReadNotOfTheLaterOnes) {
     EXPECT_EQ(c.open(id), mrCancel);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text + "\nDie Datenbankdatei ist beschädigt."});
     folder.CloseConnection();
-    std::filesystem::copy_file(kept, folder.DatabasePath(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(kept, folder.DatabasePath(),
+                               std::filesystem::copy_options::overwrite_existing);
     folder.OpenConnection();
   }
 }

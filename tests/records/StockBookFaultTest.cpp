@@ -207,7 +207,8 @@ TEST_F(StockBookUnderFaults, AUOperations) {
       {"InsertAUInfo, AU badge with a new vehicle", [] {},
        [] {
          TAUInfo info;
-         return CarAU(0, EncodeDate(2024, 3, 4), info) && TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
+         return CarAU(0, EncodeDate(2024, 3, 4), info) &&
+                TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
        },
        [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM AUBadge WHERE BadgeYear = 2024"), 1); }},
       {"UpdateAU, the badge booked anew", seedAU(EncodeDate(2009, 5, 5)),

@@ -548,12 +548,18 @@ TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUs
   WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
   for (int au = 7; au <= 12; ++au) {
     const std::string n = std::to_string(au);
-    const std::string date = au == 9 ? "2011-31-12" : "201" + std::to_string(au - 6) + "-04-0" + std::to_string(au - 6);
-    Exec("INSERT INTO Vehicle VALUES (" + n + ", 'HB-XY " + n + "', '0603', 'ABC', NULL, 2, '2005-04-01');"
-         "INSERT INTO AUs (ID, VehicleID, AUDate, PlateAssigned, PlateUntil) VALUES (" + n + ", " + n + ", '" +
-         date + "', 1, '2015-04-30');"
-         "INSERT INTO BadgesInventory VALUES (" + n + "0, 1, -1, '', '" + date + "', 6, 0);"
-         "INSERT INTO InspectionBadge VALUES (" + n + "0, " + n + "0, " + n + ", 2013);");
+    const std::string date =
+        au == 9 ? "2011-31-12" : "201" + std::to_string(au - 6) + "-04-0" + std::to_string(au - 6);
+    Exec("INSERT INTO Vehicle VALUES (" + n + ", 'HB-XY " + n +
+         "', '0603', 'ABC', NULL, 2, '2005-04-01');"
+         "INSERT INTO AUs (ID, VehicleID, AUDate, PlateAssigned, PlateUntil) VALUES (" +
+         n + ", " + n + ", '" + date +
+         "', 1, '2015-04-30');"
+         "INSERT INTO BadgesInventory VALUES (" +
+         n + "0, 1, -1, '', '" + date +
+         "', 6, 0);"
+         "INSERT INTO InspectionBadge VALUES (" +
+         n + "0, " + n + "0, " + n + ", 2013);");
   }
   qvt::QVLogger* logger = qvt::QVLogger::Instance();
   ASSERT_NE(logger, nullptr);
@@ -563,7 +569,8 @@ TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUs
   logger->Stop(true, 5000);  // writes what is queued
   EXPECT_EQ(StoredVersion(), "5.0.2.0");
   for (int au : {2, 7, 8, 10, 11, 12}) {
-    EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = " + std::to_string(au)), "0") << au;
+    EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = " + std::to_string(au)), "0")
+        << au;
     EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = " + std::to_string(au)), "1") << au;
   }
   EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = 9"), "1");
@@ -572,10 +579,11 @@ TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUs
 
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
-  EXPECT_EQ(responder.Boxes()[0].text,
-            "Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
-            "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar ist. "
-            "Sie behalten ihre alten Plakettendaten:\nAU Nr. 9, Kennzeichen HB-XY 9");
+  EXPECT_EQ(
+      responder.Boxes()[0].text,
+      "Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
+      "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar ist. "
+      "Sie behalten ihre alten Plakettendaten:\nAU Nr. 9, Kennzeichen HB-XY 9");
   EXPECT_TRUE(responder.TransactionFaults().empty()) << "the box waits for the commit";
   std::string log;
   for (const auto& entry : fs::directory_iterator(folder.Dir()))

@@ -33,8 +33,8 @@ class MigrationTest : public ::testing::Test {
   // The AU's vehicle, with plate.
   void GiveVehicle(int au, const std::string& plate) {
     const std::string n = std::to_string(au);
-    Exec("INSERT INTO Vehicle (ID, LicensePlate) VALUES (" + n + ", '" + plate + "'); UPDATE AUs SET VehicleID = " +
-         n + " WHERE ID = " + n + ";");
+    Exec("INSERT INTO Vehicle (ID, LicensePlate) VALUES (" + n + ", '" + plate +
+         "'); UPDATE AUs SET VehicleID = " + n + " WHERE ID = " + n + ";");
   }
   std::string InspectionBadges(int au) {
     return QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = " + std::to_string(au));
@@ -129,7 +129,11 @@ TEST_F(MigrationTest, ARefusedStepFailsTheMigration) {
   std::unique_ptr<TReadFaults> faults;
   const Case cases[] = {
       {"the removal",
-       [&] { Exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.InspectionBadge BEGIN SELECT RAISE(ABORT, 'x'); END"); }},
+       [&] {
+         Exec(
+             "CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.InspectionBadge BEGIN SELECT RAISE(ABORT, "
+             "'x'); END");
+       }},
       {"the booking",
        [&] {
          Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.AUBadge BEGIN SELECT RAISE(ABORT, 'x'); END");
