@@ -653,6 +653,7 @@ void TSQL::NoteFailure() {
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
   if (operationFault == 0) {
     operationFault = code;
+    operationOwnReading = (code & 0xff) == SQLITE_BUSY && busyWithOwnReading;
     operationMessage = sqlite3_errmsg(db);
   }
   if (faultCode != 0) return;
@@ -668,11 +669,14 @@ void TSQL::BeginOperation() {
   operationMessage.clear();
 }
 
-std::string TSQL::OperationFaultText() const { return CauseText(operationFault, operationMessage, false); }
+std::string TSQL::OperationFaultText() const {
+  return CauseText(operationFault, operationMessage, operationOwnReading, false);
+}
 
-std::string TSQL::FaultText() const { return CauseText(faultExtended, faultMessage, true); }
+std::string TSQL::FaultText() const { return CauseText(faultExtended, faultMessage, faultOwnReading, true); }
 
-std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const {
+std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bool ownReading,
+                            bool unknownToo) const {
   if (extendedCode == SQLITE_OK) return "";
   // Deleted or moved away while open: the engine calls that read-only.
   const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -682,7 +686,7 @@ std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bo
   switch (code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      if (faultOwnReading) return "Die Datenbank wird gerade vom Programm selbst geprüft.";
+      if (ownReading) return "Die Datenbank wird gerade vom Programm selbst geprüft.";
       return "Die Datenbank ist durch ein anderes Programm gesperrt.";
     case SQLITE_READONLY:
     case SQLITE_PERM:

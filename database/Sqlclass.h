@@ -211,7 +211,9 @@ class TSQL {
   // Outside a transaction a new operation starts: its fault is none yet.
   void BeginOperation();
   // unknownToo: a failure of another kind is named by its code and message.
-  std::string CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const;
+  // ownReading: a busy failure is the program's own reading's.
+  std::string CauseText(int32_t extendedCode, const std::string& message, bool ownReading,
+                        bool unknownToo) const;
   // Counts what a statement run through the public calls came to.
   void NoteOutcome(bool ok);
 
@@ -236,6 +238,7 @@ class TSQL {
   std::string faultMessage;
   bool faultOwnReading = false;  // a busy fault from busyWithOwnReading
   int32_t operationFault = 0;    // extended code
+  bool operationOwnReading = false;
   std::string operationMessage;
 
   sqlite3* db = nullptr;

@@ -533,6 +533,7 @@ TEST_P(GiveWay, OurOwnReadingGivesWayToAWriter) {
   EXPECT_EQ(inserted && committed, c.stored);
   const milliseconds took = Since(began);
   EXPECT_EQ(DBConnection->FaultText(), c.cause);
+  EXPECT_EQ(DBConnection->OperationFaultText(), c.cause) << "the box's cause";
   ASSERT_EQ(verdict.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   worker.join();
   other.Close();
