@@ -80,11 +80,12 @@ TLoadResult TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
   return TLoadResult::Loaded;
 }
 
-bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
+TLoadResult TAUToolkit::FindStoredDuplicate(TAUInfo& info) const {
   TAU& au = info.AU;
-  if (au.VehicleID == 0) return false;  // a new vehicle has no stored AU
+  if (au.VehicleID == 0) return TLoadResult::Absent;  // a new vehicle has no stored AU
   bool unique = true;
-  return au.IsUnique(unique) && !unique;
+  if (!au.IsUnique(unique)) return TLoadResult::Failed;
+  return unique ? TLoadResult::Absent : TLoadResult::Loaded;
 }
 
 int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
@@ -122,9 +123,9 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
       au.VehicleID = storedVehicle;
       info.Vehicle.ID = storedVehicle;
     }
-    bool unique = true;
-    if (au.VehicleID != 0 && !au.IsUnique(unique)) return failed(rcAUFailed);
-    if (!unique) {
+    const TLoadResult duplicate = FindStoredDuplicate(info);
+    if (duplicate.IsFailed()) return failed(rcAUFailed);
+    if (duplicate) {
       transaction.Rollback();
       return rcDuplicate;
     }

@@ -204,6 +204,17 @@ TEST_F(StockBookUnderFaults, AUOperations) {
                           "WHERE ib.BadgeYear = 2011"),
                    1);
        }},
+      {"InsertAUInfo, tested for a stored duplicate",
+       [] {
+         ASSERT_TRUE(SetConfigValue("ignoreDuplicatedAUImport", "0"));
+         vehicle = StoreVehicle("HH1");
+       },
+       [] {
+         TAUInfo info;
+         return CarAU(vehicle, EncodeDate(2024, 3, 4), info) &&
+                TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
+       },
+       [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM AUBadge WHERE BadgeYear = 2024"), 1); }},
       {"InsertAUInfo, AU badge with a new vehicle", [] {},
        [] {
          TAUInfo info;
