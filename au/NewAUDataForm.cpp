@@ -309,7 +309,11 @@ void TfrmNewAUDataForm::FillVehicleGroups() {
   cbVehicleGroup->clear();
   const bool kfz = rbKFZ->isChecked();
   if (kfz || rbMotorCycle->isChecked()) {
-    for (const auto& [id, name] : TVehicle::GetVehicleGroupList(&loadReadFailed_))
+    bool failed = false;
+    const auto groups = TVehicle::GetVehicleGroupList(&failed);
+    // The shown AU depends on the list: its box comes after further reads.
+    if (failed) NoteReadFailure();
+    for (const auto& [id, name] : groups)
       if (kfz ? id < 8 : id >= 100) cbVehicleGroup->addItem(QString::fromStdString(name), id);
     cbVehicleGroup->setCurrentIndex(-1);
     ShowVisualCheckChoice(kfz);
@@ -353,7 +357,8 @@ void TfrmNewAUDataForm::FormShow() {
 
   int32_t ownInspector = 0;
   if (EditAUID != 0) {
-    if (!AUDB.LoadAUInfo(LoadedAU, EditAUID)) {
+    if (const TLoadResult loaded = AUDB.LoadAUInfo(LoadedAU, EditAUID); !loaded) {
+      if (loaded.IsFailed()) NoteReadFailure(loaded.Cause());
       CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
       return;
     }
@@ -361,7 +366,7 @@ void TfrmNewAUDataForm::FormShow() {
   }
   TDBRowList persons;
   const bool inspectorsRead = LoadInspectorChoices(false, ownInspector, persons);
-  if (!inspectorsRead) loadReadFailed_ = true;
+  if (!inspectorsRead) NoteReadFailure();
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);
@@ -380,7 +385,7 @@ void TfrmNewAUDataForm::FormShow() {
       CloseAfterFailedLoad(kInspectorChoicesUnreadable);
       return;
     }
-    if (loadReadFailed_) {
+    if (ReadFailed()) {
       CloseAfterFailedLoad("Die Fahrzeuggruppen konnten nicht gelesen werden.");
       return;
     }
@@ -432,7 +437,7 @@ void TfrmNewAUDataForm::FormShow() {
     }
     edtBadgeMonth->setText(hasPlateUntil ? QString::number(MonthOf(au.PlateUntil)) : QString());
     // A list it shows unread would store what it lacks.
-    if (loadReadFailed_) {
+    if (ReadFailed()) {
       CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
       return;
     }

@@ -307,8 +307,6 @@ class TfrmNewAUDataForm : public TVumoForm {
   std::vector<TFunctionBox> functionBoxes_;
   std::vector<QGroupBox*> testBoxes_;  // all nine boxes
   bool formShown_ = false;
-  // A list or lookup the shown AU depends on could not be read.
-  bool loadReadFailed_ = false;
 };
 
 // What the entry dialog opens of other windows; installed by the program.

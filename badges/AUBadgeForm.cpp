@@ -43,7 +43,7 @@ void TfrmAUBadge::FormShow() {
   for (const auto& [text, year] : AUBadgeYearEntries(YearOf(Date())))
     cbBadgeYear->addItem(QString::fromStdString(text), year);
   cbBadgeYear->setCurrentIndex(-1);
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   SetBookingDate(Date());
   Badge = std::make_unique<TAUBadge>();
   picture = LoadBadgePicture("\\Icons\\Plaketten\\AU_Nachweis.bmp");

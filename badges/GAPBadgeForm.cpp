@@ -21,7 +21,7 @@ TfrmGAPBadge::TfrmGAPBadge(QWidget* owner)
 
 void TfrmGAPBadge::FormShow() {
   SetBookingDate(Date());
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   Badge = std::make_unique<TGAPBadge>();
   picture = LoadBadgePicture("\\Icons\\Plaketten\\GAS_Nachweis.bmp");
   iBadge->SetPicture(picture.get());

@@ -179,6 +179,18 @@ class TSQL {
   // full, not to be opened, damaged, gone. Empty otherwise.
   std::string OperationFaultText() const;
 
+  // Statements that failed on this connection and that no code has said it
+  // handled. A transaction in which this grows refuses to commit
+  // (TDBTransaction): a read or write that went wrong unnoticed must not be
+  // stored as if it had answered. FailureHandled takes back the failure of
+  // the statement that ran last, when it failed: the code that ran it has
+  // looked at it and goes on without it.
+  int32_t UnhandledFailures() const { return unhandledFailures; }
+  void FailureHandled();
+  // Back to count, when a transaction level that began at count is rolled
+  // back: the failures of the work it undid went with that work.
+  void ForgetFailuresSince(int32_t count);
+
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
 
@@ -220,7 +232,11 @@ class TSQL {
   // Outside a transaction a new operation starts: its fault is none yet.
   void BeginOperation();
   // unknownToo: a failure of another kind is named by its code and message.
-  std::string CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const;
+  // ownReading: a busy failure is the program's own reading's.
+  std::string CauseText(int32_t extendedCode, const std::string& message, bool ownReading,
+                        bool unknownToo) const;
+  // Counts what a statement run through the public calls came to.
+  void NoteOutcome(bool ok);
 
   int32_t transactionDepth = 0;
   int32_t busyTimeoutMs = 0;
@@ -228,17 +244,22 @@ class TSQL {
   std::chrono::steady_clock::time_point gaveUp{};
   bool waitTold = false;
   bool inNotice = false;  // the engine must not be entered from the notice
-  // The last wait gave up although the program's own reading had been
-  // broken off for it: the lock may have been ours, never "another
-  // program's".
+  // At the last try of the last wait the program's own reading was still
+  // in a statement, although it had been told to give way: the lock may
+  // have been ours, never "another program's". A reading that stopped in
+  // time leaves the rest of the wait to whoever else holds the file.
   bool busyWithOwnReading = false;
   std::atomic<bool> yielding{false};
+  std::atomic<bool> inStatement{false};  // Run is stepping a statement
+  int32_t unhandledFailures = 0;
+  bool lastFailed = false;  // the statement that ran last failed, not yet handled
   std::function<bool()> progress;
   int32_t faultCode = 0;
   int32_t faultExtended = 0;
   std::string faultMessage;
   bool faultOwnReading = false;  // a busy fault from busyWithOwnReading
   int32_t operationFault = 0;    // extended code
+  bool operationOwnReading = false;
   std::string operationMessage;
 
   sqlite3* db = nullptr;

@@ -137,8 +137,6 @@ class TfrmNewGAPDataForm : public TVumoForm {
 
   // State.
   bool Initialized = false;
-  // A list or lookup the shown inspection depends on could not be read.
-  bool loadReadFailed_ = false;
   TGAPInfo Info;
   TDBToolkit DBToolkit;
   TGAPToolkit GAPToolkit;

@@ -67,7 +67,9 @@ void TfrmNewGAPDataForm::edtKBA1Exit() {
   SetLabelState(lblKBA1, edtKBA1->text().size() >= 3);
   cbVehicleMode->clear();
   Info.Vehicle.ExtInfo.KBA1 = Text(edtKBA1);
-  const std::string mode = Info.Vehicle.LookupMode(Text(edtKBA1), &loadReadFailed_);
+  bool failed = false;
+  const std::string mode = Info.Vehicle.LookupMode(Text(edtKBA1), &failed);
+  if (failed) NoteReadFailure();
   if (mode.empty()) {
     cbVehicleMode->setEnabled(false);
     return;
@@ -84,8 +86,10 @@ void TfrmNewGAPDataForm::edtKBA2Exit() {
   SetLabelState(lblVehicleMan, true);
   if (kba2 == Info.Vehicle.KBA2 && Initialized) return;
   ClearEntries(cbVehicleMan);
-  FillCatalogueList(cbVehicleMan, Info.Vehicle.LookupManufacturer(kba2, &loadReadFailed_),
-                    Info.Vehicle.ExtInfo.VehicleManufacturerID, kChooseManufacturer);
+  bool failed = false;
+  const auto makers = Info.Vehicle.LookupManufacturer(kba2, &failed);
+  if (failed) NoteReadFailure();
+  FillCatalogueList(cbVehicleMan, makers, Info.Vehicle.ExtInfo.VehicleManufacturerID, kChooseManufacturer);
   if (Initialized) {
     edtKBA3->clear();
     cbVehicleType->clear();
@@ -104,8 +108,10 @@ void TfrmNewGAPDataForm::edtKBA3Exit() {
   const std::string kba2 = Text(edtKBA2);
   if (kba2 == Info.Vehicle.KBA2 && kba3 == Info.Vehicle.KBA3 && Initialized) return;
   ClearEntries(cbVehicleType);
-  FillCatalogueList(cbVehicleType, Info.Vehicle.LookupType(kba2, kba3, &loadReadFailed_),
-                    Info.Vehicle.ExtInfo.VehicleTypeID, kChooseType);
+  bool failed = false;
+  const auto types = Info.Vehicle.LookupType(kba2, kba3, &failed);
+  if (failed) NoteReadFailure();
+  FillCatalogueList(cbVehicleType, types, Info.Vehicle.ExtInfo.VehicleTypeID, kChooseType);
   Info.Vehicle.KBA2 = kba2;
   Info.Vehicle.KBA3 = kba3;
 }

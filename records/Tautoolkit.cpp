@@ -80,33 +80,20 @@ TLoadResult TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
   return TLoadResult::Loaded;
 }
 
-bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
+TLoadResult TAUToolkit::FindStoredDuplicate(TAUInfo& info) const {
   TAU& au = info.AU;
-  if (au.VehicleID == 0) return false;  // a new vehicle has no stored AU
+  if (au.VehicleID == 0) return TLoadResult::Absent;  // a new vehicle has no stored AU
   bool unique = true;
-  return au.IsUnique(unique) && !unique;
+  if (!au.IsUnique(unique)) return TLoadResult::Failed;
+  return unique ? TLoadResult::Absent : TLoadResult::Loaded;
 }
 
 int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   TAU& au = info.AU;
-  uint32_t mask = ComputeIncompleteMask(info);
-  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
-  au.IncompleteMask = mask;
-
-  // The stored vehicle of a bundle without one is searched once, for the
-  // duplicate check and for the insert.
-  int32_t storedVehicle = 0;
-  if (au.VehicleID == 0) storedVehicle = info.Vehicle.FindDuplicate();
-  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
-    if (storedVehicle > 0) {
-      au.VehicleID = storedVehicle;
-      info.Vehicle.ID = storedVehicle;
-    }
-    if (IsDuplicate(info)) return rcDuplicate;
-  }
-
   // Whole or nothing: a failing step rolls back what the earlier ones wrote,
-  // and the bundle's IDs are those from before.
+  // and the bundle's IDs are those from before. What the judging and the
+  // duplicate test read is inside too, so a read that failed unnoticed
+  // fails the commit.
   const int32_t vehicleID = info.Vehicle.ID, auVehicleID = au.VehicleID, auID = au.ID;
   const TInspectionBadge inspectionBadge = info.InspectionBadge;
   const TAUBadge auBadge = info.AUBadge;
@@ -121,6 +108,28 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
     return code;
   };
   if (!transaction.Started()) return failed(rcAUFailed);
+
+  uint32_t mask = ComputeIncompleteMask(info);
+  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
+  au.IncompleteMask = mask;
+
+  // The stored vehicle of a bundle without one is searched once, for the
+  // duplicate check and for the insert.
+  int32_t storedVehicle = 0;
+  if (au.VehicleID == 0 && info.Vehicle.FindDuplicate(storedVehicle).IsFailed())
+    return failed(rcVehicleFailed);
+  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
+    if (storedVehicle > 0) {
+      au.VehicleID = storedVehicle;
+      info.Vehicle.ID = storedVehicle;
+    }
+    const TLoadResult duplicate = FindStoredDuplicate(info);
+    if (duplicate.IsFailed()) return failed(rcAUFailed);
+    if (duplicate) {
+      transaction.Rollback();
+      return rcDuplicate;
+    }
+  }
 
   if (au.VehicleID == 0) {
     if (storedVehicle > 0)
@@ -159,15 +168,18 @@ int32_t TAUToolkit::UpdateAU(TAU& au) const {
   // they were.
   TDBTransaction transaction;
   if (!transaction.Started()) return rcAUFailed;
+  // A booking that cannot be looked up is no booking to leave alone.
   {
     TInspectionBadge old;
     old.AUID = au.ID;
-    if (old.FindByAUID() && !old.Remove()) return rcBadgeFailed;
+    const TLoadResult found = old.FindByAUID();
+    if (found.IsFailed() || (found && !old.Remove())) return rcBadgeFailed;
   }
   {
     TAUBadge old;
     old.AUID = au.ID;
-    if (old.FindByAUID() && !old.Remove()) return rcBadgeFailed;
+    const TLoadResult found = old.FindByAUID();
+    if (found.IsFailed() || (found && !old.Remove())) return rcBadgeFailed;
   }
 
   if (au.PlateAssigned == 1) {
@@ -177,7 +189,9 @@ int32_t TAUToolkit::UpdateAU(TAU& au) const {
     if (UpdatedBadgeKind(vehicle.VehicleGroupID, au) == EBadgeKind::Inspection) {
       TInspectionBadge badge;
       badge.AUID = au.ID;
-      if (!badge.FindByAUID()) {
+      const TLoadResult found = badge.FindByAUID();
+      if (found.IsFailed()) return rcBadgeFailed;
+      if (!found) {
         badge.BadgeYear = YearOf(au.PlateUntil);
         SetIssue(badge, au);
         if (!badge.InsertBadge()) return rcBadgeFailed;
@@ -188,7 +202,9 @@ int32_t TAUToolkit::UpdateAU(TAU& au) const {
     } else {
       TAUBadge badge;
       badge.AUID = au.ID;
-      if (!badge.FindByAUID()) {
+      const TLoadResult found = badge.FindByAUID();
+      if (found.IsFailed()) return rcBadgeFailed;
+      if (!found) {
         badge.BadgeYear = Before2010(au) ? 0 : YearOf(au.AUDate);
         SetIssue(badge, au);
         if (!badge.InsertBadge()) return rcBadgeFailed;
@@ -205,20 +221,24 @@ int32_t TAUToolkit::DeleteAU(int32_t auId) const {
   // fails.
   TDBTransaction transaction;
   if (!transaction.Started()) return rcVehicleFailed;
+  // A booking that cannot be looked up would stay issued to a deleted AU.
   {
     TInspectionBadge badge;
     badge.AUID = auId;
-    if (badge.FindByAUID() && !badge.DeleteBadge()) return rcBadgeFailed;
+    const TLoadResult found = badge.FindByAUID();
+    if (found.IsFailed() || (found && !badge.DeleteBadge())) return rcBadgeFailed;
   }
   {
     TAUBadge badge;
     badge.AUID = auId;
-    if (badge.FindByAUID() && !badge.DeleteBadge()) return rcBadgeFailed;
+    const TLoadResult found = badge.FindByAUID();
+    if (found.IsFailed() || (found && !badge.DeleteBadge())) return rcBadgeFailed;
   }
   {
     TGlueBadge seal;
     seal.AUID = auId;
-    if (seal.FindByAUID() && !seal.Release()) return rcBadgeFailed;
+    const TLoadResult found = seal.FindByAUID();
+    if (found.IsFailed() || (found && !seal.Release())) return rcBadgeFailed;
   }
   TAU au;
   au.ID = auId;
@@ -268,7 +288,9 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
   } else {
     TGlueBadge issued;
     issued.AUID = au.ID;
-    if (issued.FindByAUID() && int(issued.BadgeDate) != int(au.AUDate)) {
+    const TLoadResult found = issued.FindByAUID();
+    if (found.IsFailed()) return failed(rcBadgeFailed);
+    if (found && int(issued.BadgeDate) != int(au.AUDate)) {
       issued.BadgeDate = au.AUDate;
       if (!issued.UpdateBadge()) return failed(rcBadgeFailed);
     }
@@ -287,7 +309,9 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
   }
 
   const int32_t oldVehicle = entry.OldVehicleID;
-  if (!isNew && oldVehicle != 0 && CountVehicleRecords(oldVehicle) == 0) {
+  const int32_t oldVehicleRecords = !isNew && oldVehicle != 0 ? CountVehicleRecords(oldVehicle) : 1;
+  if (oldVehicleRecords < 0) return failed(rcVehicleFailed);
+  if (oldVehicleRecords == 0) {
     // Its extension row and VINs may be missing; only a failing statement counts.
     if (!Exec("DELETE FROM Vehicle WHERE ID = ?", {oldVehicle}) ||
         !Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {oldVehicle}) ||

@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "FailureCause.h"
 #include "Strings.h"
+
+TLoadResult::TLoadResult(EOutcome outcome) : outcome(outcome) {
+  if (outcome == Failed) cause = FailureCause();
+}
 
 TVUMODBObject& TVUMODBObject::operator=(const TVUMODBObject& other) {
   if (this == &other) return *this;

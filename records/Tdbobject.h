@@ -9,24 +9,27 @@
 #include "DateTime.h"
 #include "Tdbtoolkit_old.h"
 
-// What a load found: the row, no row (an old record may lack an optional
-// one), or a statement that failed. Converts to true only when loaded.
+// What a load or a lookup found: the row, no row (an old record may lack an
+// optional one), or a statement that failed. Converts to true only when
+// loaded. A failed one keeps the cause its failure had when it was made
+// (FailureCause), so that a box shown after later reads still names it.
 class TLoadResult {
  public:
   enum EOutcome { Loaded, Absent, Failed };
-  constexpr TLoadResult(EOutcome outcome) : outcome(outcome) {}
+  TLoadResult(EOutcome outcome);
   // From a query's row count: -1 failed, 0 absent.
-  static constexpr TLoadResult FromCount(int32_t rows) {
-    return rows < 0 ? Failed : rows == 0 ? Absent : Loaded;
-  }
+  static TLoadResult FromCount(int32_t rows) { return rows < 0 ? Failed : rows == 0 ? Absent : Loaded; }
 
-  explicit constexpr operator bool() const { return outcome == Loaded; }
-  constexpr bool IsFailed() const { return outcome == Failed; }
-  constexpr bool IsAbsent() const { return outcome == Absent; }
-  constexpr bool operator==(const TLoadResult&) const = default;
+  explicit operator bool() const { return outcome == Loaded; }
+  bool IsFailed() const { return outcome == Failed; }
+  bool IsAbsent() const { return outcome == Absent; }
+  // The failure's cause for the user; empty when none is known.
+  const std::string& Cause() const { return cause; }
+  bool operator==(const TLoadResult& other) const { return outcome == other.outcome; }
 
  private:
   EOutcome outcome;
+  std::string cause;
 };
 
 class TVUMODBObject {

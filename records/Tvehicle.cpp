@@ -167,10 +167,15 @@ const char* const TVehicle::DuplicateSearchSql =
     "AND KBA3 = ? AND VehicleGroupID = ? AND (? = '' OR EmissionCode = ?) ORDER BY ID LIMIT 1";
 
 int32_t TVehicle::FindDuplicate() const {
+  int32_t id = 0;
+  return FindDuplicate(id) ? id : 0;
+}
+
+TLoadResult TVehicle::FindDuplicate(int32_t& id) const {
   TDBRowList rows;
-  if (!DBToolkit.Select(
-          DuplicateSearchSql, rows,
-          {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode, EmissionCode}))
-    return 0;
-  return StrToInt(rows.front()["ID"]);
+  TLoadResult found = TLoadResult::FromCount(DBToolkit.Query(
+      DuplicateSearchSql, rows,
+      {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode, EmissionCode}));
+  if (found) id = StrToInt(rows.front()["ID"]);
+  return found;
 }

@@ -88,6 +88,8 @@ class TVehicle : public TVUMODBObject {
   // when there is none or the query fails. An empty emission code matches
   // any stored one.
   int32_t FindDuplicate() const;
+  // As above, telling a failed query from none; id is set when found.
+  TLoadResult FindDuplicate(int32_t& id) const;
   // Its statement; the values bound: plate, VIN, KBA2, KBA3, group, then the
   // emission code twice.
   static const char* const DuplicateSearchSql;
