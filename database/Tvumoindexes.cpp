@@ -12,6 +12,7 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_AUs_VehicleID", "AUs", "VehicleID"},
       {"vumo_idx_AUs_PlateUntil", "AUs", "PlateUntil"},
       {"vumo_idx_AUBadge_AUID", "AUBadge", "AUID"},
+      {"vumo_idx_AUBadge_BadgeYear", "AUBadge", "BadgeYear, BIID"},
       {"vumo_idx_InspectionBadge_AUID", "InspectionBadge", "AUID"},
       {"vumo_idx_GAP_GAPDate", "GAP", "GAPDate"},
       {"vumo_idx_GlueBadge_Number", "GlueBadge", "NumberPrefix, BadgeNumber"},

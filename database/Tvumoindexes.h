@@ -4,7 +4,7 @@
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
 // (read from the index alone) with the particulate badge of a movement, the
-// stored protocols of a file name. They are no part of a schema version, so
+// AU seals of a badge year, the stored protocols of a file name. They are no part of a schema version, so
 // an older program opens the file as before; a file without them (an older
 // one, a restored backup) gets them at the next start.
 #include <cstdint>
