@@ -19,6 +19,9 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
       {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
+      {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
+      {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
+      {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
       {"vumo_idx_Protocols_FileName", "Protocols", "filename"},
   };
   return indexes;
