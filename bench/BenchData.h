@@ -455,7 +455,7 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
     const bool deleted = roll < 3, incomplete = roll >= 3 && roll < 9;
     const int result = random() % 100 < 6 ? 0 : 1;
     const int plate = result == 0 ? 0 : roll == 12 ? 2 : 1;
-    char until[16];
+    char until[24];
     std::snprintf(until, sizeof until, "%04d-%s", year + interval, date + 5);
     std::memcpy(until + 8, "01", 3);
     const int64_t measured = measurement(750 + int(random() % 200), 2400 + int(random() % 400), 0);
