@@ -59,7 +59,8 @@ inline std::string AwnFile(int i, int vehicle) {
 // program claims them; each read, parsed with TinyXML-2 and stored in one
 // transaction with the syncs of its commit (the database's default
 // settings): the inspector and the vehicle looked up through their
-// indexes, a new vehicle with its VIN, the AU, its badge issue and the file
+// indexes, a returning vehicle's AUs of the day compared for a duplicate, a
+// new vehicle with its VIN, the AU, its badge issue and the file
 // compressed into Protocols; then the file deleted. Every statement is
 // prepared once.
 class TRawImport {
@@ -79,6 +80,8 @@ class TRawImport {
         "INSERT INTO Vehicle (LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration, EmissionCode) "
         "VALUES (?, ?, ?, ?, ?, ?)",
         "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 2)",
+        "SELECT 1 FROM AUs WHERE VehicleID = ? AND AUDate = ? AND Comment = ? AND AUResult = ? AND "
+        "PlateAssigned = ? AND AUResultBitMask = ? AND Guideline = ? LIMIT 1",
         "INSERT INTO AUs (VehicleID, Comment, InspectorID, AUDate, AUResult, PlateAssigned, AUResultBitMask, "
         "Guideline) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
         "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (2, -1, "
@@ -119,17 +122,28 @@ class TRawImport {
       close(dir);
       for (size_t i = first; i < end; ++i) {
         const std::string path = claims + "/" + names[i];
-        StoreFile(path, names[i]);
+        if (StoreFile(path, names[i])) ++stored;
         std::remove(path.c_str());
-        ++stored;
       }
     }
     return stored;
   }
 
  private:
-  enum { kBegin, kCommit, kInspector, kFindVehicle, kVehicle, kVIN, kAU, kMovement, kBadge, kProtocol };
-  static constexpr int kStatements = 10;
+  enum {
+    kBegin,
+    kCommit,
+    kInspector,
+    kFindVehicle,
+    kVehicle,
+    kVIN,
+    kDuplicate,
+    kAU,
+    kMovement,
+    kBadge,
+    kProtocol
+  };
+  static constexpr int kStatements = 11;
 
   [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "raw import, %s: %s\n", what, sqlite3_errmsg(db_));
@@ -147,7 +161,9 @@ class TRawImport {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) return sqlite3_column_int64(statement, 0);
     if (rc != SQLITE_DONE) Fail(sqlite3_sql(statement));
-    return which == kFindVehicle || which == kInspector ? 0 : sqlite3_last_insert_rowid(db_);
+    return which == kFindVehicle || which == kInspector || which == kDuplicate
+               ? 0
+               : sqlite3_last_insert_rowid(db_);
   }
   static void Bind(sqlite3_stmt* statement, int i, const std::string& text) {
     sqlite3_bind_text(statement, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
@@ -181,7 +197,8 @@ class TRawImport {
     }
   }
 
-  void StoreFile(const std::string& path, const std::string& name) {
+  // False for a duplicate.
+  bool StoreFile(const std::string& path, const std::string& name) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
@@ -228,6 +245,11 @@ class TRawImport {
                        Day(Text(vehicle->FirstChildElement("DATA")->FirstChildElement("REGISTRATION_DATE"))),
                        Text(ident->FirstChildElement("EMISSIONCODE")));
       Step(kVIN, vehicleId, vin);
+    } else if (Step(kDuplicate, vehicleId, date, results.notes, 1 - results.failed, results.plate,
+                    results.bits, sqlite3_int64(5)) != 0) {
+      // The same AU stored before: the file is set aside, nothing stored.
+      Step(kCommit);
+      return false;
     }
     const sqlite3_int64 au = Step(kAU, vehicleId, results.notes, inspector, date, 1 - results.failed,
                                   results.plate, results.bits, sqlite3_int64(5));
@@ -239,6 +261,7 @@ class TRawImport {
     sqlite3_bind_blob(protocol, 3, packed_.data(), int(packedSize), SQLITE_STATIC);
     if (sqlite3_step(protocol) != SQLITE_DONE) Fail("protocol");
     Step(kCommit);
+    return true;
   }
 
   sqlite3* db_ = nullptr;

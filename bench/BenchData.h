@@ -517,5 +517,23 @@ inline std::string WorkshopDatabase(const std::string& folder, const TWorkshopHi
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                 double(fs::file_size(path)) / (1 << 30));
   }
+  // A kept file has the lookup indexes of this program, as after its start,
+  // and none an older one made that this one no longer does.
+  sqlite3* db = nullptr;
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  std::vector<std::string> present;
+  for (const auto& row : QueryTexts(db,
+                                    "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                    "'vumo\\_idx\\_%' ESCAPE '\\'",
+                                    {}))
+    present.push_back(row[0]);
+  for (const std::string& name : present)
+    if (std::none_of(LookupIndexes().begin(), LookupIndexes().end(),
+                     [&](const TLookupIndex& index) { return name == index.Name; }))
+      CheckSqlite(sqlite3_exec(db, ("DROP INDEX " + name).c_str(), nullptr, nullptr, nullptr), db, "drop");
+  for (const TLookupIndex& index : LookupIndexes())
+    CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
+                index.Name);
+  sqlite3_close(db);
   return path.string();
 }

@@ -9,7 +9,9 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_VINs_vin", "VINs", "vin"},
       {"vumo_idx_Vehicle_LicensePlate", "Vehicle", "LicensePlate"},
       {"vumo_idx_AUs_AUDate", "AUs", "AUDate"},
-      {"vumo_idx_AUs_VehicleID", "AUs", "VehicleID"},
+      // A vehicle's AUs, by date: the duplicate test of an import reads only
+      // the vehicle's AUs of that day, never every AU of the day or month.
+      {"vumo_idx_AUs_VehicleDate", "AUs", "VehicleID, AUDate"},
       {"vumo_idx_AUs_PlateUntil", "AUs", "PlateUntil"},
       {"vumo_idx_AUBadge_AUID", "AUBadge", "AUID"},
       {"vumo_idx_AUBadge_BadgeYear", "AUBadge", "BadgeYear, BIID"},

@@ -17,8 +17,8 @@ namespace {
 TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (TMovementKind kind :
-       {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP, TMovementKind::Particle, TMovementKind::Glue}) {
+  for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
+                             TMovementKind::Particle, TMovementKind::Glue}) {
     TMovementList list;
     list.SetKind(kind);
     for (int column = 0; column < int(list.Columns.size()); ++column)
@@ -26,7 +26,8 @@ TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) 
         list.PickSortColumn(column);
         list.ToggleSort();
         if (turn == 1) list.ToggleSort();
-        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", turn " << turn);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << int(kind) << ", column " << column << ", turn " << turn);
         const std::vector<std::string> statements =
             StatementsRunBy([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TDBRow&) {}), 0); });
         ASSERT_FALSE(statements.empty());
