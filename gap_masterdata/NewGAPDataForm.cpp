@@ -94,6 +94,7 @@ void TfrmNewGAPDataForm::createComponents() {
   dtpInitialregistration = new TDateTimePicker(gbVehicleData);
   dtpInitialregistration->setObjectName("dtpInitialregistration");
   dtpInitialregistration->setGeometry(530, 22, 140, 21);
+  dtpInitialregistration->SetNoDateAllowed(true);
 
   lblVin = NewLabel(gbVehicleData, "lblVin", "KFZ-Identnummer:", 12, 56, 110);
   edtVin = NewEdit(gbVehicleData, "edtVin", 126, 52, 170);
@@ -286,9 +287,9 @@ void TfrmNewGAPDataForm::connectHandlers() {
 void TfrmNewGAPDataForm::FormShow() {
   // It stands over the main window, not over the list that opened it.
   CentreOverMainWindow(*this);
-  const QDate today = DateToQDate(Date());
-  dtpInitialregistration->setDate(today);
-  dtpExaminationDate->setDate(today);
+  // The vehicle's first registration is typed or comes with the vehicle.
+  dtpInitialregistration->SetNoDate();
+  dtpExaminationDate->setDate(DateToQDate(Date()));
 
   cbPropulsion->clear();
   for (const auto& [id, name] : TVehicle::GetPropulsionList(&loadReadFailed_))

@@ -173,6 +173,97 @@ TEST_F(DateTimeTest, ParsesUnderTheProcessSettings) {
   }
 }
 
+// What a German user types into a date field, read on a fixed day whatever
+// the process settings (the program's own are set by the fixture).
+TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
+  const TDateTime today = EncodeDate(2026, 12, 16);
+  const struct {
+    const char* text;
+    std::optional<Ymd> expected;
+  } cases[] = {
+      {"05.11.2026", Ymd{2026, 11, 5}},
+      {"5.11.2026", Ymd{2026, 11, 5}},
+      {"5.1.2026", Ymd{2026, 1, 5}},
+      {"05,11,2026", Ymd{2026, 11, 5}},
+      {"5.3,2026", Ymd{2026, 3, 5}},
+      {"05112026", Ymd{2026, 11, 5}},
+      {"05.11.2026.", Ymd{2026, 11, 5}},
+      {"  5.11.2026 ", Ymd{2026, 11, 5}},
+      // Two-digit years: the century nearest to today.
+      {"5.3.24", Ymd{2024, 3, 5}},
+      {"1.7.27", Ymd{2027, 7, 1}},
+      {"1.2.19", Ymd{2019, 2, 1}},
+      {"1.2.80", Ymd{1980, 2, 1}},
+      {"1.2.00", Ymd{2000, 2, 1}},
+      {"010325", Ymd{2025, 3, 1}},
+      {"31.12.76", Ymd{1976, 12, 31}},
+      {"31.12.75", Ymd{2075, 12, 31}},
+      // One or three digits of a year, or parts missing, make no date.
+      {"5.3.2", std::nullopt},
+      {"5.3.202", std::nullopt},
+      {"5.3.20245", std::nullopt},
+      {"53202", std::nullopt},
+      {"0503202", std::nullopt},
+      {"050320245", std::nullopt},
+      {"5.3", std::nullopt},
+      {"5.3.", std::nullopt},
+      {"5..2026", std::nullopt},
+      {"005.3.2026", std::nullopt},
+      {"5.3.2026.1", std::nullopt},
+      {"5. 3.2026", std::nullopt},
+      {"2026-03-05", std::nullopt},
+      {"31.02.2026", std::nullopt},
+      {"29.02.2025", std::nullopt},
+      {"29.02.24", Ymd{2024, 2, 29}},
+      {"00.03.2026", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TDateTime v = -5;
+    const bool ok = TryReadTypedDate(c.text, today, v);
+    ASSERT_EQ(ok, c.expected.has_value()) << c.text;
+    if (ok) {
+      const Ymd got = YmdOf(v);
+      EXPECT_EQ(got.y, c.expected->y) << c.text;
+      EXPECT_EQ(got.m, c.expected->m) << c.text;
+      EXPECT_EQ(got.d, c.expected->d) << c.text;
+    } else {
+      EXPECT_EQ(v, -5) << "untouched: " << c.text;
+    }
+  }
+  // The century follows the day given, not the clock.
+  TDateTime v = 0;
+  ASSERT_TRUE(TryReadTypedDate("1.2.80", EncodeDate(2031, 1, 1), v));
+  EXPECT_EQ(YearOf(v), 2080);
+}
+
+// A day alone, or a day and month, take the other parts from the date given.
+TEST_F(DateTimeTest, TypedPartsTakeTheRestFromTheDateGiven) {
+  const TDateTime today = EncodeDate(2026, 12, 16);
+  const TDateTime shown = EncodeDate(2025, 3, 14);
+  const struct {
+    const char* text;
+    std::optional<Ymd> expected;
+  } cases[] = {
+      {"7", Ymd{2025, 3, 7}},     {"07", Ymd{2025, 3, 7}},     {"7.", Ymd{2025, 3, 7}},
+      {"7.2", Ymd{2025, 2, 7}},   {"7,2.", Ymd{2025, 2, 7}},   {"0702", Ymd{2025, 2, 7}},
+      {"31", Ymd{2025, 3, 31}},   {"30.2", std::nullopt},      {"123", std::nullopt},
+      {"7.2.1", std::nullopt},    {".7", std::nullopt},        {"", std::nullopt},
+      {"5.3.24", Ymd{2024, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    TDateTime v = -5;
+    const bool ok = TryReadTypedDate(c.text, today, v, shown);
+    ASSERT_EQ(ok, c.expected.has_value()) << c.text;
+    if (ok) {
+      const Ymd got = YmdOf(v);
+      EXPECT_EQ(got.y, c.expected->y) << c.text;
+      EXPECT_EQ(got.m, c.expected->m) << c.text;
+      EXPECT_EQ(got.d, c.expected->d) << c.text;
+    }
+  }
+}
+
 TEST_F(DateTimeTest, ConversionErrorNamesTheText) {
   try {
     StrToDate("31.02.x");
