@@ -215,9 +215,11 @@ void TfrmNewGAPDataForm::createComponents() {
   btnOk->setGeometry(619, 632, 75, 25);
   btnOk->setAutoDefault(false);
 
-  setTabOrder(edtLicensePlate, dtpInitialregistration);
+  setTabOrder(edtLicensePlate, BitBtn1);
+  setTabOrder(BitBtn1, dtpInitialregistration);
   setTabOrder(dtpInitialregistration, edtVin);
-  setTabOrder(edtVin, edtKBA1);
+  setTabOrder(edtVin, BitBtn2);
+  setTabOrder(BitBtn2, edtKBA1);
   setTabOrder(edtKBA1, edtKBA2);
   setTabOrder(edtKBA2, edtKBA3);
   setTabOrder(edtKBA3, rbGasSystemAssEx1);

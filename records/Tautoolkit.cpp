@@ -26,13 +26,11 @@ EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
 
 bool KnownVehicleGroup(int32_t group) { return (group >= 1 && group <= 8) || group == 100 || group == 101; }
 
-// A first registration the record lacks, of today (the day the record was
-// made, not the car) or after the AU is no fact to go by.
-bool FirstRegistrationImplausible(const TVehicle& vehicle, const TAU& au) {
-  if (!vehicle.HasFirstRegistration()) return true;
-  const int64_t registered = static_cast<int64_t>(vehicle.InitialRegistration);
-  return registered == static_cast<int64_t>(Date()) ||
-         (static_cast<int64_t>(au.AUDate) != 0 && registered > static_cast<int64_t>(au.AUDate));
+// A first registration the record lacks, or one of today (the day the
+// record was made rather than the car's), is no fact to go by.
+bool FirstRegistrationImplausible(const TVehicle& vehicle) {
+  return !vehicle.HasFirstRegistration() ||
+         static_cast<int64_t>(vehicle.InitialRegistration) == static_cast<int64_t>(Date());
 }
 
 // Pads a key with leading zeros to its width; a missing or too long key is a
@@ -277,7 +275,7 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
   } else {
     // An edit keeps the finding on a first registration the vehicle still
     // lacks; the entry's other findings were checked by the dialog.
-    if (FirstRegistrationImplausible(info.Vehicle, au)) au.IncompleteMask |= imInvalidInitialRegistration;
+    if (FirstRegistrationImplausible(info.Vehicle)) au.IncompleteMask |= imInvalidInitialRegistration;
     TGlueBadge issued;
     issued.AUID = au.ID;
     if (issued.FindByAUID() && int(issued.BadgeDate) != int(au.AUDate)) {
@@ -321,7 +319,7 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
   if (!KeyComplete(vehicle.KBA2, 4)) mask |= imIncompleteKBA2;
   if (!KeyComplete(vehicle.KBA3, 3)) mask |= imIncompleteKBA3;
   if (!KnownVehicleGroup(vehicle.VehicleGroupID)) mask |= imUnknownVehicleGroup;
-  if (FirstRegistrationImplausible(vehicle, au)) mask |= imInvalidInitialRegistration;
+  if (FirstRegistrationImplausible(vehicle)) mask |= imInvalidInitialRegistration;
 
   if (au.AUResult < 0 || au.AUResult > 2) mask |= imInvalidResult;
   if (au.AUResult == 2 && au.AUResultBitMask == 0) mask |= imRepairWithoutFailure;

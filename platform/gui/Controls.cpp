@@ -265,6 +265,7 @@ TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent) {
 void TDateTimePicker::SetNoDate() {
   FromCode guard(settingFromCode_);
   QDateEdit::setDate(minimumDate());
+  enteredDate_ = date();
 }
 
 bool TDateTimePicker::HasDate() const { return date() != minimumDate(); }
@@ -568,11 +569,13 @@ bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
 void TDateTimePicker::setDate(QDate date) {
   FromCode guard(settingFromCode_);
   QDateEdit::setDate(date);
+  enteredDate_ = this->date();
 }
 
 void TDateTimePicker::setDateTime(const QDateTime& dateTime) {
   FromCode guard(settingFromCode_);
   QDateEdit::setDateTime(dateTime);
+  enteredDate_ = date();
 }
 
 void TDateTimePicker::setMinimumDate(QDate date) {

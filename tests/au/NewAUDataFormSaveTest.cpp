@@ -373,10 +373,11 @@ struct TBitsCase {
 };
 void PrintTo(const TBitsCase& c, std::ostream* os) { *os << c.name; }
 
-// Before 2010 under guideline 5, a car first registered in 2015: the MIL
+// Before 2010 under guideline 5, a car first registered in 2007: the MIL
 // check of groups 2, 4 and 5 is offered.
 void MILOffered(TfrmNewAUDataForm& f) {
   f.cbGuideline->setCurrentIndex(1);
+  UserSetsDate(f.dtpInitialRegistration, QDate(2007, 3, 1));
   UserSetsDate(f.dtpAUDate, QDate(2009, 6, 2));
   Leave(f.dtpAUDate, f.edtKBA2);
   Choose(f.cbVehicleGroup, f.cbVehicleGroup->currentIndex());
