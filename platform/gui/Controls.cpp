@@ -7,9 +7,9 @@
 #include "Strings.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -435,8 +435,7 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
     // A digit as the first key in a field just entered starts a whole date too;
     // a click on one of its parts edits that part instead.
     const bool digit = dateKey && text.at(0).isDigit();
-    if (((dateKey || erase || paste) && (!HasDate() || wholeSelected)) ||
-        ((digit || paste) && freshEntry_)) {
+    if (((dateKey || erase || paste) && (!HasDate() || wholeSelected)) || ((digit || paste) && freshEntry_)) {
       event->accept();
       TypeWhole(dateKey ? text : paste ? pasted() : QString());
       return;

@@ -124,8 +124,8 @@ class TComboBox : public QComboBox {
 // selects the part under the mouse, so typing replaces it, and "." and ","
 // then step to the next part (never out of the picker). Tab and Shift+Tab
 // leave the picker. Ctrl+A selects the whole date, and what is typed then
-// replaces it as a whole, as does typing into a picker that shows no date. A typed text that is no date (a year of one or three digits,
-// 31.02.) is refused with a box when the picker is left; the picker keeps its
+// replaces it as a whole, as does typing into a picker that shows no date. A typed text that is no date (a
+// year of one or three digits, 31.02.) is refused with a box when the picker is left; the picker keeps its
 // date and the focus.
 class TDateTimePicker : public QDateEdit {
   Q_OBJECT

@@ -233,6 +233,11 @@ class TUnstorableNotice : public QLabel {
     setAutoFillBackground(true);
     hideTimer_.setSingleShot(true);
     QObject::connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    // It stands under its field; once the user goes on to another one it
+    // would cover that one.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+      if (old && old == field_) hide();
+    });
   }
 
   void Tell(QWidget* field, char32_t character) {
@@ -279,8 +284,8 @@ bool RefuseUnstorableTyped(std::string_view utf8, QWidget* field) {
     g_responder->TellNotice(notice);
   } else if (field && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     QWidget* window = field->window();
-    auto* shown = window->findChild<TUnstorableNotice*>(QStringLiteral("UnstorableNotice"),
-                                                         Qt::FindDirectChildrenOnly);
+    auto* shown =
+        window->findChild<TUnstorableNotice*>(QStringLiteral("UnstorableNotice"), Qt::FindDirectChildrenOnly);
     if (!shown) shown = new TUnstorableNotice(window);
     shown->Tell(field, character);
   } else {

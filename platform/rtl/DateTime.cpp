@@ -436,7 +436,8 @@ bool TryReadTypedDate(std::string_view text, TDateTime today, TDateTime& value, 
   const std::string ownMonth = std::to_string(month);
   const std::string ownYear = std::to_string(year);
   if (ownYear.size() != 4) return false;
-  return TypedDateOf(parts[0], count > 1 ? parts[1] : std::string_view(ownMonth), ownYear, currentYear, value);
+  return TypedDateOf(parts[0], count > 1 ? parts[1] : std::string_view(ownMonth), ownYear, currentYear,
+                     value);
 }
 
 bool TryISODateToDate(std::string_view text, TDateTime& value) {

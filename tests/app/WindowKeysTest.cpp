@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QLineEdit>
 #include <QApplication>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,18 +104,37 @@ const std::vector<TTabCase>& TabCases() {
   static const std::vector<TTabCase> cases = {
       // The order the panels' nesting gives, with the training rows ticked.
       {"TfrmNewPersonDataForm",
-       {"edtName", "edtFirstName", "edtIdentString", "gbPersonData1", "cbDefaultChecker", "cbGAPBeauftragter",
-        "cbGAPStellvertreter", "cbBeauftragter", "cbStellvertreter", "dtpGeplanteSchulungOtto",
-        "dtpLetzteSchulungOtto", "cbOtto", "cbDiesel7", "dtpGeplanteSchulungDiesel7",
-        "dtpLetzteSchulungDiesel7", "cbDiesel2", "dtpGeplanteSchulungDiesel2", "dtpLetzteSchulungDiesel2",
-        "cbKraftrad", "dtpGeplanteSchulungKraftrad", "dtpLetzteSchulungKraftrad", "btnAbbrechen", "btnOK"},
+       {"edtName",
+        "edtFirstName",
+        "edtIdentString",
+        "gbPersonData1",
+        "cbDefaultChecker",
+        "cbGAPBeauftragter",
+        "cbGAPStellvertreter",
+        "cbBeauftragter",
+        "cbStellvertreter",
+        "dtpGeplanteSchulungOtto",
+        "dtpLetzteSchulungOtto",
+        "cbOtto",
+        "cbDiesel7",
+        "dtpGeplanteSchulungDiesel7",
+        "dtpLetzteSchulungDiesel7",
+        "cbDiesel2",
+        "dtpGeplanteSchulungDiesel2",
+        "dtpLetzteSchulungDiesel2",
+        "cbKraftrad",
+        "dtpGeplanteSchulungKraftrad",
+        "dtpLetzteSchulungKraftrad",
+        "btnAbbrechen",
+        "btnOK"},
        [](QWidget& w) {
          Tick(w, {"rbPerson", "cbOtto", "cbDiesel7", "cbDiesel2", "cbKraftrad"});
        }},
       {"TfrmPersons", {"sgPersons", "btnNeu", "btnAnzeigen", "btnLoeschen", "btnSchliessen"}, {}},
       {"TfrmNewDeviceDataForm",
-       {"edtGeraeteName", "edtHersteller", "edtInternerName", "mBeschreibung", "cbWartung", "dtpLetzteWartung",
-        "dtpNaechsteWartung", "cbEichung", "dtpLetzteEichung", "dtpNaechsteEichung", "btnOK", "btnAbbrechen"},
+       {"edtGeraeteName", "edtHersteller", "edtInternerName", "mBeschreibung", "cbWartung",
+        "dtpLetzteWartung", "dtpNaechsteWartung", "cbEichung", "dtpLetzteEichung", "dtpNaechsteEichung",
+        "btnOK", "btnAbbrechen"},
        {}},
       {"TfrmInterneAURevision", {"qt_tabwidget_tabbar", "btnOK", "btnAbbrechen"}, {}},
       {"TfrmInterneGAPRevision", {"qt_tabwidget_tabbar", "btnOK", "btnAbbrechen"}, {}},
@@ -166,7 +185,9 @@ Names From(const Names& walk, const std::string& first) {
 
 class WindowKeys : public ::testing::TestWithParam<TWindowCase> {
  protected:
-  WindowKeys() { SetClock([] { return EncodeDate(2026, 12, 16); }); }
+  WindowKeys() {
+    SetClock([] { return EncodeDate(2026, 12, 16); });
+  }
   ~WindowKeys() override { SetClock({}); }
   TestProgramFolder folder;
   TDialogResponder responder;

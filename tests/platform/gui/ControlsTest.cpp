@@ -445,9 +445,12 @@ TEST(Controls, TypingGoesOnAfterARefusedCharacter) {
                                                              "Das Zeichen „ź“ kann VUMO nicht speichern."}));
     EXPECT_EQ(responder.PendingAnswers(), 1u) << "no answer taken";
   }
-  // Without a responder: the notice shows and names both, the focus stays.
+  // Without a responder: the notice shows and names both, the focus stays;
+  // it goes when the user goes on to the next field, not to cover it.
   QWidget form;
   auto* edit = new TEdit(&form);
+  auto* next = new TEdit(&form);
+  next->setGeometry(0, 30, 100, 21);
   form.show();
   ASSERT_TRUE(ActivateAt(form, edit));
   TypeText(edit, QString::fromUtf8("Łódź"));
@@ -459,6 +462,8 @@ TEST(Controls, TypingGoesOnAfterARefusedCharacter) {
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text().toStdString(), "Die Zeichen „Ł“ und „ź“ kann VUMO nicht speichern.");
+  Focus(next);
+  EXPECT_FALSE(notice->isVisible());
 }
 
 // A read-only edit shows the window's background, not that of an edit that

@@ -245,10 +245,10 @@ TEST_F(DateTimeTest, TypedPartsTakeTheRestFromTheDateGiven) {
     const char* text;
     std::optional<Ymd> expected;
   } cases[] = {
-      {"7", Ymd{2025, 3, 7}},     {"07", Ymd{2025, 3, 7}},     {"7.", Ymd{2025, 3, 7}},
-      {"7.2", Ymd{2025, 2, 7}},   {"7,2.", Ymd{2025, 2, 7}},   {"0702", Ymd{2025, 2, 7}},
-      {"31", Ymd{2025, 3, 31}},   {"30.2", std::nullopt},      {"123", std::nullopt},
-      {"7.2.1", std::nullopt},    {".7", std::nullopt},        {"", std::nullopt},
+      {"7", Ymd{2025, 3, 7}},      {"07", Ymd{2025, 3, 7}},   {"7.", Ymd{2025, 3, 7}},
+      {"7.2", Ymd{2025, 2, 7}},    {"7,2.", Ymd{2025, 2, 7}}, {"0702", Ymd{2025, 2, 7}},
+      {"31", Ymd{2025, 3, 31}},    {"30.2", std::nullopt},    {"123", std::nullopt},
+      {"7.2.1", std::nullopt},     {".7", std::nullopt},      {"", std::nullopt},
       {"5.3.24", Ymd{2024, 3, 5}},
   };
   for (const auto& c : cases) {
