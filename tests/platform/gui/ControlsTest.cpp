@@ -236,6 +236,20 @@ TEST(Controls, EditRulesHoldForTheUserNotForCode) {
   EXPECT_EQ(digits.text(), "") << "pasted text with a letter";
 }
 
+// A picker on 14.03.2025 with a field under it, shown.
+template <class Next>
+struct TPickerForm {
+  QWidget form;
+  TDateTimePicker* picker = new TDateTimePicker(&form);
+  Next* next = new Next(&form);
+  TPickerForm() {
+    picker->setGeometry(0, 0, 100, 21);
+    next->setGeometry(0, 30, 100, 21);
+    picker->setDate(QDate(2025, 3, 14));
+    form.show();
+  }
+};
+
 // Two pickers side by side: what is typed into the first stays in it. A year
 // of two digits takes the century nearest to today, also one ahead.
 TEST(Controls, DatePickerTakesDatesAsGermanUsersTypeThem) {
@@ -245,17 +259,13 @@ TEST(Controls, DatePickerTakesDatesAsGermanUsersTypeThem) {
   typings.push_back({"Ctrl+A, year 27", kSelectAll, "010727", 1, 7, 2027});
   for (const TDateTyping& typing : typings) {
     TDialogResponder responder;
-    QWidget form;
-    auto* first = new TDateTimePicker(&form);
-    auto* second = new TDateTimePicker(&form);
-    first->setGeometry(0, 0, 100, 21);
-    second->setGeometry(0, 30, 100, 21);
-    first->setDate(QDate(2025, 3, 14));
+    TPickerForm<TDateTimePicker> w;
+    TDateTimePicker* first = w.picker;
+    TDateTimePicker* second = w.next;
     second->setDate(QDate(2024, 6, 20));
     int changes = 0;
     QObject::connect(first, &TDateTimePicker::OnChange, [&] { ++changes; });
-    form.show();
-    ASSERT_TRUE(ActivateAt(form, first)) << typing.name;
+    ASSERT_TRUE(ActivateAt(w.form, first)) << typing.name;
     TypeDate(first, typing);
     EXPECT_EQ(first->date(), TypedDate(typing, QDate(2025, 3, 14))) << typing.name;
     EXPECT_EQ(second->date(), QDate(2024, 6, 20)) << typing.name << ": the next picker is untouched";
@@ -274,16 +284,12 @@ TEST(Controls, DatePickerRefusesWhatIsNoDate) {
     for (const TDateTyping& typing : kRefusedDateTypings) {
       const std::string name = std::string(typing.name) + (byClick ? ", left by a click" : ", left by Tab");
       TDialogResponder responder;
-      QWidget form;
-      auto* picker = new TDateTimePicker(&form);
-      auto* next = new TEdit(&form);
-      picker->setGeometry(0, 0, 100, 21);
-      next->setGeometry(0, 30, 100, 21);
-      picker->setDate(QDate(2025, 3, 14));
+      TPickerForm<TEdit> w;
+      TDateTimePicker* picker = w.picker;
+      TEdit* next = w.next;
       std::vector<QDate> seenOnExit;
       ConnectExit(picker, [&] { seenOnExit.push_back(picker->date()); });
-      form.show();
-      ASSERT_TRUE(ActivateAt(form, picker)) << name;
+      ASSERT_TRUE(ActivateAt(w.form, picker)) << name;
       TabInto(picker);
       if (typing.clickPart == kSelectAll) QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(picker, typing.keys);
@@ -313,10 +319,8 @@ TEST(Controls, DatePickerWithoutADate) {
   SetClock([] { return EncodeDate(2026, 12, 16); });
   for (const bool emptyAllowed : {true, false}) {
     TDialogResponder responder;
-    QWidget form;
-    auto* picker = new TDateTimePicker(&form);
-    auto* next = new TEdit(&form);
-    next->setGeometry(0, 30, 100, 21);
+    TPickerForm<TEdit> w;
+    TDateTimePicker* picker = w.picker;
     picker->SetNoDateAllowed(emptyAllowed);
     int changes = 0;
     QObject::connect(picker, &TDateTimePicker::OnChange, [&] { ++changes; });
@@ -325,8 +329,7 @@ TEST(Controls, DatePickerWithoutADate) {
     EXPECT_EQ(picker->DateValue(), 0);
     EXPECT_EQ(picker->text().trimmed(), "");
     EXPECT_EQ(changes, 0) << "set from code";
-    form.show();
-    ASSERT_TRUE(ActivateAt(form, picker));
+    ASSERT_TRUE(ActivateAt(w.form, picker));
 
     TabInto(picker);
     QTest::keyClicks(picker, "1.2.19");

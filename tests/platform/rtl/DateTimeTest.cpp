@@ -173,14 +173,33 @@ TEST_F(DateTimeTest, ParsesUnderTheProcessSettings) {
   }
 }
 
+struct TTypedCase {
+  const char* text;
+  std::optional<Ymd> expected;  // none: no date
+};
+
+// Each text read on 16.12.2026, the parts not typed taken from partsFrom.
+template <size_t N>
+void ExpectTypedDates(const TTypedCase (&cases)[N], TDateTime partsFrom) {
+  for (const TTypedCase& c : cases) {
+    TDateTime v = -5;
+    const bool ok = TryReadTypedDate(c.text, EncodeDate(2026, 12, 16), v, partsFrom);
+    ASSERT_EQ(ok, c.expected.has_value()) << c.text;
+    if (!ok) {
+      EXPECT_EQ(v, -5) << "untouched: " << c.text;
+      continue;
+    }
+    const Ymd got = YmdOf(v);
+    EXPECT_EQ(got.y, c.expected->y) << c.text;
+    EXPECT_EQ(got.m, c.expected->m) << c.text;
+    EXPECT_EQ(got.d, c.expected->d) << c.text;
+  }
+}
+
 // What a German user types into a date field, read on a fixed day whatever
 // the process settings (the program's own are set by the fixture).
 TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
-  const TDateTime today = EncodeDate(2026, 12, 16);
-  const struct {
-    const char* text;
-    std::optional<Ymd> expected;
-  } cases[] = {
+  const TTypedCase cases[] = {
       {"05.11.2026", Ymd{2026, 11, 5}},
       {"5.11.2026", Ymd{2026, 11, 5}},
       {"5.1.2026", Ymd{2026, 1, 5}},
@@ -218,50 +237,24 @@ TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
       {"00.03.2026", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) {
-    TDateTime v = -5;
-    const bool ok = TryReadTypedDate(c.text, today, v);
-    ASSERT_EQ(ok, c.expected.has_value()) << c.text;
-    if (ok) {
-      const Ymd got = YmdOf(v);
-      EXPECT_EQ(got.y, c.expected->y) << c.text;
-      EXPECT_EQ(got.m, c.expected->m) << c.text;
-      EXPECT_EQ(got.d, c.expected->d) << c.text;
-    } else {
-      EXPECT_EQ(v, -5) << "untouched: " << c.text;
-    }
-  }
+  ExpectTypedDates(cases, 0);
   // The century follows the day given, not the clock.
   TDateTime v = 0;
   ASSERT_TRUE(TryReadTypedDate("1.2.80", EncodeDate(2031, 1, 1), v));
   EXPECT_EQ(YearOf(v), 2080);
 }
 
-// A day alone, or a day and month, take the other parts from the date given.
+// A day alone, or a day and month, take the other parts from the date given
+// (14.03.2025).
 TEST_F(DateTimeTest, TypedPartsTakeTheRestFromTheDateGiven) {
-  const TDateTime today = EncodeDate(2026, 12, 16);
-  const TDateTime shown = EncodeDate(2025, 3, 14);
-  const struct {
-    const char* text;
-    std::optional<Ymd> expected;
-  } cases[] = {
+  const TTypedCase cases[] = {
       {"7", Ymd{2025, 3, 7}},      {"07", Ymd{2025, 3, 7}},   {"7.", Ymd{2025, 3, 7}},
       {"7.2", Ymd{2025, 2, 7}},    {"7,2.", Ymd{2025, 2, 7}}, {"0702", Ymd{2025, 2, 7}},
       {"31", Ymd{2025, 3, 31}},    {"30.2", std::nullopt},    {"123", std::nullopt},
       {"7.2.1", std::nullopt},     {".7", std::nullopt},      {"", std::nullopt},
       {"5.3.24", Ymd{2024, 3, 5}},
   };
-  for (const auto& c : cases) {
-    TDateTime v = -5;
-    const bool ok = TryReadTypedDate(c.text, today, v, shown);
-    ASSERT_EQ(ok, c.expected.has_value()) << c.text;
-    if (ok) {
-      const Ymd got = YmdOf(v);
-      EXPECT_EQ(got.y, c.expected->y) << c.text;
-      EXPECT_EQ(got.m, c.expected->m) << c.text;
-      EXPECT_EQ(got.d, c.expected->d) << c.text;
-    }
-  }
+  ExpectTypedDates(cases, EncodeDate(2025, 3, 14));
 }
 
 TEST_F(DateTimeTest, ConversionErrorNamesTheText) {
