@@ -35,6 +35,7 @@
 #include "ProgramConfigurationForm.h"
 #include "Statisticsform.h"
 #include "Statisticsmonthselectform.h"
+#include "TFrmMultiFin.h"
 #include "VUMONotifierForm.h"
 #include "VUMOUpdateNotifierForm.h"
 
@@ -57,6 +58,7 @@ inline const std::vector<TWindowCase>& Windows() {
       Case<TfrmVUMOUpdateNotifier>("TfrmVUMOUpdateNotifier"),
       Case<TfrmAuData>("TfrmAuData"),
       Case<TfrmNewAUDataForm>("TfrmNewAUDataForm"),
+      {"TfrmMultiFIN", [] { return std::unique_ptr<QWidget>(new TfrmMultiFIN(VINList(), nullptr)); }},
       Case<TfrmCustomerCars>("TfrmCustomerCars"),
       Case<TfrmBadges>("TfrmBadges"),
       Case<TfrmAUBadge>("TfrmAUBadge"),
