@@ -26,6 +26,13 @@ EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
 
 bool KnownVehicleGroup(int32_t group) { return (group >= 1 && group <= 8) || group == 100 || group == 101; }
 
+// A first registration the record lacks, or one of today (the day the
+// record was made rather than the car's), is no fact to go by.
+bool FirstRegistrationImplausible(const TVehicle& vehicle) {
+  return !vehicle.HasFirstRegistration() ||
+         static_cast<int64_t>(vehicle.InitialRegistration) == static_cast<int64_t>(Date());
+}
+
 // Pads a key with leading zeros to its width; a missing or too long key is a
 // finding.
 bool KeyComplete(std::string& key, size_t width) {
@@ -286,6 +293,9 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
       if (!au.UpdateRecord()) return failed(rcAUFailed);
     }
   } else {
+    // An edit keeps the finding on a first registration the vehicle still
+    // lacks; the entry's other findings were checked by the dialog.
+    if (FirstRegistrationImplausible(info.Vehicle)) au.IncompleteMask |= imInvalidInitialRegistration;
     TGlueBadge issued;
     issued.AUID = au.ID;
     const TLoadResult found = issued.FindByAUID();
@@ -333,7 +343,7 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
   if (!KeyComplete(vehicle.KBA2, 4)) mask |= imIncompleteKBA2;
   if (!KeyComplete(vehicle.KBA3, 3)) mask |= imIncompleteKBA3;
   if (!KnownVehicleGroup(vehicle.VehicleGroupID)) mask |= imUnknownVehicleGroup;
-  if (DBDateText(vehicle.InitialRegistration) == DBDateText(Date())) mask |= imInvalidInitialRegistration;
+  if (FirstRegistrationImplausible(vehicle)) mask |= imInvalidInitialRegistration;
 
   if (au.AUResult < 0 || au.AUResult > 2) mask |= imInvalidResult;
   if (au.AUResult == 2 && au.AUResultBitMask == 0) mask |= imRepairWithoutFailure;
