@@ -41,8 +41,6 @@ class TDblClickFilter : public QObject {
   std::function<void()> handler_;
 };
 
-const TDateTime k1920 = EncodeDate(1920, 1, 1);
-
 }  // namespace
 
 TfrmNewAUDataForm::TfrmNewAUDataForm(QWidget* owner) : TVumoForm(owner) {
@@ -99,6 +97,7 @@ void TfrmNewAUDataForm::createComponents() {
   cbVehicleGroup = NewComboBox(gbVehicle, "cbVehicleGroup", 150, 128, 200);
   lblInitialRegistration = NewLabel(gbVehicle, "lblInitialRegistration", "Erstzulassung:", 10, 160, 136);
   dtpInitialRegistration = NewDatePicker(gbVehicle, "dtpInitialRegistration", 150, 156, 100);
+  dtpInitialRegistration->SetNoDateAllowed(true);
   lblAUDate = NewLabel(gbVehicle, "lblAUDate", "Datum der AU:", 10, 188, 136);
   dtpAUDate = NewDatePicker(gbVehicle, "dtpAUDate", 150, 184, 100);
   lblKBA2 = NewLabel(gbVehicle, "lblKBA2", "Schlüssel-Nr zu 2 / 2.1:", 10, 216, 136);
@@ -205,7 +204,7 @@ void TfrmNewAUDataForm::connectHandlers() {
   for (TEdit* edit : {edtLicensePlate, edtVin, edtKBA2, edtKBA3})
     ConnectHandler(edit, &TEdit::OnChange, this, &TfrmNewAUDataForm::edtLicensePlateChange);
   ConnectHandler(dtpInitialRegistration, &TDateTimePicker::OnChange, this,
-                 &TfrmNewAUDataForm::edtLicensePlateChange);
+                 &TfrmNewAUDataForm::dtpInitialRegistrationChange);
   ConnectExit(edtLicensePlate, [this] { edtLicensePlateExit(); });
   ConnectExit(edtVin, [this] { edtVinExit(); });
   ConnectExit(edtKBA2, [this] { edtKBA2Exit(); });
@@ -351,7 +350,9 @@ void TfrmNewAUDataForm::FormShow() {
   formShown_ = true;
   const TDateTime today = Date();
   dtpAUDate->setDate(DateToQDate(today));
-  dtpInitialRegistration->setDate(DateToQDate(today));
+  // A new AU has no first registration yet: the field stays empty until one
+  // is typed or comes with a picked vehicle.
+  dtpInitialRegistration->SetNoDate();
   FillVehicleGroups();
   ApplyAUDate();
 
@@ -495,9 +496,13 @@ void TfrmNewAUDataForm::ShowVehicleFields(const TVehicle& vehicle) {
   edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
   edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
   edtEmissionCode->setText(QString::fromStdString(vehicle.EmissionCode));
-  const bool registered = int(vehicle.InitialRegistration) > int(k1920);
-  dtpInitialRegistration->setDate(DateToQDate(registered ? vehicle.InitialRegistration : Date()));
-  RegistrationStandIn = registered ? QDate() : dtpInitialRegistration->date();
+  // A vehicle stored without its first registration shows none and is
+  // marked as lacking it; no date stands in for it.
+  if (vehicle.HasFirstRegistration())
+    dtpInitialRegistration->setDate(DateToQDate(vehicle.InitialRegistration));
+  else
+    dtpInitialRegistration->SetNoDate();
+  SetLabelColor(lblInitialRegistration, vehicle.HasFirstRegistration() ? clWindowText : clRed);
 }
 
 void TfrmNewAUDataForm::BitBtn1Click() {
@@ -516,6 +521,11 @@ void TfrmNewAUDataForm::edtLicensePlateChange() {
   ApplyMILCheckRule();
   ApplyMILCheckRule();
   SetLabelColor(lblVin, edtVin->text().size() < 7 ? clRed : clWindowText);
+}
+
+void TfrmNewAUDataForm::dtpInitialRegistrationChange() {
+  edtLicensePlateChange();
+  if (dtpInitialRegistration->HasDate()) SetLabelColor(lblInitialRegistration, clWindowText);
 }
 
 void TfrmNewAUDataForm::edtLicensePlateExit() {

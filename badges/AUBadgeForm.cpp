@@ -76,5 +76,5 @@ void TfrmAUBadge::btnOkClick() {
   if (!RequireReason(reason)) return;
   if (!Badge) Badge = std::make_unique<TAUBadge>();
   Badge->BadgeYear = badgeYear;
-  if (BookMovement(*Badge, reason)) close();
+  if (BookMovement(*Badge, reason)) setModalResult(mrOk);
 }

@@ -38,5 +38,5 @@ void TfrmGAPBadge::btnOkClick() {
   int32_t reason = 0;
   if (!RequireReason(reason)) return;
   if (!Badge) Badge = std::make_unique<TGAPBadge>();
-  if (BookMovement(*Badge, reason)) close();
+  if (BookMovement(*Badge, reason)) setModalResult(mrOk);
 }

@@ -226,6 +226,6 @@ void TfrmGlueBadge::btnOkClick() {
   } else if (result == gbBookingFailed) {
     MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
   } else {
-    close();
+    setModalResult(mrOk);
   }
 }

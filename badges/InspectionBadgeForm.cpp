@@ -105,5 +105,5 @@ void TfrmInspectionBadge::btnOkClick() {
   if (!RequireReason(reason)) return;
   if (!Badge) Badge = std::make_unique<TInspectionBadge>();
   Badge->BadgeYear = FieldYear();
-  if (BookMovement(*Badge, reason)) close();
+  if (BookMovement(*Badge, reason)) setModalResult(mrOk);
 }

@@ -173,5 +173,5 @@ void TfrmParticleBadges::btnOkClick() {
     MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
     return;
   }
-  close();
+  setModalResult(mrOk);
 }

@@ -169,8 +169,13 @@ void TfrmGAPData::createComponents() {
   setTabOrder(btnNachtrag, btnLoeschen);
   setTabOrder(btnLoeschen, btnPrintNachweis);
   setTabOrder(btnPrintNachweis, edtSearch);
-  setTabOrder(edtSearch, sgGAP);
-  setTabOrder(sgGAP, btnSchliessen);
+  setTabOrder(edtSearch, sbSearch);
+  setTabOrder(sbSearch, sbSearchReset);
+  setTabOrder(sbSearchReset, sbSearchConfiguration);
+  setTabOrder(sbSearchConfiguration, SpeedButton1);
+  setTabOrder(SpeedButton1, SpeedButton2);
+  setTabOrder(SpeedButton2, btnSchliessen);
+  setTabOrder(btnSchliessen, sgGAP);
 }
 
 // --- the list engine ----------------------------------------------------------------

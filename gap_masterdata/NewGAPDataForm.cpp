@@ -94,6 +94,7 @@ void TfrmNewGAPDataForm::createComponents() {
   dtpInitialregistration = new TDateTimePicker(gbVehicleData);
   dtpInitialregistration->setObjectName("dtpInitialregistration");
   dtpInitialregistration->setGeometry(530, 22, 140, 21);
+  dtpInitialregistration->SetNoDateAllowed(true);
 
   lblVin = NewLabel(gbVehicleData, "lblVin", "KFZ-Identnummer:", 12, 56, 110);
   edtVin = NewEdit(gbVehicleData, "edtVin", 126, 52, 170);
@@ -214,9 +215,11 @@ void TfrmNewGAPDataForm::createComponents() {
   btnOk->setGeometry(619, 632, 75, 25);
   btnOk->setAutoDefault(false);
 
-  setTabOrder(edtLicensePlate, dtpInitialregistration);
+  setTabOrder(edtLicensePlate, BitBtn1);
+  setTabOrder(BitBtn1, dtpInitialregistration);
   setTabOrder(dtpInitialregistration, edtVin);
-  setTabOrder(edtVin, edtKBA1);
+  setTabOrder(edtVin, BitBtn2);
+  setTabOrder(BitBtn2, edtKBA1);
   setTabOrder(edtKBA1, edtKBA2);
   setTabOrder(edtKBA2, edtKBA3);
   setTabOrder(edtKBA3, rbGasSystemAssEx1);
@@ -286,9 +289,9 @@ void TfrmNewGAPDataForm::connectHandlers() {
 void TfrmNewGAPDataForm::FormShow() {
   // It stands over the main window, not over the list that opened it.
   CentreOverMainWindow(*this);
-  const QDate today = DateToQDate(Date());
-  dtpInitialregistration->setDate(today);
-  dtpExaminationDate->setDate(today);
+  // The vehicle's first registration is typed or comes with the vehicle.
+  dtpInitialregistration->SetNoDate();
+  dtpExaminationDate->setDate(DateToQDate(Date()));
 
   cbPropulsion->clear();
   bool propulsionFailed = false;

@@ -59,6 +59,7 @@ class TfrmNewGAPDataForm : public TVumoForm {
   bool saveVehicle();
   // The vehicle fields as one text, to tell whether they changed since a pick.
   std::string VehicleFieldsText() const;
+  void ShowFirstRegistration(const TVehicle& vehicle);
 
   // Vehicle section.
   QGroupBox* gbVehicleData;

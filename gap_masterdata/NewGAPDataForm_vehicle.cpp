@@ -37,7 +37,7 @@ void TfrmNewGAPDataForm::FillVehicleSection() {
   const TVehicle& vehicle = Info.Vehicle;
   edtLicensePlate->setText(QString::fromStdString(vehicle.LicensePlate));
   edtVin->setText(QString::fromStdString(vehicle.VINs.At(0).vin));
-  dtpInitialregistration->setDate(DateToQDate(vehicle.InitialRegistration));
+  ShowFirstRegistration(vehicle);
   edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
   edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
   edtKBA1->setText(QString::fromStdString(vehicle.ExtInfo.KBA1));
@@ -156,15 +156,21 @@ void TfrmNewGAPDataForm::BitBtn1Click() {
     edtKBA1->clear();
     rbLPG->setChecked(true);
   }
-  const TDateTime earliest = EncodeDate(1920, 1, 1);
-  dtpInitialregistration->setDate(
-      DateToQDate(picked.InitialRegistration > earliest ? picked.InitialRegistration : Date()));
+  ShowFirstRegistration(picked);
   PickedVehicleID = picked.ID;
   PickedFields = VehicleFieldsText();
 }
 
+// A vehicle without its first registration shows none: no date stands in.
+void TfrmNewGAPDataForm::ShowFirstRegistration(const TVehicle& vehicle) {
+  if (vehicle.HasFirstRegistration())
+    dtpInitialregistration->setDate(DateToQDate(vehicle.InitialRegistration));
+  else
+    dtpInitialregistration->SetNoDate();
+}
+
 std::string TfrmNewGAPDataForm::VehicleFieldsText() const {
-  const std::string registration = FormatDateTime("yyyy-mm-dd", QDateToDate(dtpInitialregistration->date()));
+  const std::string registration = FormatDateTime("yyyy-mm-dd", dtpInitialregistration->DateValue());
   return Text(edtLicensePlate) + '\n' + Text(edtVin) + '\n' + Text(edtKBA2) + '\n' + Text(edtKBA3) + '\n' +
          Text(edtKBA1) + '\n' + (rbLPG->isChecked() ? "1" : "0") + '\n' + registration;
 }
@@ -172,7 +178,7 @@ std::string TfrmNewGAPDataForm::VehicleFieldsText() const {
 bool TfrmNewGAPDataForm::saveVehicle() {
   FoundVehicles.clear();
   const int32_t gasMode = rbLPG->isChecked() ? 1 : 0;
-  const TDateTime registration = QDateToDate(dtpInitialregistration->date());
+  const TDateTime registration = dtpInitialregistration->DateValue();
   const std::string registrationText = FormatDateTime("yyyy-mm-dd", registration);
   // The VIN is compared as typed: its "%" and "_" match only themselves.
   const std::string vin = EscapeLikeText(Text(edtVin));
@@ -191,8 +197,7 @@ bool TfrmNewGAPDataForm::saveVehicle() {
     return true;
   };
 
-  // Picked and not edited since: the stored vehicle itself (its shown
-  // first registration may stand in for none).
+  // Picked and not edited since: the stored vehicle itself.
   if (PickedVehicleID != 0 && VehicleFieldsText() == PickedFields) {
     FoundVehicles.emplace_back();
     FoundVehicles.front().ID = PickedVehicleID;

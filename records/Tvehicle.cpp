@@ -160,6 +160,11 @@ bool TVehicle::SaveExtInfo() {
 
 bool TVehicle::IsNoRegistrationText(const std::string& text) { return text.empty() || text == DBDateText(0); }
 
+bool TVehicle::HasFirstRegistration() const {
+  static const TDateTime k19200101 = EncodeDate(1920, 1, 1);
+  return static_cast<int64_t>(InitialRegistration) > static_cast<int64_t>(k19200101);
+}
+
 // A result file without the emission code still names the stored car. The
 // plate and the VIN are looked up by their indexes.
 const char* const TVehicle::DuplicateSearchSql =

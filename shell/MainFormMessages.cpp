@@ -34,6 +34,12 @@ bool TfrmMain::event(QEvent* event) {
     case kMsgShowAgain:
       RunGuarded([this] { ShowMainWindow(); });
       return true;
+    case QEvent::WindowActivate:
+      // The GAP/GSP switch may have been set in a window opened from another
+      // one (the stock book, the reminders): the menu follows it once the
+      // main window is back in front.
+      RunGuarded([this] { ApplyGAPMenuRule(); });
+      return QMainWindow::event(event);
     default:
       return QMainWindow::event(event);
   }

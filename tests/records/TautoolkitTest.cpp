@@ -140,6 +140,11 @@ TEST_F(TAUToolkitTest, IncompleteMaskFindings) {
       {"group 100", [](TAUInfo& i) { i.Vehicle.VehicleGroupID = 100; }, 0},
       {"first registration today",
        [](TAUInfo& i) { i.Vehicle.InitialRegistration = EncodeDate(2024, 6, 15); }, 0x10},
+      {"no first registration", [](TAUInfo& i) { i.Vehicle.InitialRegistration = 0; }, 0x10},
+      {"first registration 1920-01-01",
+       [](TAUInfo& i) { i.Vehicle.InitialRegistration = EncodeDate(1920, 1, 1); }, 0x10},
+      {"first registration 1920-01-02",
+       [](TAUInfo& i) { i.Vehicle.InitialRegistration = EncodeDate(1920, 1, 2); }, 0},
       {"KBA2 missing", [](TAUInfo& i) { i.Vehicle.KBA2 = " "; }, 0x20},
       {"KBA2 too long", [](TAUInfo& i) { i.Vehicle.KBA2 = "12345"; }, 0x20},
       {"KBA3 missing", [](TAUInfo& i) { i.Vehicle.KBA3 = ""; }, 0x40},
@@ -261,6 +266,39 @@ TEST_F(TAUToolkitTest, IncompleteMaskFindsTheInspector) {
     EXPECT_EQ(toolkit.ComputeIncompleteMask(info), 0u) << c.name;
     EXPECT_EQ(info.AU.InspectorID, c.expected) << c.name;
     EXPECT_EQ(info.Person.ID, c.expected) << c.name;
+  }
+}
+
+// A lookup that fails at any of its reads is told as failed, never as an AU
+// without inspector, and the default does not stand in for an identity that
+// could not be looked up.
+TEST_F(TAUToolkitTest, IncompleteMaskTellsAFailedInspectorLookup) {
+  StorePerson("WERK-PR007");
+  StorePerson("CHEF", true);
+  for (const char* ident : {"PR007", "NIEMAND"}) {
+    SCOPED_TRACE(ident);
+    const auto judge = [&](TLoadResult& lookup) {
+      TAUInfo info = Complete();
+      info.AU.InspectorID = 0;
+      info.Person.IdentString = ident;
+      const uint32_t mask = toolkit.ComputeIncompleteMask(info, &lookup);
+      return std::make_pair(mask, info.AU.InspectorID);
+    };
+    TLoadResult lookup = TLoadResult::Failed;
+    int32_t reads = 0;
+    {
+      TReadFaults faults;
+      EXPECT_EQ(judge(lookup).first, 0u);
+      EXPECT_EQ(lookup, TLoadResult::Loaded);
+      reads = faults.Reads();
+    }
+    ASSERT_GT(reads, 0);
+    for (int32_t k = 1; k <= reads; ++k) {
+      TReadFaults faults;
+      faults.Arm(k);
+      EXPECT_EQ(judge(lookup), std::make_pair(0u, 0)) << "read " << k;
+      EXPECT_EQ(lookup, TLoadResult::Failed) << "read " << k;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "MainForm.h"
 #include "MainWindowTestSupport.h"
+#include "ProgramConfigurationForm.h"
+#include "ShellCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
 
 struct TImportCall {
   int32_t mode;
@@ -578,6 +581,60 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
   frm.evtProgramm->trigger();
   EXPECT_EQ(programmRuns, 1);
   EXPECT_TRUE(frm.miGAPGSP->isVisible());
+}
+
+// GAP/GSP switched on in the program configuration shows "GAP / GSP" in
+// "Erfassen" and makes Ctrl+G work at once, without a restart; switched off
+// where a window opened over the main window reaches the configuration (the
+// stock book, the reminders), both go as soon as the main window is in front
+// again.
+TEST_F(MainWindow, SwitchingGAPGSPOnShowsItsCommandAndShortcutAtOnce) {
+  int gapRuns = 0;
+  MainWindowHooks().Commands[TMainCommand::GAPGSP] = [&](TfrmMain&) { ++gapRuns; };
+  InstallShellCommands(MainWindowHooks());
+  MainWindowHooks().Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain&) {
+    ASSERT_TRUE(SetConfigValue("GAPActivated", "0"));
+  };
+  SetConfig("GAPActivated", "0");
+  TfrmMain& frm = Show();
+  QApplication::setActiveWindow(&frm);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  const auto erfassen = [&] {
+    Strings shown;
+    for (QAction* item : frm.mnuErfassen->actions())
+      if (item->isVisible()) shown.push_back(item->text().toStdString());
+    return shown;
+  };
+  EXPECT_EQ(erfassen(), (Strings{"AU\tStrg+A", "Feinstaubplakette\tStrg+F", "Fällige Kundenfahrzeuge"}));
+  QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(gapRuns, 0) << "switched off";
+
+  responder.AnswerForm([](QDialog& form) {
+    auto& configuration = static_cast<TfrmProgramConfiguration&>(form);
+    configuration.cbGAPActivate->setChecked(true);
+    configuration.btnSpeichern->click();
+  });
+  QTest::keyClick(&frm, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_EQ(responder.Forms().size(), 1u) << "Ctrl+C opened no configuration";
+  EXPECT_EQ(GetConfigValue("GAPActivated"), "1");
+  EXPECT_EQ(erfassen(), (Strings{"AU\tStrg+A", "GAP / GSP\tStrg+G", "Feinstaubplakette\tStrg+F",
+                                 "Fällige Kundenfahrzeuge"}));
+  EXPECT_TRUE(frm.miGAPGSPRevision->isVisible());
+  QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(gapRuns, 1) << "Ctrl+G";
+
+  // Switched off from the stock book's way: the main window comes back to
+  // the front when the windows over it close.
+  QTest::keyClick(&frm, Qt::Key_B, Qt::ControlModifier);
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::setActiveWindow(&frm);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  EXPECT_FALSE(frm.miGAPGSP->isVisible());
+  EXPECT_FALSE(frm.miGAPGSPRevision->isVisible());
+  QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(gapRuns, 1) << "switched off again";
 }
 
 // A window that may refuse to close.

@@ -203,7 +203,9 @@ class UpdateWindow : public UpdateCheck {
   int Show(std::function<void(TfrmVUMOUpdateNotifier&)> act) {
     responder.AnswerForm([act](QDialog& dialog) {
       auto& form = static_cast<TfrmVUMOUpdateNotifier&>(dialog);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return form.PageLoaded(); }, 10000));
+      // The page's bytes come from a server thread: on a loaded machine a
+      // body of megabytes takes seconds, so wait as long as the service may.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form.PageLoaded(); }, 30000));
       act(form);
     });
     return ShowModalForm(frmVUMOUpdateNotifier, [] { return new TfrmVUMOUpdateNotifier(nullptr); });
