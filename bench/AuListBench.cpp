@@ -43,9 +43,8 @@ void Generate(const std::string& path) {
 // The best raw query the hard way: the count and the page's IDs joining
 // only what the filters name, the page's rows and its VINs for those IDs,
 // the same cells into a bare grid.
-void Baseline(sqlite3* db, TStringGrid& grid, const TPageStatements& statements, const std::string& page,
-              const TSQLParams& params) {
-  const auto rows = RawPageIdsFirst(db, statements, page, params);
+void Baseline(sqlite3* db, TStringGrid& grid, const TListStatements& statements) {
+  const auto rows = RawPageIdsFirst(db, statements);
   const auto vins = RawVINs(db, rows, 12);
   // The page's columns as the grid shows them: ID, date, group name, group
   // ID, VIN, plate, valid until, badge, inspector, KBA2, KBA3.
@@ -80,22 +79,15 @@ void Reset(TfrmAuData& f) {
   f.FirstYear = f.LastYear = 0;
   f.List.Search({}, 0);
   f.edtSearch->clear();
-  f.List.Offset = 0;
-  f.List.Page = 1;
-  f.List.SortColumn = 1;
-  f.List.SortDescending = 0;
-  f.SortList();
+  f.List.FirstPage();
+  f.List.Sort(1, false);
+  f.SortList(1);
 }
 
 std::vector<TCase> Cases() {
   std::vector<TCase> cases = {
       {"opening", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.LoadList(); }},
-      {"last page",
-       [](TfrmAuData& f) {
-         f.List.Page = f.List.LastPageIndex + 1;
-         f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
-       },
-       [](TfrmAuData& f) { f.LoadList(); }},
+      {"last page", [](TfrmAuData& f) { f.List.LastPage(); }, [](TfrmAuData& f) { f.LoadList(); }},
       {"year", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.rbYear3->click(); }},
       {"deleted shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsDeleted->setChecked(true); }},
       {"incomplete only", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsIncomplete->setChecked(true); }},
@@ -105,11 +97,8 @@ std::vector<TCase> Cases() {
   };
   for (int column = 0; column < TfrmAuData::kColumnCount; ++column)
     cases.push_back({"sort column " + std::to_string(column),
-                     [column](TfrmAuData& f) {
-                       f.List.SortColumn = column;
-                       f.List.SortDescending = 0;
-                     },
-                     [](TfrmAuData& f) { f.SortList(); }});
+                     [column](TfrmAuData& f) { f.List.Sort(column, false); },
+                     [column](TfrmAuData& f) { f.SortList(column); }});
   return cases;
 }
 
@@ -142,10 +131,8 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgAU->RowCount() - 1;
-      const std::string page = form->List.PageSql;
-      const TSQLParams params = form->List.PageParams;
-      const TPageStatements statements = form->List.PageStatements;
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements, page, params); }));
+      const TListStatements statements = ListStatements(form->List.Loaded());
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

@@ -30,13 +30,14 @@ constexpr int kMovements = 50000;
 struct TCase {
   const char* name;
   TMovementKind kind;
-  const char* orderBy;
+  int32_t column;  // 1 the date, 6 the type
+  bool descending;
 };
 const TCase kCases[] = {
-    {"all kinds by date", TMovementKind::All, "order by BI.Badgedate desc, BI.ID desc"},
-    {"all kinds by type", TMovementKind::All, "order by BT.Type desc, BI.ID desc"},
-    {"AU by date", TMovementKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
-    {"AU by type", TMovementKind::AU, "order by BT.Type asc, BI.ID asc"},
+    {"all kinds by date", TMovementKind::All, 1, true},
+    {"all kinds by type", TMovementKind::All, 6, true},
+    {"AU by date", TMovementKind::AU, 1, true},
+    {"AU by type", TMovementKind::AU, 6, false},
 };
 
 double HeapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
@@ -126,7 +127,7 @@ struct TWindowCase {
       const QSignalBlocker code(form->rbBadgeSelectAU);
       (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
     }
-    form->List.OrderBy = c.orderBy;
+    form->List.Sort(c.column, c.descending);
     form->LoadList();  // warm, as the baseline's first query
     // What the rows hold: the heap with them less the heap with the grid cut
     // to its empty row (the file's pages stay in the connection's cache).
@@ -139,7 +140,7 @@ struct TWindowCase {
   }
   // The window's own load: query, cell rewrites, grid fill, shown.
   void Load(const TCase& c) {
-    form->List.OrderBy = c.orderBy;
+    form->List.Sort(c.column, c.descending);
     form->LoadList();
     QApplication::processEvents();
   }
@@ -153,8 +154,8 @@ struct TBaselineCase {
   static std::string SqlOf(const TCase& c) {
     TMovementList list;
     list.SetKind(c.kind);
-    list.OrderBy = c.orderBy;
-    return list.Sql();
+    list.Sort(c.column, c.descending);
+    return ListStatements(list.Query()).page;
   }
   explicit TBaselineCase(const TCase& c) : sql(SqlOf(c)) {
     if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();

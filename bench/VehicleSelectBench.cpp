@@ -65,11 +65,16 @@ std::string CarList(const TfrmAUVehicleSelectForm& f, std::vector<std::string>& 
       "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial "
       "from VIEWVEHICLEVIN V LEFT JOIN VehicleGroups  VG ON VG.ID = V.VehicleGroupID "
       "where VG.ID >= 1 and VG.ID <= 8";
-  const std::string search = f.List.SearchCondition(f.SearchFields);
-  if (!f.List.SearchText.empty() && !search.empty()) {
-    list += " and " + search;
-    for (const TSQLParam& value : f.List.PageParams) values.push_back(value.Text());
+  // The car layout's columns as searched.
+  static const char* const kSearched[] = {
+      "V.ID", "V.InitialRegistration", "V.LicensePlate", "VG.Name", "V.VIN", "V.KBA2", "V.KBA3"};
+  std::string search;
+  for (int i = 0; i < 7 && !f.List.SearchText().empty(); ++i) {
+    if (!(f.SearchFields & (1 << i))) continue;
+    search += (search.empty() ? " " : " or ") + std::string(kSearched[i]) + " like ?";
+    values.push_back("%" + f.List.SearchText() + "%");
   }
+  if (!search.empty()) list += " and (" + search + ")";
   return list;
 }
 
@@ -104,34 +109,25 @@ struct TCase {
 // Back to the opening state without timing: no search, page 1, newest
 // first registration first.
 void Reset(TfrmAUVehicleSelectForm& f) {
-  f.List.SearchText.clear();
+  f.List.Search({}, 0);
   f.edtSearch->clear();
-  f.List.Page = 1;
-  f.List.Offset = 0;
-  f.List.SortColumn = 1;
-  f.List.SortDescending = 0;
-  f.SortVehicleList();
+  f.List.FirstPage();
+  f.List.Sort(1, false);
+  f.SortVehicleList(1);
 }
 
 std::vector<TCase> Cases(int columns) {
   std::vector<TCase> cases = {
       {"opening", [](TfrmAUVehicleSelectForm&) {}, [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
-      {"last page",
-       [](TfrmAUVehicleSelectForm& f) {
-         f.List.Page = f.List.LastPageIndex + 1;
-         f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
-       },
+      {"last page", [](TfrmAUVehicleSelectForm& f) { f.List.LastPage(); },
        [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
       {"search 1 %", [](TfrmAUVehicleSelectForm& f) { f.edtSearch->setText("QZ"); },
        [](TfrmAUVehicleSelectForm& f) { f.sbSearchClick(); }},
   };
   for (int column = 0; column < columns; ++column)
     cases.push_back({"sort column " + std::to_string(column),
-                     [column](TfrmAUVehicleSelectForm& f) {
-                       f.List.SortColumn = column;
-                       f.List.SortDescending = 0;
-                     },
-                     [](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(); }});
+                     [column](TfrmAUVehicleSelectForm& f) { f.List.Sort(column, false); },
+                     [column](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(column); }});
   return cases;
 }
 
@@ -161,8 +157,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   struct mallinfo2 heap = mallinfo2();
   const double heapMiB = double(heap.uordblks) / (1024.0 * 1024.0);
-  if (form->List.Total != kVehicles) {
-    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->List.Total, kVehicles);
+  if (form->List.Total() != kVehicles) {
+    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->List.Total(), kVehicles);
     return 1;
   }
 
@@ -179,8 +175,9 @@ int main(int argc, char** argv) {
       rows = form->RowsOnPage;
       std::vector<std::string> values;
       const std::string list = CarList(*form, values);
-      const std::string page = list + " " + form->List.OrderBy + " limit " +
-                               std::to_string(form->List.Offset) + ", " + std::to_string(form->List.PageSize);
+      const TPagedListQuery& loaded = form->List.Loaded();
+      const std::string page = list + " " + ListStatements(loaded).order + " limit " +
+                               std::to_string(loaded.page.Offset()) + ", " + std::to_string(loaded.page.size);
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, list, page, values); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
