@@ -41,8 +41,6 @@ class TDblClickFilter : public QObject {
   std::function<void()> handler_;
 };
 
-const TDateTime k1920 = EncodeDate(1920, 1, 1);
-
 }  // namespace
 
 TfrmNewAUDataForm::TfrmNewAUDataForm(QWidget* owner) : TVumoForm(owner) {
@@ -99,6 +97,7 @@ void TfrmNewAUDataForm::createComponents() {
   cbVehicleGroup = NewComboBox(gbVehicle, "cbVehicleGroup", 150, 128, 200);
   lblInitialRegistration = NewLabel(gbVehicle, "lblInitialRegistration", "Erstzulassung:", 10, 160, 136);
   dtpInitialRegistration = NewDatePicker(gbVehicle, "dtpInitialRegistration", 150, 156, 100);
+  dtpInitialRegistration->SetNoDateAllowed(true);
   lblAUDate = NewLabel(gbVehicle, "lblAUDate", "Datum der AU:", 10, 188, 136);
   dtpAUDate = NewDatePicker(gbVehicle, "dtpAUDate", 150, 184, 100);
   lblKBA2 = NewLabel(gbVehicle, "lblKBA2", "Schlüssel-Nr zu 2 / 2.1:", 10, 216, 136);
@@ -205,7 +204,7 @@ void TfrmNewAUDataForm::connectHandlers() {
   for (TEdit* edit : {edtLicensePlate, edtVin, edtKBA2, edtKBA3})
     ConnectHandler(edit, &TEdit::OnChange, this, &TfrmNewAUDataForm::edtLicensePlateChange);
   ConnectHandler(dtpInitialRegistration, &TDateTimePicker::OnChange, this,
-                 &TfrmNewAUDataForm::edtLicensePlateChange);
+                 &TfrmNewAUDataForm::dtpInitialRegistrationChange);
   ConnectExit(edtLicensePlate, [this] { edtLicensePlateExit(); });
   ConnectExit(edtVin, [this] { edtVinExit(); });
   ConnectExit(edtKBA2, [this] { edtKBA2Exit(); });
@@ -309,7 +308,11 @@ void TfrmNewAUDataForm::FillVehicleGroups() {
   cbVehicleGroup->clear();
   const bool kfz = rbKFZ->isChecked();
   if (kfz || rbMotorCycle->isChecked()) {
-    for (const auto& [id, name] : TVehicle::GetVehicleGroupList(&loadReadFailed_))
+    bool failed = false;
+    const auto groups = TVehicle::GetVehicleGroupList(&failed);
+    // The shown AU depends on the list: its box comes after further reads.
+    if (failed) NoteReadFailure();
+    for (const auto& [id, name] : groups)
       if (kfz ? id < 8 : id >= 100) cbVehicleGroup->addItem(QString::fromStdString(name), id);
     cbVehicleGroup->setCurrentIndex(-1);
     ShowVisualCheckChoice(kfz);
@@ -347,13 +350,16 @@ void TfrmNewAUDataForm::FormShow() {
   formShown_ = true;
   const TDateTime today = Date();
   dtpAUDate->setDate(DateToQDate(today));
-  dtpInitialRegistration->setDate(DateToQDate(today));
+  // A new AU has no first registration yet: the field stays empty until one
+  // is typed or comes with a picked vehicle.
+  dtpInitialRegistration->SetNoDate();
   FillVehicleGroups();
   ApplyAUDate();
 
   int32_t ownInspector = 0;
   if (EditAUID != 0) {
-    if (!AUDB.LoadAUInfo(LoadedAU, EditAUID)) {
+    if (const TLoadResult loaded = AUDB.LoadAUInfo(LoadedAU, EditAUID); !loaded) {
+      if (loaded.IsFailed()) NoteReadFailure(loaded.Cause());
       CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
       return;
     }
@@ -361,7 +367,7 @@ void TfrmNewAUDataForm::FormShow() {
   }
   TDBRowList persons;
   const bool inspectorsRead = LoadInspectorChoices(false, ownInspector, persons);
-  if (!inspectorsRead) loadReadFailed_ = true;
+  if (!inspectorsRead) NoteReadFailure();
 
   FillBadgeYears(YearOf(today));
   cbBadgeYear->setCurrentIndex(2);
@@ -380,7 +386,7 @@ void TfrmNewAUDataForm::FormShow() {
       CloseAfterFailedLoad(kInspectorChoicesUnreadable);
       return;
     }
-    if (loadReadFailed_) {
+    if (ReadFailed()) {
       CloseAfterFailedLoad("Die Fahrzeuggruppen konnten nicht gelesen werden.");
       return;
     }
@@ -432,7 +438,7 @@ void TfrmNewAUDataForm::FormShow() {
     }
     edtBadgeMonth->setText(hasPlateUntil ? QString::number(MonthOf(au.PlateUntil)) : QString());
     // A list it shows unread would store what it lacks.
-    if (loadReadFailed_) {
+    if (ReadFailed()) {
       CloseAfterFailedLoad("Die AU konnte nicht geladen werden.");
       return;
     }
@@ -490,9 +496,13 @@ void TfrmNewAUDataForm::ShowVehicleFields(const TVehicle& vehicle) {
   edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
   edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
   edtEmissionCode->setText(QString::fromStdString(vehicle.EmissionCode));
-  const bool registered = int(vehicle.InitialRegistration) > int(k1920);
-  dtpInitialRegistration->setDate(DateToQDate(registered ? vehicle.InitialRegistration : Date()));
-  RegistrationStandIn = registered ? QDate() : dtpInitialRegistration->date();
+  // A vehicle stored without its first registration shows none and is
+  // marked as lacking it; no date stands in for it.
+  if (vehicle.HasFirstRegistration())
+    dtpInitialRegistration->setDate(DateToQDate(vehicle.InitialRegistration));
+  else
+    dtpInitialRegistration->SetNoDate();
+  SetLabelColor(lblInitialRegistration, vehicle.HasFirstRegistration() ? clWindowText : clRed);
 }
 
 void TfrmNewAUDataForm::BitBtn1Click() {
@@ -511,6 +521,11 @@ void TfrmNewAUDataForm::edtLicensePlateChange() {
   ApplyMILCheckRule();
   ApplyMILCheckRule();
   SetLabelColor(lblVin, edtVin->text().size() < 7 ? clRed : clWindowText);
+}
+
+void TfrmNewAUDataForm::dtpInitialRegistrationChange() {
+  edtLicensePlateChange();
+  if (dtpInitialRegistration->HasDate()) SetLabelColor(lblInitialRegistration, clWindowText);
 }
 
 void TfrmNewAUDataForm::edtLicensePlateExit() {

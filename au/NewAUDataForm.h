@@ -45,9 +45,6 @@ class TfrmNewAUDataForm : public TVumoForm {
   TAUInfo LoadedAU;
   TAUInfo EnteredAU;
   bool VehiclePicked = false;
-  // The date shown for a vehicle stored without first registration; null
-  // when the shown vehicle has one.
-  QDate RegistrationStandIn;
 
   // Form, loading and vehicle fields.
   void FillVehicleGroups();
@@ -58,6 +55,7 @@ class TfrmNewAUDataForm : public TVumoForm {
   void btnOkClick();
   void BitBtn1Click();
   void edtLicensePlateChange();
+  void dtpInitialRegistrationChange();
   void edtLicensePlateExit();
   void edtVinExit();
   void edtVinDblClick();
@@ -259,7 +257,7 @@ class TfrmNewAUDataForm : public TVumoForm {
   // disables the other type.
   void SelectVehicleType(int32_t vehicleGroup, bool lockType);
   // The vehicle's plate, VINs, key numbers, emission code and first
-  // registration (today when not later than 1920-01-01) into the fields.
+  // registration (none, and marked missing, when it has none) into the fields.
   void ShowVehicleFields(const TVehicle& vehicle);
   // The shared radio handler of a test box: its points follow "n.i.O." and,
   // once shown, the overall result follows the box.
@@ -307,8 +305,6 @@ class TfrmNewAUDataForm : public TVumoForm {
   std::vector<TFunctionBox> functionBoxes_;
   std::vector<QGroupBox*> testBoxes_;  // all nine boxes
   bool formShown_ = false;
-  // A list or lookup the shown AU depends on could not be read.
-  bool loadReadFailed_ = false;
 };
 
 // What the entry dialog opens of other windows; installed by the program.

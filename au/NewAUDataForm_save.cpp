@@ -59,6 +59,13 @@ bool TfrmNewAUDataForm::ValidateEntries() {
     MessageDlg("Bitte füllen Sie alle benötigten Felder aus.", mtInformation, mbOK);
     return false;
   }
+  if (dtpInitialRegistration->isVisibleTo(this) && dtpInitialRegistration->HasDate() &&
+      dtpInitialRegistration->date() > dtpAUDate->date()) {
+    MessageDlg("Die Erstzulassung darf nicht nach dem Datum der AU liegen.", mtInformation, mbOK);
+    SetLabelColor(lblInitialRegistration, clRed);
+    dtpInitialRegistration->setFocus();
+    return false;
+  }
   if (!NIOHasDefect() &&
       MessageDlg(
           "Es wurde \"n.I.O.\" ausgewählt, ohne dass ein Mangel existiert.\r\n\r\nSoll die Eingabe trotzdem "
@@ -124,10 +131,9 @@ bool TfrmNewAUDataForm::ValidateEntries() {
 
 bool TfrmNewAUDataForm::MatchVehicle(TVehicleMatch& match) {
   const int32_t group = SelectedGroupID();
-  // Today shown for a vehicle without registration is no date to search by.
-  const QDate shown = dtpInitialRegistration->date();
+  // An empty first registration is no date to search by.
   const std::string firstRegistration =
-      RegistrationStandIn.isValid() && shown == RegistrationStandIn ? "" : DBDateText(QDateToDate(shown));
+      dtpInitialRegistration->HasDate() ? DBDateText(dtpInitialRegistration->DateValue()) : "";
   bool search = true;
   if (DataChanged == 1) {
     VehiclePicked = false;
@@ -193,7 +199,7 @@ void TfrmNewAUDataForm::VehicleEntry(const TVehicleMatch& match, TAUEntry& entry
     vehicle.HasNoEmissionCode = cbxNoEmissionCode->isChecked();
     vehicle.HasNoRegistration = cbxNoRegistration->isChecked();
     vehicle.EmissionCode = Text(edtEmissionCode);
-    vehicle.InitialRegistration = QDateToDate(dtpInitialRegistration->date());
+    vehicle.InitialRegistration = dtpInitialRegistration->DateValue();
   } else if (match.action == TVehicleMatch::Regroup) {
     entry.VehicleAction = TAUEntry::RegroupVehicle;
     entry.VehicleGroupID = SelectedGroupID();

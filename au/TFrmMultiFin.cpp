@@ -29,6 +29,7 @@ void TfrmMultiFIN::createComponents() {
   setWindowTitle("KFZ - Identnummern");
   setWindowFlags(kFixedDialogFlags);
   setFixedSize(452, 282);
+  setKeyPreview(true);
 
   Label1 = NewLabel(this, "Label1", "Fahrzeug Identifikationsnummern:", 8, 8, 300);
   lbFINEntrys = new TStringGrid(this);
@@ -154,6 +155,17 @@ bool TfrmMultiFIN::SwapEntries(int a, int b) {
 }
 
 void TfrmMultiFIN::btnCloseClick() { setModalResult(mrCancel); }
+
+void TfrmMultiFIN::FormShow() {
+  activateWindow();
+  edtNewFIN->setFocus();
+}
+
+void TfrmMultiFIN::FormKeyPress(char16_t& key) {
+  if (key != 27) return;
+  key = 0;
+  btnCloseClick();
+}
 
 std::string TfrmMultiFIN::CellText(int col, int row) const {
   if (row == 0) {

@@ -52,6 +52,11 @@ class TfrmMultiFIN : public TVumoForm {
 
   VINList Entries;
 
+ protected:
+  // Opens with the focus on the new entry; Escape closes as "Schließen".
+  void FormShow() override;
+  void FormKeyPress(char16_t& key) override;
+
  private:
   void createComponents();
   void SelectRow(int row);

@@ -43,7 +43,7 @@ void TfrmAUBadge::FormShow() {
   for (const auto& [text, year] : AUBadgeYearEntries(YearOf(Date())))
     cbBadgeYear->addItem(QString::fromStdString(text), year);
   cbBadgeYear->setCurrentIndex(-1);
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   SetBookingDate(Date());
   Badge = std::make_unique<TAUBadge>();
   picture = LoadBadgePicture("\\Icons\\Plaketten\\AU_Nachweis.bmp");
@@ -76,5 +76,5 @@ void TfrmAUBadge::btnOkClick() {
   if (!RequireReason(reason)) return;
   if (!Badge) Badge = std::make_unique<TAUBadge>();
   Badge->BadgeYear = badgeYear;
-  if (BookMovement(*Badge, reason)) close();
+  if (BookMovement(*Badge, reason)) setModalResult(mrOk);
 }

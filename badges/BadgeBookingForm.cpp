@@ -142,20 +142,29 @@ bool TBadgeBookingForm::BookMovement(TBadgesBase& badge, int32_t reason) {
 }
 
 void TBadgeBookingForm::rbZugangClick() {
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   lblBadgeDate->setText("Datum Zugang:");
   KindChanged();
 }
 
 void TBadgeBookingForm::rbAbgangClick() {
-  FillReasons(TBadgesBase::GetIssueReasons());
+  if (!FillReasons(EReasons::Issue)) return;
   lblBadgeDate->setText("Datum Abgang:");
   KindChanged();
 }
 
-void TBadgeBookingForm::FillReasons(const TBadgeReasons& reasons) {
+bool TBadgeBookingForm::FillReasons(EReasons kind) {
+  TLoadResult read = TLoadResult::Absent;
+  const TBadgeReasons reasons = kind == EReasons::Receipt ? TBadgesBase::GetReceiptReasons(&read)
+                                : kind == EReasons::Issue ? TBadgesBase::GetIssueReasons(&read)
+                                                          : TBadgesBase::GetAllReasons(&read);
   TReasonComboList list(cbBadgeReason);
   TBadgesBase::FillReasonList(reasons, &list);
+  if (!read.IsFailed()) return true;
+  // An empty list would only say "fill in all fields" at OK.
+  NoteReadFailure(read.Cause());
+  CloseAfterFailedLoad(kMsgReasonsUnreadable);
+  return false;
 }
 
 int32_t TBadgeBookingForm::ChosenReasonID() const {

@@ -97,7 +97,12 @@ class TBadgeBookingForm : public TVumoForm {
   // Both keep backspace and digits and swallow every other character.
   static void DigitsOnly(char16_t& key);
 
-  void FillReasons(const TBadgeReasons& reasons);
+  // Which reasons a reason list offers.
+  enum class EReasons { Receipt, Issue, All };
+  // Reads the reasons into the reason list. False when they cannot be read:
+  // the box says so with its cause and the dialog closes, offering no
+  // booking.
+  bool FillReasons(EReasons kind);
   // The chosen reason's ID, 0 when none is chosen.
   int32_t ChosenReasonID() const;
   std::string CountText() const;
@@ -120,3 +125,5 @@ inline constexpr const char* kMsgBookingFailed = "Eintragen der Plaketten fehlge
 inline constexpr const char* kMsgFillAllFields = "Bitte füllen Sie alle benötigten Felder aus.";
 inline constexpr const char* kMsgCountFirst = "Bitte gegen Sie zuerst eine korrekte Anzahl ein.";
 inline constexpr const char* kMsgCorrectSealNumber = "Bitte geben Sie eine korrekte Siegelnummer ein.";
+inline constexpr const char* kMsgReasonsUnreadable = "Die Buchungsgründe konnten nicht gelesen werden.";
+inline constexpr const char* kMsgFreeSealsUnreadable = "Die freien Klebesiegel konnten nicht gelesen werden.";

@@ -257,9 +257,12 @@ void TfrmBadges::FormClose() {
     picture->reset();
 }
 
+// Only a booking changes what the window shows: a dialog left without one
+// (after its own failure box, say) reads nothing again, so one failure
+// gives one box.
 template <class Open>
 void TfrmBadges::OpenBookingDialog(Open&& open) {
-  if (open() == mrNone) return;  // not created: its error box is shown
+  if (open() != mrOk) return;
   LoadList();
   RefreshInventory();
 }
@@ -371,8 +374,11 @@ bool TfrmBadges::DeleteSelectedBadge() {
 }
 
 void TfrmBadges::btnDeleteBadgeClick() {
-  if (!DeleteSelectedBadge())
+  if (!DeleteSelectedBadge()) {
+    // Nothing was deleted: the box says so, and nothing is read again.
     MessageBox(WithFailureCause("Die Plakette konnte nicht gelöscht werden."), "VUMO 5");
+    return;
+  }
   LoadList();
   RefreshInventory();
 }

@@ -21,7 +21,7 @@ TfrmGAPBadge::TfrmGAPBadge(QWidget* owner)
 
 void TfrmGAPBadge::FormShow() {
   SetBookingDate(Date());
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   Badge = std::make_unique<TGAPBadge>();
   picture = LoadBadgePicture("\\Icons\\Plaketten\\GAS_Nachweis.bmp");
   iBadge->SetPicture(picture.get());
@@ -38,5 +38,5 @@ void TfrmGAPBadge::btnOkClick() {
   int32_t reason = 0;
   if (!RequireReason(reason)) return;
   if (!Badge) Badge = std::make_unique<TGAPBadge>();
-  if (BookMovement(*Badge, reason)) close();
+  if (BookMovement(*Badge, reason)) setModalResult(mrOk);
 }

@@ -35,7 +35,12 @@ TfrmGlueBadgeSelect::TfrmGlueBadgeSelect(QWidget* owner) : TVumoForm(owner) {
   CheckListBox1->OnKeyDown = [this](uint16_t& key) { CheckListBox1KeyDown(key); };
 }
 
-void TfrmGlueBadgeSelect::FormShow() { FillFreeGlueBadgeList(CheckListBox1); }
+void TfrmGlueBadgeSelect::FormShow() {
+  // No seal listed would read as none in stock.
+  if (FillFreeGlueBadgeList(CheckListBox1)) return;
+  NoteReadFailure();
+  CloseAfterFailedLoad(kMsgFreeSealsUnreadable);
+}
 
 void TfrmGlueBadgeSelect::ClearTicks() {
   // Only the ticked ones: a list of any length stays quick.

@@ -95,7 +95,7 @@ TfrmGlueBadge::TfrmGlueBadge(QWidget* owner)
 
 void TfrmGlueBadge::FormShow() {
   SetBookingDate(Date());
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   picture = LoadBadgePicture("\\Icons\\Plaketten\\kfz_klebesiegel.bmp");
   iBadge->SetPicture(picture.get());
   FillFreeGlueBadges();
@@ -106,20 +106,27 @@ void TfrmGlueBadge::FormClose() {
   picture.reset();
 }
 
-void FillFreeGlueBadgeList(TCheckListBox* list) {
+bool FillFreeGlueBadgeList(TCheckListBox* list) {
   std::vector<std::pair<std::string, intptr_t>> items;
+  int32_t read = 0;
   {
     const TWaitCursor wait;
-    const int32_t read = TBIToolkit().EachFreeGlueBadge(
+    read = TBIToolkit().EachFreeGlueBadge(
         false, [&items](int32_t id, const std::string& prefix, const std::string& number) {
           items.emplace_back(GlueBadgeNumberText(prefix, number), id);
         });
-    if (read < 0) items.clear();  // a list broken off is no list
   }
+  if (read < 0) return false;  // a list broken off is no list
   list->AddItems(std::move(items));
+  return true;
 }
 
-void TfrmGlueBadge::FillFreeGlueBadges() { FillFreeGlueBadgeList(CheckListBox1); }
+void TfrmGlueBadge::FillFreeGlueBadges() {
+  // No seal listed would read as none in stock.
+  if (FillFreeGlueBadgeList(CheckListBox1)) return;
+  NoteReadFailure();
+  CloseAfterFailedLoad(kMsgFreeSealsUnreadable);
+}
 
 void TfrmGlueBadge::cbBadgeReasonChange() {
   const bool receipt = ChosenReasonID() >= kFirstReceiptReason;
@@ -219,6 +226,6 @@ void TfrmGlueBadge::btnOkClick() {
   } else if (result == gbBookingFailed) {
     MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
   } else {
-    close();
+    setModalResult(mrOk);
   }
 }

@@ -72,8 +72,9 @@ class TfrmGlueBadge : public TBadgeBookingForm {
 bool CheckFirstSealNumber(TEdit* count, TEdit* first, TEdit* last);
 
 // Appends every free seal to list, in the table's order: its display number,
-// its GlueBadge row ID as the item's object.
-void FillFreeGlueBadgeList(TCheckListBox* list);
+// its GlueBadge row ID as the item's object. False, the list untouched, when
+// the seals cannot be read.
+bool FillFreeGlueBadgeList(TCheckListBox* list);
 
 extern TfrmGlueBadge* frmGlueBadge;
 

@@ -62,7 +62,7 @@ void TfrmInspectionBadge::FormShow() {
   meBadgeYear->SetText(std::to_string(BadgeYear));
   for (size_t i = 0; i < BadgePictures.size(); ++i) BadgePictures[i] = LoadBadgePicture(kColourPictures[i]);
   ShowYearPicture(FieldYear());
-  FillReasons(TBadgesBase::GetAllReasons());
+  if (!FillReasons(EReasons::All)) return;
   cbBadgeReason->setCurrentIndex(cbBadgeReason->count() >= 6 ? 5 : -1);
   Badge = std::make_unique<TInspectionBadge>();
 }
@@ -105,5 +105,5 @@ void TfrmInspectionBadge::btnOkClick() {
   if (!RequireReason(reason)) return;
   if (!Badge) Badge = std::make_unique<TInspectionBadge>();
   Badge->BadgeYear = FieldYear();
-  if (BookMovement(*Badge, reason)) close();
+  if (BookMovement(*Badge, reason)) setModalResult(mrOk);
 }

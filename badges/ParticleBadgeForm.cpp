@@ -157,8 +157,7 @@ void TfrmParticleBadge::createEntryPage() {
   btnSaveAndNew = NewButton(TabSheet1, "btnSaveAndNew", "Speichern und &Neu", 8, 382, 140);
   btnSaveAndClose = NewButton(TabSheet1, "btnSaveAndClose", "&Speichern und Schließen", 156, 382, 160);
   Button1 = NewButton(TabSheet1, "Button1", "S&chließen", 360, 382, 100);
-  setTabOrder(edtLicensePlate, edtVin);
-  setTabOrder(edtVin, dtpBadgeDate);
+  // Tab follows the reading order, the order in which the controls are made.
 }
 
 void TfrmParticleBadge::createListPage() {

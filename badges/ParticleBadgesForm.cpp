@@ -89,7 +89,7 @@ void TfrmParticleBadges::FormShow() {
   const int index = DefaultColorIndex < 0 ? 0 : DefaultColorIndex;
   cbBadgeColor->setCurrentIndex(index);
   iBadge->SetPicture(pictures[size_t(index == 0 ? 0 : index == 1 ? 1 : 2)].get());
-  FillReasons(TBadgesBase::GetReceiptReasons());
+  if (!FillReasons(EReasons::Receipt)) return;
   Badge = std::make_unique<TParticleBadge>();
   SetControlsEnabled(pnlGlue, false);
 }
@@ -173,5 +173,5 @@ void TfrmParticleBadges::btnOkClick() {
     MessageDlg(WithFailureCause(kMsgBookingFailed), mtError, mbOK);
     return;
   }
-  close();
+  setModalResult(mrOk);
 }

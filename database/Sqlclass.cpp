@@ -1,13 +1,18 @@
 #include "Sqlclass.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include "AppPaths.h"
 #include "Encoding.h"
 #include "FailureCause.h"
 #include "FileSystem.h"
@@ -221,24 +226,28 @@ int TSQL::BusyWait(void* connection, int count) {
   // The program's own reading goes out of the way at every try: an
   // interrupt that came between two of its statements did nothing.
   bool ownReading = false;
+  bool stillReading = false;  // one of them is inside a statement yet
   if (!self.yielding) {
     const std::lock_guard<std::mutex> lock(yieldMutex);
     for (TSQL* reader : yielders) {
       if (reader == &self) continue;
       sqlite3_interrupt(reader->db);
       ownReading = true;
+      stillReading = stillReading || reader->inStatement;
     }
   }
   if (ownReading) lastGiveWay = now.time_since_epoch().count();
   if (count == 0) {
     self.waitBegan = now;
-    self.busyWithOwnReading = false;
     if (!ownReading && self.gaveUp != TClock::time_point{} && now - self.gaveUp < kStillHeldWithin) {
+      self.busyWithOwnReading = false;
       self.gaveUp = now;
       return 0;
     }
   }
-  if (ownReading) self.busyWithOwnReading = true;
+  // Only the latest try tells whose lock it is: a reading broken off at the
+  // first one has let go, and what holds the file after it is another's.
+  self.busyWithOwnReading = stillReading;
   const auto waited = now - self.waitBegan;
   const auto timeout = std::chrono::milliseconds(self.busyTimeoutMs);
   if (waited >= timeout) {
@@ -284,6 +293,13 @@ void TSQL::YieldToWriters(bool yield) {
   if (yielding) yielders.push_back(this);
 }
 
+bool TSQL::WriterGivesWay() const {
+  const std::lock_guard<std::mutex> lock(yieldMutex);
+  return std::any_of(yielders.begin(), yielders.end(), [this](const TSQL* other) {
+    return other != this && other->db && sqlite3_db_readonly(other->db, "main") == 0;
+  });
+}
+
 std::chrono::milliseconds TSQL::SinceLastGiveWay() {
   const TClock::rep last = lastGiveWay;
   if (last == std::numeric_limits<TClock::rep>::min()) return std::chrono::hours(24 * 365);
@@ -325,6 +341,8 @@ void TSQL::Close() {
     db = nullptr;
   }
   transactionDepth = 0;
+  unhandledFailures = 0;
+  lastFailed = false;
 }
 
 void TSQL::ClearResult() {
@@ -338,52 +356,74 @@ int32_t TSQL::Exec(const std::string& sql, bool implicitTransaction) {
 }
 
 int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction) {
-  rowCount = 0;
-  colCount = 0;
-  if (!db || inNotice) return -1;
-  BeginOperation();
-  resultTable.clear();
-  if (TransactionLost()) return -1;
-  if (!implicitTransaction || InTransaction()) {
+  const auto run = [&]() -> int32_t {
+    rowCount = 0;
+    colCount = 0;
+    if (!db || inNotice) return -1;
+    BeginOperation();
+    resultTable.clear();
+    if (TransactionLost()) return -1;
+    if (!implicitTransaction || InTransaction()) {
+      const int32_t rows = Run(sql, params);
+      if (rows < 0) NoteFailure();
+      return rows;
+    }
+
+    if (Run("BEGIN", {}) < 0) {
+      NoteFailure();
+      return -1;
+    }
     const int32_t rows = Run(sql, params);
     if (rows < 0) NoteFailure();
+    std::vector<std::optional<std::string>> kept;
+    kept.swap(resultTable);
+    const int32_t keptRows = rowCount, keptCols = colCount;
+    if (rows < 0) {
+      Run("ROLLBACK", {});
+      ClearResult();
+      return -1;
+    }
+    if (Run("COMMIT", {}) < 0) {
+      NoteFailure();
+      if (InTransaction()) Run("ROLLBACK", {});
+      ClearResult();
+      return -1;
+    }
+    resultTable.swap(kept);
+    rowCount = keptRows;
+    colCount = keptCols;
     return rows;
-  }
-
-  if (Run("BEGIN", {}) < 0) {
-    NoteFailure();
-    return -1;
-  }
-  const int32_t rows = Run(sql, params);
-  if (rows < 0) NoteFailure();
-  std::vector<std::optional<std::string>> kept;
-  kept.swap(resultTable);
-  const int32_t keptRows = rowCount, keptCols = colCount;
-  if (rows < 0) {
-    Run("ROLLBACK", {});
-    ClearResult();
-    return -1;
-  }
-  if (Run("COMMIT", {}) < 0) {
-    NoteFailure();
-    if (InTransaction()) Run("ROLLBACK", {});
-    ClearResult();
-    return -1;
-  }
-  resultTable.swap(kept);
-  rowCount = keptRows;
-  colCount = keptCols;
+  };
+  const int32_t rows = run();
+  NoteOutcome(rows >= 0);
   return rows;
 }
 
 int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink) {
-  if (!db || inNotice) return -1;
+  if (!db || inNotice) {
+    NoteOutcome(false);
+    return -1;
+  }
   ClearResult();
   BeginOperation();
-  if (TransactionLost()) return -1;
+  if (TransactionLost()) {
+    NoteOutcome(false);
+    return -1;
+  }
+  // A sink that throws ends the statement as a failure too.
+  bool ended = false;
+  struct TCount {
+    TSQL& connection;
+    const bool& ended;
+    ~TCount() {
+      if (!ended) connection.NoteOutcome(false);
+    }
+  } count{*this, ended};
   const int32_t rows = Run(sql, params, &sink);
   ClearResult();  // the rows went to the sink; nothing is held to read
   if (rows < 0) NoteFailure();
+  ended = true;
+  NoteOutcome(rows >= 0);
   return rows;
 }
 
@@ -396,6 +436,13 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     TSQL& connection;
     ~TEndWait() { connection.EndLockWait(); }
   } endWait{*this};
+  // Set until every statement of the text is finalised: until then this
+  // connection may hold the file.
+  struct TStepping {
+    std::atomic<bool>& flag;
+    explicit TStepping(std::atomic<bool>& flag) : flag(flag) { flag = true; }
+    ~TStepping() { flag = false; }
+  } stepping{inStatement};
   const std::string text = Utf8ToCp1252(sql);
   const char* tail = text.c_str();
   const char* const end = text.c_str() + text.size();
@@ -552,7 +599,7 @@ bool TSQL::BeginTransaction(bool takeWriteLock) {
   BeginOperation();
   if (transactionDepth == 0) {
     if (InTransaction()) return false;  // opened past the layer: not ours to nest in
-    if (Run(takeWriteLock ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
+    if (Run(takeWriteLock || WriterGivesWay() ? "BEGIN IMMEDIATE" : "BEGIN", {}) < 0) {
       NoteFailure();
       return false;
     }
@@ -618,6 +665,7 @@ void TSQL::NoteFailure() {
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
   if (operationFault == 0) {
     operationFault = code;
+    operationOwnReading = (code & 0xff) == SQLITE_BUSY && busyWithOwnReading;
     operationMessage = sqlite3_errmsg(db);
   }
   if (faultCode != 0) return;
@@ -633,11 +681,14 @@ void TSQL::BeginOperation() {
   operationMessage.clear();
 }
 
-std::string TSQL::OperationFaultText() const { return CauseText(operationFault, operationMessage, false); }
+std::string TSQL::OperationFaultText() const {
+  return CauseText(operationFault, operationMessage, operationOwnReading, false);
+}
 
-std::string TSQL::FaultText() const { return CauseText(faultExtended, faultMessage, true); }
+std::string TSQL::FaultText() const { return CauseText(faultExtended, faultMessage, faultOwnReading, true); }
 
-std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const {
+std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bool ownReading,
+                            bool unknownToo) const {
   if (extendedCode == SQLITE_OK) return "";
   // Deleted or moved away while open: the engine calls that read-only.
   const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -647,7 +698,7 @@ std::string TSQL::CauseText(int32_t extendedCode, const std::string& message, bo
   switch (code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      if (faultOwnReading) return "Die Datenbank wird gerade vom Programm selbst geprüft.";
+      if (ownReading) return "Die Datenbank wird gerade vom Programm selbst geprüft.";
       return "Die Datenbank ist durch ein anderes Programm gesperrt.";
     case SQLITE_READONLY:
     case SQLITE_PERM:
@@ -672,6 +723,23 @@ void TSQL::ClearFault() {
   faultMessage.clear();
 }
 
+void TSQL::NoteOutcome(bool ok) {
+  lastFailed = !ok;
+  if (!ok) ++unhandledFailures;
+}
+
+void TSQL::FailureHandled() {
+  if (!lastFailed) return;
+  lastFailed = false;
+  --unhandledFailures;
+}
+
+void TSQL::ForgetFailuresSince(int32_t count) {
+  if (unhandledFailures <= count) return;
+  unhandledFailures = count;
+  lastFailed = false;
+}
+
 std::string TSQL::EscapeQuotes(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -688,12 +756,16 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
-  if (!db || inNotice || TransactionLost()) return false;
+  if (!db || inNotice || TransactionLost()) {
+    NoteOutcome(false);
+    return false;
+  }
   const std::string text = Utf8ToCp1252(sql);
   const int rc = sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr);
   EndLockWait();
   if (rc != SQLITE_OK || !*slot) {
     NoteFailure();
+    NoteOutcome(false);
     sqlite3_finalize(*slot);
     *slot = nullptr;
     return false;
@@ -705,6 +777,7 @@ bool TSQL::BindBlob(const void* data, int32_t length, sqlite3_stmt** statement) 
   sqlite3_stmt** slot = statement ? statement : &stmt;
   if (!*slot) return false;
   if (length < 0 || sqlite3_bind_blob(*slot, 1, data ? data : "", length, SQLITE_STATIC) != SQLITE_OK) {
+    NoteOutcome(false);
     sqlite3_finalize(*slot);
     *slot = nullptr;
     return false;
@@ -714,7 +787,10 @@ bool TSQL::BindBlob(const void* data, int32_t length, sqlite3_stmt** statement) 
 
 bool TSQL::Step(sqlite3_stmt** statement) {
   sqlite3_stmt** slot = statement ? statement : &stmt;
-  if (!*slot || inNotice) return false;
+  if (!*slot || inNotice) {
+    NoteOutcome(false);
+    return false;
+  }
   // A locked database is waited for by the connection's busy timeout; a busy
   // answer after it is a failure.
   int rc;
@@ -723,6 +799,7 @@ bool TSQL::Step(sqlite3_stmt** statement) {
   } while (rc == SQLITE_ROW);
   EndLockWait();
   if (rc != SQLITE_DONE) NoteFailure();
+  NoteOutcome(rc == SQLITE_DONE);
   sqlite3_finalize(*slot);
   *slot = nullptr;
   return rc == SQLITE_DONE;
@@ -731,6 +808,8 @@ bool TSQL::Step(sqlite3_stmt** statement) {
 TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
     : connection(connection), handle(connection.db) {
   if (!handle || connection.inNotice) return;
+  // A failure to compile is this statement's own, not an earlier one's.
+  connection.BeginOperation();
   const std::string text = Utf8ToCp1252(sql);
   const char* const end = text.c_str() + text.size();
   const char* tail = nullptr;
@@ -759,27 +838,37 @@ TSQLStatement::~TSQLStatement() { sqlite3_finalize(statement); }
 
 bool TSQLStatement::Start(const TSQLParams& params) {
   failed = true;
-  if (!statement || connection.db != handle || connection.inNotice) return false;
+  const auto refused = [this] {
+    if (connection.db == handle) connection.NoteOutcome(false);
+    return false;
+  };
+  if (!statement || connection.db != handle || connection.inNotice) return refused();
   connection.BeginOperation();
   connection.ClearResult();
-  if (connection.TransactionLost()) return false;
+  if (connection.TransactionLost()) return refused();
   sqlite3_reset(statement);
-  if (static_cast<size_t>(sqlite3_bind_parameter_count(statement)) != params.size()) return false;
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(statement)) != params.size()) return refused();
   for (size_t i = 0; i < params.size(); ++i)
-    if (!Bind(statement, static_cast<int>(i) + 1, params[i])) return false;
+    if (!Bind(statement, static_cast<int>(i) + 1, params[i])) return refused();
   failed = false;
+  connection.NoteOutcome(true);
   return true;
 }
 
 bool TSQLStatement::Next() {
-  if (!statement || connection.db != handle || connection.inNotice) failed = true;
   if (failed) return false;
+  if (!statement || connection.db != handle || connection.inNotice) {
+    failed = true;
+    if (connection.db == handle) connection.NoteOutcome(false);
+    return false;
+  }
   const int rc = sqlite3_step(statement);
   connection.EndLockWait();
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
     failed = true;
     connection.NoteFailure();
+    connection.NoteOutcome(false);
   }
   // Done: the statement lets go of what it read.
   sqlite3_reset(statement);
@@ -796,3 +885,100 @@ bool TSQLStatement::Run(const TSQLParams& params) {
 int64_t TSQLStatement::Integer(int32_t column) const { return sqlite3_column_int64(statement, column); }
 
 std::string TSQLStatement::Text(int32_t column) const { return CellText(statement, column).value_or(""); }
+
+namespace {
+
+constexpr const char* kFoldingFolderPrefix = ".vumo-restore-";
+
+TSQL::TFoldedCopy FoldedCopyFailure(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+      return TSQL::TFoldedCopy::NoDatabase;
+    case SQLITE_CORRUPT:
+      return TSQL::TFoldedCopy::Damaged;
+    default:
+      return TSQL::TFoldedCopy::Failed;
+  }
+}
+
+// Copies the pages of the database open at from into the empty file target,
+// which the engine must not reach through a link, and leaves it in
+// rollback-journal mode.
+TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
+  sqlite3* to = nullptr;
+  if (sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(to);
+    return TSQL::TFoldedCopy::Failed;
+  }
+  int code = SQLITE_ERROR;
+  if (sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main")) {
+    sqlite3_backup_step(backup, -1);
+    code = sqlite3_backup_finish(backup);
+  } else {
+    code = sqlite3_errcode(to);
+  }
+  TSQL::TFoldedCopy result = code == SQLITE_OK ? TSQL::TFoldedCopy::Copied : FoldedCopyFailure(code);
+  if (result == TSQL::TFoldedCopy::Copied) {
+    // The pages carry the source's journal mode; ours is the rollback journal.
+    sqlite3_stmt* statement = nullptr;
+    bool rollback =
+        sqlite3_prepare_v2(to, "PRAGMA journal_mode = DELETE", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW;
+    if (rollback) {
+      const unsigned char* mode = sqlite3_column_text(statement, 0);
+      rollback = mode && std::string(reinterpret_cast<const char*>(mode)) == "delete";
+    }
+    sqlite3_finalize(statement);
+    if (!rollback) result = TSQL::TFoldedCopy::Failed;
+  }
+  if (sqlite3_close(to) != SQLITE_OK) result = TSQL::TFoldedCopy::Failed;
+  return result;
+}
+
+}  // namespace
+
+TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string& target) {
+  // The new file, made here and nowhere else.
+  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (made < 0 || close(made) != 0) return TFoldedCopy::Failed;
+  const size_t slash = target.rfind('/');
+  std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/" +
+                       kFoldingFolderPrefix + "XXXXXX";
+  TFoldedCopy result = TFoldedCopy::Failed;
+  if (mkdtemp(folder.data())) {
+    // The engine rolls a hot journal back, and folds a log into its file,
+    // only in copies of our own.
+    const std::string copy = folder + "/backup.db";
+    bool copied = CopyFile(source, copy, true);
+    for (const char* beside : {"-wal", "-journal"})
+      if (copied && FileExists(source + beside)) copied = CopyFile(source + beside, copy + beside, true);
+    if (copied) {
+      sqlite3* from = nullptr;
+      if (sqlite3_open_v2(copy.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+          SQLITE_OK) {
+        // Reading the schema rolls back or folds in what lies beside the file.
+        const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        result =
+            code == SQLITE_OK ? BackUpInto(from, target) : FoldedCopyFailure(sqlite3_extended_errcode(from));
+      }
+      sqlite3_close(from);
+    }
+    for (const char* beside : {"", "-wal", "-journal", "-shm"}) DeleteFile(copy + beside);
+    rmdir(folder.c_str());
+  }
+  if (result != TFoldedCopy::Copied) {
+    DeleteFile(target);
+    DeleteFile(target + "-journal");
+  }
+  return result;
+}
+
+void TSQL::RemoveFoldingLeftovers(const std::string& folder) {
+  const std::string prefix = kFoldingFolderPrefix;
+  for (const TFindEntry& entry : FindFiles(folder, prefix + "??????")) {
+    if (entry.IsLink || !entry.IsDirectory) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(JoinName(folder, entry.Name), ignored);
+  }
+}

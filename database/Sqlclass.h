@@ -110,10 +110,14 @@ class TSQL {
   // the statements of one load wait the time out once in all.
   void SetBusyTimeout(int32_t milliseconds);
   int32_t BusyTimeout() const { return busyTimeoutMs; }
-  // While marked, this connection reads for the program's own sake (the
-  // whole-file check) and gives way to writers: a statement of any other
-  // connection of the process that finds the file busy interrupts it before
-  // it waits. Close ends the mark.
+  // While marked, this connection works for the program's own sake (the
+  // whole-file check, the start's indexes) and gives way to writers: a
+  // statement of any other connection of the process that finds the file
+  // busy interrupts it before it waits. While a marked connection may write,
+  // the transactions of the others take the write lock at their begin: one
+  // that read first would otherwise fail at once on its first write, since
+  // the engine does not wait where waiting could deadlock. Close ends the
+  // mark.
   void YieldToWriters(bool yield);
   // How long ago a marked connection was last interrupted for a writer; a
   // long time when none ever was.
@@ -175,8 +179,35 @@ class TSQL {
   // full, not to be opened, damaged, gone. Empty otherwise.
   std::string OperationFaultText() const;
 
+  // Statements that failed on this connection and that no code has said it
+  // handled. A transaction in which this grows refuses to commit
+  // (TDBTransaction): a read or write that went wrong unnoticed must not be
+  // stored as if it had answered. FailureHandled takes back the failure of
+  // the statement that ran last, when it failed: the code that ran it has
+  // looked at it and goes on without it.
+  int32_t UnhandledFailures() const { return unhandledFailures; }
+  void FailureHandled();
+  // Back to count, when a transaction level that began at count is rolled
+  // back: the failures of the work it undid went with that work.
+  void ForgetFailuresSince(int32_t count);
+
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
+
+  // Writes the database at source as the engine reads it, a write-ahead log
+  // or a hot journal beside it folded in, into target, a new file made here
+  // (an existing one is refused), with the engine's backup, in
+  // rollback-journal mode. source and the files beside it are only read:
+  // the engine folds private copies of them in a folder of its own beside
+  // target (prefix ".vumo-restore-"), which goes afterwards. NoDatabase:
+  // source is no SQLite database; Damaged: a page of it cannot be read;
+  // Failed: anything else (target not made, a full disk). target is gone
+  // again on every outcome but Copied.
+  enum class TFoldedCopy { Copied, NoDatabase, Damaged, Failed };
+  static TFoldedCopy CopyFolded(const std::string& source, const std::string& target);
+  // Deletes from folder the folders of CopyFolded that a process left when
+  // it ended in one; for the start, before anything folds.
+  static void RemoveFoldingLeftovers(const std::string& folder);
 
   // The blob path: Prepare, BindBlob (parameter 1), Step. Without a slot the
   // object's own statement is used. Step finalises the statement in every case.
@@ -192,6 +223,8 @@ class TSQL {
   void InstallBusyHandler(sqlite3* handle);
   static int BusyWait(void* connection, int count);
   static int Progress(void* connection);
+  // Another connection of the process that gives way to writers may write.
+  bool WriterGivesWay() const;
   // Tells the end of a wait that was told as begun.
   void EndLockWait();
   // A level is open but the engine's transaction is gone.
@@ -199,7 +232,11 @@ class TSQL {
   // Outside a transaction a new operation starts: its fault is none yet.
   void BeginOperation();
   // unknownToo: a failure of another kind is named by its code and message.
-  std::string CauseText(int32_t extendedCode, const std::string& message, bool unknownToo) const;
+  // ownReading: a busy failure is the program's own reading's.
+  std::string CauseText(int32_t extendedCode, const std::string& message, bool ownReading,
+                        bool unknownToo) const;
+  // Counts what a statement run through the public calls came to.
+  void NoteOutcome(bool ok);
 
   int32_t transactionDepth = 0;
   int32_t busyTimeoutMs = 0;
@@ -207,17 +244,22 @@ class TSQL {
   std::chrono::steady_clock::time_point gaveUp{};
   bool waitTold = false;
   bool inNotice = false;  // the engine must not be entered from the notice
-  // The last wait gave up although the program's own reading had been
-  // broken off for it: the lock may have been ours, never "another
-  // program's".
+  // At the last try of the last wait the program's own reading was still
+  // in a statement, although it had been told to give way: the lock may
+  // have been ours, never "another program's". A reading that stopped in
+  // time leaves the rest of the wait to whoever else holds the file.
   bool busyWithOwnReading = false;
   std::atomic<bool> yielding{false};
+  std::atomic<bool> inStatement{false};  // Run is stepping a statement
+  int32_t unhandledFailures = 0;
+  bool lastFailed = false;  // the statement that ran last failed, not yet handled
   std::function<bool()> progress;
   int32_t faultCode = 0;
   int32_t faultExtended = 0;
   std::string faultMessage;
   bool faultOwnReading = false;  // a busy fault from busyWithOwnReading
   int32_t operationFault = 0;    // extended code
+  bool operationOwnReading = false;
   std::string operationMessage;
 
   sqlite3* db = nullptr;

@@ -160,15 +160,26 @@ bool DBEscapeString(const std::string& in, std::string& out) {
   return true;
 }
 
+void TDBToolkit::FailureHandled() const {
+  if (DBConnection) DBConnection->FailureHandled();
+}
+
 TDBTransaction::TDBTransaction(bool takeWriteLock)
     : level(DBConnection && DBConnection->BeginTransaction(takeWriteLock) ? DBConnection->TransactionDepth()
-                                                                          : 0) {}
+                                                                          : 0),
+      failuresBefore(DBConnection ? DBConnection->UnhandledFailures() : 0) {}
 
 TDBTransaction::~TDBTransaction() {
   if (level > 0) End(false);
 }
 
-bool TDBTransaction::Commit() { return End(true); }
+bool TDBTransaction::Commit() {
+  if (level > 0 && DBConnection && DBConnection->UnhandledFailures() > failuresBefore) {
+    End(false);
+    return false;
+  }
+  return End(true);
+}
 
 bool TDBTransaction::Rollback() { return End(false); }
 
@@ -177,5 +188,8 @@ bool TDBTransaction::End(bool commit) {
   level = 0;
   if (own == 0 || !DBConnection || DBConnection->TransactionDepth() < own) return false;
   while (DBConnection->TransactionDepth() > own) DBConnection->RollbackTransaction();
-  return commit ? DBConnection->CommitTransaction() : DBConnection->RollbackTransaction();
+  if (commit) return DBConnection->CommitTransaction();
+  const bool undone = DBConnection->RollbackTransaction();
+  DBConnection->ForgetFailuresSince(failuresBefore);
+  return undone;
 }

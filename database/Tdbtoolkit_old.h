@@ -85,6 +85,10 @@ class TDBToolkit {
 
   // The text holds one placeholder, which takes the bytes.
   bool WriteBlob(const std::string& sql, const void* data, uint32_t length) const;
+
+  // The statement that ran last failed and its caller goes on knowingly:
+  // the open transaction may still commit (TDBTransaction::Commit).
+  void FailureHandled() const;
 };
 
 // The text with every double quote doubled; false, leaving out alone, without
@@ -105,11 +109,17 @@ class TDBTransaction {
   bool Started() const { return level > 0; }
   // Ends this guard's level; levels begun inside it and left open are rolled
   // back first. False once the level is gone (the connection was closed).
+  // A commit is refused, and the level rolled back, when a statement failed
+  // since the begin that its code did not mark handled
+  // (TDBToolkit::FailureHandled): an unchecked read must not be stored as
+  // if it had found nothing. A level rolled back takes its failures with it,
+  // so the caller's level may still commit.
   bool Commit();
   bool Rollback();
 
  private:
   bool End(bool commit);
 
-  int32_t level;  // the depth this guard opened; 0 when not started or ended
+  int32_t level;               // the depth this guard opened; 0 when not started or ended
+  int32_t failuresBefore = 0;  // the connection's unhandled failures at the begin
 };

@@ -2,6 +2,7 @@
 // The program's upgrade steps, one per schema version from 4.9.0 to 5.7.0.
 // Every step does its work and writes the next DBVersion in one transaction,
 // so a failed step leaves the database at its old version, ready to try again.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,15 +56,23 @@ bool RunUpgradeTransaction(const std::function<bool(TDBToolkit&)>& work, const q
 // The data start-up installs them (InstallRecordUpgradeServices,
 // Vumobadgemigration.h). A step whose service is missing fails and changes
 // nothing.
-// How the badge migration ended: all AUs seen; stopped early by a value it
-// cannot read (what it moved stays); a write refused.
-enum class TBadgeMigration { Done, Stopped, Failed };
+// How the badge migration ended: every AU seen (some may have been left as
+// they were), or a read or write failed.
+enum class TBadgeMigration { Done, Failed };
+
+// An AU whose badge data the migration left as it was, because its date or
+// its booking could not be read.
+struct TUnmigratedAU {
+  int32_t id = 0;
+  std::string licensePlate;
+};
 
 struct TUpgradeRecordServices {
   // Moves the inspection badges of AUs from 2010 on to AU badges; run by step
   // 5.0.1 inside its transaction. Failed (or a fault of the connection)
-  // fails the step; Stopped does not.
-  std::function<TBadgeMigration()> MigrateInspectionBadges;
+  // fails the step. left receives the AUs it left as they were; the step
+  // tells the user of them after its commit.
+  std::function<TBadgeMigration(std::vector<TUnmigratedAU>& left)> MigrateInspectionBadges;
   // The AU control number pattern, for step 5.6.1.
   std::function<bool(const std::string&)> IsValidControlNumber;
 };

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AppPaths.h"
 #include "Encoding.h"
 #include "Gzipfunctions.h"
+#include "Qvlogger.h"
 #include "Sqlclass.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoupgradesteps.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -118,6 +121,36 @@ bool LoadVehicleCatalogue(TDBToolkit& db) {
   return true;
 }
 
+// The AUs whose badge data the migration left, in a box and in the log.
+void TellUnmigratedAUs(const std::vector<TUnmigratedAU>& left) {
+  if (left.empty()) return;
+  // A long list would not fit a box; the log keeps every one.
+  constexpr size_t kShown = 15;
+  std::string lines;
+  for (size_t i = 0; i < left.size(); ++i) {
+    const TUnmigratedAU& au = left[i];
+    const std::string plate =
+        Trim(au.licensePlate).empty() ? "ohne Kennzeichen" : "Kennzeichen " + au.licensePlate;
+    const std::string line = "AU Nr. " + std::to_string(au.id) + ", " + plate;
+    if (i < kShown) lines += "\n" + line;
+    if (qvt::QVLogger* logger = qvt::QVLogger::Instance()) {
+      if (!logger->IsRunning()) logger->Start(qvt::QVStringA());
+      logger->Log(
+          qvt::QVLogAlways,
+          qvt::QVStringA("Datenbankaktualisierung: " + line +
+                         " behält ihre alten Plakettendaten (Datum oder Plakettenbuchung nicht lesbar)."));
+    }
+  }
+  if (left.size() > kShown)
+    lines += "\n... und " + std::to_string(left.size() - kShown) + " weitere (siehe Protokolldatei)";
+  MessageDlg(
+      "Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
+      "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar "
+      "ist. Sie behalten ihre alten Plakettendaten:" +
+          lines,
+      mtWarning, mbOK);
+}
+
 }  // namespace
 
 bool UpgradeFrom_4_9_0() {
@@ -132,10 +165,11 @@ bool UpgradeFrom_5_0_0() {
         if (!db.Insert("BadgesReasons", {{"ID", "13"}, {"Reason", "Fehleingabe"}})) return false;
         // Every inspection badge takes the year of its AU's badge validity;
         // the result does not decide the step.
-        db.Exec(
-            "UPDATE InspectionBadge SET BadgeYear = (SELECT strftime('%Y', PlateUntil) AS PlateUntil "
-            "FROM AUs WHERE ID = AUID) WHERE BadgeYear != (SELECT strftime('%Y', PlateUntil) AS "
-            "PlateUntil FROM AUs WHERE ID = AUID)");
+        if (!db.Exec(
+                "UPDATE InspectionBadge SET BadgeYear = (SELECT strftime('%Y', PlateUntil) AS PlateUntil "
+                "FROM AUs WHERE ID = AUID) WHERE BadgeYear != (SELECT strftime('%Y', PlateUntil) AS "
+                "PlateUntil FROM AUs WHERE ID = AUID)"))
+          db.FailureHandled();
         return true;
       },
       DBVersion_5_0_1);
@@ -147,20 +181,25 @@ bool UpgradeFrom_5_0_1() {
   // badges belong; better not to upgrade at all.
   if (!services.MigrateInspectionBadges) return false;
 
-  return RunUpgradeTransaction(
-      [&services](TDBToolkit& db) {
+  std::vector<TUnmigratedAU> left;
+  const bool upgraded = RunUpgradeTransaction(
+      [&services, &left](TDBToolkit& db) {
         if (!RunLineScript(db, kScript_5_0_1)) return false;
         // Inside the transaction; the map follows the row.
         SetConfigValue("XMLFileDir", JoinPath(GetAppDir(), "\\ZQXML"));
         if (!LoadVehicleCatalogue(db)) return false;
-        // A stop at an unreadable AU keeps what was moved and lets the step
-        // go on; a refused write or a fault of the connection fails it.
+        // An AU it cannot read is left as it was and the step goes on; a
+        // refused write or a fault of the connection fails it, whatever
+        // the migration made of it.
         TSQL* connection = DBConnection;
         if (connection) connection->ClearFault();
-        if (services.MigrateInspectionBadges() == TBadgeMigration::Failed) return false;
+        if (services.MigrateInspectionBadges(left) == TBadgeMigration::Failed) return false;
         return !connection || connection->FaultCode() == 0;
       },
       DBVersion_5_0_2);
+  // Told once it is stored: no box waits while the transaction is open.
+  if (upgraded) TellUnmigratedAUs(left);
+  return upgraded;
 }
 
 bool UpgradeFrom_5_0_2() {

@@ -237,8 +237,7 @@ bool TfrmCompanyData::checkCompleteness(bool silent) {
   const std::string au = Trim(medtAUControlNumber->Text());
   if (AUNumberChanged ? !IsValidControlNumber(au) : ReplaceAll(ReplaceAll(au, " ", ""), "-", "").empty())
     missing["AU-Kontrollnummer"] = lblAUNumber;
-  if (!medtGAPControlNumber->isHidden() &&
-      Trim(ReplaceAll(Trim(medtGAPControlNumber->Text()), "-", "")).empty())
+  if (!medtGAPControlNumber->isHidden() && !NamesGAPControlNumber(medtGAPControlNumber->Text()))
     missing["GAP- / GSP-Kontrollnummer"] = lblGAPNumber;
 
   if (missing.empty()) return true;

@@ -6,6 +6,7 @@
 #include "NewGAPDataForm.h"
 #include "SearchConfigForm.h"
 #include "Strings.h"
+#include "Tcompany.h"
 #include "Tgaptoolkit.h"
 #include "Treportdatasets.h"
 #include "Tvehicle.h"
@@ -168,8 +169,13 @@ void TfrmGAPData::createComponents() {
   setTabOrder(btnNachtrag, btnLoeschen);
   setTabOrder(btnLoeschen, btnPrintNachweis);
   setTabOrder(btnPrintNachweis, edtSearch);
-  setTabOrder(edtSearch, sgGAP);
-  setTabOrder(sgGAP, btnSchliessen);
+  setTabOrder(edtSearch, sbSearch);
+  setTabOrder(sbSearch, sbSearchReset);
+  setTabOrder(sbSearchReset, sbSearchConfiguration);
+  setTabOrder(sbSearchConfiguration, SpeedButton1);
+  setTabOrder(SpeedButton1, SpeedButton2);
+  setTabOrder(SpeedButton2, btnSchliessen);
+  setTabOrder(btnSchliessen, sgGAP);
 }
 
 // --- the list engine ----------------------------------------------------------------
@@ -288,7 +294,21 @@ bool TfrmGAPData::IsGAPSelected() const {
   return !id.empty() && StrToIntDef(id, 0) != 0;
 }
 
+bool TfrmGAPData::GAPControlNumberEntered() const {
+  TCompany company;
+  company.ID = 1;
+  const TLoadResult loaded = company.Load();
+  if (loaded.IsFailed()) {
+    MessageDlg(WithFailureCause("Die Firmendaten konnten nicht geladen werden."), mtError, mbOK);
+    return false;
+  }
+  if (loaded && company.HasGAPControlNumber()) return true;
+  MessageDlg(kGAPControlNumberMissing, mtInformation, mbOK);
+  return false;
+}
+
 void TfrmGAPData::btnNeuClick() {
+  if (!GAPControlNumberEntered()) return;
   const int result = OpenNewGAPData(this, 0);
   if (result != mrCancel && result != mrNone) LoadGAPList();
 }
@@ -305,6 +325,7 @@ void TfrmGAPData::EditSelectedGAP() {
     MessageDlg("Gelöschte Datensätze können nicht mehr editiert werden.", mtInformation, mbOK);
     return;
   }
+  if (!GAPControlNumberEntered()) return;
   const int result = OpenNewGAPData(this, GAP.ID);
   if (result != mrCancel && result != mrNone) LoadGAPList();
 }

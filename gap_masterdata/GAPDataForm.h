@@ -61,6 +61,9 @@ class TfrmGAPData : public TVumoForm {
   // A header click on column (-1 beside the columns): sorted, then loaded.
   void SortGAPList(int column);
   bool IsGAPSelected() const;
+  // Says why not when the company has no GAP/GSP control number (or its
+  // data cannot be read): no inspection is entered or printed without it.
+  bool GAPControlNumberEntered() const;
   void EditSelectedGAP();
   void FitColumnWidth(int column, const std::string& text);
 

@@ -11,7 +11,7 @@ const char* const kTitle = "GSP/GAP Nachweis";
 }
 
 void TfrmGAPData::btnPrintNachweisClick() {
-  if (!IsGAPSelected()) return;
+  if (!IsGAPSelected() || !GAPControlNumberEntered()) return;
   const int32_t gapId = StrToIntDef(Trim(sgGAP->Cells(0, sgGAP->GetRow())), 0);
   const TReportKind& kind = *FindReportKind("GAPGSPNachweis.lst");
   RunReport(

@@ -94,6 +94,7 @@ void TfrmNewGAPDataForm::createComponents() {
   dtpInitialregistration = new TDateTimePicker(gbVehicleData);
   dtpInitialregistration->setObjectName("dtpInitialregistration");
   dtpInitialregistration->setGeometry(530, 22, 140, 21);
+  dtpInitialregistration->SetNoDateAllowed(true);
 
   lblVin = NewLabel(gbVehicleData, "lblVin", "KFZ-Identnummer:", 12, 56, 110);
   edtVin = NewEdit(gbVehicleData, "edtVin", 126, 52, 170);
@@ -214,9 +215,11 @@ void TfrmNewGAPDataForm::createComponents() {
   btnOk->setGeometry(619, 632, 75, 25);
   btnOk->setAutoDefault(false);
 
-  setTabOrder(edtLicensePlate, dtpInitialregistration);
+  setTabOrder(edtLicensePlate, BitBtn1);
+  setTabOrder(BitBtn1, dtpInitialregistration);
   setTabOrder(dtpInitialregistration, edtVin);
-  setTabOrder(edtVin, edtKBA1);
+  setTabOrder(edtVin, BitBtn2);
+  setTabOrder(BitBtn2, edtKBA1);
   setTabOrder(edtKBA1, edtKBA2);
   setTabOrder(edtKBA2, edtKBA3);
   setTabOrder(edtKBA3, rbGasSystemAssEx1);
@@ -286,13 +289,16 @@ void TfrmNewGAPDataForm::connectHandlers() {
 void TfrmNewGAPDataForm::FormShow() {
   // It stands over the main window, not over the list that opened it.
   CentreOverMainWindow(*this);
-  const QDate today = DateToQDate(Date());
-  dtpInitialregistration->setDate(today);
-  dtpExaminationDate->setDate(today);
+  // The vehicle's first registration is typed or comes with the vehicle.
+  dtpInitialregistration->SetNoDate();
+  dtpExaminationDate->setDate(DateToQDate(Date()));
 
   cbPropulsion->clear();
-  for (const auto& [id, name] : TVehicle::GetPropulsionList(&loadReadFailed_))
-    cbPropulsion->addItem(QString::fromStdString(name), id);
+  bool propulsionFailed = false;
+  const auto propulsion = TVehicle::GetPropulsionList(&propulsionFailed);
+  // Its box comes after the further reads of the showing.
+  if (propulsionFailed) NoteReadFailure();
+  for (const auto& [id, name] : propulsion) cbPropulsion->addItem(QString::fromStdString(name), id);
   cbPropulsion->setCurrentIndex(-1);
 
   int32_t ownInspector = 0;
@@ -302,14 +308,23 @@ void TfrmNewGAPDataForm::FormShow() {
     // as it loads. Without its own row, or with any read failed, there is
     // nothing to show.
     const TLoadResult loaded = GAPToolkit.LoadGAPInfo(Info, GAPID);
-    if (loaded.IsFailed()) return notLoaded();
+    if (loaded.IsFailed()) {
+      NoteReadFailure(loaded.Cause());
+      return notLoaded();
+    }
     if (!loaded) {
       Info.GAP.ID = GAPID;
-      if (!Info.GAP.Load()) return notLoaded();
+      if (const TLoadResult gap = Info.GAP.Load(); !gap) {
+        if (gap.IsFailed()) NoteReadFailure(gap.Cause());
+        return notLoaded();
+      }
       if (Info.Vehicle.ID != Info.GAP.VehicleID) {
         Info.Vehicle.ID = Info.GAP.VehicleID;
         const TLoadResult vehicle = Info.Vehicle.Load();
-        if (vehicle.IsFailed()) return notLoaded();
+        if (vehicle.IsFailed()) {
+          NoteReadFailure(vehicle.Cause());
+          return notLoaded();
+        }
         if (!vehicle) Info.Vehicle = TVehicle();
       }
     }
@@ -319,7 +334,7 @@ void TfrmNewGAPDataForm::FormShow() {
   TDBRowList rows;
   cbPerson->clear();
   const bool inspectorsRead = LoadInspectorChoices(true, ownInspector, rows);
-  if (!inspectorsRead) loadReadFailed_ = true;
+  if (!inspectorsRead) NoteReadFailure();
   for (AnsiStringHash& row : rows)
     cbPerson->addItem(QString::fromStdString(row["Name"]), StrToIntDef(Trim(row["ID"]), 0));
   cbPerson->setCurrentIndex(cbPerson->findData(Info.GAP.InspectorID));
@@ -327,7 +342,7 @@ void TfrmNewGAPDataForm::FormShow() {
   if (GAPID == 0) {
     // A list that could not be read is no empty choice.
     if (!inspectorsRead) return CloseAfterFailedLoad(kInspectorChoicesUnreadable);
-    if (loadReadFailed_) return CloseAfterFailedLoad("Die Antriebsarten konnten nicht gelesen werden.");
+    if (ReadFailed()) return CloseAfterFailedLoad("Die Antriebsarten konnten nicht gelesen werden.");
     if (cbPerson->count() == 0) {
       MessageDlg(
           "Es wurden keine Prüfer gefunden oder keine Schulungen geplant.\nBitte legen Sie zuerst mindestens "
@@ -341,7 +356,7 @@ void TfrmNewGAPDataForm::FormShow() {
     FillVehicleSection();
     FillInspection();
     // A list it shows unread would store what it lacks.
-    if (loadReadFailed_) return notLoaded();
+    if (ReadFailed()) return notLoaded();
   }
   Initialized = true;
 }

@@ -59,6 +59,7 @@ class TfrmNewGAPDataForm : public TVumoForm {
   bool saveVehicle();
   // The vehicle fields as one text, to tell whether they changed since a pick.
   std::string VehicleFieldsText() const;
+  void ShowFirstRegistration(const TVehicle& vehicle);
 
   // Vehicle section.
   QGroupBox* gbVehicleData;
@@ -137,8 +138,6 @@ class TfrmNewGAPDataForm : public TVumoForm {
 
   // State.
   bool Initialized = false;
-  // A list or lookup the shown inspection depends on could not be read.
-  bool loadReadFailed_ = false;
   TGAPInfo Info;
   TDBToolkit DBToolkit;
   TGAPToolkit GAPToolkit;

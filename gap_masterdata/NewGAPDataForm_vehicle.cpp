@@ -37,7 +37,7 @@ void TfrmNewGAPDataForm::FillVehicleSection() {
   const TVehicle& vehicle = Info.Vehicle;
   edtLicensePlate->setText(QString::fromStdString(vehicle.LicensePlate));
   edtVin->setText(QString::fromStdString(vehicle.VINs.At(0).vin));
-  dtpInitialregistration->setDate(DateToQDate(vehicle.InitialRegistration));
+  ShowFirstRegistration(vehicle);
   edtKBA2->setText(QString::fromStdString(vehicle.KBA2));
   edtKBA3->setText(QString::fromStdString(vehicle.KBA3));
   edtKBA1->setText(QString::fromStdString(vehicle.ExtInfo.KBA1));
@@ -67,7 +67,9 @@ void TfrmNewGAPDataForm::edtKBA1Exit() {
   SetLabelState(lblKBA1, edtKBA1->text().size() >= 3);
   cbVehicleMode->clear();
   Info.Vehicle.ExtInfo.KBA1 = Text(edtKBA1);
-  const std::string mode = Info.Vehicle.LookupMode(Text(edtKBA1), &loadReadFailed_);
+  bool failed = false;
+  const std::string mode = Info.Vehicle.LookupMode(Text(edtKBA1), &failed);
+  if (failed) NoteReadFailure();
   if (mode.empty()) {
     cbVehicleMode->setEnabled(false);
     return;
@@ -84,8 +86,10 @@ void TfrmNewGAPDataForm::edtKBA2Exit() {
   SetLabelState(lblVehicleMan, true);
   if (kba2 == Info.Vehicle.KBA2 && Initialized) return;
   ClearEntries(cbVehicleMan);
-  FillCatalogueList(cbVehicleMan, Info.Vehicle.LookupManufacturer(kba2, &loadReadFailed_),
-                    Info.Vehicle.ExtInfo.VehicleManufacturerID, kChooseManufacturer);
+  bool failed = false;
+  const auto makers = Info.Vehicle.LookupManufacturer(kba2, &failed);
+  if (failed) NoteReadFailure();
+  FillCatalogueList(cbVehicleMan, makers, Info.Vehicle.ExtInfo.VehicleManufacturerID, kChooseManufacturer);
   if (Initialized) {
     edtKBA3->clear();
     cbVehicleType->clear();
@@ -104,8 +108,10 @@ void TfrmNewGAPDataForm::edtKBA3Exit() {
   const std::string kba2 = Text(edtKBA2);
   if (kba2 == Info.Vehicle.KBA2 && kba3 == Info.Vehicle.KBA3 && Initialized) return;
   ClearEntries(cbVehicleType);
-  FillCatalogueList(cbVehicleType, Info.Vehicle.LookupType(kba2, kba3, &loadReadFailed_),
-                    Info.Vehicle.ExtInfo.VehicleTypeID, kChooseType);
+  bool failed = false;
+  const auto types = Info.Vehicle.LookupType(kba2, kba3, &failed);
+  if (failed) NoteReadFailure();
+  FillCatalogueList(cbVehicleType, types, Info.Vehicle.ExtInfo.VehicleTypeID, kChooseType);
   Info.Vehicle.KBA2 = kba2;
   Info.Vehicle.KBA3 = kba3;
 }
@@ -150,15 +156,21 @@ void TfrmNewGAPDataForm::BitBtn1Click() {
     edtKBA1->clear();
     rbLPG->setChecked(true);
   }
-  const TDateTime earliest = EncodeDate(1920, 1, 1);
-  dtpInitialregistration->setDate(
-      DateToQDate(picked.InitialRegistration > earliest ? picked.InitialRegistration : Date()));
+  ShowFirstRegistration(picked);
   PickedVehicleID = picked.ID;
   PickedFields = VehicleFieldsText();
 }
 
+// A vehicle without its first registration shows none: no date stands in.
+void TfrmNewGAPDataForm::ShowFirstRegistration(const TVehicle& vehicle) {
+  if (vehicle.HasFirstRegistration())
+    dtpInitialregistration->setDate(DateToQDate(vehicle.InitialRegistration));
+  else
+    dtpInitialregistration->SetNoDate();
+}
+
 std::string TfrmNewGAPDataForm::VehicleFieldsText() const {
-  const std::string registration = FormatDateTime("yyyy-mm-dd", QDateToDate(dtpInitialregistration->date()));
+  const std::string registration = FormatDateTime("yyyy-mm-dd", dtpInitialregistration->DateValue());
   return Text(edtLicensePlate) + '\n' + Text(edtVin) + '\n' + Text(edtKBA2) + '\n' + Text(edtKBA3) + '\n' +
          Text(edtKBA1) + '\n' + (rbLPG->isChecked() ? "1" : "0") + '\n' + registration;
 }
@@ -166,7 +178,7 @@ std::string TfrmNewGAPDataForm::VehicleFieldsText() const {
 bool TfrmNewGAPDataForm::saveVehicle() {
   FoundVehicles.clear();
   const int32_t gasMode = rbLPG->isChecked() ? 1 : 0;
-  const TDateTime registration = QDateToDate(dtpInitialregistration->date());
+  const TDateTime registration = dtpInitialregistration->DateValue();
   const std::string registrationText = FormatDateTime("yyyy-mm-dd", registration);
   // The VIN is compared as typed: its "%" and "_" match only themselves.
   const std::string vin = EscapeLikeText(Text(edtVin));
@@ -185,8 +197,7 @@ bool TfrmNewGAPDataForm::saveVehicle() {
     return true;
   };
 
-  // Picked and not edited since: the stored vehicle itself (its shown
-  // first registration may stand in for none).
+  // Picked and not edited since: the stored vehicle itself.
   if (PickedVehicleID != 0 && VehicleFieldsText() == PickedFields) {
     FoundVehicles.emplace_back();
     FoundVehicles.front().ID = PickedVehicleID;

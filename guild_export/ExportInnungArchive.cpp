@@ -149,7 +149,12 @@ bool TGuildArchive::Commit(const std::string& path) {
   std::string bytes;
   if (!BuildZip(bytes)) return false;
   int error = 0;
-  if (!WriteFileReplacing(path, bytes, &error))
+  std::string refusal;
+  const bool written = WriteOutputFile(
+      path, TOutputKind::Document, [&bytes](int descriptor) { return WriteAll(descriptor, bytes); }, &refusal,
+      &error);
+  if (!refusal.empty()) return Fail(refusal);
+  if (!written)
     return Fail(qvt::Format("Die Archivdatei \xE2\x80\x9E%1\xE2\x80\x9C konnte nicht geschrieben werden: %2",
                             path, qvt::GetErrorText(error))
                     .StdStr());

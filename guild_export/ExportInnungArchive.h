@@ -29,8 +29,9 @@ class TGuildArchive {
   bool AddZipEntry(const qvt::QVStringA& name, std::string content);
 
   // Writes the entries in the order added, deflated at level 9, without
-  // comments, into a new file beside path, and renames it over path. False,
-  // with the system's reason, when anything fails; path is then as it was.
+  // comments, as a file for the user (WriteOutputFile: a fresh file beside
+  // path, renamed over it). False, with the refusal or the system's reason,
+  // when anything fails; path is then as it was.
   bool Commit(const std::string& path);
 
   // The German text of the last refusal or failure.

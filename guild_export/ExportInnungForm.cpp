@@ -215,6 +215,13 @@ void TfrmExportInnung::btnOkClick() {
     done(mrOk);
     return;
   }
+  // The GAP/GSP part names the workshop by its number: without it, it is
+  // entered first and nothing is asked.
+  if (cbGAP->isChecked() && !company.HasGAPControlNumber()) {
+    setModalResult(mrNone);
+    MessageDlg(kGAPControlNumberMissing, mtInformation, mbOK);
+    return;
+  }
   // Numbers the files cannot carry are refused before anything is asked.
   std::string reason;
   if ((cbAU->isChecked() &&

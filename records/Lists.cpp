@@ -4,8 +4,10 @@
 #include "Aubits.h"
 #include "Codetexts.h"
 #include "Strings.h"
+#include "Tdbobject.h"
 #include "Tvumoindexes.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -22,9 +24,7 @@ std::string Marks(size_t count) {
 // that its index serves; nothing for every year.
 TListCondition YearRange(const std::string& column, int32_t firstYear, int32_t lastYear) {
   if (firstYear <= 0) return {};
-  return {column + " >= ? and " + column + " < ?",
-          {std::to_string(firstYear) + "-01-01",
-           std::to_string((lastYear >= firstYear ? lastYear : firstYear) + 1) + "-01-01"}};
+  return {DBDateCondition(column), DBDateParams(DBYearsRange(firstYear, std::max(lastYear, firstYear)))};
 }
 
 // The search words of list: for each (column, code), the shown texts of the

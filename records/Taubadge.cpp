@@ -30,15 +30,15 @@ bool TAUBadge::UpdateBadge() { return UpdateWithDetail(btAUBadge, "BIID"); }
 
 bool TAUBadge::DeleteBadge() { return DeleteInventory(); }
 
-bool TAUBadge::FindByAUID() {
-  if (AUID < 1) return false;  // the receipts carry AUID 0
+TLoadResult TAUBadge::FindByAUID() {
+  if (AUID < 1) return TLoadResult::Absent;  // the receipts carry AUID 0
   AnsiStringHash row;
-  if (!FirstDetailRow("BIID, BadgeYear", "AUID", AUID, row)) return false;
+  if (TLoadResult detail = FirstDetailRow("BIID, BadgeYear", "AUID", AUID, row); !detail) return detail;
   int found = 0;
-  if (!TryStrToInt(row["BIID"], found)) return false;
+  if (!TryStrToInt(row["BIID"], found)) return TLoadResult::Failed;
   BadgeYear = StrToInt(row["BadgeYear"]);
   BIID = found;
-  return static_cast<bool>(LoadByBIID());
+  return LoadByBIID();
 }
 
 bool TAUBadge::Remove() { return RemoveWithDetail(); }

@@ -17,8 +17,10 @@ class TAUBadge : public TBadgesBase {
   // Soft: the AUBadge row stays, so a deleted badge still names its AU.
   bool DeleteBadge() override;
 
-  // The movement whose detail row has AUID (the caller sets it).
-  bool FindByAUID();
+  // The movement whose detail row has AUID (the caller sets it): loaded,
+  // absent (none, or AUID below 1), or failed (a read, or a stored BIID that
+  // is no number).
+  TLoadResult FindByAUID();
   // Hard: detail row and inventory row in one transaction.
   bool Remove();
 

@@ -26,6 +26,13 @@ EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
 
 bool KnownVehicleGroup(int32_t group) { return (group >= 1 && group <= 8) || group == 100 || group == 101; }
 
+// A first registration the record lacks, or one of today (the day the
+// record was made rather than the car's), is no fact to go by.
+bool FirstRegistrationImplausible(const TVehicle& vehicle) {
+  return !vehicle.HasFirstRegistration() ||
+         static_cast<int64_t>(vehicle.InitialRegistration) == static_cast<int64_t>(Date());
+}
+
 // Pads a key with leading zeros to its width; a missing or too long key is a
 // finding.
 bool KeyComplete(std::string& key, size_t width) {
@@ -80,33 +87,20 @@ TLoadResult TAUToolkit::LoadAUInfo(TAUInfo& info, int32_t auId) const {
   return TLoadResult::Loaded;
 }
 
-bool TAUToolkit::IsDuplicate(TAUInfo& info) const {
+TLoadResult TAUToolkit::FindStoredDuplicate(TAUInfo& info) const {
   TAU& au = info.AU;
-  if (au.VehicleID == 0) return false;  // a new vehicle has no stored AU
+  if (au.VehicleID == 0) return TLoadResult::Absent;  // a new vehicle has no stored AU
   bool unique = true;
-  return au.IsUnique(unique) && !unique;
+  if (!au.IsUnique(unique)) return TLoadResult::Failed;
+  return unique ? TLoadResult::Absent : TLoadResult::Loaded;
 }
 
 int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   TAU& au = info.AU;
-  uint32_t mask = ComputeIncompleteMask(info);
-  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
-  au.IncompleteMask = mask;
-
-  // The stored vehicle of a bundle without one is searched once, for the
-  // duplicate check and for the insert.
-  int32_t storedVehicle = 0;
-  if (au.VehicleID == 0) storedVehicle = info.Vehicle.FindDuplicate();
-  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
-    if (storedVehicle > 0) {
-      au.VehicleID = storedVehicle;
-      info.Vehicle.ID = storedVehicle;
-    }
-    if (IsDuplicate(info)) return rcDuplicate;
-  }
-
   // Whole or nothing: a failing step rolls back what the earlier ones wrote,
-  // and the bundle's IDs are those from before.
+  // and the bundle's IDs are those from before. What the judging and the
+  // duplicate test read is inside too, so a read that failed unnoticed
+  // fails the commit.
   const int32_t vehicleID = info.Vehicle.ID, auVehicleID = au.VehicleID, auID = au.ID;
   const TInspectionBadge inspectionBadge = info.InspectionBadge;
   const TAUBadge auBadge = info.AUBadge;
@@ -121,6 +115,28 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
     return code;
   };
   if (!transaction.Started()) return failed(rcAUFailed);
+
+  uint32_t mask = ComputeIncompleteMask(info);
+  if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
+  au.IncompleteMask = mask;
+
+  // The stored vehicle of a bundle without one is searched once, for the
+  // duplicate check and for the insert.
+  int32_t storedVehicle = 0;
+  if (au.VehicleID == 0 && info.Vehicle.FindDuplicate(storedVehicle).IsFailed())
+    return failed(rcVehicleFailed);
+  if (GetConfigValue("ignoreDuplicatedAUImport") == "0") {
+    if (storedVehicle > 0) {
+      au.VehicleID = storedVehicle;
+      info.Vehicle.ID = storedVehicle;
+    }
+    const TLoadResult duplicate = FindStoredDuplicate(info);
+    if (duplicate.IsFailed()) return failed(rcAUFailed);
+    if (duplicate) {
+      transaction.Rollback();
+      return rcDuplicate;
+    }
+  }
 
   if (au.VehicleID == 0) {
     if (storedVehicle > 0)
@@ -159,15 +175,18 @@ int32_t TAUToolkit::UpdateAU(TAU& au) const {
   // they were.
   TDBTransaction transaction;
   if (!transaction.Started()) return rcAUFailed;
+  // A booking that cannot be looked up is no booking to leave alone.
   {
     TInspectionBadge old;
     old.AUID = au.ID;
-    if (old.FindByAUID() && !old.Remove()) return rcBadgeFailed;
+    const TLoadResult found = old.FindByAUID();
+    if (found.IsFailed() || (found && !old.Remove())) return rcBadgeFailed;
   }
   {
     TAUBadge old;
     old.AUID = au.ID;
-    if (old.FindByAUID() && !old.Remove()) return rcBadgeFailed;
+    const TLoadResult found = old.FindByAUID();
+    if (found.IsFailed() || (found && !old.Remove())) return rcBadgeFailed;
   }
 
   if (au.PlateAssigned == 1) {
@@ -177,7 +196,9 @@ int32_t TAUToolkit::UpdateAU(TAU& au) const {
     if (UpdatedBadgeKind(vehicle.VehicleGroupID, au) == EBadgeKind::Inspection) {
       TInspectionBadge badge;
       badge.AUID = au.ID;
-      if (!badge.FindByAUID()) {
+      const TLoadResult found = badge.FindByAUID();
+      if (found.IsFailed()) return rcBadgeFailed;
+      if (!found) {
         badge.BadgeYear = YearOf(au.PlateUntil);
         SetIssue(badge, au);
         if (!badge.InsertBadge()) return rcBadgeFailed;
@@ -188,7 +209,9 @@ int32_t TAUToolkit::UpdateAU(TAU& au) const {
     } else {
       TAUBadge badge;
       badge.AUID = au.ID;
-      if (!badge.FindByAUID()) {
+      const TLoadResult found = badge.FindByAUID();
+      if (found.IsFailed()) return rcBadgeFailed;
+      if (!found) {
         badge.BadgeYear = Before2010(au) ? 0 : YearOf(au.AUDate);
         SetIssue(badge, au);
         if (!badge.InsertBadge()) return rcBadgeFailed;
@@ -205,20 +228,24 @@ int32_t TAUToolkit::DeleteAU(int32_t auId) const {
   // fails.
   TDBTransaction transaction;
   if (!transaction.Started()) return rcVehicleFailed;
+  // A booking that cannot be looked up would stay issued to a deleted AU.
   {
     TInspectionBadge badge;
     badge.AUID = auId;
-    if (badge.FindByAUID() && !badge.DeleteBadge()) return rcBadgeFailed;
+    const TLoadResult found = badge.FindByAUID();
+    if (found.IsFailed() || (found && !badge.DeleteBadge())) return rcBadgeFailed;
   }
   {
     TAUBadge badge;
     badge.AUID = auId;
-    if (badge.FindByAUID() && !badge.DeleteBadge()) return rcBadgeFailed;
+    const TLoadResult found = badge.FindByAUID();
+    if (found.IsFailed() || (found && !badge.DeleteBadge())) return rcBadgeFailed;
   }
   {
     TGlueBadge seal;
     seal.AUID = auId;
-    if (seal.FindByAUID() && !seal.Release()) return rcBadgeFailed;
+    const TLoadResult found = seal.FindByAUID();
+    if (found.IsFailed() || (found && !seal.Release())) return rcBadgeFailed;
   }
   TAU au;
   au.ID = auId;
@@ -266,9 +293,14 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
       if (!au.UpdateRecord()) return failed(rcAUFailed);
     }
   } else {
+    // An edit keeps the finding on a first registration the vehicle still
+    // lacks; the entry's other findings were checked by the dialog.
+    if (FirstRegistrationImplausible(info.Vehicle)) au.IncompleteMask |= imInvalidInitialRegistration;
     TGlueBadge issued;
     issued.AUID = au.ID;
-    if (issued.FindByAUID() && int(issued.BadgeDate) != int(au.AUDate)) {
+    const TLoadResult found = issued.FindByAUID();
+    if (found.IsFailed()) return failed(rcBadgeFailed);
+    if (found && int(issued.BadgeDate) != int(au.AUDate)) {
       issued.BadgeDate = au.AUDate;
       if (!issued.UpdateBadge()) return failed(rcBadgeFailed);
     }
@@ -287,7 +319,9 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
   }
 
   const int32_t oldVehicle = entry.OldVehicleID;
-  if (!isNew && oldVehicle != 0 && CountVehicleRecords(oldVehicle) == 0) {
+  const int32_t oldVehicleRecords = !isNew && oldVehicle != 0 ? CountVehicleRecords(oldVehicle) : 1;
+  if (oldVehicleRecords < 0) return failed(rcVehicleFailed);
+  if (oldVehicleRecords == 0) {
     // Its extension row and VINs may be missing; only a failing statement counts.
     if (!Exec("DELETE FROM Vehicle WHERE ID = ?", {oldVehicle}) ||
         !Exec("DELETE FROM VehicleExtInfo WHERE VehicleID = ?", {oldVehicle}) ||
@@ -309,7 +343,7 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
   if (!KeyComplete(vehicle.KBA2, 4)) mask |= imIncompleteKBA2;
   if (!KeyComplete(vehicle.KBA3, 3)) mask |= imIncompleteKBA3;
   if (!KnownVehicleGroup(vehicle.VehicleGroupID)) mask |= imUnknownVehicleGroup;
-  if (DBDateText(vehicle.InitialRegistration) == DBDateText(Date())) mask |= imInvalidInitialRegistration;
+  if (FirstRegistrationImplausible(vehicle)) mask |= imInvalidInitialRegistration;
 
   if (au.AUResult < 0 || au.AUResult > 2) mask |= imInvalidResult;
   if (au.AUResult == 2 && au.AUResultBitMask == 0) mask |= imRepairWithoutFailure;

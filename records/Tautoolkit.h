@@ -69,7 +69,10 @@ class TAUToolkit : public TDBToolkit {
   // The duplicate rule of InsertAUInfo, which applies it while
   // ignoreDuplicatedAUImport is "0": an AU of a stored vehicle (its
   // VehicleID set) that is not unique.
-  bool IsDuplicate(TAUInfo& info) const;
+  bool IsDuplicate(TAUInfo& info) const { return static_cast<bool>(FindStoredDuplicate(info)); }
+  // The same rule, telling a failed test apart: loaded when the AU is stored
+  // already, absent when it is not (or its vehicle is new).
+  TLoadResult FindStoredDuplicate(TAUInfo& info) const;
   // Saves an edited AU and books its badge anew.
   int32_t UpdateAU(TAU& au) const;
   // Soft-deletes the AU; its badges go back to stock, its glue seal is freed.

@@ -6,10 +6,11 @@ namespace {
 
 const char* const InventoryTable = "BadgesInventory";
 
-TBadgeReasons ReadReasons(const std::string& sql) {
+TBadgeReasons ReadReasons(const std::string& sql, TLoadResult* read) {
   TBadgeReasons reasons;
   TDBRowList rows;
-  if (!TDBToolkit().Select(sql, rows)) return reasons;
+  const TLoadResult found = TLoadResult::FromCount(TDBToolkit().Query(sql, rows));
+  if (read) *read = found;
   for (auto& row : rows) {
     int id = 0;
     if (TryStrToInt(row["ID"], id)) reasons.emplace(id, row["Reason"]);
@@ -82,14 +83,16 @@ bool TBadgesBase::RemoveInventory() {
   return true;
 }
 
-TBadgeReasons TBadgesBase::GetAllReasons() { return ReadReasons("SELECT ID, Reason FROM BadgesReasons"); }
-
-TBadgeReasons TBadgesBase::GetIssueReasons() {
-  return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID < 11");
+TBadgeReasons TBadgesBase::GetAllReasons(TLoadResult* read) {
+  return ReadReasons("SELECT ID, Reason FROM BadgesReasons", read);
 }
 
-TBadgeReasons TBadgesBase::GetReceiptReasons() {
-  return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID > 10");
+TBadgeReasons TBadgesBase::GetIssueReasons(TLoadResult* read) {
+  return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID < 11", read);
+}
+
+TBadgeReasons TBadgesBase::GetReceiptReasons(TLoadResult* read) {
+  return ReadReasons("SELECT ID, Reason FROM BadgesReasons WHERE ID > 10", read);
 }
 
 void TBadgesBase::FillReasonList(const TBadgeReasons& reasons, IBadgeReasonList* list) {
@@ -164,13 +167,15 @@ TLoadResult TBadgesBase::FirstDetailRow(const std::string& columns, const std::s
   return found;
 }
 
-bool TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn, int32_t value) {
+TLoadResult TBadgesBase::FindBy(const std::string& biidColumn, const std::string& whereColumn,
+                                int32_t value) {
   // 0 names no record: it would match the stock receipts (and seals in stock).
-  if (value < 1) return false;
+  if (value < 1) return TLoadResult::Absent;
   AnsiStringHash row;
-  if (!FirstDetailRow(biidColumn, whereColumn, value, row)) return false;
+  if (TLoadResult detail = FirstDetailRow(biidColumn, whereColumn, value, row); !detail) return detail;
   int found = 0;
-  if (!TryStrToInt(row[biidColumn], found)) return false;
+  // A booking is there, but which one cannot be told: no answer to act on.
+  if (!TryStrToInt(row[biidColumn], found)) return TLoadResult::Failed;
   BIID = found;
-  return static_cast<bool>(LoadByBIID());
+  return LoadByBIID();
 }

@@ -60,10 +60,11 @@ class TBadgesBase : public TVUMODBObject {
   // Hard: removes row BIID and sets BIID to 0.
   bool RemoveInventory();
 
-  // Empty when there is none or the query fails.
-  static TBadgeReasons GetAllReasons();
-  static TBadgeReasons GetIssueReasons();
-  static TBadgeReasons GetReceiptReasons();
+  // Empty when there is none or the query fails; read, when given, tells
+  // the two apart (a failed one with its cause).
+  static TBadgeReasons GetAllReasons(TLoadResult* read = nullptr);
+  static TBadgeReasons GetIssueReasons(TLoadResult* read = nullptr);
+  static TBadgeReasons GetReceiptReasons(TLoadResult* read = nullptr);
   // Lists the reasons in ascending ID, leaving out 6 and 7 (booked by the
   // inspections themselves), and selects the first. No list: nothing.
   static void FillReasonList(const TBadgeReasons& reasons, IBadgeReasonList* list);
@@ -96,7 +97,7 @@ class TBadgesBase : public TVUMODBObject {
   TLoadResult FirstDetailRow(const std::string& columns, const std::string& whereColumn, int32_t value,
                              AnsiStringHash& row) const;
   // Finds column (a BIID) of the first detail row whose whereColumn = value,
-  // takes it as BIID and loads the movement. False for a value below 1 and
-  // when the text is no integer.
-  bool FindBy(const std::string& biidColumn, const std::string& whereColumn, int32_t value);
+  // takes it as BIID and loads the movement. Absent for a value below 1;
+  // failed when a read fails or the text is no integer (BIID unchanged).
+  TLoadResult FindBy(const std::string& biidColumn, const std::string& whereColumn, int32_t value);
 };

@@ -166,7 +166,8 @@ bool TBIToolkit::DeleteParticleBadge(TParticleBadge& badge, int32_t badgeID) con
   if (badgeID > 0) {
     TGlueBadge seal;
     seal.ParticleBadgeID = badgeID;
-    if (seal.FindByParticleBadgeID() && !seal.Release()) return false;
+    const TLoadResult found = seal.FindByParticleBadgeID();
+    if (found.IsFailed() || (found && !seal.Release())) return false;
   }
   return transaction.Commit();
 }

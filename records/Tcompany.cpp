@@ -1,5 +1,8 @@
 #include "Tcompany.h"
 
+#include "Strings.h"
+#include "Vumoutils.h"
+
 TCompany::TCompany() { TableName = "CompanyData"; }
 
 void TCompany::ToFields() {
@@ -26,6 +29,12 @@ bool TCompany::UpdateRecord() {
   ToFields();
   return Update();
 }
+
+bool NamesGAPControlNumber(const std::string& number) {
+  return !Trim(ReplaceAll(Trim(number), "-", "")).empty();
+}
+
+bool TCompany::HasGAPControlNumber() const { return NamesGAPControlNumber(GAPControlNumber); }
 
 TLoadResult TCompany::Load() {
   if (const TLoadResult row = LoadByID(); !row) return row;

@@ -28,4 +28,16 @@ class TCompany : public TVUMODBObject {
   std::string AUControlNumber;   // eleven digits, e.g. "AB-1-23-4567-8"
   std::string GAPControlNumber;  // up to 32 characters
   std::string GAPorGSP;          // integer code as text: which of the two the workshop does
+
+  bool HasGAPControlNumber() const;
 };
+
+// Whether a GAP/GSP control number as typed or stored names one: the dashes
+// and blanks the company window's mask leaves in an empty field name none.
+bool NamesGAPControlNumber(const std::string& number);
+
+// What the GAP/GSP entry, its certificate and the guild export say while the
+// company has no GAP/GSP control number: none of them runs without it.
+inline constexpr const char* kGAPControlNumberMissing =
+    "Die GAP- / GSP-Kontrollnummer Ihres Betriebs fehlt.\n"
+    "Bitte tragen Sie sie zuerst in den „Betriebsdaten“ ein (Menü „Einstellungen“).";

@@ -1,8 +1,15 @@
 #include "Tdbobject.h"
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
 
+#include "FailureCause.h"
 #include "Strings.h"
+
+TLoadResult::TLoadResult(EOutcome outcome) : outcome(outcome) {
+  if (outcome == Failed) cause = FailureCause();
+}
 
 TVUMODBObject& TVUMODBObject::operator=(const TVUMODBObject& other) {
   if (this == &other) return *this;
@@ -90,6 +97,48 @@ std::string EscapeLikeText(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+namespace {
+
+// The day days after (or before) the date text; a text that is no day stays.
+std::string ShiftedDay(const std::string& text, int days) {
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+    return text;
+  const std::chrono::sys_days day{std::chrono::year{y} / m / d};
+  const std::chrono::year_month_day shifted{day + std::chrono::days{days}};
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(shifted.year()),
+                static_cast<unsigned>(shifted.month()), static_cast<unsigned>(shifted.day()));
+  return buffer;
+}
+
+// The greatest text date() gives below the first day of a month: it keeps a
+// stored "2019-02-30" as it is, so the month before ends on its 31st.
+std::string LastDayTextBefore(const std::string& firstDay) {
+  int y = 0, m = 0;
+  if (std::sscanf(firstDay.c_str(), "%d-%d", &y, &m) != 2) return firstDay;
+  if (--m < 1) --y, m = 12;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-31", y, m);
+  return buffer;
+}
+
+}  // namespace
+
+std::string DBDateCondition(const std::string& column) {
+  // BETWEEN reads date() once a row.
+  return "(" + column + " >= ? AND " + column + " < ? AND date(" + column + ") BETWEEN ? AND ?)";
+}
+
+TSQLParams DBDateParams(const TDBDateRange& period) {
+  // Without a first day the lowest integer bounds below: every text and
+  // every number lies above it.
+  const TSQLParam below = std::numeric_limits<int64_t>::min();
+  const std::string last = LastDayTextBefore(period.Until);
+  if (period.From.empty()) return {below, ShiftedDay(period.Until, 1), below, last};
+  return {ShiftedDay(period.From, -1), ShiftedDay(period.Until, 1), period.From, last};
 }
 
 TDBDateRange DBMonthsRange(int year, int firstMonth, int lastMonth) {

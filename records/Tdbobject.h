@@ -9,24 +9,27 @@
 #include "DateTime.h"
 #include "Tdbtoolkit_old.h"
 
-// What a load found: the row, no row (an old record may lack an optional
-// one), or a statement that failed. Converts to true only when loaded.
+// What a load or a lookup found: the row, no row (an old record may lack an
+// optional one), or a statement that failed. Converts to true only when
+// loaded. A failed one keeps the cause its failure had when it was made
+// (FailureCause), so that a box shown after later reads still names it.
 class TLoadResult {
  public:
   enum EOutcome { Loaded, Absent, Failed };
-  constexpr TLoadResult(EOutcome outcome) : outcome(outcome) {}
+  TLoadResult(EOutcome outcome);
   // From a query's row count: -1 failed, 0 absent.
-  static constexpr TLoadResult FromCount(int32_t rows) {
-    return rows < 0 ? Failed : rows == 0 ? Absent : Loaded;
-  }
+  static TLoadResult FromCount(int32_t rows) { return rows < 0 ? Failed : rows == 0 ? Absent : Loaded; }
 
-  explicit constexpr operator bool() const { return outcome == Loaded; }
-  constexpr bool IsFailed() const { return outcome == Failed; }
-  constexpr bool IsAbsent() const { return outcome == Absent; }
-  constexpr bool operator==(const TLoadResult&) const = default;
+  explicit operator bool() const { return outcome == Loaded; }
+  bool IsFailed() const { return outcome == Failed; }
+  bool IsAbsent() const { return outcome == Absent; }
+  // The failure's cause for the user; empty when none is known.
+  const std::string& Cause() const { return cause; }
+  bool operator==(const TLoadResult& other) const { return outcome == other.outcome; }
 
  private:
   EOutcome outcome;
+  std::string cause;
 };
 
 class TVUMODBObject {
@@ -86,15 +89,29 @@ std::string DBDateText(TDateTime value);
 // when it does not parse.
 TDateTime DBDateValue(const std::string& text);
 
-// The stored dates of a period as a half-open range of date texts, to be
-// bound as "column >= ? AND column < ?": a year's or a month's job then
-// reads only that period through the column's index.
+// The days of a period, From included and Until not, each the "yyyy-mm-dd"
+// text of a month's first day; an empty From: every day before Until.
 struct TDBDateRange {
   std::string From, Until;
 };
 // The months firstMonth … lastMonth (1 … 12) of year.
 TDBDateRange DBMonthsRange(int year, int firstMonth, int lastMonth);
 inline TDBDateRange DBYearRange(int year) { return DBMonthsRange(year, 1, 12); }
+inline TDBDateRange DBYearsRange(int firstYear, int lastYear) {
+  return {DBYearRange(firstYear).From, DBYearRange(lastYear).Until};
+}
+inline TDBDateRange DBBeforeYear(int year) { return {{}, DBYearRange(year).From}; }
+
+// The condition that column holds a day of a period, its "?" bound to
+// DBDateParams(period) in that order. A range of the stored texts, a day
+// wider at either end, lets the column's index read just the period; within
+// it date() keeps exactly what SQLite's date functions read as a day of the
+// period, as the filters by strftime("%Y") and strftime("%m") kept it:
+// "10.05.2019", "2019-7-4", "2019-13-01" and "" are no day, "2019-02-30" is
+// one of February, and a time with a zone may fall on the day before or
+// after its own.
+std::string DBDateCondition(const std::string& column);
+TSQLParams DBDateParams(const TDBDateRange& period);
 // The text with '%', '_' and '\' escaped by '\', for LIKE ... ESCAPE '\', so
 // that it matches as typed.
 std::string EscapeLikeText(const std::string& text);

@@ -26,6 +26,6 @@ bool TGAPBadge::UpdateBadge() { return UpdateWithDetail(btGAPBadge, "BIID"); }
 
 bool TGAPBadge::DeleteBadge() { return DeleteInventory(); }
 
-bool TGAPBadge::FindByGAPID() { return FindBy("BIID", "GAPID", GAPID); }
+TLoadResult TGAPBadge::FindByGAPID() { return FindBy("BIID", "GAPID", GAPID); }
 
 bool TGAPBadge::Remove() { return RemoveWithDetail(); }

@@ -17,8 +17,9 @@ class TGAPBadge : public TBadgesBase {
   // Soft: the GAPBadge row stays.
   bool DeleteBadge() override;
 
-  // The movement whose detail row has GAPID (the caller sets it).
-  bool FindByGAPID();
+  // The movement whose detail row has GAPID (the caller sets it); as
+  // TAUBadge::FindByAUID.
+  TLoadResult FindByGAPID();
   // Hard: detail row and inventory row in one transaction.
   bool Remove();
 

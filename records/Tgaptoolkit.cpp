@@ -61,7 +61,8 @@ int32_t TGAPToolkit::UpdateGAP(TGAP& gap) const {
     // Taking the seal away from an inspection removes its booking for good.
     TGAPBadge badge;
     badge.GAPID = gap.ID;
-    if (badge.FindByGAPID() && !badge.Remove()) return rcBookingFailed;
+    const TLoadResult found = badge.FindByGAPID();
+    if (found.IsFailed() || (found && !badge.Remove())) return rcBookingFailed;
   } else {
     TVehicle vehicle;
     vehicle.ID = gap.VehicleID;
@@ -69,7 +70,9 @@ int32_t TGAPToolkit::UpdateGAP(TGAP& gap) const {
 
     TGAPBadge badge;
     badge.GAPID = gap.ID;
-    const bool found = badge.FindByGAPID();
+    const TLoadResult found = badge.FindByGAPID();
+    // Unread, a booking would be made twice.
+    if (found.IsFailed()) return rcBookingFailed;
     SetSealIssue(badge, gap);
     if (found) {
       if (!badge.UpdateBadge()) return rcBookingFailed;
@@ -88,7 +91,8 @@ int32_t TGAPToolkit::DeleteGAP(int32_t gapId) const {
   if (!transaction.Started()) return rcGAPFailed;
   TGAPBadge badge;
   badge.GAPID = gapId;
-  if (badge.FindByGAPID() && !badge.DeleteBadge()) return rcBadgeFailed;
+  const TLoadResult found = badge.FindByGAPID();
+  if (found.IsFailed() || (found && !badge.DeleteBadge())) return rcBadgeFailed;
 
   TGAP gap;
   gap.ID = gapId;

@@ -88,9 +88,11 @@ bool TGlueBadge::UpdateBadge() {
 
 bool TGlueBadge::DeleteBadge() { return false; }
 
-bool TGlueBadge::FindByAUID() { return FindBy("BIAID", "AUID", AUID); }
+TLoadResult TGlueBadge::FindByAUID() { return FindBy("BIAID", "AUID", AUID); }
 
-bool TGlueBadge::FindByParticleBadgeID() { return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID); }
+TLoadResult TGlueBadge::FindByParticleBadgeID() {
+  return FindBy("BIAID", "ParticleBadgeID", ParticleBadgeID);
+}
 
 bool TGlueBadge::Release() {
   TDBTransaction transaction;

@@ -25,9 +25,10 @@ class TGlueBadge : public TBadgesBase {
   // A seal is never deleted: always false, nothing written.
   bool DeleteBadge() override;
 
-  // The seal issued for AUID / ParticleBadgeID, loaded with its issue.
-  bool FindByAUID();
-  bool FindByParticleBadgeID();
+  // The seal issued for AUID / ParticleBadgeID, loaded with its issue; as
+  // TAUBadge::FindByAUID.
+  TLoadResult FindByAUID();
+  TLoadResult FindByParticleBadgeID();
   // Undoes the loaded issue: the seal is in stock again and the issue
   // booking is removed. One transaction.
   bool Release();

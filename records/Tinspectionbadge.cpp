@@ -28,6 +28,6 @@ bool TInspectionBadge::UpdateBadge() { return UpdateWithDetail(btInspectionBadge
 
 bool TInspectionBadge::DeleteBadge() { return DeleteInventory(); }
 
-bool TInspectionBadge::FindByAUID() { return FindBy("BIID", "AUID", AUID); }
+TLoadResult TInspectionBadge::FindByAUID() { return FindBy("BIID", "AUID", AUID); }
 
 bool TInspectionBadge::Remove() { return RemoveWithDetail(); }

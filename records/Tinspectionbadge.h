@@ -17,8 +17,9 @@ class TInspectionBadge : public TBadgesBase {
   // Soft: the InspectionBadge row stays, the stock sums skip the booking.
   bool DeleteBadge() override;
 
-  // The movement whose detail row has AUID (the caller sets it).
-  bool FindByAUID();
+  // The movement whose detail row has AUID (the caller sets it); as
+  // TAUBadge::FindByAUID.
+  TLoadResult FindByAUID();
   // Hard: detail row and inventory row in one transaction; afterwards ID and
   // BIID are 0.
   bool Remove();

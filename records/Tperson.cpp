@@ -113,13 +113,11 @@ bool TPerson::ClearDefault() {
 }
 
 bool TPerson::SetDefault() {
-  if (!DBToolkit.BeginTransaction()) return false;
-  DBToolkit.Update(TableName, {{"IsDefault", "0"}}, "IsDefault", 1);  // false when none had it
-  if (!DBToolkit.Update(TableName, {{"IsDefault", "1"}}, "ID", ID)) {
-    DBToolkit.Rollback();
-    return false;
-  }
-  if (!DBToolkit.Commit()) return false;
+  TDBTransaction transaction;
+  if (!transaction.Started()) return false;
+  // False also when none had it; a statement that failed refuses the commit.
+  DBToolkit.Update(TableName, {{"IsDefault", "0"}}, "IsDefault", 1);
+  if (!DBToolkit.Update(TableName, {{"IsDefault", "1"}}, "ID", ID) || !transaction.Commit()) return false;
   IsDefault = 1;
   return true;
 }

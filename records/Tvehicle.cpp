@@ -160,6 +160,11 @@ bool TVehicle::SaveExtInfo() {
 
 bool TVehicle::IsNoRegistrationText(const std::string& text) { return text.empty() || text == DBDateText(0); }
 
+bool TVehicle::HasFirstRegistration() const {
+  static const TDateTime k19200101 = EncodeDate(1920, 1, 1);
+  return static_cast<int64_t>(InitialRegistration) > static_cast<int64_t>(k19200101);
+}
+
 // A result file without the emission code still names the stored car. The
 // plate and the VIN are looked up by their indexes.
 const char* const TVehicle::DuplicateSearchSql =
@@ -167,10 +172,15 @@ const char* const TVehicle::DuplicateSearchSql =
     "AND KBA3 = ? AND VehicleGroupID = ? AND (? = '' OR EmissionCode = ?) ORDER BY ID LIMIT 1";
 
 int32_t TVehicle::FindDuplicate() const {
+  int32_t id = 0;
+  return FindDuplicate(id) ? id : 0;
+}
+
+TLoadResult TVehicle::FindDuplicate(int32_t& id) const {
   TDBRowList rows;
-  if (!DBToolkit.Select(
-          DuplicateSearchSql, rows,
-          {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode, EmissionCode}))
-    return 0;
-  return StrToInt(rows.front()["ID"]);
+  TLoadResult found = TLoadResult::FromCount(DBToolkit.Query(
+      DuplicateSearchSql, rows,
+      {LicensePlate, VINs.At(0).vin, KBA2, KBA3, VehicleGroupID, EmissionCode, EmissionCode}));
+  if (found) id = StrToInt(rows.front()["ID"]);
+  return found;
 }

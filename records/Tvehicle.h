@@ -88,6 +88,8 @@ class TVehicle : public TVUMODBObject {
   // when there is none or the query fails. An empty emission code matches
   // any stored one.
   int32_t FindDuplicate() const;
+  // As above, telling a failed query from none; id is set when found.
+  TLoadResult FindDuplicate(int32_t& id) const;
   // Its statement; the values bound: plate, VIN, KBA2, KBA3, group, then the
   // emission code twice.
   static const char* const DuplicateSearchSql;
@@ -95,6 +97,9 @@ class TVehicle : public TVUMODBObject {
   // A registration text that names no date: empty (NULL reads so) or the
   // zero date 1899-12-30. Vehicle searches drop such a criterion.
   static bool IsNoRegistrationText(const std::string& text);
+  // Whether the first registration is a date: one later than 1920-01-01
+  // (none, the zero date and older ones stand for a record without it).
+  bool HasFirstRegistration() const;
 
   // Catalogue lookups (Tvehiclecatalogue.cpp). Names come deciphered with the
   // catalogue key; without one they are empty (and the user is told once). A

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "AppPaths.h"
 #include "FileSystem.h"
@@ -77,13 +77,10 @@ void CreateShellLink(const std::string& target, const std::string& name, int spe
   std::filesystem::create_directories(folder, error);  // a fresh user has none yet
   if (!DirectoryExists(folder)) return;
 
-  // Written under a temporary name and renamed, so a present entry is
-  // replaced only by a whole one.
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << "[Desktop Entry]\n"
+  // A fresh file renamed over the entry, so a present entry is replaced only
+  // by a whole one.
+  std::ostringstream entry;
+  entry << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=" << DesktopString(name) << "\n"
         << "Exec=" << DesktopString(ExecArgument(target)) << "\n"
@@ -93,13 +90,7 @@ void CreateShellLink(const std::string& target, const std::string& name, int spe
         << "Icon="
         << DesktopString(JoinPath(std::filesystem::path(target).parent_path().string(), "Icons/vumo.png"))
         << "\n";
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
+  WriteFileReplacing(path, entry.str());
 }
 
 void DeleteShellLink(const std::string& name, int specialFolder) {

@@ -30,8 +30,8 @@ std::vector<TAUCountGroup> LoadAUCountGroups(int year) {
       "aus.PlateAssigned = 1 AS Assigned, aus.PlateAssigned != 1 AS NotAssigned, \t\t"
       "strftime('%%Y', aus.PlateUntil) AS PlateYear, CAST(aus.AUResultBitMask AS INTEGER) AS Mask, \t\t"
       "COUNT(*) AS NumAUs \t\tFROM %s aus INNER JOIN %s v ON v.ID = aus.VehicleID \t\t"
-      "WHERE aus.AUDate >= ? AND aus.AUDate < ? AND aus.Deleted = 0 \t\tGROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9",
-      {"AUs", "Vehicle"});
+      "WHERE %s AND aus.Deleted = 0 \t\tGROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9",
+      {"AUs", "Vehicle", DBDateCondition("aus.AUDate").c_str()});
   std::vector<TAUCountGroup> groups;
   for (AnsiStringHash& row : SelectReportRows(sql, YearParams(year))) {
     TAUCountGroup group;

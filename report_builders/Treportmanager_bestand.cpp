@@ -29,28 +29,27 @@ struct TMovementSum {
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column) {
   const bool keyed = keyColumn != "NULL" || upTo2010Column != "NULL";
+  const std::string date = DBDateCondition("bi.BadgeDate");
   const std::string carriedSql = FormatSqlPattern(
       "SELECT %s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten "
-      "%s AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1%s",
-      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), keyed ? " GROUP BY 1, 2" : ""});
+      "%s AND %s AND bi.Deleted != 1%s",
+      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), date.c_str(), keyed ? " GROUP BY 1, 2" : ""});
   const std::string yearSql = FormatSqlPattern(
       "SELECT strftime('%%m', bi.BadgeDate) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
       "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
       "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge "
-      "%s AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1 GROUP BY 1, 2",
-      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str()});
-  // Every movement with a date up to the end of the year; a date text that
-  // names no year (empty, or no date at all) is none of them.
-  const TDBDateRange ofYear = DBYearRange(year);
+      "%s AND %s AND bi.Deleted != 1 GROUP BY 1, 2",
+      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), date.c_str()});
+  // A date text that names no day (empty, or no date at all) counts nowhere.
   std::vector<TMovementSum> sums;
-  for (AnsiStringHash& row : SelectReportRows(carriedSql, {kFirstStoredDate, ofYear.From})) {
+  for (AnsiStringHash& row : SelectReportRows(carriedSql, DBDateParams(DBBeforeYear(year)))) {
     TMovementSum sum;
     sum.Key = row["KeyValue"];
     sum.UpTo2010 = row["UpTo2010"];
     sum.Total = StrToIntDef(row["NumPlaketten"], 0);  // NULL: a sum over nothing
     sums.push_back(std::move(sum));
   }
-  for (AnsiStringHash& row : SelectReportRows(yearSql, {ofYear.From, ofYear.Until})) {
+  for (AnsiStringHash& row : SelectReportRows(yearSql, YearParams(year))) {
     TMovementSum sum;
     const int month = StrToIntDef(row["Monat"], -1);
     if (month < 1 || month > 12) continue;

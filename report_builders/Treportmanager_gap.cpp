@@ -21,7 +21,6 @@ std::string FirstVIN(const std::string& vehicleID) {
 // The vehicle comes from Vehicle: a vehicle without VIN is listed with an
 // empty VIN, one without row with an empty plate.
 bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int lastMonth) {
-  const TDBDateRange months = DBMonthsRange(year, firstMonth, lastMonth);
   TDBRowList rows = SelectReportRows(
       FormatSqlPattern(
           "SELECT strftime('%%d.%%m.%%Y', gap.GAPDate) as GAPDate, v.LicensePlate, v.ID AS VehicleID, \t\t"
@@ -30,10 +29,10 @@ bool TReportManager::FillGAPGSPPruefuebersicht(int year, int firstMonth, int las
           "FROM %s gap \t\tLEFT JOIN %s v ON v.ID = gap.VehicleID \t\tLEFT JOIN %s p ON p.ID = "
           "gap.InspectorID "
           "\t\t"
-          "WHERE gap.GAPDate >= ? AND gap.GAPDate < ? AND \t\tgap.Deleted = 0 AND gap.PlateAssigned = 1 \t\t"
+          "WHERE %s AND \t\tgap.Deleted = 0 AND gap.PlateAssigned = 1 \t\t"
           "ORDER BY gap.GAPDate, gap.ID",
-          {"GAP", "Vehicle", "Persons"}),
-      {months.From, months.Until});
+          {"GAP", "Vehicle", "Persons", DBDateCondition("gap.GAPDate").c_str()}),
+      DBDateParams(DBMonthsRange(year, firstMonth, lastMonth)));
   if (rows.empty()) return false;
   std::vector<std::string> vins;
   for (AnsiStringHash& row : rows) vins.push_back(FirstVIN(row["VehicleID"]));
@@ -132,9 +131,9 @@ void TReportManager::FillMaengelstatistikGAPGSP(int year) {
   std::string sql = "SELECT strftime('%m', gap.GAPDate) AS Month";
   for (std::size_t i = 0; i < std::size(kGAPLines); ++i)
     sql += ", " + LineCount(kGAPLines[i]) + " AS L" + std::to_string(i);
-  sql +=
-      " FROM GAP gap WHERE gap.GAPDate >= ? AND gap.GAPDate < ? AND gap.Deleted = 0"
-      " GROUP BY strftime('%m', gap.GAPDate)";
+  sql += " FROM GAP gap WHERE " + DBDateCondition("gap.GAPDate") +
+         " AND gap.Deleted = 0"
+         " GROUP BY strftime('%m', gap.GAPDate)";
   const TDBRowList rows = SelectReportRows(sql, YearParams(year));
   std::vector<std::array<std::string, 12>> counts(std::size(kGAPLines));
   for (auto& months : counts) months.fill("0");
@@ -163,10 +162,9 @@ bool TReportManager::FillPruefnachweiseGAPGSP(int year) {
           "gap.GAPResult AS GAPResult, gap.Sign AS Sign, v.KBA2 AS KBA2, v.LicensePlate AS LicensePlate, "
           "v.ID AS VehicleID, ve.GASMode AS GASMode \t\t\t FROM %s gap \t\t\t LEFT JOIN %s v ON v.ID = "
           "gap.VehicleID "
-          "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE gap.GAPDate >= ? "
-          "AND gap.GAPDate < ? "
+          "\t\t\t LEFT JOIN %s ve ON ve.VehicleID = gap.VehicleID \t\t\t WHERE %s "
           "\t\t\t AND gap.Deleted = 0 \t\t\t GROUP BY gap.id \t\t\t ORDER BY gap.id",
-          {"GAP", "Vehicle", "VehicleExtInfo"}),
+          {"GAP", "Vehicle", "VehicleExtInfo", DBDateCondition("gap.GAPDate").c_str()}),
       YearParams(year));
   if (rows.empty()) return false;
   std::vector<std::string> vins;

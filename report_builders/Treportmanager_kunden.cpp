@@ -13,11 +13,10 @@ bool TReportManager::FillFaelligeKundenfahrzeuge(int year, int month) {
   const std::string sql = FormatSqlPattern(
       "SELECT \t\tstrftime('%%d.%%m.%%Y', a.AUDate) AS LetzteAU, v.LicensePlate, v.ID AS VehicleID \t\t"
       "FROM %s a \t\tINNER JOIN %s v ON v.ID = a.VehicleID \t\t"
-      "WHERE a.PlateUntil >= ? AND a.PlateUntil < ? AND a.PlateAssigned > 0 AND a.Deleted = 0 \t\t"
+      "WHERE %s AND a.PlateAssigned > 0 AND a.Deleted = 0 \t\t"
       "GROUP BY a.id \t\tORDER BY a.AUDate, a.ID",
-      {"AUs", "viewVehicleVin"});
-  const TDBDateRange due = DBMonthsRange(year, month, month);
-  TDBRowList rows = SelectReportRows(sql, {due.From, due.Until});
+      {"AUs", "viewVehicleVin", DBDateCondition("a.PlateUntil").c_str()});
+  TDBRowList rows = SelectReportRows(sql, DBDateParams(DBMonthsRange(year, month, month)));
   if (rows.empty()) return false;
 
   AppendEmptyRecord();

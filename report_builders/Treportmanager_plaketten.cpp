@@ -56,9 +56,8 @@ std::string BookingsSql(int badgeTypeID, const char* detail, const char* detailC
   if (detail) from += " \t\tLEFT JOIN %s d ON d.BIID = bi.ID";
   const std::string where =
       std::string(" \t\tWHERE \t\tbi.BadgeTypeID = %d AND \t\tbi.BadgeReasonID != 6 AND") +
-      (withReason7 ? "" : " \t\tbi.BadgeReasonID != 7 AND") +
-      " \t\tbi.BadgeDate >= ? AND bi.BadgeDate < ? AND \t\tbi.Deleted != 1 \t\t"
-      "ORDER BY bi.BadgeDate, bi.ID";
+      (withReason7 ? "" : " \t\tbi.BadgeReasonID != 7 AND") + " \t\t" + DBDateCondition("bi.BadgeDate") +
+      " AND \t\tbi.Deleted != 1 \t\tORDER BY bi.BadgeDate, bi.ID";
   const std::string pattern = select + from + where;
   if (detail) return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", detail, badgeTypeID});
   return FormatSqlPattern(pattern, {"BadgesInventory", "BadgesReasons", badgeTypeID});
@@ -108,8 +107,9 @@ bool TReportManager::FillVerklebteFeinstaub(int year) {
           "LEFT JOIN %s v ON v.ID = pb.VehicleID \t\tWHERE \t\tbi.BadgeTypeID = 4 AND \t\tbi.BadgeReasonID = "
           "6 "
           "AND \t\t"
-          "bi.BadgeDate >= ? AND bi.BadgeDate < ? AND \t\tbi.Deleted != 1 \t\tORDER BY bi.BadgeDate, bi.ID",
-          {FirstVINColumn("v.ID").c_str(), "BadgesInventory", "ParticleBadge", "Vehicle"}),
+          "%s AND \t\tbi.Deleted != 1 \t\tORDER BY bi.BadgeDate, bi.ID",
+          {FirstVINColumn("v.ID").c_str(), "BadgesInventory", "ParticleBadge", "Vehicle",
+           DBDateCondition("bi.BadgeDate").c_str()}),
       YearParams(year));
   if (rows.empty()) return false;
   AppendEmptyRecord();
@@ -142,10 +142,10 @@ bool TReportManager::FillVerklebteKlebesiegel(int year) {
           "LEFT JOIN %s vp ON vp.ID = pb.VehicleID \t\tWHERE bi.BadgeTypeID = 3 AND \t\tbi.BadgeReasonID = 6 "
           "AND "
           "\t\t"
-          "gb.BIAID IS NOT NULL AND gb.BIAID != 0 AND \t\tbi.BadgeDate >= ? AND bi.BadgeDate < ? AND \t\t"
+          "gb.BIAID IS NOT NULL AND gb.BIAID != 0 AND \t\t%s AND \t\t"
           "bi.Deleted != 1 \t\tORDER BY bi.BadgeDate, gb.NumberPrefix, gb.BadgeNumber, gb.ID",
           {FirstVINColumn("va.ID").c_str(), FirstVINColumn("vp.ID").c_str(), "BadgesInventory", "GlueBadge",
-           "AUs", "Vehicle", "ParticleBadge", "Vehicle"}),
+           "AUs", "Vehicle", "ParticleBadge", "Vehicle", DBDateCondition("bi.BadgeDate").c_str()}),
       YearParams(year));
   if (rows.empty()) return false;
   AppendEmptyRecord();

@@ -61,10 +61,7 @@ TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params) {
   return rows;
 }
 
-TSQLParams YearParams(int year) {
-  const TDBDateRange range = DBYearRange(year);
-  return {range.From, range.Until};
-}
+TSQLParams YearParams(int year) { return DBDateParams(DBYearRange(year)); }
 
 std::string FirstVINColumn(const std::string& vehicleIdColumn) {
   return "(SELECT vin.vin FROM VINs vin WHERE vin.id_vehicle = " + vehicleIdColumn +

@@ -24,12 +24,8 @@ std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<T
 // raises EDatabaseError. Values for "?" placeholders are bound.
 TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params = {});
 
-// The bound values of "date >= ? AND date < ?" for the stored dates of
-// year.
+// The bound values of DBDateCondition for the days of year.
 TSQLParams YearParams(int year);
-// The lower bound of "every stored date up to": below it only texts that
-// name no date.
-inline constexpr const char* kFirstStoredDate = "0000-01-01";
 
 // A column expression: the first VIN of the vehicle whose ID is
 // vehicleIdColumn (the lowest VINs id, as TVehicle::LoadVINs orders them),

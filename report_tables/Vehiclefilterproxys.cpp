@@ -20,7 +20,7 @@ const char* const StatisticsQuery =
     " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
     " FROM AUs aus"
     " INNER JOIN Vehicle v ON v.ID = aus.VehicleID"
-    " WHERE aus.AUDate >= ? AND aus.AUDate < ?";
+    " WHERE ";
 // In the order of the AUs, whatever index reads the period.
 const char* const DeletedClause = " AND aus.Deleted = 0 ORDER BY aus.ID;";
 
@@ -54,12 +54,13 @@ bool Vehicle::IsDefectOBD() const {
 
 VehicleList::VehicleList(std::int32_t year, std::int32_t month) { Load(year, month); }
 
-std::string VehicleList::QueryText() { return std::string(StatisticsQuery) + DeletedClause; }
+std::string VehicleList::QueryText() {
+  return StatisticsQuery + DBDateCondition("aus.AUDate") + DeletedClause;
+}
 
 TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
   const bool oneMonth = static_cast<std::uint32_t>(month) - 1 < 12;
-  const TDBDateRange range = oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year);
-  return {range.From, range.Until};
+  return DBDateParams(oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year));
 }
 
 bool VehicleList::Load(std::int32_t year, std::int32_t month) {

@@ -67,7 +67,7 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
   bool Load(std::int32_t year, std::int32_t month);
 
   // The statistics query, in the order of the AUs; its values are bound:
-  // the first and the day after the last date of the period (QueryParams).
+  // the period's DBDateParams (QueryParams).
   static std::string QueryText();
   // The period: the month of year, or the whole year for a month outside
   // 1 … 12.

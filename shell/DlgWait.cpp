@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TDlgWait* DlgWait = nullptr;
 
@@ -89,8 +91,22 @@ void TDlgWait::StepIt() {
 void TDlgWait::FormCloseQuery(bool& canClose) { canClose = btnAbort->isEnabled(); }
 
 void TDlgWait::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) PlaceOnScreen();
+  if (!event->spontaneous()) {
+    StayAboveModal();
+    PlaceOnScreen();
+  }
   TVumoForm::showEvent(event);
+}
+
+void TDlgWait::StayAboveModal() {
+  // A modal window covers and blocks every other window of the program but
+  // its own: while one is up, the wait window is made one of its own (before
+  // it is mapped), otherwise it is the owner's.
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* owner = modal && modal != this ? modal : parentWidget();
+  QWindow* own = windowHandle();
+  if (!own || !owner || !owner->window()->windowHandle()) return;
+  own->setTransientParent(owner->window()->windowHandle());
 }
 
 void TDlgWait::PlaceOnScreen() {

@@ -35,6 +35,8 @@ class TDlgWait : public TVumoForm {
   void createComponents();
   // The designed place, or centred on the owner when that lies off screen.
   void PlaceOnScreen();
+  // Above the modal window that is up, or the owner's when none is.
+  void StayAboveModal();
 
   int step_ = 10;
 };

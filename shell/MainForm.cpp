@@ -15,9 +15,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <thread>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -37,10 +34,16 @@
 #include "Vumobackup.h"
 #include "Vumoentry.h"
 #include "Vumostartcheck.h"
+#include "Vumostartjobs.h"
 
 TfrmMain* frmMain = nullptr;
 
 namespace {
+
+// What the start does in the status bar's first panel meanwhile.
+constexpr const char* kCheckingText = "Die Datenbank wird geprüft …";
+constexpr const char* kIndexesText = "Die Datenbank wird für schnelle Suchen vorbereitet...";
+constexpr const char* kBackupText = "Führe automatische Datensicherung durch...";
 
 // The client area as designed, and the one the window takes when first shown.
 constexpr int kDesignClientWidth = 481;
@@ -132,6 +135,13 @@ void TfrmMain::createComponents() {
   sbStatus->setObjectName(QStringLiteral("sbStatus"));
   sbStatus->SetPanelText(0, "Bereit.");
   setStatusBar(sbStatus);
+  startJobsBar_ = new QProgressBar(sbStatus);
+  startJobsBar_->setObjectName(QStringLiteral("pbStartJobs"));
+  startJobsBar_->setRange(0, 1000);
+  startJobsBar_->setTextVisible(false);
+  startJobsBar_->setFixedSize(120, 14);
+  sbStatus->addPermanentWidget(startJobsBar_);
+  startJobsBar_->hide();
 
   memStatusMessages = new TStatusListBox(pnlClient);
   memStatusMessages->setObjectName(QStringLiteral("memStatusMessages"));
@@ -210,20 +220,11 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::StartDatabaseCheck() {
-  startCheckWait_ = new QTimer(this);
-  startCheckWait_->setSingleShot(true);
-  startCheckWait_->setInterval(static_cast<int>(MainWindowHooks().StartCheckWait.count()));
-  // The check goes on meanwhile, giving way to every write.
-  ConnectHandler(startCheckWait_, &QTimer::timeout, this, [](TfrmMain* window) {
-    if (window->lockWaitShown_)
-      window->startCheckWait_->start(200);
-    else if (!window->closed_ && !window->startSequenceBegun_)
-      window->RunStartSequence();
-  });
-  startCheckWait_->start();
+  sbStatus->SetPanelText(0, kCheckingText);
   const QPointer<TfrmMain> window(this);
   TDeferredDatabaseCheck::TOptions options;
   options.opened = MainWindowHooks().StartCheckOpened;
+  options.quietBeforeRestart = MainWindowHooks().StartRetryAfter;
   databaseCheck_ = std::make_unique<TDeferredDatabaseCheck>(
       GetDatabasePath(),
       [window](TSQL::TCheck check) {
@@ -246,22 +247,28 @@ void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
     return;
   }
   databaseCheck_.reset();
-  databaseChecked_ = true;
-  if (startCheckWait_) startCheckWait_->stop();
   if (closed_) return;
-  // A check that could not run (the file held by another program) is no
-  // finding: the start goes on as it did before the check.
-  if (check == TSQL::TCheck::Damaged || check == TSQL::TCheck::NoDatabase) {
-    damagedFound_ = true;
+  // A file the check could not read (held by another program) is neither
+  // sound nor damaged: it is read again after a while, and the start waits.
+  if (check == TSQL::TCheck::Locked) {
+    const auto again = MainWindowHooks().StartRetryAfter;
+    QTimer::singleShot(static_cast<int>(again.count()), this, [this] {
+      if (!closed_) StartDatabaseCheck();
+    });
+    return;
+  }
+  databaseChecked_ = true;
+  if (check != TSQL::TCheck::Sound) {
+    databaseDamaged_ = true;
+    sbStatus->SetPanelText(0, "Bereit.");
     DamagedDatabaseFound();
     return;
   }
-  if (!startSequenceBegun_) RunGuarded([this] { RunStartSequence(); });
+  RunGuarded([this] { RunStartSequence(); });
 }
 
 void TfrmMain::DamagedDatabaseFound() {
-  if (!damagedFound_ || closed_ || importRunning || startJobs_) return;
-  damagedFound_ = false;
+  if (closed_) return;
   RunGuarded([this] {
     OfferRestoreOfDamagedDatabase();
     close();
@@ -286,74 +293,28 @@ void TfrmMain::LockWaitNotice(bool waiting) {
   if (lockWaitShown_) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// What the jobs' thread does and tells; the window reads the counters for
-// the progress and the rest once the thread has ended.
-struct TfrmMain::TStartJobs {
-  std::vector<TLookupIndex> missingIndexes;
-  bool backup = false;
-  std::uint64_t databaseBytes = 0;
-  std::atomic<std::size_t> indexesDone{0};
-  std::atomic<std::uint64_t> copied{0};
-  std::atomic<bool> finished{false};
-  int32_t backupResult = kBackupNoFolder;
-  std::string backupPath;
-  std::thread worker;
-
-  ~TStartJobs() {
-    if (worker.joinable()) worker.join();
-  }
-  void Run() {
-    CreateLookupIndexes(*DBConnection, missingIndexes, [this] { ++indexesDone; });
-    if (backup) backupResult = BackupToDirectory(backupPath, std::string(), &copied);
-    finished = true;
-  }
-  // Of 1000: the indexes first, then the copy.
-  int Progress() const {
-    const int indexShare = missingIndexes.empty() ? 0 : backup ? 500 : 1000;
-    int value = missingIndexes.empty()
-                    ? 0
-                    : static_cast<int>(indexShare * indexesDone.load() / missingIndexes.size());
-    if (backup && databaseBytes > 0)
-      value += static_cast<int>((1000 - indexShare) * std::min<std::uint64_t>(copied, databaseBytes) /
-                                databaseBytes);
-    return value;
-  }
-  bool CopyRunning() const { return backup && indexesDone.load() == missingIndexes.size(); }
-};
-
 void TfrmMain::RunStartSequence() {
   startSequenceBegun_ = true;
+  sbStatus->SetPanelText(0, "Bereit.");
   // A stored value that is no number counts as its factory default here, so
   // one typed setting cannot skip the import, reminders and tray icon.
-  auto jobs = std::make_unique<TStartJobs>();
-  jobs->backup = StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1 && AutomaticBackupDue();
-  if (DBConnection) jobs->missingIndexes = MissingLookupIndexes(*DBConnection);
-  if (!jobs->backup && jobs->missingIndexes.empty()) {
+  TStartJobs::TPlan plan;
+  plan.databasePath = GetDatabasePath();
+  if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1 && AutomaticBackupDue()) {
+    plan.backup = FindBackupFolder(plan.backupFolder);
+    if (!plan.backup) AutomaticBackupDone(kBackupNoFolder, std::string());
+  }
+  if (DBConnection) plan.indexes = MissingLookupIndexes(*DBConnection);
+  if (!plan.backup && plan.indexes.empty()) {
     ContinueStartSequence();
     return;
   }
-  if (jobs->backup) {
-    std::error_code ec;
-    jobs->databaseBytes = std::filesystem::file_size(GetDatabasePath(), ec);
-    if (ec) jobs->databaseBytes = 0;
-    sbStatus->SetPanelText(0, "Führe automatische Datensicherung durch...");
-  }
-  // The global connection belongs to the thread until it ends: nothing of
-  // the window may reach the database meanwhile.
-  setEnabled(false);
-  if (DlgWait) {
-    DlgWait->lblCaption->setText(QString::fromUtf8(
-        jobs->missingIndexes.empty() ? "Führe automatische Datensicherung durch..."
-                                     : "Die Datenbank wird für schnelle Suchen vorbereitet..."));
-    DlgWait->progBar->setRange(0, 1000);
-    DlgWait->progBar->setValue(0);
-    DlgWait->show();
-  }
-  // The backup reads the whole file too: the check waits for the jobs.
-  if (databaseCheck_) databaseCheck_->Hold();
-  startJobs_ = std::move(jobs);
-  TStartJobs* running = startJobs_.get();
-  running->worker = std::thread([running] { running->Run(); });
+  plan.opened = MainWindowHooks().StartJobsOpened;
+  plan.quietBeforeRetry = MainWindowHooks().StartRetryAfter;
+  sbStatus->SetPanelText(0, plan.indexes.empty() ? kBackupText : kIndexesText);
+  startJobsBar_->setValue(0);
+  startJobsBar_->show();
+  startJobs_ = std::make_unique<TStartJobs>(std::move(plan));
   if (!startJobsTimer_) {
     startJobsTimer_ = new QTimer(this);
     startJobsTimer_->setInterval(50);
@@ -364,28 +325,19 @@ void TfrmMain::RunStartSequence() {
 
 void TfrmMain::StartJobsTick() {
   if (!startJobs_) return;
-  if (DlgWait) {
-    DlgWait->progBar->setValue(startJobs_->Progress());
-    if (startJobs_->CopyRunning())
-      DlgWait->lblCaption->setText(QString::fromUtf8("Führe automatische Datensicherung durch..."));
-  }
-  if (startJobs_->finished) FinishStartJobs();
+  startJobsBar_->setValue(startJobs_->Progress());
+  if (startJobs_->BackingUp()) sbStatus->SetPanelText(0, kBackupText);
+  if (startJobs_->Finished()) FinishStartJobs();
 }
 
 void TfrmMain::FinishStartJobs() {
   if (!startJobs_) return;
   if (startJobsTimer_) startJobsTimer_->stop();
-  std::unique_ptr<TStartJobs> jobs = std::move(startJobs_);
-  if (jobs->worker.joinable()) jobs->worker.join();
-  if (DlgWait) DlgWait->hide();
-  setEnabled(true);
-  if (databaseCheck_) databaseCheck_->Resume();
+  const std::unique_ptr<TStartJobs> jobs = std::move(startJobs_);
+  startJobsBar_->hide();
+  sbStatus->SetPanelText(0, "Bereit.");
   if (closed_) return;
-  if (jobs->backup) AutomaticBackupDone(jobs->backupResult, jobs->backupPath);
-  if (damagedFound_) {
-    DamagedDatabaseFound();
-    return;
-  }
+  if (jobs->BackingUp()) AutomaticBackupDone(jobs->BackupResult(), jobs->BackupPath());
   ContinueStartSequence();
 }
 
@@ -476,12 +428,11 @@ void TfrmMain::FormClose(bool& allow) {
   // reading the file is broken off.
   tmAUImportPolling->stop();
   databaseCheck_.reset();
-  // A start job still holding the connection is waited for.
+  // A start job still running is broken off.
   if (startJobs_) {
     if (startJobsTimer_) startJobsTimer_->stop();
     startJobs_.reset();
-    if (DlgWait) DlgWait->hide();
-    setEnabled(true);
+    startJobsBar_->hide();
   }
   if (DBConnection) {
     DBConnection->Close();

@@ -24,9 +24,11 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QKeySequence;
+class QProgressBar;
 class QThread;
 class QTimer;
 class TDeferredDatabaseCheck;
+class TStartJobs;
 class TStatusBar;
 class TTrayIcon;
 class TfrmMain;
@@ -112,12 +114,14 @@ struct TMainWindowHooks {
   // With CheckForUpdates on: the started update-check thread. Closing the
   // main window asks it to stop (requestInterruption) and waits for it.
   std::function<std::unique_ptr<QThread>(TfrmMain& main)> StartUpdateCheck;
-  // How long the start's backup, import and reminders wait for the verdict
-  // of the whole-file check before they go on without it; the check goes
-  // on, giving way to every write.
-  std::chrono::milliseconds StartCheckWait{30000};
-  // Given each reading connection of that check before it reads.
+  // Given each reading connection of the start's whole-file check before it
+  // reads, and the connection that makes the start's lookup indexes.
   std::function<void(TSQL& reader)> StartCheckOpened;
+  std::function<void(TSQL& writer)> StartJobsOpened;
+  // How long no write may have needed the file before the start's check or
+  // jobs try again what gave way to it; how long, too, before the check reads
+  // again a file it could not read at all.
+  std::chrono::milliseconds StartRetryAfter{10000};
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -131,11 +135,13 @@ class TfrmMain : public QMainWindow {
   bool ImportRunning() const { return importRunning; }
   bool CloseRequested() const { return closeRequested; }
   // The check of the whole database, started at the first show, has given
-  // its verdict.
+  // its verdict: sound or damaged.
   bool DatabaseChecked() const { return databaseChecked_; }
   // The start's jobs on the database (the missing lookup indexes, the due
   // automatic backup) still run on their thread.
   bool StartJobsRunning() const { return startJobs_ != nullptr; }
+  // The progress of those jobs, in the status bar while they run.
+  QProgressBar* StartJobsProgress() const { return startJobsBar_; }
   bool CommandEnabled(TMainCommand command) const;
   TTrayIcon* TrayIcon() const { return trayIcon; }
 
@@ -262,21 +268,24 @@ class TfrmMain : public QMainWindow {
   void SetMenuPictures();
   bool AutomaticBackupDue() const;
   void AutomaticBackupDone(int32_t result, const std::string& path);
-  // The jobs run off the window's thread with the wait window; the window
-  // stays disabled, and the import and the reminders follow when they end.
-  struct TStartJobs;
+  // The jobs run off the window's thread and connection, the window usable
+  // meanwhile; the import and the reminders follow when they end.
   void StartJobsTick();
   void FinishStartJobs();
   void ContinueStartSequence();
-  // The start reads the whole database only once the window shows: the
-  // automatic backup, the import and the reminders wait for the verdict; a
-  // damaged database is told, a restore offered, and the window closes.
+  // The start reads the whole database only once the window shows. Nothing
+  // of the program's own accord (the indexes, the automatic backup, the
+  // import) writes into the file or copies it before the verdict "sound",
+  // however long the check takes; the reminders wait for it too. A damaged
+  // database is told, a restore offered, and the window closes; nothing of
+  // the program's own writes into it again.
   void StartDatabaseCheck();
   void DatabaseCheckDone(TSQL::TCheck check);
-  // A damaged file found once the start went on is told when the start's
-  // jobs and the import run have ended.
   void DamagedDatabaseFound();
   void RunStartSequence();
+  // The commands that copy, replace or read the whole file cannot run beside
+  // the start's jobs; what they are is said instead.
+  bool HeldByStartJobs(TMainCommand command) const;
   // A statement of the window's thread that waits for a lock shows the wait
   // window after about a second, until the wait ends.
   void LockWaitNotice(bool waiting);
@@ -288,10 +297,10 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TDeferredDatabaseCheck> databaseCheck_;
   std::unique_ptr<TStartJobs> startJobs_;
   QTimer* startJobsTimer_ = nullptr;
-  QTimer* startCheckWait_ = nullptr;
+  QProgressBar* startJobsBar_ = nullptr;
   bool databaseChecked_ = false;
   bool startSequenceBegun_ = false;
-  bool damagedFound_ = false;
+  bool databaseDamaged_ = false;
   bool lockWaitShown_ = false;
   bool lockWaitKeptVisible_ = false;
   QString lockWaitKeptCaption_;

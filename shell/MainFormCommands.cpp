@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "AppPaths.h"
 #include "DialogService.h"
@@ -10,6 +11,7 @@
 #include "Forms.h"
 #include "MainForm.h"
 #include "ProgramPictures.h"
+#include "Vumostartcheck.h"
 
 QAction* TfrmMain::AddCommand(QMenu* menu, const char* name, const QString& caption,
                               void (TfrmMain::*handler)()) {
@@ -192,8 +194,36 @@ bool TfrmMain::CommandEnabled(TMainCommand command) const {
   return found != commands.end() && found->second;
 }
 
+bool TfrmMain::HeldByStartJobs(TMainCommand command) const {
+  return startJobs_ &&
+         (command == TMainCommand::Datensicherung || command == TMainCommand::SicherungEinspielen ||
+          command == TMainCommand::DatenexportInnung);
+}
+
 void TfrmMain::RunCommand(TMainCommand command) {
   if (!CommandEnabled(command)) return;
+  if (HeldByStartJobs(command)) {
+    MessageDlg(
+        "VUMO bereitet die Datenbank gerade für schnelle Suchen vor oder erstellt die automatische "
+        "Datensicherung (siehe Statusleiste).\nDiese Funktion steht zur Verfügung, sobald das "
+        "abgeschlossen ist.",
+        mtInformation, mbOK);
+    return;
+  }
+  // The user's own copy or restore of the file goes first: the start's check
+  // waits meanwhile and reads the file afresh afterwards.
+  const bool holdCheck =
+      command == TMainCommand::Datensicherung || command == TMainCommand::SicherungEinspielen;
+  if (holdCheck && databaseCheck_) databaseCheck_->Hold();
+  // The check may have ended meanwhile (a verdict already on its way, the
+  // window closed): the one there is then, if any, goes on.
+  struct TResume {
+    QPointer<TfrmMain> window;
+    bool held;
+    ~TResume() {
+      if (held && window && window->databaseCheck_) window->databaseCheck_->Resume();
+    }
+  } resume{this, holdCheck};
   // A copy: the handler may open windows that change the table.
   const TMainCommandHandler handler = MainWindowHooks().Commands.at(command);
   handler(*this);

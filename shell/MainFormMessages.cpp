@@ -34,6 +34,12 @@ bool TfrmMain::event(QEvent* event) {
     case kMsgShowAgain:
       RunGuarded([this] { ShowMainWindow(); });
       return true;
+    case QEvent::WindowActivate:
+      // The GAP/GSP switch may have been set in a window opened from another
+      // one (the stock book, the reminders): the menu follows it once the
+      // main window is back in front.
+      RunGuarded([this] { ApplyGAPMenuRule(); });
+      return QMainWindow::event(event);
     default:
       return QMainWindow::event(event);
   }
@@ -43,9 +49,10 @@ void TfrmMain::tmAUImportPollingTimer() { PostMainMessage(this, kMsgImportNow); 
 
 void TfrmMain::WMImportNow() {
   // A pass is under way; its own pending events brought us here. Before the
-  // check of the database has found it sound (or its wait ran out), a timer
-  // tick imports nothing, nor while a statement waits for a lock.
-  if (importRunning || closed_ || !startSequenceBegun_ || startJobs_ || lockWaitShown_ || damagedFound_)
+  // check of the database has found it sound, while the start's jobs run and
+  // after a damage was found, a timer tick imports nothing, nor while a
+  // statement waits for a lock.
+  if (importRunning || closed_ || !startSequenceBegun_ || startJobs_ || lockWaitShown_ || databaseDamaged_)
     return;
   const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
   if (mode > 0) importRunning = true;
@@ -64,7 +71,6 @@ void TfrmMain::WMImportNow() {
     close();
     return;
   }
-  DamagedDatabaseFound();
   if (remindersPending_) {
     remindersPending_ = false;
     PostMainMessage(this, kMsgShowReminders);

@@ -1,17 +1,16 @@
 #pragma once
 // "Aktualisierungen für Ihre VUMO Version": the update service's page of
-// available updates, fetched like the check itself and shown as rich text
-// (no scripts run, nothing it names loaded, at most 64 KB of it, laid out
-// beside the window). Opened by the main window's update command, also after
-// the check at start found updates.
+// available updates, fetched like the check itself and shown as a document
+// of our own (UpdatePage: its text, emphasis, lists and links; nothing it
+// names loaded, at most 64 KB of it). Opened by the main window's update
+// command, also after the check at start found updates.
 #include "Forms.h"
 
-#include <QByteArray>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QThread>
+#include <QUrl>
 
-#include <memory>
+struct THttpResponse;
 
 class TfrmVUMOUpdateNotifier : public TVumoForm {
   Q_OBJECT
@@ -23,6 +22,9 @@ class TfrmVUMOUpdateNotifier : public TVumoForm {
   void btnCloseClick();
   // Whether the page request has ended (shown or failed).
   bool PageLoaded() const { return pageLoaded; }
+  // Shows what the service answered: its page, or why there is none. The
+  // end of the window's request calls it.
+  void ShowAnswer(const THttpResponse& response);
 
   QTextBrowser* webBrowser;
   QPushButton* btnClose;
@@ -33,13 +35,19 @@ class TfrmVUMOUpdateNotifier : public TVumoForm {
 
  private:
   void createComponents();
-  void ShowPage(const QByteArray& body);
+  void ShowNotice(const char* text);
+  // Shows page in place of the one shown, which goes.
+  void ShowDocument(QTextDocument* page);
   bool pageLoaded = false;
-  std::unique_ptr<QThread> pageBuilder;
+  QUrl pageUrl;  // links of the page are relative to it
 };
 
 // The open update window, or null.
 extern TfrmVUMOUpdateNotifier* frmVUMOUpdateNotifier;
 
-// Shown in place of the page when the service cannot be reached.
+// Shown in place of the page when the service answered with no page that can
+// be shown, or when there is no service.
 extern const char* const kUpdatePageUnavailable;
+// Shown when no answer came: no network, no connection, a time-out, or a
+// proxy setting that cannot be used (which goes to the log).
+extern const char* const kUpdateServiceUnreachable;

@@ -1,6 +1,7 @@
 #include "VUMOUpdateNotifierThread.h"
 
 #include "HttpGet.h"
+#include "Qvlogger.h"
 #include "Registry.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
@@ -9,7 +10,11 @@
 
 std::atomic<int> UpdateServiceTimeoutMs{kHttpGetTimeoutMs};
 
-namespace {}  // namespace
+void LogProxyRefusal(const THttpResponse& response) {
+  if (response.proxyRefusal.empty()) return;
+  if (qvt::QVLogger* logger = qvt::QVLogger::Instance())
+    logger->Log(qvt::QVLogLevel::Error, qvt::QVStringA("Aktualisierungsprüfung: " + response.proxyRefusal));
+}
 
 std::string GetUpdateServiceBase() {
   TRegistry registry(HKEY_LOCAL_MACHINE);
@@ -52,6 +57,7 @@ void TVUMOUpdateNotifierThread::Execute() {
     const std::string url = UpdateServiceUrl("checkUpdate");
     if (!url.empty()) {
       const THttpResponse response = HttpGet(url, UpdateServiceTimeoutMs);
+      LogProxyRefusal(response);
       if (!response.ok || !TryStrToInt(Trim(response.body), answer)) answer = 0;
     }
   } catch (...) {

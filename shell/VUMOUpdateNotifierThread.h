@@ -20,6 +20,11 @@ std::string GetUpdateServiceBase();
 // base + "/checkUpdate?major=5&minor=8&release=38"; empty without a service.
 std::string UpdateServiceUrl(const std::string& resource);
 
+struct THttpResponse;
+// Writes to the log why the proxy settings could not be used for a request,
+// when that is why it failed.
+void LogProxyRefusal(const THttpResponse& response);
+
 // The time-out of each request to the service (10 s).
 extern std::atomic<int> UpdateServiceTimeoutMs;
 

@@ -195,6 +195,13 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
       OfferRestoreOfDamagedDatabase();
       end = true;
       break;
+    case kInitConfigNotAFile:
+      text = "An der Stelle der VUMO Datenbank\n" + GetDatabasePath() + "\nsteht keine Datei, sondern " +
+             WhatStandsAt(GetDatabasePath()) +
+             ".\n\nBitte stellen Sie die Datenbankdatei dorthin zurück oder wenden Sie sich an Ihren "
+             "Systemverwalter.";
+      end = true;
+      break;
     case kDBVersionNewer:
       end = true;
       if (!OfferPreUpgradeRestore()) text = kNewerDatabaseText;

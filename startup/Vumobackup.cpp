@@ -1,6 +1,8 @@
 #include "Vumobackup.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,18 +15,35 @@
 #include "Sqlclass.h"
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "Tvumoupdater.h"
 #include "UserInterface.h"
 #include "Vumoinit.h"
 
 namespace {
 
-// BackupDir when it names an existing folder, else the program folder's
-// "\Backups" when that exists; false when neither does.
+// Opens the global connection on the database file and reads its schema, so
+// a file that is no database does not pass as reopened.
+bool ReopenDatabase(const std::string& databasePath) {
+  return DBConnection->Open(databasePath) && DBConnection->Exec("SELECT COUNT(*) FROM sqlite_master") >= 0;
+}
+
+// The database's data version as this connection sees it: it changes with
+// every commit of any other connection. False when it cannot be read.
+bool ReadDataVersion(TSQL& connection, std::string& version) {
+  if (connection.Exec("PRAGMA data_version") != 1) return false;
+  connection.GetValue(0, 0, version);
+  return true;
+}
+
+}  // namespace
+
 bool FindBackupFolder(std::string& folder) {
   const std::string configured = GetConfigValue("BackupDir");
   if (!configured.empty() && DirectoryExists(configured)) {
     folder = configured;
+    // Its backups are replaced by backups only.
+    AddBackupFolder(folder);
     return true;
   }
   const std::string fallback = JoinPath(GetAppDir(), "\\Backups");
@@ -34,14 +53,6 @@ bool FindBackupFolder(std::string& folder) {
   }
   return false;
 }
-
-// Opens the global connection on the database file and reads its schema, so
-// a file that is no database does not pass as reopened.
-bool ReopenDatabase(const std::string& databasePath) {
-  return DBConnection->Open(databasePath) && DBConnection->Exec("SELECT COUNT(*) FROM sqlite_master") >= 0;
-}
-
-}  // namespace
 
 std::string AutoBackupFileName(TDateTime localTime) {
   return kAutoBackupPrefix + FormatDateTime("yyyy-mm-dd-hh-nn-ss", localTime) + ".db";
@@ -65,6 +76,7 @@ void RemoveLeftoverWriteFiles() {
   DeleteFile(conversion + "-journal");
   DeleteFile(conversion);
   RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\DB"));
+  TSQL::RemoveFoldingLeftovers(JoinPath(GetAppDir(), "\\DB"));
   RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\Backups"));
   std::string folder;
   if (FindBackupFolder(folder)) RemoveStaleWriteFiles(folder);
@@ -75,11 +87,12 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
   const std::string databasePath = GetDatabasePath();
   std::string folder;
   if (!FindBackupFolder(folder)) return kBackupNoFolder;
-  PruneAutoBackups(folder);
   const std::string target = JoinPath(folder, fileName.empty() ? AutoBackupFileName(Now()) : fileName);
 
   if (DBConnection) DBConnection->Close();
-  const bool written = CopyFile(databasePath, target, false, copied);
+  const bool written = WriteOutputFile(target, TOutputKind::Backup, [&databasePath, copied](int out) {
+    return CopyFileInto(databasePath, out, copied);
+  });
   const bool reopened = !DBConnection || ReopenDatabase(databasePath);
 
   backupPath = target;
@@ -87,12 +100,64 @@ int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
   return reopened ? kBackupDone : kBackupReopenFailed;
 }
 
+void TAutoBackupControl::Cancel() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  if (reading_) reading_->Interrupt();
+}
+
+int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
+                             std::string& backupPath, TAutoBackupControl& control) {
+  const std::string target = JoinPath(folder, AutoBackupFileName(Now()));
+  backupPath = target;
+  // No lock is held while the file is copied, so the user's saves go on; a
+  // commit meanwhile shows in the data version, and that copy is not kept.
+  TSQL source;
+  std::string before, after;
+  if (!source.OpenReadOnly(databasePath) || !ReadDataVersion(source, before)) return kBackupCopyFailed;
+  const bool written = WriteOutputFile(target, TOutputKind::Backup, [&databasePath, &control](int out) {
+    return CopyFileInto(databasePath, out, &control.copied, &control.cancelled_);
+  });
+  if (!written) return kBackupCopyFailed;
+  if (control.written) control.written();
+  const bool unchanged = ReadDataVersion(source, after) && after == before;
+  source.Close();
+  if (!unchanged || control.Cancelled()) {
+    DeleteFile(target);
+    return unchanged ? kBackupCopyFailed : kBackupWrittenInto;
+  }
+
+  TSQL copy;
+  TSQL::TCheck check = TSQL::TCheck::Damaged;
+  bool opened = false;
+  {
+    const std::lock_guard<std::mutex> lock(control.mutex_);
+    opened = !control.cancelled_ && copy.OpenReadOnly(target);
+    if (opened) control.reading_ = &copy;
+  }
+  if (opened) check = copy.CheckDatabase();
+  {
+    const std::lock_guard<std::mutex> lock(control.mutex_);
+    control.reading_ = nullptr;
+  }
+  copy.Close();
+  if (check != TSQL::TCheck::Sound) {
+    DeleteFile(target);
+    return control.Cancelled() ? kBackupCopyFailed : kBackupCopyUnsound;
+  }
+  // Only a good new backup may cost an old one.
+  PruneAutoBackups(folder);
+  return kBackupDone;
+}
+
 // Manual backup and restore --------------------------------------------------
+
+std::atomic<int> RestoreCheckLimitMs{30000};
 
 namespace {
 
 constexpr const char* kCancelledText = "Der Vorgang wurde abgebrochen.";
-constexpr const char* kForeignPartsText = "Die Sicherung enthält Teile, die nicht zu VUMO gehören.";
+constexpr const char* kNotPossible = " Ein Import dieser Datenbank ist nicht möglich.";
 constexpr const char* kRestoreKeepsData =
     "\nEs wurde keine Rücksicherung durchgeführt. Der aktuelle Datenbestand wird weiterhin "
     "verwendet.";
@@ -106,74 +171,150 @@ TSQL& Connection() {
   return *DBConnection;
 }
 
-// DBVersion of the backup's own configuration, with the backup opened
-// read-only; false when the file is no database of this program. The
-// connection is closed afterwards.
-bool ReadBackupVersion(const std::string& source, std::string& version) {
-  TDBRowList rows;
-  const bool read = Connection().OpenReadOnly(source) &&
-                    TDBToolkit().Select("SELECT DBVersion FROM VUMOConfiguration", rows);
-  Connection().Close();
-  if (!read) return false;
-  version = rows.front()["DBVersion"];
-  return true;
-}
-
 // Dialog start folder: BackupDir when it names an existing folder.
 std::string BackupStartFolder() {
   const std::string configured = GetConfigValue("BackupDir");
   return !configured.empty() && DirectoryExists(configured) ? configured : std::string();
 }
 
-// Tables and views with their columns, keyed by the upper-cased name (SQLite
-// does not tell case in names) and holding the name as written, and
-// DBVersion; read with the file opened read-only.
-struct TSchemaOf {
-  struct TTable {
-    std::string name;
-    std::map<std::string, std::string> columns;
-  };
-  std::map<std::string, TTable> tables;
-  std::string version;
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The end of the time the checks of one restore may read: every statement
+// of theirs breaks off then, and the restore refuses.
+class TCheckClock {
+ public:
+  TCheckClock()
+      : limit(std::chrono::milliseconds(RestoreCheckLimitMs.load())),
+        deadline(std::chrono::steady_clock::now() + limit) {}
+  void Bound(TSQL& reader) {
+    reader.SetProgressHandler(1000, [this] {
+      if (std::chrono::steady_clock::now() >= deadline) expired = true;
+      return expired;
+    });
+  }
+  bool Expired() const { return expired; }
+  std::chrono::milliseconds Limit() const { return limit; }
+
+ private:
+  std::chrono::milliseconds limit;
+  std::chrono::steady_clock::time_point deadline;
+  bool expired = false;
 };
 
-bool ReadSchema(const std::string& path, TSchemaOf& schema, bool mustBeSound = false) {
+// The outcome of a check: kRestoreDone when it passes, else the refusal's
+// code and its box.
+struct TVerdict {
+  int32_t code = kRestoreDone;
+  std::string text;
+  bool Passed() const { return code == kRestoreDone; }
+};
+
+TVerdict Refusal(int32_t code, const std::string& text) { return {code, text + kRestoreKeepsData}; }
+
+TVerdict TooLong(const TCheckClock& clock) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock.Limit()).count();
+  const std::string after = seconds >= 2   ? std::to_string(seconds) + " Sekunden"
+                            : seconds == 1 ? std::string("einer Sekunde")
+                                           : std::string("weniger als einer Sekunde");
+  return Refusal(kRestoreCheckTooLong,
+                 "Die Prüfung der Sicherung wurde nach " + after + " abgebrochen." + kNotPossible);
+}
+
+const std::string kVersionUnreadableText =
+    "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
+    "ermittelt werden. Ein Import dieser Datenbank ist nicht möglich.\nSicherung "
+    "einlesen fehlgeschlagen!";
+
+// SQL text as the engine keeps it, compared without regard to quotes around
+// names, letter case outside literals and spacing: an upgraded database and
+// a new one read alike.
+std::string NormalisedSql(const std::string& sql) {
+  const auto punctuation = [](char c) { return c == '(' || c == ')' || c == ','; };
+  std::string out;
+  bool blank = false, literal = false;
+  for (const char c : sql) {
+    if (literal) {
+      out += c;
+      if (c == '\'') literal = false;
+      continue;
+    }
+    if (c == '"' || c == '`' || c == '[' || c == ']') continue;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty() && !punctuation(out.back()) && !punctuation(c)) out += ' ';
+    blank = false;
+    if (c == '\'') literal = true;
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+// One entry of a database's schema.
+struct TSchemaObject {
+  std::string type;  // table, view, index, trigger
+  std::string name;  // as written
+  std::string table;
+  std::string sql;  // empty for the indexes a table's constraints make
+};
+
+// The schema of a database file, keyed by the upper-cased name (the engine
+// does not tell case in names), with the columns of its tables (upper-cased
+// name to name as written) and DBVersion.
+struct TSchemaOf {
+  std::map<std::string, TSchemaObject> objects;
+  std::map<std::string, std::map<std::string, std::string>> columns;
+  std::string version;
+  bool Has(const std::string& name, const char* type) const {
+    const auto found = objects.find(AnsiUpperCase(name));
+    return found != objects.end() && found->second.type == type;
+  }
+};
+
+// Reads the schema of the file at path, opened read-only, under the clock;
+// its configuration only when it is one table. mustBeSound: a damaged file
+// says nothing.
+bool ReadSchema(const std::string& path, TSchemaOf& schema, TCheckClock& clock, bool mustBeSound = false) {
   TSQL reader;
   if (!FileExists(path) || !reader.OpenReadOnly(path)) return false;
+  clock.Bound(reader);
   if (mustBeSound && reader.CheckDatabase() != TSQL::TCheck::Sound) return false;
-  const int32_t tables = reader.Exec(
-      "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
-      "ESCAPE '\\'");
-  if (tables < 0) return false;
-  std::vector<std::string> names;
-  for (int32_t row = 0; row < tables; ++row) {
-    std::string name;
-    reader.GetValue(0, row, name);
-    names.push_back(name);
+  const int32_t rows = reader.Exec("SELECT type, name, tbl_name, sql FROM sqlite_master");
+  if (rows < 0) return false;
+  for (int32_t row = 0; row < rows; ++row) {
+    TSchemaObject object;
+    reader.GetValue(0, row, object.type);
+    reader.GetValue(1, row, object.name);
+    reader.GetValue(2, row, object.table);
+    reader.GetValue(3, row, object.sql);
+    schema.objects[AnsiUpperCase(object.name)] = object;
   }
-  for (const std::string& name : names) {
-    const int32_t count = reader.ExecBound("SELECT name FROM pragma_table_info(?)", {name});
+  for (const auto& [key, object] : schema.objects) {
+    if (object.type != "table") continue;
+    const int32_t count = reader.ExecBound("SELECT name FROM pragma_table_info(?)", {object.name});
     if (count < 0) return false;
-    TSchemaOf::TTable& table = schema.tables[AnsiUpperCase(name)];
-    table.name = name;
+    auto& columns = schema.columns[key];
     for (int32_t row = 0; row < count; ++row) {
       std::string column;
       reader.GetValue(0, row, column);
-      table.columns.emplace(AnsiUpperCase(column), column);
+      columns.emplace(AnsiUpperCase(column), column);
     }
   }
-  if (reader.Exec("SELECT DBVersion FROM VUMOConfiguration") > 0) reader.GetValue(0, 0, schema.version);
-  return true;
+  if (schema.Has("VUMOConfiguration", "table") && reader.Exec("SELECT DBVersion FROM VUMOConfiguration") > 0)
+    reader.GetValue(0, 0, schema.version);
+  return !clock.Expired();
 }
 
 // The schema a database of version has: the factory database's when it is of
 // that version, else the current database's when that is of that version and
 // sound (a damaged one says nothing); false when neither is.
-bool ReferenceSchema(const std::string& version, const std::string& databasePath, TSchemaOf& reference) {
+bool ReferenceSchema(const std::string& version, TSchemaOf& reference, TCheckClock& clock) {
   const qvt::QVVersion wanted{qvt::QVStringA(version)};
+  const std::string databasePath = GetDatabasePath();
   for (const std::string& path : {GetFactoryDatabasePath(), databasePath}) {
     TSchemaOf schema;
-    if (ReadSchema(path, schema, path == databasePath) &&
+    if (ReadSchema(path, schema, clock, path == databasePath) &&
         qvt::QVVersion(qvt::QVStringA(schema.version)) == wanted) {
       reference = std::move(schema);
       return true;
@@ -182,73 +323,202 @@ bool ReferenceSchema(const std::string& version, const std::string& databasePath
   return false;
 }
 
-// What candidate lacks of the schema of its version ("AUs", "Vehicle.VIN"),
-// the first few joined by ", "; empty when nothing is missing or nothing is
-// known of that version.
-std::string MissingSchemaParts(const std::string& candidatePath, const std::string& databasePath) {
-  TSchemaOf candidate, reference;
-  if (!ReadSchema(candidatePath, candidate)) return "VUMOConfiguration";
-  if (!ReferenceSchema(candidate.version, databasePath, reference)) return std::string();
-  std::vector<std::string> missing;
-  for (const auto& [key, table] : reference.tables) {
-    const auto found = candidate.tables.find(key);
-    if (found == candidate.tables.end()) {
-      missing.push_back(table.name);
-      continue;
-    }
-    for (const auto& [columnKey, column] : table.columns)
-      if (!found->second.columns.count(columnKey)) missing.push_back(table.name + "." + column);
-  }
-  std::string text;
-  for (size_t i = 0; i < missing.size() && i < 5; ++i) text += (i ? ", " : "") + missing[i];
-  if (missing.size() > 5) text += " und weitere";
-  return text;
-}
-
 // A version as this program writes it: four numbers, none with a leading zero.
 bool IsFourPartVersion(const std::string& text) {
   static const std::regex pattern(R"((0|[1-9][0-9]{0,4})(\.(0|[1-9][0-9]{0,4})){3})");
   return std::regex_match(text, pattern);
 }
 
-// Whether the database at path holds what no database of this program has: a
-// trigger (ours have none) or, with tables, a table or view the factory
-// database lacks (the engine's own sqlite_* tables aside, and the one an
-// upgraded database keeps of its old configuration). Indexes are not looked
-// at: the start makes its own where they are missing. True as well when the
-// file cannot be read.
-bool HoldsForeignParts(const std::string& path, bool tables) {
-  TSQL reader;
-  if (!reader.OpenReadOnly(path)) return true;
-  const int32_t triggers = reader.Exec("SELECT name FROM sqlite_master WHERE type = 'trigger'");
-  if (triggers != 0) return true;
-  if (!tables) return false;
-  // The factory database, else the current one when it is a sound one of ours.
-  TSchemaOf factory;
-  const auto ours = [&factory](const std::string& path, bool mustBeSound) {
-    factory = TSchemaOf();
-    return ReadSchema(path, factory, mustBeSound) && factory.tables.count("VUMOCONFIGURATION") > 0;
-  };
-  if (!ours(GetFactoryDatabasePath(), false) && !ours(GetDatabasePath(), true))
-    return false;  // nothing to compare with
-  const int32_t count = reader.Exec(
-      "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
-      "ESCAPE '\\'");
-  if (count < 0) return true;
-  for (int32_t row = 0; row < count; ++row) {
-    std::string name;
-    reader.GetValue(0, row, name);
-    const std::string key = AnsiUpperCase(name);
-    if (key != "VUMOCONFIGURATION_TEMP" && !factory.tables.count(key)) return true;
-  }
-  return false;
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (size_t i = 0; i < parts.size() && i < 5; ++i) text += (i ? ", " : "") + parts[i];
+  if (parts.size() > 5) text += " und weitere";
+  return text;
 }
 
-void ShowForeignParts() { ShowError(std::string(kForeignPartsText) + kRestoreKeepsData); }
+// Neither the factory database nor the current one says what a database of
+// ours holds.
+TVerdict NoReference() {
+  return Refusal(kRestoreNoReference, "Die Sicherung kann nicht geprüft werden: Die VUMO Werksdatenbank " +
+                                          Quoted(GetFactoryDatabasePath()) +
+                                          " fehlt oder hat nicht die Version der Sicherung.");
+}
 
-void ShowIncomplete(const std::string& missing) {
-  ShowError("Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: " + missing +
-            ".\nEin Import dieser Datenbank ist nicht möglich." + kRestoreKeepsData);
+TVerdict ForeignParts(const std::string& what) {
+  return Refusal(kRestoreForeignParts,
+                 "Die Sicherung enthält Teile, die nicht zu VUMO gehören: " + what + ".");
+}
+
+TVerdict NotATable(const TSchemaObject& object) {
+  return Refusal(kRestoreNotATable,
+                 "In der Sicherung ist " + Quoted(object.name) + " keine Tabelle, sondern " +
+                     (object.type == "view" ? "eine Sicht" : "ein " + object.type) + "." + kNotPossible);
+}
+
+// Which of a backup's parts no database of any version of this program has:
+// a trigger (ours have none) or a view ours does not have (its text is
+// compared at the program's version); a view under one of our tables' names
+// is no table.
+TVerdict TriggersAndViews(const TSchemaOf& candidate, const TSchemaOf& ours) {
+  for (const auto& [key, object] : candidate.objects)
+    if (object.type == "trigger") return ForeignParts("der Trigger " + Quoted(object.name));
+  for (const auto& [key, object] : candidate.objects) {
+    if (object.type != "view" || ours.Has(object.name, "view")) continue;
+    if (ours.Has(object.name, "table")) return NotATable(object);
+    return ForeignParts("die Sicht " + Quoted(object.name));
+  }
+  return {};
+}
+
+// One row in the configuration, as a database of this program has; the
+// table must have been found to be a table.
+TVerdict ConfigurationRows(TSQL& reader, TCheckClock& clock) {
+  const int32_t rows = reader.Exec("SELECT COUNT(*) FROM VUMOConfiguration");
+  std::string count;
+  if (rows == 1) reader.GetValue(0, 0, count);
+  if (clock.Expired()) return TooLong(clock);
+  if (rows != 1 || count == "0") return {kRestoreVersionUnreadable, kVersionUnreadableText};
+  if (count != "1")
+    return Refusal(kRestoreConfigurationRows, "Die Konfiguration der Sicherung hat " + count +
+                                                  " Zeilen, eine VUMO Datenbank hat genau eine." +
+                                                  kNotPossible);
+  return {};
+}
+
+// The checks a backup of any version must pass before anything is done
+// with it, on the private copy: every page sound, a configuration of one
+// row in one table with a version of four numbers, no trigger and no view.
+// version gets the backup's version.
+TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version, TCheckClock& clock) {
+  TSQL reader;
+  if (!reader.OpenReadOnly(candidatePath)) return {kRestoreVersionUnreadable, kVersionUnreadableText};
+  clock.Bound(reader);
+  // A right version text says nothing of the pages behind it.
+  switch (reader.CheckDatabase(true)) {
+    case TSQL::TCheck::Sound:
+      break;
+    case TSQL::TCheck::NoDatabase:
+      return {kRestoreVersionUnreadable, kVersionUnreadableText};
+    case TSQL::TCheck::Interrupted:
+      return TooLong(clock);
+    default:
+      return Refusal(
+          kRestoreBackupDamaged,
+          "Die gewählte Sicherungsdatei ist beschädigt. Ein Import dieser Datenbank ist nicht möglich.");
+  }
+  TSchemaOf candidate;
+  if (!ReadSchema(candidatePath, candidate, clock))
+    return clock.Expired() ? TooLong(clock) : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
+  // Nothing of the configuration is read before it is known to be a table.
+  const auto configuration = candidate.objects.find("VUMOCONFIGURATION");
+  if (configuration == candidate.objects.end()) return {kRestoreVersionUnreadable, kVersionUnreadableText};
+  if (configuration->second.type != "table") return NotATable(configuration->second);
+  // Which views and tables a database of ours has: the factory database's,
+  // else the current database's when it is sound.
+  TSchemaOf ours;
+  if (!ReadSchema(GetFactoryDatabasePath(), ours, clock) && !ReadSchema(GetDatabasePath(), ours, clock, true))
+    return clock.Expired() ? TooLong(clock) : NoReference();
+  if (TVerdict found = TriggersAndViews(candidate, ours); !found.Passed()) return found;
+  if (TVerdict rows = ConfigurationRows(reader, clock); !rows.Passed()) return rows;
+  if (reader.Exec("SELECT DBVersion FROM VUMOConfiguration") != 1)
+    return clock.Expired() ? TooLong(clock) : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
+  reader.GetValue(0, 0, version);
+  if (!IsFourPartVersion(version))
+    return {kRestoreVersionEmpty,
+            "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist "
+            "ungültig. Ein Import dieser Datenbank ist nicht möglich.\nSicherung einlesen "
+            "fehlgeschlagen!"};
+  return {};
+}
+
+// Whether an index of the program's own lookups (named "vumo_idx_") is one
+// it could have made: as the program makes it, or, under a name it does not
+// know (of another version), a plain index of columns of one of the tables
+// that neither refuses a row (UNIQUE) nor holds only some (WHERE).
+bool IsOwnLookupIndex(TSQL& reader, const TSchemaObject& index, const TSchemaOf& reference) {
+  for (const TLookupIndex& own : LookupIndexes())
+    if (AnsiUpperCase(own.Name) == AnsiUpperCase(index.name))
+      return NormalisedSql(index.sql) ==
+             NormalisedSql(std::string("CREATE INDEX ") + own.Name + " ON " + own.Table + " (" + own.Columns +
+                           ")" + (own.Where ? std::string(" WHERE ") + own.Where : ""));
+  if (!reference.Has(index.table, "table")) return false;
+  const int32_t listed = reader.ExecBound(
+      "SELECT \"unique\", partial FROM pragma_index_list(?) WHERE name = ?", {index.table, index.name});
+  std::string unique, partial;
+  if (listed != 1 || reader.GetValue(0, 0, unique) != 1 || reader.GetValue(1, 0, partial) != 1) return false;
+  if (unique != "0" || partial != "0") return false;
+  // Key columns of an expression have no column number.
+  const int32_t expressions =
+      reader.ExecBound("SELECT COUNT(*) FROM pragma_index_xinfo(?) WHERE key = 1 AND cid < 0", {index.name});
+  std::string count;
+  return expressions == 1 && reader.GetValue(0, 0, count) == 1 && count == "0";
+}
+
+// The checks at the program's database version, on the private copy: the
+// schema is the factory database's of that version (else the current
+// database's), table for table as it is written, with no other table, view,
+// trigger or index than those, the engine's own tables, the configuration
+// an upgrade keeps of before 5.4 and the program's own lookup indexes; and
+// the configuration holds one row.
+TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckClock& clock) {
+  TSchemaOf candidate;
+  TSQL reader;
+  if (!ReadSchema(candidatePath, candidate, clock) || !reader.OpenReadOnly(candidatePath))
+    return clock.Expired() ? TooLong(clock) : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
+  clock.Bound(reader);
+  TSchemaOf reference;
+  if (!ReferenceSchema(candidate.version, reference, clock)) {
+    if (clock.Expired()) return TooLong(clock);
+    return NoReference();
+  }
+  // Missing parts first: they tell an incomplete file.
+  const auto ownTable = [](const std::string& key) {
+    return key.rfind("SQLITE_", 0) != 0 && key != "VUMOCONFIGURATION_TEMP";
+  };
+  std::vector<std::string> missing;
+  for (const auto& [key, object] : reference.objects) {
+    if ((object.type != "table" && object.type != "view") || !ownTable(key)) continue;
+    const auto found = candidate.objects.find(key);
+    if (found == candidate.objects.end()) {
+      missing.push_back(object.name);
+      continue;
+    }
+    if (object.type == "table" && found->second.type != "table") return NotATable(found->second);
+    for (const auto& [columnKey, column] : reference.columns[key])
+      if (!candidate.columns[key].count(columnKey)) missing.push_back(object.name + "." + column);
+  }
+  if (!missing.empty())
+    return Refusal(kRestoreBackupIncomplete,
+                   "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: " +
+                       Joined(missing) + ".\nEin Import dieser Datenbank ist nicht möglich.");
+  for (const auto& [key, object] : candidate.objects) {
+    if (object.type == "trigger") return ForeignParts("der Trigger " + Quoted(object.name));
+    if ((object.type != "table" && object.type != "view") || !ownTable(key)) continue;
+    const auto ours = reference.objects.find(key);
+    if (ours == reference.objects.end())
+      return ForeignParts((object.type == "view" ? "die Sicht " : "die Tabelle ") + Quoted(object.name));
+    if (ours->second.type != object.type || NormalisedSql(object.sql) != NormalisedSql(ours->second.sql))
+      return Refusal(kRestoreTableDiffers,
+                     "In der Sicherung ist " +
+                         std::string(object.type == "view" ? "die Sicht " : "die Tabelle ") +
+                         Quoted(object.name) + " anders angelegt als in VUMO (" +
+                         (object.type == "view" ? "andere Abfrage" : "andere Spalten oder Bedingungen") +
+                         ")." + kNotPossible);
+  }
+  for (const auto& [key, object] : candidate.objects) {
+    // The indexes of a table's own constraints go with its text.
+    if (object.type != "index" || object.sql.empty()) continue;
+    const auto ours = reference.objects.find(key);
+    const bool known = ours != reference.objects.end() && ours->second.type == "index" &&
+                       NormalisedSql(ours->second.sql) == NormalisedSql(object.sql);
+    if (!known && !(AnsiUpperCase(object.name).rfind("VUMO_IDX_", 0) == 0 &&
+                    IsOwnLookupIndex(reader, object, reference))) {
+      if (clock.Expired()) return TooLong(clock);
+      return Refusal(kRestoreForeignIndex, "Die Sicherung enthält den Index " + Quoted(object.name) +
+                                               ", der nicht zu VUMO gehört." + kNotPossible);
+    }
+  }
+  return ConfigurationRows(reader, clock);
 }
 
 // Keeps the database file about to be replaced in the backup folder of its
@@ -275,73 +545,50 @@ bool KeepReplacedDatabase(const AnsiStringHash& configuration) {
   return false;
 }
 
-// Converts the backup on the temporary copy and, when it reaches the
-// program's major.minor, copies it over the database file. The connection is
-// closed when it returns; code gets the failure's code.
-bool ConvertAndRestore(const std::string& source, const std::string& databasePath,
-                       const qvt::QVVersion& program, const AnsiStringHash& configuration, int32_t& code) {
-  const std::string temporary = databasePath + "i";
-  // A journal of an earlier, broken conversion must not be applied to the copy.
-  DeleteFile(temporary + "-journal");
-  if (!CopyFile(source, temporary, false)) {
-    code = kRestoreNoTemporaryCopy;
-    ShowError(std::string("Anlegen einer temporären Datenbank zur Konvertierung der Daten nicht "
-                          "möglich. Konvertierung fehlgeschlagen!") +
-              kRestoreKeepsData);
-    return false;
+// Puts the checked copy in the database's place, the very file: what lies
+// beside the database of the file it replaces (a journal, a log) goes
+// first, so the engine applies nothing of it to the new one.
+bool InstallCheckedCopy(const std::string& candidatePath, const std::string& databasePath) {
+  for (const char* beside : {"-journal", "-wal", "-shm"}) {
+    DeleteFile(databasePath + beside);
+    if (EntryKind(databasePath + beside) != TEntryKind::Missing) return false;
   }
-  const auto dropTemporary = [&temporary] {
+  return RenameOver(candidatePath, databasePath);
+}
+
+// Converts the private copy with the schema upgrader; the connection is
+// closed when it returns. False with the verdict of the failure; its box is
+// shown already.
+bool ConvertCopy(const std::string& candidatePath, const qvt::QVVersion& program, TVerdict& verdict) {
+  if (!Connection().Open(candidatePath) || !ReloadConfiguration()) {
     Connection().Close();
-    DeleteFile(temporary);
-    DeleteFile(temporary + "-journal");
-  };
-
-  if (!Connection().Open(temporary) || !ReloadConfiguration()) {
-    dropTemporary();
-    code = kRestoreTemporaryConfiguration;
-    ShowError(std::string("Die VUMO Konfiguration aus der Sicherungsdatei kann nicht eingelesen "
-                          "werden. Konvertierung fehlgeschlagen!") +
-              kRestoreKeepsData);
+    verdict = Refusal(kRestoreTemporaryConfiguration,
+                      "Die VUMO Konfiguration aus der Sicherungsdatei kann nicht eingelesen "
+                      "werden. Konvertierung fehlgeschlagen!");
     return false;
   }
-
   TVUMOUpdater updater;
   const int applied = updater.Run();
   if (!updater.success) {
-    dropTemporary();
-    code = kRestoreUpgradeFailed;
-    ShowError(std::string("Der Aktualisierungsvorgang der zu importierenden Datenbank auf die "
-                          "aktuelle VUMO Programmversion schlug fehl.") +
-              kRestoreKeepsData);
+    Connection().Close();
+    verdict = Refusal(kRestoreUpgradeFailed,
+                      "Der Aktualisierungsvorgang der zu importierenden Datenbank auf die "
+                      "aktuelle VUMO Programmversion schlug fehl.");
     return false;
   }
   if (applied > 0)
     ShowInformation("Information:\nEs wurden " + std::to_string(applied) +
                     " Updates auf der zu importierenden Datenbank durchgeführt.");
-
   ReloadConfiguration();
   const qvt::QVVersion converted{qvt::QVStringA(GetConfigValue("DBVersion"))};
   Connection().Close();
-
-  bool copied = false;
-  code = kRestoreFailed;
   if (converted != qvt::QVVersion(program.Major(), program.Minor(), 0, 0)) {
-    ShowError(
-        "Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion "
-        "aktualisiert werden.");
-  } else if (const std::string missing = MissingSchemaParts(temporary, databasePath); !missing.empty()) {
-    code = kRestoreBackupIncomplete;
-    ShowIncomplete(missing);
-  } else if (HoldsForeignParts(temporary, true)) {
-    code = kRestoreForeignParts;
-    ShowForeignParts();
-  } else if (!KeepReplacedDatabase(configuration)) {
-    code = kRestoreNoSafetyCopy;
-  } else {
-    copied = CopyFile(temporary, databasePath, false);
+    verdict = {kRestoreFailed,
+               "Die zu importierende Datenbank konnte nicht auf die aktuelle Programmversion "
+               "aktualisiert werden."};
+    return false;
   }
-  dropTemporary();
-  return copied;
+  return true;
 }
 
 }  // namespace
@@ -366,14 +613,21 @@ int32_t BackupDatabase(const std::string& target) {
     ShowError("Keine Datei für die Datensicherung angegeben.\nDatensicherung fehlgeschlagen!");
     return kManualBackupNoTarget;
   }
-  if (const std::string refused = RefusedOutputFile(target); !refused.empty()) {
+  if (const std::string refused = RefusedOutputFile(target, TOutputKind::Backup); !refused.empty()) {
     ShowError(refused + "\nDatensicherung fehlgeschlagen!");
     return kManualBackupRefusedTarget;
   }
 
   Connection().Close();
-  const bool copied = CopyFile(databasePath, target, false);
+  std::string refusal;
+  const bool copied = WriteOutputFile(
+      target, TOutputKind::Backup, [&databasePath](int out) { return CopyFileInto(databasePath, out); },
+      &refusal);
   const bool reopened = ReopenDatabase(databasePath);
+  if (!refusal.empty()) {
+    ShowError(refusal + "\nDatensicherung fehlgeschlagen!");
+    return kManualBackupRefusedTarget;
+  }
   if (!copied || !reopened) {
     ShowError("Datensicherung fehlgeschlagen!");
     return kManualBackupCopyFailed;
@@ -414,67 +668,59 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   }
 
   // From here on every return has the connection open on the database file.
+  // What is checked, converted and installed is one private copy of the
+  // backup with what its journal or log holds: the chosen file is only read.
   Connection().Close();
-  std::string backupVersion;
-  if (!ReadBackupVersion(source, backupVersion)) {
-    ReopenDatabase(databasePath);
-    ShowError(
-        "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
-        "ermittelt werden. Ein Import dieser Datenbank ist nicht möglich.\nSicherung "
-        "einlesen fehlgeschlagen!");
-    return kRestoreVersionUnreadable;
-  }
-  if (!IsFourPartVersion(backupVersion)) {
-    ReopenDatabase(databasePath);
-    ShowError(
-        "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, ist "
-        "ungültig. Ein Import dieser Datenbank ist nicht möglich.\nSicherung einlesen "
-        "fehlgeschlagen!");
-    return kRestoreVersionEmpty;
-  }
-  // A right version text says nothing of the pages behind it.
-  {
-    TSQL reader;
-    const bool sound = reader.OpenReadOnly(source) && reader.CheckDatabase(true) == TSQL::TCheck::Sound;
-    reader.Close();
-    if (!sound) {
-      ReopenDatabase(databasePath);
-      ShowError(std::string("Die gewählte Sicherungsdatei ist beschädigt. Ein Import dieser Datenbank ist "
-                            "nicht möglich.") +
-                kRestoreKeepsData);
-      return kRestoreBackupDamaged;
-    }
+  const std::string candidate = databasePath + "i";
+  DeleteFile(candidate + "-journal");
+  DeleteFile(candidate);
+  // Told and ended: the copy goes, the database is open again, and after a
+  // conversion its own configuration is loaded again.
+  const auto refuse = [&](const TVerdict& verdict, bool reload) {
+    Connection().Close();
+    DeleteFile(candidate);
+    DeleteFile(candidate + "-journal");
+    const bool reopened = ReopenDatabase(databasePath);
+    if (reload && reopened) ReloadConfiguration();
+    if (!verdict.text.empty()) ShowError(verdict.text);
+    return verdict.code;
+  };
+  switch (TSQL::CopyFolded(source, candidate)) {
+    case TSQL::TFoldedCopy::Copied:
+      break;
+    case TSQL::TFoldedCopy::NoDatabase:
+      return refuse({kRestoreVersionUnreadable, kVersionUnreadableText}, false);
+    case TSQL::TFoldedCopy::Damaged:
+      return refuse(Refusal(kRestoreBackupDamaged,
+                            "Die gewählte Sicherungsdatei ist beschädigt. Ein Import "
+                            "dieser Datenbank ist nicht möglich."),
+                    false);
+    case TSQL::TFoldedCopy::Failed:
+      return refuse(Refusal(kRestoreNoTemporaryCopy,
+                            "Anlegen einer temporären Kopie der Sicherung nicht möglich. Sicherung einlesen "
+                            "fehlgeschlagen!"),
+                    false);
   }
 
+  TCheckClock clock;
+  std::string backupVersion;
+  if (TVerdict verdict = CheckAnyVersion(candidate, backupVersion, clock); !verdict.Passed())
+    return refuse(verdict, false);
+
   const bool direct = backupVersion == currentVersion;
-  // A trigger would run inside the conversion already.
-  if (HoldsForeignParts(source, direct)) {
-    ReopenDatabase(databasePath);
-    ShowForeignParts();
-    return kRestoreForeignParts;
-  }
-  if (direct) {
-    if (const std::string missing = MissingSchemaParts(source, databasePath); !missing.empty()) {
-      ReopenDatabase(databasePath);
-      ShowIncomplete(missing);
-      return kRestoreBackupIncomplete;
-    }
-  }
   if (!direct) {
     // The upgrade only goes up, to the version of this program's database:
     // any version above that is of a newer program.
     const qvt::QVVersion backup{qvt::QVStringA(backupVersion)};
-    if (backup > qvt::QVVersion(program.Major(), program.Minor(), 0, 0)) {
-      ReopenDatabase(databasePath);
-      ShowError(
-          "Die zu importierende Datensicherung ist mit einer neueren als die momentan "
-          "installierte VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in "
-          "Version " +
-          backupVersion +
-          " um diese Sicherung einzulesen.\nEs wurde keine Rücksicherung durchgeführt. Der "
-          "aktuelle Datenbestand wird weiterhin verwendet.");
-      return kRestoreBackupNewer;
-    }
+    if (backup > qvt::QVVersion(program.Major(), program.Minor(), 0, 0))
+      return refuse({kRestoreBackupNewer,
+                     "Die zu importierende Datensicherung ist mit einer neueren als die momentan "
+                     "installierte VUMO Version erstellt worden.\nSie benötigen mindestens VUMO in "
+                     "Version " +
+                         backupVersion +
+                         " um diese Sicherung einzulesen.\nEs wurde keine Rücksicherung durchgeführt. Der "
+                         "aktuelle Datenbestand wird weiterhin verwendet."},
+                    false);
     ReopenDatabase(databasePath);
     const int answer = MessageDlg(
         "Sie möchten eine VUMO Datenbank importieren, die mit einer anderen Version von VUMO "
@@ -484,37 +730,36 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
             "werden.\nMöchten Sie diesen Vorgang durchführen?",
         mtConfirmation, mbOKCancel);
     if (answer != mrOk) {
+      refuse({}, false);
       ShowInformation(kCancelledText);
       return kRestoreDeclined;
     }
     Connection().Close();
-  }
-
-  int32_t code = kRestoreFailed;
-  bool restored = false;
-  if (direct) {
-    if (!KeepReplacedDatabase(configuration)) {
-      ReopenDatabase(databasePath);
-      return kRestoreNoSafetyCopy;
+    TVerdict failed;
+    if (!ConvertCopy(candidate, program, failed)) {
+      if (failed.code != kRestoreFailed) return refuse(failed, true);
+      // The converted version is not the program's: told, then the closing box.
+      refuse(failed, true);
+      if (showResult)
+        ShowError("Sicherung einlesen fehlgeschlagen! Der aktuelle Datenbestand wird weiterhin verwendet.");
+      CheckIncompleteAUs();
+      return kRestoreFailed;
     }
-    restored = CopyFile(source, databasePath, false);
-  } else {
-    restored = ConvertAndRestore(source, databasePath, program, configuration, code);
-    if (code == kRestoreNoTemporaryCopy) {
-      ReopenDatabase(databasePath);
-      return code;
-    }
+    // A fresh clock: the conversion is no check.
+    clock = TCheckClock();
   }
+  if (TVerdict verdict = CheckProgramVersion(candidate, clock); !verdict.Passed())
+    return refuse(verdict, !direct);
+  if (!KeepReplacedDatabase(configuration)) return refuse({kRestoreNoSafetyCopy, ""}, !direct);
 
+  const bool installed = InstallCheckedCopy(candidate, databasePath);
+  DeleteFile(candidate);
+  DeleteFile(candidate + "-journal");
   const bool reopened = ReopenDatabase(databasePath);
   // After a conversion the map holds the backup's configuration: load the
   // database's own, converted or current.
   if (!direct && reopened) ReloadConfiguration();
-  if (code == kRestoreTemporaryConfiguration || code == kRestoreUpgradeFailed ||
-      code == kRestoreBackupIncomplete || code == kRestoreNoSafetyCopy || code == kRestoreForeignParts)
-    return code;
-  restored = restored && reopened;
-
+  const bool restored = installed && reopened;
   if (showResult) {
     if (restored)
       ShowInformation("Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");

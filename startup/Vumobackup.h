@@ -4,9 +4,13 @@
 // and open on the database file again when a copy function returns.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "DateTime.h"
+
+class TSQL;
 
 // Results of BackupToDirectory.
 constexpr int32_t kBackupDone = 0;
@@ -20,28 +24,69 @@ constexpr int32_t kBackupReopenFailed = -3;
 inline constexpr const char* kAutoBackupPrefix = "VUMO_AutoBackup_";
 inline constexpr const char* kPreUpgradeBackupPrefix = "VUMO_PreUpgrade_";
 
-// The automatic backups of a folder that survive the pruning before a backup.
-constexpr int kAutoBackupsKept = 9;
+// Results of WriteAutomaticBackup besides those above: the copy was deleted,
+// because a write went into the database while it was copied, or because
+// the copy fails the engine's quick check.
+constexpr int32_t kBackupWrittenInto = -4;
+constexpr int32_t kBackupCopyUnsound = -5;
 
-// Copies the database file into the backup folder (BackupDir when set and
-// existing, else the program folder's "\Backups" when that exists; never
-// created) under fileName, or under "VUMO_AutoBackup_" + local time
-// "yyyy-mm-dd-hh-nn-ss" + ".db" when fileName is empty. An existing file of
-// that name is replaced. The folder's automatic backups are pruned first.
-// backupPath receives the target, also when the copy failed; it stays as it
-// was when there is no backup folder. copied, when given, counts the bytes
-// copied so far. It closes and reopens the global connection: no other
-// thread may use that connection while it runs.
+// The automatic backups of a folder that the pruning after a new one keeps.
+constexpr int kAutoBackupsKept = 10;
+
+// The backup folder: BackupDir when set and existing, else the program
+// folder's "\Backups" when that exists (never created); false when neither
+// does. It reads the configuration map: the main thread's.
+bool FindBackupFolder(std::string& folder);
+
+// Copies the database file into the backup folder under fileName, or under
+// "VUMO_AutoBackup_" + local time "yyyy-mm-dd-hh-nn-ss" + ".db" when
+// fileName is empty. An existing file of that name is replaced
+// (WriteOutputFile as a backup: never a file of the database's folder, never
+// a link, pipe or folder there). Nothing is pruned. backupPath receives the target, also when the copy
+// failed; it stays as it was when there is no backup folder. copied, when given, counts the bytes copied so
+// far. It closes and reopens the global connection: no other thread may use that connection while it runs.
 int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
                           std::atomic<std::uint64_t>* copied = nullptr);
 
+// What the thread that makes the automatic backup shares with the one that
+// watches it.
+class TAutoBackupControl {
+ public:
+  std::atomic<std::uint64_t> copied{0};  // bytes of the copy so far
+  // Called on the backup's thread once the copy is written, before it is
+  // judged; for tests.
+  std::function<void()> written;
+  // From any thread: the copy stops, the check of the copy is broken off,
+  // and what was written is deleted.
+  void Cancel();
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  friend int32_t WriteAutomaticBackup(const std::string&, const std::string&, std::string&,
+                                      TAutoBackupControl&);
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;  // guards reading_
+  TSQL* reading_ = nullptr;
+};
+
+// The automatic backup of the database at databasePath into folder
+// (FindBackupFolder), for a thread beside the program's own use of the
+// database: the global connection is neither used nor closed. The copy
+// counts only when no write went into the database while it was copied and
+// it passes the engine's quick check; only then are the folder's automatic
+// backups pruned to the kAutoBackupsKept newest. A copy that does not count,
+// or one broken off, is deleted. backupPath receives the target.
+int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
+                             std::string& backupPath, TAutoBackupControl& control);
+
 // Deletes the temporary files a copy left in the database's folder and the
 // backup folders when an earlier process died in it (RemoveStaleWriteFiles),
-// and the conversion copy of a restore that did not end, with its journal.
+// and the private copy of a restore that did not end, with its journal and
+// the folder it was folded in.
 void RemoveLeftoverWriteFiles();
 
-// Deletes all but the nine newest automatic backups of folder (names compared
-// without regard to case, oldest first). Folders and other files are left
+// Deletes all but the kAutoBackupsKept newest automatic backups of folder
+// (names compared without regard to case, oldest first). Folders and other files are left
 // alone; a file that cannot be deleted is skipped.
 void PruneAutoBackups(const std::string& folder);
 
@@ -85,9 +130,25 @@ constexpr int32_t kRestoreBackupIncomplete = -14;
 // first; nothing was changed.
 constexpr int32_t kRestoreNoSafetyCopy = -15;
 
-// The backup holds a trigger, or (after its conversion) a table or view that
-// no database of this program has; nothing was changed.
+// The backup holds a trigger, a view, or (after its conversion) a table
+// that no database of this program has; nothing was changed.
 constexpr int32_t kRestoreForeignParts = -16;
+// One of the program's tables is something else in the backup (a view).
+constexpr int32_t kRestoreNotATable = -17;
+// One of the program's tables has other columns or constraints.
+constexpr int32_t kRestoreTableDiffers = -18;
+// The backup holds an index the program does not make.
+constexpr int32_t kRestoreForeignIndex = -19;
+// The backup's configuration has more than one row.
+constexpr int32_t kRestoreConfigurationRows = -20;
+// The checks of the backup did not end within RestoreCheckLimitMs.
+constexpr int32_t kRestoreCheckTooLong = -21;
+// No database of the backup's version to compare its schema with (neither
+// the factory database nor the current one).
+constexpr int32_t kRestoreNoReference = -22;
+
+// How long the checks of one backup may read before the restore refuses it.
+extern std::atomic<int> RestoreCheckLimitMs;
 
 // Name prefix of the copy a restore keeps of the database it replaces.
 inline constexpr const char* kBeforeRestorePrefix = "VUMO_VorWiederherstellung_";
@@ -97,29 +158,36 @@ constexpr int32_t kBackupCommandCancelled = 1;
 
 // Copies the database file to target (an existing file is replaced). Refuses
 // the database file itself, decided on the resolved path, so another spelling
-// of the same file is refused too. The global connection is closed for the
+// of the same file is refused too, and what RefusedOutputFile refuses a
+// backup (a backup of the backup folder may be replaced). The global connection is closed for the
 // copy and open on the database file again when it returns. On success
 // LastBackupDate becomes today ("yyyy-mm-dd"). Every outcome is told in a box.
 int32_t BackupDatabase(const std::string& target);
 
-// Replaces the database file by the backup source. The backup's version is
-// read with the backup opened read-only and must be four numbers, and the
-// backup must pass the engine's integrity check and hold no trigger: the
-// same version as the database is copied back directly; a version above the
-// program's database version (major.minor.0.0) is refused as newer; an older one is
-// converted, after the user's confirmation, on a temporary copy (the
-// database path + "i") by the schema upgrader and copied back only when it
-// reaches the program's major.minor. What is copied back must hold every
-// table and column of a database of its version (the factory database, else
-// the current one, of that version), and no table or view the factory
-// database lacks. Before the database file is replaced it
-// is kept in the backup folder as "VUMO_VorWiederherstellung_" + local time
-// "yyyy-mm-dd-hh-nn-ss" + ".db" (the program folder's "\Backups" is made
-// when there is no backup folder); the copy-in is written beside the file and
-// renamed over it. The database file is not touched on any failure. The global connection is open on the
-// database file again when it returns; after a conversion, ConfigMap holds the database's configuration.
-// showResult: whether the closing success or failure box is shown (every
-// other box always is). Ends with CheckIncompleteAUs once the restore has run.
+// Replaces the database file by the backup source. The chosen file and the
+// files beside it are only read: a private copy of the backup with what its
+// journal or write-ahead log holds (TSQL::CopyFolded, the database path +
+// "i") is checked, converted when older and installed, that very file. The
+// copy must pass the engine's integrity check and hold a configuration of
+// one row in a table with a version of four numbers, and no trigger or
+// view: the same version as the database goes on directly; a version above
+// the program's database version (major.minor.0.0) is refused as newer; an
+// older one is converted, after the user's confirmation, by the schema
+// upgrader and goes on only when it reaches the program's major.minor. At
+// that version its schema must be the factory database's of the version
+// (else the current database's): every table with its columns, written as
+// there, and no other table, view or index than the engine's own, the old
+// configuration an upgrade keeps and the program's own lookup indexes
+// ("vumo_idx_"). Every check reads within RestoreCheckLimitMs. Before the
+// database file is replaced it is kept in the backup folder as
+// "VUMO_VorWiederherstellung_" + local time "yyyy-mm-dd-hh-nn-ss" + ".db"
+// (the program folder's "\Backups" is made when there is no backup folder);
+// then the checked copy is renamed over it. The database file is not
+// touched on any failure. The global connection is open on the database
+// file again when it returns; after a conversion, ConfigMap holds the
+// database's configuration. showResult: whether the closing success or
+// failure box is shown (every other box always is). Ends with
+// CheckIncompleteAUs once the restore has run.
 int32_t RestoreDatabase(const std::string& source, bool showResult);
 
 // "VUMO-DB-Backup-" + the day as "yyyy-mm-dd" + ".db".

@@ -54,7 +54,10 @@ bool ReadRegistryImportDir() {
   TRegistry registry(HKEY_LOCAL_MACHINE);
   if (!registry.OpenKeyReadOnly(kVumoRegistryKey)) return false;
   const std::string inbox = registry.ReadString("AwnFilesInbox");
-  if (!inbox.empty() && DirectoryExists(inbox)) SetConfigValue("TABFileDir", inbox);
+  // Written only when it changes, so a start as any other writes nothing
+  // into the file before its check has read it.
+  if (!inbox.empty() && DirectoryExists(inbox) && GetConfigValue("TABFileDir") != inbox)
+    SetConfigValue("TABFileDir", inbox);
   registry.CloseKey();
   return true;
 }

@@ -133,7 +133,9 @@ int32_t InitConfiguration() {
   InstallRecordUpgradeServices();
 
   const std::string databasePath = GetDatabasePath();
-  const bool firstStart = !FileExists(databasePath);
+  // Only where nothing stands is the start a first start.
+  const bool firstStart = EntryKind(databasePath) == TEntryKind::Missing;
+  if (!firstStart && !FileExists(databasePath)) return kInitConfigNotAFile;
   if (firstStart) {
     // Whole or not at all under the real name: a start that dies in the copy
     // leaves only the temporary file, which the next first start replaces.
@@ -195,6 +197,10 @@ int32_t InitConfiguration() {
   // The user has been told; the start ends before anything is written into
   // the database that could not be saved.
   if (result == kDBVersionBackupFailed) return result;
+  // An upgrade that stopped part-way leaves a schema between two versions:
+  // no record is read from it (a column may be missing), and the start's box
+  // names the backup made before it.
+  if (result == kDBVersionUpgradeIncomplete) return result;
 
   if (!firstStart) {
     DBConnection->ClearFault();

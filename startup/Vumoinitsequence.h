@@ -25,6 +25,10 @@ constexpr int32_t kInitConfigDamaged = -11;
 // Another program holds the database locked past the busy timeout; no
 // connection. The start may be tried again.
 constexpr int32_t kInitConfigLocked = -12;
+// Something other than a file stands in the database's place (a folder, a
+// link to nothing or to no file, a pipe, a device): no connection, and no
+// factory copy is tried. WhatStandsAt names it.
+constexpr int32_t kInitConfigNotAFile = -13;
 
 // Results of InitSequence.
 constexpr int32_t kInitSequenceReady = 0;

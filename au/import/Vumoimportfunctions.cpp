@@ -102,6 +102,11 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
   }
 }
 
+// The end of the note of a run the system broke off.
+const std::string kBrokenOffNote =
+    " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und werden beim nächsten Durchlauf "
+    "eingelesen.";
+
 // A database fault since the last look ends the file's import.
 void ThrowOnDatabaseFault() {
   if (DBConnection && DBConnection->FaultCode() != 0) throw EImportSystemError(DBConnection->FaultText());
@@ -425,6 +430,9 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
   // Another change is under way (a poll dispatched by a modal loop): this poll
   // does nothing and says nothing; the next one imports.
   if (DBInTransaction()) return;
+  // That an earlier run was broken off (a lock, a full disk) is past now:
+  // this run tells its own outcome, or the same once more.
+  if (status.GetNoteText().ends_with(kBrokenOffNote)) status.SetNoteText("");
   bool started = false;  // a file's progress has been shown
   // The end of a run the system broke off, in place of its progress.
   const auto tellEnd = [&](const std::string& reason) {
@@ -583,9 +591,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     tellEnd(e.what());
   } catch (const std::exception& e) {
     // Not the file's fault: it stays and is read again by the next run.
-    status.SetNoteText(std::string(e.what()) +
-                       " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und "
-                       "werden beim nächsten Durchlauf eingelesen.");
+    status.SetNoteText(std::string(e.what()) + kBrokenOffNote);
     tellEnd(e.what());
   } catch (...) {
     status.SetNoteText("Unbekannter Fehler. AU Import abgebrochen.");

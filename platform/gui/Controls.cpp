@@ -1,11 +1,14 @@
 #include "Controls.h"
 
+#include "DateConvert.h"
 #include "DialogService.h"
 #include "Forms.h"
 
 #include "Strings.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -77,14 +80,14 @@ class TStorableValidator : public QValidator {
 
 }  // namespace
 
-bool RefuseUnstorableKey(const QKeyEvent& event) {
+bool RefuseUnstorableKey(const QKeyEvent& event, QWidget* field) {
   QString text;
   if (event.matches(QKeySequence::Paste)) {
     if (const QClipboard* clipboard = QGuiApplication::clipboard()) text = clipboard->text();
   } else if (!(event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
     text = event.text();
   }
-  return RefuseUnstorable(text.toStdString());
+  return RefuseUnstorableTyped(text.toStdString(), field);
 }
 
 // What the user may type or paste into an edit; text set from code is not
@@ -173,7 +176,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   const bool character = typed == 8 || (typed >= 32 && typed != 127);
   const bool editingKey = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
   if (!OnKeyPress || !character || editingKey) {
-    if (RefuseUnstorableKey(*event)) {
+    if (RefuseUnstorableKey(*event, this)) {
       event->accept();
       return;
     }
@@ -183,7 +186,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   char16_t key = typed;
   RunGuarded([&] { OnKeyPress(key); });
   event->accept();
-  if (key >= 32 && RefuseUnstorable(QString(QChar(key)).toStdString())) return;
+  if (key >= 32 && RefuseUnstorableTyped(QString(QChar(key)).toStdString(), this)) return;
   FromCode filtered(typing_);
   if (key == typed) {
     QLineEdit::keyPressEvent(event);
@@ -194,8 +197,17 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void TEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() != QEvent::ReadOnlyChange) return;
+  QPalette shown = palette();
+  shown.setColor(QPalette::Base, isReadOnly() ? shown.color(QPalette::Window)
+                                              : QApplication::palette(this).color(QPalette::Base));
+  setPalette(shown);
+}
+
 void TEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (RefuseUnstorable(event->commitString().toStdString())) {
+  if (RefuseUnstorableTyped(event->commitString().toStdString(), this)) {
     event->accept();
     return;
   }
@@ -217,20 +229,57 @@ void TComboBox::focusInEvent(QFocusEvent* event) {
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {
-  if (isEditable() && RefuseUnstorableKey(*event)) {
+  if (isEditable() && RefuseUnstorableKey(*event, this)) {
     event->accept();
     return;
   }
   QComboBox::keyPressEvent(event);
 }
 
+namespace {
+
+// What a date field keeps of a typed or pasted text: digits and the
+// separators "." and ",".
+QString DateCharacters(const QString& text) {
+  QString kept;
+  for (const QChar c : text)
+    if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',') kept += c;
+  return kept;
+}
+
+constexpr qsizetype kMostTypedDate = 11;  // dd.mm.yyyy and a dot after it
+
+}  // namespace
+
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  // The earliest date stands for none: the field shows empty.
+  setSpecialValueText(QStringLiteral(" "));
   lineEdit()->installEventFilter(this);
   connect(this, &QDateEdit::dateChanged, this, [this](QDate) {
     if (!settingFromCode_) emit OnChange();
   });
+}
+
+void TDateTimePicker::SetNoDate() {
+  FromCode guard(settingFromCode_);
+  QDateEdit::setDate(minimumDate());
+  enteredDate_ = date();
+}
+
+bool TDateTimePicker::HasDate() const { return date() != minimumDate(); }
+
+TDateTime TDateTimePicker::DateValue() const { return HasDate() ? QDateToDate(date()) : 0; }
+
+QValidator::State TDateTimePicker::validate(QString& input, int& pos) const {
+  // A whole date being typed is read when the field is left.
+  if (wholeTyping_) return QValidator::Intermediate;
+  return QDateEdit::validate(input, pos);
+}
+
+void TDateTimePicker::fixup(QString& input) const {
+  if (!wholeTyping_) QDateEdit::fixup(input);
 }
 
 bool TDateTimePicker::event(QEvent* event) {
@@ -240,17 +289,168 @@ bool TDateTimePicker::event(QEvent* event) {
     if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
       event->accept();
-      TakeTypedDate();
+      if (!TakeTypedDate(true)) {
+        TellRefused();
+        return true;
+      }
       QAbstractSpinBox::focusNextPrevChild(next);
       return true;
     }
   }
+  // Before the focus goes (a click elsewhere): the window's exit check sees
+  // the typed date, or the date as it was when the text is no date.
+  if (event->type() == QEvent::FocusAboutToChange) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) TakeTypedDate(true);
+  }
   return QDateEdit::event(event);
 }
 
+void TDateTimePicker::focusOutEvent(QFocusEvent* event) {
+  QDateEdit::focusOutEvent(event);
+  if (!refused_.isEmpty()) TellRefused();
+}
+
+void TDateTimePicker::TellRefused() {
+  const QString text = refused_;
+  refused_.clear();
+  if (text.isEmpty()) return;
+  MessageDlg("„" + text.toStdString() +
+                 "“ ist kein gültiges Datum. Bitte geben Sie Tag, Monat und Jahr ein, das Jahr mit zwei "
+                 "oder vier Stellen (zum Beispiel 05.03.2024 oder 5.3.24).",
+             mtInformation, mbOK);
+  setFocus();
+  lineEdit()->selectAll();
+  wholeSelected_ = true;
+  enteredDate_ = date();
+}
+
+void TDateTimePicker::TypeWhole(const QString& text) {
+  if (!wholeTyping_) {
+    wholeTyping_ = true;
+    wholeSelected_ = false;
+  }
+  typed_ = text.left(kMostTypedDate);
+  lineEdit()->setText(typed_);
+  lineEdit()->setCursorPosition(int(typed_.size()));
+}
+
+void TDateTimePicker::EndWholeTyping() {
+  wholeTyping_ = false;
+  typed_.clear();
+}
+
+void TDateTimePicker::ShowDate() {
+  // The shown text again from the date, whatever was typed.
+  FromCode guard(settingFromCode_);
+  QDateEdit::setDateTime(dateTime());
+}
+
+namespace {
+
+bool ModifierOnly(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Navigation(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
+  if (ModifierOnly(*event)) {
+    QDateEdit::keyPressEvent(event);
+    return;
+  }
   const QString text = event->text();
   const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  const bool dateKey = plain && text.size() == 1 && !DateCharacters(text).isEmpty();
+  const bool erase = plain && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+  const bool paste = event->matches(QKeySequence::Paste);
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const auto pasted = [] {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? DateCharacters(clipboard->text()) : QString();
+  };
+  if (event->matches(QKeySequence::SelectAll)) {
+    event->accept();
+    if (!wholeTyping_) {
+      lineEdit()->selectAll();
+      wholeSelected_ = true;
+    }
+    return;
+  }
+  if (!HasDate()) HookCalendar();
+  if (wholeTyping_) {
+    if (enter) {
+      if (!TakeTypedDate(true)) {
+        event->accept();
+        TellRefused();
+        return;
+      }
+    } else if (Navigation(*event) || event->matches(QKeySequence::Undo)) {
+      // Given up: the date as it was, stepped from there.
+      EndWholeTyping();
+      ShowDate();
+      if (!Navigation(*event)) {
+        event->accept();
+        return;
+      }
+    } else if (!event->matches(QKeySequence::Copy)) {
+      event->accept();
+      if (dateKey)
+        TypeWhole(typed_ + text);
+      else if (paste)
+        TypeWhole(typed_ + pasted());
+      else if (event->key() == Qt::Key_Backspace && !typed_.isEmpty())
+        TypeWhole(typed_.chopped(1));
+      return;
+    }
+  } else {
+    const bool wholeSelected = wholeSelected_ && lineEdit()->selectedText() == lineEdit()->text();
+    // A digit as the first key in a field just entered starts a whole date too;
+    // a click on one of its parts edits that part instead.
+    const bool digit = dateKey && text.at(0).isDigit();
+    if (((dateKey || erase || paste) && (!HasDate() || wholeSelected)) || ((digit || paste) && freshEntry_)) {
+      event->accept();
+      TypeWhole(dateKey ? text : paste ? pasted() : QString());
+      return;
+    }
+  }
+  wholeSelected_ = false;
+  freshEntry_ = false;
+  if (!HasDate() && plain && Navigation(*event) && event->key() != Qt::Key_Left &&
+      event->key() != Qt::Key_Right) {
+    // Nothing to step from: the arrows start at today.
+    event->accept();
+    QDateEdit::setDate(DateToQDate(Date()));
+    setSelectedSection(QDateTimeEdit::DaySection);
+    return;
+  }
   if (plain && (text == u"." || text == u",")) {
     event->accept();
     // After a full day or month the picker is already on the next part: the
@@ -261,7 +461,7 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
     }
     const int part = currentSectionIndex();
     if (part + 1 < sectionCount()) {
-      TakeTypedDate();
+      TakeTypedDate(false);
       setSelectedSection(sectionAt(part + 1));
     }
     typedInPart_ = false;
@@ -282,21 +482,59 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void TDateTimePicker::TakeTypedDate() {
-  // A short day or month ("5.1.2026") as the date it stands for.
-  const QStringList parts = lineEdit()->text().split(u'.');
-  if (parts.size() != 3) return;
-  bool dayOk = false, monthOk = false, yearOk = false;
-  const QDate typed(parts[2].toInt(&yearOk), parts[1].toInt(&monthOk), parts[0].toInt(&dayOk));
-  if (!dayOk || !monthOk || !yearOk || !typed.isValid() || typed < minimumDate() || typed > maximumDate())
-    return;
-  if (typed != date()) QDateEdit::setDate(typed);
+void TDateTimePicker::mousePressEvent(QMouseEvent* event) {
+  if (!HasDate()) HookCalendar();
+  QDateEdit::mousePressEvent(event);
+}
+
+void TDateTimePicker::HookCalendar() {
+  if (calendarHooked_) return;
+  if (QWidget* calendar = calendarWidget()) calendar->installEventFilter(this);
+  calendarHooked_ = true;
+}
+
+bool TDateTimePicker::TakeTypedDate(bool leaving) {
+  QString text;
+  if (wholeTyping_) {
+    text = typed_;
+    EndWholeTyping();
+    if (text.isEmpty()) {
+      // An emptied field: no date where the field may have none.
+      if (noDateAllowed_ && HasDate()) QDateEdit::setDate(minimumDate());
+      ShowDate();
+      return true;
+    }
+  } else {
+    text = lineEdit()->text();
+    if (!HasDate() || text == textFromDateTime(dateTime())) return true;
+  }
+  TDateTime value = 0;
+  if (TryReadTypedDate(text.toStdString(), Date(), value, HasDate() ? DateValue() : Date())) {
+    const QDate typed = DateToQDate(value);
+    if (typed > minimumDate() && typed <= maximumDate()) {
+      if (typed != date()) QDateEdit::setDate(typed);
+      ShowDate();
+      return true;
+    }
+  }
+  // A part not yet whole stays for more typing until the field is left.
+  if (!leaving) return false;
+  refused_ = text;
+  // The date it had when the user came into it, whatever parts the typing
+  // changed on the way.
+  if (date() != enteredDate_) QDateEdit::setDate(enteredDate_);
+  ShowDate();
+  return false;
 }
 
 void TDateTimePicker::focusInEvent(QFocusEvent* event) {
   QDateEdit::focusInEvent(event);
   typedInPart_ = false;
   filledOn_ = false;
+  wholeSelected_ = false;
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) enteredDate_ = date();
+  freshEntry_ = reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
 }
 
 bool TDateTimePicker::focusNextPrevChild(bool next) {
@@ -306,14 +544,22 @@ bool TDateTimePicker::focusNextPrevChild(bool next) {
 }
 
 bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
+  // A field without a date opens its calendar on today.
+  if (calendarHooked_ && event->type() == QEvent::Show && watched == calendarWidget() && !HasDate()) {
+    auto* calendar = static_cast<QCalendarWidget*>(watched);
+    const QSignalBlocker blocker(calendar);
+    calendar->setSelectedDate(DateToQDate(Date()));
+  }
   if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
-      !lineEdit()->hasSelectedText()) {
+      !lineEdit()->hasSelectedText() && !wholeTyping_ && HasDate()) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {
       lineEdit()->setCursorPosition(lineEdit()->cursorPositionAt(mouse->position().toPoint()));
       setSelectedSection(currentSection());
       typedInPart_ = false;
       filledOn_ = false;
+      wholeSelected_ = false;
+      freshEntry_ = false;
     }
   }
   return QDateEdit::eventFilter(watched, event);
@@ -322,11 +568,13 @@ bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
 void TDateTimePicker::setDate(QDate date) {
   FromCode guard(settingFromCode_);
   QDateEdit::setDate(date);
+  enteredDate_ = this->date();
 }
 
 void TDateTimePicker::setDateTime(const QDateTime& dateTime) {
   FromCode guard(settingFromCode_);
   QDateEdit::setDateTime(dateTime);
+  enteredDate_ = date();
 }
 
 void TDateTimePicker::setMinimumDate(QDate date) {
@@ -592,7 +840,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 void TMemo::SetMaxLength(int length) { maxLength_ = length; }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
-  if (RefuseUnstorableKey(*event)) {
+  if (RefuseUnstorableKey(*event, this)) {
     event->accept();
     return;
   }
@@ -600,7 +848,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
-  if (RefuseUnstorable(event->commitString().toStdString())) {
+  if (RefuseUnstorableTyped(event->commitString().toStdString(), this)) {
     event->accept();
     return;
   }

@@ -7,6 +7,7 @@
 //   TComboBox       only the user's choice from the list      -> OnChange
 //   TDateTimePicker only the user's change of the date       -> OnChange
 // Connect the handlers with ConnectHandler (Forms.h).
+#include "DateTime.h"
 #include "GuiTypes.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QValidator>
 
 #include <cstdint>
 #include <functional>
@@ -77,13 +79,15 @@ class TEdit : public QLineEdit {
   // editing keys Ctrl+A, C, V, X, Z) do not pass it.
   std::function<void(char16_t& key)> OnKeyPress;
   // Characters the database cannot hold are refused, typed or pasted, with
-  // a box naming the first of them.
+  // a box naming the first of them. A read-only edit shows the window's
+  // background, so that it does not look as if it took typing.
  Q_SIGNALS:
   void OnChange();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   friend class TEditValidator;
@@ -113,10 +117,16 @@ class TComboBox : public QComboBox {
 
 // A date picker with a drop-down calendar, showing dd.MM.yyyy. The setters
 // below hide those of QDateEdit so that code changing the date runs nothing.
-// Typing: 05.11.2026, 5.11.2026 and 05112026 give the same date; "." and ","
-// step to the next part of the date (never out of the picker); a click
-// selects the part under the mouse, so typing replaces it; Tab and Shift+Tab
-// leave the picker.
+// Typing into a picker just entered: 05.11.2026, 5.11.2026, 05112026 and
+// 5.11.26 give the same date, as TryReadTypedDate reads them (a year of two
+// digits takes the century nearest to today; a day alone, or a day and
+// month, keep the other parts); it is read when the picker is left. A click
+// selects the part under the mouse, so typing replaces it, and "." and ","
+// then step to the next part (never out of the picker). Tab and Shift+Tab
+// leave the picker. Ctrl+A selects the whole date, and what is typed then
+// replaces it as a whole, as does typing into a picker that shows no date. A typed text that is no date (a
+// year of one or three digits, 31.02.) is refused with a box when the picker is left; the picker keeps its
+// date and the focus.
 class TDateTimePicker : public QDateEdit {
   Q_OBJECT
  public:
@@ -126,6 +136,17 @@ class TDateTimePicker : public QDateEdit {
   void setMinimumDate(QDate date);
   void setMaximumDate(QDate date);
   void setDateRange(QDate min, QDate max);
+  // Shows no date: the field is empty (a date the record does not have).
+  // Runs nothing; date() is then the minimum date.
+  void SetNoDate();
+  bool HasDate() const;
+  // The shown day; the zero date when none is shown.
+  TDateTime DateValue() const;
+  // Whether the user may empty the field (Ctrl+A, Delete, Tab); otherwise an
+  // emptied field keeps its date.
+  void SetNoDateAllowed(bool allowed) { noDateAllowed_ = allowed; }
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
  Q_SIGNALS:
   void OnChange();
 
@@ -133,19 +154,41 @@ class TDateTimePicker : public QDateEdit {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // The date's own steps between its parts: they stop at the first and the
   // last part instead of moving the focus on.
   bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  // The text typed so far, taken as the user's change of the date.
-  void TakeTypedDate();
+  // The text typed so far, taken as the user's change of the date; false
+  // when it is no date: leaving, the date as it was (refused kept for the
+  // box); inside the field, the text stays for more typing.
+  bool TakeTypedDate(bool leaving);
+  void HookCalendar();
+  // Tells the refused text, selects the whole date for a new try.
+  void TellRefused();
+  void TypeWhole(const QString& text);
+  void EndWholeTyping();
+  void ShowDate();
   bool settingFromCode_ = false;
   // Digits were typed into the part now selected.
   bool typedInPart_ = false;
   // The part was reached by filling the one before it, not by a separator.
   bool filledOn_ = false;
+  bool noDateAllowed_ = false;
+  bool calendarHooked_ = false;
+  // Ctrl+A selected the whole date.
+  bool wholeSelected_ = false;
+  // Just come into by the keyboard, nothing typed or clicked yet.
+  bool freshEntry_ = false;
+  // The date when the user came into the field.
+  QDate enteredDate_;
+  // A whole date is being typed: typed_ is shown as it is.
+  bool wholeTyping_ = false;
+  QString typed_;
+  QString refused_;
 };
 
 // Controls placed by their component table: name (none when null), position
@@ -258,9 +301,9 @@ class TMemo : public QPlainTextEdit {
   QString accepted_;  // the text before the change
 };
 
-// For key handlers: true, after the box of RefuseUnstorable, when the key
-// types or pastes a character the database cannot hold.
-bool RefuseUnstorableKey(const QKeyEvent& event);
+// For key handlers: true, after the notice of RefuseUnstorableTyped beside
+// field, when the key types or pastes a character the database cannot hold.
+bool RefuseUnstorableKey(const QKeyEvent& event, QWidget* field);
 
 // Two arrow buttons that step a number between Min and Max, wrapping round
 // at the ends when Wrap is set. With an associate the number is read from

@@ -70,6 +70,13 @@ int TDialogResponder::AnswerBox(const TMessageBoxInfo& box) {
   return shown.answer;
 }
 
+void TDialogResponder::TellNotice(const TMessageBoxInfo& notice) {
+  TShownBox shown;
+  static_cast<TMessageBoxInfo&>(shown) = notice;
+  shown.waitCursor = WaitCursorShown();
+  boxes_.push_back(shown);
+}
+
 bool TDialogResponder::AnswerSelectDirectory(std::string_view title, std::string& path) {
   TFolderRequest request{std::string(title), path, false};
   if (!folderAnswers_.empty()) {

@@ -65,6 +65,8 @@ class TDialogResponder : public IDialogResponder {
   void ClearTransactionFaults() { transactionFaults_.clear(); }
 
   int AnswerBox(const TMessageBoxInfo& box) override;
+  // Recorded among the boxes (marked notice), taking no scripted answer.
+  void TellNotice(const TMessageBoxInfo& notice) override;
   bool AnswerSelectDirectory(std::string_view title, std::string& path) override;
   bool AnswerShellOpen(std::string_view path) override;
   bool AnswerSelectFile(const TFileDialogInfo& info, std::string& path) override;

@@ -7,15 +7,19 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <cassert>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -208,6 +212,85 @@ bool RefuseUnstorable(std::string_view utf8) {
   const char32_t character = UnstorableChar(utf8);
   if (!character) return false;
   MessageDlg(UnstorableText(character), mtInformation, mbOK);
+  return true;
+}
+
+namespace {
+
+// The notice beside a field: a tip window that never takes the focus, naming
+// every character refused in that field while it stands.
+class TUnstorableNotice : public QLabel {
+ public:
+  explicit TUnstorableNotice(QWidget* window)
+      : QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    setObjectName(QStringLiteral("UnstorableNotice"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setMargin(6);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    hideTimer_.setSingleShot(true);
+    QObject::connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    // It stands under its field; once the user goes on to another one it
+    // would cover that one.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+      if (old && old == field_) hide();
+    });
+  }
+
+  void Tell(QWidget* field, char32_t character) {
+    if (field != field_ || isHidden()) refused_.clear();
+    field_ = field;
+    if (refused_.find(character) == std::u32string::npos) refused_ += character;
+    setText(ToQt(NoticeText()));
+    adjustSize();
+    move(field->mapToGlobal(QPoint(0, field->height() + 2)));
+    show();
+    raise();
+    hideTimer_.start(6000);
+  }
+
+ private:
+  std::string NoticeText() const {
+    if (refused_.size() == 1) return UnstorableText(refused_[0]);
+    std::string named;
+    for (size_t i = 0; i < refused_.size(); ++i) {
+      if (i > 0) named += i + 1 == refused_.size() ? " und " : ", ";
+      named += "„";
+      AppendUtf8(named, refused_[i]);
+      named += "“";
+    }
+    return "Die Zeichen " + named + " kann VUMO nicht speichern.";
+  }
+
+  QPointer<QWidget> field_;
+  std::u32string refused_;
+  QTimer hideTimer_;
+};
+
+}  // namespace
+
+bool RefuseUnstorableTyped(std::string_view utf8, QWidget* field) {
+  const char32_t character = UnstorableChar(utf8);
+  if (!character) return false;
+  TMessageBoxInfo notice;
+  notice.kind = mtInformation;
+  notice.caption = KindCaption(mtInformation);
+  notice.text = UnstorableText(character);
+  notice.notice = true;
+  if (g_responder) {
+    g_responder->TellNotice(notice);
+  } else if (field && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QWidget* window = field->window();
+    auto* shown =
+        window->findChild<TUnstorableNotice*>(QStringLiteral("UnstorableNotice"), Qt::FindDirectChildrenOnly);
+    if (!shown) shown = new TUnstorableNotice(window);
+    shown->Tell(field, character);
+  } else {
+    std::fprintf(stderr, "%s\n", notice.text.c_str());
+  }
   return true;
 }
 

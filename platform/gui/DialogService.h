@@ -22,6 +22,9 @@ struct TMessageBoxInfo {
   int defaultResult = mrNone;   // the button Enter presses; mrNone: the first one
   QWidget* owner = nullptr;     // the window the box is centred over; null: the screen
   TMsgDlgType icon = mtCustom;  // the icon shown: that of the kind; mtCustom none
+  // A notice beside a field: it takes no keys and no answer, and goes by
+  // itself.
+  bool notice = false;
 };
 
 // Stands in for the person in front of the screen. While one is installed no
@@ -39,6 +42,8 @@ class IDialogResponder {
     (void)path;
     return false;
   }
+  // A notice (see RefuseUnstorableTyped): recorded, never answered.
+  virtual void TellNotice(const TMessageBoxInfo& notice) { (void)notice; }
   // Runs in place of the modal loop of form; returns its modal result.
   virtual int AnswerModalForm(QDialog& form) = 0;
   // A box, picker or modal window named what was asked for while the data
@@ -76,6 +81,11 @@ std::string UnstorableText(char32_t character);
 // returns true; otherwise false, with no box. The folder picker refuses such
 // a chosen folder the same way (path unchanged).
 bool RefuseUnstorable(std::string_view utf8);
+
+// The same refusal for what the user types into field: told in a notice
+// beside the field that takes no keys and goes by itself, so that what is
+// typed after the refused character still goes into the field.
+bool RefuseUnstorableTyped(std::string_view utf8, QWidget* field);
 
 // Opens a file with the desktop's program for it (the help PDF). False when
 // the desktop refused or has no program set for the file's kind.

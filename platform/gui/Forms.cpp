@@ -122,10 +122,18 @@ void TVumoForm::done(int modalResult) {
   closing_ = false;
 }
 
+void TVumoForm::NoteReadFailure() { NoteReadFailure(FailureCause()); }
+
+void TVumoForm::NoteReadFailure(std::string cause) {
+  if (readFailed_) return;
+  readFailed_ = true;
+  readFailureCause_ = std::move(cause);
+}
+
 void TVumoForm::CloseAfterFailedLoad(std::string_view text) {
   loadFailed_ = true;
   setEnabled(false);
-  MessageDlg(WithFailureCause(text), mtError, mbOK);
+  MessageDlg(readFailed_ ? WithFailureCause(text, readFailureCause_) : WithFailureCause(text), mtError, mbOK);
   // Queued: FormShow runs inside show(), before the modal loop that done() ends.
   QMetaObject::invokeMethod(
       this, [this] { done(mrCancel); }, Qt::QueuedConnection);

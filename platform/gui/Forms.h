@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -120,8 +121,16 @@ class TVumoForm : public QDialog {
   virtual void FormKeyPress(char16_t& key) { (void)key; }
   // For FormShow: the stored record this window edits could not be loaded.
   // Tells text in an error box and closes with mrCancel, asking nothing; the
-  // window is disabled at once, so no OK can store the empty fields.
+  // window is disabled at once, so no OK can store the empty fields. The
+  // cause line is that of the first read noted as failed, else the current
+  // one.
   void CloseAfterFailedLoad(std::string_view text);
+  // A read of the loading failed just now, or failed with cause: kept for
+  // the box, which may come after further reads that succeed. Only the
+  // first one counts.
+  void NoteReadFailure();
+  void NoteReadFailure(std::string cause);
+  bool ReadFailed() const { return readFailed_; }
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -132,6 +141,8 @@ class TVumoForm : public QDialog {
   bool keyPreview_ = false;
   bool closing_ = false;
   bool loadFailed_ = false;
+  bool readFailed_ = false;
+  std::string readFailureCause_;
 };
 
 // The character a key event stands for in key-press handlers, 0 for none.

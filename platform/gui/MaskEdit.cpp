@@ -147,7 +147,7 @@ bool TMaskEdit::ClearSelection() {
 
 void TMaskEdit::TypeChar(char16_t ch) {
   if (isReadOnly()) return;
-  if (RefuseUnstorable(QString(QChar(ch)).toStdString())) return;
+  if (RefuseUnstorableTyped(QString(QChar(ch)).toStdString(), this)) return;
   const bool selected = hasSelectedText();
   int pos = selected ? selectionStart() : cursorPosition();
   // Typing the literal under the cursor steps over it.
@@ -187,7 +187,7 @@ void TMaskEdit::DeleteAtCursor() {
 
 void TMaskEdit::Paste() {
   const QString pasted = QApplication::clipboard()->text();
-  if (RefuseUnstorable(pasted.toStdString())) return;
+  if (RefuseUnstorableTyped(pasted.toStdString(), this)) return;
   // Each character passes the key filter as a typed one does; what it
   // rejects is left out.
   for (char16_t ch : pasted.toStdU16String()) {
@@ -239,7 +239,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
 void TMaskEdit::inputMethodEvent(QInputMethodEvent* event) {
   const std::u16string before = chars_;
   const QString committed = event->commitString();
-  if (!RefuseUnstorable(committed.toStdString())) {
+  if (!RefuseUnstorableTyped(committed.toStdString(), this)) {
     for (char16_t ch : committed.toStdU16String()) {
       char16_t key = ch;
       if (OnKeyPress) RunGuarded([&] { OnKeyPress(key); });

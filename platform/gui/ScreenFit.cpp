@@ -34,6 +34,8 @@ QScrollArea* NewScrollArea(QWidget& window, QWidget* content) {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(false);
   area->setWidget(content);
+  // A holder, no stop of the Tab key: the keys go from control to control.
+  area->setFocusPolicy(Qt::NoFocus);
   return area;
 }
 

@@ -34,11 +34,21 @@ class TGetRequest : public QObject {
       return;
     }
 
-    auto* manager = new QNetworkAccessManager(this);
     bool enabled = false;
-    std::string host, user, password;
+    std::string host, user, password, unusable;
     int port = 0;
-    if (GetSystemProxy(url, enabled, host, user, password, port) && enabled)
+    const bool proxy = GetSystemProxy(url, enabled, host, user, password, port, &unusable);
+    if (!unusable.empty()) {
+      // Never around the proxy the settings name: nothing is sent.
+      QTimer::singleShot(0, this, [this, unusable] {
+        THttpResponse response;
+        response.proxyRefusal = unusable;
+        Finish(std::move(response));
+      });
+      return;
+    }
+    auto* manager = new QNetworkAccessManager(this);
+    if (proxy && enabled)
       manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(host),
                                       static_cast<quint16>(port), QString::fromStdString(user),
                                       QString::fromStdString(password)));

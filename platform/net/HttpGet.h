@@ -14,6 +14,9 @@ struct THttpResponse {
   bool ok = false;  // a 2xx status arrived, with the whole body, within the time-out
   int status = 0;   // the HTTP status; 0 when none arrived
   std::string body;
+  // Why the proxy settings could not be used (a scheme such as socks5://,
+  // a proxy without host), in German, for the log; nothing was sent then.
+  std::string proxyRefusal;
 };
 
 // Sends the GET and waits for its end in a local event loop of the calling

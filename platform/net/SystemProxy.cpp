@@ -1,5 +1,6 @@
 #include "SystemProxy.h"
 
+#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
@@ -18,37 +19,84 @@ std::string ProxyVariable() {
   return std::string();
 }
 
-// Whether no_proxy (or NO_PROXY) exempts host: "*", or an entry that is the
-// host or a domain it lies in (".example.com" and "example.com" alike); a
-// port after an entry is not looked at.
-bool ExemptFromProxy(const QString& host) {
-  for (const char* name : {"no_proxy", "NO_PROXY"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    const QString wanted = host.toLower();
-    for (QString entry : QString::fromUtf8(value).split(',', Qt::SkipEmptyParts)) {
-      entry = entry.trimmed().toLower();
-      if (entry == "*") return true;
-      if (!entry.startsWith('[')) entry = entry.section(':', 0, 0);
-      if (entry.startsWith('.')) entry.remove(0, 1);
-      if (entry.isEmpty()) continue;
-      if (wanted == entry || wanted.endsWith("." + entry)) return true;
-    }
-    return false;
-  }
-  return false;
+// An address without its brackets, or none when text is no address.
+QHostAddress AddressOf(QString text) {
+  if (text.startsWith('[') && text.endsWith(']')) text = text.mid(1, text.size() - 2);
+  QHostAddress address;
+  if (!address.setAddress(text)) return QHostAddress();
+  return address;
+}
+
+// Why a proxy setting cannot be used: its scheme without what follows (no
+// user, no password), for the log.
+std::string Unusable(const QString& scheme, const QString& host) {
+  if (host.isEmpty() && (scheme.isEmpty() || scheme == "http" || scheme == "https"))
+    return "Die Proxy-Einstellung nennt keinen Rechner; es wurde nichts gesendet.";
+  return "Die Proxy-Einstellung \"" + scheme.toStdString() + "://" + host.toStdString() +
+         "\" kann nicht verwendet werden (nur http:// und https:// sind möglich); es wurde nichts gesendet.";
 }
 
 }  // namespace
 
+bool NoProxyExempts(const std::string& noProxy, const std::string& hostName) {
+  QString host = QString::fromStdString(hostName).toLower();
+  if (host.endsWith('.')) host.chop(1);
+  const QHostAddress hostAddress = AddressOf(host);
+  for (QString entry : QString::fromStdString(noProxy).split(',', Qt::SkipEmptyParts)) {
+    entry = entry.trimmed().toLower();
+    if (entry == "*") return true;
+    if (entry.isEmpty()) continue;
+    if (!hostAddress.isNull()) {
+      // An address, or a range of them: bits of it compared, all when none are given.
+      QString address = entry;
+      int bits = -1;
+      if (const qsizetype slash = entry.indexOf('/'); slash >= 0) {
+        bool ok = false;
+        bits = entry.mid(slash + 1).toInt(&ok);
+        if (!ok || bits < 0) continue;
+        address = entry.left(slash);
+      } else if (entry.startsWith('[') && entry.contains("]:")) {
+        address = entry.left(entry.indexOf("]:") + 1);  // a port after it is not looked at
+      } else if (entry.count(':') == 1) {
+        address = entry.section(':', 0, 0);
+      }
+      const QHostAddress range = AddressOf(address);
+      if (range.isNull() || range.protocol() != hostAddress.protocol()) continue;
+      const int length = range.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32;
+      if (hostAddress.isInSubnet(range, bits < 0 || bits > length ? length : bits)) return true;
+      continue;
+    }
+    // A name: itself and every name below it; a port after it is not looked at.
+    if (entry.startsWith('[')) continue;
+    entry = entry.section(':', 0, 0);
+    if (entry.startsWith('.')) entry.remove(0, 1);
+    if (entry.endsWith('.')) entry.chop(1);
+    if (entry.isEmpty()) continue;
+    if (host == entry || host.endsWith("." + entry)) return true;
+  }
+  return false;
+}
+
 bool GetSystemProxy(const std::string& forUrl, bool& enabled, std::string& host, std::string& user,
-                    std::string& password, int& port) {
+                    std::string& password, int& port, std::string* unusable) {
   enabled = false;
+  if (unusable) unusable->clear();
   const QUrl target(QString::fromStdString(forUrl));
   // The system's lookup does not read every form of the variable alike.
-  if (ExemptFromProxy(target.host())) return false;
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    if (NoProxyExempts(value, target.host().toStdString())) return false;
+    break;
+  }
+  const auto refuse = [&](const QString& scheme, const QString& proxyHost) {
+    enabled = true;
+    if (unusable) *unusable = Unusable(scheme, proxyHost);
+    return false;
+  };
   const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target));
   for (const QNetworkProxy& proxy : proxies) {
+    if (proxy.type() == QNetworkProxy::Socks5Proxy) return refuse("socks5", proxy.hostName());
     if (proxy.type() != QNetworkProxy::HttpProxy || proxy.hostName().isEmpty()) continue;
     enabled = true;
     host = proxy.hostName().toStdString();
@@ -60,13 +108,15 @@ bool GetSystemProxy(const std::string& forUrl, bool& enabled, std::string& host,
 
   std::string text = ProxyVariable();
   if (text.empty()) return false;
-  enabled = true;
   if (text.find("://") == std::string::npos) text = "http://" + text;
   const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty()) return refuse(scheme, QString());
+  if (scheme != "http" && scheme != "https") return refuse(scheme, url.host());
+  enabled = true;
   host = url.host().toStdString();
   user = url.userName(QUrl::FullyDecoded).toStdString();
   password = url.password(QUrl::FullyDecoded).toStdString();
-  port = url.port(url.scheme() == "https" ? 443 : 80);
+  port = url.port(scheme == "https" ? 443 : 80);
   return true;
 }

@@ -17,9 +17,13 @@ TFailureCauseSource SetFailureCauseSource(TFailureCauseSource source) {
 
 std::string FailureCause() { return Source() ? Source()() : std::string(); }
 
-std::string WithFailureCause(std::string_view text) {
+std::string WithFailureCause(std::string_view text) { return WithFailureCause(text, FailureCause()); }
+
+std::string WithFailureCause(std::string_view text, std::string_view cause) {
   std::string result(text);
-  const std::string cause = FailureCause();
-  if (!cause.empty()) result += "\n" + cause;
+  if (!cause.empty()) {
+    result += "\n";
+    result += cause;
+  }
   return result;
 }

@@ -14,3 +14,5 @@ TFailureCauseSource SetFailureCauseSource(TFailureCauseSource source);
 std::string FailureCause();
 // text, then the cause on a line of its own when one is known.
 std::string WithFailureCause(std::string_view text);
+// The same with a cause taken earlier, when the failure happened.
+std::string WithFailureCause(std::string_view text, std::string_view cause);

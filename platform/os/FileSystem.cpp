@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "AppPaths.h"
 #include "Encoding.h"
@@ -27,9 +29,11 @@ bool StatOf(const std::string& path, struct stat& st) {
 }
 
 // Copies all bytes; both descriptors stay open.
-bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr) {
+bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr,
+               const std::atomic<bool>* cancelled = nullptr) {
   char buf[65536];
   for (;;) {
+    if (cancelled && *cancelled) return false;
     const ssize_t n = read(in, buf, sizeof buf);
     if (n == 0) return true;
     if (n < 0) {
@@ -54,7 +58,9 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteBytes(int out, std::string_view bytes) {
+}  // namespace
+
+bool WriteAll(int out, std::string_view bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t w = write(out, bytes.data() + done, bytes.size() - done);
     if (w < 0) {
@@ -66,44 +72,103 @@ bool WriteBytes(int out, std::string_view bytes) {
   return true;
 }
 
+namespace {
+
 constexpr const char* kWriteTemporaryPrefix = ".vumo-write-";
 
-// Written beside the target and renamed over it, so the target is either the
-// old file or the whole new one; a directory or a read-only file there is
-// refused. error gets the errno of the failure.
-template <class Write>
-bool ReplaceFileWith(const std::string& to, Write writeContent, int* error) {
-  auto fail = [error](int code) {
-    if (error) *error = code;
-    return false;
-  };
-  struct stat target {};
-  if (stat(to.c_str(), &target) == 0) {
-    if (S_ISDIR(target.st_mode)) return fail(EISDIR);
-    if (FileIsReadOnly(to)) return fail(EACCES);
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The prefix and six random letters or digits.
+std::string TemporaryName() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Without the system's random numbers: the clock and a counter, the
+    // exclusive creation still refusing a name in use.
+    static std::atomic<unsigned> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long mixed = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u +
+                               static_cast<unsigned long long>(getpid()) * 40503u + counter++;
+    for (unsigned char& r : random) {
+      r = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+    }
   }
-  const std::string folder = FolderOf(to);
-  std::string temp = JoinPath(folder, std::string(kWriteTemporaryPrefix) + "XXXXXX");
-  const int out = mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) return fail(errno);
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(out, 0666 & ~mask) == 0 && writeContent(out) && fsync(out) == 0;
-  int code = ok ? 0 : errno;
+  std::string name = kWriteTemporaryPrefix;
+  for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Writes into a fresh temporary file of the folder open at dir, then renames
+// it to name; beforeRename, when given, is the last check and false stops
+// the write. code gets the errno of a failure.
+bool WriteInFolder(int dir, const std::string& name, const std::function<bool(int)>& write,
+                   const std::function<bool()>& beforeRename, int& code) {
+  code = 0;
+  if (name.empty() || name == "." || name == "..") {
+    code = EISDIR;
+    return false;
+  }
+  struct stat target {};
+  if (fstatat(dir, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(target.st_mode)) {
+      code = EISDIR;
+      return false;
+    }
+    if (S_ISREG(target.st_mode) &&
+        ((target.st_mode & 0222) == 0 || faccessat(dir, name.c_str(), W_OK, 0) != 0)) {
+      code = EACCES;
+      return false;
+    }
+  }
+  std::string temp;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    temp = TemporaryName();
+    // The kernel applies the umask to the mode: nothing changes it process-wide.
+    out = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    code = errno;
+    return false;
+  }
+  errno = 0;
+  bool ok = write(out);
+  if (!ok) code = errno != 0 ? errno : EIO;
+  if (ok && fsync(out) != 0) {
+    ok = false;
+    code = errno;
+  }
   if (close(out) != 0 && ok) {
     ok = false;
     code = errno;
   }
-  if (ok && rename(temp.c_str(), to.c_str()) != 0) {
+  if (ok && beforeRename && !beforeRename()) {
+    ok = false;
+    code = EPERM;
+  }
+  if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     ok = false;
     code = errno;
   }
   if (!ok) {
-    unlink(temp.c_str());
-    return fail(code);
+    unlinkat(dir, temp.c_str(), 0);
+    return false;
   }
-  SyncFolder(folder);  // the rename itself survives a crash
+  fsync(dir);  // the rename itself survives a crash
   return true;
+}
+
+// The folder of path, open for WriteInFolder; -1 with code set.
+int OpenFolderOf(const std::string& path, int& code) {
+  const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  code = dir < 0 ? errno : 0;
+  return dir;
 }
 
 std::u32string CodePoints(std::string_view text) {
@@ -197,7 +262,55 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   return ResolvedPath(a) == ResolvedPath(b);
 }
 
-std::string RefusedOutputFile(const std::string& path) {
+namespace {
+
+std::mutex backupFoldersMutex;
+std::vector<std::string>& BackupFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+// Whether path is folder itself or lies below it (both resolved).
+bool Within(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.empty()) return false;
+  if (path == folder) return true;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether the file at the resolved path lies directly in a backup folder.
+bool InBackupFolder(const std::string& resolved) {
+  const std::string folder = FolderOf(resolved);
+  if (folder == ResolvedPath(JoinPath(GetAppDir(), "Backups"))) return true;
+  const std::lock_guard<std::mutex> lock(backupFoldersMutex);
+  for (const std::string& backups : BackupFolders())
+    if (folder == ResolvedPath(backups)) return true;
+  return false;
+}
+
+// Whether the resolved path is the program folder, the program or one of
+// the files the installation lays out beside it, or lies in one of its own
+// folders.
+bool InProgramFolder(const std::string& resolved) {
+  const std::string program = ResolvedPath(GetAppDir());
+  if (resolved == program || resolved == ResolvedPath(GetAppFileName())) return true;
+  for (const char* own : {"VUMO Installationsanleitung.pdf", "VUMO_3rdParty.html", "vumo.desktop"})
+    if (resolved == JoinName(program, own)) return true;
+  for (const char* own : {"Backups", "Icons", "Log", "Reports", "ZQTAB"})
+    if (Within(resolved, ResolvedPath(JoinPath(program, own)))) return true;
+  return false;
+}
+
+}  // namespace
+
+void AddBackupFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::lock_guard<std::mutex> lock(backupFoldersMutex);
+  std::vector<std::string>& folders = BackupFolders();
+  if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+}
+
+std::string RefusedOutputFile(const std::string& path, TOutputKind kind) {
   const std::string shown = "\"" + path + "\"";
   if (path.empty()) return "Es wurde keine Datei angegeben.";
   const std::string databaseText =
@@ -205,29 +318,86 @@ std::string RefusedOutputFile(const std::string& path) {
   struct stat target {};
   const bool exists = stat(path.c_str(), &target) == 0;
   if (exists && !S_ISREG(target.st_mode)) {
-    const char* kind = S_ISDIR(target.st_mode)                                ? "ein Ordner"
+    const char* what = S_ISDIR(target.st_mode)                                ? "ein Ordner"
                        : (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode)) ? "ein Gerät"
                        : S_ISFIFO(target.st_mode)                             ? "eine Pipe"
                                                                               : "keine Datei";
-    return shown + " ist " + kind + ", keine gewöhnliche Datei, und kann nicht überschrieben werden.";
+    return shown + " ist " + what + ", keine gewöhnliche Datei, und kann nicht überschrieben werden.";
   }
+  // Where the name itself lies (its folder resolved), and where a link at it leads.
+  struct stat entry {};
+  const bool named = lstat(path.c_str(), &entry) == 0;
+  const std::string folder = ResolvedPath(FolderOf(path));
+  const std::string placed = folder == "/" ? "/" + NameOf(path) : folder + "/" + NameOf(path);
+  const std::string located = ResolvedPath(path);
   const std::string databaseFolder = ResolvedPath(JoinPath(GetAppDir(), "DB"));
-  if (FolderOf(ResolvedPath(path)) == databaseFolder) return databaseText;
+  for (const std::string& at : {placed, located})
+    if (Within(at, databaseFolder)) return databaseText;
   // Another name of one of its files (a hard link) is the file itself.
   if (exists) {
     if (DIR* dir = opendir(databaseFolder.c_str())) {
       bool same = false;
-      while (dirent* entry = readdir(dir)) {
-        const std::string name = databaseFolder + "/" + entry->d_name;
-        struct stat file {};
-        if (!same && stat(name.c_str(), &file) == 0 && S_ISREG(file.st_mode) && IsSameFile(name, path))
+      while (dirent* file = readdir(dir)) {
+        const std::string name = databaseFolder + "/" + file->d_name;
+        struct stat other {};
+        if (!same && stat(name.c_str(), &other) == 0 && S_ISREG(other.st_mode) && IsSameFile(name, path))
           same = true;
       }
       closedir(dir);
       if (same) return databaseText;
     }
   }
+  if (!named) return "";
+  for (const std::string& at : {placed, located}) {
+    if (at == located && !exists) continue;
+    const bool backup = InBackupFolder(at);
+    if (backup && kind == TOutputKind::Backup) continue;
+    if (backup)
+      return "Die Datei " + shown +
+             " ist eine Datensicherung und darf nur durch eine Datensicherung ersetzt werden.";
+    if (InProgramFolder(at))
+      return "Die Datei " + shown + " gehört zum VUMO Programm und darf nicht überschrieben werden.";
+  }
   return "";
+}
+
+bool WriteFileWhole(const std::string& path, const std::function<bool(int)>& write, int* error) {
+  int code = 0;
+  const int dir = OpenFolderOf(path, code);
+  const bool ok = dir >= 0 && WriteInFolder(dir, NameOf(path), write, {}, code);
+  if (dir >= 0) close(dir);
+  if (!ok && error) *error = code;
+  return ok;
+}
+
+bool WriteOutputFile(const std::string& path, TOutputKind kind, const std::function<bool(int)>& write,
+                     std::string* refusal, int* error) {
+  if (refusal) refusal->clear();
+  int code = 0;
+  const int dir = OpenFolderOf(path, code);
+  // The folder checked by its path must be the one open for writing.
+  const auto checked = [&] {
+    struct stat open {};
+    struct stat named {};
+    std::string why = RefusedOutputFile(path, kind);
+    if (why.empty() && (fstat(dir, &open) != 0 || stat(FolderOf(path).c_str(), &named) != 0 ||
+                        open.st_dev != named.st_dev || open.st_ino != named.st_ino))
+      why = "Der Ordner von \"" + path + "\" wurde während des Schreibens ersetzt.";
+    if (!why.empty() && refusal) *refusal = why;
+    return why.empty();
+  };
+  bool ok = false;
+  if (dir < 0) {
+    // No folder to write into; a refusal is still told as such.
+    if (const std::string why = RefusedOutputFile(path, kind); !why.empty() && refusal) *refusal = why;
+  } else if (!checked()) {
+    code = EPERM;
+  } else {
+    ok = WriteInFolder(dir, NameOf(path), write, checked, code);
+  }
+  if (dir >= 0) close(dir);
+  if (!ok && error) *error = code;
+  return ok;
 }
 
 int RemoveStaleWriteFiles(const std::string& folder) {
@@ -259,38 +429,93 @@ bool DirectoryExists(const std::string& path) {
   return StatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
+std::string WhatStandsAt(const std::string& path) {
+  struct stat entry {};
+  if (path.empty() || lstat(path.c_str(), &entry) != 0) return "";
+  const auto kindOf = [](const struct stat& st) -> std::string {
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "ein Ordner";
+    if (S_ISFIFO(st.st_mode)) return "eine Pipe (FIFO)";
+    if (S_ISSOCK(st.st_mode)) return "ein Socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "ein Gerät";
+    return "keine gewöhnliche Datei";
+  };
+  if (!S_ISLNK(entry.st_mode)) return kindOf(entry);
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  const std::string named = "ein Verweis auf \"" + target + "\"";
+  struct stat pointedTo {};
+  if (stat(path.c_str(), &pointedTo) != 0) return named + ", wo nichts steht";
+  const std::string kind = kindOf(pointedTo);
+  return kind.empty() ? "" : named + ", dort steht " + kind;
+}
+
 bool CreateDir(const std::string& path) { return !path.empty() && mkdir(path.c_str(), 0777) == 0; }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
-              std::atomic<std::uint64_t>* copied) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+namespace {
+
+// The source of a copy, opened only when it is a regular file: a FIFO does
+// not hold the open, a device is not read.
+int OpenCopySource(const std::string& from) {
+  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return -1;
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
-    return false;
+    errno = EINVAL;
+    return -1;
   }
-  if (failIfExists) {
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-      close(in);
-      return false;
-    }
-    const bool ok = CopyBytes(in, out, copied) && fsync(out) == 0;
-    const bool closed = close(out) == 0;
-    close(in);
-    if (!(ok && closed)) unlink(to.c_str());  // our own half-written file
-    return ok && closed;
-  }
-  const bool ok = ReplaceFileWith(
-      to, [in, copied](int out) { return CopyBytes(in, out, copied); }, nullptr);
+  return in;
+}
+
+}  // namespace
+
+bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* copied,
+                  const std::atomic<bool>* cancelled) {
+  const int in = OpenCopySource(from);
+  if (in < 0) return false;
+  const bool ok = CopyBytes(in, out, copied, cancelled);
+  const int code = errno;
   close(in);
+  errno = code;
   return ok;
 }
 
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
+              std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
+  if (!failIfExists) {
+    // The source must be there before anything is made beside the target.
+    const int in = OpenCopySource(from);
+    if (in < 0) return false;
+    const bool ok = WriteFileWhole(
+        to, [in, copied, cancelled](int out) { return CopyBytes(in, out, copied, cancelled); });
+    close(in);
+    return ok;
+  }
+  const int in = OpenCopySource(from);
+  if (in < 0) return false;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  const bool ok = CopyBytes(in, out, copied, cancelled) && fsync(out) == 0;
+  const bool closed = close(out) == 0;
+  close(in);
+  if (!(ok && closed)) unlink(to.c_str());  // our own half-written file
+  return ok && closed;
+}
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error) {
-  return ReplaceFileWith(
-      path, [bytes](int out) { return WriteBytes(out, bytes); }, error);
+  return WriteFileWhole(
+      path, [bytes](int out) { return WriteAll(out, bytes); }, error);
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  if (EntryKind(to) == TEntryKind::Directory || rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncFolder(FolderOf(to));
+  return true;
 }
 
 bool DeleteFile(const std::string& path) {
@@ -502,7 +727,7 @@ TFileLock::ETake TFileLock::Take(const std::string& path) {
 }
 
 bool TFileLock::WriteNote(std::string_view note) {
-  return fd >= 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && WriteBytes(fd, note);
+  return fd >= 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, note);
 }
 
 std::string TFileLock::ReadNote(const std::string& path) {

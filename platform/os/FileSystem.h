@@ -3,6 +3,7 @@
 // All report failure by false and never throw.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,21 +14,43 @@ bool FileExists(const std::string& path);
 // A folder (or a link to one) exists at path.
 bool DirectoryExists(const std::string& path);
 
+// What stands at path when it is neither a regular file nor a link to one,
+// in German ("ein Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\", wo
+// nichts steht", ...); empty for such a file and where nothing stands.
+std::string WhatStandsAt(const std::string& path);
+
 // Creates one folder; false when it exists already or its parent is missing.
 bool CreateDir(const std::string& path);
 
 // Copies a file. failIfExists: refuses an existing target. Otherwise an
-// existing target is replaced whole (written beside it, then renamed), but a
-// read-only target is refused. The copy gets the default file permissions.
-// copied, when given, counts the bytes written so far, for another thread
-// to show the progress.
+// existing target is replaced whole (WriteFileWhole), but a read-only target
+// is refused. The copy gets the default file permissions. copied, when
+// given, counts the bytes written so far, for another thread to show the
+// progress; once cancelled is set, the copy stops and fails, and nothing of
+// it is left under the target's name. A source that is no regular file is
+// not even opened for long: a FIFO cannot hold the copy.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
-              std::atomic<std::uint64_t>* copied = nullptr);
+              std::atomic<std::uint64_t>* copied = nullptr, const std::atomic<bool>* cancelled = nullptr);
 
-// Writes bytes as the whole content of path: into a new file beside it,
-// flushed, then renamed over path, so path holds either its old content or
-// all the bytes and no partial file is left. A folder or a read-only file at
-// path is refused. error, when given, receives the errno of a failure.
+// Writes the bytes of the regular file from into the descriptor out; fails
+// once cancelled is set.
+bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* copied = nullptr,
+                  const std::atomic<bool>* cancelled = nullptr);
+
+// Writes the whole content of path: write fills a fresh temporary file made
+// in path's folder under a random name, created exclusively (never a name in
+// use, never through a link) with the default file permissions; flushed, it
+// is renamed over path. So path holds either its old content or the whole
+// new one, a link at path is replaced and not followed, and no other file
+// changes. A folder or a read-only file at path is refused. error, when
+// given, receives the errno of a failure.
+bool WriteFileWhole(const std::string& path, const std::function<bool(int descriptor)>& write,
+                    int* error = nullptr);
+
+// Writes all bytes to the descriptor, going on after an interruption.
+bool WriteAll(int descriptor, std::string_view bytes);
+
+// Writes bytes as the whole content of path (WriteFileWhole).
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Whether both paths name the same file or folder: the same file itself
@@ -35,17 +58,42 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* er
 // resolved path (links, "..", doubled separators). False for an empty path.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// What a file the program writes for the user is: a backup of the database
+// may replace a file of a backup folder, any other output never does.
+enum class TOutputKind { Document, Backup };
+
+// A folder whose files only a backup may replace, beside the program
+// folder's "Backups" (the configured backup folder). Process-wide.
+void AddBackupFolder(const std::string& folder);
+
 // Why a file the user chose for the program to write must not be written,
 // in German; empty when it may. Refused: anything in the program folder's
 // DB (the database, its journal, its lock), also reached through a link or
-// as another name of one of its files, and anything at path that is no
-// regular file (a folder, a device, a pipe, a socket).
-std::string RefusedOutputFile(const std::string& path);
+// as another name of one of its files; anything at path that is no regular
+// file (a folder, a device, a pipe, a socket); the program, the files the
+// installation lays out beside it (the guide, the licence page, the desktop
+// entry) and an existing entry of the program's own folders (Backups, Icons,
+// Log, Reports, ZQTAB), also through a link,
+// except that a backup may replace a file of a backup folder; and, for any
+// other output, an existing file of a backup folder.
+std::string RefusedOutputFile(const std::string& path, TOutputKind kind = TOutputKind::Document);
+
+// WriteFileWhole for a file written for the user: refused as
+// RefusedOutputFile says, checked again right before the rename, and the
+// folder checked is the folder written. refusal, when given, receives the
+// reason of a refusal (empty otherwise); error the errno of a failure.
+bool WriteOutputFile(const std::string& path, TOutputKind kind,
+                     const std::function<bool(int descriptor)>& write, std::string* refusal = nullptr,
+                     int* error = nullptr);
 
 // Deletes from folder the temporary files the replacing writes above leave
 // when the process dies in them, those older than this process; their
 // number.
 int RemoveStaleWriteFiles(const std::string& folder);
+
+// Renames from over to, replacing a file there, and makes it durable;
+// false for a folder at to or when from is gone.
+bool RenameOver(const std::string& from, const std::string& to);
 
 // Deletes a file (not a folder).
 bool DeleteFile(const std::string& path);

@@ -226,8 +226,10 @@ void TfrmReportPreview::btnSavePdfClick() {
     MessageDlg(refused, mtError, mbOK);
     return;
   }
-  if (!WriteReportPdf(doc_, path, title_)) {
-    MessageDlg("Die PDF-Datei \"" + path + "\" konnte nicht geschrieben werden.", mtError, mbOK);
+  std::string refusal;
+  if (!WriteReportPdf(doc_, path, title_, &refusal)) {
+    MessageDlg(refusal.empty() ? "Die PDF-Datei \"" + path + "\" konnte nicht geschrieben werden." : refusal,
+               mtError, mbOK);
     return;
   }
   LastPdfFolder() = QFileInfo(chosen).absolutePath();

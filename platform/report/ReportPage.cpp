@@ -1,11 +1,14 @@
 #include "ReportPage.h"
 
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+
+#include "FileSystem.h"
 
 std::string FormatMm(double value) {
   // The shortest text that reads back as the same number.
@@ -71,16 +74,18 @@ bool SavePrintFile(const TReportDocument& doc, const std::string& path) {
     }
     root->LinkEndChild(p);
   }
-  const std::string temp = path + ".part";
-  if (!xml.SaveFile(temp.c_str())) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // A fresh file of our own beside the target, renamed over it when whole.
+  return WriteFileWhole(path, [&xml](int descriptor) {
+    const int own = dup(descriptor);
+    FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
+    if (!file) {
+      if (own >= 0) close(own);
+      return false;
+    }
+    const bool saved = xml.SaveFile(file);
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    return std::fclose(file) == 0 && saved && flushed;
+  });
 }
 
 bool LoadPrintFile(const std::string& path, TReportDocument& doc) {

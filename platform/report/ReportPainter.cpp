@@ -115,25 +115,26 @@ QImage RenderReportPageImage(const TReportPage& page, double zoom) {
   return image;
 }
 
-bool WriteReportPdf(const TReportDocument& doc, const std::string& path, const std::string& title) {
-  // Never over the database or into something that is no file.
-  if (!RefusedOutputFile(path).empty()) return false;
-  const QString target = QString::fromStdString(path);
-  const QString temp = target + ".part";
-  bool ok;
-  {
-    QPdfWriter writer(temp);
-    writer.setResolution(600);
-    writer.setTitle(QString::fromStdString(title));
-    writer.setCreator("VUMO 5");
-    ok = PaintPages(doc, writer);
-  }
-  if (ok) {
-    QFile::remove(target);
-    ok = QFile::rename(temp, target);
-  }
-  if (!ok) QFile::remove(temp);
-  return ok;
+bool WriteReportPdf(const TReportDocument& doc, const std::string& path, const std::string& title,
+                    std::string* refusal) {
+  // Never over the database, a program file or something that is no file;
+  // a fresh file of our own beside the target, renamed over it when whole.
+  return WriteOutputFile(
+      path, TOutputKind::Document,
+      [&](int descriptor) {
+        QFile file;
+        if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return false;
+        bool painted;
+        {
+          QPdfWriter writer(&file);
+          writer.setResolution(600);
+          writer.setTitle(QString::fromStdString(title));
+          writer.setCreator("VUMO 5");
+          painted = PaintPages(doc, writer);
+        }
+        return painted && file.flush() && file.error() == QFileDevice::NoError;
+      },
+      refusal);
 }
 
 bool PrintReportDocument(const TReportDocument& doc, QPrinter& printer) { return PaintPages(doc, printer); }

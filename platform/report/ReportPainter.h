@@ -15,9 +15,12 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double dpi);
 // The page as an image of zoom × its size at 96 dpi (the preview).
 QImage RenderReportPageImage(const TReportPage& page, double zoom);
 
-// Writes every page into a PDF file (temporary name, then renamed); false
-// when the file cannot be written or the document has no page.
-bool WriteReportPdf(const TReportDocument& doc, const std::string& path, const std::string& title);
+// Writes every page into a PDF file for the user (WriteOutputFile: a fresh
+// temporary file, renamed over path when whole); false when the file is
+// refused (refusal, when given, gets the reason), cannot be written or the
+// document has no page.
+bool WriteReportPdf(const TReportDocument& doc, const std::string& path, const std::string& title,
+                    std::string* refusal = nullptr);
 
 // Sends every page to printer, whose page size follows each page.
 bool PrintReportDocument(const TReportDocument& doc, QPrinter& printer);

@@ -149,7 +149,7 @@ struct TReader {
         Fail(e, std::string("fit=\"") + text + "\" (ellipsis oder shrink)");
     }
     fit.minSize = Number(e, "minSize", fit.minSize);
-    if (fit.minSize <= 0) Fail(e, "minSize muss größer als 0 sein");
+    LeastSize(e, "minSize", fit.minSize);
     return fit;
   }
 
@@ -160,10 +160,17 @@ struct TReader {
     return true;
   }
 
+  // No printed text is smaller than kReportMinSize, however it is set.
+  void LeastSize(const TiXmlElement* e, const char* attribute, double size) const {
+    if (size < kReportMinSize)
+      Fail(e, std::string(attribute) + "=\"" + FormatMm(size) + "\": Schrift bleibt mindestens " +
+                  FormatMm(kReportMinSize) + " pt groß");
+  }
+
   TReportFont Font(const TiXmlElement* e, TReportFont font) const {
     if (const char* family = e->Attribute("font")) font.family = family;
     font.size = Number(e, "size", font.size);
-    if (font.size <= 0) Fail(e, "Schriftgröße muss größer als 0 sein");
+    LeastSize(e, "size", font.size);
     if (font.size > kMaxFontSize) Fail(e, "Schriftgröße " + FormatMm(font.size) + " passt auf keine Seite");
     font.bold = Flag(e, "bold", font.bold);
     font.italic = Flag(e, "italic", font.italic);
@@ -191,14 +198,18 @@ struct TReader {
     item.align = Align(t, raLeft);
     if (kind == "Text") {
       Allow(t,
-            {"x", "y", "baseline", "width", "height", "text", "align", "valign", "wrap", "frame", "fit",
-             "minSize", "if"},
+            {"x", "y", "baseline", "width", "height", "text", "align", "valign", "wrap", "lines", "frame",
+             "fit", "minSize", "if"},
             true);
       if (t->Attribute("baseline")) item.baseline = Number(t, "baseline", 0);
       item.text = Template(t, "text");
       item.font = Font(t, font);
       item.valign = VAlign(t).value_or(rvTop);
       item.wrap = Flag(t, "wrap", false);
+      const double lines = Number(t, "lines", 0);
+      if (lines < 0 || lines != std::floor(lines)) Fail(t, "lines= ist eine ganze Zahl ab 1");
+      if (lines > 0 && !item.wrap) Fail(t, "lines= gilt nur mit wrap=\"1\"");
+      item.maxLines = static_cast<int>(lines);
       item.frame = Flag(t, "frame", false);
       item.fit = Fit(t, item.fit);
     } else if (kind == "Tick") {
@@ -394,11 +405,9 @@ struct TReader {
     table.headingFont = table.font;
     table.headingFont.bold = Flag(e, "headingBold", true);
     table.headingFont.size = Number(e, "headingSize", table.font.size);
-    if (table.headingFont.size <= 0) Fail(e, "headingSize muss größer als 0 sein");
+    LeastSize(e, "headingSize", table.headingFont.size);
     table.headingFit.minSize = Number(e, "headingMinSize", table.headingFit.minSize);
-    if (table.headingFit.minSize < kReportMinHeadingSize)
-      Fail(e, "headingMinSize=\"" + FormatMm(table.headingFit.minSize) +
-                  "\": Überschriften bleiben mindestens " + FormatMm(kReportMinHeadingSize) + " pt groß");
+    LeastSize(e, "headingMinSize", table.headingFit.minSize);
     table.rowHeight = Number(e, "rowHeight", 0);
     table.headingHeight = Number(e, "headingHeight", 0);
     table.repeatHeading = Flag(e, "repeatHeading", true);

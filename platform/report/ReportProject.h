@@ -24,9 +24,9 @@ class EReportProjectError : public Exception {
 
 enum TReportVAlign { rvTop, rvCenter, rvBottom };
 
-// The least size a table heading shrinks to: below it a printed record is
-// no longer read safely.
-inline constexpr double kReportMinHeadingSize = 7;
+// The least size of any printed text, a heading shrunk to fit included:
+// below it a printed record is no longer read safely.
+inline constexpr double kReportMinSize = 7;
 // In a condition, the number of the page (if="Page > 1": on the pages that
 // continue the report).
 inline constexpr const char* kReportPageName = "Page";
@@ -35,7 +35,7 @@ inline constexpr const char* kReportPageName = "Page";
 // shrinks down to minSize first.
 struct TReportFit {
   bool shrink = false;
-  double minSize = 6;
+  double minSize = kReportMinSize;
 };
 
 // A box of a band: a text, a tick box or a picture.
@@ -49,6 +49,7 @@ struct TReportItem {
   TReportAlign align = raLeft;
   TReportVAlign valign = rvTop;
   bool wrap = false;  // break into lines at the width, growing downwards
+  int maxLines = 0;   // with wrap: at most this many lines (0: any), fitted as fit says
   bool frame = false;
   TReportFit fit;
   TReportCondition visible;
@@ -144,7 +145,7 @@ struct TReportTable {
   bool frame = true;
   double headingShade = 0;
   bool headingRule = false, rowRule = false;
-  TReportFit headingFit{true, kReportMinHeadingSize};
+  TReportFit headingFit{true, kReportMinSize};
   TReportCondition visible;
   int line = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 void TReportValues::Set(const std::string& name, const std::string& value) {
   const auto it = index_.find(name);
@@ -183,12 +184,17 @@ class TLayout {
 
   TReportLines ItemLines(const TReportItem& item, const TScope& scope) const {
     const std::string text = values_.Expand(item.text, scope, item.line);
+    if (item.wrap && item.maxLines > 0)
+      return FitReportWords(text, item.font, item.width, item.maxLines, item.fit);
     if (item.wrap) return {WrapReportText(text, item.font, item.width), item.font};
     return FitReportLine(OneLine(text), item.font, item.width, item.fit);
   }
 
-  // Lays the band out at top (placing its boxes when place is set); returns its height.
-  double LayoutBand(const TReportBand& band, double top, const TScope& scope, bool place) {
+  // Lays the band out at top (placing its boxes when place is set); returns
+  // its height. lineBreaks gets the heights (from top) between the lines of
+  // its wrapped texts.
+  double LayoutBand(const TReportBand& band, double top, const TScope& scope, bool place,
+                    std::vector<double>* lineBreaks = nullptr) {
     double h = band.height;
     for (const TReportItem& item : band.items) {
       if (!values_.Holds(item.visible, scope, item.line)) continue;
@@ -199,14 +205,16 @@ class TLayout {
         const double lh = ReportLineHeight(text.font);
         const double content = text.lines.size() * lh;
         const double itemH = std::max(ItemHeight(item), content);
+        const double offset = VOffset(item.valign, itemH, content);
         if (place) {
-          const double offset = VOffset(item.valign, itemH, content);
           const bool one = text.lines.size() == 1 && offset == 0;
           for (size_t i = 0; i < text.lines.size(); ++i)
             AddText(x, y + offset + i * lh, item.width, one ? std::max(lh, ItemHeight(item)) : lh,
                     text.lines[i], text.font, item.align);
           if (item.frame) AddFrame(x, y, item.width, itemH);
         }
+        if (lineBreaks && item.wrap)
+          for (size_t i = 1; i < text.lines.size(); ++i) lineBreaks->push_back(itemTop + offset + i * lh);
         h = std::max(h, itemTop + itemH);
         continue;
       }
@@ -234,79 +242,126 @@ class TLayout {
     return h;
   }
 
-  // A piece of a band that goes onto one page: its boxes from the piece's
-  // top; bound: it stands on the page of the piece before it.
-  struct TBandPiece {
+  // A band laid out from its top, and where it may go on on the next page:
+  // the heights between the lines of its wrapped texts that no box crosses
+  // (any height no box crosses, for a band without them taller than a page).
+  struct TLaidBand {
     std::vector<TReportBox> boxes;
     double height = 0;
-    bool bound = false;
+    std::vector<double> cuts;  // ascending, strictly within the band
+
+    // From the cut at down: the rest of the band for the next page.
+    TLaidBand From(double at) const {
+      TLaidBand rest;
+      rest.height = height - at;
+      for (const TReportBox& b : boxes)
+        if (b.y >= at - kEps) {
+          rest.boxes.push_back(b);
+          rest.boxes.back().y -= at;
+        }
+      for (double c : cuts)
+        if (c > at + kEps) rest.cuts.push_back(c - at);
+      return rest;
+    }
+    // Where a cut leaves at least two of its lines on either side.
+    std::vector<double> InnerCuts() const {
+      return cuts.size() < 3 ? std::vector<double>{} : std::vector<double>(cuts.begin() + 1, cuts.end() - 1);
+    }
   };
 
-  // The band cut between its boxes: whole when it fits on a page, else at
-  // every height no box crosses, its first and last two pieces kept together.
-  std::vector<TBandPiece> BandPieces(const TReportBand& band, const TScope& scope) {
-    std::vector<TReportBox> boxes;
-    std::swap(boxes, Page().boxes);
-    const double height = LayoutBand(band, 0, scope, true);
-    std::swap(boxes, Page().boxes);
-    std::vector<double> cuts{0};
-    if (height > bodyBottom_ - bodyTop_ + kEps) {
-      std::vector<double> tops;
-      for (const TReportBox& b : boxes) tops.push_back(b.y);
-      std::sort(tops.begin(), tops.end());
-      for (double c : tops) {
-        const bool crossed = std::any_of(boxes.begin(), boxes.end(), [&](const TReportBox& b) {
-          return b.y < c - kEps && b.y + b.height > c + kEps;
-        });
-        if (c > cuts.back() + kEps && c < height - kEps && !crossed) cuts.push_back(c);
-      }
-      // A single line is never left alone at the start or the end of a page.
-      if (cuts.size() >= 4) {
-        cuts.erase(cuts.begin() + 1);
-        cuts.erase(cuts.end() - 1);
-      }
+  TLaidBand LayBand(const TReportBand& band, const TScope& scope) {
+    TLaidBand laid;
+    std::vector<double> breaks;
+    std::swap(laid.boxes, Page().boxes);
+    laid.height = LayoutBand(band, 0, scope, true, &breaks);
+    std::swap(laid.boxes, Page().boxes);
+    if (breaks.empty() && laid.height > bodyBottom_ - bodyTop_ + kEps)
+      for (const TReportBox& b : laid.boxes) breaks.push_back(b.y);
+    std::sort(breaks.begin(), breaks.end());
+    for (double c : breaks) {
+      const bool crossed = std::any_of(laid.boxes.begin(), laid.boxes.end(), [&](const TReportBox& b) {
+        return b.y < c - kEps && b.y + b.height > c + kEps;
+      });
+      const double last = laid.cuts.empty() ? 0 : laid.cuts.back();
+      if (c > last + kEps && c < laid.height - kEps && !crossed) laid.cuts.push_back(c);
     }
-    cuts.push_back(height);
-    std::vector<TBandPiece> pieces(cuts.size() - 1);
-    for (size_t k = 0; k + 1 < cuts.size(); ++k) pieces[k].height = cuts[k + 1] - cuts[k];
-    for (TReportBox& b : boxes) {
-      size_t k = 0;
-      while (k + 1 < pieces.size() && b.y >= cuts[k + 1] - kEps) ++k;
-      b.y -= cuts[k];
-      pieces[k].boxes.push_back(std::move(b));
-    }
-    return pieces;
+    return laid;
   }
 
-  // Bands in order, each after the first kept with the one before it: what
-  // must stand together goes onto a new page when it does not fit; what is
-  // taller than a page gives up its earliest bonds first, so the end (the
-  // signature with the result above it) stays together.
-  void PlaceBands(const std::vector<const TReportBand*>& bands, int record) {
-    const TScope scope = Whole(record);
-    std::vector<TBandPiece> pieces;
-    for (const TReportBand* band : bands) {
-      if (!values_.Holds(band->visible, scope, band->line)) continue;
-      std::vector<TBandPiece> own = BandPieces(*band, scope);
-      if (own.empty()) continue;
-      own.front().bound = !pieces.empty() && band != bands.front() && band->keepWithPrevious;
-      for (TBandPiece& piece : own) pieces.push_back(std::move(piece));
-    }
-    const double page = bodyBottom_ - bodyTop_;
-    for (size_t i = 0; i < pieces.size();) {
-      size_t end = i + 1;
-      double h = pieces[i].height;
-      while (end < pieces.size() && pieces[end].bound) h += pieces[end++].height;
-      if (h > page + kEps) end = i + 1, h = pieces[i].height;
-      EnsureSpace(h);
-      for (; i < end; ++i) {
-        for (TReportBox b : pieces[i].boxes) {
-          b.y += y_;
-          Page().boxes.push_back(std::move(b));
-        }
-        y_ += pieces[i].height;
-        pageHasContent_ = true;
+  // Places the bands before last whole and last down to the height to.
+  void PlaceSpan(const std::vector<TLaidBand>& bands, size_t last, double to) {
+    for (size_t k = 0; k <= last; ++k) {
+      const double end = k == last ? to : bands[k].height;
+      for (TReportBox b : bands[k].boxes) {
+        if (b.y >= end - kEps) continue;
+        b.y += y_;
+        Page().boxes.push_back(std::move(b));
       }
+      y_ += end;
+    }
+    pageHasContent_ = true;
+  }
+
+  // Bands in order, each after the first kept with the one before it. What
+  // does not fit the rest of the page goes on after a cut between the lines
+  // of its tallest band of wrapped text (of the next tallest where no cut of
+  // that one fits), two lines of that band at least on either side: what
+  // stands before the cut (a heading) keeps lines of it below, what follows
+  // (a result and the signature) lines of it above. Where not even that fits
+  // a page, the earliest bond gives way. A single band goes whole to the
+  // next page unless it is taller than a page.
+  void PlaceBands(const std::vector<const TReportBand*>& chain, int record) {
+    const TScope scope = Whole(record);
+    std::vector<TLaidBand> bands;
+    for (const TReportBand* band : chain)
+      if (values_.Holds(band->visible, scope, band->line)) bands.push_back(LayBand(*band, scope));
+    PlaceLaidBands(std::move(bands));
+  }
+
+  void PlaceLaidBands(std::vector<TLaidBand> bands) {
+    const double page = bodyBottom_ - bodyTop_;
+    while (!bands.empty()) {
+      double rest = 0;
+      for (const TLaidBand& b : bands) rest += b.height;
+      if (y_ + rest <= bodyBottom_ + kEps) {
+        PlaceSpan(bands, bands.size() - 1, bands.back().height);
+        return;
+      }
+      if (bands.size() == 1 && rest <= page + kEps) {
+        StartPage();
+        continue;
+      }
+      // The latest cut that fits, in the tallest band that has one.
+      std::vector<size_t> byHeight(bands.size());
+      for (size_t k = 0; k < bands.size(); ++k) byHeight[k] = k;
+      std::stable_sort(byHeight.begin(), byHeight.end(),
+                       [&](size_t a, size_t b) { return bands[a].height > bands[b].height; });
+      std::optional<std::pair<size_t, double>> cut;
+      for (size_t k : byHeight) {
+        double before = 0;
+        for (size_t b = 0; b < k; ++b) before += bands[b].height;
+        for (double c : bands[k].InnerCuts())
+          if (y_ + before + c <= bodyBottom_ + kEps) cut = {k, c};
+        if (cut) break;
+      }
+      if (cut) {
+        const auto [k, at] = *cut;
+        PlaceSpan(bands, k, at);
+        StartPage();
+        bands[k] = bands[k].From(at);
+        bands.erase(bands.begin(), bands.begin() + static_cast<std::ptrdiff_t>(k));
+        continue;
+      }
+      if (pageHasContent_) {
+        StartPage();
+        continue;
+      }
+      if (bands.size() == 1) {  // not one cut fits even an empty page
+        PlaceSpan(bands, 0, bands[0].height);
+        return;
+      }
+      PlaceLaidBands({std::move(bands.front())});
+      bands.erase(bands.begin());
     }
   }
 
@@ -328,7 +383,16 @@ class TLayout {
     for (const TCell& c : line.cells) {
       if (line.frame) AddFrame(c.x, y_, c.width, line.height);
       const double lh = ReportLineHeight(c.font);
-      const double offset = VOffset(c.valign, line.height - 2 * kPadY, c.lines.size() * lh);
+      const double room = line.height - 2 * kPadY;
+      double offset = VOffset(c.valign, room, c.lines.size() * lh);
+      // A cell in another family (a VIN in a fixed-width one) stands on the
+      // baseline the line's own family would give it.
+      if (!c.lines.empty() && c.font.family != line.cells.front().font.family) {
+        TReportFont own = c.font;
+        own.family = line.cells.front().font.family;
+        offset = std::max(0.0, VOffset(c.valign, room, c.lines.size() * ReportLineHeight(own)) +
+                                   ReportAscent(own) - ReportAscent(c.font));
+      }
       for (size_t i = 0; i < c.lines.size(); ++i)
         AddText(c.x + kPadX, y_ + kPadY + offset + i * lh, std::max(0.0, c.width - 2 * kPadX), lh, c.lines[i],
                 c.font, c.align);

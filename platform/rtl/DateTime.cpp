@@ -102,8 +102,8 @@ bool ReadNumber(std::string_view s, size_t& pos, int maxDigits, int& value, int&
   return digits > 0;
 }
 
-int WindowYear(int twoDigits) {
-  const int current = YearOf(Now());
+// The year of two digits nearest to the current year.
+int WindowYear(int twoDigits, int current) {
   int year = current - current % 100 + twoDigits;
   if (year > current + 49)
     year -= 100;
@@ -130,8 +130,30 @@ bool ParseDate(std::string_view s, size_t& pos, TDateTime& value) {
     else
       day = n;
   }
-  if (yearDigits <= 2) year = WindowYear(year);
+  if (yearDigits <= 2) year = WindowYear(year, YearOf(Now()));
   return TryEncodeDate(year, month, day, value);
+}
+
+// Day, month and year of the parts of a typed date; false for a year of
+// one or three digits.
+bool TypedDateOf(std::string_view day, std::string_view month, std::string_view year, int currentYear,
+                 TDateTime& value) {
+  const auto number = [](std::string_view digits, size_t most, int& n) {
+    if (digits.empty() || digits.size() > most) return false;
+    n = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    return true;
+  };
+  int d = 0, m = 0, y = 0;
+  if (!number(day, 2, d) || !number(month, 2, m) || !number(year, 4, y)) return false;
+  if (year.size() == 2)
+    y = WindowYear(y, currentYear);
+  else if (year.size() != 4)
+    return false;
+  return TryEncodeDate(y, m, d, value);
 }
 
 bool ParseTime(std::string_view s, size_t& pos, double& time) {
@@ -380,6 +402,43 @@ TDateTime StrToDateTime(std::string_view text) {
 }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& value) { return ParseDateTime(text, value); }
+
+bool TryReadTypedDate(std::string_view text, TDateTime today, TDateTime& value, TDateTime partsFrom) {
+  const std::string_view s = TrimView(text);
+  const int currentYear = YearOf(today);
+  std::string_view parts[3];
+  int count = 0;
+  if (s.find_first_of(".,") == std::string_view::npos) {
+    // The digits alone: dd, ddmm, ddmmyy or ddmmyyyy.
+    if (s.empty() || s.size() == 3 || s.size() == 5 || s.size() == 7 || s.size() > 8) return false;
+    parts[count++] = s.substr(0, 2);
+    if (s.size() > 2) parts[count++] = s.substr(2, 2);
+    if (s.size() > 4) parts[count++] = s.substr(4);
+  } else {
+    size_t start = 0;
+    while (start <= s.size() && count < 3) {
+      size_t end = count < 2 ? s.find_first_of(".,", start) : s.size();
+      if (end == std::string_view::npos) end = s.size();
+      parts[count++] = s.substr(start, end - start);
+      start = end + 1;
+    }
+    if (start <= s.size()) return false;  // more than three parts
+    // One separator may follow the last part.
+    std::string_view& last = parts[count - 1];
+    if (!last.empty() && (last.back() == '.' || last.back() == ',')) last.remove_suffix(1);
+    if (count > 1 && last.empty()) --count;
+  }
+  if (count == 3) return TypedDateOf(parts[0], parts[1], parts[2], currentYear, value);
+  if (static_cast<int64_t>(partsFrom) == 0) return false;
+  // The parts not typed are those of partsFrom.
+  int year = 0, month = 0, day = 0;
+  DecodeDate(partsFrom, year, month, day);
+  const std::string ownMonth = std::to_string(month);
+  const std::string ownYear = std::to_string(year);
+  if (ownYear.size() != 4) return false;
+  return TypedDateOf(parts[0], count > 1 ? parts[1] : std::string_view(ownMonth), ownYear, currentYear,
+                     value);
+}
 
 bool TryISODateToDate(std::string_view text, TDateTime& value) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

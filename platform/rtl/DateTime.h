@@ -78,6 +78,17 @@ bool TryStrToDate(std::string_view text, TDateTime& value);
 // with StrToDateDef(text, 0): an unreadable date is the zero date).
 TDateTime StrToDateDef(std::string_view text, TDateTime defaultValue);
 
+// A date as a German user types it, whatever the process settings: day,
+// month and year joined by "." or "," (day and month of one or two digits,
+// a separator after the last part allowed), or the digits alone as ddmmyy or
+// ddmmyyyy; blanks around are ignored. A year of two digits is the one
+// nearest to today's year (within 50 years, as StrToDate reads it); one of
+// one or three digits makes no date. With partsFrom a date (not 0), a day
+// alone ("7", "07") or a day and month ("7.2", "0702") take the missing
+// parts from it. False (value untouched) for any other text or an impossible
+// date.
+bool TryReadTypedDate(std::string_view text, TDateTime today, TDateTime& value, TDateTime partsFrom = 0);
+
 // A date as StrToDate reads it, optionally followed by blanks and a time
 // h:n[:s[.zzz]] with TimeSeparator. Throws EConvertError.
 TDateTime StrToDateTime(std::string_view text);

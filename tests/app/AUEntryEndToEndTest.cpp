@@ -108,8 +108,7 @@ TEST(AUEntryEndToEnd, ACarTypedIntoANewAUIsStoredWithItsVehicle) {
   // to the "..." of the VIN.
   display.Xdotool("key --delay 40 Tab Tab Tab Tab space");
   ASSERT_FALSE(run.FocusWindow("KFZ - Identnummern").empty()) << "no VIN editor";
-  // The editor starts in its grid; "Entfernen", then "Neuer Eintrag:".
-  display.Xdotool("key --delay 40 Tab Tab");
+  // The editor opens in "Neuer Eintrag:".
   display.Xdotool("type --delay 20 'wvwzzz1jzxw000001'");
   display.Xdotool("key Return");
   display.Xdotool("key --delay 40 Tab Tab space");  // over "Hinzufügen" to "Schließen"

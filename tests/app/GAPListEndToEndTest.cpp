@@ -33,6 +33,10 @@ TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndLi
   // The workshop's inspector may inspect gas systems.
   ASSERT_TRUE(TDBToolkit().Exec(
       "INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) SELECT ID, 4 FROM Persons"));
+  // ... and has its GAP/GSP control number.
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT OR REPLACE INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES "
+                        "(1, 'Gaswerk', '12-345', 0)"));
   ASSERT_TRUE(SetConfigValue("GAPActivated", "1"));
   ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
   folder.CloseConnection();
@@ -45,11 +49,13 @@ TEST(GAPListEndToEnd, AnInspectionTypedAfterCtrlGAndNeuIsStoredWithItsBadgeAndLi
 
   display.Xdotool("key alt+n");
   ASSERT_FALSE(run.FocusWindow("GAP- / GSP-Erfassung").empty()) << "Neu opened no entry dialog";
-  // The keyboard starts in the plate; the Tab order runs over the first
-  // registration to the VIN and on through the three key numbers.
+  // The keyboard starts in the plate; the Tab order runs over its picker
+  // button and the first registration to the VIN, over the VIN's picker
+  // button and on through the three key numbers.
   display.Xdotool("type --delay 20 'HH-GS 77'");
-  display.Xdotool("key --delay 40 Tab Tab");
+  display.Xdotool("key --delay 40 Tab Tab Tab");
   display.Xdotool("type --delay 20 'WVWZZZ1KZ6W765432'");
+  display.Xdotool("key Tab");
   for (const char* key : {"0100", "0603", "ABC"}) {
     display.Xdotool("key Tab");
     display.Xdotool(std::string("type --delay 20 '") + key + "'");

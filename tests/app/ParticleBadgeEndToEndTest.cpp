@@ -41,10 +41,11 @@ TEST(ParticleBadgeEndToEnd, ABadgeTypedInTheWindowIsIssuedToTheNewVehicle) {
   const std::string window = run.FocusWindow("Feinstaubplaketten");
   ASSERT_FALSE(window.empty()) << "Ctrl+F opened no particulate badge window";
 
-  // The plate field has the focus, the VIN field follows on Tab. Saving
-  // without the key names the missing field and leaves the keyboard in it.
+  // The plate field has the focus; Tab goes on in reading order, over the
+  // plate's "..." to the VIN field. Saving without the key names the
+  // missing field and leaves the keyboard in it.
   display.Xdotool("type --delay 40 'hh-xy 42'");
-  display.Xdotool("key Tab");
+  display.Xdotool("key --delay 40 Tab Tab");
   display.Xdotool("type --delay 40 wdb9876543");
   display.Xdotool("key alt+s");  // "&Speichern und Schließen"
   ASSERT_FALSE(run.FocusWindow("Information").empty()) << "saving without the key asked nothing";

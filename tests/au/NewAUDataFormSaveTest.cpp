@@ -166,6 +166,79 @@ TEST_F(AUEntrySave, TheFirstRegistrationIsStoredAsTyped) {
   }
 }
 
+// "Nachtrag" on an imported AU whose vehicle came without a first
+// registration: the field shows none and is marked missing; OK stores none
+// (never today) and keeps the AU marked as lacking it; a date typed there is
+// stored, and one after the AU's date is refused.
+TEST_F(AUEntrySave, NachtragOnAnAUWithoutFirstRegistrationStoresNoneOfItsOwn) {
+  SetToday(2026, 12, 16);
+  AUDataFormOpeners().OpenAUEntry = [](QWidget* owner, int32_t auId) {
+    return OpenAUEntryDialog(owner, auId);
+  };
+  const struct {
+    const char* name;
+    const char* typed;  // nullptr: left as it is
+    Strings boxes;
+    const char* stored;
+    bool markedLacking;
+  } cases[] = {
+      {"left empty", nullptr, {}, "", true},
+      {"typed with a two-digit year", "1.2.12", {}, "2012-02-01", false},
+      {"after the AU", "1.2.16", {"Die Erstzulassung darf nicht nach dem Datum der AU liegen."}, "", false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(TDBToolkit().Exec("DELETE FROM AUs; DELETE FROM Vehicle; DELETE FROM VINs"));
+    responder.Clear();
+    const int32_t id = AddAU({.date = "2015-10-10",
+                              .plate = "HH-IM 1",
+                              .plateUntil = "2017-10-01",
+                              .guideline = 4,
+                              .firstRegistration = ""});
+    LengthenVINs();
+    const AnsiStringHash before = LastAU();
+    Show([&](TfrmAuData& list) {
+      list.sgAU->SetRow(RowOf(list, id));
+      responder.AnswerForm([&](QDialog& form) {
+        auto& f = static_cast<TfrmNewAUDataForm&>(form);
+        Activate(f);
+        EXPECT_FALSE(f.dtpInitialRegistration->HasDate()) << c.name;
+        EXPECT_TRUE(IsRed(f.lblInitialRegistration)) << c.name << ": marked missing";
+        if (c.typed) TypeDate(f.dtpInitialRegistration, {c.name, -1, c.typed, 0, 0, 0});
+        Click(f.btnOk);
+      });
+      list.btnNachtrag->click();
+    });
+    EXPECT_EQ(BoxTexts(), c.boxes) << c.name;
+    const AnsiStringHash au = LastAU();
+    const AnsiStringHash vehicle = Row("SELECT * FROM Vehicle WHERE ID = ?", {au.at("VehicleID")});
+    EXPECT_EQ(vehicle.at("InitialRegistration"), c.stored) << c.name;
+    EXPECT_EQ(Count("Vehicle"), 1) << c.name;
+    EXPECT_EQ(Row("SELECT COUNT(*) AS n FROM Vehicle WHERE InitialRegistration = '2026-12-16'").at("n"), "0")
+        << c.name << ": nothing stored as today";
+    if (c.boxes.empty())
+      EXPECT_EQ((StrToInt(au.at("IncompleteMask")) & 0x10) != 0, c.markedLacking) << c.name;
+    else
+      EXPECT_EQ(au, before) << c.name << ": refused, nothing stored";
+  }
+}
+
+// A new AU left without a first registration stores none, marked lacking it.
+TEST_F(AUEntrySave, ANewAUWithoutFirstRegistrationStoresNone) {
+  Open(0, [&](TfrmNewAUDataForm& f) {
+    EXPECT_FALSE(f.dtpInitialRegistration->HasDate());
+    EXPECT_FALSE(IsRed(f.lblInitialRegistration)) << "nothing lacks yet";
+    FillCar(f);
+    f.dtpInitialRegistration->SetNoDate();
+    Click(f.btnOk);
+  });
+  EXPECT_EQ(BoxTexts(), Strings{});
+  const AnsiStringHash au = LastAU();
+  EXPECT_EQ(Row("SELECT InitialRegistration FROM Vehicle WHERE ID = ?", {au.at("VehicleID")})
+                .at("InitialRegistration"),
+            "");
+  EXPECT_EQ(au.at("IncompleteMask"), "16");
+}
+
 TEST_F(AUEntrySave, NoRegistrationStoresTheVehicleAsKeineZulassung) {
   Open(0, [&](TfrmNewAUDataForm& f) {
     FillCar(f, 1, "");
@@ -300,10 +373,11 @@ struct TBitsCase {
 };
 void PrintTo(const TBitsCase& c, std::ostream* os) { *os << c.name; }
 
-// Before 2010 under guideline 5, a car first registered in 2015: the MIL
+// Before 2010 under guideline 5, a car first registered in 2007: the MIL
 // check of groups 2, 4 and 5 is offered.
 void MILOffered(TfrmNewAUDataForm& f) {
   f.cbGuideline->setCurrentIndex(1);
+  UserSetsDate(f.dtpInitialRegistration, QDate(2007, 3, 1));
   UserSetsDate(f.dtpAUDate, QDate(2009, 6, 2));
   Leave(f.dtpAUDate, f.edtKBA2);
   Choose(f.cbVehicleGroup, f.cbVehicleGroup->currentIndex());

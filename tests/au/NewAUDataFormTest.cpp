@@ -15,7 +15,8 @@ TEST_F(AUEntry, ANewAUStartsOnTodayWithTheFirstInspectorAndGroup) {
   const int result = Open(0, [&](TfrmNewAUDataForm& f) {
     EXPECT_EQ(f.windowTitle(), "AU-Erfassung");
     EXPECT_EQ(f.dtpAUDate->date(), Day(2019, 6, 14));
-    EXPECT_EQ(f.dtpInitialRegistration->date(), Day(2019, 6, 14));
+    EXPECT_FALSE(f.dtpInitialRegistration->HasDate()) << "no first registration stands in";
+    EXPECT_FALSE(IsRed(f.lblInitialRegistration));
     EXPECT_EQ(Items(f.cbGuideline), (Strings{"4", "5", "5.01"}));
     EXPECT_EQ(Text(f.cbGuideline), "4");
     EXPECT_EQ(Items(f.cbBadgeYear), (Strings{"2019", "2020", "2021", "2022"}));
@@ -263,14 +264,20 @@ TEST_F(AUEntry, TheStoredInspectorIsListedWhateverHisQualification) {
   }
 }
 
-TEST_F(AUEntry, FirstRegistrationUpTo1920ShowsToday) {
+// A first registration up to 1920-01-01 is none: the field shows none, no
+// date stands in for it, and its label marks it missing.
+TEST_F(AUEntry, FirstRegistrationUpTo1920ShowsNoneMarkedMissing) {
   const struct {
     const char* stored;
-    QDate shown;
-  } cases[] = {{"", Day(2019, 6, 14)}, {"1920-01-01", Day(2019, 6, 14)}, {"1920-01-02", Day(1920, 1, 2)}};
+    QDate shown;  // invalid: none
+  } cases[] = {{"", QDate()}, {"1920-01-01", QDate()}, {"1920-01-02", Day(1920, 1, 2)}};
   for (const auto& c : cases) {
     const int32_t id = AddAU({.date = "2019-05-02", .firstRegistration = c.stored});
-    Open(id, [&](TfrmNewAUDataForm& f) { EXPECT_EQ(f.dtpInitialRegistration->date(), c.shown) << c.stored; });
+    Open(id, [&](TfrmNewAUDataForm& f) {
+      EXPECT_EQ(f.dtpInitialRegistration->HasDate(), c.shown.isValid()) << c.stored;
+      if (c.shown.isValid()) EXPECT_EQ(f.dtpInitialRegistration->date(), c.shown) << c.stored;
+      EXPECT_EQ(IsRed(f.lblInitialRegistration), !c.shown.isValid()) << c.stored;
+    });
   }
 }
 

@@ -2,6 +2,7 @@
 #include "AuListTestSupport.h"
 #include "TFrmMultiFin.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -123,6 +124,23 @@ TEST_F(MultiFIN, RemovingTakesTheSelectedEntry) {
   f.btnRemove->click();
   EXPECT_TRUE(f.Entries.IsEmpty());
   EXPECT_EQ(Row(f, 1), (Strings{"", "", ""}));
+}
+
+// The editor opens with the keyboard in "Neuer Eintrag:", so a VIN can be
+// typed at once; Escape closes it as "Schließen" does, keeping its list.
+TEST_F(MultiFIN, OpensReadyForANewVINAndEscapeClosesIt) {
+  TfrmMultiFIN f(Of({{"WVWZZZ1JZXW000001", 2}}));
+  int result = mrNone;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  EXPECT_EQ(QApplication::focusWidget(), f.edtNewFIN);
+  QTest::keyClicks(QApplication::focusWidget(), "wvwzzz1jzxw000002");
+  QTest::keyClick(f.edtNewFIN, Qt::Key_Return);
+  QObject::connect(&f, &QDialog::finished, [&](int r) { result = r; });
+  QTest::keyClick(f.edtNewFIN, Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(Vins(f.GetVINList()), (Strings{"WVWZZZ1JZXW000001", "WVWZZZ1JZXW000002"}));
 }
 
 }  // namespace

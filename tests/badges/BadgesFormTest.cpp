@@ -343,6 +343,34 @@ TEST_F(BadgesWindow, ABookingInADialogShowsInTheFiguresAndTheList) {
   });
 }
 
+// A booking the database refuses (as a lock does) is told once, by the
+// dialog: left without a booking, the window reads nothing again, so no
+// second box says the list could not be read.
+TEST_F(BadgesWindow, ARefusedBookingIsToldOnceAndNothingIsReadAgain) {
+  SeedStock();
+  ASSERT_TRUE(SetConfigValue("GAPActivated", "1"));
+  TReadFaults faults;
+  WithWindow([&](TfrmBadges& f) {
+    ShowDetail(f);
+    f.PageControl1->setCurrentIndex(0);
+    responder.Clear();
+    OnNextWindow<TfrmGAPBadge>([&](TfrmGAPBadge& d) {
+      ASSERT_TRUE(
+          db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON BadgesInventory BEGIN "
+                  "SELECT RAISE(ABORT, 'refused'); END"));
+      d.edtBadgeCount->setText("5");
+      d.btnOk->click();
+      EXPECT_TRUE(d.isVisible()) << "the dialog stays for another try";
+      faults.Arm(1);  // what is read from here on fails
+      d.btnAbbrechen->click();
+    });
+    f.btnGAP->click();
+  });
+  ASSERT_EQ(responder.Boxes().size(), 1u) << responder.Boxes().back().text;
+  EXPECT_EQ(responder.Boxes()[0].text.rfind(kMsgBookingFailed, 0), 0u) << responder.Boxes()[0].text;
+  EXPECT_FALSE(faults.Fired()) << "read again: " << faults.FailedRead();
+}
+
 TEST_F(BadgesWindow, PicturesOpenTheirKindsDialog) {
   const struct {
     const char* name;

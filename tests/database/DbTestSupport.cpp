@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -244,7 +246,7 @@ std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std:
   return lines;
 }
 
-TReadFaults::TReadFaults() {
+TReadFaults::TReadFaults(std::vector<std::string> starts) : starts(std::move(starts)) {
   sqlite3_stmt* probe = nullptr;
   if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))
     throw std::runtime_error("no connection to fail reads on");
@@ -276,13 +278,15 @@ int TReadFaults::Trace(unsigned type, void* self, void* statement, void* text) {
   const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
   const std::string_view first = text ? static_cast<const char*>(text) : "";
   if (!sql || first.starts_with("--")) return 0;  // a trigger's program
-  std::string word;
-  for (const char* c = sql; *c && word.size() < 6; ++c) {
-    if (std::isspace(static_cast<unsigned char>(*c)) && word.empty()) continue;
-    if (!std::isalpha(static_cast<unsigned char>(*c))) break;
-    word += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  }
-  if (word != "SELECT" && word != "WITH") return 0;
+  const char* c = sql;
+  while (*c && std::isspace(static_cast<unsigned char>(*c))) ++c;
+  std::string head;
+  for (; *c && head.size() < 64; ++c) head += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  const auto begins = [&head](const std::string& start) {
+    return head.starts_with(start) &&
+           (head.size() == start.size() || !std::isalnum(static_cast<unsigned char>(head[start.size()])));
+  };
+  if (std::none_of(faults.starts.begin(), faults.starts.end(), begins)) return 0;
   if (++faults.reads == faults.armed) {
     faults.pending = true;
     faults.fired = true;

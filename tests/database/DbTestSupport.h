@@ -114,10 +114,13 @@ class TTimedOtherProgramLock {
 
 // Makes exactly the k-th read (SELECT or WITH) that DBConnection starts fail,
 // as an interrupted one would; every other statement runs. Without Arm it
-// only counts, so a first run tells how many reads an operation makes.
+// only counts, so a first run tells how many reads an operation makes. With
+// starts, the statements whose text begins with one of them (upper case)
+// are counted and failed instead: "RELEASE VUMO_LEVEL_1" the commit of a
+// transaction nested once.
 class TReadFaults {
  public:
-  TReadFaults();
+  explicit TReadFaults(std::vector<std::string> starts = {"SELECT", "WITH"});
   ~TReadFaults();
   TReadFaults(const TReadFaults&) = delete;
   TReadFaults& operator=(const TReadFaults&) = delete;
@@ -135,6 +138,7 @@ class TReadFaults {
   static int Progress(void* self);
 
   void* db = nullptr;  // the connection's handle
+  std::vector<std::string> starts;
   int32_t reads = 0;
   int32_t armed = 0;
   bool pending = false;

@@ -469,17 +469,21 @@ INSTANTIATE_TEST_SUITE_P(Locks, LockWait, ::testing::ValuesIn(kLockWaits),
 struct TGiveWayCase {
   const char* name;
   milliseconds pausePerStep;  // how long the reading sleeps at each engine step
+  bool otherProgramWrites;    // another program holds the write lock meanwhile
   bool stored;
-  const char* cause;  // of a refused commit
+  const char* cause;  // of the refused write
 };
 
 constexpr milliseconds kWriterBusyTimeout(600);
 
 const TGiveWayCase kGiveWays[] = {
-    {"BrokenOff", milliseconds(5), true, ""},
+    {"BrokenOff", milliseconds(5), false, true, ""},
     // A reading that cannot stop in time: the lock was the program's own.
-    {"TooSlowToStop", 3 * kWriterBusyTimeout, false,
+    {"TooSlowToStop", 3 * kWriterBusyTimeout, false, false,
      "Die Datenbank wird gerade vom Programm selbst geprüft."},
+    // The reading stops at once; the rest of the wait is the other's lock.
+    {"OtherProgramsLock", milliseconds(5), true, false,
+     "Die Datenbank ist durch ein anderes Programm gesperrt."},
 };
 
 class GiveWay : public ::testing::TestWithParam<TGiveWayCase> {
@@ -516,19 +520,29 @@ TEST_P(GiveWay, OurOwnReadingGivesWayToAWriter) {
     checked.set_value(reader.CheckDatabase());
   });
   while (!reading) std::this_thread::sleep_for(milliseconds(1));
+  TSQL other;
+  if (c.otherProgramWrites) {
+    ASSERT_TRUE(other.Open(folder.DatabasePath()));
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), 0);
+  }
   DBConnection->SetBusyTimeout(static_cast<int32_t>(kWriterBusyTimeout.count()));
   const auto began = steady_clock::now();
   ASSERT_TRUE(DBConnection->BeginTransaction());
-  EXPECT_EQ(DBConnection->Exec("INSERT INTO Devices (DevName) VALUES ('x')"), 0);
-  EXPECT_EQ(DBConnection->CommitTransaction(), c.stored);
+  const bool inserted = DBConnection->Exec("INSERT INTO Devices (DevName) VALUES ('x')") == 0;
+  const bool committed = DBConnection->CommitTransaction();
+  EXPECT_EQ(inserted && committed, c.stored);
   const milliseconds took = Since(began);
   EXPECT_EQ(DBConnection->FaultText(), c.cause);
+  EXPECT_EQ(DBConnection->OperationFaultText(), c.cause) << "the box's cause";
   ASSERT_EQ(verdict.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   worker.join();
-  if (c.stored) {
-    EXPECT_LT(took, kWriterBusyTimeout / 2);
+  other.Close();
+  if (c.pausePerStep < kWriterBusyTimeout) {
     EXPECT_EQ(verdict.get(), TSQL::TCheck::Interrupted);
     EXPECT_LT(TSQL::SinceLastGiveWay(), milliseconds(10000));
+  }
+  if (c.stored) {
+    EXPECT_LT(took, kWriterBusyTimeout / 2);
   } else {
     EXPECT_GE(took, kWriterBusyTimeout);
   }

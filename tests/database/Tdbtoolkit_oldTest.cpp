@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "DbTestSupport.h"
@@ -308,6 +310,90 @@ TEST_F(TDBToolkitTest, TransactionGuardsNest) {
   folder.OpenConnection();
   EXPECT_FALSE(orphan.Commit());
   EXPECT_FALSE(DBInTransaction());
+}
+
+// A statement that fails inside a guard, and that its code does not mark
+// handled, keeps the guard from committing: whatever the transaction wrote
+// around it is rolled back. A failure marked handled, one before the begin,
+// and one inside an inner level that was rolled back do not.
+struct TFailedStatementCase {
+  const char* name;
+  std::function<void(TDBToolkit&)> inside;  // runs between the begin and the commit
+  bool commits;
+};
+
+TEST_F(TDBToolkitTest, ATransactionWithAnUnhandledFailedStatementDoesNotCommit) {
+  const auto failRead = [](TDBToolkit& t) {
+    TDBRowList rows;
+    EXPECT_LT(t.Query("SELECT Nonsense FROM Devices", rows), 0);
+  };
+  const TFailedStatementCase cases[] = {
+      {"no failure", [](TDBToolkit&) {}, true},
+      {"a failed read", failRead, false},
+      {"a failed write", [](TDBToolkit& t) { EXPECT_FALSE(t.Exec("INSERT INTO Nowhere VALUES (1)")); },
+       false},
+      {"a failed read followed by good ones",
+       [&](TDBToolkit& t) {
+         failRead(t);
+         EXPECT_TRUE(t.Exec("SELECT COUNT(*) FROM Devices"));
+       },
+       false},
+      {"a failed read marked handled",
+       [&](TDBToolkit& t) {
+         failRead(t);
+         t.FailureHandled();
+       },
+       true},
+      {"the mark after a good statement marks nothing",
+       [&](TDBToolkit& t) {
+         failRead(t);
+         EXPECT_TRUE(t.Exec("SELECT 1"));
+         t.FailureHandled();
+       },
+       false},
+      {"two failed reads, one marked",
+       [&](TDBToolkit& t) {
+         failRead(t);
+         failRead(t);
+         t.FailureHandled();
+       },
+       false},
+      {"a failed read in an inner level rolled back",
+       [&](TDBToolkit& t) {
+         TDBTransaction inner;
+         ASSERT_TRUE(inner.Started());
+         failRead(t);
+         EXPECT_TRUE(inner.Rollback());
+       },
+       true},
+      {"a failed read in an inner level committed",
+       [&](TDBToolkit& t) {
+         TDBTransaction inner;
+         failRead(t);
+         EXPECT_FALSE(inner.Commit()) << "the inner level refuses as well";
+       },
+       true},
+  };
+  for (const TFailedStatementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.Exec("DELETE FROM Devices"));
+    {
+      TDBTransaction transaction;
+      ASSERT_TRUE(transaction.Started());
+      ASSERT_TRUE(db.Insert("Devices", {{"DevName", "written"}}));
+      c.inside(db);
+      EXPECT_EQ(transaction.Commit(), c.commits);
+    }
+    EXPECT_FALSE(DBInTransaction());
+    EXPECT_EQ(DevNames(), c.commits ? std::vector<std::string>{"written"} : std::vector<std::string>{});
+  }
+
+  // A failure before the begin is none of the transaction's.
+  TDBRowList rows;
+  EXPECT_LT(db.Query("SELECT Nonsense FROM Devices", rows), 0);
+  TDBTransaction later;
+  ASSERT_TRUE(db.Insert("Devices", {{"DevName", "later"}}));
+  EXPECT_TRUE(later.Commit());
 }
 
 TEST_F(TDBToolkitTest, WriteBlob) {

@@ -6,6 +6,7 @@
 // its writes; then, on the seeded database copied back each time, once with
 // the fault at each write in turn. After every failure the whole database
 // must be what it was and the operation must have said it failed.
+// RunUnderReadFaults does the same over every read, through TReadFaults.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,4 +145,57 @@ inline void RunUnderWriteFaults(TestProgramFolder& folder, const TFaultCase& c) 
   // A fresh connection: the triggers go, the database is the last run's.
   folder.CloseConnection();
   folder.OpenConnection();
+}
+
+// Seeds, then runs the case once to count its reads (SELECT and WITH) and once
+// more for each read with exactly that one failing. Every run either says it
+// failed and leaves the database as it was, or says it succeeded and stores
+// exactly what the run without a fault stored: a read that failed never
+// counts as "nothing there".
+inline void RunUnderReadFaults(TestProgramFolder& folder, const TFaultCase& c) {
+  SCOPED_TRACE("operation " + c.name + " under read faults");
+  if (c.seed) c.seed();
+  const std::string before = DumpDatabase(c.mayChange);
+  const std::string seedCopy = folder.DatabasePath() + ".seed";
+  const auto restoreSeed = [&] {
+    folder.CloseConnection();
+    std::filesystem::copy_file(seedCopy, folder.DatabasePath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    folder.OpenConnection();
+  };
+  folder.CloseConnection();
+  std::filesystem::copy_file(folder.DatabasePath(), seedCopy,
+                             std::filesystem::copy_options::overwrite_existing);
+  folder.OpenConnection();
+
+  int32_t reads = 0;
+  {
+    TReadFaults faults;  // goes before its connection does
+    ASSERT_TRUE(c.run()) << c.name << ": the run without a fault failed";
+    reads = faults.Reads();
+  }
+  ASSERT_FALSE(DBInTransaction()) << c.name;
+  const std::string stored = DumpDatabase(c.mayChange);
+  std::printf("[ faults   ] %s: a failure at each of %d reads\n", c.name.c_str(), reads);
+
+  for (int32_t k = 1; k <= reads; ++k) {
+    restoreSeed();
+    bool reported = false;
+    std::string failedRead;
+    {
+      TReadFaults faults;
+      faults.Arm(k);
+      reported = c.run();
+      failedRead = faults.FailedRead();
+    }
+    SCOPED_TRACE("read k=" + std::to_string(k) + " of " + std::to_string(reads) + ": " + failedRead);
+    EXPECT_FALSE(DBInTransaction()) << c.name << ": a transaction was left open";
+    const std::string after = DumpDatabase(c.mayChange);
+    if (reported)
+      EXPECT_TRUE(after == stored) << c.name << ": success reported, but not what the operation stores";
+    else
+      EXPECT_TRUE(after == before) << c.name << ": failure reported, but the database changed";
+    if (reported ? after != stored : after != before) break;  // the later runs would repeat it
+  }
+  restoreSeed();
 }

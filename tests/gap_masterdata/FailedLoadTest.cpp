@@ -2,7 +2,12 @@
 // locked by another program beyond the busy timeout, with the record gone or
 // with any one read of its load failing: it says so, closes with cancel, and
 // nothing is stored, whatever is pressed.
+#include "AUBadgeForm.h"
 #include "CompanyDataForm.h"
+#include "GAPBadgeForm.h"
+#include "GlueBadgeSelectForm.h"
+#include "GlueBadgesForm.h"
+#include "InspectionBadgeForm.h"
 #include "InterneAURevisionForm.h"
 #include "InterneGAPRevisionForm.h"
 #include "NewAUDataForm.h"
@@ -10,6 +15,7 @@
 #include "NewGAPDataForm.h"
 #include "NewPersonDataForm.h"
 #include "ParticleBadgeForm.h"
+#include "ParticleBadgesForm.h"
 
 #include "MasterDataTestSupport.h"
 #include "Sqlclass.h"
@@ -26,6 +32,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +67,25 @@ int32_t StoreVehicle() {
   return vehicle.ID;
 }
 
+// A list a dialog reads besides its first one, with its own text.
+struct TListText {
+  const char* from;  // in the text of the list's query
+  const char* text;
+};
+
+// One glue seal more in stock, for the seal lists.
+int32_t ReceiveOneSeal() {
+  static int32_t number = 100;
+  TGlueBadge seal;
+  seal.Count = 1;
+  seal.NumberPrefix = "K-LM";
+  seal.BadgeNumber = ++number;
+  seal.BadgeReasonID = 11;
+  seal.BadgeDate = EncodeDate(2025, 1, 2);
+  EXPECT_TRUE(seal.InsertBadge());
+  return 0;
+}
+
 struct TLoadCase {
   const char* name;
   std::function<int32_t()> store;       // the stored record's ID
@@ -67,6 +93,14 @@ struct TLoadCase {
   std::string text;
   bool goneFails = true;  // the company data without a row is a first entry
   bool stored = true;     // false: the window shows what is stored, no record of its own
+  std::vector<TListText> lists = {};
+
+  // The box's text when the read sql failed.
+  std::string TextFor(const std::string& sql) const {
+    for (const TListText& list : lists)
+      if (sql.find(list.from) != std::string::npos) return list.text;
+    return text;
+  }
 };
 
 template <class TWindow>
@@ -165,6 +199,30 @@ std::vector<TLoadCase> Cases() {
        },
        Opener<TfrmParticleBadge>(frmParticleBadge, [](auto&, int32_t) {}),
        "Die Feinstaubplaketten konnten nicht geladen werden.", false, false},
+      // The booking dialogs: a reason list or a seal list unread offers no
+      // booking.
+      {"AUBadgeReceipt", [] { return 0; }, [](int32_t) { return OpenAUBadgeDialog(nullptr); },
+       kMsgReasonsUnreadable, false, false},
+      {"GAPBadgeReceipt", [] { return 0; }, [](int32_t) { return OpenGAPBadgeDialog(nullptr); },
+       kMsgReasonsUnreadable, false, false},
+      {"ParticleBadgeReceipt", [] { return 0; }, [](int32_t) { return OpenParticleBadgesDialog(nullptr); },
+       kMsgReasonsUnreadable, false, false},
+      {"InspectionBadges", [] { return 0; },
+       Opener<TfrmInspectionBadge>(frmInspectionBadge, [](auto&, int32_t) {}), kMsgReasonsUnreadable, false,
+       false},
+      {"GlueSeals",
+       ReceiveOneSeal,
+       [](int32_t) { return OpenGlueBadgeDialog(nullptr); },
+       kMsgReasonsUnreadable,
+       false,
+       false,
+       {{"FROM GlueBadge", kMsgFreeSealsUnreadable}}},
+      {"GlueSealPicker", ReceiveOneSeal,
+       [](int32_t) {
+         int32_t chosen = 0;
+         return OpenGlueBadgeSelect(nullptr, chosen);
+       },
+       kMsgFreeSealsUnreadable, false, false},
   };
 }
 
@@ -259,7 +317,7 @@ TEST_F(FailedLoad, AnyOneReadOfTheLoadFailingClosesTheDialogAndStoresNothing) {
       ASSERT_FALSE(failedRead.empty());
       EXPECT_EQ(result, mrCancel);
       EXPECT_TRUE(closedByItself);
-      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.TextFor(failedRead)});
       EXPECT_EQ(DumpDatabase(), before);
     }
   }
@@ -325,6 +383,98 @@ TEST_F(FailedLoad, ANewEntryWithAListUnreadSaysSoAndCloses) {
         EXPECT_EQ(text.find("Es wurden keine Prüfer gefunden"), std::string::npos);
     }
     EXPECT_EQ(told.size(), c.lists.size()) << "each list is read at the showing";
+  }
+}
+
+// A special issue whose reasons cannot be read when "Abgang" is chosen: the
+// dialog says so and closes, offering no booking.
+TEST_F(FailedLoad, AnIssueWithItsReasonsUnreadOffersNoBooking) {
+  const std::function<int()> dialogs[] = {
+      [] { return OpenAUBadgeDialog(nullptr); },
+      [] { return OpenGAPBadgeDialog(nullptr); },
+      [] { return OpenGlueBadgeDialog(nullptr); },
+      [] { return OpenParticleBadgesDialog(nullptr); },
+  };
+  for (const auto& open : dialogs) {
+    const std::string before = DumpDatabase();
+    responder.Clear();
+    TReadFaults faults;
+    bool closedByItself = false;
+    std::string failedRead;
+    responder.AnswerForm([&](QDialog& form) {
+      QCoreApplication::processEvents();
+      faults.Arm(1);
+      form.findChild<QAbstractButton*>("rbAbgang")->click();
+      failedRead = faults.FailedRead();
+      faults.Arm(0);
+      PressOk(form);
+      QCoreApplication::processEvents();
+      closedByItself = !form.isVisible();
+      if (form.isVisible()) form.reject();
+    });
+    EXPECT_EQ(open(), mrCancel);
+    EXPECT_NE(failedRead.find("BadgesReasons"), std::string::npos) << failedRead;
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kMsgReasonsUnreadable});
+    EXPECT_EQ(DumpDatabase(), before);
+  }
+}
+
+// A read that fails with a cause the user can act on, followed by reads of
+// the showing that succeed before the box comes: the box names the cause of
+// the read that failed.
+TEST_F(FailedLoad, TheBoxNamesTheCauseOfTheFailedReadNotOfTheLaterOnes) {
+  const std::vector<TLoadCase> loads = Cases();
+  const TLoadCase& auEntry = loads[0];
+  const TLoadCase& gapEntry = loads[1];
+  const auto newAU = [](int32_t) {
+    return ShowModalForm(frmNewAUDataForm, [] { return new TfrmNewAUDataForm(nullptr); });
+  };
+  const auto newGAP = [](int32_t) {
+    return ShowModalForm(frmNewGAPDataForm, [] { return new TfrmNewGAPDataForm(nullptr); });
+  };
+  struct Case {
+    const char* table;  // whose only page is damaged
+    const TLoadCase* load;
+    std::function<int(int32_t)> open;
+    std::string text;
+    const char* row = "";  // a catalogue row the lookup finds through its index
+  };
+  const Case cases[] = {
+      {"VehicleGroups", &auEntry, auEntry.open, auEntry.text},
+      {"VehicleGroups", nullptr, newAU, "Die Fahrzeuggruppen konnten nicht gelesen werden."},
+      {"Propulsion", &gapEntry, gapEntry.open, gapEntry.text},
+      {"Propulsion", nullptr, newGAP, "Die Antriebsarten konnten nicht gelesen werden."},
+      {"VehicleManufacturer", &gapEntry, gapEntry.open, gapEntry.text,
+       "INSERT INTO VehicleManufacturer (KBA2, Manufacturer) VALUES ('0603', 'x')"},
+      {"VehicleType", &gapEntry, gapEntry.open, gapEntry.text,
+       "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0603', 'ABC', 'x')"},
+      {"VehicleMode", &gapEntry, gapEntry.open, gapEntry.text,
+       "INSERT INTO VehicleMode (KBA1, Mode) VALUES ('0', 'x')"},
+  };
+  const std::string kept = folder.DatabasePath() + ".kept";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.load ? " " + std::string(c.load->name) : " new"));
+    folder.CloseConnection();
+    std::filesystem::copy_file(folder.DatabasePath(), kept,
+                               std::filesystem::copy_options::overwrite_existing);
+    folder.OpenConnection();
+    const int32_t id = c.load ? c.load->store() : 0;
+    if (*c.row) Exec(c.row);
+    folder.CloseConnection();
+    DamageTablePage(folder.DatabasePath(), c.table);
+    folder.OpenConnection();
+    responder.Clear();
+    responder.AnswerForm([](QDialog& form) {
+      QCoreApplication::processEvents();
+      if (form.isVisible()) form.reject();
+    });
+    EXPECT_EQ(c.open(id), mrCancel);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text + "\nDie Datenbankdatei ist beschädigt."});
+    folder.CloseConnection();
+    std::filesystem::copy_file(kept, folder.DatabasePath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    folder.OpenConnection();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "NewGAPDataForm.h"
 #include "ReportForms.h"
 #include "ReportTestSupport.h"
+#include "Tcompany.h"
 #include "VehicleSeedSupport.h"
 #include "platform/gui/GridTestSupport.h"
 
@@ -32,6 +33,9 @@ class GAPList : public MasterDataTest {
     SetToday(2019, 6, 14);
     Exec("INSERT INTO Persons (ID, Surname, Lastname) VALUES (1, 'Karl', 'Meier')");
     Exec("INSERT INTO PersonsRelAUCheckPermissions (PersonID, AUPermID) VALUES (1, 4)");
+    Exec(
+        "INSERT INTO CompanyData (ID, Name, GAPControlNumber, GAPorGSP) VALUES (1, 'Gaswerk Nord', '12-345', "
+        "1)");
   }
 
   static int32_t AddGAP(const TGapSeed& s) {
@@ -336,6 +340,46 @@ TEST_F(GAPList, OnAnEmptyListTheRecordButtonsDoNothing) {
   });
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(responder.Forms().size(), 1u);
+}
+
+// Without the company's GAP/GSP control number (or without its data) the
+// list says so and opens neither the entry nor the certificate's print.
+TEST_F(GAPList, WithoutTheControlNumberNothingIsEnteredOrPrinted) {
+  const int32_t gap = AddGAP({});
+  const std::string missing = kGAPControlNumberMissing;
+  struct TCase {
+    const char* name;
+    const char* company;
+    std::string box;
+    TMsgDlgType kind;
+  } const cases[] = {
+      {"no company row", "DELETE FROM CompanyData", missing, mtInformation},
+      {"no number", "UPDATE CompanyData SET GAPControlNumber = NULL", missing, mtInformation},
+      {"an empty mask", "UPDATE CompanyData SET GAPControlNumber = '  - -  -    '", missing, mtInformation},
+      {"unreadable company data (the last case)", "ALTER TABLE CompanyData RENAME TO CompanyGone",
+       "Die Firmendaten konnten nicht geladen werden.", mtError},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM CompanyData");
+    Exec("INSERT INTO CompanyData (ID, GAPControlNumber) VALUES (1, '12-345')");
+    Exec(c.company);
+    responder.Clear();
+    Show([&](TfrmGAPData& f) {
+      f.btnNeu->click();
+      Select(f, gap);
+      f.btnNachtrag->click();
+      QTest::keyClick(f.sgGAP, Qt::Key_Return);
+      f.btnPrintNachweis->click();
+    });
+    EXPECT_EQ(responder.Forms().size(), 1u) << "no entry, no print options";
+    ASSERT_EQ(responder.Boxes().size(), 4u);
+    for (const auto& box : responder.Boxes()) {
+      EXPECT_EQ(box.text.substr(0, c.box.size()), c.box);
+      EXPECT_EQ(box.kind, c.kind);
+    }
+  }
+  EXPECT_EQ(Rows("SELECT COUNT(*) AS n FROM GAP").at(0).at("n"), "1");
 }
 
 // The certificate from the list, printed through the report component.

@@ -105,7 +105,7 @@ TEST_F(NewGAPData, ANewInspectionOpensWithItsPresetsAndTheGapInspectors) {
     EXPECT_EQ(f.windowTitle(), "GAP- / GSP-Erfassung");
     EXPECT_EQ(f.size(), QSize(702, 667));
     EXPECT_EQ(f.dtpExaminationDate->date(), QDate(2025, 3, 14));
-    EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14));
+    EXPECT_FALSE(f.dtpInitialregistration->HasDate()) << "typed or picked, never today";
     EXPECT_TRUE(f.rbGasSystemAssEx2->isChecked());
     EXPECT_FALSE(f.edtSign1->isEnabled());
     EXPECT_FALSE(f.cbPropulsion->isEnabled());
@@ -348,7 +348,7 @@ TEST_F(NewGAPData, TheExaminationDateIsStoredAsTyped) {
       TypeDate(f.dtpExaminationDate, typing);
       EXPECT_EQ(QApplication::focusWidget(), f.cbPerson) << typing.name;
       EXPECT_EQ(f.cbPerson->currentIndex(), person) << typing.name;
-      EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14)) << typing.name;
+      EXPECT_FALSE(f.dtpInitialregistration->HasDate()) << typing.name;
       f.btnOk->click();
     });
     EXPECT_EQ(Rows("SELECT GAPDate FROM GAP").at(0).at("GAPDate"),
@@ -553,7 +553,7 @@ TEST_F(NewGAPData, ANewInspectionStoresItsVehicleAndBooksOneBadge) {
   EXPECT_EQ(vehicle.at("ID"), gap.at("VehicleID"));
   EXPECT_EQ(vehicle.at("LicensePlate"), "HH-GS 1");
   EXPECT_EQ(vehicle.at("VehicleGroupID"), "8");
-  EXPECT_EQ(vehicle.at("InitialRegistration"), "2025-03-14");
+  EXPECT_EQ(vehicle.at("InitialRegistration"), "") << "none typed: none stored";
   EXPECT_EQ(vehicle.at("vin"), "WVWZZZ1JZ3W000001");
   EXPECT_EQ(vehicle.at("type"), "1");
   EXPECT_EQ(vehicle.at("KBA1"), "0100");
@@ -739,8 +739,7 @@ TEST_F(NewGAPData, AnUnchangedCarWithoutRegistrationStaysOneVehicle) {
                            responder.AnswerForm(
                                [](QDialog& p) { static_cast<TfrmAUVehicleSelectForm&>(p).btnOk->click(); });
                            f.BitBtn1->click();
-                           EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14))
-                               << "today stands in";
+                           EXPECT_FALSE(f.dtpInitialregistration->HasDate()) << "no date stands in";
                          }
                          f.btnOk->click();
                        }),
@@ -769,7 +768,7 @@ TEST_F(NewGAPData, ThePickerFillsTheVehicleFieldsAndCancellingChangesNothing) {
     EXPECT_EQ(f.cbVehicleType->currentText(), "Golf");
     EXPECT_EQ(f.edtKBA1->text(), "") << "no gas-system data";
     EXPECT_TRUE(f.rbLPG->isChecked());
-    EXPECT_EQ(f.dtpInitialregistration->date(), QDate(2025, 3, 14)) << "1920-01-01 or earlier shows today";
+    EXPECT_FALSE(f.dtpInitialregistration->HasDate()) << "1920-01-01 or earlier shows none";
 
     f.edtLicensePlate->setText("HH-NEU 2");
     responder.AnswerForm(

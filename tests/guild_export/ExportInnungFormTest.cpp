@@ -9,6 +9,7 @@
 #include "GuildExportTestSupport.h"
 #include "ReportTablesTestSupport.h"
 #include "Reportprinter.h"
+#include "Tcompany.h"
 #include "Tdbtoolkit_old.h"
 #include "Tvumoconfiguration.h"
 #include "platform/gui/WindowTestSupport.h"
@@ -200,6 +201,7 @@ struct RunCase {
   int result;
   int entries;  // in the archive afterwards; -1: none (or the old one, byte for byte)
   bool printoutThrows = false;
+  const char* gapNumber = "g-77";
 };
 
 const RunCase kRuns[] = {
@@ -297,6 +299,53 @@ const RunCase kRuns[] = {
      mrOk,
      40},
     {"GAPOnly", "1", "AB-1", "2018", false, true, "a.zip", {}, nullptr, false, {kSuccess}, mrOk, 1},
+    // Without its GAP/GSP control number the GAP/GSP part asks nothing; the
+    // dialog stays open for the AU part alone.
+    {"GAPWithoutItsNumber",
+     "1",
+     "AB-1",
+     "2018",
+     true,
+     true,
+     "a.zip",
+     {},
+     nullptr,
+     false,
+     {kGAPControlNumberMissing},
+     mrNone,
+     -1,
+     false,
+     "  - -  -    "},
+    {"GAPWithAnEmptyNumber",
+     "1",
+     "AB-1",
+     "2018",
+     false,
+     true,
+     "a.zip",
+     {},
+     nullptr,
+     false,
+     {kGAPControlNumberMissing},
+     mrNone,
+     -1,
+     false,
+     ""},
+    {"AUWithoutTheGAPNumber",
+     "1",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "jahr",
+     {mrNo},
+     nullptr,
+     false,
+     {kQuestion, kSuccess},
+     mrOk,
+     40,
+     false,
+     ""},
     {"Both",
      "1",
      "AB-1",
@@ -372,7 +421,7 @@ class ExportInnungRun : public ExportInnungTest, public ::testing::WithParamInte
 TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
   const RunCase& c = GetParam();
   ASSERT_TRUE(SetConfigValue("GAPActivated", c.gapActivated));
-  if (c.auNumber) AddCompany(c.auNumber, "g-77");
+  if (c.auNumber) AddCompany(c.auNumber, c.gapNumber);
   LoadDatabaseFixture("guild-year.sql");
   if (c.breakage) {
     ASSERT_TRUE(TDBToolkit().Exec(c.breakage));

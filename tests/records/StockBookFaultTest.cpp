@@ -1,7 +1,9 @@
 // The stock book under faults: every operation that books, releases or moves
 // a seal or badge, run with a failure at each of its writes in turn, leaves
 // the whole database as it was and says it failed; without a fault it stores
-// its records and the stock figures are the sums of the book.
+// its records and the stock figures are the sums of the book. Run with a
+// failure at each of its reads in turn, it says it failed and changes
+// nothing, or it stores exactly what it stores without the fault.
 #include <gtest/gtest.h>
 
 #include "FormatSettings.h"
@@ -87,16 +89,22 @@ class StockBookUnderFaults : public ::testing::Test {
  protected:
   void Run(const std::vector<TFaultCase>& cases) {
     for (const TFaultCase& c : cases) {
-      TestProgramFolder folder;
-      folder.LoadConfiguration();
-      ASSERT_TRUE(SetConfigValue("ignoreDuplicatedAUImport", "1"));
-      ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "3"));
-      TDateFormatScope dates{'-', "yyyy/mm/dd"};
-      inspectorId = StorePerson();
-      RunUnderWriteFaults(folder, {c.name, c.seed, c.run, [&c] {
-                                     if (c.verify) c.verify();
-                                     ExpectStockIsTheBookSum();
-                                   }});
+      for (const bool reads : {false, true}) {
+        TestProgramFolder folder;
+        folder.LoadConfiguration();
+        ASSERT_TRUE(SetConfigValue("ignoreDuplicatedAUImport", "1"));
+        ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "3"));
+        TDateFormatScope dates{'-', "yyyy/mm/dd"};
+        inspectorId = StorePerson();
+        if (reads) {
+          RunUnderReadFaults(folder, c);
+        } else {
+          RunUnderWriteFaults(folder, {c.name, c.seed, c.run, [&c] {
+                                         if (c.verify) c.verify();
+                                         ExpectStockIsTheBookSum();
+                                       }});
+        }
+      }
     }
   }
 };
@@ -114,12 +122,13 @@ int32_t StoreVehicle(const std::string& plate, int32_t group = 2) {
 }
 
 // An AU of a car on the stored vehicle, or with a vehicle still to be stored
-// (vehicleId 0), with a badge when date and group give one. Writes nothing.
-TAUInfo CarAU(int32_t vehicleId, TDateTime date) {
-  TAUInfo info;
+// (vehicleId 0), with a badge when date and group give one. Writes nothing;
+// false when the stored vehicle does not load (as a window would stop).
+bool CarAU(int32_t vehicleId, TDateTime date, TAUInfo& info) {
+  info = TAUInfo();
   info.Vehicle.ID = vehicleId;
   if (vehicleId != 0) {
-    EXPECT_TRUE(info.Vehicle.Load());
+    if (!info.Vehicle.Load()) return false;
   } else {
     info.Vehicle.LicensePlate = "HH-NEU 1";
     info.Vehicle.VINs.Add({"WVWZZZ1JZXW999999", 1});
@@ -134,11 +143,12 @@ TAUInfo CarAU(int32_t vehicleId, TDateTime date) {
   info.AU.Guideline = 4;
   info.AU.AUDate = date;
   info.AU.PlateUntil = EncodeDate(YearOf(date) + 2, 5, 1);
-  return info;
+  return true;
 }
 
 int32_t StoreAU(int32_t vehicleId, TDateTime date) {
-  TAUInfo info = CarAU(vehicleId, date);
+  TAUInfo info;
+  EXPECT_TRUE(CarAU(vehicleId, date, info));
   EXPECT_EQ(TAUToolkit().InsertAUInfo(info, false), TAUToolkit::rcOk);
   return info.AU.ID;
 }
@@ -154,6 +164,7 @@ void ReceiveSeals(int32_t first, int32_t count) {
   ASSERT_TRUE(TBIToolkit().BookBadges(receipt));
 }
 
+// The seal's row, -1 when it cannot be read (the picker would say so).
 int32_t SealID(int32_t number) { return Number("SELECT ID FROM GlueBadge WHERE BadgeNumber = ?", {number}); }
 
 bool IssueSeal(int32_t number, int32_t auId, int32_t particleBadgeId, TDateTime date) {
@@ -179,28 +190,42 @@ TEST_F(StockBookUnderFaults, AUOperations) {
       ReceiveSeals(1, 3);
     };
   };
-  const auto rebooked = [](TAUInfo& info) { ASSERT_TRUE(TAUToolkit().LoadAUInfo(info, au)); };
+  // The AU as its window loads it; false when the load fails.
+  const auto rebooked = [](TAUInfo& info) { return static_cast<bool>(TAUToolkit().LoadAUInfo(info, au)); };
   Run({
       {"InsertAUInfo, inspection badge", [] { vehicle = StoreVehicle("HH1"); },
        [] {
-         TAUInfo info = CarAU(vehicle, EncodeDate(2009, 5, 5));
-         return TAUToolkit().InsertAUInfo(info, true) == TAUToolkit::rcOk;
+         TAUInfo info;
+         return CarAU(vehicle, EncodeDate(2009, 5, 5), info) &&
+                TAUToolkit().InsertAUInfo(info, true) == TAUToolkit::rcOk;
        },
        [] {
          EXPECT_EQ(Number("SELECT COUNT(*) FROM InspectionBadge ib JOIN AUs a ON a.ID = ib.AUID "
                           "WHERE ib.BadgeYear = 2011"),
                    1);
        }},
+      {"InsertAUInfo, tested for a stored duplicate",
+       [] {
+         ASSERT_TRUE(SetConfigValue("ignoreDuplicatedAUImport", "0"));
+         vehicle = StoreVehicle("HH1");
+       },
+       [] {
+         TAUInfo info;
+         return CarAU(vehicle, EncodeDate(2024, 3, 4), info) &&
+                TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
+       },
+       [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM AUBadge WHERE BadgeYear = 2024"), 1); }},
       {"InsertAUInfo, AU badge with a new vehicle", [] {},
        [] {
-         TAUInfo info = CarAU(0, EncodeDate(2024, 3, 4));
-         return TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
+         TAUInfo info;
+         return CarAU(0, EncodeDate(2024, 3, 4), info) &&
+                TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
        },
        [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM AUBadge WHERE BadgeYear = 2024"), 1); }},
       {"UpdateAU, the badge booked anew", seedAU(EncodeDate(2009, 5, 5)),
        [&] {
          TAUInfo info;
-         rebooked(info);
+         if (!rebooked(info)) return false;
          info.AU.PlateUntil = EncodeDate(2010, 5, 1);
          return TAUToolkit().UpdateAU(info.AU) == TAUToolkit::rcOk;
        },
@@ -208,7 +233,7 @@ TEST_F(StockBookUnderFaults, AUOperations) {
       {"UpdateAU, the badge taken away", seedAU(EncodeDate(2024, 5, 5)),
        [&] {
          TAUInfo info;
-         rebooked(info);
+         if (!rebooked(info)) return false;
          info.AU.PlateAssigned = 0;
          return TAUToolkit().UpdateAU(info.AU) == TAUToolkit::rcOk;
        },
@@ -225,13 +250,15 @@ TEST_F(StockBookUnderFaults, AUOperations) {
        }},
       {"StoreAUEntry, a new AU on a new vehicle with its picked seal", [] { ReceiveSeals(1, 2); },
        [] {
-         TAUInfo info = CarAU(0, EncodeDate(2024, 3, 4));
+         TAUInfo info;
+         CarAU(0, EncodeDate(2024, 3, 4), info);
          TAUEntry entry;
          entry.VehicleAction = TAUEntry::InsertVehicle;
          entry.NewVehicle.LicensePlate = "HH-NEU 2";
          entry.NewVehicle.VINs.Add({"WVWZZZ1JZXW999999", 1});
          entry.NewVehicle.VehicleGroupID = 2;
          entry.GlueSealID = SealID(2);
+         if (entry.GlueSealID < 1) return false;
          return TAUToolkit().StoreAUEntry(info, entry) == TAUToolkit::rcOk;
        },
        [] {
@@ -242,7 +269,8 @@ TEST_F(StockBookUnderFaults, AUOperations) {
       {"StoreAUEntry, a new AU regrouping its vehicle, marked as lacking its seal",
        [] { vehicle = StoreVehicle("HH8", 8); },
        [] {
-         TAUInfo info = CarAU(vehicle, EncodeDate(2024, 3, 4));
+         TAUInfo info;
+         if (!CarAU(vehicle, EncodeDate(2024, 3, 4), info)) return false;
          TAUEntry entry;
          entry.VehicleAction = TAUEntry::RegroupVehicle;
          entry.VehicleID = vehicle;
@@ -261,7 +289,7 @@ TEST_F(StockBookUnderFaults, AUOperations) {
        },
        [&] {
          TAUInfo info;
-         rebooked(info);
+         if (!rebooked(info)) return false;
          TAUInfo entered;
          entered.AU = info.AU;
          entered.AU.AUDate = EncodeDate(2024, 5, 20);
@@ -280,10 +308,11 @@ TEST_F(StockBookUnderFaults, AUOperations) {
       {"StoreAUEntry, an edit completing the missing seal", seedAU(EncodeDate(2024, 5, 5)),
        [&] {
          TAUInfo info;
-         rebooked(info);
+         if (!rebooked(info)) return false;
          TAUEntry entry;
          entry.VehicleID = vehicle;
          entry.GlueSealID = SealID(3);
+         if (entry.GlueSealID < 1) return false;
          return TAUToolkit().StoreAUEntry(info, entry) == TAUToolkit::rcOk;
        },
        [] { EXPECT_EQ(Number("SELECT AUID FROM GlueBadge WHERE BadgeNumber = 3"), au); }},
@@ -341,7 +370,7 @@ TEST_F(StockBookUnderFaults, GAPOperations) {
   const auto update = [](int32_t plateAssigned) {
     return [plateAssigned] {
       TGAPInfo info;
-      EXPECT_TRUE(TGAPToolkit().LoadGAPInfo(info, gap));
+      if (!TGAPToolkit().LoadGAPInfo(info, gap)) return false;
       info.GAP.PlateAssigned = plateAssigned;
       info.GAP.GAPDate = EncodeDate(2022, 10, 1);
       return TGAPToolkit().UpdateGAP(info.GAP) == TGAPToolkit::rcOk;
@@ -402,7 +431,7 @@ TEST_F(StockBookUnderFaults, GAPOperations) {
       {"SaveGAPInfo, a correction updating the vehicle", seed(0),
        [] {
          TGAPInfo info;
-         EXPECT_TRUE(TGAPToolkit().LoadGAPInfo(info, gap));
+         if (!TGAPToolkit().LoadGAPInfo(info, gap)) return false;
          info.Vehicle.LicensePlate = "DD-NEU 2";
          info.GAP.PlateAssigned = 1;
          return TGAPToolkit().SaveGAPInfo(info) == TGAPToolkit::rcOk;
@@ -558,8 +587,9 @@ TEST_F(StockBookUnderFaults, ParticulateBadgeOperations) {
       fresh.LicensePlate = "HH-FS 1";
       fresh.VINs.Add({"WVWZZZ1JZXW424242", 1});
       fresh.VehicleGroupID = 1;
-      const bool ok =
-          TBIToolkit().IssueParticleBadge(badge, newVehicle ? &fresh : nullptr, withSeal ? SealID(2) : 0);
+      const int32_t seal = withSeal ? SealID(2) : 0;
+      if (withSeal && seal < 1) return false;
+      const bool ok = TBIToolkit().IssueParticleBadge(badge, newVehicle ? &fresh : nullptr, seal);
       badgeId = badge.ID;
       biid = badge.BIID;
       return ok;

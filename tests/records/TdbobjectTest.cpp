@@ -205,6 +205,91 @@ TEST(DBDateRange, CoversThePeriodAndNothingElse) {
   // A stored date with a time still falls into its day's period.
   EXPECT_LT(std::string("2024-12-31 23:59:59"), year.Until);
   EXPECT_GE(std::string("2024-01-01 00:00:00"), year.From);
+  EXPECT_EQ(DBYearsRange(2018, 2019).From, "2018-01-01");
+  EXPECT_EQ(DBYearsRange(2018, 2019).Until, "2020-01-01");
+}
+
+// A period's condition keeps exactly the stored values a filter by strftime
+// kept, whatever the texts, and still reads through the column's index.
+TEST(DBDateCondition, KeepsWhatStrftimeKeptThroughTheIndex) {
+  TestProgramFolder folder;
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("CREATE TABLE Days (ID integer PRIMARY KEY, Day date)"));
+  ASSERT_TRUE(db.Exec("CREATE INDEX Days_Day ON Days (Day)"));
+  const TSQLParam texts[] = {"2019-05-10",
+                             "10.05.2019",
+                             "2019-7-4",
+                             "2019-13-01",
+                             "",
+                             TSQLParam(),
+                             "2019-01-01",
+                             "2018-12-31",
+                             "2019-12-31",
+                             "2020-01-01",
+                             "2019-12-01",
+                             "2019-02-28",
+                             "2019-02-30",
+                             "2019-04-31",
+                             "2019-00-10",
+                             "2019-05-00",
+                             "2019-05-32",
+                             "2019-05-10 08:15:00",
+                             "2019-05-10T08:15",
+                             "2019-05-10abc",
+                             " 2019-05-10",
+                             "2019-12-31 23:30-05:00",
+                             "2020-01-01 00:30+05:00",
+                             "2019-03-01 00:10+02:00",
+                             "0999-05-10",
+                             "-2019-05-10",
+                             "12:30",
+                             43595,
+                             "2019-02-31",
+                             "2019-02-30 23:00-05:00",
+                             "2019-01-31 23:00-05:00",
+                             "2019-12-31 24:00",
+                             "2019-02-29"};
+  for (const TSQLParam& text : texts) ASSERT_TRUE(db.Exec("INSERT INTO Days (Day) VALUES (?)", {text}));
+
+  const auto ids = [&](const std::string& where, const TSQLParams& params) {
+    TDBRowList rows;
+    EXPECT_GE(db.Query("SELECT ID FROM Days WHERE " + where + " ORDER BY ID", rows, params), 0) << where;
+    std::vector<std::string> found;
+    for (AnsiStringHash& row : rows) found.push_back(row["ID"]);
+    return found;
+  };
+  struct TCase {
+    const char* name;
+    TDBDateRange period;
+    const char* strftimeForm;
+  } const cases[] = {
+      {"a year", DBYearRange(2019), "strftime('%Y', Day) = '2019'"},
+      {"the next year", DBYearRange(2020), "strftime('%Y', Day) = '2020'"},
+      {"March to May", DBMonthsRange(2019, 3, 5),
+       "strftime('%Y', Day) = '2019' AND strftime('%m', Day) >= '03' AND strftime('%m', Day) <= '05'"},
+      {"February", DBMonthsRange(2019, 2, 2), "strftime('%m.%Y', Day) = '02.2019'"},
+      {"July", DBMonthsRange(2019, 7, 7), "strftime('%m.%Y', Day) = '07.2019'"},
+      {"December", DBMonthsRange(2019, 12, 12), "strftime('%m.%Y', Day) = '12.2019'"},
+      {"two years", DBYearsRange(2018, 2019),
+       "strftime('%Y', Day) >= '2018' AND strftime('%Y', Day) <= '2019'"},
+      {"before a year", DBBeforeYear(2020), "strftime('%Y', Day) < '2020'"},
+      {"a year of three digits", DBYearRange(999), "strftime('%Y', Day) = '0999'"},
+      {"no month", DBMonthsRange(2019, 13, 13), "strftime('%m.%Y', Day) = '13.2019'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ids(DBDateCondition("Day"), DBDateParams(c.period)), ids(c.strftimeForm, {}));
+  }
+  const int32_t rows =
+      DBConnection->ExecBound("EXPLAIN QUERY PLAN SELECT ID FROM Days WHERE " + DBDateCondition("Day"),
+                              DBDateParams(DBYearRange(2019)));
+  std::string plan;
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string detail;
+    DBConnection->GetValue(3, row, detail);
+    plan += detail + "\n";
+  }
+  EXPECT_NE(plan.find("INDEX Days_Day (Day>? AND Day<?)"), std::string::npos) << plan;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -294,10 +295,12 @@ bool PageHolds(const TReportPage& page, const std::string& part) {
 
 }  // namespace
 
-// From no remark to 5,000 characters: every word of it printed, and the
-// page the inspector signs names the vehicle and its result.
-TEST_F(AUProofData, RemarksUpTo5000CharactersKeepTheSignatureWithPlateAndResult) {
-  for (size_t length = 0; length <= 5000; length += 250) {
+// From no remark to 6,000 characters: every word of it printed; the page
+// the inspector signs holds the remark's last line and the result band (not
+// only the result that the header of a later page repeats), and no page
+// ends with the heading "Bemerkungen:" or the test points' heading.
+TEST_F(AUProofData, RemarksUpTo6000CharactersKeepTheSignatureWithTheirEndAndTheResult) {
+  for (size_t length = 0; length <= 6000; length += 50) {
     SCOPED_TRACE(length);
     std::string remark;
     for (int i = 1; remark.size() + 12 <= length; ++i) remark += "Abgaswert" + std::to_string(i) + " ";
@@ -307,15 +310,66 @@ TEST_F(AUProofData, RemarksUpTo5000CharactersKeepTheSignatureWithPlateAndResult)
     const TReportDocument doc = PrintedPages("AUKNachweis.lst", *dataSet, 2019, variables);
     const std::vector<std::string> words = Words(doc);
     std::istringstream in(remark);
-    for (std::string w; in >> w;) EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << w;
+    std::string last;
+    for (std::string w; in >> w; last = w)
+      EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << w;
     int signatures = 0;
-    for (const TReportPage& page : doc.pages) {
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+      const TReportPage& page = doc.pages[p];
+      for (const std::string& text : LowestLineTexts(page, 297 - 18 - 8))
+        EXPECT_TRUE(text != "Bemerkungen:" && text != "Prüfpunkt" && text != "Ergebnis")
+            << text << " alone at the foot of page " << p + 1;
       if (!PageHolds(page, "Datum, Unterschrift des Prüfers")) continue;
       ++signatures;
-      EXPECT_TRUE(PageHolds(page, "HH-KR 12")) << "the plate on the signed page";
-      EXPECT_TRUE(PageHolds(page, "Gesamtergebnis")) << "the result on the signed page";
+      EXPECT_NE(FindBox(page, "Gesamtergebnis:"), nullptr) << "the result band on the signed page";
+      if (!last.empty()) {
+        const std::vector<std::string> own = Words(TReportDocument{{page}});
+        EXPECT_NE(std::find(own.begin(), own.end(), last), own.end()) << "the remark's last line";
+      }
       for (const TReportBox& b : page.boxes) EXPECT_LE(b.y + b.height, 297 - 18 + 1e-6) << b.text;
     }
     EXPECT_EQ(signatures, 1);
   }
 }
+
+namespace {
+
+// Long names wrap before they are cut: the company's name in two lines above
+// its street, the device and the inspector below their labels, and no line
+// of the proof lies over another.
+TEST_F(AUProofData, LongNamesPrintWholeAndNoLineOverlapsTheNext) {
+  const auto words = [](const std::string& stem, size_t length) {
+    std::string text;
+    for (int i = 1; text.size() < length; ++i) text += (text.empty() ? "" : " ") + stem + std::to_string(i);
+    return text;
+  };
+  const std::string device = words("Abgasmessgerät", 75), inspector = words("Prüfer-Meisterin", 75);
+  ASSERT_TRUE(Fill(Add({}), device));
+  variables["Globals.Pruefername"] = inspector;
+  variables["Globals.Firma_Name"] = words("Kfz-Meisterbetrieb", 110);
+  variables["Globals.Firma_Strasse"] = "Hafenstraße 12";
+  variables["Globals.Firma_PLZ"] = "24103";
+  variables["Globals.Firma_Ort"] = "Kiel";
+  const std::string text = PrintedText("AUKNachweis.lst", *dataSet, 2019, variables, folder.Dir());
+  for (const std::string& name : {device, inspector, variables["Globals.Firma_Name"]}) {
+    std::istringstream in(name);
+    for (std::string w; in >> w;) EXPECT_NE(text.find(w), std::string::npos) << w << " in\n" << text;
+  }
+  const TReportDocument doc = PrintedPages("AUKNachweis.lst", *dataSet, 2019, variables);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const TReportPage& page = doc.pages[0];
+  for (const TReportBox& b : page.boxes) {
+    if (b.text.empty()) continue;
+    EXPECT_EQ(b.text.find("…"), std::string::npos) << b.text;
+    EXPECT_GE(b.font.size, 7) << b.text;
+    for (const TReportBox& o : page.boxes) {
+      if (&o == &b || o.text.empty()) continue;
+      const bool apart = b.x + b.width <= o.x + 0.01 || o.x + o.width <= b.x + 0.01 ||
+                         b.y + b.height <= o.y + 0.01 || o.y + o.height <= b.y + 0.01;
+      EXPECT_TRUE(apart) << "\"" << b.text << "\" over \"" << o.text << "\"";
+    }
+  }
+  EXPECT_NE(FindBox(page, "Hafenstraße 12"), nullptr);
+}
+
+}  // namespace

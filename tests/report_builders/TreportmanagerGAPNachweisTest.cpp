@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -333,12 +334,13 @@ bool PageHolds(const TReportPage& page, const std::string& part) {
                      [&](const TReportBox& b) { return b.text.find(part) != std::string::npos; });
 }
 
-// From no defect remarks to three of 1,000 characters, for each kind of
-// certificate: every word printed, and the page the responsible person signs
-// names the vehicle and holds the result.
-TEST_F(GAPCertificate, DefectRemarksUpTo1000CharactersKeepTheSignatureWithPlateAndResult) {
+// From no defect remarks to three of 3,000 characters, for each kind of
+// certificate: every word printed; the page the responsible person signs
+// names the vehicle and holds the result and the last remark's last line,
+// and no page ends with a heading or a check whose remark follows.
+TEST_F(GAPCertificate, DefectRemarksUpTo3000CharactersKeepTheSignatureWithTheirEndAndTheResult) {
   for (const int gasCheck : {0, 2})
-    for (size_t length = 0; length <= 1000; length += 100) {
+    for (size_t length = 0; length <= 3000; length += 100) {
       SCOPED_TRACE(std::to_string(gasCheck) + ", " + std::to_string(length));
       std::string remarks[3];
       const char* stems[] = {"Sichtmangel", "Funktionsfehler", "Undicht"};
@@ -362,17 +364,31 @@ TEST_F(GAPCertificate, DefectRemarksUpTo1000CharactersKeepTheSignatureWithPlateA
           std::istringstream in(b.text);
           for (std::string w; in >> w;) words.insert(w);
         }
+      std::string last;
       for (const std::string& r : remarks) {
         std::istringstream in(r);
-        for (std::string w; in >> w;) EXPECT_TRUE(words.count(w)) << w;
+        for (std::string w; in >> w; last = w) EXPECT_TRUE(words.count(w)) << w;
       }
       int signatures = 0;
-      for (const TReportPage& page : doc.pages) {
+      for (size_t p = 0; p < doc.pages.size(); ++p) {
+        const TReportPage& page = doc.pages[p];
+        for (const std::string& text : LowestLineTexts(page, 297 - 15 - 8))
+          EXPECT_TRUE(text != "Prüfergebnis" && text != "Sichtprüfung" && text != "Funktionsprüfung" &&
+                      text != "Dichtheitsprüfung")
+              << text << " alone at the foot of page " << p + 1;
         if (!PageHolds(page, "Stempel und Unterschrift")) continue;
         ++signatures;
         EXPECT_TRUE(PageHolds(page, "HH-GA 12")) << "the plate on the signed page";
-        EXPECT_TRUE(PageHolds(page, "Gesamtergebnis")) << "the result on the signed page";
+        EXPECT_NE(FindBox(page, "Gesamtergebnis"), nullptr) << "the result on the signed page";
         EXPECT_TRUE(PageHolds(page, "Kontrollnummer: GAP-0815"));
+        if (!last.empty()) {
+          bool ends = false;
+          for (const TReportBox& b : page.boxes) {
+            std::istringstream in(b.text);
+            for (std::string w; in >> w;) ends = ends || w == last;
+          }
+          EXPECT_TRUE(ends) << "the last remark's last line on the signed page";
+        }
         for (const TReportBox& b : page.boxes) EXPECT_LE(b.y + b.height, 297 - 15 + 1e-6) << b.text;
       }
       EXPECT_EQ(signatures, 1);

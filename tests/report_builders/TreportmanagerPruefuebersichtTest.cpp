@@ -5,6 +5,7 @@
 #include "ReportBuilderTestSupport.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
+#include "Tvumoindexes.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,28 @@ TEST_F(PruefuebersichtRange, TheMonthsOfTheYearInDateOrderAfterAnEmptyRecord) {
     EXPECT_FALSE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, first, last))
         << first << "-" << last;
     EXPECT_EQ(dataSet->RecordCount(), 0);
+  }
+}
+
+// An AU with two badge rows prints the latest of them (the highest ID),
+// whichever year it holds and whatever index reads the rows.
+TEST_F(PruefuebersichtRange, OfTwoBadgeRowsTheLatestPrints) {
+  const int vehicle = AddVehicle("HH-AB 123", 3);
+  AddVIN(vehicle, kVIN);
+  for (const bool indexed : {false, true}) {
+    if (indexed) ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+    for (const auto& [first, latest] : {std::pair{2020, 2021}, std::pair{2021, 2020}}) {
+      SCOPED_TRACE(std::to_string(first) + ", then " + std::to_string(latest) + (indexed ? ", indexed" : ""));
+      TDBTransaction isolated;
+      const int au = AddAU({"2019-03-14", vehicle, 1, 1, "2021-03-31"});
+      AddAUBadge(0, au, first);
+      AddAUBadge(0, au, latest);
+      dataSet->Clear();
+      ASSERT_TRUE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, 1, 12));
+      const std::vector<TRecordTexts> records = Records(*dataSet);
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(records[1].at("PlaketteGueltigBis"), std::to_string(latest));
+    }
   }
 }
 

@@ -76,7 +76,7 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
     return plates;
   };
   const std::vector<std::string> scanned = inOrder(VehicleList(2018, -1));
-  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(VehicleList::QueryText(), 2);
+  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(VehicleList::QueryText(), 4);
   EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const std::string& line) {
     return line.find("vumo_idx_AUs_AUDate") != std::string::npos;
   })) << ::testing::PrintToString(plan);

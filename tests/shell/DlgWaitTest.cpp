@@ -1,11 +1,14 @@
 #include "DlgWait.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,26 @@ TEST(WaitDialog, StaysOnTheScreen) {
     EXPECT_EQ(dialog.frameGeometry().topLeft(), designed.topLeft());
   else
     EXPECT_TRUE(available.contains(dialog.frameGeometry()));
+}
+
+// Shown while a modal window is up, the wait window is one of that window's
+// own, so it comes above it and is not blocked by it; without one it is the
+// owner's again.
+TEST(WaitDialog, ComesAboveTheModalWindowThatIsUp) {
+  QMainWindow owner;
+  owner.show();
+  TDlgWait dialog(&owner);
+  QDialog modal(&owner);
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+  dialog.show();
+  ASSERT_NE(dialog.windowHandle(), nullptr);
+  EXPECT_EQ(dialog.windowHandle()->transientParent(), modal.windowHandle());
+  dialog.hide();
+  modal.hide();
+  dialog.show();
+  EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
 }
 
 }  // namespace

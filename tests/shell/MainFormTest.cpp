@@ -1,5 +1,7 @@
 #include "MainForm.h"
 #include "MainWindowTestSupport.h"
+#include "ProgramConfigurationForm.h"
+#include "ShellCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +42,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
 
 struct TImportCall {
   int32_t mode;
   bool runningDuring;
 };
+
+// Each reading connection of the start's check reads for at least readFor.
+std::function<void(TSQL&)> SlowReadings(std::chrono::milliseconds readFor) {
+  return [readFor](TSQL& reader) {
+    const auto began = std::chrono::steady_clock::now();
+    reader.SetProgressHandler(100, [began, readFor] {
+      if (std::chrono::steady_clock::now() - began < readFor)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    });
+  };
+}
 
 // A program folder with its database, the hooks as a test sets them and a
 // desktop with a system tray.
@@ -140,63 +157,52 @@ TEST_F(MainWindow, FirstShowRunsTheStartSequence) {
   EXPECT_TRUE(responder.Boxes().empty());
 }
 
-// The window shows before the whole database is read; the backup, the
-// import and the reminders wait for the verdict.
-TEST_F(MainWindow, TheStartSequenceWaitsForTheDatabaseCheck) {
+// The window shows before the whole database is read. However long the
+// check reads, nothing of the start's own (the backup, the import, the
+// reminders) comes before its verdict; meanwhile the status bar says so,
+// the window works and the user's save goes on.
+TEST_F(MainWindow, TheStartWaitsForTheCheckHoweverLongItReads) {
   SetConfig("AutoBackup", "1");
   SetConfig("AutoBackupInterval", "0");
-  SetConfig("AUImport", "1");
-  main = new TfrmMain;
-  main->show();
-  EXPECT_TRUE(main->isVisible());
-  EXPECT_FALSE(main->DatabaseChecked());
-  EXPECT_TRUE(Backups().empty());
-  // A timer tick before the verdict imports nothing.
-  main->tmAUImportPollingTimer();
-  QCoreApplication::sendPostedEvents(main, kMsgImportNow);
-  EXPECT_TRUE(imports.empty());
-  EXPECT_EQ(reminders, 0);
-  ShowAndAwaitStart(*main);
-  EXPECT_EQ(Backups().size(), 1u);
-  EXPECT_EQ(imports.size(), 1u);
-  EXPECT_EQ(reminders, 1);
-}
-
-// A check that reads longer than the start waits for it: the import and
-// the reminders go on after the wait, and the check's verdict comes later.
-TEST_F(MainWindow, TheStartGoesOnWhenTheCheckTakesLong) {
   SetConfig("AUImport", "1");
   ASSERT_EQ(DBConnection->Exec("CREATE TABLE Filler (Text text); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                                "SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO Filler SELECT "
                                "printf('%0100d', i) FROM n"),
             0);
-  MainWindowHooks().StartCheckWait = std::chrono::milliseconds(300);
-  MainWindowHooks().StartCheckOpened = [](TSQL& reader) {
-    const auto began = std::chrono::steady_clock::now();
-    reader.SetProgressHandler(100, [began] {
-      if (std::chrono::steady_clock::now() - began < std::chrono::seconds(3))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return false;
-    });
-  };
+  MainWindowHooks().StartCheckOpened = SlowReadings(std::chrono::seconds(3));
+  // The save below breaks a reading off; the next one follows soon.
+  MainWindowHooks().StartRetryAfter = std::chrono::milliseconds(300);
   main = new TfrmMain;
   main->show();
   QElapsedTimer waited;
   waited.start();
-  while ((imports.empty() || reminders == 0) && waited.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_LT(waited.elapsed(), 2000);
+  while (waited.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_FALSE(main->DatabaseChecked());
+  EXPECT_EQ(main->sbStatus->PanelText(0), "Die Datenbank wird geprüft …");
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_TRUE(Backups().empty());
+  EXPECT_TRUE(imports.empty());
+  EXPECT_EQ(reminders, 0);
+  // A timer tick before the verdict imports nothing.
+  main->tmAUImportPollingTimer();
+  QCoreApplication::sendPostedEvents(main, kMsgImportNow);
+  EXPECT_TRUE(imports.empty());
+  QElapsedTimer save;
+  save.start();
+  {
+    TDBTransaction transaction;
+    EXPECT_TRUE(TDBToolkit().Exec("INSERT INTO Devices (DevName) VALUES ('AMX 5000')"));
+    EXPECT_TRUE(transaction.Commit()) << DBConnection->FaultText();
+  }
+  EXPECT_LT(save.elapsed(), 500) << "the save waited for the check";
+
+  ShowAndAwaitStart(*main);
+  EXPECT_GE(waited.elapsed(), 3000);
+  EXPECT_EQ(Backups().size(), 1u);
   EXPECT_EQ(imports.size(), 1u);
   EXPECT_EQ(reminders, 1);
-  EXPECT_FALSE(main->DatabaseChecked()) << "the start went on before the verdict";
-  while (!main->DatabaseChecked() && waited.elapsed() < 30000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_TRUE(main->DatabaseChecked());
-  EXPECT_GE(waited.elapsed(), 2500);
-  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->sbStatus->PanelText(0), "Bereit.");
   EXPECT_TRUE(responder.Boxes().empty());
-  EXPECT_EQ(imports.size(), 1u);
-  EXPECT_EQ(reminders, 1);
 }
 
 struct TWindowLockWaitCase {
@@ -288,9 +294,11 @@ TEST_F(MainWindow, ADamageFoundAfterTheShowIsToldAndEndsTheRun) {
 }
 
 // The start's jobs on a large file (its lookup indexes, then the due
-// backup) run off the window's thread: the window answers all along, and
-// the import and the reminders come after them.
-TEST_F(MainWindow, TheWindowAnswersWhileTheStartJobsRun) {
+// backup) run off the window's thread and connection: the window stays
+// enabled and answers all along, takes keys, and a save of the user's goes
+// on; only the commands that copy, replace or read the whole file say that
+// they must wait. The import and the reminders come after the jobs.
+TEST_F(MainWindow, TheWindowWorksWhileTheStartJobsRun) {
   SetConfig("AutoBackup", "1");
   SetConfig("AutoBackupInterval", "0");
   SetConfig("AUImport", "1");
@@ -300,35 +308,58 @@ TEST_F(MainWindow, TheWindowAnswersWhileTheStartJobsRun) {
                          "printf('%d-%02d-%02d', 1990 + i % 35, 1 + i % 12, 1 + i % 28), "
                          "printf('%d-%02d', 1992 + i % 35, 1 + i % 12), hex(randomblob(40)) FROM n"),
       0);
+  MainWindowHooks().StartRetryAfter = std::chrono::milliseconds(300);
+  int auOpened = 0, backupsAsked = 0;
+  MainWindowHooks().Commands[TMainCommand::AU] = [&auOpened](TfrmMain&) { ++auOpened; };
+  MainWindowHooks().Commands[TMainCommand::Datensicherung] = [&backupsAsked](TfrmMain&) { ++backupsAsked; };
   main = new TfrmMain;
   main->show();
+  QApplication::setActiveWindow(main);
   QElapsedTimer waited, sincePump;
   waited.start();
   sincePump.start();
-  qint64 largestGap = 0;
-  bool sawJobsRunning = false, sawWaitWindow = false;
+  qint64 largestGap = 0, saveTook = -1;
+  bool sawJobsRunning = false, typed = false;
   while ((!main->DatabaseChecked() || main->StartJobsRunning()) && waited.elapsed() < 60000) {
     const bool wasRunning = main->StartJobsRunning();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 gap = sincePump.restart();
-    // While the jobs run; the first paint and the verdict come before them.
-    if (wasRunning) largestGap = std::max(largestGap, gap);
-    if (main->StartJobsRunning()) {
-      sawJobsRunning = true;
-      sawWaitWindow = sawWaitWindow || (DlgWait && DlgWait->isVisible());
-      EXPECT_FALSE(main->isEnabled());
-      EXPECT_TRUE(imports.empty());
-      EXPECT_EQ(reminders, 0);
-    }
+    // While the jobs run; the first paint and the verdict come before them,
+    // and their end writes the backup's date on the window's thread.
+    if (wasRunning && main->StartJobsRunning()) largestGap = std::max(largestGap, gap);
+    if (!main->StartJobsRunning()) continue;
+    sawJobsRunning = true;
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(DlgWait->isVisible());
+    EXPECT_TRUE(main->StartJobsProgress()->isVisible());
+    EXPECT_TRUE(imports.empty());
+    EXPECT_EQ(reminders, 0);
+    if (typed) continue;
+    typed = true;
+    QTest::keyClick(main, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(main, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+    QElapsedTimer save;
+    save.start();
+    TDBTransaction transaction;
+    TDBRowList rows;
+    EXPECT_TRUE(TDBToolkit().Select("SELECT COUNT(*) AS n FROM Persons", rows));
+    EXPECT_TRUE(TDBToolkit().Exec("INSERT INTO Devices (DevName) VALUES ('AMX 5000')"));
+    EXPECT_TRUE(transaction.Commit()) << DBConnection->FaultText();
+    saveTook = save.elapsed();
+    sincePump.restart();
   }
   ASSERT_FALSE(main->StartJobsRunning());
-  EXPECT_TRUE(sawJobsRunning);
-  EXPECT_TRUE(sawWaitWindow);
+  ASSERT_TRUE(sawJobsRunning);
   EXPECT_LT(largestGap, 100) << "ms without an answer of the window";
+  EXPECT_GE(saveTook, 0);
+  EXPECT_LT(saveTook, 1000) << "the save waited for the jobs";
+  EXPECT_EQ(auOpened, 1) << "Ctrl+A";
+  EXPECT_EQ(backupsAsked, 0) << "Ctrl+Alt+B";
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text.rfind("VUMO bereitet die Datenbank gerade", 0), 0u);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(main->isEnabled());
-  EXPECT_FALSE(DlgWait->isVisible());
+  EXPECT_FALSE(main->StartJobsProgress()->isVisible());
   EXPECT_EQ(Backups().size(), 1u);
   EXPECT_TRUE(MissingLookupIndexes(*DBConnection).empty());
   EXPECT_EQ(imports.size(), 1u);
@@ -550,6 +581,60 @@ TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {
   frm.evtProgramm->trigger();
   EXPECT_EQ(programmRuns, 1);
   EXPECT_TRUE(frm.miGAPGSP->isVisible());
+}
+
+// GAP/GSP switched on in the program configuration shows "GAP / GSP" in
+// "Erfassen" and makes Ctrl+G work at once, without a restart; switched off
+// where a window opened over the main window reaches the configuration (the
+// stock book, the reminders), both go as soon as the main window is in front
+// again.
+TEST_F(MainWindow, SwitchingGAPGSPOnShowsItsCommandAndShortcutAtOnce) {
+  int gapRuns = 0;
+  MainWindowHooks().Commands[TMainCommand::GAPGSP] = [&](TfrmMain&) { ++gapRuns; };
+  InstallShellCommands(MainWindowHooks());
+  MainWindowHooks().Commands[TMainCommand::Siegelverwaltung] = [](TfrmMain&) {
+    ASSERT_TRUE(SetConfigValue("GAPActivated", "0"));
+  };
+  SetConfig("GAPActivated", "0");
+  TfrmMain& frm = Show();
+  QApplication::setActiveWindow(&frm);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  const auto erfassen = [&] {
+    Strings shown;
+    for (QAction* item : frm.mnuErfassen->actions())
+      if (item->isVisible()) shown.push_back(item->text().toStdString());
+    return shown;
+  };
+  EXPECT_EQ(erfassen(), (Strings{"AU\tStrg+A", "Feinstaubplakette\tStrg+F", "Fällige Kundenfahrzeuge"}));
+  QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(gapRuns, 0) << "switched off";
+
+  responder.AnswerForm([](QDialog& form) {
+    auto& configuration = static_cast<TfrmProgramConfiguration&>(form);
+    configuration.cbGAPActivate->setChecked(true);
+    configuration.btnSpeichern->click();
+  });
+  QTest::keyClick(&frm, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_EQ(responder.Forms().size(), 1u) << "Ctrl+C opened no configuration";
+  EXPECT_EQ(GetConfigValue("GAPActivated"), "1");
+  EXPECT_EQ(erfassen(), (Strings{"AU\tStrg+A", "GAP / GSP\tStrg+G", "Feinstaubplakette\tStrg+F",
+                                 "Fällige Kundenfahrzeuge"}));
+  EXPECT_TRUE(frm.miGAPGSPRevision->isVisible());
+  QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(gapRuns, 1) << "Ctrl+G";
+
+  // Switched off from the stock book's way: the main window comes back to
+  // the front when the windows over it close.
+  QTest::keyClick(&frm, Qt::Key_B, Qt::ControlModifier);
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::setActiveWindow(&frm);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+  EXPECT_FALSE(frm.miGAPGSP->isVisible());
+  EXPECT_FALSE(frm.miGAPGSPRevision->isVisible());
+  QTest::keyClick(&frm, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(gapRuns, 1) << "switched off again";
 }
 
 // A window that may refuse to close.

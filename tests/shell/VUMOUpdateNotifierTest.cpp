@@ -1,22 +1,29 @@
+#include "UpdatePage.h"
 #include "VUMOUpdateNotifierForm.h"
 #include "VUMOUpdateNotifierThread.h"
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "HttpGet.h"
+#include "Qvlogger.h"
 #include "Tvumoconfiguration.h"
 #include "platform/gui/WindowTestSupport.h"
 #include "platform/net/LocalHttpServer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextList>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,7 +203,9 @@ class UpdateWindow : public UpdateCheck {
   int Show(std::function<void(TfrmVUMOUpdateNotifier&)> act) {
     responder.AnswerForm([act](QDialog& dialog) {
       auto& form = static_cast<TfrmVUMOUpdateNotifier&>(dialog);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return form.PageLoaded(); }, 10000));
+      // The page's bytes come from a server thread: on a loaded machine a
+      // body of megabytes takes seconds, so wait as long as the service may.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form.PageLoaded(); }, 30000));
       act(form);
     });
     return ShowModalForm(frmVUMOUpdateNotifier, [] { return new TfrmVUMOUpdateNotifier(nullptr); });
@@ -220,11 +229,19 @@ TEST_F(UpdateWindow, ShowsTheServicePageOfAvailableUpdates) {
   EXPECT_EQ(server.RequestLine(0), "GET /listUpdates?major=5&minor=8&release=38 HTTP/1.1");
 }
 
+// No page to show: an error status, a page without text, no service.
 TEST_F(UpdateWindow, UnreachableServiceShowsItsNoticeAndEscapeCloses) {
-  for (bool hostSet : {true, false}) {
-    SCOPED_TRACE(hostSet);
-    server.Answer(500, "Fehler");
-    SetUpdateHost(hostSet ? server.BaseUrl() : "");
+  const struct {
+    int status;
+    const char* body;
+    bool hostSet;
+  } cases[] = {{500, "Fehler", true},
+               {200, "<img src=\"/etc/passwd\"><table><tr><td></td></tr></table>", true},
+               {200, "<p>Seite</p>", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    server.Answer(c.status, c.body);
+    SetUpdateHost(c.hostSet ? server.BaseUrl() : "");
     const int result = Show([](TfrmVUMOUpdateNotifier& form) {
       EXPECT_EQ(form.webBrowser->toPlainText().toStdString(), kUpdatePageUnavailable);
       ASSERT_TRUE(ActivateAt(form, form.btnClose));
@@ -245,10 +262,101 @@ long PeakMemoryKB() {
 }
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// A hostile service: the window keeps serving its events (a timer of 20 ms
-// is never late by a second), no file the page names is opened, and the
-// process grows by less than 64 MB (the answer is cut at 4 MB, the page at
-// 64 KB).
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// Every resource the page's document or browser is asked for.
+class TResourceLog {
+ public:
+  TResourceLog() {
+    TUpdatePageDocument::SetResourceProbe(
+        [this](int, const QUrl& name) { asked.push_back(name.toString()); });
+  }
+  ~TResourceLog() { TUpdatePageDocument::SetResourceProbe({}); }
+  std::vector<QString> asked;
+};
+
+// The page keeps what it needs to be read and drops the rest before layout.
+TEST(UpdatePage, KeepsTextEmphasisListsAndLinksOnly) {
+  TResourceLog resources;
+  TUpdatePageDocument page;
+  ASSERT_TRUE(BuildUpdatePage(
+      page,
+      "<html><head><title>Titel</title><style>p { color: red; background: url(/etc/passwd) }</style>"
+      "<script>document.write('Skript')</script></head>"
+      "<body style=\"font-size: 400pt\" onload=\"x()\"><h1 class=\"gross\">Aktualisierungen</h1>"
+      "<p align=\"right\">VUMO&nbsp;5.9 ist <b>verf&uuml;gbar</b>,<br>mit <em>neuen</em> Berichten.</p>"
+      "<ul><li>Erstens<li>Zweitens<ol><li>Unterpunkt</li></ol></li></ul>"
+      "<table border=\"9\"><tr><td colspan=\"100000\">Zelle</td><td>daneben</td></tr></table>"
+      "<img src=\"/etc/passwd\" alt=\"Bild\"><a href=\"https://updates.example.com/5.9\" "
+      "style=\"color: red\" onclick=\"x()\">Herunterladen</a> &amp; &#252;&#xFC; &unbekannt;</body></html>"));
+  const QString text = page.toPlainText();
+  EXPECT_EQ(text.toStdString(),
+            "Aktualisierungen\n"
+            "VUMO 5.9 ist verfügbar,\nmit neuen Berichten.\n"
+            "Erstens\nZweitens\nUnterpunkt\n"
+            "Zelle daneben\n"
+            "Herunterladen & üü &unbekannt;");
+  // Headings, emphasis, lists and the link as built.
+  EXPECT_EQ(page.begin().blockFormat().headingLevel(), 1);
+  const QTextBlock second = page.begin().next();
+  bool bold = false, italic = false;
+  for (auto it = second.begin(); !it.atEnd(); ++it) {
+    const QTextCharFormat format = it.fragment().charFormat();
+    if (it.fragment().text() == "verfügbar") bold = format.fontWeight() == QFont::Bold;
+    if (it.fragment().text() == "neuen") italic = format.fontItalic();
+  }
+  EXPECT_TRUE(bold);
+  EXPECT_TRUE(italic);
+  const QTextBlock first = second.next(), sub = first.next().next();
+  ASSERT_NE(first.textList(), nullptr);
+  EXPECT_EQ(first.textList()->format().style(), QTextListFormat::ListDisc);
+  EXPECT_EQ(first.textList(), first.next().textList());
+  ASSERT_NE(sub.textList(), nullptr);
+  EXPECT_EQ(sub.textList()->format().style(), QTextListFormat::ListDecimal);
+  EXPECT_GT(sub.textList()->format().indent(), first.textList()->format().indent());
+  QStringList links;
+  for (QTextBlock block = page.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isAnchor()) links << it.fragment().charFormat().anchorHref();
+  EXPECT_EQ(links, QStringList{"https://updates.example.com/5.9"});
+  // Nothing of a table, an image or a style reached the document.
+  for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
+    EXPECT_FALSE(block.blockFormat().alignment().testFlag(Qt::AlignRight));
+    for (auto it = block.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+  }
+  EXPECT_TRUE(page.rootFrame()->childFrames().isEmpty());
+  page.documentLayout()->documentSize();
+  EXPECT_TRUE(resources.asked.empty());
+
+  // Asked for a resource all the same, it answers nothing: no file, no path.
+  for (const char* name : {"/etc/passwd", "file:///dev/zero", "etc/passwd", "http://127.0.0.1/bild.png"})
+    EXPECT_FALSE(page.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) << name;
+  EXPECT_EQ(resources.asked.size(), 4u);
+}
+
+TEST(UpdatePage, IsReadUpTo64KBAndNeedsText) {
+  TUpdatePageDocument page;
+  // The cut never splits a character.
+  const std::string umlauts = "<p>" + std::string(kUpdatePageMaxBytes - 4, 'a') + "\xC3\xBC\xC3\xBC</p>";
+  ASSERT_TRUE(BuildUpdatePage(page, umlauts));
+  // A word that long gets places to break it, and nothing else.
+  const QString text = page.toPlainText().remove(QChar(0x200B));
+  EXPECT_EQ(text, QString(kUpdatePageMaxBytes - 4, u'a'));
+  EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+  for (const char* empty : {"", "<html><body><img src=x><table><tr><td></td></tr></table></body></html>",
+                            "<script>Nur ein Skript</script>", "   \n  "})
+    EXPECT_FALSE(BuildUpdatePage(page, empty)) << empty;
+}
+
+// A hostile service: each page is shown, or refused, within 200 ms of CPU
+// of the window's thread, the window closes within 100 ms, nothing the page
+// names is asked for or opened, and the process grows by less than 64 MB
+// (the answer is cut at 4 MB, the page at 64 KB).
 TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
   QTemporaryDir dir;
   const std::string watched = dir.path().toStdString() + "/geheim.txt";
@@ -258,25 +366,41 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
   ASSERT_GE(inotify_add_watch(watch, watched.c_str(), IN_OPEN | IN_ACCESS), 0);
   const std::string file = "file://" + watched;
 
-  std::string nested;
-  for (int i = 0; i < 40; ++i) nested += "<table><tr><td>Tabelle";
-  for (int i = 0; i < 40; ++i) nested += "</td></tr></table>";
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "<table><tr><td>Tabelle";
+  for (int i = 0; i < 200; ++i) deep += "</td></tr></table>";
+  std::string spanned = "<table>";
+  for (int i = 0; i < 200; ++i) spanned += "<tr><td colspan=100000>a</td><td colspan=\"100000\">b</td></tr>";
+  std::string images = "<p>Bilder</p>";
+  for (int i = 0; i < 10000; ++i) images += "<img src=\"" + file + "\">";
   std::string wide = "<table>";
   while (wide.size() < 600 * 1024) wide += "<tr><td>a</td><td>b</td><td>c</td></tr>";
+  std::string lists;
+  for (int i = 0; i < 5000; ++i) lists += "<ul><li>x";
+  std::string paragraphs;
+  while (paragraphs.size() < kUpdatePageMaxBytes) paragraphs += "<p>a";
   struct Case {
     const char* name;
     std::string body;
     bool endless;
   };
   const Case cases[] = {
-      {"nested tables", nested, false},
+      {"deep tables", deep, false},
+      {"200 rows with colspan=100000", spanned, false},
+      {"10,000 images", images, false},
       {"a wide table of 600 KB", wide, false},
+      {"an image of /etc/passwd", "<p>Text</p><img src=\"/etc/passwd\"><img src=\"etc/passwd\">", false},
       {"images and styles from files",
-       "<html><head><link rel=\"stylesheet\" href=\"" + file +
-           "\"></head><body style=\"background-image: url(" + file +
-           ")\"><p>Aktualisierung</p><img src=\"file:///dev/zero\"><img src=\"" + file + "\"><img src=\"" +
-           server.BaseUrl() + "bild.png\"><a href=\"" + file + "\">Link</a></body></html>",
+       "<html><head><link rel=\"stylesheet\" href=\"" + file + "\"><style>body { background: url(" + file +
+           ") } p { background-image: url(/etc/passwd) }</style></head><body style=\"background-image: url(" +
+           file +
+           ")\"><p>Aktualisierung</p><img src=\"file:///dev/zero\"><img src=\"/dev/zero\"><img src=\"" +
+           file + "\"><img src=\"" + server.BaseUrl() + "bild.png\"><a href=\"" + file +
+           "\">Link</a></body></html>",
        false},
+      {"a single line of 64 KB", "<p>" + std::string(kUpdatePageMaxBytes, 'a') + "</p>", false},
+      {"5,000 nested lists", lists, false},
+      {"16,000 paragraphs", paragraphs, false},
       {"a paragraph of 4 MB", "<p>" + std::string(4 * 1024 * 1024 - 16, 'a') + "</p>", false},
       {"an endless chunked body", "", true},
   };
@@ -285,37 +409,74 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
     server.Answer(200, c.body);
     server.SetEndless(c.endless);
     const size_t requestsBefore = server.Requests().size();
+    TResourceLog resources;
     ResetPeakMemory();
     const long before = PeakMemoryKB();
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longestGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ticker.start(20);
     UpdateServiceTimeoutMs = 20000;
+    double pageCpuMs = 0;
+    QElapsedTimer closing;
     Show([&](TfrmVUMOUpdateNotifier& form) {
-      sinceTick.restart();
-      QTest::qWait(500);  // painted, and clicked where a link could be
+      // The answer shown again, whole: built, laid out and painted.
+      THttpResponse answer;
+      answer.status = 200;
+      answer.ok = !c.endless;
+      answer.body = c.body;
+      const double started = ThreadCpuMs();
+      form.ShowAnswer(answer);
+      form.webBrowser->document()->documentLayout()->documentSize();
+      form.webBrowser->viewport()->repaint();
+      pageCpuMs = ThreadCpuMs() - started;
       QTest::mouseClick(form.webBrowser->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-      QTest::qWait(100);
+      closing.start();
       form.btnClose->click();
     });
-    ticker.stop();
-    EXPECT_LT(longestGap, 1000) << "the window held its events";
+    const qint64 closeMs = closing.elapsed();
+    EXPECT_LT(pageCpuMs, 200) << "CPU of the window's thread to show the answer";
+    EXPECT_LT(closeMs, 100) << "the close waited";
     const long grown = PeakMemoryKB() - before;
     EXPECT_LT(grown, 64 * 1024) << "grew by " << grown << " KB";
-    std::printf("[ page     ] %s: longest gap %lld ms, peak growth %ld KB\n", c.name,
-                static_cast<long long>(longestGap), grown);
+    std::printf("[ page     ] %s: shown in %.0f ms CPU, closed in %lld ms, peak growth %ld KB\n", c.name,
+                pageCpuMs, static_cast<long long>(closeMs), grown);
     if (c.endless) EXPECT_LT(server.EndlessBytesSent(), 64 * 1024 * 1024);
     // Only the page itself was asked for, nothing it names.
     EXPECT_EQ(server.Requests().size(), requestsBefore + 1);
+    EXPECT_TRUE(resources.asked.empty()) << resources.asked.front().toStdString();
     char events[4096];
     EXPECT_LT(read(watch, events, sizeof events), 1) << "a file the page names was opened";
   }
   server.SetEndless(false);
   close(watch);
+}
+
+// A proxy setting the request cannot use: nothing is sent, the window says
+// the service cannot be reached, and the check at start stays silent.
+TEST_F(UpdateWindow, AProxyOfAnotherSchemeIsNotUsedAndTheServiceIsUnreachable) {
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(logger->Start(qvt::QVStringA("update.QVLog")));
+  setenv("http_proxy", "socks5://meister:geheim@127.0.0.1:1080", 1);
+  server.Answer(200, "<p>Seite</p>");
+  Show([](TfrmVUMOUpdateNotifier& form) {
+    EXPECT_EQ(form.webBrowser->toPlainText().toStdString(), kUpdateServiceUnreachable);
+    form.btnClose->click();
+  });
+  server.Answer(200, "3");
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_TRUE(server.Requests().empty()) << "nothing went round the proxy";
+  unsetenv("http_proxy");
+  // Told in the log (Windows-1252), by the window and by the check, without the password.
+  const std::string log = folder.Dir() + "/update.QVLog";
+  const std::string told = "Die Proxy-Einstellung \"socks5://127.0.0.1\" kann nicht verwendet werden";
+  std::string text;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::ifstream in(log, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        return text.find(told) != text.rfind(told);
+      },
+      5000))
+      << text;
+  EXPECT_EQ(text.find("geheim"), std::string::npos);
 }
 
 }  // namespace

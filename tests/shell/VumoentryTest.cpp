@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ class StartDecision : public ::testing::Test {
   }
   void TearDown() override { ProgramVersion = qvt::QVVersion(); }
 
+  static std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+  }
   std::string ReadDatabase() const {
     std::ifstream in(folder.DatabasePath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -329,6 +335,74 @@ TEST_F(StartDecision, ALockFileThatCannotBeTakenStopsTheStartWhenSomethingStands
   }
 }
 
+// Something other than a file in the database's place stops the start with
+// a box that names the path and what stands there; no factory copy is tried
+// and nothing is created. A link to a file is the file.
+TEST_F(StartDecision, WhatStandsInTheDatabasesPlaceIsToldAndEndsTheStart) {
+  const std::string path = folder.DatabasePath();
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
+                        "VALUES ('Anna', 'Alt', 1, 1, 0)"));
+  folder.CloseConnection();
+  const std::string kept = folder.Dir() + "/Kept.db";
+  fs::rename(path, kept);
+  const std::string nowhere = folder.Dir() + "/nirgends/VUMO.db";
+  const std::string elsewhere = folder.Dir() + "/Anderswo";
+  const struct {
+    const char* name;
+    std::function<void()> place;
+    std::string what;  // empty: the start goes on
+  } cases[] = {
+      {"Directory", [&] { fs::create_directory(path); }, "ein Ordner"},
+      {"DanglingLink", [&] { fs::create_symlink(nowhere, path); },
+       "ein Verweis auf \"" + nowhere + "\", wo nichts steht"},
+      {"LinkToADirectory",
+       [&] {
+         fs::create_directory(elsewhere);
+         fs::create_symlink(elsewhere, path);
+       },
+       "ein Verweis auf \"" + elsewhere + "\", dort steht ein Ordner"},
+      {"Fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, "eine Pipe (FIFO)"},
+      {"LinkToTheFile", [&] { fs::create_symlink(kept, path); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    ConfigInitialized = false;
+    ConfigMap.clear();
+    c.place();
+    const std::set<std::string> before = Entries(folder.Dir() + "/DB");
+    int32_t code = 0;
+    const int32_t result = InitSequence(code);
+    if (c.what.empty()) {
+      // The environment may have its findings; the database is the file.
+      EXPECT_NE(result, kInitSequenceConfigFailed) << code;
+      EXPECT_NE(DBConnection, nullptr);
+      EXPECT_TRUE(responder.Boxes().empty());
+      folder.CloseConnection();
+    } else {
+      ASSERT_EQ(result, kInitSequenceConfigFailed);
+      EXPECT_EQ(code, kInitConfigNotAFile);
+      EXPECT_EQ(DBConnection, nullptr);
+      EXPECT_FALSE(HandleInitSequenceResult(result, code));
+      ASSERT_EQ(responder.Boxes().size(), 1u);
+      EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+      EXPECT_EQ(responder.Boxes()[0].text,
+                kEndPrefix + "An der Stelle der VUMO Datenbank\n" + path + "\nsteht keine Datei, sondern " +
+                    c.what +
+                    ".\n\nBitte stellen Sie die Datenbankdatei dorthin zurück oder wenden Sie sich an Ihren "
+                    "Systemverwalter.");
+      EXPECT_EQ(Entries(folder.Dir() + "/DB"), before) << "nothing made in the database folder";
+      EXPECT_FALSE(fs::exists(nowhere)) << "nothing made where the link points";
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    fs::remove_all(elsewhere, ec);
+  }
+  fs::rename(kept, path);
+  folder.OpenConnection();
+}
+
 // Answers like the scripted responder, and runs act after each box, as a
 // user who does something before answering.
 class TActingResponder : public TDialogResponder {
@@ -402,6 +476,8 @@ TEST_F(StartDecision, ADamagedDatabaseOffersTheRestoreOfABackup) {
   const std::string backup = folder.Dir() + "/USB/Sicherung.db";
   fs::create_directories(folder.Dir() + "/USB");
   fs::copy_file(folder.DatabasePath(), backup);
+  // The restore checks the backup against the factory database the program brings.
+  fs::copy_file(TestProgramFolder::FactoryDatabasePath(), folder.Dir() + "/DB/VUMO-Factory.db");
 
   for (const TUnreadableDatabase& kind : UnreadableDatabases()) {
     SCOPED_TRACE(kind.name);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "DialogResponder.h"
 #include "FormatSettings.h"
+#include "Qvlogger.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "UpgradeTestSupport.h"
@@ -17,6 +20,7 @@
 #include "Vumocryptofunctions.h"
 #include "Vumoinit.h"
 #include "Vumoinitsequence.h"
+#include "WriteFaultSupport.h"
 
 namespace {
 
@@ -536,14 +540,82 @@ TEST_F(CatalogueTest, ARefusedBadgeBookingRollsTheWholeStepBack) {
   Exec("DROP TRIGGER temp.refuse");
 }
 
-TEST_F(CatalogueTest, AnUnreadableAUDateStopsTheMigrationButNotTheStep) {
+// The 4.9.0 fixture with more AUs, each with its inspection badge and its
+// car, and one of them dated with no date: the step moves every other badge
+// and keeps that AU's, and after its commit the user is told, and the log
+// keeps, which AU kept its old badge data.
+TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUserIsTold) {
   WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
-  Exec("UPDATE AUs SET AUDate = '2099-99-99' WHERE ID = 3");
+  for (int au = 7; au <= 12; ++au) {
+    const std::string n = std::to_string(au);
+    const std::string date =
+        au == 9 ? "2011-31-12" : "201" + std::to_string(au - 6) + "-04-0" + std::to_string(au - 6);
+    Exec("INSERT INTO Vehicle VALUES (" + n + ", 'HB-XY " + n +
+         "', '0603', 'ABC', NULL, 2, '2005-04-01');"
+         "INSERT INTO AUs (ID, VehicleID, AUDate, PlateAssigned, PlateUntil) VALUES (" +
+         n + ", " + n + ", '" + date +
+         "', 1, '2015-04-30');"
+         "INSERT INTO BadgesInventory VALUES (" +
+         n + "0, 1, -1, '', '" + date +
+         "', 6, 0);"
+         "INSERT INTO InspectionBadge VALUES (" +
+         n + "0, " + n + "0, " + n + ", 2013);");
+  }
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  logger->Stop(true, 5000);
+
   EXPECT_TRUE(UpgradeFrom_5_0_1());
+  logger->Stop(true, 5000);  // writes what is queued
   EXPECT_EQ(StoredVersion(), "5.0.2.0");
-  EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = 2"), "1");  // before the stop
-  EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = 2"), "0");
+  for (int au : {2, 7, 8, 10, 11, 12}) {
+    EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = " + std::to_string(au)), "0")
+        << au;
+    EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = " + std::to_string(au)), "1") << au;
+  }
+  EXPECT_EQ(QueryText("SELECT count(*) FROM InspectionBadge WHERE AUID = 9"), "1");
+  EXPECT_EQ(QueryText("SELECT count(*) FROM AUBadge WHERE AUID = 9"), "0");
   EXPECT_FALSE(DBInTransaction());
+
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
+  EXPECT_EQ(
+      responder.Boxes()[0].text,
+      "Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
+      "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar ist. "
+      "Sie behalten ihre alten Plakettendaten:\nAU Nr. 9, Kennzeichen HB-XY 9");
+  EXPECT_TRUE(responder.TransactionFaults().empty()) << "the box waits for the commit";
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(folder.Dir()))
+    if (entry.path().extension() == ".QVLog") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      log += std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+  EXPECT_NE(log.find("AU Nr. 9, Kennzeichen HB-XY 9 beh"), std::string::npos) << log;
+}
+
+// Step 5.0.1 with its badge migration, any one of its reads failing: the
+// step fails and the database is as it was, or the step stores exactly what
+// it stores without the fault.
+TEST_F(CatalogueTest, AnyOneReadFailingMovesAllBadgesOrNone) {
+  WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
+  RunUnderReadFaults(folder, {"step 5.0.1", {}, [] { return UpgradeFrom_5_0_1(); }, {}});
+}
+
+// A fault of the connection while the migration ran fails the step, even
+// when the migration went on past it and says it is done.
+TEST_F(CatalogueTest, AFaultWhileTheMigrationRanFailsTheStepWhateverItSays) {
+  WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
+  TUpgradeRecordServices services = GetUpgradeRecordServices();
+  services.MigrateInspectionBadges = [](std::vector<TUnmigratedAU>&) {
+    TDBToolkit db;
+    if (!db.Exec("SELECT * FROM Nowhere")) db.FailureHandled();
+    return TBadgeMigration::Done;
+  };
+  SetUpgradeRecordServices(services);
+  EXPECT_FALSE(UpgradeFrom_5_0_1());
+  ExpectUntouched();
+  EXPECT_TRUE(responder.Boxes().empty());
 }
 
 // Step 5.6.1: the complete control number -----------------------------------------

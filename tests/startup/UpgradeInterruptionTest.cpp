@@ -1,7 +1,8 @@
-// The upgrade of the 4.9.0 fixture broken off at every statement it runs,
-// by a failed statement in this process and by the death of a child process,
-// then started again: the database ends as the uninterrupted upgrade leaves
-// it, and a run that did not finish names its pre-upgrade backup.
+// The upgrade of the 4.9.0 fixture broken off at every statement the start
+// runs, by a failed statement in this process (and a full disk) and by the
+// death of a child process, then started again: the database ends as the
+// uninterrupted upgrade leaves it, and a start whose upgrade did not finish
+// says so in its box and names the pre-upgrade backup.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -9,15 +10,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DialogResponder.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "UpgradeTestSupport.h"
 #include "Vumobadgemigration.h"
+#include "Vumoentry.h"
 #include "Vumoinit.h"
+#include "Vumoinitsequence.h"
 #include "WriteFaultSupport.h"
 
 namespace {
@@ -32,6 +37,7 @@ struct TStatementHook {
   int64_t failAt = 0;
   int64_t killAt = 0;
   bool failing = false;
+  bool diskFull = false;  // no connection opened may make its file grow
 };
 TStatementHook hook;
 
@@ -56,6 +62,8 @@ int InstallHook(sqlite3* db, char**, const sqlite3_api_routines*) {
   // A process that dies leaves what it wrote with the system: the kills need
   // no flush to the disk, and the test runs many hundred upgrades.
   sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  // The engine's own full disk: no page beyond those the file has.
+  if (hook.diskFull) sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
   sqlite3_trace_v2(db, SQLITE_TRACE_STMT, Trace, nullptr);
   return SQLITE_OK;
 }
@@ -102,11 +110,43 @@ class UpgradeInterruptionTest : public ::testing::Test {
     EXPECT_EQ(CheckDatabaseVersion(), kDBVersionCurrent);
     return hook.count - before;
   }
+  // The program's start as its entry runs it, from the data start-up to the
+  // decision whether the main window comes; its boxes are answered "No".
+  struct TStart {
+    int32_t result = 0;
+    int32_t code = 0;
+    bool goesOn = false;
+    std::vector<std::string> boxes;
+  };
+  TStart Start() {
+    folder.CloseConnection();
+    ConfigInitialized = false;
+    ConfigMap.clear();
+    hook.count = 0;
+    responder.Clear();
+    TStart start;
+    start.result = RunInitSequence(start.code);
+    start.goesOn = HandleInitSequenceResult(start.result, start.code);
+    for (const auto& box : responder.Boxes()) start.boxes.push_back(box.text);
+    return start;
+  }
+  // The box of a start whose upgrade did not finish.
+  std::string UnfinishedUpgradeBox() const {
+    return "Es trat ein Fehler bei der Initialisierung der VUMO Datenbankkonfiguration auf:\n"
+           "Update der Datenbank auf aktuelle VUMO Programmversion schlug fehl.\n"
+           "Die Datensicherung vor dem Update liegt in \"" +
+           folder.Dir() + "/Backups/VUMO_PreUpgrade_4.9.db\"." +
+           "\n\nDie Integrität der Datenbank ist möglicherweise gefährdet!\nMöchten Sie VUMO trotzdem "
+           "starten?";
+  }
   // The outcome of a run that was broken off: what the next start makes of it.
   void ExpectRestartEndsAsTheCleanUpgrade(const std::string& what) {
     hook.failAt = hook.killAt = 0;
-    Restart();
-    EXPECT_EQ(CheckDatabaseVersion(), kDBVersionCurrent) << what;
+    hook.diskFull = false;
+    const TStart start = Start();
+    EXPECT_TRUE(start.goesOn) << what;
+    EXPECT_NE(start.code, kDBVersionUpgradeIncomplete) << what;
+    if (!DBConnection) folder.OpenConnection();
     EXPECT_EQ(DumpDatabase(), clean) << what << ": the database differs from the clean upgrade";
   }
 
@@ -117,30 +157,63 @@ class UpgradeInterruptionTest : public ::testing::Test {
   std::string clean;
 };
 
-TEST_F(UpgradeInterruptionTest, AFailedStatementAnywhereEndsAsTheCleanUpgradeAfterTheNextStart) {
+TEST_F(UpgradeInterruptionTest, AFailedStatementAnywhereInTheStartEndsAsTheCleanUpgradeAfterTheNextStart) {
   Reset();
-  const int64_t statements = StatementsOfAnUpgrade();
+  const TStart first = Start();
+  const int64_t statements = hook.count;
+  ASSERT_TRUE(first.goesOn);
+  if (!DBConnection) folder.OpenConnection();
   clean = DumpDatabase();
   ASSERT_GT(statements, 100);
-  std::printf("[ faults   ] the upgrade runs %lld statements\n", static_cast<long long>(statements));
+  std::printf("[ faults   ] the start with its upgrade runs %lld statements\n",
+              static_cast<long long>(statements));
 
-  const std::string backup = folder.Dir() + "/Backups/VUMO_PreUpgrade_4.9.db";
+  int unfinished = 0;
   for (int64_t k = 1; k <= statements; ++k) {
     const std::string what = "failed statement " + std::to_string(k) + " of " + std::to_string(statements);
     Reset();
     hook.failAt = k;
-    const int32_t result = CheckDatabaseVersion();
-    ASSERT_FALSE(DBInTransaction()) << what;
-    if (result == kDBVersionUpgradeIncomplete) {
-      // The start names the pre-upgrade backup, which holds the old version.
-      EXPECT_EQ(LastPreUpgradeBackup(), backup) << what;
-      EXPECT_TRUE(fs::is_regular_file(backup)) << what;
-    } else if (result != kDBVersionBackupFailed) {  // told so, and nothing upgraded
-      EXPECT_EQ(result, kDBVersionCurrent) << what;
+    TStart start;
+    try {
+      start = Start();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": the start threw " << e.what();
     }
+    ASSERT_FALSE(DBInTransaction()) << what;
+    if (start.result == kInitSequenceConfigFailed && start.code == kDBVersionUpgradeIncomplete) {
+      // The start's box names the pre-upgrade backup, which holds the old version.
+      ++unfinished;
+      ASSERT_EQ(start.boxes.size(), 1u) << what;
+      EXPECT_EQ(start.boxes[0], UnfinishedUpgradeBox()) << what;
+      EXPECT_FALSE(start.goesOn) << what;
+      EXPECT_TRUE(fs::is_regular_file(folder.Dir() + "/Backups/VUMO_PreUpgrade_4.9.db")) << what;
+    }
+    for (const std::string& box : start.boxes)
+      EXPECT_EQ(box.find("EConvertError"), std::string::npos) << what << ": " << box;
     ExpectRestartEndsAsTheCleanUpgrade(what);
     if (HasFailure()) break;  // the later ones would repeat it
   }
+  EXPECT_GT(unfinished, 0);
+}
+
+// A disk that fills up during the upgrade: the start says so and names the
+// backup made before it; once there is room the next start upgrades.
+TEST_F(UpgradeInterruptionTest, AFullDiskInTheUpgradeNamesThePreUpgradeBackupAtTheStart) {
+  Reset();
+  const TStart first = Start();
+  ASSERT_TRUE(first.goesOn);
+  if (!DBConnection) folder.OpenConnection();
+  clean = DumpDatabase();
+
+  Reset();
+  hook.diskFull = true;
+  const TStart full = Start();
+  EXPECT_EQ(full.result, kInitSequenceConfigFailed);
+  EXPECT_EQ(full.code, kDBVersionUpgradeIncomplete);
+  EXPECT_FALSE(full.goesOn);
+  ASSERT_EQ(full.boxes.size(), 1u);
+  EXPECT_EQ(full.boxes[0], UnfinishedUpgradeBox());
+  ExpectRestartEndsAsTheCleanUpgrade("after the full disk");
 }
 
 TEST_F(UpgradeInterruptionTest, AKilledUpgradeEndsAsTheCleanUpgradeAfterTheNextStart) {

@@ -1,5 +1,6 @@
 // Manual backup to a chosen file and restore of a chosen backup.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -23,6 +24,49 @@ namespace fs = std::filesystem;
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The schema and every row of the database open at db, as one text.
+std::string Dump(sqlite3* db) {
+  std::string dump;
+  const auto append = [](void* out, int columns, char** values, char**) {
+    auto& text = *static_cast<std::string*>(out);
+    for (int i = 0; i < columns; ++i) text += std::string(values[i] ? values[i] : "NULL") + "|";
+    text += "\n";
+    return 0;
+  };
+  std::vector<std::string> tables;
+  sqlite3_exec(
+      db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+      [](void* out, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
+        return 0;
+      },
+      &tables, nullptr);
+  sqlite3_exec(db, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name", append, &dump, nullptr);
+  for (const std::string& table : tables)
+    sqlite3_exec(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), append, &dump, nullptr);
+  return dump;
+}
+
+std::string DumpOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string dump = "<unreadable>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) dump = Dump(db);
+  sqlite3_close(db);
+  return dump;
+}
+
+// Runs sql on the database file with the engine itself, its schema writable.
+void ExecRaw(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, ("PRAGMA writable_schema = ON; " + sql).c_str(), nullptr, nullptr, &error),
+            SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
 }
 
 class ManualBackupTest : public ::testing::Test {
@@ -66,6 +110,23 @@ class ManualBackupTest : public ::testing::Test {
   }
 
   std::string Person() { return QueryText("SELECT Lastname FROM Persons WHERE ID = 1"); }
+
+  // A backup of this version copied, with its write-ahead log, while sql
+  // stood only in the log; checkedDump gets what the engine read then.
+  std::string CopyWithLog(const std::string& sql) {
+    const std::string original = MakeBackup("5.8.0.0", "Gesichert");
+    const std::string copy = Elsewhere() + "/mit-protokoll.db";
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(original.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA journal_mode = WAL; " + sql).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    checkedDump = Dump(db);
+    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(original + "-wal", copy + "-wal", fs::copy_options::overwrite_existing);
+    sqlite3_close(db);
+    return copy;
+  }
+  std::string checkedDump;
 
   // The copy a restore keeps of the database it replaced (clock: 6 March 2019, 10:00).
   std::string KeptCopy() const {
@@ -359,14 +420,28 @@ TEST_F(ManualBackupTest, FilesThatAreNoBackupOfThisProgram) {
 }
 
 // A backup that would spoil the database is refused before anything is
-// replaced: the live database stays byte for byte, and no copy of it is left.
+// replaced, each for its reason: the live database stays byte for byte, the
+// chosen file and what lies beside it too, and no copy of either is left.
 TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
   struct Case {
     const char* name;
     std::function<std::string()> make;
     int32_t code;
-    const char* text;
+    std::string text;
   };
+  // A backup of this version changed by sql.
+  const auto changed = [this](const std::string& sql) {
+    return [this, sql] {
+      const std::string path = MakeBackup("5.8.0.0");
+      ExecRaw(path, sql);
+      return path;
+    };
+  };
+  // A copy taken while sql was in the write-ahead log only, the log beside it.
+  const auto inTheLog = [this](const std::string& sql) { return [this, sql] { return CopyWithLog(sql); }; };
+  const std::string foreign = "Die Sicherung enthält Teile, die nicht zu VUMO gehören: ";
+  const std::string recursive =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT '5.8.0.0' AS DBVersion FROM n";
   const Case cases[] = {
       {"a damaged page",
        [this] {
@@ -378,64 +453,60 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
       {"only the configuration with the right version",
        [this] {
          const std::string path = Elsewhere() + "/nur-konfiguration.db";
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_GE(backup.Exec("CREATE TABLE VUMOConfiguration (DBVersion char(10)); "
-                               "INSERT INTO VUMOConfiguration VALUES ('5.8.0.0')"),
-                   0);
+         ExecRaw(path,
+                 "CREATE TABLE VUMOConfiguration (DBVersion char(10)); "
+                 "INSERT INTO VUMOConfiguration VALUES ('5.8.0.0')");
          return path;
        },
        kRestoreBackupIncomplete,
        "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: "},
-      {"a table without one of its columns",
-       [this] {
-         const std::string path = MakeBackup("5.8.0.0");
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_GE(backup.Exec("ALTER TABLE AUs DROP COLUMN Guideline"), 0);
-         return path;
-       },
+      {"a table without one of its columns", changed("ALTER TABLE AUs DROP COLUMN Guideline"),
        kRestoreBackupIncomplete,
        "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: AUs.Guideline."},
-      {"a trigger",
-       [this] {
-         const std::string path = MakeBackup("5.8.0.0");
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_GE(backup.Exec("CREATE TRIGGER wipe AFTER INSERT ON Persons BEGIN DELETE FROM AUs; END"), 0);
-         return path;
-       },
-       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
+      {"a trigger", changed("CREATE TRIGGER wipe AFTER INSERT ON Persons BEGIN DELETE FROM AUs; END"),
+       kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
+      {"a trigger only in the write-ahead log",
+       inTheLog("CREATE TRIGGER wipe AFTER INSERT ON AUs BEGIN DELETE FROM Persons; END"),
+       kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
       {"a trigger in an older backup, found before its conversion",
        [this] {
          const std::string path = Elsewhere() + "/alt-mit-trigger.db";
          WriteVersion490Database(path);
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_GE(backup.Exec("CREATE TRIGGER wipe AFTER UPDATE ON VUMOConfiguration BEGIN DELETE FROM AUs; "
-                               "END"),
-                   0);
+         ExecRaw(path, "CREATE TRIGGER wipe AFTER UPDATE ON VUMOConfiguration BEGIN DELETE FROM AUs; END");
          return path;
        },
-       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
-      {"an added table",
-       [this] {
-         const std::string path = MakeBackup("5.8.0.0");
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_GE(backup.Exec("CREATE TABLE Fremd (x)"), 0);
-         return path;
-       },
-       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
-      {"an added view",
-       [this] {
-         const std::string path = MakeBackup("5.8.0.0");
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_GE(backup.Exec("CREATE VIEW Fremdsicht AS SELECT * FROM AUs"), 0);
-         return path;
-       },
-       kRestoreForeignParts, "Die Sicherung enthält Teile, die nicht zu VUMO gehören."},
+       kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
+      {"an added table", changed("CREATE TABLE Fremd (x)"), kRestoreForeignParts,
+       foreign + "die Tabelle \"Fremd\"."},
+      {"an added view", changed("CREATE VIEW Fremdsicht AS SELECT * FROM AUs"), kRestoreForeignParts,
+       foreign + "die Sicht \"Fremdsicht\"."},
+      {"a view for a table", changed("DROP TABLE Persons; CREATE VIEW Persons AS SELECT 1 AS ID"),
+       kRestoreNotATable, "In der Sicherung ist \"Persons\" keine Tabelle, sondern eine Sicht."},
+      {"a configuration that is a recursive view",
+       changed("DROP TABLE VUMOConfiguration; CREATE VIEW VUMOConfiguration AS " + recursive),
+       kRestoreNotATable, "In der Sicherung ist \"VUMOConfiguration\" keine Tabelle, sondern eine Sicht."},
+      {"a view of ours with another query",
+       changed("DROP VIEW viewVehicleVin; CREATE VIEW viewVehicleVin AS " + recursive), kRestoreTableDiffers,
+       "In der Sicherung ist die Sicht \"viewVehicleVin\" anders angelegt als in VUMO (andere Abfrage)."},
+      {"a table that refuses every row",
+       changed("UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 2) || ', CHECK (0))' "
+               "WHERE name = 'AUs'"),
+       kRestoreTableDiffers,
+       "In der Sicherung ist die Tabelle \"AUs\" anders angelegt als in VUMO (andere Spalten oder "
+       "Bedingungen)."},
+      {"an added column", changed("ALTER TABLE Persons ADD COLUMN Fremd text"), kRestoreTableDiffers,
+       "In der Sicherung ist die Tabelle \"Persons\" anders angelegt"},
+      {"a unique index under the name of our lookups",
+       changed("CREATE UNIQUE INDEX vumo_idx_Persons_Lastname ON Persons (Lastname)"), kRestoreForeignIndex,
+       "Die Sicherung enthält den Index \"vumo_idx_Persons_Lastname\", der nicht zu VUMO gehört."},
+      {"one of our lookup indexes made otherwise",
+       changed("CREATE INDEX vumo_idx_AUs_AUDate ON AUs (AUDate) WHERE Deleted = 0"), kRestoreForeignIndex,
+       "Die Sicherung enthält den Index \"vumo_idx_AUs_AUDate\""},
+      {"an index of a foreign name", changed("CREATE INDEX AUs_extra ON AUs (AUDate)"), kRestoreForeignIndex,
+       "Die Sicherung enthält den Index \"AUs_extra\", der nicht zu VUMO gehört."},
+      {"two configuration rows", changed("INSERT INTO VUMOConfiguration SELECT * FROM VUMOConfiguration"),
+       kRestoreConfigurationRows,
+       "Die Konfiguration der Sicherung hat 2 Zeilen, eine VUMO Datenbank hat genau eine."},
       {"no place for the copy of the database",
        [this] {
          std::ofstream(folder.Dir() + "/Backups") << "eine Datei, kein Ordner";
@@ -449,18 +520,92 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
     SCOPED_TRACE(c.name);
     responder.Clear();
     const std::string backup = c.make();
-    const std::string backupBytes = ReadAll(backup);
+    const std::string backupBytes = ReadAll(backup), logBytes = ReadAll(backup + "-wal");
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RestoreDatabase(backup, true), c.code);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     ASSERT_EQ(responder.Boxes().size(), 1u);
     EXPECT_EQ(responder.Boxes()[0].kind, mtError);
     EXPECT_EQ(responder.Boxes()[0].text.rfind(c.text, 0), 0u) << responder.Boxes()[0].text;
     EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
     EXPECT_TRUE(ReadAll(backup) == backupBytes) << "the backup changed";
+    EXPECT_TRUE(ReadAll(backup + "-wal") == logBytes) << "the backup's log changed";
     EXPECT_TRUE(FilesNamed("VUMO_VorWiederherstellung_").empty());
-    EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
+    EXPECT_TRUE(FilesNamed("VUMO.dbi").empty());
+    EXPECT_TRUE(FilesNamed(".vumo-").empty());
     EXPECT_EQ(Person(), "Aktuell");
     ExpectConnectionOnTheDatabase();
     fs::remove(folder.Dir() + "/Backups");
+  }
+}
+
+// The checks read within their bound, or the restore refuses: a backup whose
+// check takes longer is refused when the bound has passed.
+TEST_F(ManualBackupTest, ChecksThatTakeTooLongRefuseTheBackup) {
+  const std::string backup = MakeBackup("5.8.0.0");
+  ExecRaw(backup,
+          "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+          "INSERT INTO Persons (ID, Lastname) SELECT i, hex(randomblob(16)) FROM n");
+  const std::string before = ReadAll(DatabasePath());
+  RestoreCheckLimitMs = 20;
+  const auto started = std::chrono::steady_clock::now();
+  const int32_t result = RestoreDatabase(backup, true);
+  const auto took = std::chrono::steady_clock::now() - started;
+  RestoreCheckLimitMs = 30000;
+  EXPECT_EQ(result, kRestoreCheckTooLong);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text.rfind(
+                "Die Prüfung der Sicherung wurde nach weniger als einer Sekunde abgebrochen.", 0),
+            0u)
+      << responder.Boxes()[0].text;
+  EXPECT_TRUE(ReadAll(DatabasePath()) == before);
+  // The private copy of the backup takes its time; the checks end at the bound.
+  EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
+  EXPECT_LT(took, std::chrono::seconds(2));
+  ExpectConnectionOnTheDatabase();
+}
+
+// What is installed is the checked copy: the backup with what its log
+// holds, in rollback-journal mode, and the program's own lookup indexes
+// with it, however a version of the program named them.
+TEST_F(ManualBackupTest, ABackupIsInstalledExactlyAsChecked) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;
+    std::string person;
+  };
+  const Case cases[] = {
+      {"with changes in the write-ahead log beside it",
+       [this] { return CopyWithLog("UPDATE Persons SET Lastname = 'Im Protokoll'"); }, "Im Protokoll"},
+      {"with the program's lookup indexes",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         ExecRaw(path,
+                 "CREATE INDEX vumo_idx_AUs_AUDate ON AUs (AUDate); "
+                 "CREATE INDEX vumo_idx_Protocols_FileName ON Protocols (filename)");
+         return path;
+       },
+       "Gesichert"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    const std::string backup = c.make();
+    const std::string backupBytes = ReadAll(backup), logBytes = ReadAll(backup + "-wal");
+    const std::string expected = checkedDump.empty() ? DumpOf(backup) : checkedDump;
+    EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
+    EXPECT_TRUE(responder.Boxes().empty());
+    EXPECT_EQ(Person(), c.person);
+    folder.CloseConnection();
+    EXPECT_EQ(DumpOf(DatabasePath()), expected);
+    const std::string header = ReadAll(DatabasePath()).substr(18, 2);
+    EXPECT_EQ(header, std::string("\x01\x01")) << "the database is in rollback-journal mode";
+    for (const char* beside : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(DatabasePath() + beside));
+    EXPECT_TRUE(ReadAll(backup) == backupBytes) << "the backup changed";
+    EXPECT_TRUE(ReadAll(backup + "-wal") == logBytes) << "the backup's log changed";
+    EXPECT_TRUE(FilesNamed(".vumo-").empty());
+    folder.OpenConnection();
+    checkedDump.clear();
   }
 }
 
@@ -469,36 +614,21 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
 TEST_F(ManualBackupTest, AnAddedTableInAnOlderBackupIsRefusedAfterItsConversion) {
   const std::string backup = Elsewhere() + "/alt-mit-tabelle.db";
   WriteVersion490Database(backup);
-  {
-    TSQL file;
-    ASSERT_TRUE(file.Open(backup));
-    ASSERT_GE(file.Exec("CREATE TABLE Fremd (x)"), 0);
-  }
+  ExecRaw(backup, "CREATE TABLE Fremd (x)");
   WriteVehicleCatalogue(folder.Dir() + "/DB", SmallVehicleCatalogue());
   responder.Answer(mrOk);
   const std::string before = ReadAll(DatabasePath());
   EXPECT_EQ(RestoreDatabase(backup, true), kRestoreForeignParts);
   ASSERT_FALSE(responder.Boxes().empty());
-  EXPECT_EQ(responder.Boxes().back().text.rfind("Die Sicherung enthält Teile, die nicht zu VUMO gehören.", 0),
+  EXPECT_EQ(responder.Boxes().back().text.rfind(
+                "Die Sicherung enthält Teile, die nicht zu VUMO gehören: die Tabelle \"Fremd\".", 0),
             0u);
   EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
   EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
   EXPECT_FALSE(fs::exists(DatabasePath() + "i-journal"));
   EXPECT_EQ(Person(), "Aktuell");
+  EXPECT_EQ(GetConfigValue("TABFileDir"), QueryText("SELECT TABFileDir FROM VUMOConfiguration"));
   ExpectConnectionOnTheDatabase();
-}
-
-// The start makes indexes where they are missing; a backup's own extra index
-// is no foreign part.
-TEST_F(ManualBackupTest, AnExtraIndexIsAccepted) {
-  const std::string backup = MakeBackup("5.8.0.0");
-  {
-    TSQL file;
-    ASSERT_TRUE(file.Open(backup));
-    ASSERT_GE(file.Exec("CREATE INDEX IF NOT EXISTS AUs_extra ON AUs (AUDate)"), 0);
-  }
-  EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
-  EXPECT_EQ(Person(), "Gesichert");
 }
 
 // A restore or a copy cut short by the end of the process leaves its
@@ -517,9 +647,14 @@ TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
     std::ofstream(path) << "halb geschrieben";
     backdate(path);
   }
+  // The folder a restore folds its private copy in, with what it held.
+  const std::string folding = folder.Dir() + "/DB/.vumo-restore-Ab12Cd";
+  fs::create_directory(folding);
+  std::ofstream(folding + "/backup.db-wal") << "Protokoll";
   const std::string other = folder.Dir() + "/DB/Notiz.txt";
   std::ofstream(other) << "bleibt";
   RemoveLeftoverWriteFiles();
+  EXPECT_FALSE(fs::exists(folding));
   for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::exists(other));
   ExpectConnectionOnTheDatabase();
@@ -528,10 +663,11 @@ TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
 TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
   const std::string backup = MakeBackup("5.7.0.0");
   fs::create_directory(DatabasePath() + "i");
-  responder.Answer(mrOk);
   EXPECT_EQ(RestoreDatabase(backup, true), kRestoreNoTemporaryCopy);
-  ASSERT_EQ(responder.Boxes().size(), 2u);
-  EXPECT_EQ(responder.Boxes()[1].text.rfind("Anlegen einer temporären Datenbank", 0), 0u);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text.rfind("Anlegen einer temporären Kopie der Sicherung nicht möglich.", 0),
+            0u);
+  EXPECT_TRUE(fs::is_directory(DatabasePath() + "i"));
   EXPECT_EQ(Person(), "Aktuell");
   ExpectConnectionOnTheDatabase();
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -115,7 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"NothingAtAll", false, false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BackupTest, PruningKeepsTheNineNewestAutomaticBackupsWithoutRegardToCase) {
+// The automatic backup as the start makes it, beside the global connection.
+int32_t AutomaticBackup(const TestProgramFolder& folder, std::string& path,
+                        std::function<void()> written = {}) {
+  TAutoBackupControl control;
+  control.written = std::move(written);
+  return WriteAutomaticBackup(folder.DatabasePath(), folder.Dir() + "/Backups", path, control);
+}
+
+TEST_F(BackupTest, TheCheckedCopyPrunesToTheTenNewestAutomaticBackupsWithoutRegardToCase) {
   // The lower-case one is the oldest when case is ignored, the newest byte-wise.
   Touch(Backups() + "/vumo_autobackup_2018-12-31-23-59-59.db");
   for (int day = 1; day <= 9; ++day)
@@ -126,7 +135,10 @@ TEST_F(BackupTest, PruningKeepsTheNineNewestAutomaticBackupsWithoutRegardToCase)
   ASSERT_TRUE(fs::create_directory(Backups() + "/VUMO_AutoBackup_1999-01-01-00-00-00.db"));
 
   std::string path;
-  EXPECT_EQ(BackupToDirectory(path, ""), kBackupDone);
+  EXPECT_EQ(AutomaticBackup(folder, path), kBackupDone);
+  EXPECT_EQ(path, Backups() + "/" + AutoBackupFileName(BackupTime()));
+  EXPECT_EQ(ReadAll(path), ReadAll(folder.DatabasePath()));
+  EXPECT_TRUE(ConnectionWorks());
   std::set<std::string> expected = Names(Backups());
   EXPECT_EQ(expected.count("vumo_autobackup_2018-12-31-23-59-59.db"), 0u);
   for (int day = 1; day <= 9; ++day)
@@ -139,23 +151,62 @@ TEST_F(BackupTest, PruningKeepsTheNineNewestAutomaticBackupsWithoutRegardToCase)
   EXPECT_EQ(expected.size(), 14u);
 }
 
-TEST_F(BackupTest, NineOrFewerAreNotPruned) {
+TEST_F(BackupTest, TenOrFewerAreNotPruned) {
   for (int day = 1; day <= 9; ++day)
     Touch(Backups() + "/VUMO_AutoBackup_2019-01-0" + std::to_string(day) + "-10-00-00.db");
   PruneAutoBackups(Backups());
   EXPECT_EQ(Names(Backups()).size(), 9u);
   std::string path;
-  EXPECT_EQ(BackupToDirectory(path, ""), kBackupDone);
+  EXPECT_EQ(AutomaticBackup(folder, path), kBackupDone);
   EXPECT_EQ(Names(Backups()).size(), 10u);
-  // The next backup prunes the oldest again.
+  // The next backup prunes the oldest.
   SetClock([] { return BackupTime() + 1; });
-  EXPECT_EQ(BackupToDirectory(path, ""), kBackupDone);
+  EXPECT_EQ(AutomaticBackup(folder, path), kBackupDone);
   const std::set<std::string> names = Names(Backups());
   EXPECT_EQ(names.size(), 10u);
   EXPECT_EQ(names.count("VUMO_AutoBackup_2019-01-01-10-00-00.db"), 0u);
 }
 
-TEST_F(BackupTest, NamedBackupPrunesTooAndIsNeverPruned) {
+// A copy that does not count (a save went into the database while it was
+// copied; the copy fails the check) is deleted and costs no old backup.
+TEST_F(BackupTest, ACopyThatDoesNotCountCostsNoOldBackup) {
+  for (int day = 1; day <= 10; ++day)
+    Touch(Backups() + "/VUMO_AutoBackup_2019-01-" + (day < 10 ? "0" : "") + std::to_string(day) +
+          "-10-00-00.db");
+  const std::set<std::string> old = Names(Backups());
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void()> written;
+    int32_t result;
+  } cases[] = {
+      {"written into meanwhile", [] {},
+       [this] {
+         TSQL other;
+         ASSERT_TRUE(other.Open(folder.DatabasePath()));
+         ASSERT_GE(other.Exec("INSERT INTO Devices (DevName) VALUES ('Nachgetragen')"), 0);
+       },
+       kBackupWrittenInto},
+      {"a damaged copy",
+       [this] {
+         folder.CloseConnection();
+         DamageDatabaseFile(folder.DatabasePath());
+         folder.OpenConnection();
+       },
+       {},
+       kBackupCopyUnsound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    std::string path;
+    EXPECT_EQ(AutomaticBackup(folder, path, c.written), c.result);
+    EXPECT_EQ(path, Backups() + "/" + AutoBackupFileName(BackupTime()));
+    EXPECT_EQ(Names(Backups()), old);
+  }
+}
+
+TEST_F(BackupTest, ANamedBackupPrunesNothing) {
   for (int day = 1; day <= 9; ++day)
     Touch(Backups() + "/VUMO_AutoBackup_2019-01-1" + std::to_string(day) + "-10-00-00.db");
   Touch(Backups() + "/VUMO_AutoBackup_2019-01-01-10-00-00.db");
@@ -163,8 +214,8 @@ TEST_F(BackupTest, NamedBackupPrunesTooAndIsNeverPruned) {
   EXPECT_EQ(BackupToDirectory(path, "VUMO_PreUpgrade_5.7.db"), kBackupDone);
   EXPECT_EQ(path, Backups() + "/VUMO_PreUpgrade_5.7.db");
   const std::set<std::string> names = Names(Backups());
-  EXPECT_EQ(names.size(), 10u);
-  EXPECT_EQ(names.count("VUMO_AutoBackup_2019-01-01-10-00-00.db"), 0u);
+  EXPECT_EQ(names.size(), 11u);
+  EXPECT_EQ(names.count("VUMO_AutoBackup_2019-01-01-10-00-00.db"), 1u);
   EXPECT_EQ(names.count("VUMO_PreUpgrade_5.7.db"), 1u);
 }
 

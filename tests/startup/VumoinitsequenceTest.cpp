@@ -231,15 +231,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"NoDatabaseNoFactory",
                                   [](StartUpTest& t) { fs::remove(t.folder.DatabasePath()); },
                                   kInitConfigNoDatabase},
-                      // A dangling link at the database path: no database, and the factory
-                      // copy refuses to write through it.
+                      // The factory copy cannot be written under its temporary name.
                       FailureCase{"FactoryCopyFails",
+                                  [](StartUpTest& t) {
+                                    t.MakeFirstStart();
+                                    fs::create_directory(t.folder.DatabasePath() + ".tmp");
+                                  },
+                                  kInitConfigNoDatabase},
+                      // A dangling link at the database path is no first start: nothing
+                      // is copied, nor written through it.
+                      FailureCase{"DanglingLink",
                                   [](StartUpTest& t) {
                                     t.MakeFirstStart();
                                     fs::create_symlink(t.folder.Dir() + "/nowhere/VUMO.db",
                                                        t.folder.DatabasePath());
                                   },
-                                  kInitConfigNoDatabase}),
+                                  kInitConfigNotAFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The factory copy reaches the database's name only whole: what a start that

@@ -6,6 +6,7 @@
 // that no text of a record is drawn below 7 pt or cut with "…".
 #include "ExportInnungCompanion.h"
 #include "ReportPainter.h"
+#include "ReportText.h"
 #include "Reportprinter.h"
 #include "StatisticsTestSupport.h"
 #include "Tcompany.h"
@@ -280,6 +281,35 @@ const std::vector<GoldenCase>& Cases() {
              [&g](TReportManager& m, TReportVariables& v) { return m.FillGAPGSPNachweis(g.gsp, v); },
              [](TReportComponent&) {});
        }},
+      // A remark that goes on over a page: the later page's header, and the
+      // result and signature with the remark's last lines.
+      {"AUKNachweisLangeBemerkung",
+       {"AUKNachweis.lst"},
+       true,
+       [](ReportGolden& g) {
+         TDBToolkit().Exec("UPDATE AUs SET Comment = ? WHERE ID = ?",
+                           {ReportGolden::LongText("Auspuffanlage", 4500), g.motorcycleAU});
+         return g.Single(
+             "AUKNachweis.lst",
+             [&g](TReportManager& m, TReportVariables& v) {
+               return m.FillAUKNachweis(g.motorcycleAU, v, "AVL DiSmoke 4000");
+             },
+             &ReportGolden::CompanyVariables);
+       }},
+      {"GAPGSPNachweisLangeBemerkungen",
+       {"GAPGSPNachweis.lst"},
+       true,
+       [](ReportGolden& g) {
+         TDBToolkit().Exec(
+             "UPDATE GAP SET VisualCheckComment = ?, FunctionalCheckComment = ?, TightnessCheckComment = ? "
+             "WHERE ID = ?",
+             {ReportGolden::LongText("Leitung", 1500), ReportGolden::LongText("Magnetventil", 1500),
+              ReportGolden::LongText("Verschraubung", 1500), g.gsp});
+         return g.Single(
+             "GAPGSPNachweis.lst",
+             [&g](TReportManager& m, TReportVariables& v) { return m.FillGAPGSPNachweis(g.gsp, v); },
+             [](TReportComponent&) {});
+       }},
       {"GAPGSPNachweisOhneZusatzdaten",
        {"GAPGSPNachweis.lst"},
        true,
@@ -351,6 +381,40 @@ TEST_P(ReportGoldenText, PagesReadAsTheStoredText) {
 
 INSTANTIATE_TEST_SUITE_P(Projects, ReportGoldenText, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every column and line that prints a VIN takes any VIN of 17 characters
+// whole at its font: an ordinary one, and one of the widest character a VIN
+// may hold; the evidence sheets print its last seven.
+TEST_F(ReportGolden, EveryVINPrintsWhole) {
+  const std::string alphabet = "ABCDEFGHJKLMNPRSTUVWXYZ0123456789";  // no I, O, Q
+  char widest = alphabet[0];
+  for (char c : alphabet)
+    if (ReportTextWidth(std::string(1, c), {}) > ReportTextWidth(std::string(1, widest), {})) widest = c;
+  const std::set<std::string> withVIN = {"Pruefuebersicht",        "VerklebteKFZKlebesiegel",
+                                         "VerklebteFeinstaub",     "GAPGSPPruefuebersicht",
+                                         "PruefnachweiseGAPGSP",   "AUKNachweis",
+                                         "GAPGSPNachweis",         "GAPGSPNachweisOhneZusatzdaten",
+                                         "FaelligeKundenfahrzeuge"},
+                              withItsEnd = {"PruefnachweiseOtto", "PruefnachweiseDieselBis3_5t",
+                                            "PruefnachweiseDieselUeber3_5t", "PruefnachweiseKraftrad"};
+  for (const std::string vin : {std::string("WVWZZZ1KZ6W000001"), std::string(17, widest)}) {
+    ASSERT_TRUE(TDBToolkit().Exec("UPDATE VINs SET vin = ?", {vin}));
+    for (const GoldenCase& c : Cases()) {
+      const bool end = withItsEnd.count(c.name) > 0;
+      if (!end && !withVIN.count(c.name)) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + vin);
+      const TCaptured captured = c.print(*this);
+      const std::string printed = end ? vin.substr(vin.size() - 7) : vin;
+      int whole = 0;
+      for (const TReportPage& page : captured.doc.pages)
+        for (const TReportBox& b : page.boxes) {
+          whole += b.text == printed;
+          EXPECT_EQ(b.text.find("…"), std::string::npos) << b.text;
+        }
+      EXPECT_GT(whole, 0) << "no line holds " << printed << " whole";
+    }
+  }
+}
 
 // Every project under resources/Reports has its golden text, and every
 // golden text its case.

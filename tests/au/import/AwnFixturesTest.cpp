@@ -121,7 +121,7 @@ const TFixtureCase kCases[] = {
      false,
      false,
      "",
-     0,
+     0x10,  // the file names no first registration
      EBadge::None,
      0},
     {"motorcycle_gl4_passed.AWN",
@@ -165,7 +165,7 @@ const TFixtureCase kCases[] = {
      false,
      false,
      "",
-     0x46,
+     0x56,
      EBadge::None,
      0},
 };

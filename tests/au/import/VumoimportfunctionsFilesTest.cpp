@@ -31,12 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A passed guideline-5 AU of 2011 without its badge permission: the badge
-// rule then reads AlwaysAssignAUBadge. The plate tells the files apart.
+// A passed guideline-5 AU of 2011 (a car of 2008) without its badge
+// permission: the badge rule then reads AlwaysAssignAUBadge. The plate tells
+// the files apart.
 std::string Awn2011(const std::string& plate, const std::string& note = "") {
   return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>)" + plate +
          R"(</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="HAND">WVWZZZ1JZXW000009)"
-         R"(</VIN></IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
+         R"(</VIN></IDENT><DATA><REGISTRATION_DATE>01.03.2008</REGISTRATION_DATE></DATA></VEHICLE>)"
+         R"(</RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
          R"(<HEADER><END_TEST>15.03.2011</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR>)"
          R"(</HEADER><SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT="1"/></MEAS>)"
          R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="3"/></MEAS><MEAS OBJECT="NOTES"><VALUE>)" +
@@ -132,7 +134,8 @@ class ImportFilesTest : public AuImportTest {
 };
 
 // What is not the file's fault ends the run with its text: nothing is stored,
-// no file is moved, and once the cause is gone the next run imports them.
+// no file is moved, and once the cause is gone the next run imports them and
+// the note goes.
 TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
   const std::string tail =
       " AU Import abgebrochen; die Dateien bleiben im Importverzeichnis und werden beim "
@@ -193,8 +196,10 @@ TEST_F(ImportFilesTest, SystemErrorsEndTheRunAndKeepEveryFile) {
     StoredNothing();
     EXPECT_FALSE(DBInTransaction());
 
-    status = TRecordingStatus();
+    // The same status bar: the note of the broken-off run goes with the
+    // next run that is not.
     Run();
+    EXPECT_EQ(status.note, "");
     EXPECT_EQ(status.progress, "Bereit.");
     ASSERT_EQ(status.lines.size(), 2u);
     EXPECT_TRUE(status.lines[0].hasInfo);

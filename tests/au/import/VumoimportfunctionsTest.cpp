@@ -16,12 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A passed guideline-5 Otto AU of the date with the permission given.
+// A passed guideline-5 Otto AU (a car of 2008) of the date with the
+// permission given.
 std::string SimpleAwn(const std::string& date, const std::string& permission,
                       const std::string& sections = "", const std::string& overall = "1") {
   return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>B-C 1</REGISTRATION>)"
          R"(<KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="HAND">WVWZZZ1JZXW000009</VIN>)"
-         R"(</IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
+         R"(</IDENT><DATA><REGISTRATION_DATE>01.03.2008</REGISTRATION_DATE></DATA></VEHICLE>)"
+         R"(</RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
          R"(<HEADER><END_TEST>)" +
          date + R"(</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR></HEADER>)" + sections +
          R"(<SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT=")" + overall +

@@ -4,10 +4,15 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -231,26 +236,122 @@ TEST(Controls, EditRulesHoldForTheUserNotForCode) {
   EXPECT_EQ(digits.text(), "") << "pasted text with a letter";
 }
 
-// Two pickers side by side: what is typed into the first stays in it.
+// A picker on 14.03.2025 with a field under it, shown.
+template <class Next>
+struct TPickerForm {
+  QWidget form;
+  TDateTimePicker* picker = new TDateTimePicker(&form);
+  Next* next = new Next(&form);
+  TPickerForm() {
+    picker->setGeometry(0, 0, 100, 21);
+    next->setGeometry(0, 30, 100, 21);
+    picker->setDate(QDate(2025, 3, 14));
+    form.show();
+  }
+};
+
+// Two pickers side by side: what is typed into the first stays in it. A year
+// of two digits takes the century nearest to today, also one ahead.
 TEST(Controls, DatePickerTakesDatesAsGermanUsersTypeThem) {
-  for (const TDateTyping& typing : kDateTypings) {
-    QWidget form;
-    auto* first = new TDateTimePicker(&form);
-    auto* second = new TDateTimePicker(&form);
-    first->setGeometry(0, 0, 100, 21);
-    second->setGeometry(0, 30, 100, 21);
-    first->setDate(QDate(2025, 3, 14));
+  SetClock([] { return EncodeDate(2026, 12, 16); });
+  std::vector<TDateTyping> typings(std::begin(kDateTypings), std::end(kDateTypings));
+  typings.push_back({"year 27", -1, "1.7.27", 1, 7, 2027});
+  typings.push_back({"Ctrl+A, year 27", kSelectAll, "010727", 1, 7, 2027});
+  for (const TDateTyping& typing : typings) {
+    TDialogResponder responder;
+    TPickerForm<TDateTimePicker> w;
+    TDateTimePicker* first = w.picker;
+    TDateTimePicker* second = w.next;
     second->setDate(QDate(2024, 6, 20));
     int changes = 0;
     QObject::connect(first, &TDateTimePicker::OnChange, [&] { ++changes; });
-    form.show();
-    ASSERT_TRUE(ActivateAt(form, first)) << typing.name;
+    ASSERT_TRUE(ActivateAt(w.form, first)) << typing.name;
     TypeDate(first, typing);
     EXPECT_EQ(first->date(), TypedDate(typing, QDate(2025, 3, 14))) << typing.name;
     EXPECT_EQ(second->date(), QDate(2024, 6, 20)) << typing.name << ": the next picker is untouched";
     EXPECT_EQ(QApplication::focusWidget(), second) << typing.name << ": Tab leaves";
     EXPECT_GT(changes, 0) << typing.name;
+    EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{}) << typing.name;
   }
+  SetClock({});
+}
+
+// A year of one or three digits is no date: the box says so when the picker
+// is left by Tab or by a click elsewhere, the date stays as it was, the
+// focus stays, and the whole date is selected, so that typing replaces it.
+TEST(Controls, DatePickerRefusesWhatIsNoDate) {
+  for (const bool byClick : {false, true}) {
+    for (const TDateTyping& typing : kRefusedDateTypings) {
+      const std::string name = std::string(typing.name) + (byClick ? ", left by a click" : ", left by Tab");
+      TDialogResponder responder;
+      TPickerForm<TEdit> w;
+      TDateTimePicker* picker = w.picker;
+      TEdit* next = w.next;
+      std::vector<QDate> seenOnExit;
+      ConnectExit(picker, [&] { seenOnExit.push_back(picker->date()); });
+      ASSERT_TRUE(ActivateAt(w.form, picker)) << name;
+      TabInto(picker);
+      if (typing.clickPart == kSelectAll) QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(picker, typing.keys);
+      if (byClick)
+        QTest::mouseClick(next, Qt::LeftButton);
+      else
+        QTest::keyClick(picker, Qt::Key_Tab);
+      QApplication::processEvents();
+      EXPECT_EQ(picker->date(), QDate(2025, 3, 14)) << name;
+      ASSERT_EQ(responder.Boxes().size(), 1u) << name;
+      EXPECT_TRUE(IsRefusedDateBox(responder.Boxes()[0].text)) << name << ": " << responder.Boxes()[0].text;
+      EXPECT_EQ(QApplication::focusWidget(), picker) << name;
+      for (const QDate& seen : seenOnExit) EXPECT_EQ(seen, QDate(2025, 3, 14)) << name << ": the exit check";
+      QTest::keyClicks(picker, "5.3.24");
+      QTest::keyClick(picker, Qt::Key_Tab);
+      EXPECT_EQ(picker->date(), QDate(2024, 3, 5)) << name << ": typed again over the whole date";
+      EXPECT_EQ(QApplication::focusWidget(), next) << name;
+      EXPECT_EQ(responder.Boxes().size(), 1u) << name;
+    }
+  }
+}
+
+// A picker without a date shows empty; what is typed there is a whole date,
+// the arrows start at today, and where the field may be empty Ctrl+A and
+// Delete empty it again.
+TEST(Controls, DatePickerWithoutADate) {
+  SetClock([] { return EncodeDate(2026, 12, 16); });
+  for (const bool emptyAllowed : {true, false}) {
+    TDialogResponder responder;
+    TPickerForm<TEdit> w;
+    TDateTimePicker* picker = w.picker;
+    picker->SetNoDateAllowed(emptyAllowed);
+    int changes = 0;
+    QObject::connect(picker, &TDateTimePicker::OnChange, [&] { ++changes; });
+    picker->SetNoDate();
+    EXPECT_FALSE(picker->HasDate());
+    EXPECT_EQ(picker->DateValue(), 0);
+    EXPECT_EQ(picker->text().trimmed(), "");
+    EXPECT_EQ(changes, 0) << "set from code";
+    ASSERT_TRUE(ActivateAt(w.form, picker));
+
+    TabInto(picker);
+    QTest::keyClicks(picker, "1.2.19");
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(picker->date(), QDate(2019, 2, 1));
+    EXPECT_EQ(picker->DateValue(), EncodeDate(2019, 2, 1));
+    EXPECT_EQ(changes, 1);
+
+    TabInto(picker);
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(picker, Qt::Key_Delete);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(picker->HasDate(), !emptyAllowed) << emptyAllowed;
+    if (!emptyAllowed) EXPECT_EQ(picker->date(), QDate(2019, 2, 1));
+    EXPECT_TRUE(responder.Boxes().empty());
+
+    picker->SetNoDate();
+    TabInto(picker);
+    QTest::keyClick(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 16)) << "the arrows start at today";
+  }
+  SetClock({});
 }
 
 // The editing keys work in an edit with a key filter, and a paste passes
@@ -327,6 +428,57 @@ TEST(Controls, CharactersTheDatabaseCannotHoldAreRefused) {
     EXPECT_EQ(path, "/home/werkstatt/Sicherung") << c.name;
     EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{box}) << c.name;
   }
+}
+
+// What is typed after a refused character still goes into the field: the
+// refusal is a notice beside the field that takes no keys and no answer.
+TEST(Controls, TypingGoesOnAfterARefusedCharacter) {
+  {
+    TDialogResponder responder;
+    QWidget form;
+    auto* edit = new TEdit(&form);
+    form.show();
+    ASSERT_TRUE(ActivateAt(form, edit));
+    responder.Answer(mrYes);  // a box would take it
+    TypeText(edit, QString::fromUtf8("Łódź"));
+    EXPECT_EQ(edit->text(), QString::fromUtf8("ód"));
+    ASSERT_EQ(responder.Boxes().size(), 2u);
+    for (const auto& notice : responder.Boxes()) EXPECT_TRUE(notice.notice);
+    EXPECT_EQ(BoxTexts(responder), (std::vector<std::string>{"Das Zeichen „Ł“ kann VUMO nicht speichern.",
+                                                             "Das Zeichen „ź“ kann VUMO nicht speichern."}));
+    EXPECT_EQ(responder.PendingAnswers(), 1u) << "no answer taken";
+  }
+  // Without a responder: the notice shows and names both, the focus stays;
+  // it goes when the user goes on to the next field, not to cover it.
+  QWidget form;
+  auto* edit = new TEdit(&form);
+  auto* next = new TEdit(&form);
+  next->setGeometry(0, 30, 100, 21);
+  form.show();
+  ASSERT_TRUE(ActivateAt(form, edit));
+  TypeText(edit, QString::fromUtf8("Łódź"));
+  QApplication::processEvents();
+  EXPECT_EQ(edit->text(), QString::fromUtf8("ód"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  auto* notice = form.findChild<QLabel*>("UnstorableNotice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text().toStdString(), "Die Zeichen „Ł“ und „ź“ kann VUMO nicht speichern.");
+  Focus(next);
+  EXPECT_FALSE(notice->isVisible());
+}
+
+// A read-only edit shows the window's background, not that of an edit that
+// takes typing.
+TEST(Controls, ReadOnlyEditLooksReadOnly) {
+  TEdit edit;
+  const QColor editable = edit.palette().color(QPalette::Base);
+  edit.setReadOnly(true);
+  EXPECT_EQ(edit.palette().color(QPalette::Base), edit.palette().color(QPalette::Window));
+  EXPECT_NE(edit.palette().color(QPalette::Base), editable);
+  edit.setReadOnly(false);
+  EXPECT_EQ(edit.palette().color(QPalette::Base), editable);
 }
 
 TEST(Controls, HandlerExceptionIsShown) {

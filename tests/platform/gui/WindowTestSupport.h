@@ -112,14 +112,17 @@ inline void ClickDatePart(TDateTimePicker* picker, int part) {
 }
 
 // A date as a German user types it into a picker: in by Tab, a click on one
-// part or none, the keys, out by Tab. 0 in the result: that part as it was.
+// part, Ctrl+A or nothing first, the keys, out by Tab. 0 in the result: that
+// part as it was.
+constexpr int kSelectAll = -2;  // clickPart: Ctrl+A instead of a click
 struct TDateTyping {
   const char* name;
   int clickPart;  // -1: none
   const char* keys;
   int day, month, year;
 };
-// Typed over 14.03.2025, each gives a date not after it.
+// Typed over 14.03.2025, each gives a date not after it (the years of two
+// digits within 50 years of any day from 2025 to 2029).
 inline const TDateTyping kDateTypings[] = {
     {"with dots", -1, "05.11.2024", 5, 11, 2024},
     {"short day", -1, "5.11.2024", 5, 11, 2024},
@@ -132,7 +135,33 @@ inline const TDateTyping kDateTypings[] = {
     {"click on the month", 1, "01", 0, 1, 0},
     {"click on the year", 2, "2023", 0, 0, 2023},
     {"click on the day, then on", 0, "3.02", 3, 2, 0},
+    {"year 24", -1, "5.3.24", 5, 3, 2024},
+    {"year 19", -1, "1.2.19", 1, 2, 2019},
+    {"year 80", -1, "1.2.80", 1, 2, 1980},
+    {"year 00", -1, "29.2.00", 29, 2, 2000},
+    {"two-digit year without separators", -1, "010324", 1, 3, 2024},
+    {"click on the year, two digits", 2, "19", 0, 0, 2019},
+    {"Ctrl+A, a whole new date", kSelectAll, "13.12.2024", 13, 12, 2024},
+    {"Ctrl+A, day and month", kSelectAll, "1.2", 1, 2, 0},
+    {"Ctrl+A, a short one", kSelectAll, "1.2.19", 1, 2, 2019},
+    {"Ctrl+A, digits alone", kSelectAll, "01122024", 1, 12, 2024},
 };
+// Typed over 14.03.2025 and refused when the picker is left: the date stays.
+inline const TDateTyping kRefusedDateTypings[] = {
+    {"year of one digit", -1, "5.3.2", 0, 0, 0},
+    {"year of three digits", -1, "5.3.202", 0, 0, 0},
+    {"Ctrl+A, year of one digit", kSelectAll, "1.2.1", 0, 0, 0},
+    {"Ctrl+A, year of three digits", kSelectAll, "1.2.201", 0, 0, 0},
+    {"no such day", -1, "31.02.2024", 0, 0, 0},
+};
+// Whether text is the box that refuses a typed date, whatever was typed.
+inline bool IsRefusedDateBox(const std::string& text) {
+  const std::string tail =
+      "“ ist kein gültiges Datum. Bitte geben Sie Tag, Monat und Jahr ein, das Jahr mit zwei oder vier "
+      "Stellen (zum Beispiel 05.03.2024 oder 5.3.24).";
+  return text.rfind("„", 0) == 0 && text.size() > tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 inline QDate TypedDate(const TDateTyping& typing, QDate before) {
   return QDate(typing.year ? typing.year : before.year(), typing.month ? typing.month : before.month(),
                typing.day ? typing.day : before.day());
@@ -140,6 +169,7 @@ inline QDate TypedDate(const TDateTyping& typing, QDate before) {
 inline void TypeDate(TDateTimePicker* picker, const TDateTyping& typing) {
   TabInto(picker);
   if (typing.clickPart >= 0) ClickDatePart(picker, typing.clickPart);
+  if (typing.clickPart == kSelectAll) QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(picker, typing.keys);
   QTest::keyClick(picker, Qt::Key_Tab);
   QApplication::processEvents();

@@ -82,6 +82,22 @@ TEST(GetSystemProxy, NoProxyExemptsTheHostsItNames) {
       {"*", "https://update.example.com/listUpdates", false},
       {".example.com", "https://update.example.org/listUpdates", true},
       {"ample.com", "https://update.example.com/listUpdates", true},
+      // Addresses as curl reads them: IPv6 with or without brackets, ranges as address/bits.
+      {"::1", "https://[::1]:8443/listUpdates", false},
+      {"[::1]", "https://[::1]:8443/listUpdates", false},
+      {"[::1]:8443", "https://[::1]:8443/listUpdates", false},
+      {"::1/128", "https://[::1]/listUpdates", false},
+      {"::2", "https://[::1]/listUpdates", true},
+      {"fd00::/8", "https://[fd12:3456::1]/listUpdates", false},
+      {"fd00::/8", "https://[fe80::1]/listUpdates", true},
+      {"192.168.0.0/16", "https://192.168.17.4/listUpdates", false},
+      {"192.168.0.0/16", "https://192.169.0.1/listUpdates", true},
+      {"10.0.0.0/8, localhost", "https://10.200.3.4/listUpdates", false},
+      {"127.0.0.1", "https://127.0.0.1:8443/listUpdates", false},
+      {"127.0.0.1:8443", "https://127.0.0.1/listUpdates", false},
+      {"127.0.0.0/8", "https://localhost/listUpdates", true},  // a name is no address
+      {"192.168.0.0/16", "https://[::1]/listUpdates", true},
+      {"update.example.com.", "https://update.example.com/listUpdates", false},
   };
   for (const Case& c : cases) {
     ProxyEnvironment environment;
@@ -94,6 +110,43 @@ TEST(GetSystemProxy, NoProxyExemptsTheHostsItNames) {
     EXPECT_EQ(found && enabled, c.proxied) << c.noProxy << " " << c.url;
     if (c.proxied) {
       EXPECT_EQ(host, "proxy.werkstatt.example") << c.noProxy << " " << c.url;
+    }
+  }
+}
+
+// A proxy the request cannot use: said why (without its user or password),
+// and no request may go out round it.
+TEST(GetSystemProxy, ASettingThatCannotBeUsedIsRefused) {
+  struct Case {
+    const char* value;
+    const char* reason;  // empty: used
+    const char* host;
+  };
+  const Case cases[] = {
+      {"socks5://meister:geheim@127.0.0.1:1080", "\"socks5://127.0.0.1\" kann nicht verwendet werden", ""},
+      {"socks4://proxy.werkstatt.example", "\"socks4://proxy.werkstatt.example\" kann nicht verwendet", ""},
+      {"http://", "nennt keinen Rechner", ""},
+      {"http://[::1]:3128", "", "::1"},
+      {"[::1]:3128", "", "::1"},
+  };
+  for (const Case& c : cases) {
+    ProxyEnvironment environment;
+    setenv("https_proxy", c.value, 1);
+    bool enabled = false;
+    std::string host, user, password, unusable;
+    int port = 0;
+    const bool found = GetSystemProxy("https://update.example.com/listUpdates", enabled, host, user, password,
+                                      port, &unusable);
+    EXPECT_TRUE(enabled) << c.value;
+    if (*c.reason) {
+      EXPECT_FALSE(found) << c.value;
+      EXPECT_NE(unusable.find(c.reason), std::string::npos) << c.value << ": " << unusable;
+      EXPECT_EQ(unusable.find("geheim"), std::string::npos) << unusable;
+    } else {
+      EXPECT_TRUE(found) << c.value;
+      EXPECT_EQ(unusable, "") << c.value;
+      EXPECT_EQ(host, c.host) << c.value;
+      EXPECT_EQ(port, 3128) << c.value;
     }
   }
 }

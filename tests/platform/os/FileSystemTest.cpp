@@ -6,8 +6,13 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
 
+#include "AppPaths.h"
 #include "TempFolder.h"
 
 namespace {
@@ -84,6 +89,17 @@ TEST(FileSystem, CopyOfAMissingSourceWritesNothing) {
   }
   WriteText(tmp / "source.db", "x");
   EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "no-such-folder/target.db", false));
+}
+
+TEST(FileSystem, ACancelledCopyLeavesNothingOfItself) {
+  const std::atomic<bool> cancelled{true};
+  TempFolder tmp;
+  WriteText(tmp / "source.db", "neu");
+  WriteText(tmp / "old.db", "alt");
+  EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "new.db", true, nullptr, &cancelled));
+  EXPECT_FALSE(CopyFile(tmp / "source.db", tmp / "old.db", false, nullptr, &cancelled));
+  EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{"old.db", "source.db"}));
+  EXPECT_EQ(ReadText(tmp / "old.db"), "alt");
 }
 
 TEST(FileSystem, CopyGetsDefaultPermissionsNotTheSources) {
@@ -308,58 +324,187 @@ TEST(FileSystem, RegularFileOnly) {
 }
 
 // A file the user chooses for a PDF, an archive or a backup: never one of
-// the database's files, never something that is no regular file.
+// the database's files or the program's, never something that is no
+// regular file, and a backup replaced by a backup only.
 TEST(FileSystem, ChosenOutputFileRefusals) {
   TempFolder tmp;
   const std::string program = tmp / "program";
-  ASSERT_TRUE(CreateDir(program));
-  ASSERT_TRUE(CreateDir(program + "/DB"));
+  for (const char* folder : {"", "/DB", "/Backups", "/Reports", "/Icons", "/ZQTAB", "/ZQTAB/FAILED", "/USB"})
+    ASSERT_TRUE(CreateDir(program + folder));
+  ASSERT_TRUE(CreateDir(tmp / "Sicherungen"));
   EnvScope appDir("VUMO_APP_DIR", program.c_str());
+  AddBackupFolder(tmp / "Sicherungen");
   for (const char* name : {"VUMO.db", "VUMO.db-journal", "VUMO.db.lock"})
     WriteText(program + "/DB/" + name, name);
+  for (const char* name : {"/VUMO Installationsanleitung.pdf", "/vumo.desktop", "/Notiz.txt",
+                           "/Reports/AU_OTTO.lst", "/Icons/vumo.png", "/ZQTAB/FAILED/a.awn",
+                           "/Backups/VUMO_AutoBackup_2019-03-06-10-00-00.db", "/USB/alt.pdf"})
+    WriteText(program + name, name);
+  WriteText(tmp / "Sicherungen/VUMO-DB-Backup-2019-03-06.db", "Sicherung");
   WriteText(tmp / "old.pdf", "alt");
   ASSERT_EQ(mkfifo((tmp / "pipe.pdf").c_str(), 0644), 0);
   ASSERT_TRUE(CreateDir(tmp / "folder.pdf"));
   std::filesystem::create_symlink(program + "/DB/VUMO.db", tmp / "link-to-db.pdf");
   std::filesystem::create_symlink(program + "/DB", tmp / "link-to-DB");
   std::filesystem::create_symlink(tmp / "old.pdf", tmp / "link-to-old.pdf");
+  std::filesystem::create_symlink(program + "/Reports/AU_OTTO.lst", tmp / "link-to-report.pdf");
   std::filesystem::create_hard_link(program + "/DB/VUMO.db", tmp / "hard-link.db");
 
+  const std::string database = "gehört zur VUMO Datenbank";
+  const std::string programFile = "gehört zum VUMO Programm";
+  const std::string backupFile = "ist eine Datensicherung und darf nur durch eine Datensicherung ersetzt";
   const struct {
     std::string path;
-    const char* refusal;  // a part of the reason; empty: may be written
+    std::string document;  // a part of the reason for a PDF or an archive; empty: may be written
+    std::string backup;    // the same for a backup
   } cases[] = {
-      {program + "/DB/VUMO.db", "gehört zur VUMO Datenbank"},
-      {program + "/DB/VUMO.db-journal", "gehört zur VUMO Datenbank"},
-      {program + "/DB/VUMO.db.lock", "gehört zur VUMO Datenbank"},
-      {program + "/DB/Bericht.pdf", "gehört zur VUMO Datenbank"},
-      {program + "/DB/../DB/VUMO.db", "gehört zur VUMO Datenbank"},
-      {tmp / "link-to-db.pdf", "gehört zur VUMO Datenbank"},
-      {tmp / "link-to-DB/VUMO.db-journal", "gehört zur VUMO Datenbank"},
-      {tmp / "hard-link.db", "gehört zur VUMO Datenbank"},
-      {tmp / "pipe.pdf", "ist eine Pipe, keine gewöhnliche Datei"},
-      {tmp / "folder.pdf", "ist ein Ordner, keine gewöhnliche Datei"},
-      {"/dev/null", "ist ein Gerät, keine gewöhnliche Datei"},
-      {"", "keine Datei angegeben"},
-      {tmp / "new.pdf", ""},
-      {tmp / "old.pdf", ""},
-      {tmp / "link-to-old.pdf", ""},
-      {program + "/Bericht.pdf", ""},
+      {program + "/DB/VUMO.db", database, database},
+      {program + "/DB/VUMO.db-journal", database, database},
+      {program + "/DB/VUMO.db.lock", database, database},
+      {program + "/DB/Bericht.pdf", database, database},
+      {program + "/DB/../DB/VUMO.db", database, database},
+      {tmp / "link-to-db.pdf", database, database},
+      {tmp / "link-to-DB/VUMO.db-journal", database, database},
+      {tmp / "hard-link.db", database, database},
+      {tmp / "pipe.pdf", "ist eine Pipe, keine gewöhnliche Datei", "ist eine Pipe"},
+      {tmp / "folder.pdf", "ist ein Ordner, keine gewöhnliche Datei", "ist ein Ordner"},
+      {program + "/Reports", "ist ein Ordner", "ist ein Ordner"},
+      {"/dev/null", "ist ein Gerät, keine gewöhnliche Datei", "ist ein Gerät"},
+      {"", "keine Datei angegeben", "keine Datei angegeben"},
+      {program + "/VUMO Installationsanleitung.pdf", programFile, programFile},
+      {program + "/vumo.desktop", programFile, programFile},
+      {program + "/Notiz.txt", "", ""},
+      {GetAppFileName(), programFile, programFile},
+      {program + "/Reports/AU_OTTO.lst", programFile, programFile},
+      {program + "/Icons/vumo.png", programFile, programFile},
+      {program + "/ZQTAB/FAILED/a.awn", programFile, programFile},
+      {tmp / "link-to-report.pdf", programFile, programFile},
+      {program + "/Backups/VUMO_AutoBackup_2019-03-06-10-00-00.db", backupFile, ""},
+      {tmp / "Sicherungen/VUMO-DB-Backup-2019-03-06.db", backupFile, ""},
+      {tmp / "new.pdf", "", ""},
+      {tmp / "old.pdf", "", ""},
+      {tmp / "link-to-old.pdf", "", ""},
+      {program + "/Bericht.pdf", "", ""},
+      {program + "/Reports/Bericht.pdf", "", ""},
+      {program + "/Backups/Bericht.pdf", "", ""},
+      {program + "/USB/alt.pdf", "", ""},
   };
   const auto before = FolderContents(program + "/DB");
   for (const auto& c : cases) {
-    const std::string refusal = RefusedOutputFile(c.path);
-    if (*c.refusal == 0) {
-      EXPECT_EQ(refusal, "") << c.path;
-    } else {
-      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.path << ": " << refusal;
-      if (!c.path.empty()) {
-        EXPECT_NE(refusal.find("\"" + c.path + "\""), std::string::npos) << refusal;
+    for (const TOutputKind kind : {TOutputKind::Document, TOutputKind::Backup}) {
+      const std::string& expected = kind == TOutputKind::Document ? c.document : c.backup;
+      const std::string refusal = RefusedOutputFile(c.path, kind);
+      const char* what = kind == TOutputKind::Document ? " as a document" : " as a backup";
+      if (expected.empty()) {
+        EXPECT_EQ(refusal, "") << c.path << what;
+      } else {
+        EXPECT_NE(refusal.find(expected), std::string::npos) << c.path << what << ": " << refusal;
+        if (!c.path.empty()) {
+          EXPECT_NE(refusal.find("\"" + c.path + "\""), std::string::npos) << refusal;
+        }
       }
     }
   }
   EXPECT_EQ(FolderContents(program + "/DB"), before);
   EXPECT_EQ(ReadText(program + "/DB/VUMO.db"), "VUMO.db");
+}
+
+// A file written for the user is written whole or not at all, and nothing
+// else changes: not what a link at its name or at a name a writer could
+// have used beside it leads to, not a pipe or folder placed there, not a
+// file of the program or a backup, and no temporary file stays.
+TEST(FileSystem, AnOutputChangesNothingButTheChosenFile) {
+  TempFolder tmp;
+  const std::string program = tmp / "program";
+  for (const char* folder : {"", "/DB", "/Backups", "/Reports", "/USB"})
+    ASSERT_TRUE(CreateDir(program + folder));
+  EnvScope appDir("VUMO_APP_DIR", program.c_str());
+  WriteText(program + "/DB/VUMO.db", "Datenbank");
+  WriteText(program + "/Reports/AU_OTTO.lst", "Projekt");
+  WriteText(program + "/Backups/VUMO_AutoBackup_2019-03-06-10-00-00.db", "alte Sicherung");
+  WriteText(tmp / "victim.txt", "Opfer");
+  const std::string target = program + "/USB/Bericht.pdf";
+
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    std::string path;
+    TOutputKind kind;
+    bool written;
+  };
+  const auto link = [](const std::string& to, const std::string& at) {
+    return [to, at] { std::filesystem::create_symlink(to, at); };
+  };
+  const auto fifo = [](const std::string& at) { return [at] { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }; };
+  const auto folder = [](const std::string& at) { return [at] { ASSERT_TRUE(CreateDir(at)); }; };
+  const Case cases[] = {
+      {"nothing in the way", [] {}, target, TOutputKind::Document, true},
+      {"a link to a file elsewhere at the name", link(tmp / "victim.txt", target), target,
+       TOutputKind::Document, true},
+      {"a link to the database at the name", link(program + "/DB/VUMO.db", target), target,
+       TOutputKind::Document, false},
+      {"a pipe at the name", fifo(target), target, TOutputKind::Document, false},
+      {"a folder at the name", folder(target), target, TOutputKind::Document, false},
+      {"a link to the database at a fixed temporary name", link(program + "/DB/VUMO.db", target + ".part"),
+       target, TOutputKind::Document, true},
+      {"a pipe at a fixed temporary name", fifo(target + ".tmp"), target, TOutputKind::Document, true},
+      {"a folder at a fixed temporary name", folder(target + ".part"), target, TOutputKind::Document, true},
+      {"a program file", [] {}, program + "/Reports/AU_OTTO.lst", TOutputKind::Document, false},
+      {"a backup, by a document", [] {}, program + "/Backups/VUMO_AutoBackup_2019-03-06-10-00-00.db",
+       TOutputKind::Document, false},
+      {"a backup, by a backup", [] {}, program + "/Backups/VUMO_AutoBackup_2019-03-06-10-00-00.db",
+       TOutputKind::Backup, true},
+      {"the database, by a backup", [] {}, program + "/DB/VUMO.db", TOutputKind::Backup, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.place();
+    const auto before = FolderTree(tmp.path());
+    std::string refusal;
+    const bool written = WriteOutputFile(
+        c.path, c.kind, [](int out) { return WriteAll(out, "neu"); }, &refusal);
+    EXPECT_EQ(written, c.written) << refusal;
+    EXPECT_EQ(refusal.empty(), c.written) << refusal;
+    auto after = FolderTree(tmp.path());
+    if (c.written) {
+      EXPECT_EQ(after[c.path], "file neu");
+      after[c.path] = before.count(c.path) ? before.at(c.path) : "";
+      if (!before.count(c.path)) after.erase(c.path);
+    }
+    EXPECT_EQ(after, before);
+    std::filesystem::remove_all(target);
+    std::filesystem::remove_all(target + ".part");
+    std::filesystem::remove_all(target + ".tmp");
+  }
+}
+
+// The new file's permissions are the default ones under the umask, which
+// the writing never changes for the process.
+TEST(FileSystem, AWrittenFileGetsTheDefaultPermissions) {
+  TempFolder tmp;
+  for (const mode_t mask : {022, 027, 077}) {
+    const mode_t before = umask(mask);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> changed{false};
+    // Another thread sees the process's mask unchanged all the while.
+    std::thread watcher([&] {
+      while (!stop) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+          if (line.rfind("Umask:", 0) == 0 && std::stoi(line.substr(6), nullptr, 8) != static_cast<int>(mask))
+            changed = true;
+      }
+    });
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(WriteFileReplacing(tmp / "export.zip", "x"));
+    stop = true;
+    watcher.join();
+    umask(before);
+    struct stat st {};
+    ASSERT_EQ(stat((tmp / "export.zip").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    EXPECT_FALSE(changed) << "the umask changed while a file was written";
+  }
 }
 
 // The same file under every name it has, a file that is not there yet by

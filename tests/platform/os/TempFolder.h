@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -84,3 +85,21 @@ class FileSizeLimit {
   rlimit old_{};
   sighandler_t oldHandler_ = SIG_DFL;
 };
+
+// Every entry below folder, links not followed: its kind, where a link
+// leads, a file's bytes. Two equal trees hold the same.
+inline std::map<std::string, std::string> FolderTree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    if (entry.is_symlink())
+      tree[path] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      tree[path] = "folder";
+    else if (entry.is_fifo())
+      tree[path] = "pipe";
+    else
+      tree[path] = "file " + ReadText(path).value_or("<unreadable>");
+  }
+  return tree;
+}

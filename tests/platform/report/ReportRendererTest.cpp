@@ -3,6 +3,7 @@
 #include "ReportProject.h"
 #include "ReportRenderer.h"
 #include "ReportTestSupport.h"
+#include "ReportText.h"
 
 #include <QDir>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -334,6 +336,27 @@ TEST(ReportRenderer, ShownColumnsWiderThanThePageAreAnErrorNamingFileAndLine) {
   }
 }
 
+// A VIN in its fixed-width family stands on the baseline of the plate beside it.
+TEST(ReportRenderer, ACellInAnotherFamilySharesTheLinesBaseline) {
+  QTemporaryDir dir;
+  for (const char* valign : {"top", "center", "bottom"}) {
+    SCOPED_TRACE(valign);
+    const TReportProject project = LoadReportProject(WriteTempFile(
+        dir.path().toStdString(), "p.lst",
+        std::string(R"(<Report size="9"><Table dataset="VTTest" rowHeight="7" valign=")") + valign + R"(">
+        <Column field="Kennzeichen" width="30"/><Column field="Name" width="60" font="Liberation Mono"/>
+        </Table></Report>)"));
+    TReportData data = ListData(1);
+    data.variables.Clear();
+    data.records[0].Set("VTTest.Name", "WVWZZZ1KZ6W000001");
+    const TReportPage page = RenderReport(project, data).pages.at(0);
+    const TReportBox *plate = FindBox(page, "K-1"), *vin = FindBox(page, "WVWZZZ1KZ6W000001");
+    ASSERT_TRUE(plate && vin);
+    EXPECT_NE(vin->font.family, plate->font.family);
+    EXPECT_NEAR(plate->y + ReportAscent(plate->font), vin->y + ReportAscent(vin->font), 0.01);
+  }
+}
+
 TEST(ReportRenderer, HiddenColumnTakesNoRoom) {
   const TReportProject project = LoadReportProject(ReportFixture("Nachweis.lst"));
   for (const char* activated : {"0", "1"}) {
@@ -369,22 +392,22 @@ TEST(ReportRenderer, OverlongTextEndsWithAnEllipsisOrShrinks) {
 
   QTemporaryDir dir;
   const std::string text = R"(<Report size="10"><Band>
-      <Text x="0" width="35" fit="shrink" minSize="6" text="${Globals.Kurz}"/>
-      <Text x="0" y="6" width="35" fit="shrink" minSize="6" text="${Globals.Lang}"/></Band></Report>)";
+      <Text x="0" width="35" fit="shrink" text="${Globals.Kurz}"/>
+      <Text x="0" y="6" width="35" fit="shrink" text="${Globals.Lang}"/></Band></Report>)";
   const TReportProject shrink = LoadReportProject(WriteTempFile(dir.path().toStdString(), "s.lst", text));
   TReportData values;
   values.variables.Set("Globals.Kurz", "Erhöhte Leerlaufdrehzahl");  // fits when a little smaller
-  values.variables.Set("Globals.Lang", remark);                      // not even at 6 pt
+  values.variables.Set("Globals.Lang", remark);                      // not even at 7 pt
   const TReportPage shrunk = RenderReport(shrink, values).pages.at(0);
   const TReportBox* small = FindBox(shrunk, "Erhöhte Leerlaufdrehzahl");
   ASSERT_NE(small, nullptr);
   EXPECT_LT(small->font.size, 10);
-  EXPECT_GE(small->font.size, 6);
+  EXPECT_GE(small->font.size, 7);
   EXPECT_GT(ReportTextWidth("Erhöhte Leerlaufdrehzahl", {}), 35);
   EXPECT_LE(ReportTextWidth(small->text, small->font), 35 + 1e-6);
   for (const TReportBox& b : shrunk.boxes)
     if (b.text.rfind("Sonde", 0) == 0) {
-      EXPECT_EQ(b.font.size, 6);
+      EXPECT_EQ(b.font.size, 7) << "the least size, by default";
       EXPECT_EQ(b.text.substr(b.text.size() - 3), "…");
     }
 }
@@ -733,10 +756,11 @@ std::vector<int> PagesOf(const TReportDocument& doc, const std::string& text) {
 
 }  // namespace
 
-// A result, a remark of any length and a signature kept together: the
-// signature always shares its page with the remark's last lines, the result
-// with its first ones, every word once and in order, nothing below the body,
-// and the header of a page that continues names the record.
+// A heading, a remark of any length and a signature kept together, at any
+// place on the page: the signature always shares its page with at least the
+// remark's last two lines, the heading with its first two, so that no page
+// ends with the heading; every word once and in order, nothing below the
+// body, and the header of a page that continues names the record.
 TEST(ReportRenderer, BandsKeptWithThePreviousOneGoOnTogether) {
   QTemporaryDir dir;
   const std::string text = R"(<Report><Page margin="15"/>
@@ -746,34 +770,52 @@ TEST(ReportRenderer, BandsKeptWithThePreviousOneGoOnTogether) {
       <Band height="6" keepWithPrevious="1"><Text x="0" y="0" width="180" wrap="1" text="${Globals.Text}"/></Band>
       <Band height="12" keepWithPrevious="${keep}"><Text x="100" y="6" width="80" text="Unterschrift"/></Band>
       </Report>)";
+  std::map<std::pair<int, bool>, TReportProject> projects;
+  auto project = [&](int filler, bool keep) -> const TReportProject& {
+    auto it = projects.find({filler, keep});
+    if (it != projects.end()) return it->second;
+    std::string source = text;
+    source.replace(source.find("${filler}"), 9, std::to_string(filler));
+    source.replace(source.find("${keep}"), 7, keep ? "1" : "0");
+    return projects
+        .emplace(std::make_pair(filler, keep),
+                 LoadReportProject(WriteTempFile(dir.path().toStdString(), "p.lst", source)))
+        .first->second;
+  };
   struct Case {
     int filler, words;
     bool keep;
   };
-  const Case cases[] = {{10, 5, true},  {200, 5, true},  {230, 150, true}, {10, 900, true}, {150, 1500, true},
-                        {255, 0, true}, {252, 20, true}, {100, 400, true}, {240, 5, false}};
+  std::vector<Case> cases = {{10, 5, true},   {200, 5, true},    {230, 150, true},
+                             {10, 900, true}, {150, 1500, true}, {255, 0, true},
+                             {252, 20, true}, {100, 400, true},  {240, 5, false}};
+  // Remarks of every length from a few lines to three pages, below bands
+  // that leave every height of the page to them.
+  for (int filler : {10, 120, 230})
+    for (int words = 10; words <= 1600; words += 9) cases.push_back({filler, words, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.filler) + " mm, " + std::to_string(c.words) + " words, keep " +
                  std::to_string(c.keep));
-    std::string project = text;
-    project.replace(project.find("${filler}"), 9, std::to_string(c.filler));
-    project.replace(project.find("${keep}"), 7, c.keep ? "1" : "0");
     TReportData data;
     std::string words;
     for (int i = 1; i <= c.words; ++i) words += "Wort" + std::to_string(i) + " ";
     data.variables.Set("Globals.Text", words);
-    const TReportDocument doc =
-        RenderReport(LoadReportProject(WriteTempFile(dir.path().toStdString(), "p.lst", project)), data);
+    const TReportDocument doc = RenderReport(project(c.filler, c.keep), data);
     int expected = 1;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
       EXPECT_EQ(FindBox(doc.pages[p], "Fortsetzung HH-AB 1") != nullptr, p > 0) << "page " << p + 1;
       int lines = 0;
+      const TReportBox* lowest = nullptr;
       for (const TReportBox& b : doc.pages[p].boxes) {
         EXPECT_LE(b.y + b.height, 297 - 15 + 1e-6) << b.text;
+        if (!lowest || b.y > lowest->y) lowest = &b;
         if (b.text.rfind("Wort", 0) != 0) continue;
         ++lines;
         std::istringstream in(b.text);
         for (std::string w; in >> w;) EXPECT_EQ(w, "Wort" + std::to_string(expected++));
+      }
+      if (lowest) {
+        EXPECT_NE(lowest->text, "Ergebnis") << "the heading alone at the foot of page " << p + 1;
       }
       // A remark split over pages leaves no single line alone on one.
       if (doc.pages.size() > 1 && c.words > 100 && lines > 0) EXPECT_GE(lines, 2) << "page " << p + 1;
@@ -797,10 +839,42 @@ TEST(ReportRenderer, BandsKeptWithThePreviousOneGoOnTogether) {
         }
       return 0;
     };
-    EXPECT_EQ(linePage(1), result[0]) << "the result with the remark's first line";
+    EXPECT_EQ(linePage(1), result[0]) << "the heading with the remark's first line";
     if (c.keep) EXPECT_EQ(linePage(c.words), signature[0]) << "the signature with the remark's last line";
     if (!c.keep && c.filler == 240) EXPECT_EQ(signature[0], 2) << "alone: the signature as it falls";
   }
+}
+
+// A kept group that does not fit the rest of the page fills it: it goes on
+// after a line of its remark, not on a page of its own.
+TEST(ReportRenderer, AKeptGroupGoesOnBetweenTheLinesOfItsTallestBand) {
+  QTemporaryDir dir;
+  const TReportProject project =
+      LoadReportProject(WriteTempFile(dir.path().toStdString(), "p.lst", R"(<Report>
+      <Page margin="15"/>
+      <Band height="200"/>
+      <Band height="10"><Text x="0" y="2" width="180" text="Bemerkungen:"/></Band>
+      <Band height="6" keepWithPrevious="1"><Text x="0" y="0" width="180" wrap="1" text="${Globals.Kurz}"/></Band>
+      <Band height="6" keepWithPrevious="1"><Text x="0" y="0" width="180" wrap="1" text="${Globals.Lang}"/></Band>
+      <Band height="12" keepWithPrevious="1"><Text x="100" y="6" width="80" text="Unterschrift"/></Band>
+      </Report>)"));
+  TReportData data;
+  std::string shorter, longer;
+  for (int i = 1; i <= 60; ++i) shorter += "Kurz" + std::to_string(i) + " ";
+  for (int i = 1; i <= 150; ++i) longer += "Lang" + std::to_string(i) + " ";
+  data.variables.Set("Globals.Kurz", shorter);
+  data.variables.Set("Globals.Lang", longer);
+  const TReportDocument doc = RenderReport(project, data);
+  ASSERT_EQ(doc.pages.size(), 2u);
+  EXPECT_NE(FindBox(doc.pages[0], "Bemerkungen:"), nullptr);
+  EXPECT_EQ(PagesOf(doc, "Unterschrift"), std::vector<int>{2});
+  // The shorter remark stands whole before the cut, the tallest is cut.
+  int onFirst = 0, onSecond = 0;
+  for (const TReportBox& b : doc.pages[0].boxes) onFirst += b.text.rfind("Lang", 0) == 0;
+  for (const TReportBox& b : doc.pages[1].boxes) onSecond += b.text.rfind("Lang", 0) == 0;
+  for (const TReportBox& b : doc.pages[1].boxes) EXPECT_NE(b.text.rfind("Kurz", 0), 0u) << b.text;
+  EXPECT_GE(onFirst, 2);
+  EXPECT_GE(onSecond, 2);
 }
 
 // Names break after their hyphens before they break inside a word.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,16 @@ std::vector<std::string> PageTexts(const TReportPage& page) {
   });
   std::vector<std::string> texts;
   for (const TReportBox* b : boxes) texts.push_back(b->text);
+  return texts;
+}
+
+std::vector<std::string> LowestLineTexts(const TReportPage& page, double bodyBottom) {
+  double lowest = -1;
+  for (const TReportBox& b : page.boxes)
+    if (!b.text.empty() && b.y < bodyBottom) lowest = std::max(lowest, b.y);
+  std::vector<std::string> texts;
+  for (const TReportBox& b : page.boxes)
+    if (!b.text.empty() && std::abs(b.y - lowest) < 0.5) texts.push_back(b.text);
   return texts;
 }
 

@@ -28,6 +28,8 @@ struct TReportWindow {
 // Every text of a page, top to bottom, left to right.
 std::vector<std::string> PageTexts(const TReportPage& page);
 int CountText(const TReportDocument& doc, const std::string& text);
+// The texts of the lowest line of a page above bodyBottom (the footer's top).
+std::vector<std::string> LowestLineTexts(const TReportPage& page, double bodyBottom);
 const TReportBox* FindBox(const TReportPage& page, const std::string& text);
 
 // pdftotext of a file (layout kept), "" when it fails.

@@ -173,6 +173,90 @@ TEST_F(DateTimeTest, ParsesUnderTheProcessSettings) {
   }
 }
 
+struct TTypedCase {
+  const char* text;
+  std::optional<Ymd> expected;  // none: no date
+};
+
+// Each text read on 16.12.2026, the parts not typed taken from partsFrom.
+template <size_t N>
+void ExpectTypedDates(const TTypedCase (&cases)[N], TDateTime partsFrom) {
+  for (const TTypedCase& c : cases) {
+    TDateTime v = -5;
+    const bool ok = TryReadTypedDate(c.text, EncodeDate(2026, 12, 16), v, partsFrom);
+    ASSERT_EQ(ok, c.expected.has_value()) << c.text;
+    if (!ok) {
+      EXPECT_EQ(v, -5) << "untouched: " << c.text;
+      continue;
+    }
+    const Ymd got = YmdOf(v);
+    EXPECT_EQ(got.y, c.expected->y) << c.text;
+    EXPECT_EQ(got.m, c.expected->m) << c.text;
+    EXPECT_EQ(got.d, c.expected->d) << c.text;
+  }
+}
+
+// What a German user types into a date field, read on a fixed day whatever
+// the process settings (the program's own are set by the fixture).
+TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
+  const TTypedCase cases[] = {
+      {"05.11.2026", Ymd{2026, 11, 5}},
+      {"5.11.2026", Ymd{2026, 11, 5}},
+      {"5.1.2026", Ymd{2026, 1, 5}},
+      {"05,11,2026", Ymd{2026, 11, 5}},
+      {"5.3,2026", Ymd{2026, 3, 5}},
+      {"05112026", Ymd{2026, 11, 5}},
+      {"05.11.2026.", Ymd{2026, 11, 5}},
+      {"  5.11.2026 ", Ymd{2026, 11, 5}},
+      // Two-digit years: the century nearest to today.
+      {"5.3.24", Ymd{2024, 3, 5}},
+      {"1.7.27", Ymd{2027, 7, 1}},
+      {"1.2.19", Ymd{2019, 2, 1}},
+      {"1.2.80", Ymd{1980, 2, 1}},
+      {"1.2.00", Ymd{2000, 2, 1}},
+      {"010325", Ymd{2025, 3, 1}},
+      {"31.12.76", Ymd{1976, 12, 31}},
+      {"31.12.75", Ymd{2075, 12, 31}},
+      // One or three digits of a year, or parts missing, make no date.
+      {"5.3.2", std::nullopt},
+      {"5.3.202", std::nullopt},
+      {"5.3.20245", std::nullopt},
+      {"53202", std::nullopt},
+      {"0503202", std::nullopt},
+      {"050320245", std::nullopt},
+      {"5.3", std::nullopt},
+      {"5.3.", std::nullopt},
+      {"5..2026", std::nullopt},
+      {"005.3.2026", std::nullopt},
+      {"5.3.2026.1", std::nullopt},
+      {"5. 3.2026", std::nullopt},
+      {"2026-03-05", std::nullopt},
+      {"31.02.2026", std::nullopt},
+      {"29.02.2025", std::nullopt},
+      {"29.02.24", Ymd{2024, 2, 29}},
+      {"00.03.2026", std::nullopt},
+      {"", std::nullopt},
+  };
+  ExpectTypedDates(cases, 0);
+  // The century follows the day given, not the clock.
+  TDateTime v = 0;
+  ASSERT_TRUE(TryReadTypedDate("1.2.80", EncodeDate(2031, 1, 1), v));
+  EXPECT_EQ(YearOf(v), 2080);
+}
+
+// A day alone, or a day and month, take the other parts from the date given
+// (14.03.2025).
+TEST_F(DateTimeTest, TypedPartsTakeTheRestFromTheDateGiven) {
+  const TTypedCase cases[] = {
+      {"7", Ymd{2025, 3, 7}},      {"07", Ymd{2025, 3, 7}},   {"7.", Ymd{2025, 3, 7}},
+      {"7.2", Ymd{2025, 2, 7}},    {"7,2.", Ymd{2025, 2, 7}}, {"0702", Ymd{2025, 2, 7}},
+      {"31", Ymd{2025, 3, 31}},    {"30.2", std::nullopt},    {"123", std::nullopt},
+      {"7.2.1", std::nullopt},     {".7", std::nullopt},      {"", std::nullopt},
+      {"5.3.24", Ymd{2024, 3, 5}},
+  };
+  ExpectTypedDates(cases, EncodeDate(2025, 3, 14));
+}
+
 TEST_F(DateTimeTest, ConversionErrorNamesTheText) {
   try {
     StrToDate("31.02.x");
