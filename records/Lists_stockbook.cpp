@@ -146,15 +146,14 @@ TMovementList::TMovementList() { SetPageSize(0); }
 
 TPagedListQuery TMovementList::Query() const {
   const TMovementQuery& kind = QueryOf(kind_);
-  TPagedListQuery q;
-  q.table = "BadgesInventory";
-  q.alias = "bi";
-  q.id = "bi.id";
-  q.selected = SelectedOf(kind.read);
-  q.columns = kind.columns;
-  q.joins = kind.joins;
-  q.conditions = kind.conditions;
-  q.ties = {"BI.ID"};
+  TPagedListQuery q{.table = "BadgesInventory",
+                    .alias = "bi",
+                    .id = "bi.id",
+                    .selected = SelectedOf(kind.read),
+                    .columns = kind.columns,
+                    .joins = kind.joins,
+                    .conditions = kind.conditions,
+                    .ties = {"BI.ID"}};
   return Current(std::move(q), 0);
 }
 

@@ -109,9 +109,9 @@ struct TPagedListQuery {
   // the offset skips fewer records; only where nothing is grouped (a
   // grouping could pick another value of several in the other direction).
   bool lateFromEnd = false;
-  TListSearch search;
-  TListOrder order;
-  TListPage page;
+  TListSearch search{};
+  TListOrder order{};
+  TListPage page{};
 };
 
 // A selected column and the member of a typed row that its value goes to:
