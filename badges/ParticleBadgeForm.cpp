@@ -225,8 +225,12 @@ void TfrmParticleBadge::BitBtn1Click() {
     rbOtto->setChecked(true);
   else if (PickedVehicle.VehicleGroupID <= 7)
     rbDiesel1->setChecked(true);
-  const TDateTime registration = PickedVehicle.InitialRegistration;
-  dtpRegistration->setDate(DateToQDate(registration > EncodeDate(1920, 1, 1) ? registration : Date()));
+  // A vehicle stored without its first registration shows none; no date
+  // stands in for it.
+  if (PickedVehicle.HasFirstRegistration())
+    dtpRegistration->setDate(DateToQDate(PickedVehicle.InitialRegistration));
+  else
+    dtpRegistration->SetNoDate();
   VehicleEdited = 0;
 }
 
@@ -306,7 +310,7 @@ void TfrmParticleBadge::UpdateBadgeColor() {
                  : rbElectric->isChecked() ? beElectric
                                            : beOtto;
   input.KeyText = edtKBA1->text().toStdString();
-  input.RegistrationDate = QDateToDate(dtpRegistration->date());
+  input.RegistrationDate = dtpRegistration->DateValue();
   const BadgeColourChoice choice = ProposeBadgeColour(input);
   if (choice != BadgeColourChoice::Unchanged) cbBadgeColor->setCurrentIndex(static_cast<int>(choice));
   ShowBadgePicture();
@@ -367,7 +371,7 @@ bool TfrmParticleBadge::BookCurrentBadge(int32_t glueSealID) {
     // A typed plate is a registration; this window has no emission key.
     NewVehicle.HasNoRegistration = Trim(NewVehicle.LicensePlate).empty();
     NewVehicle.VINs.Add({edtVin->text().toStdString(), 1});
-    NewVehicle.InitialRegistration = rbCountryAus->isChecked() ? QDateToDate(dtpRegistration->date()) : 0;
+    NewVehicle.InitialRegistration = rbCountryAus->isChecked() ? dtpRegistration->DateValue() : 0;
     NewVehicle.VehicleGroupID = rbOtto->isChecked() ? 1 : rbElectric->isChecked() ? 8 : 4;
     newVehicle = &NewVehicle;
   }
@@ -382,7 +386,9 @@ bool TfrmParticleBadge::SaveBadge() {
     return false;
   }
   const bool foreign = rbCountryAus->isChecked();
-  const std::string registration = foreign ? DBDateText(QDateToDate(dtpRegistration->date())) : "";
+  // Without a first registration the search goes by plate and VIN alone.
+  const std::string registration =
+      foreign && dtpRegistration->HasDate() ? DBDateText(dtpRegistration->DateValue()) : "";
   FoundVehicles.clear();
   int32_t vehicleId = 0;
   if (VehicleEdited == 0 && PickedVehicle.ID != 0) {

@@ -102,6 +102,8 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
   // duplicate test read is inside too, so a read that failed unnoticed
   // fails the commit.
   const int32_t vehicleID = info.Vehicle.ID, auVehicleID = au.VehicleID, auID = au.ID;
+  const int32_t inspectorID = au.InspectorID;
+  const TPerson person = info.Person;
   const TInspectionBadge inspectionBadge = info.InspectionBadge;
   const TAUBadge auBadge = info.AUBadge;
   TDBTransaction transaction;
@@ -110,13 +112,18 @@ int32_t TAUToolkit::InsertAUInfo(TAUInfo& info, bool glueSealCheck) const {
     info.Vehicle.ID = vehicleID;
     au.VehicleID = auVehicleID;
     au.ID = auID;
+    au.InspectorID = inspectorID;
+    info.Person = person;
     info.InspectionBadge = inspectionBadge;
     info.AUBadge = auBadge;
     return code;
   };
   if (!transaction.Started()) return failed(rcAUFailed);
 
-  uint32_t mask = ComputeIncompleteMask(info);
+  // An inspector that could not be looked up is no AU without one.
+  TLoadResult inspector = TLoadResult::Loaded;
+  uint32_t mask = ComputeIncompleteMask(info, &inspector);
+  if (inspector.IsFailed()) return failed(rcAUFailed);
   if (glueSealCheck && (StrToInt(GetConfigValue("EnableGlueBadge")) & 2)) mask |= imGlueBadgeMissing;
   au.IncompleteMask = mask;
 
@@ -332,7 +339,7 @@ int32_t TAUToolkit::StoreAUEntry(TAUInfo& info, TAUEntry& entry) const {
   return rcOk;
 }
 
-uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
+uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info, TLoadResult* inspectorLookup) const {
   TVehicle& vehicle = info.Vehicle;
   TAU& au = info.AU;
   TPerson& person = info.Person;
@@ -363,15 +370,19 @@ uint32_t TAUToolkit::ComputeIncompleteMask(TAUInfo& info) const {
     if (yearUntil > yearAU + 3 || yearUntil < yearAU) mask |= imImplausiblePlateUntil;
   }
 
+  if (inspectorLookup) *inspectorLookup = TLoadResult::Loaded;
   if (au.InspectorID < 1) au.InspectorID = person.ID;
   if (au.InspectorID < 1) {
-    bool loaded = !person.IdentString.empty() && person.FindByIdentString();
-    if (!loaded) loaded = person.LoadDefault();
-    if (loaded) {
+    // The default stands in only for an identity that is not there.
+    TLoadResult found = TLoadResult::Absent;
+    if (!person.IdentString.empty()) found = person.FindByIdentString();
+    if (found.IsAbsent()) found = person.LoadDefault();
+    if (found) {
       au.InspectorID = person.ID;
     } else {
       person.ID = 0;
-      mask |= imNoInspector;
+      if (found.IsAbsent()) mask |= imNoInspector;
+      if (inspectorLookup) *inspectorLookup = found;
     }
   }
   return mask;

@@ -68,10 +68,9 @@ class TAUToolkit : public TDBToolkit {
   int32_t InsertAUInfo(TAUInfo& info, bool glueSealCheck) const;
   // The duplicate rule of InsertAUInfo, which applies it while
   // ignoreDuplicatedAUImport is "0": an AU of a stored vehicle (its
-  // VehicleID set) that is not unique.
-  bool IsDuplicate(TAUInfo& info) const { return static_cast<bool>(FindStoredDuplicate(info)); }
-  // The same rule, telling a failed test apart: loaded when the AU is stored
-  // already, absent when it is not (or its vehicle is new).
+  // VehicleID set) that is not unique. Loaded when the AU is stored already,
+  // absent when it is not (or its vehicle is new), failed when the test
+  // could not be made.
   TLoadResult FindStoredDuplicate(TAUInfo& info) const;
   // Saves an edited AU and books its badge anew.
   int32_t UpdateAU(TAU& au) const;
@@ -88,8 +87,10 @@ class TAUToolkit : public TDBToolkit {
 
   // The findings of the bundle as a mask of EIncompleteMask bits. May pad
   // the vehicle's KBA2 and KBA3, set the AU's InspectorID and load another
-  // person into the bundle; writes nothing.
-  uint32_t ComputeIncompleteMask(TAUInfo& info) const;
+  // person into the bundle; writes nothing. inspectorLookup, when given,
+  // becomes failed when looking up the inspector failed (the mask then does
+  // not say the AU lacks one), else loaded.
+  uint32_t ComputeIncompleteMask(TAUInfo& info, TLoadResult* inspectorLookup = nullptr) const;
   // The German texts of the set bits, joined by ", ".
   static std::string IncompleteMaskText(uint32_t mask);
 

@@ -82,21 +82,21 @@ TLoadResult TPerson::Load() {
   return TLoadResult::Loaded;
 }
 
-bool TPerson::LoadFoundID(const TDBRowList& rows) {
+TLoadResult TPerson::LoadFoundID(const TDBRowList& rows) {
   const int32_t found = StrToInt(rows.front().at("ID"));
-  if (found <= 0) return false;
+  if (found <= 0) return TLoadResult::Absent;
   ID = found;
-  return static_cast<bool>(Load());
+  return Load();
 }
 
-bool TPerson::LoadByIdentString() {
+TLoadResult TPerson::LoadByIdentString() {
   const std::string ident = Trim(IdentString);
-  if (ident.empty()) return false;  // would match everyone
+  if (ident.empty()) return TLoadResult::Absent;  // would match everyone
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT ID FROM " + TableName + " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1", rows,
-                        {"%" + EscapeLikeText(ident) + "%"}))
-    return false;
-  return LoadFoundID(rows);
+  const TLoadResult found = TLoadResult::FromCount(
+      DBToolkit.Query("SELECT ID FROM " + TableName + " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1", rows,
+                      {"%" + EscapeLikeText(ident) + "%"}));
+  return found ? LoadFoundID(rows) : found;
 }
 
 bool TPerson::MarkDeleted() {
@@ -122,11 +122,11 @@ bool TPerson::SetDefault() {
   return true;
 }
 
-bool TPerson::LoadDefault() {
+TLoadResult TPerson::LoadDefault() {
   TDBRowList rows;
-  if (!DBToolkit.Select("SELECT ID FROM " + TableName + " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1", rows))
-    return false;
-  return LoadFoundID(rows);
+  const TLoadResult found = TLoadResult::FromCount(
+      DBToolkit.Query("SELECT ID FROM " + TableName + " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1", rows));
+  return found ? LoadFoundID(rows) : found;
 }
 
 namespace {

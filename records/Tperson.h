@@ -49,16 +49,16 @@ class TPerson : public TVUMODBObject {
 
   // Loads the first person whose IdentString contains the trimmed member
   // IdentString (as text: % and _ are no wildcards). An identity that is
-  // empty after trimming finds no one.
-  bool LoadByIdentString();
-  bool FindByIdentString() { return LoadByIdentString(); }
+  // empty after trimming finds no one (absent).
+  TLoadResult LoadByIdentString();
+  TLoadResult FindByIdentString() { return LoadByIdentString(); }
   // Soft delete of the row ID; false for ID 0 without a statement.
   bool MarkDeleted();
   bool ClearDefault();
   // This row becomes the only one with IsDefault 1, in one transaction.
   bool SetDefault();
   // Loads the default inspector: IsDefault 1 and not deleted.
-  bool LoadDefault();
+  TLoadResult LoadDefault();
 
   std::string Surname;   // given name ("Vorname:")
   std::string Lastname;  // family name ("Name:")
@@ -71,7 +71,7 @@ class TPerson : public TVUMODBObject {
 
  private:
   bool Store(bool insert);
-  bool LoadFoundID(const TDBRowList& rows);
+  TLoadResult LoadFoundID(const TDBRowList& rows);
 
   std::vector<TAUCheckPermission> Permissions;
 };

@@ -71,9 +71,10 @@ bool OfferPreUpgradeRestore() {
       mtWarning, mbYesNo);
   if (answer != mrYes) return false;
 
-  // The database file must not be open while it is replaced.
+  // Checked and installed as any restore; the start ends either way.
+  const int32_t restored = RestorePreUpgradeBackup(source);
   DropConnection();
-  if (!CopyFile(source, GetDatabasePath(), false)) {
+  if (restored != kRestoreDone) {
     MessageDlg(
         "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde "
         "nicht verändert.",

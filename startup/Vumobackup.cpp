@@ -637,7 +637,11 @@ int32_t BackupDatabase(const std::string& target) {
   return kManualBackupDone;
 }
 
-int32_t RestoreDatabase(const std::string& source, bool showResult) {
+namespace {
+
+// RestoreDatabase; preUpgrade: the backup goes on directly at the program's
+// database version rather than at the current database's.
+int32_t Restore(const std::string& source, bool showResult, bool preUpgrade) {
   const std::string programText =
       GetProgramVersion(1) + "." + GetProgramVersion(2) + "." + GetProgramVersion(3);
   const qvt::QVVersion program{qvt::QVStringA(programText)};
@@ -707,7 +711,9 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   if (TVerdict verdict = CheckAnyVersion(candidate, backupVersion, clock); !verdict.Passed())
     return refuse(verdict, false);
 
-  const bool direct = backupVersion == currentVersion;
+  const bool direct = backupVersion ==
+                      (preUpgrade ? qvt::QVVersion(program.Major(), program.Minor(), 0, 0).ToString().StdStr()
+                                  : currentVersion);
   if (!direct) {
     // The upgrade only goes up, to the version of this program's database:
     // any version above that is of a newer program.
@@ -771,6 +777,14 @@ int32_t RestoreDatabase(const std::string& source, bool showResult) {
   CheckIncompleteAUs();
   return restored ? kRestoreDone : kRestoreFailed;
 }
+
+}  // namespace
+
+int32_t RestoreDatabase(const std::string& source, bool showResult) {
+  return Restore(source, showResult, false);
+}
+
+int32_t RestorePreUpgradeBackup(const std::string& source) { return Restore(source, false, true); }
 
 namespace {
 

@@ -190,6 +190,13 @@ int32_t BackupDatabase(const std::string& target);
 // CheckIncompleteAUs once the restore has run.
 int32_t RestoreDatabase(const std::string& source, bool showResult);
 
+// Puts the pre-upgrade backup source back over a database that a newer
+// program has changed, as RestoreDatabase does without its closing box: the
+// backup of this program's database version goes on directly (whatever the
+// current database's version), and it passes the same checks; the replaced
+// database is kept in the backup folder first.
+int32_t RestorePreUpgradeBackup(const std::string& source);
+
 // "VUMO-DB-Backup-" + the day as "yyyy-mm-dd" + ".db".
 std::string ManualBackupFileName(TDateTime day);
 

@@ -132,11 +132,10 @@ int32_t GetEnvironmentProblems(bool& readFailed) {
 TFound FindUsableDefaultInspector() {
   if (const TFound any = FindInspector(); any != TFound::Some) return any;
   if (const TFound marked = FindDefaultInspector(); marked != TFound::Some) return marked;
-  // The row is there: a load that fails now failed to read.
-  if (DBConnection) DBConnection->ClearFault();
   TPerson person;
-  if (person.LoadDefault() && person.ID != 0) return TFound::Some;
-  return DBConnection && DBConnection->FaultCode() != 0 ? TFound::Failed : TFound::None;
+  const TLoadResult loaded = person.LoadDefault();
+  if (loaded.IsFailed()) return TFound::Failed;
+  return loaded && person.ID != 0 ? TFound::Some : TFound::None;
 }
 
 bool hasDefaultInspector() { return FindUsableDefaultInspector() == TFound::Some; }

@@ -154,7 +154,8 @@ void MoveToFailed(IImportStatus& status, const std::string& source, const std::s
 }
 
 // Whether the AU of these bytes is stored already: a claimed file stored as
-// failed that was a duplicate is deleted as the run deletes duplicates.
+// failed that was a duplicate is deleted as the run deletes duplicates. A
+// test that cannot be made ends the run; the file stays claimed for the next.
 bool IsStoredDuplicate(const std::string& bytes) {
   TAUInfo info;
   try {
@@ -165,10 +166,14 @@ bool IsStoredDuplicate(const std::string& bytes) {
   DBConnection->ClearFault();
   // A duplicate is an AU of a stored vehicle: find that vehicle first, as the
   // insert does.
-  if (info.AU.VehicleID == 0) info.AU.VehicleID = info.Vehicle.FindDuplicate();
-  const bool duplicate = TAUToolkit().IsDuplicate(info);
-  ThrowOnDatabaseFault();
-  return duplicate;
+  TLoadResult read = TLoadResult::Absent;
+  if (info.AU.VehicleID == 0) read = info.Vehicle.FindDuplicate(info.AU.VehicleID);
+  if (!read.IsFailed()) read = TAUToolkit().FindStoredDuplicate(info);
+  if (read.IsFailed()) {
+    ThrowOnDatabaseFault();
+    throw EImportSystemError("Die gespeicherten AU Datensätze können nicht gelesen werden.");
+  }
+  return static_cast<bool>(read);
 }
 
 // A file left in the claim folder by a run that ended early: stored with

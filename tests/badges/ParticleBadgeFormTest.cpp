@@ -186,11 +186,11 @@ TEST_F(ParticleBadgeWindow, APickedVehicleSetsEngineAndFirstRegistration) {
     int group;
     TDateTime registration;
     TRadioButton* TfrmParticleBadge::*engine;
-    QDate shown;
+    TDateTime shown;  // 0: no date
   } cases[] = {
-      {"Otto, registered", 2, EncodeDate(2015, 3, 1), &TfrmParticleBadge::rbOtto, QDate(2015, 3, 1)},
-      {"Diesel, 1920", 5, EncodeDate(1920, 1, 1), &TfrmParticleBadge::rbDiesel1, QDate(2025, 3, 14)},
-      {"group 8 leaves the engine", 8, 0, &TfrmParticleBadge::rbDiesel2, QDate(2025, 3, 14)},
+      {"Otto, registered", 2, EncodeDate(2015, 3, 1), &TfrmParticleBadge::rbOtto, EncodeDate(2015, 3, 1)},
+      {"Diesel, 1920", 5, EncodeDate(1920, 1, 1), &TfrmParticleBadge::rbDiesel1, 0},
+      {"group 8 leaves the engine", 8, 0, &TfrmParticleBadge::rbDiesel2, 0},
   };
   for (const auto& c : cases) {
     db.Exec("DELETE FROM Vehicle");
@@ -203,10 +203,32 @@ TEST_F(ParticleBadgeWindow, APickedVehicleSetsEngineAndFirstRegistration) {
       EXPECT_EQ(f.edtLicensePlate->text(), "HH-PK 1") << c.name;
       EXPECT_EQ(f.edtVin->text(), "WDB1234567") << c.name;
       EXPECT_TRUE((f.*c.engine)->isChecked()) << c.name;
-      EXPECT_EQ(f.dtpRegistration->date(), c.shown) << c.name;
+      EXPECT_EQ(f.dtpRegistration->HasDate(), c.shown != 0) << c.name;
+      EXPECT_EQ(f.dtpRegistration->DateValue(), c.shown) << c.name;
       EXPECT_EQ(f.VehicleEdited, 0) << c.name;
     });
   }
+}
+
+// A picked car without its first registration is no car registered today:
+// abroad it gets no colour, and edited into a new vehicle it is stored
+// without a first registration.
+TEST_F(ParticleBadgeWindow, APickedVehicleWithoutFirstRegistrationKeepsNone) {
+  StoreVehicle("F-XY 9", "VF1234567", 4);
+  WithWindow([&](TfrmParticleBadge& f) {
+    OnNextWindow<TfrmAUVehicleSelectForm>([](TfrmAUVehicleSelectForm& p) { p.btnOk->click(); });
+    f.BitBtn2->click();
+    f.rbCountryAus->click();
+    f.rbDiesel1->click();
+    EXPECT_FALSE(f.dtpRegistration->HasDate());
+    EXPECT_EQ(f.cbBadgeColor->currentText(), "keine");
+    f.cbBadgeColor->setCurrentIndex(2);
+    Type(f.edtLicensePlate, "1");
+    f.btnSaveAndClose->click();
+  });
+  EXPECT_EQ(Issued(), Strings{"3/-1/6/2/0/F-XY 91"});
+  EXPECT_EQ(Rows("Vehicle"), 2);
+  EXPECT_EQ(Column("Vehicle", "InitialRegistration", 2), "");
 }
 
 TEST_F(ParticleBadgeWindow, SavingANewVehicleBooksTheBadgeOntoIt) {

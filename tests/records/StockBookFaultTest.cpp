@@ -215,6 +215,32 @@ TEST_F(StockBookUnderFaults, AUOperations) {
                 TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk;
        },
        [] { EXPECT_EQ(Number("SELECT COUNT(*) FROM AUBadge WHERE BadgeYear = 2024"), 1); }},
+      {"InsertAUInfo, the inspector found by identity", [] { vehicle = StoreVehicle("HH1"); },
+       [] {
+         TAUInfo info;
+         if (!CarAU(vehicle, EncodeDate(2024, 3, 4), info)) return false;
+         info.AU.InspectorID = 0;
+         info.Person.IdentString = "PR";
+         return TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk &&
+                info.AU.InspectorID == inspectorId;
+       },
+       [] { EXPECT_EQ(Number("SELECT IncompleteMask & 1 FROM AUs"), 0); }},
+      {"InsertAUInfo, the default inspector",
+       [] {
+         vehicle = StoreVehicle("HH1");
+         TPerson inspector;
+         inspector.ID = inspectorId;
+         ASSERT_TRUE(inspector.SetDefault());
+       },
+       [] {
+         TAUInfo info;
+         if (!CarAU(vehicle, EncodeDate(2024, 3, 4), info)) return false;
+         info.AU.InspectorID = 0;
+         info.Person.IdentString = "NIEMAND";
+         return TAUToolkit().InsertAUInfo(info, false) == TAUToolkit::rcOk &&
+                info.AU.InspectorID == inspectorId;
+       },
+       [] { EXPECT_EQ(Number("SELECT IncompleteMask & 1 FROM AUs"), 0); }},
       {"InsertAUInfo, AU badge with a new vehicle", [] {},
        [] {
          TAUInfo info;

@@ -269,6 +269,39 @@ TEST_F(TAUToolkitTest, IncompleteMaskFindsTheInspector) {
   }
 }
 
+// A lookup that fails at any of its reads is told as failed, never as an AU
+// without inspector, and the default does not stand in for an identity that
+// could not be looked up.
+TEST_F(TAUToolkitTest, IncompleteMaskTellsAFailedInspectorLookup) {
+  StorePerson("WERK-PR007");
+  StorePerson("CHEF", true);
+  for (const char* ident : {"PR007", "NIEMAND"}) {
+    SCOPED_TRACE(ident);
+    const auto judge = [&](TLoadResult& lookup) {
+      TAUInfo info = Complete();
+      info.AU.InspectorID = 0;
+      info.Person.IdentString = ident;
+      const uint32_t mask = toolkit.ComputeIncompleteMask(info, &lookup);
+      return std::make_pair(mask, info.AU.InspectorID);
+    };
+    TLoadResult lookup = TLoadResult::Failed;
+    int32_t reads = 0;
+    {
+      TReadFaults faults;
+      EXPECT_EQ(judge(lookup).first, 0u);
+      EXPECT_EQ(lookup, TLoadResult::Loaded);
+      reads = faults.Reads();
+    }
+    ASSERT_GT(reads, 0);
+    for (int32_t k = 1; k <= reads; ++k) {
+      TReadFaults faults;
+      faults.Arm(k);
+      EXPECT_EQ(judge(lookup), std::make_pair(0u, 0)) << "read " << k;
+      EXPECT_EQ(lookup, TLoadResult::Failed) << "read " << k;
+    }
+  }
+}
+
 TEST_F(TAUToolkitTest, IncompleteMaskTexts) {
   struct Case {
     uint32_t mask;

@@ -188,7 +188,7 @@ TEST_F(TPersonTest, FindByIdentString) {
   for (const auto& c : cases) {
     TPerson p;
     p.IdentString = c.ident;
-    const bool found = p.FindByIdentString();
+    const bool found = static_cast<bool>(p.FindByIdentString());
     EXPECT_EQ(found, c.expected != 0) << c.name;
     EXPECT_EQ(p.ID, c.expected) << c.name;
   }

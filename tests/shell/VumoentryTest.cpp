@@ -57,6 +57,33 @@ class StartDecision : public ::testing::Test {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
+  // The pre-upgrade backup of this program's version at path, with the
+  // inspector marker, and this program's factory database beside the
+  // database, which is as a newer program left it.
+  void WritePreUpgradeBackup(const std::string& path, const std::string& marker) {
+    fs::create_directories(fs::path(path).parent_path());
+    fs::copy_file(folder.DatabasePath(), path, fs::copy_options::overwrite_existing);
+    fs::copy_file(folder.DatabasePath(), folder.Dir() + "/DB/VUMO-Factory.db",
+                  fs::copy_options::skip_existing);
+    TSQL backup;
+    ASSERT_TRUE(backup.Open(path));
+    ASSERT_GE(backup.ExecBound("UPDATE VUMOConfiguration SET DBVersion = ?; "
+                               "INSERT INTO Persons (Lastname) VALUES (?)",
+                               {"5.8.0.0", marker}),
+              0);
+    ASSERT_TRUE(SetConfigValue("DBVersion", "5.9.0.0"));
+  }
+  // The inspectors of the database file, read after the start has ended.
+  std::string Inspectors() {
+    TSQL reader;
+    if (!reader.Open(folder.DatabasePath())) return "<unreadable>";
+    std::string names;
+    reader.ExecEach("SELECT Lastname FROM Persons ORDER BY ID", {},
+                    [&names](const std::vector<std::string>&, const std::vector<std::string>& values) {
+                      names += values[0] + ";";
+                    });
+    return names;
+  }
 
   TestProgramFolder folder;
   TDialogResponder responder;
@@ -178,7 +205,7 @@ TEST_F(StartDecision, NewerDatabaseOffersThePreUpgradeBackupFromBackups) {
   // The configured folder lacks the file; the program folder's Backups holds it.
   fs::create_directories(folder.Dir() + "/Configured");
   SetConfigValue("BackupDir", folder.Dir() + "/Configured");
-  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "the state before the upgrade");
+  WritePreUpgradeBackup(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "Vorher");
   responder.Answer(mrYes);
   EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
   ASSERT_EQ(responder.Boxes().size(), 2u);
@@ -191,21 +218,26 @@ TEST_F(StartDecision, NewerDatabaseOffersThePreUpgradeBackupFromBackups) {
   EXPECT_EQ(responder.Boxes()[1].text,
             "Datenbestand der vorherigen Version wurde aktiviert. Bitte starten Sie VUMO neu.");
   EXPECT_EQ(DBConnection, nullptr);
-  EXPECT_EQ(ReadDatabase(), "the state before the upgrade");
+  EXPECT_EQ(Inspectors(), "Vorher;");
+  // The newer data is kept beside the backups, as any restore keeps it.
+  int kept = 0;
+  for (const std::string& name : Entries(folder.Dir() + "/Configured"))
+    kept += name.rfind(kBeforeRestorePrefix, 0) == 0;
+  EXPECT_EQ(kept, 1);
 }
 
 TEST_F(StartDecision, NewerDatabasePrefersTheConfiguredBackupFolder) {
   fs::create_directories(folder.Dir() + "/Configured");
   SetConfigValue("BackupDir", folder.Dir() + "/Configured");
-  WriteFile(folder.Dir() + "/Configured/VUMO_PreUpgrade_5.8.db", "configured");
-  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "program folder");
+  WritePreUpgradeBackup(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "Programmordner");
+  WritePreUpgradeBackup(folder.Dir() + "/Configured/VUMO_PreUpgrade_5.8.db", "Eingestellt");
   responder.Answer(mrYes);
   EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
-  EXPECT_EQ(ReadDatabase(), "configured");
+  EXPECT_EQ(Inspectors(), "Eingestellt;");
 }
 
 TEST_F(StartDecision, DecliningTheRestoreEndsWithTheNewerDatabaseBox) {
-  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "before");
+  WritePreUpgradeBackup(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "Vorher");
   const std::string database = ReadDatabase();
   responder.Answer(mrNo);
   EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
@@ -215,20 +247,48 @@ TEST_F(StartDecision, DecliningTheRestoreEndsWithTheNewerDatabaseBox) {
   EXPECT_EQ(DBConnection, nullptr);
 }
 
+// The pre-upgrade backup is checked as any backup a restore puts back: one
+// that is no sound database of this program, or whose place cannot take it,
+// leaves the database as it is, and the failure is told.
 TEST_F(StartDecision, AFailedCopyBackIsReportedAsFailure) {
-  WriteFile(folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db", "before");
-  folder.CloseConnection();
-  // A folder where the database file should be cannot be replaced by a file.
-  fs::remove(folder.DatabasePath());
-  fs::create_directories(folder.DatabasePath());
-  responder.Answer(mrYes);
-  EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
-  ASSERT_EQ(responder.Boxes().size(), 2u);
-  EXPECT_EQ(responder.Boxes()[1].kind, mtError);
-  EXPECT_EQ(
-      responder.Boxes()[1].text,
+  const std::string backup = folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"no database", [&] { WriteFile(backup, "the state before the upgrade"); }},
+      {"cut short",
+       [&] {
+         WritePreUpgradeBackup(backup, "Vorher");
+         fs::resize_file(backup, fs::file_size(backup) / 2);
+       }},
+      {"a folder in the database's place",
+       [&] {
+         WritePreUpgradeBackup(backup, "Vorher");
+         folder.CloseConnection();
+         fs::remove(folder.DatabasePath());
+         fs::create_directories(folder.DatabasePath());
+       }},
+  };
+  const std::string kFailed =
       "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde nicht "
-      "verändert.");
+      "verändert.";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.OpenConnection();
+    folder.LoadConfiguration();
+    const std::string inspectors = Inspectors();
+    c.prepare();
+    responder.Clear();
+    responder.Answer(mrYes);
+    EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
+    ASSERT_FALSE(responder.Boxes().empty());
+    EXPECT_EQ(responder.Boxes().back().kind, mtError);
+    EXPECT_EQ(responder.Boxes().back().text, kFailed);
+    EXPECT_EQ(DBConnection, nullptr);
+    if (fs::is_directory(folder.DatabasePath())) continue;  // the last case: its place is as it was
+    EXPECT_EQ(Inspectors(), inspectors) << "the database is as it was";
+  }
   EXPECT_TRUE(fs::is_directory(folder.DatabasePath()));
 }
 
