@@ -182,25 +182,12 @@ void TfrmAuData::createComponents() {
 }
 
 void TfrmAuData::FormShow() {
-  List.PageSize = 250;
   List.FirstPage();
   FirstYear = LastYear = 0;
   List.Search({}, 0);
 
   const int widths[kColumnCount] = {50, 85, 140, -1, 140, 95, 80, 100, 115, 90, 90};
   for (int col = 0; col < kColumnCount; ++col) sgAU->SetColWidths(col, widths[col]);
-
-  CaptionColumns = {{" ID", "ID"},
-                    {"Datum der AU", "AUDate"},
-                    {"Fahrzeuggruppe", "Name"},
-                    {"FahrzeuggruppenID", "VehicleGroupID"},
-                    {"KFZ Ident-Nr", "vin"},
-                    {"Kennzeichen", "LicensePlate"},
-                    {"Nächste AU", "PlateUntil"},
-                    {"Plakette / Siegel", "PlateAssigned"},
-                    {"Prüfername", "Pruefername"},
-                    {"Schlüssel-Nr. 2", "KBA2"},
-                    {"Schlüssel-Nr. 3", "KBA3"}};
 
   SearchFields = LoadSearchFields(sgAU->objectName().toStdString(), 48);
 
@@ -211,8 +198,7 @@ void TfrmAuData::FormShow() {
 
   cbIsOld->setVisible(HasIncompleteAUs);
 
-  List.SortColumn = 1;
-  SortList();
+  SortList(1);
 }
 
 void TfrmAuData::FormKeyPress(char16_t& key) {
@@ -257,9 +243,9 @@ void TfrmAuData::SpeedButton2Click() {
 }
 
 void TfrmAuData::SetPagingControls() {
-  SpeedButton1->setVisible(List.Page != 1);
-  SpeedButton2->setVisible(List.Page != List.LastPageIndex + 1);
-  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page).arg(List.LastPageIndex + 1));
+  SpeedButton1->setVisible(List.Page() != 1);
+  SpeedButton2->setVisible(List.Page() != List.LastPageIndex() + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page()).arg(List.LastPageIndex() + 1));
 }
 
 void TfrmAuData::edtSearchKeyPress(char16_t& key) {
@@ -369,8 +355,7 @@ void TfrmAuData::sgAUMouseDown(TMouseButton Button, TShiftState Shift, int X, in
   (void)Shift;
   HeaderClickY = Y;
   if (Y >= 16) return;
-  List.PickSortColumn(customizedGrid.ColumnAtX(X, sgAU));
-  SortList();
+  SortList(customizedGrid.ColumnAtX(X, sgAU));
 }
 
 void TfrmAuData::sgAUDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
@@ -397,7 +382,7 @@ void TfrmAuData::sgAUDrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawSt
   }
   canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom},
                    DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-  if (ARow == 0 && ACol == List.SortColumn)
-    customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU,
+  if (ARow == 0 && ACol == List.SortColumn())
+    customizedGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgAU,
                                  qvt::QVStringA(GetAppDir().c_str()));
 }

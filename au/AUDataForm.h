@@ -79,8 +79,8 @@ class TfrmAuData : public TVumoForm {
 
   // The list: count, page query, rows rewritten, grid filled, paging set.
   void LoadList();
-  // Order by the sorted column in the other direction, then load.
-  void SortList();
+  // A header click on column (-1 beside the columns): sorted, then loaded.
+  void SortList(int column);
   void EditSelectedAU();
   // Whether the grid's row holds a record (column 0 a number other than 0).
   bool RowHoldsRecord(int row) const;
@@ -124,7 +124,6 @@ class TfrmAuData : public TVumoForm {
   TCustomizedGrid customizedGrid;
   TDBToolkit toolkit;
   TReportVariables ReportVariables;
-  AnsiStringHash CaptionColumns;
   // The years of the checked radio, 0 for every year.
   int32_t FirstYear = 0;
   int32_t LastYear = 0;

@@ -22,7 +22,7 @@ void TfrmAuData::btnPrintAUKClick() {
 }
 
 std::string TfrmAuData::ChooseDevice() {
-  TDBRowList rows;
+  std::vector<TDeviceChoice> rows;
   if (LoadDeviceChoices(toolkit, rows) <= 0) {
     MessageDlg(
         "In VUMO wurde kein AU Gerät erfasst. Gerätetyp muss manuell im AUK Ausdruck eingegeben werden.",

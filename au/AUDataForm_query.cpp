@@ -7,6 +7,27 @@
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 
+namespace {
+
+// The grid's columns, in the byte order of their captions.
+const std::vector<TGridColumn<TAURow>>& Columns() {
+  static const std::vector<TGridColumn<TAURow>> columns = {
+      {" ID", [](const TAURow& r) { return std::to_string(r.id); }},
+      {"Datum der AU", [](const TAURow& r) { return r.date; }},
+      {"Fahrzeuggruppe", [](const TAURow& r) { return r.group; }},
+      {"FahrzeuggruppenID", [](const TAURow& r) { return r.groupId; }},
+      {"KFZ Ident-Nr", [](const TAURow& r) { return r.vin; }},
+      {"Kennzeichen", [](const TAURow& r) { return r.licensePlate; }},
+      {"Nächste AU", [](const TAURow& r) { return r.plateUntil; }},
+      {"Plakette / Siegel", [](const TAURow& r) { return r.plateAssigned; }},
+      {"Prüfername", [](const TAURow& r) { return r.inspector; }},
+      {"Schlüssel-Nr. 2", [](const TAURow& r) { return r.kba2; }},
+      {"Schlüssel-Nr. 3", [](const TAURow& r) { return r.kba3; }}};
+  return columns;
+}
+
+}  // namespace
+
 void TfrmAuData::sbSearchClick() {
   List.Search(edtSearch->text().toStdString(), SearchFields, TAUList::CodeWords());
   List.FirstPage();
@@ -25,24 +46,26 @@ TAUListFilter TfrmAuData::Filter() const {
 }
 
 void TfrmAuData::LoadList() {
-  TDBRowList rows;
+  std::vector<TAURow> rows;
   if (!List.Load(toolkit, Filter(), SearchFields, rows)) {
     // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
-    edtSearch->setText(QString::fromStdString(List.TypedSearch));
+    edtSearch->setText(QString::fromStdString(List.TypedSearch()));
     MessageDlg(WithFailureCause("Die AU-Liste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   }
-  customizedGrid.FillGrid(rows, CaptionColumns, sgAU);
+  std::vector<TGridRow> cells;
+  for (const TAURow& row : rows) cells.push_back(GridRowOf(row, Columns(), std::to_string(int(row.status))));
+  customizedGrid.FillGrid(GridCaptions(Columns()), cells, sgAU);
 
   SetPagingControls();
   sgAUClick();
 }
 
-void TfrmAuData::SortList() {
-  List.ToggleSort();
+void TfrmAuData::SortList(int column) {
+  List.SortBy(column);
   LoadList();
-  customizedGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgAU,
+  customizedGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgAU,
                                qvt::QVStringA(GetAppDir().c_str()));
 }

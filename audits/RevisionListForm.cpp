@@ -5,6 +5,8 @@
 #include "RevisionChecklistForm.h"
 #include "Strings.h"
 
+#include <map>
+
 TRevisionListForm::TRevisionListForm(QWidget* owner, const TRevisionListLayout& layout)
     : TVumoForm(owner), layout_(layout) {
   createComponents();
@@ -58,19 +60,32 @@ void TRevisionListForm::FormShow() { LoadRevisions(); }
 
 void TRevisionListForm::LoadRevisions() {
   const auto& questions = layout_.Checklist.Questions;
-  AnsiStringHash header = {
-      {"", "ID"}, {" Letzte Änderung", "Letzt Änderung"}, {" Revisions Datum", "Revisions Datum"}};
-  for (size_t k = 1; k <= questions.size(); ++k)
-    header[std::string(questions[k - 1].Number) + " erfüllt"] = AuditAnswerKey(k);
-
-  TDBRowList audits;
+  std::vector<TAuditRow> audits;
   // Neither a failed read nor an empty list fills the grid.
   if (!LoadAuditList(TDBToolkit(), layout_.Kind, audits) || audits.empty()) {
     sgRevision->setVisible(false);
     return;
   }
   sgRevision->setVisible(true);
-  customizedGrid.FillGrid(audits, header, sgRevision);
+  // The ID, the two dates and each question's answer, in the byte order of
+  // the captions.
+  std::map<std::string, size_t> captions;  // caption -> the row's cell
+  captions[""] = 0;
+  captions[" Letzte Änderung"] = 1;
+  captions[" Revisions Datum"] = 2;
+  for (size_t k = 0; k < questions.size(); ++k)
+    captions[std::string(questions[k].Number) + " erfüllt"] = 3 + k;
+  std::vector<std::string> header;
+  for (const auto& caption : captions) header.push_back(caption.first);
+  std::vector<TGridRow> rows;
+  for (const TAuditRow& audit : audits) {
+    std::vector<std::string> cells = {std::to_string(audit.id), audit.lastChanged, audit.date};
+    cells.insert(cells.end(), audit.answers.begin(), audit.answers.end());
+    TGridRow& row = rows.emplace_back();
+    for (const auto& caption : captions)
+      row.cells.push_back(caption.second < cells.size() ? cells[caption.second] : "");
+  }
+  customizedGrid.FillGrid(header, rows, sgRevision);
 }
 
 bool TRevisionListForm::IsRevisionSelected() const {

@@ -328,8 +328,7 @@ void TfrmBadges::btnNext_ABClick() {
 void TfrmBadges::rbBadgeSelectClick() {
   // Another kind's sort expression may not exist in this kind's query: a
   // change of kind starts again with the newest first.
-  List.SortColumn = 1;
-  List.SortDescending = 0;
+  List.Sort(1, true);
   SortList();
 }
 

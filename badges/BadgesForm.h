@@ -39,6 +39,7 @@ class TfrmBadges : public TVumoForm {
   void RefreshInventory();
   void MarkCurrentYear();
   void LoadList();
+  // The list loaded in its sort, the sort arrow drawn.
   void SortList();
   void FitColumnWidth(int column, const std::string& text);
   void OpenParticleBadges(int colourIndex);

@@ -22,29 +22,46 @@ constexpr TColor kNegativeColour = RGBToColor(255, 0, 0);
 // A press this far below the grid's top edge is on the header's caption.
 constexpr int kHeaderPressHeight = 15;
 
-// The captions of each kind's columns: caption -> result column.
-const AnsiStringHash& Captions(TMovementKind kind) {
-  static const AnsiStringHash all = {{"", "ID"},
-                                     {"Datum", "BadgeDate"},
-                                     {"Grund", "Reason"},
-                                     {"Jahr", "BadgeYear"},
-                                     {"Kommentar", "Comment"},
-                                     {"Stück", "Count"},
-                                     {"Typ", "Type"}};
-  static const AnsiStringHash au = {{"", "ID"},
-                                    {"Datum", "BadgeDate"},
-                                    {"Grund", "Reason"},
-                                    {"Jahr", "BadgeYear"},
-                                    {"Kennzeichen", "LicensePlate"},
-                                    {"Stück", "Count"},
-                                    {"Typ", "Type"}};
-  static const AnsiStringHash particle = {
-      {"", "ID"},          {"Datum", "BadgeDate"},          {"Farbe", "Color"},
-      {"Grund", "Reason"}, {"Kennzeichen", "LicensePlate"}, {"Stück", "Count"},
-      {"Typ", "Type"}};
-  static const AnsiStringHash glue = {
-      {"", "ID"},           {"Datum", "BadgeDate"}, {"Grund", "Reason"}, {"Kennzeichen", "LicensePlate"},
-      {"Nummer", "Number"}, {"Stück", "Count"},     {"Typ", "Type"}};
+// The columns of each kind, in the byte order of their captions: the ID
+// first (hidden), the type last.
+using TColumns = std::vector<TGridColumn<TMovementRow>>;
+
+std::string IdOf(const TMovementRow& r) { return std::to_string(r.id); }
+std::string DateOf(const TMovementRow& r) { return r.date; }
+std::string ReasonOf(const TMovementRow& r) { return r.reason; }
+std::string PlateOf(const TMovementRow& r) { return r.licensePlate; }
+std::string CountOf(const TMovementRow& r) { return r.count; }
+std::string TypeOf(const TMovementRow& r) { return r.type; }
+
+const TColumns& Columns(TMovementKind kind) {
+  static const TColumns all = {{"", IdOf},
+                               {"Datum", DateOf},
+                               {"Grund", ReasonOf},
+                               {"Jahr", [](const TMovementRow& r) { return r.year; }},
+                               {"Kommentar", [](const TMovementRow& r) { return r.comment; }},
+                               {"Stück", CountOf},
+                               {"Typ", TypeOf}};
+  static const TColumns au = {{"", IdOf},
+                              {"Datum", DateOf},
+                              {"Grund", ReasonOf},
+                              {"Jahr", [](const TMovementRow& r) { return r.year; }},
+                              {"Kennzeichen", PlateOf},
+                              {"Stück", CountOf},
+                              {"Typ", TypeOf}};
+  static const TColumns particle = {{"", IdOf},
+                                    {"Datum", DateOf},
+                                    {"Farbe", [](const TMovementRow& r) { return r.colour; }},
+                                    {"Grund", ReasonOf},
+                                    {"Kennzeichen", PlateOf},
+                                    {"Stück", CountOf},
+                                    {"Typ", TypeOf}};
+  static const TColumns glue = {{"", IdOf},
+                                {"Datum", DateOf},
+                                {"Grund", ReasonOf},
+                                {"Kennzeichen", PlateOf},
+                                {"Nummer", [](const TMovementRow& r) { return r.number; }},
+                                {"Stück", CountOf},
+                                {"Typ", TypeOf}};
   switch (kind) {
     case TMovementKind::AU:
     case TMovementKind::GAP:
@@ -61,21 +78,21 @@ const AnsiStringHash& Captions(TMovementKind kind) {
 // Every movement of the list straight into the grid, its texts only (the
 // grid paints no cell colour: a list of a million movements holds no more
 // than it shows); false when the query failed (the grid then empty).
-bool FillMovements(const TDBToolkit& db, const TMovementList& list, TStringGrid* grid) {
-  const AnsiStringHash& captions = Captions(list.Kind());
+bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid) {
+  const TColumns& columns = Columns(list.Kind());
   grid->BeginUpdate();
   struct TEnd {
     TStringGrid* grid;
     ~TEnd() { grid->EndUpdate(); }
   } end{grid};
   int k = 0;
-  for (const auto& column : captions) grid->SetCells(k++, 0, column.first);
+  for (const auto& column : columns) grid->SetCells(k++, 0, column.caption);
   int rows = 0;
-  const int32_t count = list.Each(db, [&](const TDBRow& row) {
+  const int32_t count = list.Each(db, [&](const TMovementRow& row) {
     ++rows;
     if (rows + 1 > grid->RowCount()) grid->SetRowCount(std::max(2 * grid->RowCount(), 64));
     int c = 0;
-    for (const auto& column : captions) grid->SetCells(c++, rows, row[column.second]);
+    for (const auto& column : columns) grid->SetCells(c++, rows, column.cell(row));
   });
   if (count < 0 || rows == 0) {
     grid->SetRowCount(2);
@@ -108,8 +125,8 @@ void TfrmBadges::PageControl1Change(int index) {
   }
   gbBadgesBtn->hide();
   List.SetKind(TMovementKind::All);
-  List.SortColumn = 1;
-  List.SortDescending = 0;
+  // The newest first.
+  List.Sort(1, true);
   SortList();
 }
 
@@ -165,21 +182,20 @@ void TfrmBadges::LoadList() {
 }
 
 void TfrmBadges::SortList() {
-  List.ToggleSort();
   LoadList();
   ProcessMessages();
-  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgBadge, qvt::QVStringA(GetAppDir()));
+  CustomGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgBadge, qvt::QVStringA(GetAppDir()));
 }
 
 void TfrmBadges::sgBadgeMouseDown(TMouseButton, TShiftState, int X, int Y) {
   if (Y > kHeaderPressHeight) return;
-  List.PickSortColumn(CustomGrid.ColumnAtX(X, sgBadge));
+  List.SortBy(CustomGrid.ColumnAtX(X, sgBadge));
   SortList();
 }
 
 void TfrmBadges::sgBadgeDrawCell(int ACol, int ARow, const TRect&, TGridDrawState) {
   if (ARow == 0)
-    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgBadge, qvt::QVStringA(GetAppDir()));
+    CustomGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgBadge, qvt::QVStringA(GetAppDir()));
   FitColumnWidth(ACol, sgBadge->Cells(ACol, ARow));
 }
 

@@ -451,16 +451,17 @@ void TfrmParticleBadge::btnSaveAndNewClick() {
 // The list.
 
 bool TfrmParticleBadge::FillBadgeList() {
-  TDBRowList rows;
+  std::vector<TParticleBadgeRow> rows;
   const bool read = LoadParticleBadgeList(DB, rows);
-  const AnsiStringHash columns = {{"", "ID"},
-                                  {" ", "BIID"},
-                                  {"Datum", "BadgeDate"},
-                                  {"Farbe", "Color"},
-                                  {"Kennzeichen", "LicensePlate"},
-                                  {"Nachweissiegelnummer", "Number"},
-                                  {"Schlüsselnummer zu 1 / 14.1", "KBA1"}};
-  Grid.FillGrid(rows, columns, sgBadge);
+  static const std::vector<TGridColumn<TParticleBadgeRow>> columns = {
+      {"", [](const TParticleBadgeRow& r) { return std::to_string(r.id); }},
+      {" ", [](const TParticleBadgeRow& r) { return std::to_string(r.movementId); }},
+      {"Datum", [](const TParticleBadgeRow& r) { return r.date; }},
+      {"Farbe", [](const TParticleBadgeRow& r) { return r.colour; }},
+      {"Kennzeichen", [](const TParticleBadgeRow& r) { return r.licensePlate; }},
+      {"Nachweissiegelnummer", [](const TParticleBadgeRow& r) { return r.number; }},
+      {"Schlüsselnummer zu 1 / 14.1", [](const TParticleBadgeRow& r) { return r.kba1; }}};
+  Grid.FillGrid(GridCaptions(columns), GridRowsOf(rows, columns), sgBadge);
   // The five captions need more than the grid's width at the default column
   // width: each column starts at its caption and grows to its texts while
   // all still fit.

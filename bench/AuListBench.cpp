@@ -115,11 +115,9 @@ void Reset(TfrmAuData& f) {
   f.FirstYear = f.LastYear = 0;
   f.List.Search({}, 0);
   f.edtSearch->clear();
-  f.List.Offset = 0;
-  f.List.Page = 1;
-  f.List.SortColumn = 1;
-  f.List.SortDescending = 0;
-  f.SortList();
+  f.List.FirstPage();
+  f.List.Sort(1, false);
+  f.SortList(1);
 }
 
 std::vector<TCase> Cases() {
@@ -128,12 +126,8 @@ std::vector<TCase> Cases() {
   };
   std::vector<TCase> cases = {
       {"opening", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.LoadList(); }, SortedBy(1)},
-      {"last page",
-       [](TfrmAuData& f) {
-         f.List.Page = f.List.LastPageIndex + 1;
-         f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
-       },
-       [](TfrmAuData& f) { f.LoadList(); }, SortedBy(1), true},
+      {"last page", [](TfrmAuData& f) { f.List.LastPage(); }, [](TfrmAuData& f) { f.LoadList(); },
+       SortedBy(1), true},
       {"year", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.rbYear3->click(); },
        where(std::string("A.AUDate >= ? AND A.AUDate < ? AND ") + kShown, {"2021-01-01", "2022-01-01"})},
       {"deleted shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsDeleted->setChecked(true); },
@@ -152,11 +146,8 @@ std::vector<TCase> Cases() {
   };
   for (int column = 0; column < TfrmAuData::kColumnCount; ++column)
     cases.push_back({"sort column " + std::to_string(column),
-                     [column](TfrmAuData& f) {
-                       f.List.SortColumn = column;
-                       f.List.SortDescending = 0;
-                     },
-                     [](TfrmAuData& f) { f.SortList(); }, SortedBy(column)});
+                     [column](TfrmAuData& f) { f.List.Sort(column, false); },
+                     [column](TfrmAuData& f) { f.SortList(column); }, SortedBy(column)});
   return cases;
 }
 
@@ -189,7 +180,7 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgAU->RowCount() - 1;
-      const int offset = c.last ? form->List.Offset : 0;
+      const int offset = c.last ? form->List.Loaded().page.Offset() : 0;
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, c.raw, offset); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);

@@ -105,20 +105,16 @@ std::map<std::string, TFigures> Measure(const std::string& path) {
   std::map<std::string, TFigures> figures;
   for (const TCase& c : Cases()) {
     TAUList list;
-    list.SortColumn = 1;
-    list.ToggleSort();  // newest first, as the window opens
+    list.Sort(1, true);  // newest first, as the window opens
     list.Search(c.search, 48);
     TDBToolkit db;
-    TDBRowList rows;
+    std::vector<TAURow> rows;
     list.Load(db, c.filter, 48, rows);  // warm, and the last page's number
-    const int lastOffset = list.LastPageIndex * list.PageSize;
+    const int lastOffset = list.LastPageIndex() * list.PageSize();
     std::vector<double> ours, base;
     for (int run = 0; run < kRuns; ++run) {
       list.FirstPage();
-      if (c.last) {
-        list.Page = list.LastPageIndex + 1;
-        list.Offset = lastOffset;
-      }
+      if (c.last) list.LastPage();
       ours.push_back(CpuMsOf([&] {
         if (!list.Load(db, c.filter, 48, rows)) std::exit(2);
       }));

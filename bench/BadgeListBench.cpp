@@ -31,13 +31,14 @@ constexpr int kMovements = 50000;
 struct TCase {
   const char* name;
   TMovementKind kind;
-  const char* orderBy;
+  int32_t column;  // 1 the date, 6 the type
+  bool descending;
 };
 const TCase kCases[] = {
-    {"all kinds by date", TMovementKind::All, "order by BI.Badgedate desc, BI.ID desc"},
-    {"all kinds by type", TMovementKind::All, "order by BT.Type desc, BI.ID desc"},
-    {"AU by date", TMovementKind::AU, "order by BI.Badgedate desc, BI.ID desc"},
-    {"AU by type", TMovementKind::AU, "order by BT.Type asc, BI.ID asc"},
+    {"all kinds by date", TMovementKind::All, 1, true},
+    {"all kinds by type", TMovementKind::All, 6, true},
+    {"AU by date", TMovementKind::AU, 1, true},
+    {"AU by type", TMovementKind::AU, 6, false},
 };
 
 double HeapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
@@ -127,7 +128,7 @@ struct TWindowCase {
       const QSignalBlocker code(form->rbBadgeSelectAU);
       (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
     }
-    form->List.OrderBy = c.orderBy;
+    form->List.Sort(c.column, c.descending);
     form->LoadList();  // warm, as the baseline's first query
     // What the rows hold: the heap with them less the heap with the grid cut
     // to its empty row (the file's pages stay in the connection's cache).
@@ -140,7 +141,7 @@ struct TWindowCase {
   }
   // The window's own load: query, cell rewrites, grid fill, shown.
   void Load(const TCase& c) {
-    form->List.OrderBy = c.orderBy;
+    form->List.Sort(c.column, c.descending);
     form->LoadList();
     QApplication::processEvents();
   }
@@ -160,7 +161,9 @@ struct TBaselineCase {
         "FROM BadgesInventory bi LEFT JOIN BadgesTypes bt ON bt.ID = bi.BadgeTypeID LEFT JOIN BadgesReasons "
         "br "
         "ON br.ID = bi.BadgeReasonID ";
-    const std::string order = c.orderBy;
+    const std::string direction = c.descending ? " DESC" : " ASC";
+    const std::string order = std::string("ORDER BY ") + (c.column == 1 ? "bi.BadgeDate" : "bt.Type") +
+                              direction + ", bi.ID" + direction;
     if (c.kind == TMovementKind::AU)
       return head + "ab.BadgeYear, bi.Count, br.Reason, v.LicensePlate " + joins +
              "LEFT JOIN AUBadge ab ON ab.BIID = bi.ID LEFT JOIN AUs a ON a.ID = ab.AUID LEFT JOIN Vehicle v "

@@ -90,18 +90,17 @@ void Generate(const std::string& path) {
 }
 
 // The page IDs first and the same cells the hard way.
-void Baseline(sqlite3* db, TStringGrid& grid, const TPageStatements& statements, const std::string& page,
-              const TSQLParams& values) {
-  const auto rows = RawPageIdsFirst(db, statements, page, values);
-  const auto vins = RawVINs(db, rows, 8);
+void Baseline(sqlite3* db, TStringGrid& grid, const TListStatements& statements) {
+  const auto rows = RawPageIdsFirst(db, statements);
+  const auto vins = RawVINs(db, rows, 7);
   // The page's columns as the grid shows them: ID, date, gas system, VIN,
   // plate, badge, inspector, KBA1, KBA2, KBA3.
-  const int shown[] = {0, 1, 2, -1, 6, 3, 5, 9, 10, 11};
+  const int shown[] = {0, 1, 2, -1, 6, 3, 5, 8, 9, 10};
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto it = vins.find(rows[r][8]);
-    const std::string vin = it == vins.end() ? rows[r][7] : it->second.first;
+    const auto it = vins.find(rows[r][7]);
+    const std::string vin = it == vins.end() ? std::string() : it->second.first;
     for (int c = 0; c < 10; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
@@ -117,19 +116,13 @@ struct TCase {
 void Reset(TfrmGAPData& f) {
   f.List.Search({}, 0);
   f.edtSearch->clear();
-  f.List.Offset = 0;
-  f.List.Page = 1;
+  f.List.FirstPage();
   f.LoadGAPList();
 }
 
 const TCase kCases[] = {
     {"first page", [](TfrmGAPData&) {}, [](TfrmGAPData& f) { f.LoadGAPList(); }},
-    {"last page",
-     [](TfrmGAPData& f) {
-       f.List.Page = f.List.LastPageIndex + 1;
-       f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
-     },
-     [](TfrmGAPData& f) { f.LoadGAPList(); }},
+    {"last page", [](TfrmGAPData& f) { f.List.LastPage(); }, [](TfrmGAPData& f) { f.LoadGAPList(); }},
     {"search 1 %", [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); },
      [](TfrmGAPData& f) { f.sbSearchClick(); }},
 };
@@ -164,10 +157,8 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgGAP->RowCount() - 1;
-      const std::string page = form->List.PageSql;
-      const TSQLParams values = form->List.PageParams;
-      const TPageStatements statements = form->List.PageStatements;
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements, page, values); }));
+      const TListStatements statements = ListStatements(form->List.Loaded());
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

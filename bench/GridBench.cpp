@@ -17,47 +17,38 @@ namespace {
 constexpr int kRows = 50000;
 constexpr int kCols = 12;
 
-// Caption -> result column, the ID under the empty caption.
-const AnsiStringHash& Columns() {
-  static const AnsiStringHash columns = {
-      {"", "ID"},
-      {"Datum der AU", "AUDate"},
-      {"Fahrzeuggruppe", "VehicleGroup"},
-      {"FahrzeuggruppenID", "VehicleGroupID"},
-      {"KFZ Ident-Nr", "VIN"},
-      {"Kennzeichen", "LicensePlate"},
-      {"Nächste AU", "NextAU"},
-      {"Plakette / Siegel", "Badge"},
-      {"Prüfername", "Inspector"},
-      {"Schlüssel-Nr. 2", "Key2"},
-      {"Schlüssel-Nr. 3", "Key3"},
-      {"Status", "Remark"},
+// The captions, the ID under the empty caption.
+const std::vector<std::string>& Columns() {
+  static const std::vector<std::string> columns = {
+      "",
+      "Datum der AU",
+      "Fahrzeuggruppe",
+      "FahrzeuggruppenID",
+      "KFZ Ident-Nr",
+      "Kennzeichen",
+      "Nächste AU",
+      "Plakette / Siegel",
+      "Prüfername",
+      "Schlüssel-Nr. 2",
+      "Schlüssel-Nr. 3",
+      "Status",
   };
   return columns;
 }
 
-const TDBRowList& Rows() {
-  static const TDBRowList rows = [] {
-    TDBRowList list;
+const std::vector<TGridRow>& Rows() {
+  static const std::vector<TGridRow> rows = [] {
+    std::vector<TGridRow> list;
     list.reserve(kRows);
     char vin[32];
     char plate[16];
     for (int i = 0; i < kRows; ++i) {
       std::snprintf(vin, sizeof vin, "WVWZZZ1JZXW%06d", i);
       std::snprintf(plate, sizeof plate, "B-AB %d", 1000 + i % 9000);
-      list.push_back({{"ID", std::to_string(i + 1)},
-                      {"AUDate", "2019-05-17"},
-                      {"VehicleGroup", "Otto mit geregeltem Kat"},
-                      {"VehicleGroupID", std::to_string(1 + i % 7)},
-                      {"VIN", vin},
-                      {"LicensePlate", plate},
-                      {"NextAU", "2021-05"},
-                      {"Badge", std::to_string(700000 + i)},
-                      {"Inspector", "Müller, Hans"},
-                      {"Key2", "0603"},
-                      {"Key3", "ABC"},
-                      {"Remark", "unvollständig"},
-                      {"Deleted", i % 10 == 0 ? "1" : "0"}});
+      list.push_back(
+          {{std::to_string(i + 1), "2019-05-17", "Otto mit geregeltem Kat", std::to_string(1 + i % 7), vin,
+            plate, "2021-05", std::to_string(700000 + i), "Müller, Hans", "0603", "ABC", "unvollständig"},
+           i % 10 == 0 ? "1" : "0"});
     }
     return list;
   }();
@@ -87,21 +78,21 @@ void Layout(TMultiStringGrid& grid) {
 }
 
 void BM_FillGrid(benchmark::State& state) {
-  const TDBRowList& rows = Rows();
+  const std::vector<TGridRow>& rows = Rows();
   TCustomizedGrid filler;
   const double heapBefore = HeapInUseMiB();
   const long before = ResidentKiB();
   auto grid = std::make_unique<TMultiStringGrid>();
   Layout(*grid);
-  filler.FillGrid(rows, Columns(), grid.get());
+  filler.FillGrid(Columns(), rows, grid.get());
   QApplication::processEvents();
   const long after = ResidentKiB();
   const double heapAfter = HeapInUseMiB();
   for (auto _ : state) {
     state.PauseTiming();
-    filler.FillGrid({}, Columns(), grid.get());
+    filler.FillGrid(Columns(), {}, grid.get());
     state.ResumeTiming();
-    filler.FillGrid(rows, Columns(), grid.get());
+    filler.FillGrid(Columns(), rows, grid.get());
     benchmark::DoNotOptimize(grid->RowCount());
   }
   // The grid's own memory: what the heap gave it; the resident growth is
@@ -116,7 +107,7 @@ void BM_ScrollThroughGrid(benchmark::State& state) {
   TMultiStringGrid grid;
   Layout(grid);
   TCustomizedGrid filler;
-  filler.FillGrid(Rows(), Columns(), &grid);
+  filler.FillGrid(Columns(), Rows(), &grid);
   QApplication::processEvents();
   QScrollBar* bar = grid.verticalScrollBar();
   const int page = grid.VisibleRowCount();
@@ -138,7 +129,7 @@ void BM_SelectionStep(benchmark::State& state) {
   TMultiStringGrid grid;
   Layout(grid);
   TCustomizedGrid filler;
-  filler.FillGrid(Rows(), Columns(), &grid);
+  filler.FillGrid(Columns(), Rows(), &grid);
   int row = 1;
   for (auto _ : state) {
     row = row == 1 ? kRows : 1;

@@ -151,23 +151,18 @@ struct TCase {
 // Back to the opening state without timing: no search, page 1, newest
 // first registration first.
 void Reset(TfrmAUVehicleSelectForm& f) {
-  f.List.SearchText.clear();
+  f.List.Search({}, 0);
   f.edtSearch->clear();
-  f.List.Page = 1;
-  f.List.Offset = 0;
-  f.List.SortColumn = 1;
-  f.List.SortDescending = 0;
-  f.SortVehicleList();
+  f.List.FirstPage();
+  f.List.Sort(1, false);
+  f.SortVehicleList(1);
 }
 
 std::vector<TCase> Cases(int columns) {
   std::vector<TCase> cases = {
       {"opening", [](TfrmAUVehicleSelectForm&) {}, [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
       {"last page",
-       [](TfrmAUVehicleSelectForm& f) {
-         f.List.Page = f.List.LastPageIndex + 1;
-         f.List.Offset = f.List.LastPageIndex * f.List.PageSize;
-       },
+       [](TfrmAUVehicleSelectForm& f) { f.List.LastPage(); },
        [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); },
        {},
        true},
@@ -178,11 +173,8 @@ std::vector<TCase> Cases(int columns) {
   };
   for (int column = 0; column < columns; ++column)
     cases.push_back({"sort column " + std::to_string(column),
-                     [column](TfrmAUVehicleSelectForm& f) {
-                       f.List.SortColumn = column;
-                       f.List.SortDescending = 0;
-                     },
-                     [](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(); },
+                     [column](TfrmAUVehicleSelectForm& f) { f.List.Sort(column, false); },
+                     [column](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(column); },
                      {.column = column}});
   return cases;
 }
@@ -212,8 +204,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   struct mallinfo2 heap = mallinfo2();
   const double heapMiB = double(heap.uordblks) / (1024.0 * 1024.0);
-  if (form->List.Total != kVehicles) {
-    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->List.Total, kVehicles);
+  if (form->List.Total() != kVehicles) {
+    std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->List.Total(), kVehicles);
     return 1;
   }
 
@@ -229,7 +221,7 @@ int main(int argc, char** argv) {
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->RowsOnPage;
       TRawCars page = c.raw;
-      page.offset = c.last ? form->List.Offset : 0;
+      page.offset = c.last ? form->List.Loaded().page.Offset() : 0;
       base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);

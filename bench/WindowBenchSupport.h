@@ -19,14 +19,12 @@
 #include <utility>
 #include <vector>
 
-// A list's page read IDs first the hard way: its count, the page's IDs
-// (page: the IDs statement with its order and limit), the rows of those IDs
-// in their order, every value as text; exits when the count fails.
-inline std::vector<std::vector<std::string>> RawPageIdsFirst(sqlite3* db, const TPageStatements& s,
-                                                             const std::string& page,
-                                                             const TSQLParams& params) {
-  if (QueryTexts(db, s.count, params).empty()) std::exit(1);
-  const auto ids = QueryTexts(db, page, params);
+// A list's page read IDs first the hard way: its count, the page's IDs,
+// the rows of those IDs in their order, every value as text; exits when the
+// count fails.
+inline std::vector<std::vector<std::string>> RawPageIdsFirst(sqlite3* db, const TListStatements& s) {
+  if (QueryTexts(db, s.count, s.countValues).empty()) std::exit(1);
+  const auto ids = QueryTexts(db, s.page, s.pageValues);
   if (ids.empty()) return {};
   TSQLParams values;
   std::string marks;

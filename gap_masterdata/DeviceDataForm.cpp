@@ -90,18 +90,20 @@ void TfrmDeviceData::FormShow() {
 }
 
 void TfrmDeviceData::fillDeviceList() {
-  const AnsiStringHash header = {{"", "ID"},
-                                 {"Name", "DevName"},
-                                 {"Hersteller", "Manufacturer"},
-                                 {"Interner Name", "InternalName"},
-                                 {"Letzte Wartung", "LastService"},
-                                 {"Nächste Wartung", "NextService"},
-                                 {"Letzte Eichung", "LastCalibrate"},
-                                 {"Nächste Eichung", "NextCalibrate"}};
-  TDBRowList rows;
+  // In the byte order of the captions.
+  static const std::vector<TGridColumn<TDeviceRow>> columns = {
+      {"", [](const TDeviceRow& r) { return std::to_string(r.id); }},
+      {"Hersteller", [](const TDeviceRow& r) { return r.manufacturer; }},
+      {"Interner Name", [](const TDeviceRow& r) { return r.internalName; }},
+      {"Letzte Eichung", [](const TDeviceRow& r) { return r.lastCalibrate; }},
+      {"Letzte Wartung", [](const TDeviceRow& r) { return r.lastService; }},
+      {"Name", [](const TDeviceRow& r) { return r.name; }},
+      {"Nächste Eichung", [](const TDeviceRow& r) { return r.nextCalibrate; }},
+      {"Nächste Wartung", [](const TDeviceRow& r) { return r.nextService; }}};
+  std::vector<TDeviceRow> rows;
   if (!LoadDeviceList(TDBToolkit(), rows))
     MessageDlg(WithFailureCause("Die Geräteliste konnte nicht gelesen werden."), mtError, mbOK);
-  customizedGrid.FillGrid(rows, header, sgDevice);
+  customizedGrid.FillGrid(GridCaptions(columns), GridRowsOf(rows, columns), sgDevice);
 }
 
 int32_t TfrmDeviceData::selectedDeviceID() const {

@@ -26,23 +26,23 @@ TfrmSearchConfig* frmSearchConfig = nullptr;
 // The row may be gone or the database held by another program.
 constexpr const char* kGAPNotLoaded = "Die GAP/GSP-Prüfung konnte nicht geladen werden.";
 
-struct TColumn {
-  const char* caption;
-  const char* key;
-  int width;
-};
-constexpr TColumn kColumns[TfrmGAPData::kColumnCount] = {
-    {" ID", "ID", 50},
-    {"Datum der GAP", "GAPDate", 95},
-    {"Gasanlage", "GASMode", 80},
-    {"KFZ Ident-Nr", "VIN", 120},
-    {"Kennzeichen", "LicensePlate", 120},
-    {"Plakette", "PlateAssigned", 90},
-    {"Prüfername", "Pruefername", 100},
-    {"Schlüssel-Nr. 1", "KBA1", 110},
-    {"Schlüssel-Nr. 2", "KBA2", 110},
-    {"Schlüssel-Nr. 3", "KBA3", 110},
-};
+// The grid's columns, in the byte order of their captions, and their
+// starting widths.
+const std::vector<TGridColumn<TGAPRow>>& Columns() {
+  static const std::vector<TGridColumn<TGAPRow>> columns = {
+      {" ID", [](const TGAPRow& r) { return std::to_string(r.id); }},
+      {"Datum der GAP", [](const TGAPRow& r) { return r.date; }},
+      {"Gasanlage", [](const TGAPRow& r) { return r.gasMode; }},
+      {"KFZ Ident-Nr", [](const TGAPRow& r) { return r.vin; }},
+      {"Kennzeichen", [](const TGAPRow& r) { return r.licensePlate; }},
+      {"Plakette", [](const TGAPRow& r) { return r.plateAssigned; }},
+      {"Prüfername", [](const TGAPRow& r) { return r.inspector; }},
+      {"Schlüssel-Nr. 1", [](const TGAPRow& r) { return r.kba1; }},
+      {"Schlüssel-Nr. 2", [](const TGAPRow& r) { return r.kba2; }},
+      {"Schlüssel-Nr. 3", [](const TGAPRow& r) { return r.kba3; }}};
+  return columns;
+}
+constexpr int kWidths[TfrmGAPData::kColumnCount] = {50, 95, 80, 120, 120, 90, 100, 110, 110, 110};
 
 }  // namespace
 
@@ -181,24 +181,18 @@ void TfrmGAPData::createComponents() {
 // --- the list engine ----------------------------------------------------------------
 
 void TfrmGAPData::FormShow() {
-  List.PageSize = 250;
   List.FirstPage();
   List.Search({}, 0);
-  CaptionColumns.clear();
-  for (int i = 0; i < kColumnCount; ++i) {
-    sgGAP->SetColWidths(i, kColumns[i].width);
-    CaptionColumns[kColumns[i].caption] = kColumns[i].key;
-  }
+  for (int i = 0; i < kColumnCount; ++i) sgGAP->SetColWidths(i, kWidths[i]);
   SearchFields = LoadSearchFields(sgGAP->objectName().toStdString(), 24);
-  LastColumnWidth = kColumns[kColumnCount - 1].width;
+  LastColumnWidth = kWidths[kColumnCount - 1];
 
   CurrentYear = YearOf(Date());
   TRadioButton* years[] = {rbYear1, rbYear2, rbYear3, rbYear4};
   for (int i = 0; i < 4; ++i) years[i]->setText(QString::number(CurrentYear - 2 + i));
   rbYear1_4->setText(QString("%1-%2").arg(CurrentYear - 2).arg(CurrentYear + 1));
 
-  List.SortColumn = 1;
-  SortGAPList();
+  SortGAPList(1);
 }
 
 void TfrmGAPData::FormKeyPress(char16_t& key) {
@@ -222,28 +216,31 @@ TGAPListFilter TfrmGAPData::Filter() const {
 }
 
 void TfrmGAPData::LoadGAPList() {
-  TDBRowList rows;
+  std::vector<TGAPRow> rows;
   if (!List.Load(Toolkit, Filter(), SearchFields, rows)) {
     // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
-    edtSearch->setText(QString::fromStdString(List.TypedSearch));
+    edtSearch->setText(QString::fromStdString(List.TypedSearch()));
     MessageDlg(WithFailureCause("Die GAP/GSP-Liste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   }
-  CustomGrid.FillGrid(rows, CaptionColumns, sgGAP);
+  std::vector<TGridRow> cells;
+  for (const TGAPRow& row : rows) cells.push_back(GridRowOf(row, Columns(), std::to_string(int(row.status))));
+  CustomGrid.FillGrid(GridCaptions(Columns()), cells, sgGAP);
   CustomGrid.FitLastColumn(sgGAP, LastColumnWidth);
 
-  SpeedButton1->setVisible(List.Page != 1);
-  SpeedButton2->setVisible(List.Page != List.LastPageIndex + 1);
-  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page).arg(List.LastPageIndex + 1));
+  SpeedButton1->setVisible(List.Page() != 1);
+  SpeedButton2->setVisible(List.Page() != List.LastPageIndex() + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page()).arg(List.LastPageIndex() + 1));
 }
 
-void TfrmGAPData::SortGAPList() {
-  List.ToggleSort();
+void TfrmGAPData::SortGAPList(int column) {
+  List.SortBy(column);
   LoadGAPList();
   QApplication::processEvents();
-  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgGAP, qvt::QVStringA(GetAppDir().c_str()));
+  CustomGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgGAP,
+                           qvt::QVStringA(GetAppDir().c_str()));
 }
 
 void TfrmGAPData::sbSearchClick() {
@@ -379,8 +376,7 @@ void TfrmGAPData::sgGAPMouseDown(TMouseButton Button, TShiftState Shift, int X, 
   (void)Shift;
   LastMouseDownY = Y;
   if (Y > 15) return;
-  List.PickSortColumn(CustomGrid.ColumnAtX(X, sgGAP));
-  SortGAPList();
+  SortGAPList(CustomGrid.ColumnAtX(X, sgGAP));
 }
 
 void TfrmGAPData::FitColumnWidth(int column, const std::string& text) {
@@ -408,7 +404,7 @@ void TfrmGAPData::sgGAPDrawCell(int ACol, int ARow, const TRect& Rect, TGridDraw
   FitColumnWidth(ACol, text);
   canvas->DrawText(text, {Rect.Left + 2, Rect.Top + 1, Rect.Right, Rect.Bottom},
                    DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-  if (ARow == 0 && ACol == List.SortColumn)
-    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgGAP,
+  if (ARow == 0 && ACol == List.SortColumn())
+    CustomGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgGAP,
                              qvt::QVStringA(GetAppDir().c_str()));
 }

@@ -58,7 +58,8 @@ class TfrmGAPData : public TVumoForm {
 
   // The list engine.
   void LoadGAPList();
-  void SortGAPList();
+  // A header click on column (-1 beside the columns): sorted, then loaded.
+  void SortGAPList(int column);
   bool IsGAPSelected() const;
   // Says why not when the company has no GAP/GSP control number (or its
   // data cannot be read): no inspection is entered or printed without it.
@@ -112,7 +113,6 @@ class TfrmGAPData : public TVumoForm {
   // Sorted and searched by the columns' fields, ties by date and ID.
   TGAPList List;
   int32_t SearchFields = 0;
-  AnsiStringHash CaptionColumns;
   int32_t CurrentYear = 0;
   int LastColumnWidth = 0;
   int32_t LastMouseDownY = 0;

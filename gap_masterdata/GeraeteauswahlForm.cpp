@@ -6,7 +6,7 @@
 TfrmGeraeteauswahl* frmGeraeteauswahl = nullptr;
 
 std::string SelectTestDevice(QWidget* owner) {
-  TDBRowList rows;
+  std::vector<TDeviceChoice> rows;
   if (LoadDeviceChoices(TDBToolkit(), rows) <= 0) return {};
   std::string device;
   ShowModalForm(
@@ -48,10 +48,10 @@ void TfrmGeraeteauswahl::createComponents() {
 }
 
 void TfrmGeraeteauswahl::fillDevices() {
-  TDBRowList rows;
+  std::vector<TDeviceChoice> rows;
   if (LoadDeviceChoices(TDBToolkit(), rows) <= 0) return;
-  for (AnsiStringHash& row : rows)
-    cmbGeraet->addItem(QString::fromStdString(row["Manufacturer"] + " " + row["DevName"]));
+  for (const TDeviceChoice& row : rows)
+    cmbGeraet->addItem(QString::fromStdString(row.manufacturer + " " + row.name));
 }
 
 std::string TfrmGeraeteauswahl::getSelectedDevice() const {

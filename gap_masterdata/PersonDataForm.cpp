@@ -75,11 +75,14 @@ void TfrmPersons::FormShow() {
 }
 
 void TfrmPersons::fillPersonList() {
-  const AnsiStringHash header = {{"", "ID"}, {"Name", "Lastname"}, {"Vorname", "Surname"}};
-  TDBRowList rows;
+  static const std::vector<TGridColumn<TPersonRow>> columns = {
+      {"", [](const TPersonRow& r) { return std::to_string(r.id); }},
+      {"Name", [](const TPersonRow& r) { return r.lastname; }},
+      {"Vorname", [](const TPersonRow& r) { return r.surname; }}};
+  std::vector<TPersonRow> rows;
   if (!LoadPersonList(TDBToolkit(), rows))
     MessageDlg(WithFailureCause("Die Personenliste konnte nicht gelesen werden."), mtError, mbOK);
-  customizedGrid.FillGrid(rows, header, sgPersons);
+  customizedGrid.FillGrid(GridCaptions(columns), GridRowsOf(rows, columns), sgPersons);
 }
 
 int32_t TfrmPersons::selectedPersonID() const {

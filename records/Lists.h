@@ -1,8 +1,8 @@
 #pragma once
 // The lists the windows show, each with its query, filters and the texts its
-// codes are shown as: a window hands in its filter values and gets rows or a
-// failure. The paged lists read a page's IDs first and join the rest, VINs
-// included, for those IDs only.
+// codes are shown as: a window hands in its filter values and gets typed
+// rows or a failure. The paged lists read a page's IDs first and join the
+// rest, VINs included, for those IDs only.
 #include "DateTime.h"
 #include "PagedListQuery.h"
 #include "Tdbtoolkit_old.h"
@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-// The shown VIN of each row that names a vehicle in vehicleColumn: its first
-// VIN, with " +n" for n more where withMore; one query for all rows. False
-// when it failed (the rows keep no VIN then).
-bool JoinShownVINs(const TDBToolkit& db, TDBRowList& rows, const std::string& vehicleColumn,
-                   const std::string& vinColumn, bool withMore);
+// How a row of the AU or the GAP/GSP list is shown: its colour.
+enum class TRowStatus { Plain = 0, Deleted = 1, Incomplete = 2, Version4 = 3, Survey = 4 };
 
 // "AU-Erfassen": 250 AUs a page.
 struct TAUListFilter {
@@ -28,18 +25,31 @@ struct TAUListFilter {
   bool glueSealCounts = false;  // a missing glue seal makes a record incomplete
 };
 
-class TAUList : public TPagedListQuery {
+struct TAURow {
+  int32_t id = 0;
+  std::string date;  // dd.mm.yyyy
+  std::string guideline;
+  std::string plateAssigned;  // its text
+  TRowStatus status = TRowStatus::Plain;
+  std::string plateUntil;  // mm/yyyy, "" for none
+  std::string inspector;   // surname, a blank, last name
+  std::string licensePlate;
+  std::string group;  // the vehicle group's name
+  std::string groupId;
+  int32_t vehicleId = 0;
+  std::string vin;  // the first VIN, " +n" for n more
+  std::string kba2, kba3;
+};
+
+class TAUList : public TPagedList {
  public:
-  TAUList();
   // The shown words of "Plakette / Siegel" that stand for stored codes.
   static const std::vector<TSearchCodeWord>& CodeWords();
-  // Rows: ID, AUDate, gl, PlateAssigned (its text), Deleted (the row's
-  // colour code: 0 plain, 1 deleted, 2 incomplete, 3 version 4, 4 survey),
-  // PlateUntil, Pruefername, LicensePlate, Name, VehicleGroupID, vin, KBA2,
-  // KBA3. False when a query failed.
-  bool Load(TDBToolkit& db, const TAUListFilter& filter, int32_t searchFields, TDBRowList& rows);
-  // The statements of a load, for the benchmark's baseline and the tests.
-  TPageStatements Statements(const TAUListFilter& filter, int32_t searchFields) const;
+  // The query of a load, for the benchmark's baseline and the tests.
+  TPagedListQuery Query(const TAUListFilter& filter, int32_t searchFields) const;
+  // False when a query failed (rows empty).
+  bool Load(const TDBToolkit& db, const TAUListFilter& filter, int32_t searchFields,
+            std::vector<TAURow>& rows);
 };
 
 // "GAP- / GSP-Erfassen": 250 inspections a page.
@@ -49,88 +59,161 @@ struct TGAPListFilter {
   bool deleted = false;
 };
 
-class TGAPList : public TPagedListQuery {
+struct TGAPRow {
+  int32_t id = 0;
+  std::string date;           // dd.mm.yyyy
+  std::string gasMode;        // its text
+  std::string plateAssigned;  // its text
+  TRowStatus status = TRowStatus::Plain;
+  std::string inspector;
+  std::string licensePlate;
+  int32_t vehicleId = 0;
+  std::string vin;  // the first
+  std::string kba1, kba2, kba3;
+};
+
+class TGAPList : public TPagedList {
  public:
-  TGAPList();
   static const std::vector<TSearchCodeWord>& CodeWords();
-  // Rows: ID, GAPDate, GASMode and PlateAssigned (their texts), Deleted,
-  // Pruefername, LicensePlate, VIN (the first), KBA1, KBA2, KBA3.
-  bool Load(TDBToolkit& db, const TGAPListFilter& filter, int32_t searchFields, TDBRowList& rows);
-  TPageStatements Statements(const TGAPListFilter& filter, int32_t searchFields) const;
+  TPagedListQuery Query(const TGAPListFilter& filter, int32_t searchFields) const;
+  bool Load(const TDBToolkit& db, const TGAPListFilter& filter, int32_t searchFields,
+            std::vector<TGAPRow>& rows);
 };
 
 // "Fahrzeugauswahl": the vehicles with a VIN, 250 a page.
 enum class TVehiclePick { Cars, Motorcycles, GasSystems, Among };
 
-class TVehiclePickList : public TPagedListQuery {
+// A picked vehicle's row: group for the cars' layout, gasMode (its text)
+// and kba1 for the gas systems'.
+struct TVehiclePickRow {
+  int32_t id = 0;
+  std::string initial;  // the first registration, dd.mm.yyyy
+  std::string licensePlate;
+  std::string group;
+  std::string gasMode;
+  std::string vin;  // the first and " +n"
+  std::string kba1, kba2, kba3;
+};
+
+class TVehiclePickList : public TPagedList {
  public:
-  explicit TVehiclePickList(TVehiclePick kind = TVehiclePick::Cars);
+  explicit TVehiclePickList(TVehiclePick kind = TVehiclePick::Cars) : kind_(kind) {}
   // The picker's kind; its columns follow.
-  void SetKind(TVehiclePick kind);
+  void SetKind(TVehiclePick kind) { kind_ = kind; }
   TVehiclePick Kind() const { return kind_; }
   const std::vector<TSearchCodeWord>& CodeWords() const;
-  // Rows: V.ID, Initial, V.LicensePlate, V.VIN (the first and " +n"),
-  // V.KBA2, V.KBA3, and VehicleGroup, or VExt.GASMode (its text) and
-  // VExt.KBA1 for gas systems. among: the vehicles of TVehiclePick::Among.
-  bool Load(TDBToolkit& db, const std::vector<int32_t>& among, int32_t searchFields, TDBRowList& rows);
-  TPageStatements Statements(const std::vector<int32_t>& among, int32_t searchFields) const;
+  // among: the vehicles of TVehiclePick::Among.
+  TPagedListQuery Query(const std::vector<int32_t>& among, int32_t searchFields) const;
+  bool Load(const TDBToolkit& db, const std::vector<int32_t>& among, int32_t searchFields,
+            std::vector<TVehiclePickRow>& rows);
 
  private:
   TVehiclePick kind_;
 };
 
 // The stock book's movements of one kind, every one of them, sorted by
-// a column (TPagedListQuery's sort; no pages).
+// a column (no pages).
 enum class TMovementKind { All, AU, GAP, Particle, Glue };
 
-class TMovementList : public TPagedListQuery {
+// A movement; of the texts only those of its kind's columns are read.
+struct TMovementRow {
+  int32_t id = 0;
+  std::string date;  // dd.mm.yyyy
+  std::string type;
+  std::string year;  // the badge year; "" for none
+  std::string count;
+  std::string reason;
+  std::string comment;
+  std::string licensePlate;
+  std::string colour;       // a particulate badge's, as its text
+  std::string number;       // a glue seal's, as shown
+  std::string badgeNumber;  // a glue seal's number as stored
+};
+
+class TMovementList : public TPagedList {
  public:
   TMovementList();
   // The kind's sort columns follow.
-  void SetKind(TMovementKind kind);
+  void SetKind(TMovementKind kind) { kind_ = kind; }
   TMovementKind Kind() const { return kind_; }
-  // The kind's statement in the current order.
-  std::string Sql() const;
+  TPagedListQuery Query() const;
   // Each movement, its codes as texts, goes to each as it is read (none is
   // kept). The number of rows, -1 when the query failed.
-  int32_t Each(const TDBToolkit& db, const std::function<void(const TDBRow&)>& each) const;
+  int32_t Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each);
 
  private:
   TMovementKind kind_ = TMovementKind::All;
 };
 
-// The issued particulate badges of the badge window: ID, BIID, BadgeDate,
-// Color (its text), LicensePlate, Number (the seal), KBA1 ("Ausland" for 0).
+// The issued particulate badges of the badge window.
+struct TParticleBadgeRow {
+  int32_t id = 0;
+  int32_t movementId = 0;  // BIID
+  std::string date;        // dd.mm.yyyy
+  std::string colour;      // its text
+  std::string licensePlate;
+  std::string number;  // the glue seal's, as shown
+  std::string kba1;    // "Ausland" for 0
+};
 // False when the query failed (rows empty).
-bool LoadParticleBadgeList(const TDBToolkit& db, TDBRowList& rows);
-// "Personal- und Schulungsdaten": ID, Surname, Lastname of the persons not
-// deleted.
-bool LoadPersonList(const TDBToolkit& db, TDBRowList& rows);
-// "Gerätedaten": ID, DevName, Manufacturer, InternalName and the four dates
-// (empty when never set).
-bool LoadDeviceList(const TDBToolkit& db, TDBRowList& rows);
-// The test devices to choose from: ID, DevName, Manufacturer. The number of
-// devices, -1 when the query failed.
-int32_t LoadDeviceChoices(const TDBToolkit& db, TDBRowList& rows);
+bool LoadParticleBadgeList(const TDBToolkit& db, std::vector<TParticleBadgeRow>& rows);
+
+// "Personal- und Schulungsdaten": the persons not deleted.
+struct TPersonRow {
+  int32_t id = 0;
+  std::string surname, lastname;
+};
+bool LoadPersonList(const TDBToolkit& db, std::vector<TPersonRow>& rows);
+
+// "Gerätedaten": the dates dd.mm.yyyy, empty when never set.
+struct TDeviceRow {
+  int32_t id = 0;
+  std::string name, manufacturer, internalName;
+  std::string lastService, nextService, lastCalibrate, nextCalibrate;
+};
+bool LoadDeviceList(const TDBToolkit& db, std::vector<TDeviceRow>& rows);
+// The test devices to choose from. The number of devices, -1 when the
+// query failed.
+struct TDeviceChoice {
+  int32_t id = 0;
+  std::string name, manufacturer;
+};
+int32_t LoadDeviceChoices(const TDBToolkit& db, std::vector<TDeviceChoice>& rows);
 
 // The internal audits of a kind: AU, or GAP/GSP.
 enum class TAuditKind { AU, GAPGSP };
-// The key of an audit row's k-th answer (k from 1): "Answer<k>".
-std::string AuditAnswerKey(size_t k);
-// The audit list: one row per audit that has answers, by ID, with ID,
-// "Revisions Datum", "Letzt Änderung" (dd.mm.yyyy) and its answers in
-// question order under AuditAnswerKey(k) as "ja", "nein" or empty. False
-// when the query failed (rows empty).
-bool LoadAuditList(const TDBToolkit& db, TAuditKind kind, TDBRowList& rows);
-// Every audit of the kind, the newest first: ID, RevisionDate (dd.mm.yyyy).
-bool LoadAuditDates(const TDBToolkit& db, TAuditKind kind, TDBRowList& rows);
+// An audit with its answers in question order: "ja", "nein" or empty.
+struct TAuditRow {
+  int32_t id = 0;
+  std::string date;         // dd.mm.yyyy
+  std::string lastChanged;  // dd.mm.yyyy
+  std::vector<std::string> answers;
+};
+// One row per audit that has answers, by ID. False when the query failed
+// (rows empty).
+bool LoadAuditList(const TDBToolkit& db, TAuditKind kind, std::vector<TAuditRow>& rows);
+// Every audit of the kind, the newest first.
+struct TAuditDate {
+  int32_t id = 0;
+  std::string date;  // dd.mm.yyyy
+};
+bool LoadAuditDates(const TDBToolkit& db, TAuditKind kind, std::vector<TAuditDate>& rows);
 
 // The reminders: what is due on or before limit (a day), an unset date
-// never.
+// never. A row whose ID or permission is no number is none.
 enum class TDeviceDuty { Service, Calibration };
-// The devices whose next service or calibration is due: ID, DevName and the
-// date (dd.mm.yyyy) as NextServiceDate or NextCalibrationDate.
-bool LoadDevicesDue(const TDBToolkit& db, TDeviceDuty duty, TDateTime limit, TDBRowList& rows);
-// The trainings due of the persons not deleted: ID (the person's), Surname,
-// Lastname, AUPermID and NextTrainingDate (dd.mm.yyyy).
-bool LoadTrainingsDue(const TDBToolkit& db, TDateTime limit, TDBRowList& rows);
+// The devices whose next service or calibration is due.
+struct TDeviceDue {
+  int32_t id = 0;
+  std::string name;
+  std::string date;  // dd.mm.yyyy
+};
+bool LoadDevicesDue(const TDBToolkit& db, TDeviceDuty duty, TDateTime limit, std::vector<TDeviceDue>& rows);
+// The trainings due of the persons not deleted.
+struct TTrainingDue {
+  int32_t personId = 0;
+  std::string surname, lastname;
+  int32_t permission = 0;  // AUPermID
+  std::string date;        // dd.mm.yyyy
+};
+bool LoadTrainingsDue(const TDBToolkit& db, TDateTime limit, std::vector<TTrainingDue>& rows);

@@ -2,6 +2,8 @@
 // the persons' trainings.
 #include "Lists.h"
 
+#include "Strings.h"
+
 namespace {
 
 // An unset date is stored as the zero date; it is never due.
@@ -9,33 +11,44 @@ constexpr const char* kZeroDate = "1899-12-30";
 
 std::string DayText(TDateTime day) { return FormatDateTime("yyyy-mm-dd", day); }
 
-bool Read(const TDBToolkit& db, const std::string& sql, TDateTime limit, TDBRowList& rows) {
-  if (db.Query(sql, rows, {DayText(limit), kZeroDate}) >= 0) return true;
+// Each row's values to add; false when the query failed (rows empty).
+template <class Row>
+bool Read(const TDBToolkit& db, const std::string& sql, TDateTime limit, std::vector<Row>& rows,
+          const std::function<void(const std::vector<std::string>&)>& add) {
+  rows.clear();
+  if (db.SelectEach(sql, {DayText(limit), kZeroDate}, [&add](const TDBRow& row) { add(row.Values()); }) >= 0)
+    return true;
   rows.clear();
   return false;
 }
 
 }  // namespace
 
-bool LoadDevicesDue(const TDBToolkit& db, TDeviceDuty duty, TDateTime limit, TDBRowList& rows) {
-  // The column and its result name come from this fixed pair only.
-  const bool service = duty == TDeviceDuty::Service;
-  const std::string column = service ? "NextService" : "NextCalibrate";
-  const std::string shown = service ? "NextServiceDate" : "NextCalibrationDate";
+bool LoadDevicesDue(const TDBToolkit& db, TDeviceDuty duty, TDateTime limit, std::vector<TDeviceDue>& rows) {
+  // The column comes from this fixed pair only.
+  const std::string column = duty == TDeviceDuty::Service ? "NextService" : "NextCalibrate";
   return Read(db,
-              "SELECT ID, DevName, strftime('%d.%m.%Y', " + column + ") AS " + shown +
-                  " FROM Devices WHERE strftime('%Y-%m-%d', " + column + ") <= ? AND strftime('%Y-%m-%d', " +
+              "SELECT ID, DevName, strftime('%d.%m.%Y', " + column +
+                  ") FROM Devices WHERE strftime('%Y-%m-%d', " + column + ") <= ? AND strftime('%Y-%m-%d', " +
                   column + ") > ?",
-              limit, rows);
+              limit, rows, [&rows](const std::vector<std::string>& v) {
+                int32_t id = 0;
+                if (TryStrToInt(v[0], id)) rows.push_back({id, v[1], v[2]});
+              });
 }
 
-bool LoadTrainingsDue(const TDBToolkit& db, TDateTime limit, TDBRowList& rows) {
+bool LoadTrainingsDue(const TDBToolkit& db, TDateTime limit, std::vector<TTrainingDue>& rows) {
   return Read(db,
               "SELECT persons.ID, persons.Surname, persons.Lastname, checkpermissions.AUPermID, "
-              "strftime('%d.%m.%Y', checkpermissions.NextTraining) AS NextTrainingDate "
+              "strftime('%d.%m.%Y', checkpermissions.NextTraining) "
               "FROM Persons persons LEFT JOIN PersonsRelAUCheckPermissions checkpermissions "
               "ON checkpermissions.PersonID = persons.ID "
               "WHERE persons.Deleted = 0 AND strftime('%Y-%m-%d', checkpermissions.NextTraining) <= ? "
               "AND strftime('%Y-%m-%d', checkpermissions.NextTraining) > ?",
-              limit, rows);
+              limit, rows, [&rows](const std::vector<std::string>& v) {
+                int32_t id = 0;
+                int32_t permission = 0;
+                if (TryStrToInt(v[0], id) && TryStrToInt(v[3], permission))
+                  rows.push_back({id, v[1], v[2], permission, v[4]});
+              });
 }

@@ -8,48 +8,124 @@
 
 namespace {
 
+using TMovementColumns = std::vector<TRowColumn<TMovementRow>>;
+
+const TListColumn kDate{"strftime('%d.%m.%Y', bi.badgedate) as BadgeDate"};
+const TListColumn kType{"bt.type", {"bt"}};
+const TListColumn kCount{"bi.count"};
+const TListColumn kReason{"br.reason", {"br"}};
+const TListJoin kTypeJoin{"bt", "left join BadgesTypes bt on bi.BadgeTypeID = bt.ID"};
+const TListJoin kReasonJoin{"br", "left join BadgesReasons br on bi.BadgeReasonID = br.ID"};
+
+// A kind's list: the columns its rows read, the joins they need, the
+// movements it holds and the grid's seven sort columns.
 struct TMovementQuery {
-  const char* sql;  // OrderBy follows
-  std::array<const char*, 7> columns;
+  TMovementColumns read;
+  std::vector<TListJoin> joins;
+  std::vector<TListCondition> conditions;
+  std::vector<TListColumn> columns;
 };
 
-const TMovementQuery& Query(TMovementKind kind) {
+const TMovementQuery& QueryOf(TMovementKind kind) {
+  // Not the inspection seals (type 1).
   static const TMovementQuery all{
-      "select bi.id, strftime('%d.%m.%Y', bi.badgedate) as BadgeDate, bt.type, ib.badgeyear, bi.count, "
-      "br.reason, bi.comment from BadgesInventory bi left join BadgesTypes bt on bi.BadgeTypeID = bt.ID left "
-      "join BadgesReasons br on bi.BadgeReasonID = br.ID left join InspectionBadge ib on bi.ID = ib.BIID "
-      "where bi.Deleted = 0 and bi.BadgeTypeID <> 1 ",
-      {"BI.ID", "BI.Badgedate", "BR.Reason", "IB.BadgeYear", "BI.Comment", "BI.Count", "BT.Type"}};
-  static const TMovementQuery au{
-      "select bi.id, strftime('%d.%m.%Y', bi.badgedate) as BadgeDate, zq.BadgeYear as BadgeYear, bt.type, "
-      "bi.count, br.reason, v.licenseplate as LicensePlate from BadgesInventory bi left join BadgesTypes bt "
-      "on bi.BadgeTypeID = bt.ID left join BadgesReasons br on bi.BadgeReasonID = br.ID left join AUBadge zq "
-      "on bi.ID = zq.BIID left join AUs a on zq.AUID = a.ID left join Vehicle v on a.VehicleID = v.ID where "
-      "bi.BadgeTypeID = 2 AND bi.Deleted = 0 ",
-      {"BI.ID", "BI.Badgedate", "BR.Reason", "BI.ID", "LicensePlate", "BI.Count", "BT.Type"}};
-  static const TMovementQuery gap{
-      "select bi.id, strftime('%d.%m.%Y', bi.badgedate) as BadgeDate, bt.type, bi.count, br.reason, "
-      "v.licenseplate as LicensePlate from BadgesInventory bi left join BadgesTypes bt on bi.BadgeTypeID = "
-      "bt.ID left join BadgesReasons br on bi.BadgeReasonID = br.ID left join GAPBadge gb on bi.ID = gb.BIID "
-      "left join GAP g on gb.GAPID = g.ID left join Vehicle v on g.VehicleID = v.ID where bi.BadgeTypeID = 5 "
-      "AND bi.Deleted = 0 ",
-      {"BI.ID", "BI.Badgedate", "BR.Reason", "BI.ID", "LicensePlate", "BI.Count", "BT.Type"}};
+      {{kDate, &TMovementRow::date},
+       {kType, &TMovementRow::type},
+       {{"ib.badgeyear", {"ib"}}, &TMovementRow::year},
+       {kCount, &TMovementRow::count},
+       {kReason, &TMovementRow::reason},
+       {{"bi.comment"}, &TMovementRow::comment}},
+      {kTypeJoin, kReasonJoin, {"ib", "left join InspectionBadge ib on bi.ID = ib.BIID"}},
+      {{"bi.Deleted = 0"}, {"bi.BadgeTypeID <> 1"}},
+      {{"BI.ID"},
+       {"BI.Badgedate"},
+       {"BR.Reason", {"br"}},
+       {"IB.BadgeYear", {"ib"}},
+       {"BI.Comment"},
+       {"BI.Count"},
+       {"BT.Type", {"bt"}}}};
+  static const TMovementQuery au{{{kDate, &TMovementRow::date},
+                                  {{"zq.BadgeYear as BadgeYear", {"zq"}}, &TMovementRow::year},
+                                  {kType, &TMovementRow::type},
+                                  {kCount, &TMovementRow::count},
+                                  {kReason, &TMovementRow::reason},
+                                  {{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate}},
+                                 {kTypeJoin,
+                                  kReasonJoin,
+                                  {"zq", "left join AUBadge zq on bi.ID = zq.BIID"},
+                                  {"a", "left join AUs a on zq.AUID = a.ID", {"zq"}},
+                                  {"v", "left join Vehicle v on a.VehicleID = v.ID", {"a"}}},
+                                 {{"bi.BadgeTypeID = 2"}, {"bi.Deleted = 0"}},
+                                 {{"BI.ID"},
+                                  {"BI.Badgedate"},
+                                  {"BR.Reason", {"br"}},
+                                  {"BI.ID"},
+                                  {"LicensePlate", {"v"}},
+                                  {"BI.Count"},
+                                  {"BT.Type", {"bt"}}}};
+  static const TMovementQuery gap{{{kDate, &TMovementRow::date},
+                                   {kType, &TMovementRow::type},
+                                   {kCount, &TMovementRow::count},
+                                   {kReason, &TMovementRow::reason},
+                                   {{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate}},
+                                  {kTypeJoin,
+                                   kReasonJoin,
+                                   {"gb", "left join GAPBadge gb on bi.ID = gb.BIID"},
+                                   {"g", "left join GAP g on gb.GAPID = g.ID", {"gb"}},
+                                   {"v", "left join Vehicle v on g.VehicleID = v.ID", {"g"}}},
+                                  {{"bi.BadgeTypeID = 5"}, {"bi.Deleted = 0"}},
+                                  {{"BI.ID"},
+                                   {"BI.Badgedate"},
+                                   {"BR.Reason", {"br"}},
+                                   {"BI.ID"},
+                                   {"LicensePlate", {"v"}},
+                                   {"BI.Count"},
+                                   {"BT.Type", {"bt"}}}};
   static const TMovementQuery particle{
-      "select bi.id, strftime('%d.%m.%Y',bi.badgedate) as BadgeDate, bt.type, pb.color as Color , bi.count, "
-      "br.reason, v.licenseplate as LicensePlate from BadgesInventory bi left join BadgesTypes bt on "
-      "bi.BadgeTypeID = bt.ID left join BadgesReasons br on bi.BadgeReasonID = br.ID left join ParticleBadge "
-      "pb on bi.ID = pb.BIID left join Vehicle v on pb.VehicleID = v.ID where bi.BadgeTypeID = 4 AND "
-      "bi.Deleted = 0 ",
-      {"BI.ID", "BI.Badgedate", "Color", "BR.Reason", "LicensePlate", "BI.Count", "BT.Type"}};
+      {{kDate, &TMovementRow::date},
+       {kType, &TMovementRow::type},
+       {{"pb.color as Color", {"pb"}}, &TMovementRow::colour},
+       {kCount, &TMovementRow::count},
+       {kReason, &TMovementRow::reason},
+       {{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate}},
+      {kTypeJoin,
+       kReasonJoin,
+       {"pb", "left join ParticleBadge pb on bi.ID = pb.BIID"},
+       {"v", "left join Vehicle v on pb.VehicleID = v.ID", {"pb"}}},
+      {{"bi.BadgeTypeID = 4"}, {"bi.Deleted = 0"}},
+      {{"BI.ID"},
+       {"BI.Badgedate"},
+       {"Color", {"pb"}},
+       {"BR.Reason", {"br"}},
+       {"LicensePlate", {"v"}},
+       {"BI.Count"},
+       {"BT.Type", {"bt"}}}};
+  // The seals of an issue by its movement (BIAID): one row per seal, a
+  // receipt one row without a number.
   static const TMovementQuery glue{
-      "select bi.id, strftime('%d.%m.%Y',bi.badgedate) as BadgeDate, bt.type, bi.count, br.reason, "
-      "gb.NumberPrefix as Number, gb.BadgeNumber as BadgeNumber, coalesce(v.licenseplate, '') || "
-      "coalesce(v2.licenseplate, '') as LicensePlate from BadgesInventory bi left join BadgesTypes bt on "
-      "bi.BadgeTypeID = bt.ID left join BadgesReasons br on bi.BadgeReasonID = br.ID left join GlueBadge gb "
-      "on bi.ID = gb.BIAID left join ParticleBadge pb on gb.ParticleBadgeID = pb.ID left join AUs au on "
-      "gb.AUID = au.ID left join Vehicle v on v.ID = pb.VehicleID left join Vehicle v2 on v2.ID = "
-      "au.VehicleID where bi.BadgeTypeID = 3 AND bi.Deleted = 0 ",
-      {"BI.ID", "BI.Badgedate", "BR.Reason", "LicensePlate", "Number", "BI.Count", "BT.Type"}};
+      {{kDate, &TMovementRow::date},
+       {kType, &TMovementRow::type},
+       {kCount, &TMovementRow::count},
+       {kReason, &TMovementRow::reason},
+       {{"gb.NumberPrefix as Number", {"gb"}}, &TMovementRow::number},
+       {{"gb.BadgeNumber as BadgeNumber", {"gb"}}, &TMovementRow::badgeNumber},
+       {{"coalesce(v.licenseplate, '') || coalesce(v2.licenseplate, '') as LicensePlate", {"v", "v2"}},
+        &TMovementRow::licensePlate}},
+      {kTypeJoin,
+       kReasonJoin,
+       {"gb", "left join GlueBadge gb on bi.ID = gb.BIAID"},
+       {"pb", "left join ParticleBadge pb on gb.ParticleBadgeID = pb.ID", {"gb"}},
+       {"au", "left join AUs au on gb.AUID = au.ID", {"gb"}},
+       {"v", "left join Vehicle v on v.ID = pb.VehicleID", {"pb"}},
+       {"v2", "left join Vehicle v2 on v2.ID = au.VehicleID", {"au"}}},
+      {{"bi.BadgeTypeID = 3"}, {"bi.Deleted = 0"}},
+      {{"BI.ID"},
+       {"BI.Badgedate"},
+       {"BR.Reason", {"br"}},
+       {"LicensePlate", {"v", "v2"}},
+       {"Number", {"gb"}},
+       {"BI.Count"},
+       {"BT.Type", {"bt"}}}};
   switch (kind) {
     case TMovementKind::AU:
       return au;
@@ -64,108 +140,114 @@ const TMovementQuery& Query(TMovementKind kind) {
   }
 }
 
-// The index of column among names, names.size() for none.
-size_t IndexOf(const std::vector<std::string>& names, const char* column) {
-  size_t i = 0;
-  while (i < names.size() && names[i] != column) ++i;
-  return i;
-}
-
 }  // namespace
 
-TMovementList::TMovementList() : TPagedListQuery({}, {"BI.ID"}) { SetKind(TMovementKind::All); }
+TMovementList::TMovementList() { SetPageSize(0); }
 
-void TMovementList::SetKind(TMovementKind kind) {
-  kind_ = kind;
-  const auto& columns = Query(kind).columns;
-  Columns.assign(columns.begin(), columns.end());
+TPagedListQuery TMovementList::Query() const {
+  const TMovementQuery& kind = QueryOf(kind_);
+  TPagedListQuery q{.table = "BadgesInventory",
+                    .alias = "bi",
+                    .id = "bi.id",
+                    .selected = SelectedOf(kind.read),
+                    .columns = kind.columns,
+                    .joins = kind.joins,
+                    .conditions = kind.conditions,
+                    .ties = {"BI.ID"}};
+  return Current(std::move(q), 0);
 }
 
-std::string TMovementList::Sql() const { return Query(kind_).sql + OrderBy; }
-
-int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const TDBRow&)>& each) const {
-  std::vector<std::string> values;
-  size_t colour = 0, year = 0, count = 0, number = 0, badgeNumber = 0;
-  bool placed = false;
-  return db.SelectEach(Sql(), {}, [&](const TDBRow& row) {
-    const std::vector<std::string>& names = row.Names();
-    if (!placed) {
-      colour = IndexOf(names, "Color");
-      year = IndexOf(names, "BadgeYear");
-      count = IndexOf(names, "Count");
-      number = IndexOf(names, "Number");
-      badgeNumber = IndexOf(names, "BadgeNumber");
-      placed = true;
-    }
-    values = row.Values();
-    values.resize(names.size());
-    switch (kind_) {
+int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each) {
+  const TMovementColumns& columns = QueryOf(kind_).read;
+  const TMovementKind kind = kind_;
+  int32_t rows = 0;
+  TMovementRow row;
+  const bool read = Load(db, Query(), [&](const std::vector<std::string>& values) {
+    row = {};
+    row.id = ListNumber(values.front());
+    ReadRowValues(row, columns, values);
+    switch (kind) {
       case TMovementKind::Particle:
-        if (colour < values.size()) values[colour] = ParticleColourText(values[colour]);
+        row.colour = ParticleColourText(row.colour);
         break;
       case TMovementKind::AU:
-        if (year < values.size() && StrToIntDef(values[year], 0) == 0) values[year].clear();
+        if (StrToIntDef(row.year, 0) == 0) row.year.clear();
         break;
       case TMovementKind::Glue:
         // One row is one seal of an issue.
-        if (count < values.size() && StrToIntDef(values[count], 0) < -1) values[count] = "-1";
-        if (number < values.size() && badgeNumber < values.size() &&
-            (!values[number].empty() || !values[badgeNumber].empty()))
-          values[number] = GlueBadgeNumberText(values[number], values[badgeNumber]);
+        if (StrToIntDef(row.count, 0) < -1) row.count = "-1";
+        if (!row.number.empty() || !row.badgeNumber.empty())
+          row.number = GlueBadgeNumberText(row.number, row.badgeNumber);
         break;
       default:
         break;
     }
-    each(TDBRow(names, values));
+    ++rows;
+    each(row);
   });
+  return read ? rows : -1;
 }
 
-bool LoadParticleBadgeList(const TDBToolkit& db, TDBRowList& rows) {
-  const bool read =
-      db.Query(
-          "SELECT pb.ID AS ID, pb.BIID AS BIID, strftime('%d.%m.%Y', bi.BadgeDate) AS BadgeDate, pb.Color "
-          "AS Color, v.LicensePlate AS LicensePlate, gb.NumberPrefix AS Number, gb.BadgeNumber AS "
-          "BadgeNumber, pb.KBA1 AS KBA1 FROM ParticleBadge pb LEFT JOIN Vehicle v LEFT JOIN GlueBadge gb "
-          "ON gb.ParticleBadgeID = pb.ID LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID WHERE "
-          "pb.VehicleID = v.ID AND bi.Deleted = 0",
-          rows) >= 0;
-  if (!read) {
-    rows.clear();
-    return false;
-  }
-  for (AnsiStringHash& row : rows) {
-    row["Color"] = ParticleColourText(row["Color"]);
-    if (row["KBA1"] == "0") row["KBA1"] = "Ausland";
-    if (!row["Number"].empty() || !row["BadgeNumber"].empty())
-      row["Number"] = GlueBadgeNumberText(row["Number"], row["BadgeNumber"]);
-  }
-  return true;
-}
-
-bool LoadPersonList(const TDBToolkit& db, TDBRowList& rows) {
-  if (db.Query("SELECT ID, Surname, Lastname FROM Persons WHERE Deleted == 0", rows) >= 0) return true;
+bool LoadParticleBadgeList(const TDBToolkit& db, std::vector<TParticleBadgeRow>& rows) {
   rows.clear();
-  return false;
+  const bool read =
+      db.SelectEach(
+          "SELECT pb.ID, pb.BIID, strftime('%d.%m.%Y', bi.BadgeDate), pb.Color, v.LicensePlate, "
+          "gb.NumberPrefix, gb.BadgeNumber, pb.KBA1 FROM ParticleBadge pb LEFT JOIN Vehicle v LEFT JOIN "
+          "GlueBadge gb ON gb.ParticleBadgeID = pb.ID LEFT JOIN BadgesInventory bi ON bi.ID = pb.BIID WHERE "
+          "pb.VehicleID = v.ID AND bi.Deleted = 0",
+          {}, [&rows](const TDBRow& row) {
+            const std::vector<std::string>& v = row.Values();
+            TParticleBadgeRow badge{ListNumber(v[0]),
+                                    ListNumber(v[1]),
+                                    v[2],
+                                    ParticleColourText(v[3]),
+                                    v[4],
+                                    v[5],
+                                    v[7] == "0" ? "Ausland" : v[7]};
+            if (!v[5].empty() || !v[6].empty()) badge.number = GlueBadgeNumberText(v[5], v[6]);
+            rows.push_back(std::move(badge));
+          }) >= 0;
+  if (!read) rows.clear();
+  return read;
 }
 
-int32_t LoadDeviceChoices(const TDBToolkit& db, TDBRowList& rows) {
-  return db.Query("SELECT ID, DevName, Manufacturer FROM Devices", rows);
+bool LoadPersonList(const TDBToolkit& db, std::vector<TPersonRow>& rows) {
+  rows.clear();
+  const bool read = db.SelectEach("SELECT ID, Surname, Lastname FROM Persons WHERE Deleted == 0", {},
+                                  [&rows](const TDBRow& row) {
+                                    const std::vector<std::string>& v = row.Values();
+                                    rows.push_back({ListNumber(v[0]), v[1], v[2]});
+                                  }) >= 0;
+  if (!read) rows.clear();
+  return read;
 }
 
-bool LoadDeviceList(const TDBToolkit& db, TDBRowList& rows) {
-  if (db.Query("SELECT ID, DevName, Manufacturer, InternalName, strftime('%d.%m.%Y', LastService) AS "
-               "LastService, strftime('%d.%m.%Y', NextService) AS NextService, strftime('%d.%m.%Y', "
-               "LastCalibrate) AS LastCalibrate, strftime('%d.%m.%Y', NextCalibrate) AS NextCalibrate FROM "
-               "Devices",
-               rows) < 0) {
-    rows.clear();
-    return false;
-  }
+int32_t LoadDeviceChoices(const TDBToolkit& db, std::vector<TDeviceChoice>& rows) {
+  rows.clear();
+  const int32_t read =
+      db.SelectEach("SELECT ID, DevName, Manufacturer FROM Devices", {}, [&rows](const TDBRow& row) {
+        const std::vector<std::string>& v = row.Values();
+        rows.push_back({ListNumber(v[0]), v[1], v[2]});
+      });
+  if (read < 0) rows.clear();
+  return read;
+}
+
+bool LoadDeviceList(const TDBToolkit& db, std::vector<TDeviceRow>& rows) {
+  rows.clear();
   // A date that was never set shows empty.
-  for (AnsiStringHash& row : rows)
-    for (const char* column : {"LastService", "NextService", "LastCalibrate", "NextCalibrate"}) {
-      auto cell = row.find(column);
-      if (cell != row.end() && cell->second == "30.12.1899") cell->second.clear();
-    }
-  return true;
+  const auto date = [](const std::string& text) { return text == "30.12.1899" ? std::string() : text; };
+  const bool read =
+      db.SelectEach(
+          "SELECT ID, DevName, Manufacturer, InternalName, strftime('%d.%m.%Y', LastService), "
+          "strftime('%d.%m.%Y', NextService), strftime('%d.%m.%Y', LastCalibrate), strftime('%d.%m.%Y', "
+          "NextCalibrate) FROM Devices",
+          {}, [&rows, &date](const TDBRow& row) {
+            const std::vector<std::string>& v = row.Values();
+            rows.push_back(
+                {ListNumber(v[0]), v[1], v[2], v[3], date(v[4]), date(v[5]), date(v[6]), date(v[7])});
+          }) >= 0;
+  if (!read) rows.clear();
+  return read;
 }

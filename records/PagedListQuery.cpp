@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 std::string StoredSearchText(const std::string& typed, int32_t searchFields,
@@ -17,174 +18,280 @@ std::string StoredSearchText(const std::string& typed, int32_t searchFields,
   return typed;
 }
 
-TPagedListQuery::TPagedListQuery(std::vector<std::string> columns, std::vector<std::string> ties)
-    : Columns(std::move(columns)), Ties(std::move(ties)) {}
+int32_t ListNumber(const std::string& value) { return StrToIntDef(Trim(value), 0); }
 
-std::string TPagedListQuery::SearchCondition(int32_t searchFields) const {
-  std::string c;
-  for (size_t i = 0; i < Columns.size() && i < 31; ++i) {
-    if (!(searchFields & (1 << i))) continue;
-    c += c.empty() ? " " : " or ";
-    c += Columns[i] + " like ?";
+// --- the statements -----------------------------------------------------------------
+
+namespace {
+
+using TAliases = std::set<std::string>;
+
+void Add(TAliases& to, const std::vector<std::string>& aliases) { to.insert(aliases.begin(), aliases.end()); }
+
+bool Meets(const std::vector<std::string>& aliases, const TAliases& in) {
+  return std::any_of(aliases.begin(), aliases.end(), [&in](const std::string& a) { return in.count(a) > 0; });
+}
+
+// The declared joins of the aliases used and of what their clauses read, in
+// the declared order.
+std::vector<const TListJoin*> JoinsOf(const TPagedListQuery& query, TAliases used) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const TListJoin& join : query.joins)
+      if (used.count(join.alias))
+        for (const std::string& need : join.needs) grew |= used.insert(need).second;
   }
-  return c.empty() ? std::string() : "(" + c + ")";
+  std::vector<const TListJoin*> joins;
+  for (const TListJoin& join : query.joins)
+    if (used.count(join.alias)) joins.push_back(&join);
+  return joins;
 }
 
-std::string TPagedListQuery::Where(const std::vector<std::string>& filters, int32_t searchFields,
-                                   TSQLParams& params) const {
-  std::string where;
-  auto add = [&where](const std::string& condition) {
-    if (condition.empty()) return;
-    where += where.empty() ? "where " : " and ";
-    where += condition;
-  };
-  for (const std::string& filter : filters) add(filter);
-  const std::string search = SearchText.empty() ? std::string() : SearchCondition(searchFields);
-  if (!search.empty()) {
-    add(search);
-    for (size_t i = 0; i < Columns.size() && i < 31; ++i)
-      if (searchFields & (1 << i)) params.push_back("%" + SearchText + "%");
-  }
-  return where;
+std::string Clauses(const std::vector<const TListJoin*>& joins) {
+  std::string text;
+  for (const TListJoin* join : joins) text += " " + join->clause;
+  return text;
 }
 
-void TPagedListQuery::PickSortColumn(int column) {
-  if (column != SortColumn) SortDescending = 0;
-  if (column != -1) SortColumn = column;
+bool Grouped(const TPagedListQuery& query, const std::vector<const TListJoin*>& joins) {
+  return query.tableMultiplies ||
+         std::any_of(joins.begin(), joins.end(), [](const TListJoin* join) { return join->multiplies; });
 }
 
-void TPagedListQuery::ToggleSort() {
-  SortDescending = SortDescending == 0 ? 1 : 0;
-  OrderBy = OrderIn(SortDescending != 0);
+const TListColumn* SortedColumn(const TPagedListQuery& query) {
+  const int32_t column = query.order.column;
+  return column >= 0 && size_t(column) < query.columns.size() ? &query.columns[size_t(column)] : nullptr;
 }
 
-std::string TPagedListQuery::OrderIn(bool descending) const {
+std::string OrderClause(const TPagedListQuery& query, bool descending) {
   const std::string direction = descending ? " desc" : " asc";
-  const bool known = SortColumn >= 0 && size_t(SortColumn) < Columns.size();
-  std::string order = "order by " + (known ? Columns[size_t(SortColumn)] : Ties.back()) + direction;
-  for (const std::string& tie : Ties) order += ", " + tie + direction;
+  const TListColumn* sorted = SortedColumn(query);
+  const std::string& last = query.ties.empty() ? query.id : query.ties.back();
+  std::string order = "order by " + (sorted ? sorted->expression : last) + direction;
+  for (const std::string& tie : query.ties) order += ", " + tie + direction;
   return order;
 }
 
-void TPagedListQuery::FirstPage() {
-  Page = 1;
-  Offset = 0;
+std::string Limit(int32_t offset, int32_t count) {
+  return " limit " + std::to_string(offset) + ", " + std::to_string(count);
 }
 
-void TPagedListQuery::NextPage() {
-  Page += 1;
-  Offset += PageSize;
-}
+// The WHERE clause of the filters and the search, its values and the joins
+// they read.
+struct TWhere {
+  std::string text;
+  TSQLParams values;
+  TAliases joins;
+  std::vector<const TListCondition*> filters;
+  bool searched = false;
+};
 
-void TPagedListQuery::PreviousPage() {
-  Page -= 1;
-  Offset -= PageSize;
-}
-
-bool TPagedListQuery::Count(TDBToolkit& db, const std::string& sql, const TSQLParams& params,
-                            TDBRowList& rows) {
-  rows.clear();
-  Total = 0;
-  const bool counted = db.Query(sql, rows, params) > 0;
-  if (counted) Total = StrToIntDef(Trim(rows[0]["Anzahl"]), 0);
-  FitPageToCount(Total, PageSize, Page, Offset, LastPageIndex);
-  rows.clear();
-  return counted;
-}
-
-std::string TPagedListQuery::Limit() const {
-  return " limit " + std::to_string(Offset) + ", " + std::to_string(PageSize);
-}
-
-bool TPagedListQuery::Read(bool counted, bool read, size_t rows) {
-  // Records gone between the count and the page: this page is the last.
-  if (int32_t(rows) < PageSize) LastPageIndex = std::min(LastPageIndex, Page - 1);
-  if (!counted || !read) return false;
-  shown_ = {true,       SearchText,     TypedSearch, OrderBy, PageSql,       PageParams,
-            SortColumn, SortDescending, Page,        Offset,  LastPageIndex, Total};
-  return true;
-}
-
-bool TPagedListQuery::Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
-                           const std::string& source, const TSQLParams& params, TDBRowList& rows) {
-  const bool counted = Count(db, "SELECT COUNT(*) as Anzahl FROM (" + countHead + source + ")", params, rows);
-  PageSql = pageHead + source + " " + OrderBy + Limit();
-  PageParams = params;
-  const bool read = db.Query(PageSql, rows, params) >= 0;
-  if (!read) rows.clear();
-  return Read(counted, read, rows.size());
-}
-
-bool TPagedListQuery::Load(TDBToolkit& db, const TPageStatements& statements, TDBRowList& rows) {
-  const bool counted = Count(db, statements.count, statements.params, rows);
-  PageSql = statements.ids + " " + OrderBy + Limit();
-  PageParams = statements.params;
-  PageStatements = statements;
-  // A page past the middle of a long list: the same IDs read from its end
-  // in the opposite order, so the offset skips fewer records.
-  const bool fromEnd = counted && statements.reversible && OrderBy == OrderIn(SortDescending != 0) &&
-                       Offset > Total / 2 && Offset < Total;
-  const std::string readSql = fromEnd ? statements.ids + " " + OrderIn(SortDescending == 0) + " limit " +
-                                            std::to_string(std::max(0, Total - Offset - PageSize)) + ", " +
-                                            std::to_string(std::min(PageSize, Total - Offset))
-                                      : PageSql;
-  std::vector<int32_t> ids;
-  bool read = db.SelectEach(readSql, PageParams,
-                            [&ids](const TDBRow& row) { ids.push_back(StrToIntDef(row["ID"], 0)); }) >= 0;
-  if (fromEnd) std::reverse(ids.begin(), ids.end());
-  const size_t onPage = ids.size();
-  if (read && !ids.empty()) {
-    std::string marks;
-    TSQLParams idValues;
-    for (int32_t id : ids) {
-      marks += marks.empty() ? "?" : ", ?";
-      idValues.push_back(id);
-    }
-    TDBRowList found;
-    read = db.Query(statements.rowsHead + "(" + marks + ")" + statements.rowsTail, found, idValues) >= 0;
-    std::map<int32_t, size_t> byId;
-    for (size_t i = 0; i < found.size(); ++i)
-      byId.emplace(StrToIntDef(Trim(found[i][statements.rowId]), 0), i);
-    for (int32_t id : ids) {
-      const auto it = byId.find(id);
-      if (it != byId.end()) rows.push_back(std::move(found[it->second]));
-    }
+TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins) {
+  TWhere where;
+  std::string conditions;
+  auto add = [&conditions](const std::string& condition) {
+    conditions += conditions.empty() ? "" : " and ";
+    conditions += condition;
+  };
+  for (const TListCondition& condition : query.conditions) {
+    if (condition.sql.empty()) continue;
+    add(condition.sql);
+    where.values.insert(where.values.end(), condition.values.begin(), condition.values.end());
+    Add(where.joins, condition.joins);
+    where.filters.push_back(&condition);
   }
-  if (!read) rows.clear();
-  return Read(counted, read, onPage);
+  std::string search;
+  for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
+    if (!(query.search.fields & (1 << i))) continue;
+    const TListColumn& column = query.columns[i];
+    const bool apart = !column.searchedApart.empty() && !Meets(column.joins, orderJoins);
+    search += search.empty() ? " " : " or ";
+    search += apart ? column.searchedApart : column.expression + " like ?";
+    if (!apart) Add(where.joins, column.joins);
+    where.values.push_back("%" + query.search.stored + "%");
+  }
+  if (!search.empty()) {
+    add("(" + search + ")");
+    where.searched = true;
+  }
+  where.text = conditions.empty() ? std::string() : " where " + conditions;
+  return where;
 }
 
-void TPagedListQuery::Search(const std::string& typed, int32_t searchFields,
-                             const std::vector<TSearchCodeWord>& codeWords) {
-  TypedSearch = typed;
-  SearchText = StoredSearchText(typed, searchFields, codeWords);
+std::string SelectList(const TPagedListQuery& query) {
+  std::string list = query.id;
+  for (const TListColumn& column : query.selected) list += ", " + column.expression;
+  return list;
 }
 
-bool TPagedListQuery::RestoreShown() {
+}  // namespace
+
+TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
+  TListStatements s;
+  const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
+  const TListColumn* sorted = SortedColumn(query);
+  TAliases orderJoins;
+  if (sorted) Add(orderJoins, sorted->joins);
+  const TWhere where = WhereOf(query, orderJoins);
+
+  TAliases used = where.joins;
+  used.insert(orderJoins.begin(), orderJoins.end());
+  const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
+  const bool grouped = Grouped(query, idJoins);
+  const std::string group = grouped ? " group by " + query.id : "";
+  const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text + group;
+
+  // The whole list filtered by one condition that names what it leaves out:
+  // all records less those, both counted from indexes.
+  const bool countLeftOut = where.filters.size() == 1 && !where.filters[0]->leftOut.empty() &&
+                            !where.searched && where.joins.empty() && !query.tableMultiplies;
+  if (countLeftOut) {
+    s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
+              " WHERE " + where.filters[0]->leftOut + ") AS Anzahl";
+  } else {
+    s.count = "SELECT COUNT(*) AS Anzahl FROM (" + ids + ")";
+    s.countValues = where.values;
+  }
+
+  s.order = OrderClause(query, query.order.descending);
+  const int32_t size = query.page.size;
+  const int32_t offset = query.page.Offset();
+  const std::string limit = size > 0 ? Limit(offset, size) : std::string();
+  s.pageValues = where.values;
+  if (!query.idsFirst) {
+    TAliases all = used;
+    for (const TListColumn& column : query.selected) Add(all, column.joins);
+    const std::vector<const TListJoin*> joins = JoinsOf(query, all);
+    s.page = "SELECT " + SelectList(query) + from + Clauses(joins) + where.text +
+             (Grouped(query, joins) ? " group by " + query.id : "") + " " + s.order + limit;
+    return s;
+  }
+
+  s.fromEnd = query.lateFromEnd && !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
+  s.page = s.fromEnd ? ids + " " + OrderClause(query, !query.order.descending) +
+                           Limit(std::max(0, total - offset - size), std::min(size, total - offset))
+                     : ids + " " + s.order + limit;
+  TAliases shown;
+  for (const TListColumn& column : query.selected) Add(shown, column.joins);
+  const std::vector<const TListJoin*> rowJoins = JoinsOf(query, shown);
+  s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
+  s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
+  return s;
+}
+
+// --- the list between its loads -----------------------------------------------------
+
+namespace {
+
+// A paged list once its count is known: the last page index for total
+// records, and a current page beyond it (its records deleted or filtered
+// away since the last load) stepped back to the last page.
+void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& lastPageIndex) {
+  lastPageIndex = total > 0 && pageSize > 0 ? (total - 1) / pageSize : 0;
+  if (page > lastPageIndex + 1 || page < 1) page = page < 1 ? 1 : lastPageIndex + 1;
+}
+
+}  // namespace
+
+void TPagedList::Search(const std::string& typed, int32_t searchFields,
+                        const std::vector<TSearchCodeWord>& codeWords) {
+  search_.typed = typed;
+  search_.stored = StoredSearchText(typed, searchFields, codeWords);
+}
+
+void TPagedList::SortBy(int32_t column) {
+  if (column != order_.column) order_.descending = false;
+  if (column != -1) order_.column = column;
+  order_.descending = !order_.descending;
+}
+
+void TPagedList::Sort(int32_t column, bool descending) { order_ = {column, descending}; }
+
+void TPagedList::FirstPage() { page_.number = 1; }
+void TPagedList::NextPage() { page_.number += 1; }
+void TPagedList::PreviousPage() { page_.number -= 1; }
+void TPagedList::LastPage() { page_.number = lastPageIndex_ + 1; }
+void TPagedList::SetPageSize(int32_t size) { page_.size = size; }
+
+bool TPagedList::RestoreShown() {
   if (!shown_.loaded) {
     FirstPage();
-    LastPageIndex = 0;
-    Total = 0;
+    lastPageIndex_ = 0;
+    total_ = 0;
     return false;
   }
-  SearchText = shown_.SearchText;
-  TypedSearch = shown_.TypedSearch;
-  OrderBy = shown_.OrderBy;
-  PageSql = shown_.PageSql;
-  PageParams = shown_.PageParams;
-  SortColumn = shown_.SortColumn;
-  SortDescending = shown_.SortDescending;
-  Page = shown_.Page;
-  Offset = shown_.Offset;
-  LastPageIndex = shown_.LastPageIndex;
-  Total = shown_.Total;
+  search_ = shown_.query.search;
+  order_ = shown_.query.order;
+  page_ = shown_.query.page;
+  lastPageIndex_ = shown_.lastPageIndex;
+  total_ = shown_.total;
+  loaded_ = shown_.query;
   return true;
 }
 
-void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& offset, int32_t& lastPageIndex) {
-  lastPageIndex = total > 0 && pageSize > 0 ? (total - 1) / pageSize : 0;
-  if (page > lastPageIndex + 1 || page < 1) {
-    page = page < 1 ? 1 : lastPageIndex + 1;
-    offset = (page - 1) * pageSize;
+TPagedListQuery TPagedList::Current(TPagedListQuery query, int32_t searchFields) const {
+  query.search = search_;
+  query.search.fields = searchFields;
+  query.order = order_;
+  query.page = page_;
+  return query;
+}
+
+bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
+                      const std::function<void(const std::vector<std::string>&)>& read) {
+  TPagedListQuery q = query;
+  const bool paged = q.page.size > 0;
+  bool counted = true;
+  total_ = 0;
+  lastPageIndex_ = 0;
+  if (paged) {
+    const TListStatements first = ListStatements(q);
+    int32_t total = 0;
+    counted = db.SelectEach(first.count, first.countValues,
+                            [&total](const TDBRow& row) { total = ListNumber(row.Values().front()); }) > 0;
+    total_ = counted ? total : 0;
+    FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
   }
+  page_ = q.page;
+  loaded_ = q;
+  bool readAll = counted;
+  size_t onPage = 0;
+  if (counted) {
+    const TListStatements s = ListStatements(q, paged ? total_ : -1);
+    if (!q.idsFirst) {
+      readAll = db.SelectEach(s.page, s.pageValues, [&](const TDBRow& row) {
+        ++onPage;
+        read(row.Values());
+      }) >= 0;
+    } else {
+      std::vector<int32_t> ids;
+      readAll = db.SelectEach(s.page, s.pageValues, [&ids](const TDBRow& row) {
+        ids.push_back(ListNumber(row.Values().front()));
+      }) >= 0;
+      if (s.fromEnd) std::reverse(ids.begin(), ids.end());
+      onPage = ids.size();
+      if (readAll && !ids.empty()) {
+        std::string marks;
+        TSQLParams idValues;
+        for (int32_t id : ids) {
+          marks += marks.empty() ? "?" : ", ?";
+          idValues.push_back(id);
+        }
+        std::map<int32_t, std::vector<std::string>> byId;
+        readAll =
+            db.SelectEach(s.rowsHead + "(" + marks + ")" + s.rowsTail, idValues, [&byId](const TDBRow& row) {
+              byId.emplace(ListNumber(row.Values().front()), row.Values());
+            }) >= 0;
+        // In the IDs' order; an ID whose row went in between is left out.
+        for (int32_t id : ids)
+          if (const auto it = byId.find(id); readAll && it != byId.end()) read(it->second);
+      }
+    }
+  }
+  if (!paged) total_ = int32_t(onPage);
+  // Records gone between the count and the page: this page is the last.
+  if (paged && int32_t(onPage) < q.page.size) lastPageIndex_ = std::min(lastPageIndex_, q.page.number - 1);
+  if (!counted || !readAll) return false;
+  shown_ = {true, q, lastPageIndex_, total_};
+  return true;
 }

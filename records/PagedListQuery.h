@@ -1,12 +1,17 @@
 #pragma once
-// One page of a searched, sorted list of records: the WHERE clause of a
-// list's filters and its search over chosen columns (every typed text bound),
-// the sort by a column with ties broken down to the ID, the count and the
-// page. A window keeps only its columns, captions and controls.
+// A list's query as a value: the table it lists, the columns its rows read,
+// the columns its grid sorts and searches by, the joins these may need, its
+// filters with their bound values, the search, the sort and the page.
+// ListStatements writes every statement of a load from that value alone: a
+// join is written because a column or a filter in use declares it, and no
+// statement text is ever searched or rewritten. TPagedList keeps what a list
+// window changes between its loads (search, sort, page) and reads the pages.
 #include "Tdbtoolkit_old.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A word the list shows for a stored code; typed into the search while its
@@ -23,103 +28,199 @@ struct TSearchCodeWord {
 std::string StoredSearchText(const std::string& typed, int32_t searchFields,
                              const std::vector<TSearchCodeWord>& codeWords = {});
 
-// The statements of a page read IDs first: the count, the page's record IDs
-// (OrderBy and the limit are appended), both with params, and the rows of
-// those IDs: rowsHead, "(?, …)" of the IDs, rowsTail. rowId names the
-// rows' result column holding the record ID.
-struct TPageStatements {
-  std::string count;
-  std::string ids;
-  TSQLParams params;
-  std::string rowsHead;
-  std::string rowsTail;
-  std::string rowId;
-  // The order of ids is the same read backwards under the opposite
-  // direction (no grouping picks a value of several): a page past the middle
-  // is then read from the end.
-  bool reversible = false;
+// A table joined to the listed one, known by its alias.
+struct TListJoin {
+  TListJoin(std::string alias, std::string clause, std::vector<std::string> needs = {},
+            bool multiplies = false)
+      : alias(std::move(alias)), clause(std::move(clause)), needs(std::move(needs)), multiplies(multiplies) {}
+
+  std::string alias;
+  std::string clause;              // "left join Vehicle AS V on A.VehicleID = V.ID"
+  std::vector<std::string> needs;  // the aliases of the joins its clause reads
+  // It may give a record several rows, which a grouping by the ID folds.
+  bool multiplies = false;
 };
 
-class TPagedListQuery {
+// An expression of a list and the joins it reads (by alias).
+struct TListColumn {
+  TListColumn(std::string expression, std::vector<std::string> joins = {}, std::string searchedApart = {})
+      : expression(std::move(expression)), joins(std::move(joins)), searchedApart(std::move(searchedApart)) {}
+
+  std::string expression;
+  std::vector<std::string> joins;
+  // A grid column only: how it is searched, one "?" for the pattern, while
+  // the sort needs none of its joins, which then stay out; "" for
+  // "expression like ?".
+  std::string searchedApart;
+};
+
+// A filter: its condition, the values of its "?" in order, the joins it reads.
+struct TListCondition {
+  TListCondition(std::string sql = {}, TSQLParams values = {}, std::vector<std::string> joins = {},
+                 std::string leftOut = {})
+      : sql(std::move(sql)),
+        values(std::move(values)),
+        joins(std::move(joins)),
+        leftOut(std::move(leftOut)) {}
+
+  std::string sql;
+  TSQLParams values;
+  std::vector<std::string> joins;
+  // The records of the listed table this filter leaves out, in the table's
+  // own column names (the words of a partial index): the count of a list
+  // filtered by this alone is then all records less these. "" for none.
+  std::string leftOut;
+};
+
+struct TListSearch {
+  std::string typed;   // as the search box shows it
+  std::string stored;  // what the columns are searched for; "" searches nothing
+  int32_t fields = 0;  // bit k: grid column k is searched
+};
+
+struct TListOrder {
+  int32_t column = 0;  // a grid column; one out of range sorts by the last tie
+  bool descending = false;
+};
+
+struct TListPage {
+  int32_t size = 250;  // 0: no pages, every record at once and no count
+  int32_t number = 1;  // from 1
+  int32_t Offset() const { return (number - 1) * size; }
+};
+
+struct TPagedListQuery {
+  std::string table;  // the listed table or view
+  std::string alias;  // "" for the table's own name
+  std::string id;     // its record ID, "A.ID": the rows' first column
+  // The rows' further columns, read by position after the ID.
+  std::vector<TListColumn> selected;
+  std::vector<TListColumn> columns;  // the grid's, by index
+  std::vector<TListJoin> joins;      // declared; only the ones in use are written
+  std::vector<TListCondition> conditions;
+  // What orders equal values of the sorted column, in its direction; the
+  // last is the record ID.
+  std::vector<std::string> ties;
+  // The listed view may hold a record several times: always grouped by the ID.
+  bool tableMultiplies = false;
+  // The page's IDs read first and their rows after, for those IDs only.
+  bool idsFirst = false;
+  // A page past the middle is read from the end, the order turned, so that
+  // the offset skips fewer records; only where nothing is grouped (a
+  // grouping could pick another value of several in the other direction).
+  bool lateFromEnd = false;
+  TListSearch search{};
+  TListOrder order{};
+  TListPage page{};
+};
+
+// A selected column and the member of a typed row that its value goes to:
+// a text as read, or a whole number (0 for none or no number).
+template <class Row>
+struct TRowColumn {
+  TRowColumn(TListColumn column, std::string Row::*text) : column(std::move(column)), text(text) {}
+  TRowColumn(TListColumn column, int32_t Row::*number) : column(std::move(column)), number(number) {}
+
+  TListColumn column;
+  std::string Row::*text = nullptr;
+  int32_t Row::*number = nullptr;
+};
+
+template <class Row>
+std::vector<TListColumn> SelectedOf(const std::vector<TRowColumn<Row>>& columns) {
+  std::vector<TListColumn> selected;
+  for (const TRowColumn<Row>& c : columns) selected.push_back(c.column);
+  return selected;
+}
+
+int32_t ListNumber(const std::string& value);
+
+// The values of a row read by a query whose selected columns are columns:
+// the ID first, then one value per column.
+template <class Row>
+void ReadRowValues(Row& row, const std::vector<TRowColumn<Row>>& columns,
+                   const std::vector<std::string>& values) {
+  for (size_t k = 0; k < columns.size() && k + 1 < values.size(); ++k) {
+    if (columns[k].text) row.*columns[k].text = values[k + 1];
+    if (columns[k].number) row.*columns[k].number = ListNumber(values[k + 1]);
+  }
+}
+
+// The statements of one load. The count gives one row, the number; the page
+// gives the page's rows (the ID first, then the selected columns) or, of a
+// query read IDs first, its IDs, whose rows rowsHead "(?, …)" rowsTail reads.
+struct TListStatements {
+  std::string count;
+  TSQLParams countValues;
+  std::string page;
+  TSQLParams pageValues;
+  std::string order;     // the page's order clause as the list shows it
+  bool fromEnd = false;  // page reads the IDs in the turned order: reverse them
+  std::string rowsHead;
+  std::string rowsTail;
+};
+
+// Every statement of a load of query. total: the counted records, which
+// decide whether a late page is read from the end; -1 before the count.
+TListStatements ListStatements(const TPagedListQuery& query, int32_t total = -1);
+
+// What a list window changes between its loads: the search, the sort and
+// the page, with the count of the last load and the state of the last load
+// that succeeded.
+class TPagedList {
  public:
-  // columns: the expression each grid column is sorted and searched by;
-  // ties: what orders equal values after it, the record ID last.
-  TPagedListQuery(std::vector<std::string> columns, std::vector<std::string> ties);
-
-  // "( a like ? or b like ?)" over the searched columns, "" for none.
-  std::string SearchCondition(int32_t searchFields) const;
-  // "where f1 and f2 and (search)" of the non-empty filters and, while
-  // SearchText is not empty, the search, whose values are appended to params;
-  // "" when nothing filters.
-  std::string Where(const std::vector<std::string>& filters, int32_t searchFields, TSQLParams& params) const;
-
-  // A header click on column: another column (or none, -1, which keeps the
-  // sorted one) is sorted descending by the next ToggleSort.
-  void PickSortColumn(int column);
-  // The direction of SortColumn turns; OrderBy follows.
-  void ToggleSort();
-
+  // A search typed into the box: its stored form (StoredSearchText) is
+  // searched, the text as typed is what the box shows.
+  void Search(const std::string& typed, int32_t searchFields,
+              const std::vector<TSearchCodeWord>& codeWords = {});
+  // A header click on column: another column is sorted descending, the
+  // sorted one turns; -1 (beside the columns) sorts the sorted one
+  // descending.
+  void SortBy(int32_t column);
+  void Sort(int32_t column, bool descending);
   void FirstPage();
   void NextPage();
   void PreviousPage();
-
-  // Counts "countHead source" and reads the page "pageHead source OrderBy";
-  // a page beyond the last steps back to the last, and a short page is the
-  // last. False when a query failed: rows may be empty without any record
-  // being missing.
-  bool Load(TDBToolkit& db, const std::string& countHead, const std::string& pageHead,
-            const std::string& source, const TSQLParams& params, TDBRowList& rows);
-  // As Load, the page's IDs read first and their rows joined after, in the
-  // IDs' order; an ID whose row went in between is left out.
-  bool Load(TDBToolkit& db, const TPageStatements& statements, TDBRowList& rows);
-  // A search typed into the box: SearchText its stored form (StoredSearchText),
-  // TypedSearch as typed.
-  void Search(const std::string& typed, int32_t searchFields,
-              const std::vector<TSearchCodeWord>& codeWords = {});
-  // After a failed Load: back to the search, sort and page of the last Load
-  // that succeeded, whose rows the window still shows (TypedSearch is what
-  // the search box is to show again). False when none has succeeded yet
-  // (then only the page is back at the first).
+  // The last page of the last count.
+  void LastPage();
+  void SetPageSize(int32_t size);
+  // After a failed load: back to the search, sort and page of the last load
+  // that succeeded, whose rows the window still shows. False when none has
+  // succeeded yet (then only the page is back at the first).
   bool RestoreShown();
 
-  std::vector<std::string> Columns;
-  std::vector<std::string> Ties;
-  // The stored form of the search; "" searches nothing (an empty text would
-  // drop the records whose searched columns are empty).
-  std::string SearchText;
-  std::string TypedSearch;
-  std::string OrderBy;
-  // The last page statement and its values; of a load IDs first, its
-  // statements too.
-  std::string PageSql;
-  TSQLParams PageParams;
-  TPageStatements PageStatements;
-  int32_t SortColumn = 0;
-  int32_t SortDescending = 0;
-  int32_t PageSize = 250;
-  int32_t Page = 1;
-  int32_t Offset = 0;
-  int32_t LastPageIndex = 0;
-  int32_t Total = 0;
+  const std::string& TypedSearch() const { return search_.typed; }
+  const std::string& SearchText() const { return search_.stored; }
+  int32_t SortColumn() const { return order_.column; }
+  // 1 after a descending sort, 0 after an ascending one: the sort arrow.
+  int32_t SortDescending() const { return order_.descending ? 1 : 0; }
+  int32_t Page() const { return page_.number; }
+  int32_t PageSize() const { return page_.size; }
+  int32_t LastPageIndex() const { return lastPageIndex_; }
+  int32_t Total() const { return total_; }
+  // The query of the last load, failed or not.
+  const TPagedListQuery& Loaded() const { return loaded_; }
+
+  // query with this list's search (over searchFields), sort and page.
+  TPagedListQuery Current(TPagedListQuery query, int32_t searchFields) const;
+  // Counts query's records and reads its page: each row's values (the ID
+  // first) go to read in the page's order. A page beyond the last steps back
+  // to the last, and a short page is the last. False when a query failed:
+  // rows may be missing then without any record being missing.
+  bool Load(const TDBToolkit& db, const TPagedListQuery& query,
+            const std::function<void(const std::vector<std::string>&)>& read);
 
  private:
-  // The count into Total and the page fitted to it; false when it failed.
-  bool Count(TDBToolkit& db, const std::string& sql, const TSQLParams& params, TDBRowList& rows);
-  // The page that read: a short one is the last; the shown state kept.
-  bool Read(bool counted, bool read, size_t rows);
-  std::string Limit() const;
-  // OrderBy as ToggleSort builds it for a direction.
-  std::string OrderIn(bool descending) const;
-
   struct TShown {
     bool loaded = false;
-    std::string SearchText, TypedSearch, OrderBy, PageSql;
-    TSQLParams PageParams;
-    int32_t SortColumn = 0, SortDescending = 0, Page = 1, Offset = 0, LastPageIndex = 0, Total = 0;
-  } shown_;
+    TPagedListQuery query;
+    int32_t lastPageIndex = 0, total = 0;
+  };
+  TListSearch search_;
+  TListOrder order_;
+  TListPage page_;
+  int32_t lastPageIndex_ = 0;
+  int32_t total_ = 0;
+  TPagedListQuery loaded_;
+  TShown shown_;
 };
-
-// A paged list once its count is known: the last page index for total
-// records, and a current page beyond it (its records deleted or filtered
-// away since the last load) stepped back to the last page, offset with it.
-void FitPageToCount(int32_t total, int32_t pageSize, int32_t& page, int32_t& offset, int32_t& lastPageIndex);

@@ -50,15 +50,15 @@ TColor TCustomizedGrid::CellColor(TStringGrid* grid, int col, int row) {
   return object == 0 ? grid->Color() : static_cast<TColor>(object);
 }
 
-bool TCustomizedGrid::FillGrid(const TDBRowList& rows, const AnsiStringHash& columns, TStringGrid* grid) {
+bool TCustomizedGrid::FillGrid(const std::vector<std::string>& captions, const std::vector<TGridRow>& rows,
+                               TStringGrid* grid) {
   grid->BeginUpdate();
   struct TEnd {
     TStringGrid* grid;
     ~TEnd() { grid->EndUpdate(); }
   } end{grid};
 
-  int k = 0;
-  for (const auto& column : columns) grid->SetCells(k++, 0, column.first);
+  for (size_t k = 0; k < captions.size(); ++k) grid->SetCells(int(k), 0, captions[k]);
 
   if (rows.empty()) {
     grid->ClearRow(1);
@@ -68,18 +68,13 @@ bool TCustomizedGrid::FillGrid(const TDBRowList& rows, const AnsiStringHash& col
   }
 
   grid->SetRowCount(int(rows.size()) + 1);
-  static const std::string kDeleted = "Deleted";
   for (size_t i = 0; i < rows.size(); ++i) {
-    const AnsiStringHash& row = rows[i];
+    const TGridRow& row = rows[i];
     const int gridRow = int(i) + 1;
-    const auto deleted = row.find(kDeleted);
-    const TColor colour = RowColor(deleted == row.end() ? std::string() : deleted->second);
-    k = 0;
-    for (const auto& column : columns) {
-      const auto value = row.find(column.second);
-      grid->SetCells(k, gridRow, value == row.end() ? std::string() : value->second);
-      grid->SetObjects(k, gridRow, colour);
-      ++k;
+    const TColor colour = RowColor(row.status);
+    for (size_t k = 0; k < captions.size(); ++k) {
+      grid->SetCells(int(k), gridRow, k < row.cells.size() ? row.cells[k] : std::string());
+      grid->SetObjects(int(k), gridRow, colour);
     }
   }
   return true;

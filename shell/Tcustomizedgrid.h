@@ -1,13 +1,11 @@
 #pragma once
-// The companion of every list grid: fills a string grid from query rows
-// (header captions in row 0, the record ID in column 0 by the empty caption,
-// every data cell's background colour by the row's Deleted value in its
-// object slot), paints cells for a grid that draws itself, finds the column
-// under a mouse position, draws the sort arrow and fits the last column to
-// the vertical scroll bar. It keeps no reference to a grid.
+// The companion of every list grid: fills a string grid from a list's rows
+// (header captions in row 0, the record ID in column 0, every data cell's
+// background colour by the row's status in its object slot), paints cells for a grid that draws itself, finds
+// the column under a mouse position, draws the sort arrow and fits the last column to the vertical scroll
+// bar. It keeps no reference to a grid.
 #include "Qvstring.h"
 #include "StringGrid.h"
-#include "Tdbtoolkit_old.h"
 
 #include <QImage>
 
@@ -15,7 +13,43 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A row for the grid: its cells in the grid's column order and the status
+// its cells are coloured by (RowColor).
+struct TGridRow {
+  std::vector<std::string> cells;
+  std::string status;
+};
+
+// A grid column of a list of typed rows: its caption and its cell of a row.
+template <class Row>
+struct TGridColumn {
+  const char* caption;
+  std::string (*cell)(const Row&);
+};
+
+template <class Row>
+std::vector<std::string> GridCaptions(const std::vector<TGridColumn<Row>>& columns) {
+  std::vector<std::string> captions;
+  for (const TGridColumn<Row>& column : columns) captions.push_back(column.caption);
+  return captions;
+}
+
+template <class Row>
+TGridRow GridRowOf(const Row& row, const std::vector<TGridColumn<Row>>& columns, std::string status = {}) {
+  TGridRow cells{{}, std::move(status)};
+  for (const TGridColumn<Row>& column : columns) cells.cells.push_back(column.cell(row));
+  return cells;
+}
+
+template <class Row>
+std::vector<TGridRow> GridRowsOf(const std::vector<Row>& rows, const std::vector<TGridColumn<Row>>& columns) {
+  std::vector<TGridRow> cells;
+  for (const Row& row : rows) cells.push_back(GridRowOf(row, columns));
+  return cells;
+}
 
 class TCustomizedGrid {
  public:
@@ -24,10 +58,10 @@ class TCustomizedGrid {
   TCustomizedGrid(const TCustomizedGrid&) = delete;
   TCustomizedGrid& operator=(const TCustomizedGrid&) = delete;
 
-  // columns: caption -> result column name; grid column k shows the k-th
-  // caption in byte order. False (one cleared row under the header) when
-  // rows is empty.
-  bool FillGrid(const TDBRowList& rows, const AnsiStringHash& columns, TStringGrid* grid);
+  // Grid column k has captions[k] and each row's k-th cell. False (one
+  // cleared row under the header) when rows is empty.
+  bool FillGrid(const std::vector<std::string>& captions, const std::vector<TGridRow>& rows,
+                TStringGrid* grid);
   // Paints one cell completely, from the grid's cell-painting handler.
   void DrawCell(int ACol, int ARow, const TRect& Rect, TGridDrawState State, TStringGrid* grid);
   // The column whose interior holds X (client coordinates), or -1.
@@ -38,7 +72,7 @@ class TCustomizedGrid {
   // fullWidth: the last column's width while no vertical scroll bar shows.
   void FitLastColumn(TStringGrid* grid, int fullWidth);
 
-  // The background colour FillGrid chooses for a Deleted value.
+  // The background colour FillGrid chooses for a row's status.
   static TColor RowColor(const std::string& deleted);
   // The colour stored in a cell's object slot; the grid's colour for a cell
   // that holds none (the cleared row of an empty list).

@@ -109,24 +109,18 @@ void CollectDevices(const TSettings& settings, TDateTime today, std::vector<TNot
     const char* switchKey;
     const char* daysKey;
     TDeviceDuty duty;
-    const char* resultName;
     const char* ending;
   };
   static constexpr TDeviceDate kDates[] = {
-      {"WarnService", "WarnServiceDays", TDeviceDuty::Service, "NextServiceDate", " eine Wartung geplant."},
-      {"WarnCalibration", "WarnCalibrationDays", TDeviceDuty::Calibration, "NextCalibrationDate",
-       " eine Eichung geplant."},
+      {"WarnService", "WarnServiceDays", TDeviceDuty::Service, " eine Wartung geplant."},
+      {"WarnCalibration", "WarnCalibrationDays", TDeviceDuty::Calibration, " eine Eichung geplant."},
   };
   for (const TDeviceDate& date : kDates) {
     if (!settings.On(date.switchKey)) continue;
-    TDBRowList rows;
+    std::vector<TDeviceDue> rows;
     if (!LoadDevicesDue(TDBToolkit(), date.duty, today + settings.Number(date.daysKey), rows)) continue;
-    for (auto& row : rows) {
-      int32_t id = 0;
-      if (!TryStrToInt(row["ID"], id)) continue;
-      Add(lines, "Für Gerät \"" + row["DevName"] + "\" ist am " + row[date.resultName] + date.ending,
-          kNotifyDevice, id);
-    }
+    for (const TDeviceDue& row : rows)
+      Add(lines, "Für Gerät \"" + row.name + "\" ist am " + row.date + date.ending, kNotifyDevice, row.id);
   }
 }
 
@@ -152,19 +146,16 @@ std::string TrainingWord(int32_t permission, bool gapActivated) {
 
 void CollectTrainings(const TSettings& settings, TDateTime today, std::vector<TNotification>& lines) {
   if (!settings.On("WarnTraining")) return;
-  TDBRowList rows;
+  std::vector<TTrainingDue> rows;
   if (!LoadTrainingsDue(TDBToolkit(), today + settings.Number("WarnTrainingDays"), rows)) return;
   const bool gapActivated = settings.On("GAPActivated");
-  for (auto& row : rows) {
-    int32_t id = 0;
-    int32_t permission = 0;
-    if (!TryStrToInt(row["ID"], id) || !TryStrToInt(row["AUPermID"], permission)) continue;
-    const std::string word = TrainingWord(permission, gapActivated);
+  for (const TTrainingDue& row : rows) {
+    const std::string word = TrainingWord(row.permission, gapActivated);
     if (word.empty()) continue;
     Add(lines,
-        "Für Prüfer \"" + row["Lastname"] + ", " + row["Surname"] + "\" ist am " + row["NextTrainingDate"] +
-            " eine " + word + " Schulung geplant.",
-        kNotifyTraining, id);
+        "Für Prüfer \"" + row.lastname + ", " + row.surname + "\" ist am " + row.date + " eine " + word +
+            " Schulung geplant.",
+        kNotifyTraining, row.personId);
   }
 }
 

@@ -225,11 +225,10 @@ void TfrmStatistics::createPages() {
 }
 
 void TfrmStatistics::FillRevisionList(TComboBox* list, TAuditKind kind) {
-  TDBRowList rows;
+  std::vector<TAuditDate> rows;
   // A list that cannot be read stays empty, as one without audits.
   if (!LoadAuditDates(TDBToolkit(), kind, rows) || rows.empty()) return;
-  for (auto& row : rows)
-    list->addItem(QString::fromStdString(row["RevisionDate"]), StrToIntDef(row["ID"], 0));
+  for (const TAuditDate& row : rows) list->addItem(QString::fromStdString(row.date), row.id);
   list->setCurrentIndex(0);
 }
 

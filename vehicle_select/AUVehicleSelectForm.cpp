@@ -15,34 +15,33 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
-// The columns of the two layouts: caption, result column. Column 0 holds the
-// vehicle ID and is hidden.
-struct TColumn {
-  const char* caption;
-  const char* result;
-  int width;
-};
-constexpr TColumn kCarColumns[] = {
-    {"", "V.ID", -1},
-    {"Erstzulassung", "Initial", 85},
-    {"Fahrzeug Kennzeichen", "V.LicensePlate", 125},
-    {"Fahrzeuggruppe", "VehicleGroup", 150},
-    {"Identifikations Nr.", "V.VIN", 160},
-    {"KBA 2", "V.KBA2", 55},
-    {"KBA 3", "V.KBA3", 55},
-};
-constexpr TColumn kGasColumns[] = {
-    {"", "V.ID", -1},
-    {"Erstzulassung", "Initial", 85},
-    {"Fahrzeug Kennzeichen", "V.LicensePlate", 125},
-    {"GAS-Antrieb", "VExt.GASMode", 85},
-    {"Identifikations Nr.", "V.VIN", 160},
-    {"KBA 1", "VExt.KBA1", 70},
-    {"KBA 2", "V.KBA2", 55},
-    {"KBA 3", "V.KBA3", 55},
-};
+// The columns of the two layouts, in the byte order of their captions.
+// Column 0 holds the vehicle ID and is hidden.
+using TColumns = std::vector<TGridColumn<TVehiclePickRow>>;
 
-const TColumn* Columns(bool gas) { return gas ? kGasColumns : kCarColumns; }
+const TColumns& Columns(bool gas) {
+  static const TColumns cars = {
+      {"", [](const TVehiclePickRow& r) { return std::to_string(r.id); }},
+      {"Erstzulassung", [](const TVehiclePickRow& r) { return r.initial; }},
+      {"Fahrzeug Kennzeichen", [](const TVehiclePickRow& r) { return r.licensePlate; }},
+      {"Fahrzeuggruppe", [](const TVehiclePickRow& r) { return r.group; }},
+      {"Identifikations Nr.", [](const TVehiclePickRow& r) { return r.vin; }},
+      {"KBA 2", [](const TVehiclePickRow& r) { return r.kba2; }},
+      {"KBA 3", [](const TVehiclePickRow& r) { return r.kba3; }}};
+  static const TColumns gasSystems = {
+      {"", [](const TVehiclePickRow& r) { return std::to_string(r.id); }},
+      {"Erstzulassung", [](const TVehiclePickRow& r) { return r.initial; }},
+      {"Fahrzeug Kennzeichen", [](const TVehiclePickRow& r) { return r.licensePlate; }},
+      {"GAS-Antrieb", [](const TVehiclePickRow& r) { return r.gasMode; }},
+      {"Identifikations Nr.", [](const TVehiclePickRow& r) { return r.vin; }},
+      {"KBA 1", [](const TVehiclePickRow& r) { return r.kba1; }},
+      {"KBA 2", [](const TVehiclePickRow& r) { return r.kba2; }},
+      {"KBA 3", [](const TVehiclePickRow& r) { return r.kba3; }}};
+  return gas ? gasSystems : cars;
+}
+
+constexpr int kCarWidths[] = {-1, 85, 125, 150, 160, 55, 55};
+constexpr int kGasWidths[] = {-1, 85, 125, 85, 160, 70, 55, 55};
 
 TVehiclePick PickOf(int mode) {
   switch (mode) {
@@ -166,7 +165,8 @@ void TfrmAUVehicleSelectForm::FormShow() {
   InitColumnFields();
   InitColumnWidths();
   SearchFields = LoadSearchFields(sgVehicleSelect->objectName().toStdString(), 20);
-  SortVehicleList();
+  // By the first registration, the newest first.
+  SortVehicleList(1);
   // Nothing to pick from: the window closes by itself after the box.
   if (RowsOnPage == 0)
     QMetaObject::invokeMethod(
@@ -183,31 +183,26 @@ void TfrmAUVehicleSelectForm::FormKeyPress(char16_t& key) {
 
 void TfrmAUVehicleSelectForm::InitColumnFields() {
   List.SetKind(PickOf(Mode));
-  List.SortColumn = 1;
-  List.PageSize = 250;
   List.FirstPage();
   List.Search({}, 0);
 }
 
 void TfrmAUVehicleSelectForm::InitColumnWidths() {
-  const TColumn* columns = Columns(GasSystemLayout());
+  const int* widths = GasSystemLayout() ? kGasWidths : kCarWidths;
   sgVehicleSelect->SetColCount(ColumnCount());
-  for (int i = 0; i < ColumnCount(); ++i) sgVehicleSelect->SetColWidths(i, columns[i].width);
-  LastColumnWidth = columns[ColumnCount() - 1].width;
+  for (int i = 0; i < ColumnCount(); ++i) sgVehicleSelect->SetColWidths(i, widths[i]);
+  LastColumnWidth = widths[ColumnCount() - 1];
 }
 
-void TfrmAUVehicleSelectForm::SortVehicleList() {
-  List.ToggleSort();
+void TfrmAUVehicleSelectForm::SortVehicleList(int column) {
+  List.SortBy(column);
   FillVehicleGrid();
   QApplication::processEvents();
-  CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect,
+  CustomGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgVehicleSelect,
                            qvt::QVStringA(GetAppDir().c_str()));
 }
 
 void TfrmAUVehicleSelectForm::FillVehicleGrid() {
-  const TColumn* columns = Columns(GasSystemLayout());
-  ColumnMap.clear();
-  for (int i = 0; i < ColumnCount(); ++i) ColumnMap[columns[i].caption] = columns[i].result;
   LoadVehicleList();
   if (Vehicle) Vehicle->ID = 0;
 }
@@ -215,24 +210,25 @@ void TfrmAUVehicleSelectForm::FillVehicleGrid() {
 // --- the list ---------------------------------------------------------------------
 
 void TfrmAUVehicleSelectForm::LoadVehicleList() {
-  TDBRowList rows;
+  std::vector<TVehiclePickRow> rows;
   if (!List.Load(Toolkit, IDList, SearchFields, rows)) {
     // The rows on screen stay, with the search, page and sort they were read with.
     const bool shown = List.RestoreShown();
-    edtSearch->setText(QString::fromStdString(List.TypedSearch));
+    edtSearch->setText(QString::fromStdString(List.TypedSearch()));
     MessageDlg(WithFailureCause("Die Fahrzeugliste konnte nicht gelesen werden."), mtError, mbOK);
     if (shown) return;
     rows.clear();
   } else if (rows.empty()) {
     MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
   }
-  CustomGrid.FillGrid(rows, ColumnMap, sgVehicleSelect);
+  const TColumns& columns = Columns(GasSystemLayout());
+  CustomGrid.FillGrid(GridCaptions(columns), GridRowsOf(rows, columns), sgVehicleSelect);
   CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);
   RowsOnPage = int32_t(rows.size());
 
-  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page).arg(List.LastPageIndex + 1));
-  SpeedButton2->setVisible(List.Page != 1);
-  SpeedButton1->setVisible(List.LastPageIndex != 0 && List.Page != List.LastPageIndex + 1);
+  lblSite->setText(QString("Seite: %1 von %2").arg(List.Page()).arg(List.LastPageIndex() + 1));
+  SpeedButton2->setVisible(List.Page() != 1);
+  SpeedButton1->setVisible(List.LastPageIndex() != 0 && List.Page() != List.LastPageIndex() + 1);
 }
 
 // --- search and paging ------------------------------------------------------------
@@ -280,8 +276,7 @@ void TfrmAUVehicleSelectForm::sgVehicleSelectMouseDown(TMouseButton Button, TShi
   (void)Shift;
   LastMouseDownY = Y;
   if (Y > 15) return;
-  List.PickSortColumn(CustomGrid.ColumnAtX(X, sgVehicleSelect));
-  SortVehicleList();
+  SortVehicleList(CustomGrid.ColumnAtX(X, sgVehicleSelect));
 }
 
 void TfrmAUVehicleSelectForm::btnOkClick() {
@@ -319,7 +314,7 @@ void TfrmAUVehicleSelectForm::sgVehicleSelectDrawCell(int ACol, int ARow, const 
   (void)Rect;
   (void)State;
   FitColumnToText(ACol, ARow);
-  if (ARow == 0 && ACol == List.SortColumn)
-    CustomGrid.DrawSortArrow(List.SortColumn, List.SortDescending, sgVehicleSelect,
+  if (ARow == 0 && ACol == List.SortColumn())
+    CustomGrid.DrawSortArrow(List.SortColumn(), List.SortDescending(), sgVehicleSelect,
                              qvt::QVStringA(GetAppDir().c_str()));
 }

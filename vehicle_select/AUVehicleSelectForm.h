@@ -54,7 +54,8 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   // Own operations.
   void InitColumnFields();
   void InitColumnWidths();
-  void SortVehicleList();
+  // A header click on column (-1 beside the columns): sorted, then loaded.
+  void SortVehicleList(int column);
   void FillVehicleGrid();
   void LoadVehicleList();
   void FitColumnToText(int ACol, int ARow);
@@ -86,7 +87,6 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   int32_t SearchFields = 0;
   int32_t LastMouseDownY = 0;
   int LastColumnWidth = 0;
-  AnsiStringHash ColumnMap;
   TCustomizedGrid CustomGrid;
   TDBToolkit Toolkit;
 

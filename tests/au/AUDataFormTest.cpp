@@ -139,7 +139,7 @@ TEST_F(AUList, StatusFiltersShowTheirRecordsAndCountThem) {
       std::vector<int> shown = ShownIds(f);
       std::sort(shown.begin(), shown.end());
       EXPECT_EQ(shown, c.shown);
-      EXPECT_EQ(f.List.Total, int(c.shown.size()));
+      EXPECT_EQ(f.List.Total(), int(c.shown.size()));
     }
   });
 }
@@ -156,16 +156,16 @@ TEST_F(AUList, YearRadiosFilterPagesAndCount) {
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 2");
     f.rbYear2->click();
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 2");
-    EXPECT_EQ(f.List.Total, 255);
+    EXPECT_EQ(f.List.Total(), 255);
     f.rbYear3->click();
     EXPECT_EQ(ShownIds(f).size(), 5u);
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 1");
     f.rbYear1_4->click();
-    EXPECT_EQ(f.List.Total, 260);
+    EXPECT_EQ(f.List.Total(), 260);
     f.rbYear1->click();
     EXPECT_TRUE(ShownIds(f).empty());
     f.rbYearAll->click();
-    EXPECT_EQ(f.List.Total, 261);
+    EXPECT_EQ(f.List.Total(), 261);
   });
 }
 
@@ -212,7 +212,7 @@ TEST_F(AUList, SearchRewritesShownWordsAndGermanDates) {
       std::vector<int> shown = ShownIds(f);
       std::sort(shown.begin(), shown.end());
       EXPECT_EQ(shown, c.found);
-      EXPECT_EQ(f.List.Total, int(c.found.size()));
+      EXPECT_EQ(f.List.Total(), int(c.found.size()));
       EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 1");
     }
   });
@@ -258,7 +258,7 @@ TEST_F(AUList, SearchPagesByTheRecordsFoundUnderAllYears) {
     f.edtSearch->setText("HH-ZZ");
     f.sbSearch->click();
     EXPECT_EQ(ShownIds(f).size(), 10u);
-    EXPECT_EQ(f.List.Total, 10);
+    EXPECT_EQ(f.List.Total(), 10);
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 1");
     EXPECT_FALSE(f.SpeedButton2->isVisibleTo(&f));
   });
@@ -280,7 +280,7 @@ TEST_F(AUList, SearchColumnsComeFromTheSettingAndTheDialog) {
     f.edtSearch->setText("Meier");
     f.sbSearch->click();
     EXPECT_EQ(ShownIds(f), std::vector<int>{meier});
-    EXPECT_EQ(f.List.Total, 1) << "the inspector's name is counted as it is searched";
+    EXPECT_EQ(f.List.Total(), 1) << "the inspector's name is counted as it is searched";
   });
 }
 
@@ -326,7 +326,7 @@ TEST_F(AUList, HeaderClicksToggleTheSortWithTiesByID) {
     EXPECT_EQ(ShownIds(f), (std::vector<int>{a1, a2, b}));
     ClickCell(*f.sgAU, 5, 0);
     EXPECT_EQ(ShownIds(f), (std::vector<int>{b, a2, a1}));
-    EXPECT_EQ(f.List.SortColumn, 5);
+    EXPECT_EQ(f.List.SortColumn(), 5);
     ClickCell(*f.sgAU, 0, 0);
     EXPECT_EQ(ShownIds(f), (std::vector<int>{a2, b, a1})) << "another column starts descending";
     ClickCell(*f.sgAU, 5, 1);

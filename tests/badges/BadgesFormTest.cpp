@@ -250,19 +250,19 @@ TEST_F(BadgesWindow, AHeaderPressSortsDescendingThenAlternates) {
   SeedStock();
   WithWindow([&](TfrmBadges& f) {
     ShowDetail(f);
-    EXPECT_EQ(f.List.OrderBy, "order by BI.Badgedate desc, BI.ID desc");
+    EXPECT_EQ(ListStatements(f.List.Query()).order, "order by BI.Badgedate desc, BI.ID desc");
     EXPECT_EQ(Arrow(f.sgBadge, 1), "down");
 
     PressHeader(f.sgBadge, 6);
-    EXPECT_EQ(f.List.OrderBy, "order by BT.Type desc, BI.ID desc");
+    EXPECT_EQ(ListStatements(f.List.Query()).order, "order by BT.Type desc, BI.ID desc");
     EXPECT_EQ(Column(f.sgBadge, 6).front(), "KFZ-Klebesiegel");
     EXPECT_EQ(Arrow(f.sgBadge, 6), "down");
     PressHeader(f.sgBadge, 6);
-    EXPECT_EQ(f.List.OrderBy, "order by BT.Type asc, BI.ID asc");
+    EXPECT_EQ(ListStatements(f.List.Query()).order, "order by BT.Type asc, BI.ID asc");
     EXPECT_EQ(Column(f.sgBadge, 6).front(), "AU-Nachweissiegel");
     EXPECT_EQ(Arrow(f.sgBadge, 6), "up");
     PressHeader(f.sgBadge, 5);
-    EXPECT_EQ(f.List.OrderBy, "order by BI.Count desc, BI.ID desc");
+    EXPECT_EQ(ListStatements(f.List.Query()).order, "order by BI.Count desc, BI.ID desc");
     EXPECT_EQ(Column(f.sgBadge, 5).front(), "10");
     EXPECT_EQ(Arrow(f.sgBadge, 5), "down");
 
@@ -270,7 +270,7 @@ TEST_F(BadgesWindow, AHeaderPressSortsDescendingThenAlternates) {
     PressHeader(f.sgBadge, 3);
     f.rbBadgeSelectAU->click();
     EXPECT_EQ(GridRows(f.sgBadge).size(), 5u);
-    EXPECT_EQ(f.List.OrderBy, "order by BI.Badgedate desc, BI.ID desc");
+    EXPECT_EQ(ListStatements(f.List.Query()).order, "order by BI.Badgedate desc, BI.ID desc");
     PressHeader(f.sgBadge, 4);  // "Kennzeichen", only in the kinds with vehicles
     f.rbBadgeSelectAll->click();
     EXPECT_EQ(GridRows(f.sgBadge).size(), 11u);

@@ -148,7 +148,7 @@ TEST_F(GAPList, YearsAndTheDeletedSwitchChooseTheRecords) {
       c.radio->setChecked(true);
       f.cbIsDeleted->setChecked(c.deleted);
       EXPECT_EQ(Sorted(ShownIds(f)), c.shown);
-      EXPECT_EQ(f.List.Total, int(c.shown.size()));
+      EXPECT_EQ(f.List.Total(), int(c.shown.size()));
     }
     const std::vector<int> shown = ShownIds(f);
     const int row = 1 + int(std::find(shown.begin(), shown.end(), y2019Deleted) - shown.begin());
@@ -181,7 +181,7 @@ TEST_P(GAPListSearch, FindsWhatTheSearchedColumnsHold) {
     std::vector<std::string> expected(c.plates.begin(), c.plates.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(plates, expected);
-    EXPECT_EQ(f.List.Total, int(expected.size()));
+    EXPECT_EQ(f.List.Total(), int(expected.size()));
   });
 }
 

@@ -95,53 +95,76 @@ struct TLists {
   TMovementList movements;
 };
 
+// The rows of a list, by their record IDs: the rows and whether they read.
+template <class Row>
+std::pair<std::vector<Row>, bool> Read(const std::function<bool(std::vector<Row>&)>& load) {
+  std::vector<Row> rows;
+  const bool read = load(rows);
+  return {rows, read};
+}
+
+template <class Row>
+bool IdsOf(const std::function<bool(std::vector<Row>&)>& load, std::vector<int>& ids) {
+  const auto [rows, read] = Read(load);
+  ids.clear();
+  for (const Row& row : rows) ids.push_back(row.id);
+  return read;
+}
+
 struct TListCase {
   const char* name;
   std::function<void()> seed;
   // The sorted list, nullptr for one in stored order.
-  std::function<TPagedListQuery*(TLists&)> sorted;
-  std::function<bool(TLists&, TDBRowList&)> load;
+  std::function<TPagedList*(TLists&)> sorted;
+  // The record IDs of the rows read.
+  std::function<bool(TLists&, std::vector<int>&)> load;
   bool paged;
-  const char* id;  // the result column of the record ID
 };
 
-bool LoadMovements(TLists& l, TDBRowList& rows) {
+bool LoadMovements(TLists& l, std::vector<TMovementRow>& rows) {
   rows.clear();
   l.movements.SetKind(TMovementKind::Particle);
-  return l.movements.Each(TDBToolkit(), [&rows](const TDBRow& row) {
-    AnsiStringHash copy;
-    for (size_t i = 0; i < row.Names().size(); ++i) copy[row.Names()[i]] = row.Values()[i];
-    rows.push_back(copy);
-  }) >= 0;
+  return l.movements.Each(TDBToolkit(), [&rows](const TMovementRow& row) { rows.push_back(row); }) >= 0;
 }
 
 const TListCase kLists[] = {
-    {"AUList", AddAUs, [](TLists& l) -> TPagedListQuery* { return &l.au; },
-     [](TLists& l, TDBRowList& rows) {
-       TDBToolkit db;
-       return l.au.Load(db, {}, 0, rows);
+    {"AUList", AddAUs, [](TLists& l) -> TPagedList* { return &l.au; },
+     [](TLists& l, std::vector<int>& ids) {
+       return IdsOf<TAURow>([&l](auto& out) { return l.au.Load(TDBToolkit(), {}, 0, out); }, ids);
      },
-     true, "ID"},
-    {"GAPList", AddGAPs, [](TLists& l) -> TPagedListQuery* { return &l.gap; },
-     [](TLists& l, TDBRowList& rows) {
-       TDBToolkit db;
-       return l.gap.Load(db, {}, 0, rows);
+     true},
+    {"GAPList", AddGAPs, [](TLists& l) -> TPagedList* { return &l.gap; },
+     [](TLists& l, std::vector<int>& ids) {
+       return IdsOf<TGAPRow>([&l](auto& out) { return l.gap.Load(TDBToolkit(), {}, 0, out); }, ids);
      },
-     true, "ID"},
-    {"VehiclePicker", AddCars, [](TLists& l) -> TPagedListQuery* { return &l.picker; },
-     [](TLists& l, TDBRowList& rows) {
-       TDBToolkit db;
-       return l.picker.Load(db, {}, 0, rows);
+     true},
+    {"VehiclePicker", AddCars, [](TLists& l) -> TPagedList* { return &l.picker; },
+     [](TLists& l, std::vector<int>& ids) {
+       return IdsOf<TVehiclePickRow>([&l](auto& out) { return l.picker.Load(TDBToolkit(), {}, 0, out); },
+                                     ids);
      },
-     true, "V.ID"},
-    {"Movements", AddMovements, [](TLists& l) -> TPagedListQuery* { return &l.movements; }, LoadMovements,
-     false, "ID"},
+     true},
+    {"Movements", AddMovements, [](TLists& l) -> TPagedList* { return &l.movements; },
+     [](TLists& l, std::vector<int>& ids) {
+       return IdsOf<TMovementRow>([&l](auto& out) { return LoadMovements(l, out); }, ids);
+     },
+     false},
     {"ParticleBadges", AddParticleBadges, nullptr,
-     [](TLists&, TDBRowList& rows) { return LoadParticleBadgeList(TDBToolkit(), rows); }, false, "ID"},
+     [](TLists&, std::vector<int>& ids) {
+       return IdsOf<TParticleBadgeRow>([](auto& out) { return LoadParticleBadgeList(TDBToolkit(), out); },
+                                       ids);
+     },
+     false},
     {"Persons", AddPersons, nullptr,
-     [](TLists&, TDBRowList& rows) { return LoadPersonList(TDBToolkit(), rows); }, false, "ID"},
+     [](TLists&, std::vector<int>& ids) {
+       return IdsOf<TPersonRow>([](auto& out) { return LoadPersonList(TDBToolkit(), out); }, ids);
+     },
+     false},
     {"Devices", AddDevices, nullptr,
-     [](TLists&, TDBRowList& rows) { return LoadDeviceList(TDBToolkit(), rows); }, false, "ID"},
+     [](TLists&, std::vector<int>& ids) {
+       return IdsOf<TDeviceRow>([](auto& out) { return LoadDeviceList(TDBToolkit(), out); }, ids);
+     },
+     false},
 };
 
 class Lists : public ::testing::TestWithParam<TListCase> {
@@ -152,42 +175,32 @@ class Lists : public ::testing::TestWithParam<TListCase> {
     GetParam().seed();
   }
 
-  std::vector<int> Ids(const TDBRowList& rows) const {
-    std::vector<int> ids;
-    for (const AnsiStringHash& row : rows) ids.push_back(std::stoi(row.at(GetParam().id)));
-    return ids;
-  }
-
   // Sorted by column 0, the ID, in the direction given.
-  void SortById(TPagedListQuery& query, bool descending) {
-    query.SortColumn = 0;
-    query.SortDescending = descending ? 0 : 1;
-    query.ToggleSort();
-  }
+  void SortById(TPagedList& query, bool descending) { query.Sort(0, descending); }
 
   TestProgramFolder folder;
   TLists lists;
 };
 
 TEST_P(Lists, ShowEveryRecordOnceInTheSortedOrder) {
-  TDBRowList rows;
-  TPagedListQuery* query = GetParam().sorted ? GetParam().sorted(lists) : nullptr;
+  std::vector<int> rows;
+  TPagedList* query = GetParam().sorted ? GetParam().sorted(lists) : nullptr;
   std::vector<int> ascending;
   if (!query) {
     ASSERT_TRUE(GetParam().load(lists, rows));
-    ascending = Ids(rows);
+    ascending = rows;
     std::sort(ascending.begin(), ascending.end());
   } else {
-    query->PageSize = 3;
+    if (GetParam().paged) query->SetPageSize(3);
     SortById(*query, false);
     for (query->FirstPage(); ascending.size() < kRecords + 3u; query->NextPage()) {
       ASSERT_TRUE(GetParam().load(lists, rows));
-      for (int id : Ids(rows)) ascending.push_back(id);
-      if (!GetParam().paged || query->Page == query->LastPageIndex + 1) break;
+      for (int id : rows) ascending.push_back(id);
+      if (!GetParam().paged || query->Page() == query->LastPageIndex() + 1) break;
     }
     if (GetParam().paged) {
-      EXPECT_EQ(query->Total, kRecords);
-      EXPECT_EQ(query->LastPageIndex, 2);
+      EXPECT_EQ(query->Total(), kRecords);
+      EXPECT_EQ(query->LastPageIndex(), 2);
     }
   }
   ASSERT_EQ(ascending.size(), size_t(kRecords));
@@ -200,14 +213,14 @@ TEST_P(Lists, ShowEveryRecordOnceInTheSortedOrder) {
   ASSERT_TRUE(GetParam().load(lists, rows));
   const size_t shown = GetParam().paged ? 3 : kRecords;
   ASSERT_EQ(rows.size(), shown);
-  EXPECT_EQ(Ids(rows).front(), ascending.back()) << "descending: the highest first";
+  EXPECT_EQ(rows.front(), ascending.back()) << "descending: the highest first";
 }
 
 TEST_P(Lists, TellAFailedReadFromAnEmptyList) {
-  TDBRowList rows;
-  TPagedListQuery* query = GetParam().paged ? GetParam().sorted(lists) : nullptr;
+  std::vector<int> rows;
+  TPagedList* query = GetParam().paged ? GetParam().sorted(lists) : nullptr;
   if (query) {
-    query->PageSize = 3;
+    query->SetPageSize(3);
     SortById(*query, false);
     query->NextPage();
     query->Search("HH", 0);
@@ -226,49 +239,67 @@ TEST_P(Lists, TellAFailedReadFromAnEmptyList) {
     if (!query) return;
     // Back to what the window still shows, the search box's text with it.
     EXPECT_TRUE(query->RestoreShown());
-    EXPECT_EQ(query->TypedSearch, "HH");
-    EXPECT_EQ(query->SearchText, "HH");
-    EXPECT_EQ(query->Page, 2);
+    EXPECT_EQ(query->TypedSearch(), "HH");
+    EXPECT_EQ(query->SearchText(), "HH");
+    EXPECT_EQ(query->Page(), 2);
   }
   ASSERT_TRUE(GetParam().load(lists, rows));
   EXPECT_FALSE(rows.empty());
 }
 
 TEST_P(Lists, ShowTheirCodesAsTexts) {
-  TDBRowList rows;
-  if (TPagedListQuery* query = GetParam().sorted ? GetParam().sorted(lists) : nullptr)
-    SortById(*query, false);
-  ASSERT_TRUE(GetParam().load(lists, rows));
-  ASSERT_GE(rows.size(), 2u);
+  if (TPagedList* query = GetParam().sorted ? GetParam().sorted(lists) : nullptr) SortById(*query, false);
   const std::string name = GetParam().name;
-  const AnsiStringHash& first = rows[0];
-  const AnsiStringHash& second = rows[1];
   if (name == "AUList") {
-    EXPECT_EQ(first.at("PlateAssigned"), "zugeteilt");
-    EXPECT_EQ(second.at("PlateAssigned"), "durch StVa");
-    EXPECT_EQ(first.at("vin"), "VIN1A");
-    EXPECT_EQ(second.at("vin"), "VIN2A +1") << "the first VIN and how many more";
-    EXPECT_EQ(first.at("Pruefername"), "Karl Meier");
+    const auto [rows, read] =
+        Read<TAURow>([this](auto& out) { return lists.au.Load(TDBToolkit(), {}, 0, out); });
+    ASSERT_TRUE(read);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].plateAssigned, "zugeteilt");
+    EXPECT_EQ(rows[1].plateAssigned, "durch StVa");
+    EXPECT_EQ(rows[0].vin, "VIN1A");
+    EXPECT_EQ(rows[1].vin, "VIN2A +1") << "the first VIN and how many more";
+    EXPECT_EQ(rows[0].inspector, "Karl Meier");
   } else if (name == "GAPList") {
-    EXPECT_EQ(first.at("GASMode"), "CNG");
-    EXPECT_EQ(second.at("GASMode"), "LPG");
-    EXPECT_EQ(first.at("PlateAssigned"), "zugeteilt");
-    EXPECT_EQ(second.at("VIN"), "VIN2A") << "the first VIN alone";
+    const auto [rows, read] =
+        Read<TGAPRow>([this](auto& out) { return lists.gap.Load(TDBToolkit(), {}, 0, out); });
+    ASSERT_TRUE(read);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].gasMode, "CNG");
+    EXPECT_EQ(rows[1].gasMode, "LPG");
+    EXPECT_EQ(rows[0].plateAssigned, "zugeteilt");
+    EXPECT_EQ(rows[1].vin, "VIN2A") << "the first VIN alone";
   } else if (name == "VehiclePicker") {
+    const auto [rows, read] =
+        Read<TVehiclePickRow>([this](auto& out) { return lists.picker.Load(TDBToolkit(), {}, 0, out); });
+    ASSERT_TRUE(read);
     EXPECT_EQ(rows.size(), size_t(kRecords));
-    EXPECT_EQ(second.at("V.VIN"), "VIN2A +2");
-    EXPECT_EQ(second.at("V.LicensePlate"), "HH-N 2");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1].vin, "VIN2A +2");
+    EXPECT_EQ(rows[1].licensePlate, "HH-N 2");
   } else if (name == "Movements") {
-    EXPECT_EQ(first.at("Color"), "");  // no badge detail row
+    const auto [rows, read] = Read<TMovementRow>([this](auto& out) { return LoadMovements(lists, out); });
+    ASSERT_TRUE(read);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].colour, "");  // no badge detail row
   } else if (name == "ParticleBadges") {
-    EXPECT_EQ(first.at("Color"), "Gelb");
-    EXPECT_EQ(first.at("KBA1"), "Ausland");
-    EXPECT_EQ(second.at("Color"), "Grün");
+    const auto [rows, read] =
+        Read<TParticleBadgeRow>([](auto& out) { return LoadParticleBadgeList(TDBToolkit(), out); });
+    ASSERT_TRUE(read);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].colour, "Gelb");
+    EXPECT_EQ(rows[0].kba1, "Ausland");
+    EXPECT_EQ(rows[1].colour, "Grün");
   } else if (name == "Persons") {
+    const auto [rows, read] = Read<TPersonRow>([](auto& out) { return LoadPersonList(TDBToolkit(), out); });
+    ASSERT_TRUE(read);
     EXPECT_EQ(rows.size(), size_t(kRecords)) << "the deleted one left out";
   } else if (name == "Devices") {
-    EXPECT_EQ(first.at("LastService"), "") << "never set";
-    EXPECT_EQ(first.at("NextService"), "01.01.2020");
+    const auto [rows, read] = Read<TDeviceRow>([](auto& out) { return LoadDeviceList(TDBToolkit(), out); });
+    ASSERT_TRUE(read);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].lastService, "") << "never set";
+    EXPECT_EQ(rows[0].nextService, "01.01.2020");
   }
 }
 
@@ -354,15 +385,13 @@ class AUListStatements : public ::testing::Test {
     EXPECT_TRUE(TDBToolkit().Exec(
         "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
     AddAUs();
-    list.SortColumn = 1;
-    list.ToggleSort();  // by date, descending
+    list.Sort(1, true);  // by date, descending
   }
   std::vector<int> Ids(const TAUListFilter& filter, int32_t fields) {
-    TDBToolkit db;
-    TDBRowList rows;
-    EXPECT_TRUE(list.Load(db, filter, fields, rows));
+    std::vector<TAURow> rows;
+    EXPECT_TRUE(list.Load(TDBToolkit(), filter, fields, rows));
     std::vector<int> ids;
-    for (const AnsiStringHash& row : rows) ids.push_back(std::stoi(row.at("ID")));
+    for (const TAURow& row : rows) ids.push_back(row.id);
     return ids;
   }
   TestProgramFolder folder;
@@ -386,7 +415,7 @@ TEST_F(AUListStatements, TheIdsJoinOnlyWhatTheFiltersAndTheSortName) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.typed);
     list.Search(c.typed, c.fields, TAUList::CodeWords());
-    const std::string ids = list.Statements({}, c.fields).ids;
+    const std::string ids = ListStatements(list.Query({}, c.fields)).page;
     for (const char* table : {"Persons", "Vehicle ", "VINs", "VehicleGroups", "group by"}) {
       bool expected = false;
       for (const char* joined : c.joined) expected |= std::string(table) == joined;
@@ -399,8 +428,7 @@ TEST_F(AUListStatements, TheIdsJoinOnlyWhatTheFiltersAndTheSortName) {
 TEST_F(AUListStatements, AYearIsARangeOfBoundDates) {
   TAUListFilter filter;
   filter.firstYear = filter.lastYear = 2019;
-  const TPageStatements statements = list.Statements(filter, 0);
-  EXPECT_EQ(statements.ids.find("strftime"), std::string::npos);
+  EXPECT_EQ(ListStatements(list.Query(filter, 0)).page.find("strftime"), std::string::npos);
   EXPECT_EQ(Ids(filter, 0), (std::vector<int>{4, 3, 2, 1}));
   filter.lastYear = 2020;
   EXPECT_EQ(Ids(filter, 0).size(), size_t(kRecords));
@@ -419,16 +447,16 @@ TEST_F(AUListStatements, TheWholeListIsCountedAndPagedAsItIsShown) {
                                     "IncompleteMask) VALUES (1, 1, '2018-01-01', ") +
                         codes + ")"));
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  list.PageSize = 1000;
+  list.SetPageSize(1000);
   const std::vector<int> all = Ids({}, 0);
   ASSERT_EQ(all.size(), size_t(kRecords) + 2);
-  EXPECT_EQ(list.Total, kRecords + 2);
-  list.PageSize = 2;
+  EXPECT_EQ(list.Total(), kRecords + 2);
+  list.SetPageSize(2);
   std::vector<int> paged;
   for (list.FirstPage(); paged.size() <= all.size(); list.NextPage()) {
     for (int id : Ids({}, 0)) paged.push_back(id);
-    EXPECT_EQ(list.Total, kRecords + 2);
-    if (list.Page == list.LastPageIndex + 1) break;
+    EXPECT_EQ(list.Total(), kRecords + 2);
+    if (list.Page() == list.LastPageIndex() + 1) break;
   }
   EXPECT_EQ(paged, all);
 }

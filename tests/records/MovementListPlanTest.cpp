@@ -21,15 +21,13 @@ TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) 
                              TMovementKind::Particle, TMovementKind::Glue}) {
     TMovementList list;
     list.SetKind(kind);
-    for (int column = 0; column < int(list.Columns.size()); ++column)
-      for (int turn = 0; turn < 2; ++turn) {
-        list.PickSortColumn(column);
-        list.ToggleSort();
-        if (turn == 1) list.ToggleSort();
+    for (int column = 0; column < int(list.Query().columns.size()); ++column)
+      for (bool descending : {true, false}) {
+        list.Sort(column, descending);
         SCOPED_TRACE(testing::Message()
-                     << "kind " << int(kind) << ", column " << column << ", turn " << turn);
+                     << "kind " << int(kind) << ", column " << column << ", descending " << descending);
         const std::vector<std::string> statements =
-            StatementsRunBy([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TDBRow&) {}), 0); });
+            StatementsRunBy([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
         ASSERT_FALSE(statements.empty());
         for (const std::string& sql : statements) {
           const std::vector<std::string> plan =

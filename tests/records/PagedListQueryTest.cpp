@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "DbTestSupport.h"
 #include "Lists.h"
 
@@ -48,42 +52,261 @@ TEST(StoredSearchText, RewritesCodeWordsOfSearchedColumnsAndGermanDates) {
   }
 }
 
-TEST(PagedListQuery, WhereJoinsTheFiltersAndBindsTheSearchOncePerSearchedColumn) {
+// A list of T (alias A) with its plate from B, its names from P (whose
+// clause reads B) and its marks from M, several to a record.
+TPagedListQuery ExampleQuery() {
+  TPagedListQuery q;
+  q.table = "T";
+  q.alias = "A";
+  q.id = "A.ID";
+  q.selected = {{"B.Plate", {"B"}}};
+  q.columns = {{"A.ID"},
+               {"B.Plate", {"B"}},
+               {"(P.a || ' ' || P.b)", {"P"}},
+               {"M.Mark", {"M"}, "exists (select 1 from M where M.TID = A.ID and M.Mark like ?)"}};
+  q.joins = {{"B", "left join B AS B on A.BID = B.ID"},
+             {"P", "left join P AS P on B.PID = P.ID", {"B"}},
+             {"M", "left join M AS M on M.TID = A.ID", {}, true}};
+  q.ties = {"A.ID"};
+  return q;
+}
+
+// Each statement of a load is written from the value's fields alone: the
+// filters and the search make the WHERE clause (the search's values after
+// the filters', once per searched column), only the joins that a filter,
+// a searched column or the sort declares are written, a join that
+// multiplies a record groups by the ID, and the page's limit follows.
+TEST(ListStatements, AreWrittenFromTheQueryValue) {
+  const TSQLParam seven = int32_t(7);
   struct TCase {
-    std::vector<std::string> filters;
-    int32_t fields;
-    const char* search;
-    const char* where;
-    size_t values;
+    const char* name;
+    std::function<void(TPagedListQuery&)> change;
+    int32_t total;  // -1: before the count
+    const char* count;
+    const char* page;
+    std::vector<std::string> values;  // of the page, as texts
   };
   const TCase cases[] = {
-      {{}, 0, "", "", 0},
-      {{"", "A.Deleted != 1", ""}, 0, "", "where A.Deleted != 1", 0},
-      {{"y = 1", "d = 0"}, 0b101, "", "where y = 1 and d = 0", 0},  // an empty text searches nothing
-      {{"y = 1"}, 0, "DD", "where y = 1", 0},                       // no column searched
-      {{"y = 1"}, 1 << 9, "DD", "where y = 1", 0},                  // no such column
-      {{}, 0b010, "DD", "where ( B.Plate like ?)", 1},
-      {{"y = 1", ""},
-       0b111,
-       "DD",
-       "where y = 1 and ( A.ID like ? or B.Plate like ? or (P.a || ' ' || P.b) like ?)",
-       3},
+      {"nothing filters",
+       [](TPagedListQuery&) {},
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A)",
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID asc, A.ID asc limit "
+       "0, "
+       "250",
+       {}},
+      {"empty filters",
+       [](TPagedListQuery& q) {
+         q.conditions = {{""}, {"A.Deleted != 1"}, {""}};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A where A.Deleted != 1)",
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID where A.Deleted != 1 order by A.ID "
+       "asc, A.ID asc limit 0, 250",
+       {}},
+      {"an empty text searches nothing",
+       [&seven](TPagedListQuery& q) {
+         q.conditions = {{"y = ?", {seven}}, {"d = 0"}};
+         q.search = {"", "", 0b101};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A where y = ? and d = 0)",
+       nullptr,
+       {"7"}},
+      {"no column searched",
+       [&seven](TPagedListQuery& q) {
+         q.conditions = {{"y = ?", {seven}}};
+         q.search = {"DD", "DD", 0};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A where y = ?)",
+       nullptr,
+       {"7"}},
+      {"no such column",
+       [](TPagedListQuery& q) {
+         q.search = {"DD", "DD", 1 << 9};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A)",
+       nullptr,
+       {}},
+      {"a searched column joins what it reads",
+       [](TPagedListQuery& q) {
+         q.search = {"DD", "DD", 0b010};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A left join B AS B on A.BID = B.ID where ( "
+       "B.Plate "
+       "like ?))",
+       nullptr,
+       {"%DD%"}},
+      {"the search's values follow the filters'",
+       [&seven](TPagedListQuery& q) {
+         q.conditions = {{"y = ?", {seven}}, {""}};
+         q.search = {"D'D", "D'D", 0b111};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A left join B AS B on A.BID = B.ID left join P "
+       "AS P "
+       "on B.PID = P.ID where y = ? and ( A.ID like ? or B.Plate like ? or (P.a || ' ' || P.b) like ?))",
+       nullptr,
+       {"7", "%D'D%", "%D'D%", "%D'D%"}},
+      {"a filter's joins, and the joins their clauses read",
+       [](TPagedListQuery& q) {
+         q.conditions = {{"P.a = 1", {}, {"P"}}};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A left join B AS B on A.BID = B.ID left join P "
+       "AS P "
+       "on B.PID = P.ID where P.a = 1)",
+       nullptr,
+       {}},
+      {"the sort's joins, a multiplying one grouped",
+       [](TPagedListQuery& q) {
+         q.order = {3, true};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A left join M AS M on M.TID = A.ID group by "
+       "A.ID)",
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID left join M AS M on M.TID = A.ID "
+       "group "
+       "by A.ID order by M.Mark desc, A.ID desc limit 0, 250",
+       {}},
+      {"a column searched apart while the sort needs not its joins",
+       [](TPagedListQuery& q) {
+         q.search = {"X", "X", 0b1000};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A where ( exists (select 1 from M where M.TID "
+       "= A.ID "
+       "and M.Mark like ?)))",
+       nullptr,
+       {"%X%"}},
+      {"the column searched in its join while sorted by it",
+       [](TPagedListQuery& q) {
+         q.search = {"X", "X", 0b1000};
+         q.order = {3, false};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A left join M AS M on M.TID = A.ID where ( "
+       "M.Mark "
+       "like ?) group by A.ID)",
+       nullptr,
+       {"%X%"}},
+      {"a column out of range sorts by the last tie",
+       [](TPagedListQuery& q) {
+         q.order = {9, true};
+         q.ties = {"A.Date", "A.ID"};
+       },
+       -1,
+       nullptr,
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID desc, A.Date desc, "
+       "A.ID "
+       "desc limit 0, 250",
+       {}},
+      {"a filter alone that names what it leaves out: all less those",
+       [](TPagedListQuery& q) {
+         q.conditions = {{}, {"A.Gone = 0", {}, {}, "Gone != 0"}};
+       },
+       -1,
+       "SELECT (SELECT COUNT(*) FROM T) - (SELECT COUNT(*) FROM T WHERE Gone != 0) AS Anzahl",
+       nullptr,
+       {}},
+      {"searched too: counted as it is read",
+       [](TPagedListQuery& q) {
+         q.conditions = {{"A.Gone = 0", {}, {}, "Gone != 0"}};
+         q.search = {"1", "1", 0b1};
+       },
+       -1,
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A where A.Gone = 0 and ( A.ID like ?))",
+       nullptr,
+       {"%1%"}},
+      {"no pages",
+       [](TPagedListQuery& q) {
+         q.page = {0, 1};
+       },
+       -1,
+       nullptr,
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID asc, A.ID asc",
+       {}},
+      {"IDs first: the page's IDs",
+       [](TPagedListQuery& q) {
+         q.idsFirst = true;
+         q.page = {10, 3};
+       },
+       -1,
+       nullptr,
+       "SELECT A.ID FROM T AS A order by A.ID asc, A.ID asc limit 20, 10",
+       {}},
+      {"a late page from the end",
+       [](TPagedListQuery& q) {
+         q.idsFirst = q.lateFromEnd = true;
+         q.page = {10, 3};
+       },
+       25,
+       nullptr,
+       "SELECT A.ID FROM T AS A order by A.ID desc, A.ID desc limit 0, 5",
+       {}},
+      {"not before the middle",
+       [](TPagedListQuery& q) {
+         q.idsFirst = q.lateFromEnd = true;
+         q.page = {10, 2};
+       },
+       25,
+       nullptr,
+       "SELECT A.ID FROM T AS A order by A.ID asc, A.ID asc limit 10, 10",
+       {}},
+      {"nor where a grouping picks one value of several",
+       [](TPagedListQuery& q) {
+         q.idsFirst = q.lateFromEnd = true;
+         q.page = {10, 3};
+         q.order = {3, false};
+       },
+       25,
+       nullptr,
+       "SELECT A.ID FROM T AS A left join M AS M on M.TID = A.ID group by A.ID order by M.Mark asc, A.ID asc "
+       "limit 20, 10",
+       {}},
   };
-  const TPagedListQuery base({"A.ID", "B.Plate", "(P.a || ' ' || P.b)"}, {"A.ID"});
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.where);
-    TPagedListQuery query = base;
-    query.SearchText = c.search;
-    TSQLParams params = {int32_t(7)};
-    EXPECT_EQ(query.Where(c.filters, c.fields, params), c.where);
-    ASSERT_EQ(params.size(), c.values + 1) << "the search's values follow the ones before";
-    for (size_t i = 1; i < params.size(); ++i) EXPECT_EQ(params[i].Text(), "%DD%");
+    SCOPED_TRACE(c.name);
+    TPagedListQuery query = ExampleQuery();
+    c.change(query);
+    const TListStatements s = ListStatements(query, c.total);
+    if (c.count) {
+      EXPECT_EQ(s.count, c.count);
+    }
+    if (c.page) {
+      EXPECT_EQ(s.page, c.page);
+    }
+    std::vector<std::string> values;
+    for (const TSQLParam& value : s.pageValues)
+      values.push_back(value.Kind() == TSQLParam::EKind::Integer ? std::to_string(value.Integer())
+                                                                 : value.Text());
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(s.fromEnd, std::string(c.name) == "a late page from the end");
   }
 }
 
-TEST(PagedListQuery, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
+TEST(ListStatements, ReadTheRowsOfThePageIdsWithTheJoinsTheyName) {
+  TPagedListQuery query = ExampleQuery();
+  query.idsFirst = true;
+  TListStatements s = ListStatements(query);
+  EXPECT_EQ(s.rowsHead, "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID where A.ID in ");
+  EXPECT_EQ(s.rowsTail, "");
+  query.selected.push_back({"M.Mark", {"M"}});
+  s = ListStatements(query);
+  EXPECT_EQ(
+      s.rowsHead,
+      "SELECT A.ID, B.Plate, M.Mark FROM T AS A left join B AS B on A.BID = B.ID left join M AS M on M.TID = "
+      "A.ID where A.ID in ");
+  EXPECT_EQ(s.rowsTail, " group by A.ID");
+}
+
+TEST(PagedList, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
+  constexpr int kSorted = -2;  // a click on the sorted column's header
   struct TStep {
-    int click;  // a header click on this column; -2 none, only the turn
+    int click;  // a header click on this column; -1 beside the columns
     const char* orderBy;
   };
   struct TCase {
@@ -93,8 +316,8 @@ TEST(PagedListQuery, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
   const TCase cases[] = {
       // The AU list and the vehicle picker: one tie, the ID.
       {{"A.ID"},
-       {{-2, "order by X.Date desc, A.ID desc"},
-        {-2, "order by X.Date asc, A.ID asc"},
+       {{kSorted, "order by X.Date desc, A.ID desc"},
+        {kSorted, "order by X.Date asc, A.ID asc"},
         {1, "order by X.Date desc, A.ID desc"},  // the same column turns on
         {1, "order by X.Date asc, A.ID asc"},
         {2, "order by X.Plate desc, A.ID desc"},   // another column starts descending
@@ -102,18 +325,22 @@ TEST(PagedListQuery, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
         {0, "order by A.ID desc, A.ID desc"}}},
       // The GAP/GSP list: by date, then by ID.
       {{"G.GAPDate", "G.ID"},
-       {{-2, "order by X.Date desc, G.GAPDate desc, G.ID desc"},
-        {-2, "order by X.Date asc, G.GAPDate asc, G.ID asc"},
+       {{kSorted, "order by X.Date desc, G.GAPDate desc, G.ID desc"},
+        {kSorted, "order by X.Date asc, G.GAPDate asc, G.ID asc"},
         {2, "order by X.Plate desc, G.GAPDate desc, G.ID desc"}}},
   };
   for (const TCase& c : cases) {
-    TPagedListQuery query({"A.ID", "X.Date", "X.Plate"}, c.ties);
-    query.SortColumn = 1;
+    TPagedListQuery query;
+    query.table = "X";
+    query.id = "A.ID";
+    query.columns = {{"A.ID"}, {"X.Date"}, {"X.Plate"}};
+    query.ties = c.ties;
+    TPagedList list;
+    list.Sort(1, false);
     for (const TStep& step : c.steps) {
       SCOPED_TRACE(step.orderBy);
-      if (step.click != -2) query.PickSortColumn(step.click);
-      query.ToggleSort();
-      EXPECT_EQ(query.OrderBy, step.orderBy);
+      list.SortBy(step.click == kSorted ? list.SortColumn() : step.click);
+      EXPECT_EQ(ListStatements(list.Current(query, 0)).order, step.orderBy);
     }
   }
 }
@@ -125,26 +352,43 @@ class PagedListQueryLoad : public ::testing::Test {
     for (int id = 1; id <= 7; ++id)
       EXPECT_TRUE(db.Exec("INSERT INTO ListRows VALUES (?, ?)",
                           {int32_t(id), std::string(id == 5 ? "O'Brien" : "Row")}));
-    query.PageSize = 3;
-    query.SortColumn = 0;
-    query.SortDescending = 1;
-    query.ToggleSort();  // ascending by ID
+    query.table = "ListRows";
+    query.id = "ID";
+    query.selected = {{"Name"}};
+    query.columns = {{"ID"}, {"Name"}};
+    query.ties = {"ID"};
+    list.SetPageSize(3);
+    list.Sort(0, false);  // ascending by ID
   }
 
-  bool Load(const std::string& source, const TSQLParams& params = {}) {
-    return query.Load(db, "SELECT ID ", "SELECT ID, Name ", source, params, rows);
+  bool Load(const std::string& table = "ListRows", std::vector<TListCondition> conditions = {},
+            int32_t fields = 0) {
+    TPagedListQuery q = query;
+    q.table = table;
+    q.conditions = std::move(conditions);
+    rows.clear();
+    return list.Load(db, list.Current(q, fields),
+                     [this](const std::vector<std::string>& values) { rows.push_back(values); });
+  }
+
+  // To page, from the first.
+  void GoToPage(int32_t page) {
+    list.FirstPage();
+    for (int32_t p = 1; p < page; ++p) list.NextPage();
+    if (page < 1) list.PreviousPage();
   }
 
   std::vector<int> Ids() const {
     std::vector<int> ids;
-    for (const AnsiStringHash& row : rows) ids.push_back(std::stoi(row.at("ID")));
+    for (const std::vector<std::string>& row : rows) ids.push_back(std::stoi(row.at(0)));
     return ids;
   }
 
   TestProgramFolder folder;
   TDBToolkit db;
-  TPagedListQuery query{{"ID", "Name"}, {"ID"}};
-  TDBRowList rows;
+  TPagedListQuery query;
+  TPagedList list;
+  std::vector<std::vector<std::string>> rows;
 };
 
 TEST_F(PagedListQueryLoad, CountsAndReadsThePageSteppingBackFromBeyondTheLast) {
@@ -159,78 +403,74 @@ TEST_F(PagedListQueryLoad, CountsAndReadsThePageSteppingBackFromBeyondTheLast) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.page);
-    query.Page = c.page;
-    query.Offset = (c.page - 1) * query.PageSize;
-    EXPECT_TRUE(Load("FROM ListRows"));
-    EXPECT_EQ(query.Total, 7);
-    EXPECT_EQ(query.LastPageIndex, 2);
-    EXPECT_EQ(query.Page, c.shownPage);
-    EXPECT_EQ(query.Offset, (c.shownPage - 1) * 3);
+    GoToPage(c.page);
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(list.Total(), 7);
+    EXPECT_EQ(list.LastPageIndex(), 2);
+    EXPECT_EQ(list.Page(), c.shownPage);
+    EXPECT_EQ(list.Loaded().page.Offset(), (c.shownPage - 1) * 3);
     EXPECT_EQ(Ids(), c.ids);
   }
 }
 
 TEST_F(PagedListQueryLoad, PagesOnAndBack) {
-  EXPECT_TRUE(Load("FROM ListRows"));
-  query.NextPage();
-  EXPECT_TRUE(Load("FROM ListRows"));
+  EXPECT_TRUE(Load());
+  list.NextPage();
+  EXPECT_TRUE(Load());
   EXPECT_EQ(Ids(), (std::vector<int>{4, 5, 6}));
-  query.PreviousPage();
-  EXPECT_TRUE(Load("FROM ListRows"));
+  list.PreviousPage();
+  EXPECT_TRUE(Load());
   EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(query.PageSql, "SELECT ID, Name FROM ListRows order by ID asc, ID asc limit 0, 3");
+  EXPECT_EQ(ListStatements(list.Loaded()).page,
+            "SELECT ID, Name FROM ListRows order by ID asc, ID asc limit 0, 3");
 }
 
 TEST_F(PagedListQueryLoad, TellsAFailedQueryFromAnEmptyResult) {
-  query.SearchText = "Nobody";
-  TSQLParams params;
-  const std::string where = query.Where({"ID > 0"}, 0b10, params);
-  EXPECT_TRUE(Load("FROM ListRows " + where, params));
+  list.Search("Nobody", 0b10);
+  EXPECT_TRUE(Load("ListRows", {{"ID > 0"}}, 0b10));
   EXPECT_TRUE(rows.empty());
-  EXPECT_EQ(query.Total, 0);
-  EXPECT_EQ(query.Page, 1);
-  EXPECT_EQ(query.LastPageIndex, 0);
+  EXPECT_EQ(list.Total(), 0);
+  EXPECT_EQ(list.Page(), 1);
+  EXPECT_EQ(list.LastPageIndex(), 0);
 
-  query.NextPage();
-  EXPECT_FALSE(Load("FROM NoSuchTable"));
+  list.NextPage();
+  EXPECT_FALSE(Load("NoSuchTable"));
   EXPECT_TRUE(rows.empty());
-  EXPECT_EQ(query.Total, 0);
-  EXPECT_EQ(query.Page, 1);
+  EXPECT_EQ(list.Total(), 0);
+  EXPECT_EQ(list.Page(), 1);
 }
 
 TEST_F(PagedListQueryLoad, AfterAFailedLoadReturnsToWhatTheShownRowsWereReadWith) {
-  EXPECT_FALSE(Load("FROM NoSuchTable"));
-  EXPECT_FALSE(query.RestoreShown()) << "nothing was shown yet";
-  EXPECT_EQ(query.Page, 1);
-  EXPECT_EQ(query.Offset, 0);
+  EXPECT_FALSE(Load("NoSuchTable"));
+  EXPECT_FALSE(list.RestoreShown()) << "nothing was shown yet";
+  EXPECT_EQ(list.Page(), 1);
+  EXPECT_EQ(list.Loaded().page.Offset(), 0);
 
-  query.NextPage();
-  ASSERT_TRUE(Load("FROM ListRows"));
-  const std::string shownSql = query.PageSql;
-  query.NextPage();
-  query.SearchText = "Row";
-  query.ToggleSort();
-  EXPECT_FALSE(Load("FROM NoSuchTable"));
-  EXPECT_TRUE(query.RestoreShown());
-  EXPECT_EQ(query.Page, 2);
-  EXPECT_EQ(query.Offset, 3);
-  EXPECT_EQ(query.LastPageIndex, 2);
-  EXPECT_EQ(query.Total, 7);
-  EXPECT_EQ(query.SearchText, "");
-  EXPECT_EQ(query.SortDescending, 0);
-  EXPECT_EQ(query.PageSql, shownSql);
-  query.NextPage();
-  ASSERT_TRUE(Load("FROM ListRows"));
+  list.NextPage();
+  ASSERT_TRUE(Load());
+  const std::string shownSql = ListStatements(list.Loaded()).page;
+  list.NextPage();
+  list.Search("Row", 0);
+  list.SortBy(list.SortColumn());
+  EXPECT_FALSE(Load("NoSuchTable"));
+  EXPECT_TRUE(list.RestoreShown());
+  EXPECT_EQ(list.Page(), 2);
+  EXPECT_EQ(list.Loaded().page.Offset(), 3);
+  EXPECT_EQ(list.LastPageIndex(), 2);
+  EXPECT_EQ(list.Total(), 7);
+  EXPECT_EQ(list.SearchText(), "");
+  EXPECT_EQ(list.SortDescending(), 0);
+  EXPECT_EQ(ListStatements(list.Loaded()).page, shownSql);
+  list.NextPage();
+  ASSERT_TRUE(Load());
   EXPECT_EQ(Ids(), std::vector<int>{7}) << "the next page of the shown one";
 }
 
 TEST_F(PagedListQueryLoad, SearchesATypedQuoteAsABoundValue) {
-  query.SearchText = "O'Brien";
-  TSQLParams params;
-  const std::string where = query.Where({}, 0b11, params);
-  EXPECT_TRUE(Load("FROM ListRows " + where, params));
+  list.Search("O'Brien", 0b11);
+  EXPECT_TRUE(Load("ListRows", {}, 0b11));
   EXPECT_EQ(Ids(), std::vector<int>{5});
-  EXPECT_EQ(query.Total, 1);
+  EXPECT_EQ(list.Total(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "DateTime.h"
 #include "DbTestSupport.h"
@@ -30,23 +31,43 @@ void AddAudits(const char* audits, const char* answers) {
   Exec("INSERT INTO " + r + " (RevisionID, QuestionID, Answer) VALUES (3, 2, NULL)");
 }
 
-const TDBRowList kAuditList = {
-    {{"ID", "1"},
-     {"Revisions Datum", "01.02.2025"},
-     {"Letzt Änderung", "03.02.2025"},
-     {"Answer1", "ja"},
-     {"Answer2", "nein"}},
-    {{"ID", "3"},
-     {"Revisions Datum", "30.11.2024"},
-     {"Letzt Änderung", "05.01.2025"},
-     {"Answer1", ""},
-     {"Answer2", ""}},
+// A read's rows as the texts of their members, in order.
+using TCells = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> CellsOf(const TAuditRow& r) {
+  std::vector<std::string> cells = {std::to_string(r.id), r.date, r.lastChanged};
+  cells.insert(cells.end(), r.answers.begin(), r.answers.end());
+  return cells;
+}
+std::vector<std::string> CellsOf(const TAuditDate& r) { return {std::to_string(r.id), r.date}; }
+std::vector<std::string> CellsOf(const TDeviceDue& r) { return {std::to_string(r.id), r.name, r.date}; }
+std::vector<std::string> CellsOf(const TTrainingDue& r) {
+  return {std::to_string(r.personId), r.surname, r.lastname, std::to_string(r.permission), r.date};
+}
+
+// A read into typed rows as cells; as many rows as cells held before stand
+// in the rows before the read.
+template <class Row>
+std::function<bool(TCells&)> Cells(std::function<bool(std::vector<Row>&)> load) {
+  return [load](TCells& cells) {
+    std::vector<Row> rows(cells.size());
+    const bool read = load(rows);
+    cells.clear();
+    for (const Row& row : rows) cells.push_back(CellsOf(row));
+    return read;
+  };
+}
+
+// ID, audit date, last change, the answers.
+const TCells kAuditList = {
+    {"1", "01.02.2025", "03.02.2025", "ja", "nein"},
+    {"3", "30.11.2024", "05.01.2025", "", ""},
 };
 
-const TDBRowList kAuditDates = {
-    {{"ID", "2"}, {"RevisionDate", "01.06.2025"}},
-    {{"ID", "1"}, {"RevisionDate", "01.02.2025"}},
-    {{"ID", "3"}, {"RevisionDate", "30.11.2024"}},
+const TCells kAuditDates = {
+    {"2", "01.06.2025"},
+    {"1", "01.02.2025"},
+    {"3", "30.11.2024"},
 };
 
 // The reminders look ten days ahead of 2026-03-01.
@@ -94,66 +115,59 @@ void AddTrainings() {
 }
 
 // The guideline as a row, so that it reads as the lists do.
-bool ReadGuideline(int32_t au, TDBRowList& rows) {
+bool ReadGuideline(int32_t au, TCells& rows) {
   int32_t guideline = -1;
   const TLoadResult found = TAUToolkit().LoadGuideline(au, guideline);
   rows.clear();
-  if (found) rows.push_back({{"gl", std::to_string(guideline)}});
+  if (found) rows.push_back({std::to_string(guideline)});
   return !found.IsFailed();
 }
 
 struct TReadCase {
   const char* name;
   std::function<void()> seed;
-  std::function<bool(TDBRowList&)> read;
-  TDBRowList rows;  // what the seeded database gives, in order
+  std::function<bool(TCells&)> read;
+  TCells rows;  // what the seeded database gives, in order
 };
 
 const TReadCase kReads[] = {
     {"AUAuditList", [] { AddAudits("Revisions", "RevisionAnswers"); },
-     [](TDBRowList& rows) { return LoadAuditList(TDBToolkit(), TAuditKind::AU, rows); }, kAuditList},
+     Cells<TAuditRow>([](auto& rows) { return LoadAuditList(TDBToolkit(), TAuditKind::AU, rows); }),
+     kAuditList},
     {"GAPGSPAuditList", [] { AddAudits("GAPRevisions", "GAPRevisionAnswers"); },
-     [](TDBRowList& rows) { return LoadAuditList(TDBToolkit(), TAuditKind::GAPGSP, rows); }, kAuditList},
+     Cells<TAuditRow>([](auto& rows) { return LoadAuditList(TDBToolkit(), TAuditKind::GAPGSP, rows); }),
+     kAuditList},
     {"AUAuditDates", [] { AddAudits("Revisions", "RevisionAnswers"); },
-     [](TDBRowList& rows) { return LoadAuditDates(TDBToolkit(), TAuditKind::AU, rows); }, kAuditDates},
+     Cells<TAuditDate>([](auto& rows) { return LoadAuditDates(TDBToolkit(), TAuditKind::AU, rows); }),
+     kAuditDates},
     {"GAPGSPAuditDates", [] { AddAudits("GAPRevisions", "GAPRevisionAnswers"); },
-     [](TDBRowList& rows) { return LoadAuditDates(TDBToolkit(), TAuditKind::GAPGSP, rows); }, kAuditDates},
+     Cells<TAuditDate>([](auto& rows) { return LoadAuditDates(TDBToolkit(), TAuditKind::GAPGSP, rows); }),
+     kAuditDates},
     {"ServicesDue",
      AddDevices,
-     [](TDBRowList& rows) { return LoadDevicesDue(TDBToolkit(), TDeviceDuty::Service, kLimit, rows); },
-     {{{"ID", "1"}, {"DevName", "A"}, {"NextServiceDate", "11.03.2026"}},
-      {{"ID", "4"}, {"DevName", "D"}, {"NextServiceDate", "02.01.2026"}}}},
+     Cells<TDeviceDue>(
+         [](auto& rows) { return LoadDevicesDue(TDBToolkit(), TDeviceDuty::Service, kLimit, rows); }),
+     {{"1", "A", "11.03.2026"}, {"4", "D", "02.01.2026"}}},
     {"CalibrationsDue",
      AddDevices,
-     [](TDBRowList& rows) { return LoadDevicesDue(TDBToolkit(), TDeviceDuty::Calibration, kLimit, rows); },
-     {{{"ID", "3"}, {"DevName", "C"}, {"NextCalibrationDate", "01.12.2025"}},
-      {{"ID", "4"}, {"DevName", "D"}, {"NextCalibrationDate", "01.03.2026"}}}},
+     Cells<TDeviceDue>(
+         [](auto& rows) { return LoadDevicesDue(TDBToolkit(), TDeviceDuty::Calibration, kLimit, rows); }),
+     {{"3", "C", "01.12.2025"}, {"4", "D", "01.03.2026"}}},
     {"TrainingsDue",
      AddTrainings,
-     [](TDBRowList& rows) { return LoadTrainingsDue(TDBToolkit(), kLimit, rows); },
-     {{{"ID", "1"},
-       {"Surname", "Karl"},
-       {"Lastname", "Meier"},
-       {"AUPermID", "0"},
-       {"NextTrainingDate", "11.03.2026"}},
-      {{"ID", "1"},
-       {"Surname", "Karl"},
-       {"Lastname", "Meier"},
-       {"AUPermID", "3"},
-       {"NextTrainingDate", "01.01.2025"}},
-      {{"ID", "3"},
-       {"Surname", "Ute"},
-       {"Lastname", "Busch"},
-       {"AUPermID", "4"},
-       {"NextTrainingDate", "01.02.2026"}}}},
+     Cells<TTrainingDue>([](auto& rows) { return LoadTrainingsDue(TDBToolkit(), kLimit, rows); }),
+     // The person's ID, surname, last name, permission, date.
+     {{"1", "Karl", "Meier", "0", "11.03.2026"},
+      {"1", "Karl", "Meier", "3", "01.01.2025"},
+      {"3", "Ute", "Busch", "4", "01.02.2026"}}},
     {"Guideline",
      [] { Exec("INSERT INTO AUs (ID, Guideline) VALUES (7, 4)"); },
-     [](TDBRowList& rows) { return ReadGuideline(7, rows); },
-     {{{"gl", "4"}}}},
+     [](TCells& rows) { return ReadGuideline(7, rows); },
+     {{"4"}}},
     {"GuidelineNoNumber",
      [] { Exec("INSERT INTO AUs (ID, Guideline) VALUES (7, '')"); },
-     [](TDBRowList& rows) { return ReadGuideline(7, rows); },
-     {{{"gl", "0"}}}},
+     [](TCells& rows) { return ReadGuideline(7, rows); },
+     {{"0"}}},
 };
 
 void PrintTo(const TReadCase& c, std::ostream* out) { *out << c.name; }
@@ -165,20 +179,20 @@ class WindowReads : public ::testing::TestWithParam<TReadCase> {
 
 TEST_P(WindowReads, GiveTheStoredRowsInOrder) {
   GetParam().seed();
-  TDBRowList rows;
+  TCells rows;
   ASSERT_TRUE(GetParam().read(rows));
   EXPECT_EQ(rows, GetParam().rows);
 }
 
 TEST_P(WindowReads, GiveNoRowsOfAnEmptyDatabase) {
-  TDBRowList rows = {{{"left", "over"}}};
+  TCells rows = {{"left over"}};
   ASSERT_TRUE(GetParam().read(rows));
   EXPECT_TRUE(rows.empty());
 }
 
 TEST_P(WindowReads, TellAFailedRead) {
   GetParam().seed();
-  TDBRowList rows;
+  TCells rows;
   TReadFaults faults;
   ASSERT_TRUE(GetParam().read(rows));
   ASSERT_EQ(faults.Reads(), 1) << "one read";

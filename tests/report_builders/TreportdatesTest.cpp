@@ -124,12 +124,10 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
     return texts;
   };
   // The plates a list window shows, in the order of the plates.
-  const auto listed = [](const std::function<bool(TDBToolkit&, TDBRowList&)>& load) {
-    TDBToolkit db;
-    TDBRowList rows;
-    EXPECT_TRUE(load(db, rows));
+  const auto listed = [](bool read, const auto& rows) {
+    EXPECT_TRUE(read);
     TTexts texts;
-    for (AnsiStringHash& row : rows) texts.push_back(row["LicensePlate"]);
+    for (const auto& row : rows) texts.push_back(row.licensePlate);
     std::sort(texts.begin(), texts.end());
     return texts;
   };
@@ -210,17 +208,17 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
        "strftime('%Y', aus.AUDate) = '2019' AND strftime('%m', aus.AUDate) = '12' ORDER BY aus.ID"},
       {"AU list of 2019",
        [&] {
-         return listed([](TDBToolkit& db, TDBRowList& rows) {
-           return TAUList().Load(db, {.firstYear = 2019, .lastYear = 2019}, 0, rows);
-         });
+         std::vector<TAURow> rows;
+         const bool read = TAUList().Load(TDBToolkit(), {.firstYear = 2019, .lastYear = 2019}, 0, rows);
+         return listed(read, rows);
        },
        "SELECT v.LicensePlate FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID WHERE "
        "strftime('%Y', aus.AUDate) = '2019' ORDER BY v.LicensePlate"},
       {"GAP/GSP list of 2018 to 2019",
        [&] {
-         return listed([](TDBToolkit& db, TDBRowList& rows) {
-           return TGAPList().Load(db, {.firstYear = 2018, .lastYear = 2019}, 0, rows);
-         });
+         std::vector<TGAPRow> rows;
+         const bool read = TGAPList().Load(TDBToolkit(), {.firstYear = 2018, .lastYear = 2019}, 0, rows);
+         return listed(read, rows);
        },
        "SELECT v.LicensePlate FROM GAP gap JOIN Vehicle v ON v.ID = gap.VehicleID WHERE "
        "strftime('%Y', gap.GAPDate) BETWEEN '2018' AND '2019' ORDER BY v.LicensePlate"},

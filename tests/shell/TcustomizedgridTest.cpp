@@ -13,8 +13,8 @@
 
 namespace {
 
-// The person list's header table: the ID under the empty caption.
-AnsiStringHash PersonColumns() { return {{"", "ID"}, {"Vorname", "Surname"}, {"Name", "Lastname"}}; }
+// The person list's header: the ID under the empty caption.
+std::vector<std::string> PersonColumns() { return {"", "Name", "Vorname"}; }
 
 void Layout(TStringGrid& grid, int cols, int colWidth = 50) {
   grid.SetColCount(cols);
@@ -27,13 +27,11 @@ void Layout(TStringGrid& grid, int cols, int colWidth = 50) {
 TEST(TCustomizedGrid, FillsHeaderAndRowsInCaptionOrderWithRowColours) {
   TMultiStringGrid grid;
   Layout(grid, 3);
-  const TDBRowList rows = {
-      {{"ID", "7"}, {"Surname", "Anna"}, {"Lastname", "Zeller"}, {"Deleted", "3"}},
-      {{"ID", "8"}, {"Surname", "Bernd"}, {"Lastname", "Adam"}},
-      {{"ID", "9"}, {"Lastname", "Özal"}, {"Deleted", "1"}},
+  const std::vector<TGridRow> rows = {
+      {{"7", "Zeller", "Anna"}, "3"}, {{"8", "Adam", "Bernd"}, ""}, {{"9", "Özal"}, "1"},  // a cell short
   };
   TCustomizedGrid filler;
-  EXPECT_TRUE(filler.FillGrid(rows, PersonColumns(), &grid));
+  EXPECT_TRUE(filler.FillGrid(PersonColumns(), rows, &grid));
   EXPECT_EQ(grid.RowCount(), 4);
   EXPECT_EQ(grid.FixedRows(), 1);
   EXPECT_EQ(grid.Cells(0, 0), "");
@@ -59,10 +57,9 @@ TEST(TCustomizedGrid, EmptyResultLeavesOneClearedRowUnderTheHeader) {
   TMultiStringGrid grid;
   Layout(grid, 3);
   TCustomizedGrid filler;
-  ASSERT_TRUE(filler.FillGrid({{{"ID", "1"}, {"Lastname", "A"}}, {{"ID", "2"}}, {{"ID", "3"}}},
-                              PersonColumns(), &grid));
+  ASSERT_TRUE(filler.FillGrid(PersonColumns(), {{{"1", "A"}, ""}, {{"2"}, ""}, {{"3"}, ""}}, &grid));
   grid.SetFixedRows(0);
-  EXPECT_FALSE(filler.FillGrid({}, PersonColumns(), &grid));
+  EXPECT_FALSE(filler.FillGrid(PersonColumns(), {}, &grid));
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_EQ(grid.FixedRows(), 1);
   EXPECT_EQ(grid.Cells(1, 0), "Name");
@@ -84,7 +81,7 @@ TEST(TCustomizedGrid, RowColourFollowsTheExactDeletedText) {
     TStringGrid grid;
     Layout(grid, 3);
     TCustomizedGrid filler;
-    filler.FillGrid({{{"ID", "1"}, {"Deleted", c.deleted}}}, PersonColumns(), &grid);
+    filler.FillGrid(PersonColumns(), {{{"1"}, c.deleted}}, &grid);
     EXPECT_EQ(grid.Objects(2, 1), c.colour) << '"' << c.deleted << '"';
   }
 }
@@ -177,8 +174,8 @@ TEST(TCustomizedGrid, FitLastColumnFollowsTheScrollBar) {
   const int w = bar == 0 ? 16 : bar;
   TCustomizedGrid filler;
   auto fill = [&](int count) {
-    TDBRowList rows(size_t(count), AnsiStringHash{{"ID", "1"}});
-    filler.FillGrid(rows, PersonColumns(), &grid);
+    const std::vector<TGridRow> rows(size_t(count), TGridRow{{"1"}, ""});
+    filler.FillGrid(PersonColumns(), rows, &grid);
     filler.FitLastColumn(&grid, 100);
   };
   fill(3);

@@ -125,7 +125,7 @@ TEST_F(VehicleSelect, MotorcyclesAndTheIdListShowOnlyTheirVehicles) {
   responder.AnswerForm([&](QDialog& form) {
     auto& f = static_cast<TfrmAUVehicleSelectForm&>(form);
     EXPECT_EQ(sorted(ShownIds(f)), (std::vector<int>{car1, car3, bike2}));
-    EXPECT_EQ(f.List.Total, 3);
+    EXPECT_EQ(f.List.Total(), 3);
   });
   EXPECT_TRUE(PickVehicleAmong(nullptr, vehicle, {car1, car3, bike2}));
 }
@@ -198,7 +198,7 @@ TEST_P(VehicleSelectPaging, PagesHold250Cars) {
     // A search starts on its first page.
     Search(f, "HH-N 1");
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 1");
-    EXPECT_EQ(ShownIds(f).size(), size_t(f.List.Total));
+    EXPECT_EQ(ShownIds(f).size(), size_t(f.List.Total()));
     EXPECT_FALSE(f.SpeedButton2->isVisibleTo(&f));
   });
   EXPECT_TRUE(BoxTexts().empty());
@@ -259,7 +259,7 @@ TEST_P(VehicleSelectSearch, FindsWhatTheSearchedColumnsHold) {
     std::vector<std::string> expected(c.plates.begin(), c.plates.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(plates, expected);
-    EXPECT_EQ(f.List.Total, int(expected.size()));
+    EXPECT_EQ(f.List.Total(), int(expected.size()));
   });
 }
 
