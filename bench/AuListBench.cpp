@@ -2,12 +2,11 @@
 // vehicle, some deleted, incomplete, taken over from version 4), one page's
 // load for each thing the user does: opening, the last page, a year, each
 // check box, a sort on every column, a search that hits 1 %. The baseline,
-// measured in the same run, reads the page IDs first through raw SQLite (the
-// count and the IDs joining only what the filters name, then the rows and
-// the VINs of those IDs, every value read as text) and fills a bare grid
-// with the same cells. Each case
-// prints both medians and their ratio; the heap with a page loaded and the
-// peak RSS come last.
+// measured in the same run, is the same page read the best raw way written
+// by hand for each case (RawAUPage: the count and the page's IDs, then the
+// rows and the VINs of those IDs, every value read as text), filling a bare
+// grid with the same cells. Each case prints both medians and their ratio;
+// the heap with a page loaded and the peak RSS come last.
 #include <sqlite3.h>
 
 #include "AUDataForm.h"
@@ -40,15 +39,16 @@ void Generate(const std::string& path) {
                  {.aus = kAUs, .year = [](std::mt19937& random, int) { return 2012 + int(random() % 12); }});
 }
 
-// The best raw query the hard way: the count and the page's IDs joining
-// only what the filters name, the page's rows and its VINs for those IDs,
-// the same cells into a bare grid.
-void Baseline(sqlite3* db, TStringGrid& grid, const TListStatements& statements) {
-  const auto rows = RawPageIdsFirst(db, statements);
+// The page the best raw way (RawAUPage), its VINs, the same cells into a
+// bare grid.
+void Baseline(sqlite3* db, TStringGrid& grid, const TRawAUPage& page, int offset) {
+  int total = 0;
+  auto rows = RawAUPage(db, page, offset, total);
   const auto vins = RawVINs(db, rows, 12);
   // The page's columns as the grid shows them: ID, date, group name, group
   // ID, VIN, plate, valid until, badge, inspector, KBA2, KBA3.
   const int shown[] = {0, 1, 10, 11, -1, 9, 7, 3, 8, 13, 14};
+  static const char* const badges[] = {"nicht zugeteilt", "zugeteilt", "durch StVa"};
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -57,15 +57,51 @@ void Baseline(sqlite3* db, TStringGrid& grid, const TListStatements& statements)
       vin = it->second.first;
       if (it->second.second > 1) vin += " +" + std::to_string(it->second.second - 1);
     }
+    const int badge = std::atoi(rows[r][3].c_str());
+    rows[r][3] = badge >= 0 && badge <= 2 ? badges[badge] : "";
     for (int c = 0; c < 11; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
+}
+
+// The filters by hand: the records shown unless asked, and the others.
+const char* const kShown = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
+
+// Each column's order by hand, newest or highest first, with what it needs
+// joined; a vehicle's first VIN for the VIN column.
+TRawAUPage SortedBy(int column) {
+  static const struct {
+    const char* expression;
+    const char* joins;
+  } columns[] = {
+      {"A.ID", ""},
+      {"A.AUDate", ""},
+      {"VG.Name",
+       "LEFT JOIN Vehicle V ON V.ID = A.VehicleID LEFT JOIN VehicleGroups VG ON VG.ID = "
+       "V.VehicleGroupID"},
+      {"V.VehicleGroupID", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
+      {"(SELECT MIN(vin) FROM VINs WHERE id_vehicle = A.VehicleID)", ""},
+      {"V.LicensePlate", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
+      {"A.PlateUntil", ""},
+      {"A.PlateAssigned", ""},
+      {"P.Surname || ' ' || P.Lastname", "LEFT JOIN Persons P ON P.ID = A.InspectorID"},
+      {"V.KBA2", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
+      {"V.KBA3", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
+  };
+  const std::string expression = columns[column].expression;
+  return {.where = std::string("WHERE ") + kShown,
+          .joins = columns[column].joins,
+          .order = expression + " DESC, A.ID DESC",
+          .reversed = expression + " ASC, A.ID ASC",
+          .whole = true};
 }
 
 struct TCase {
   std::string name;
   std::function<void(TfrmAuData&)> prepare;  // untimed
   std::function<void(TfrmAuData&)> act;      // one page's load
+  TRawAUPage raw;                            // the same page by hand
+  bool last = false;
 };
 
 // Back to the opening state without timing: all years, no box, no search,
@@ -85,20 +121,33 @@ void Reset(TfrmAuData& f) {
 }
 
 std::vector<TCase> Cases() {
+  const auto where = [](const std::string& condition, TSQLParams params = {}) {
+    return TRawAUPage{.where = "WHERE " + condition, .params = std::move(params)};
+  };
   std::vector<TCase> cases = {
-      {"opening", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.LoadList(); }},
-      {"last page", [](TfrmAuData& f) { f.List.LastPage(); }, [](TfrmAuData& f) { f.LoadList(); }},
-      {"year", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.rbYear3->click(); }},
-      {"deleted shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsDeleted->setChecked(true); }},
-      {"incomplete only", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsIncomplete->setChecked(true); }},
-      {"version 4 shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsOld->setChecked(true); }},
+      {"opening", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.LoadList(); }, SortedBy(1)},
+      {"last page", [](TfrmAuData& f) { f.List.LastPage(); }, [](TfrmAuData& f) { f.LoadList(); },
+       SortedBy(1), true},
+      {"year", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.rbYear3->click(); },
+       where(std::string("A.AUDate >= ? AND A.AUDate < ? AND ") + kShown, {"2021-01-01", "2022-01-01"})},
+      {"deleted shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsDeleted->setChecked(true); },
+       where("(A.IncompleteMask & 33554432 = 0)")},
+      {"incomplete only", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsIncomplete->setChecked(true); },
+       where("A.IncompleteMask > 0 AND (A.IncompleteMask & 33554432 = 0) AND A.Deleted != 1")},
+      {"version 4 shown", [](TfrmAuData&) {}, [](TfrmAuData& f) { f.cbIsOld->setChecked(true); },
+       where("A.Deleted != 1")},
+      // The matching vehicles first, then their AUs through their index.
       {"search 1 %", [](TfrmAuData& f) { f.edtSearch->setText("QZ"); },
-       [](TfrmAuData& f) { f.sbSearchClick(); }},
+       [](TfrmAuData& f) { f.sbSearchClick(); },
+       where(std::string("A.VehicleID IN (SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1 UNION SELECT "
+                         "id_vehicle FROM VINs WHERE vin LIKE ?1) AND ") +
+                 kShown,
+             {"%QZ%"})},
   };
   for (int column = 0; column < TfrmAuData::kColumnCount; ++column)
     cases.push_back({"sort column " + std::to_string(column),
                      [column](TfrmAuData& f) { f.List.Sort(column, false); },
-                     [column](TfrmAuData& f) { f.SortList(column); }});
+                     [column](TfrmAuData& f) { f.SortList(column); }, SortedBy(column)});
   return cases;
 }
 
@@ -131,8 +180,8 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgAU->RowCount() - 1;
-      const TListStatements statements = ListStatements(form->List.Loaded());
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements); }));
+      const int offset = c.last ? form->List.Loaded().page.Offset() : 0;
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, c.raw, offset); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

@@ -1,7 +1,8 @@
 // The badge window's Detail lists at their worst: 50,000 stock movements,
 // the list of all kinds and the AU list, each sorted by the date and by the
-// type. Each is measured against its baseline in the same run: the same query
-// through raw sqlite3 into rows of texts, then a bare fill of a list grid.
+// type. Each is measured against its baseline in the same run: the best
+// query for the same rows written by hand, through raw sqlite3 into rows of
+// texts, then a bare fill of a list grid.
 #include "Application.h"
 #include "BadgesForm.h"
 #include "BenchSupport.h"
@@ -151,11 +152,27 @@ struct TBaselineCase {
   sqlite3* db = nullptr;
   std::string sql;
   TMultiStringGrid grid;
+  // The best query for the rows by hand: the kind's movements with their
+  // type and reason, its badge rows (the AU's vehicle for an AU badge), in
+  // the case's order.
   static std::string SqlOf(const TCase& c) {
-    TMovementList list;
-    list.SetKind(c.kind);
-    list.Sort(c.column, c.descending);
-    return ListStatements(list.Query()).page;
+    const std::string head = "SELECT bi.ID, strftime('%d.%m.%Y', bi.BadgeDate), bt.Type, ";
+    const std::string joins =
+        "FROM BadgesInventory bi LEFT JOIN BadgesTypes bt ON bt.ID = bi.BadgeTypeID LEFT JOIN BadgesReasons "
+        "br "
+        "ON br.ID = bi.BadgeReasonID ";
+    const std::string direction = c.descending ? " DESC" : " ASC";
+    const std::string order = std::string("ORDER BY ") + (c.column == 1 ? "bi.BadgeDate" : "bt.Type") +
+                              direction + ", bi.ID" + direction;
+    if (c.kind == TMovementKind::AU)
+      return head + "ab.BadgeYear, bi.Count, br.Reason, v.LicensePlate " + joins +
+             "LEFT JOIN AUBadge ab ON ab.BIID = bi.ID LEFT JOIN AUs a ON a.ID = ab.AUID LEFT JOIN Vehicle v "
+             "ON "
+             "v.ID = a.VehicleID WHERE bi.BadgeTypeID = 2 AND bi.Deleted = 0 " +
+             order;
+    return head + "ib.BadgeYear, bi.Count, br.Reason, bi.Comment " + joins +
+           "LEFT JOIN InspectionBadge ib ON ib.BIID = bi.ID WHERE bi.BadgeTypeID <> 1 AND bi.Deleted = 0 " +
+           order;
   }
   explicit TBaselineCase(const TCase& c) : sql(SqlOf(c)) {
     if (sqlite3_open(Folder().Database().c_str(), &db) != SQLITE_OK) std::abort();

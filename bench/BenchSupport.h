@@ -166,6 +166,15 @@ inline void CheckSqlite(int rc, sqlite3* db, const char* what) {
   std::exit(1);
 }
 
+// A read-only connection of a baseline, with the page cache a desktop
+// program gives a large file (128 MiB); exits when it cannot be opened.
+inline sqlite3* OpenRawReader(const std::string& path) {
+  sqlite3* db = nullptr;
+  CheckSqlite(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+  CheckSqlite(sqlite3_exec(db, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr), db, "cache");
+  return db;
+}
+
 // The rows of a statement with its values bound, every value read as text:
 // the baseline of a list's load.
 inline std::vector<std::vector<std::string>> QueryTexts(sqlite3* db, const std::string& sql,

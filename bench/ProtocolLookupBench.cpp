@@ -151,7 +151,6 @@ void Generate(const std::string& path) {
   for (const TLookupIndex& index : LookupIndexes())
     CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
                 "index");
-  CheckSqlite(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
   sqlite3_close(db);
 
   TFilesFolder folder;

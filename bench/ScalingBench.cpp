@@ -1,12 +1,22 @@
-// How each job grows with the history: databases of 10,000, 100,000 and
-// 1,000,000 AUs whose last year always holds the same AUs, generated once
-// into the build folder and kept. For each job the CPU time at each size
-// and the growth from 100,000 to 1,000,000 AUs, beside the growth of the
-// job's own work (the year's AUs, one file): a job that costs its own work
-// grows by about 1. Last, the main window's longest wait for an answer while
-// the start's jobs run on the largest file: the automatic backup, and the
-// lookup indexes with it as after an upgrade.
+// How each job grows with a workshop's history: databases of 10,000,
+// 100,000 and 1,000,000 AUs (TWorkshopHistory: several AUs a vehicle, out
+// of order, every kind of badge and seal, the imported files in Protocols;
+// the last four years alike at every size), generated once into the build
+// folder and kept. Round by round over the sizes, each job runs beside its
+// baseline, the best raw form written by hand for the same result: the
+// import of a folder (TRawImport, into the same copy of the database), a
+// scan of the year's seals for the AU seal stock proof, the best query and
+// a bare grid for the badge window's GAP/GSP and glue seal lists, a copy
+// with one sync for the automatic backup. For each job its time at each
+// size against its baseline, and its growth from 100,000 to 1,000,000 AUs
+// beside the growth of its own work (the year's AUs, one file, the rows
+// listed): a job that costs its own work grows as its work does. Last, the
+// main window's longest wait for an answer while the start's jobs run on
+// the largest file: the automatic backup, and the lookup indexes with it as
+// after an upgrade.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +34,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "Application.h"
 #include "AwnBenchFiles.h"
+#include "BadgesForm.h"
+#include "BenchData.h"
 #include "BenchSupport.h"
+#include "Codetexts.h"
 #include "ExportInnungAU.h"
 #include "ExportInnungArchive.h"
 #include "MainForm.h"
+#include "MultiStringGrid.h"
 #include "Sqlclass.h"
 #include "Tcompany.h"
 #include "Tperson.h"
@@ -41,6 +56,7 @@
 #include "Tvumoindexes.h"
 #include "Vehiclefilterproxys.h"
 #include "VirtualTable.h"
+#include "Vumobackup.h"
 #include "Vumoenvironment.h"
 #include "Vumoimportfunctions.h"
 
@@ -50,121 +66,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSizes[] = {10000, 100000, 1000000};
 constexpr int kYear = 2024;
-constexpr int kYearAUs = 5000;  // the same in every size
-constexpr int kAUsPerVehicle = 4;
 constexpr int kFiles = 200;  // half of them of vehicles the run stored before
 constexpr int kRounds = 3;
-// Bumped when the generated content changes, so an old file is not used.
-constexpr const char* kGeneration = "g1";
 
 std::string DatabaseOf(int aus) {
-  return std::string(VUMO_BENCH_DATA_DIR) + "/VUMO_" + std::to_string(aus) + "_" + kGeneration + ".db";
-}
-
-// Vehicles with one VIN each, their AUs (the last year's kYearAUs, the rest
-// spread over the thirty years before), a badge booking per AU of the year,
-// some GAP/GSP inspections; then the lookup indexes as a start makes them.
-// Raw SQLite, one transaction.
-void Generate(int aus, const std::string& path) {
-  const auto start = std::chrono::steady_clock::now();
-  fs::create_directories(fs::path(path).parent_path());
-  const std::string building = path + ".part";
-  fs::remove(building);
-  fs::copy_file(VUMO_FACTORY_DB_FILE, building);
-  sqlite3* db = nullptr;
-  CheckSqlite(sqlite3_open(building.c_str(), &db), db, "open");
-  CheckSqlite(sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr,
-                           nullptr),
-              db, "begin");
-  sqlite3_stmt *vehicle = nullptr, *vin = nullptr, *au = nullptr, *movement = nullptr, *badge = nullptr,
-               *gap = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(db,
-                                 "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, "
-                                 "InitialRegistration, EmissionCode) VALUES (?, ?, '0603', '123', ?, ?, ?)",
-                                 -1, &vehicle, nullptr),
-              db, "vehicle");
-  CheckSqlite(
-      sqlite3_prepare_v2(db, "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 2)", -1, &vin, nullptr),
-      db, "vin");
-  CheckSqlite(
-      sqlite3_prepare_v2(db,
-                         "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, "
-                         "PlateUntil, AUResultBitMask, Guideline) VALUES (?, ?, 1, ?, ?, 1, ?, ?, 5)",
-                         -1, &au, nullptr),
-      db, "au");
-  CheckSqlite(sqlite3_prepare_v2(db,
-                                 "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, "
-                                 "Deleted) VALUES (2, -1, ?, 6, 0)",
-                                 -1, &movement, nullptr),
-              db, "movement");
-  CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, ?)", -1,
-                                 &badge, nullptr),
-              db, "badge");
-  CheckSqlite(sqlite3_prepare_v2(
-                  db,
-                  "INSERT INTO GAP (VehicleID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, "
-                  "TightnessCheck, GAPResult, PlateAssigned, Deleted) VALUES (?, ?, ?, 1, 1, 1, 1, 1, 0)",
-                  -1, &gap, nullptr),
-              db, "gap");
-  static const int groups[] = {1, 2, 3, 4, 5, 6, 7, 100, 101};
-  static const char* const keys[] = {"0400", "0456", "3501", "36AB", "0601", "0690", "66AA", ""};
-  const int vehicles = aus / kAUsPerVehicle;
-  char text[64], until[16];
-  for (int v = 1; v <= vehicles; ++v) {
-    sqlite3_bind_int(vehicle, 1, v);
-    std::snprintf(text, sizeof text, "HB-G %d", v);
-    sqlite3_bind_text(vehicle, 2, text, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(vehicle, 3, groups[v % 9]);
-    std::snprintf(text, sizeof text, "%d-%02d-%02d", 1990 + v % 30, 1 + v % 12, 1 + v % 28);
-    sqlite3_bind_text(vehicle, 4, text, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(vehicle, 5, keys[v % 8], -1, SQLITE_STATIC);
-    CheckSqlite(sqlite3_step(vehicle), db, "vehicle");
-    sqlite3_reset(vehicle);
-    sqlite3_bind_int(vin, 1, v);
-    std::snprintf(text, sizeof text, "WDBZZZ2JZXW%06d", v);
-    sqlite3_bind_text(vin, 2, text, -1, SQLITE_TRANSIENT);
-    CheckSqlite(sqlite3_step(vin), db, "vin");
-    sqlite3_reset(vin);
-  }
-  for (int a = 1; a <= aus; ++a) {
-    const bool ofYear = a > aus - kYearAUs;
-    const int year = ofYear ? kYear : kYear - 30 + (a * 30 / (aus - kYearAUs + 1));
-    std::snprintf(text, sizeof text, "%d-%02d-%02d", year, 1 + a % 12, 1 + a % 28);
-    std::snprintf(until, sizeof until, "%d-%02d", year + 2, 1 + a % 12);
-    sqlite3_bind_int(au, 1, a);
-    sqlite3_bind_int(au, 2, 1 + a % vehicles);
-    sqlite3_bind_text(au, 3, text, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 4, a % 7 == 0 ? 0 : 1);
-    sqlite3_bind_text(au, 5, until, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(au, 6, a % 5 == 0 ? 0x11 : 0);
-    CheckSqlite(sqlite3_step(au), db, "au");
-    sqlite3_reset(au);
-    sqlite3_bind_text(movement, 1, text, -1, SQLITE_TRANSIENT);
-    CheckSqlite(sqlite3_step(movement), db, "movement");
-    sqlite3_reset(movement);
-    sqlite3_bind_int64(badge, 1, sqlite3_last_insert_rowid(db));
-    sqlite3_bind_int(badge, 2, a);
-    sqlite3_bind_int(badge, 3, year + 2);
-    CheckSqlite(sqlite3_step(badge), db, "badge");
-    sqlite3_reset(badge);
-    if (a % 50 == 0) {
-      sqlite3_bind_int(gap, 1, 1 + a % vehicles);
-      sqlite3_bind_text(gap, 2, text, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(gap, 3, a % 3);
-      CheckSqlite(sqlite3_step(gap), db, "gap");
-      sqlite3_reset(gap);
-    }
-  }
-  for (sqlite3_stmt* statement : {vehicle, vin, au, movement, badge, gap}) sqlite3_finalize(statement);
-  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  for (const TLookupIndex& index : LookupIndexes())
-    CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
-                "index");
-  CheckSqlite(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
-  sqlite3_close(db);
-  fs::rename(building, path);
-  std::printf("generated %s in %.1f s\n", path.c_str(),
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = aus, .lastYear = kYear});
 }
 
 class TNoStatus : public IImportStatus {
@@ -182,16 +88,28 @@ class TNoStatus : public IImportStatus {
   int imported = 0;
 };
 
-// CPU seconds of the work, the median of some runs.
-double CpuOf(const std::function<void()>& work, int runs) {
-  std::vector<double> cpu;
-  for (int round = 0; round < runs; ++round) {
-    const std::clock_t start = std::clock();
-    work();
-    cpu.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+// The CPU and wall seconds of runs, and what each run made (its rows).
+struct TRuns {
+  std::vector<double> cpu, wall, made;
+  void Time(const std::function<double()>& work) {
+    const std::clock_t cpuStart = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    made.push_back(work());
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
   }
-  return MedianOf(cpu);
-}
+};
+
+// A job's runs at each size, and its baseline's.
+struct TJob {
+  const char* name;
+  const char* baselineName;  // nullptr: none
+  bool byCpu;                // else by the wall clock (a job that waits for the disk)
+  double growthGoal;         // of the growth beside the own work's, 0: none
+  double ratioGoal;          // against the baseline, 0: none
+  double limitSeconds;       // at the largest size, 0: none
+  std::map<int, TRuns> program, baseline;
+};
 
 volatile std::size_t gKeep = 0;  // what the work made, so it is not left out
 
@@ -205,9 +123,15 @@ void OpenProgramConnection(const std::string& database) {
   ConfigInitialized = true;
 }
 
+void CloseProgramConnection() {
+  delete DBConnection;
+  DBConnection = nullptr;
+  ConfigMap.clear();
+}
+
 // A year's statistics as the statistics window builds them: the year's
 // vehicle list, the result and defect statistics and the test overview.
-void YearStatistics() {
+double YearStatistics() {
   VehicleList list(kYear, 0);
   gKeep = list.size();
   for (const char* name : {"VTMaengelstatistik", "VTPruefuebersicht"}) {
@@ -220,9 +144,10 @@ void YearStatistics() {
       manager.FillPruefuebersicht(kYear, 1, 12);
     }
   }
+  return double(list.size());
 }
 
-void GuildExport(const std::string& folder) {
+double GuildExport(const std::string& folder) {
   TCompany company;
   company.AUControlNumber = "DE-0815-4711";
   TGuildArchive archive;
@@ -232,22 +157,107 @@ void GuildExport(const std::string& folder) {
     std::fprintf(stderr, "guild export: %s\n", reason.empty() ? archive.Reason().c_str() : reason.c_str());
     std::exit(1);
   }
+  return 1;
 }
 
-// CPU seconds per file of the import of kFiles files into a copy of the
-// database; the second half are of the vehicles of the first.
-double ImportCpuPerFile(const std::string& database, int runs) {
-  std::vector<double> perFile;
-  for (int round = 0; round < runs; ++round) {
-    TBenchProgramFolder folder;
-    fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
-    fs::create_directories(folder.dir + "/ZQTAB");
-    for (int i = 0; i < kFiles; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/ZQTAB/A%05d.AWN", i);
-      std::ofstream(folder.dir + name, std::ios::binary) << AwnFile(i, i % (kFiles / 2));
-      fs::last_write_time(folder.dir + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+double AUSealStockProof() {
+  const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+  int s0 = 0, s1 = 0, s2 = 0, y0 = 0, y1 = 0, y2 = 0;
+  TReportManager(dataSet.get()).FillPlakettenbestandNachweissiegel(kYear, s0, s1, s2, y0, y1, y2);
+  gKeep = gKeep + std::size_t(s0 + s1 + s2);
+  return dataSet->RecordCount();
+}
+
+// The year's AU seal movements with their seals, every column read as text.
+double RawYearOfSeals(sqlite3* db) {
+  const auto rows = QueryTexts(db,
+                               "SELECT bi.*, ib.* FROM AUBadge ib JOIN BadgesInventory bi ON bi.ID = ib.BIID "
+                               "AND bi.BadgeTypeID = 2 WHERE bi.BadgeDate >= ? AND bi.BadgeDate < ?",
+                               {std::to_string(kYear) + "-01-01", std::to_string(kYear + 1) + "-01-01"});
+  return double(rows.size());
+}
+
+// The badge window on its Detail tab, newest first as it opens there.
+struct TBadgeWindow {
+  std::unique_ptr<TfrmBadges> form = std::make_unique<TfrmBadges>();
+  TBadgeWindow() {
+    form->show();
+    QApplication::processEvents();
+    form->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+  }
+  // The list of the kind's radio: read, rewritten, shown.
+  double Load(TRadioButton* kind) {
+    {
+      const QSignalBlocker quiet(kind);
+      kind->setChecked(true);
     }
+    form->LoadList();
+    QApplication::processEvents();
+    return form->sgBadge->RowCount() - 1;
+  }
+};
+
+// The same rows the hard way: the best query for them, the cells rewritten
+// as the window shows them, a bare grid filled.
+struct TBareList {
+  TMultiStringGrid grid;
+  TBareList() {
+    grid.SetColCount(7);
+    grid.SetFixedRows(1);
+    grid.resize(676, 318);
+    grid.show();
+  }
+  double Load(sqlite3* db, bool glue) {
+    const char* const gap =
+        "SELECT bi.ID, strftime('%d.%m.%Y', bi.BadgeDate), br.Reason, '', v.LicensePlate, bi.Count, bt.Type "
+        "FROM BadgesInventory bi LEFT JOIN BadgesTypes bt ON bt.ID = bi.BadgeTypeID LEFT JOIN BadgesReasons "
+        "br ON br.ID = bi.BadgeReasonID LEFT JOIN GAPBadge gb ON gb.BIID = bi.ID LEFT JOIN GAP g ON g.ID = "
+        "gb.GAPID LEFT JOIN Vehicle v ON v.ID = g.VehicleID WHERE bi.BadgeTypeID = 5 AND bi.Deleted = 0 "
+        "ORDER BY bi.BadgeDate DESC, bi.ID DESC";
+    const char* const seals =
+        "SELECT bi.ID, strftime('%d.%m.%Y', bi.BadgeDate), br.Reason, coalesce(v.LicensePlate, '') || "
+        "coalesce(v2.LicensePlate, ''), gb.NumberPrefix, max(bi.Count, -1), bt.Type, gb.BadgeNumber FROM "
+        "BadgesInventory bi LEFT JOIN BadgesTypes bt ON bt.ID = bi.BadgeTypeID LEFT JOIN BadgesReasons br ON "
+        "br.ID = bi.BadgeReasonID LEFT JOIN GlueBadge gb ON gb.BIAID = bi.ID LEFT JOIN ParticleBadge pb ON "
+        "pb.ID = gb.ParticleBadgeID LEFT JOIN AUs a ON a.ID = gb.AUID LEFT JOIN Vehicle v ON v.ID = "
+        "pb.VehicleID LEFT JOIN Vehicle v2 ON v2.ID = a.VehicleID WHERE bi.BadgeTypeID = 3 AND bi.Deleted = "
+        "0 ORDER BY bi.BadgeDate DESC, bi.ID DESC";
+    auto rows = QueryTexts(db, glue ? seals : gap, {});
+    grid.BeginUpdate();
+    grid.SetRowCount(int(rows.size()) + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      std::vector<std::string>& row = rows[r];
+      if (glue && !(row[4].empty() && row[7].empty())) row[4] = GlueBadgeNumberText(row[4], row[7]);
+      for (int c = 0; c < 7; ++c) grid.SetCells(c, int(r) + 1, std::move(row[size_t(c)]));
+    }
+    grid.EndUpdate();
+    QApplication::processEvents();
+    return double(rows.size());
+  }
+};
+
+// Writes kFiles files into folder, named by prefix; the second half are of
+// the vehicles of the first.
+void WriteFiles(const std::string& folder, const char* prefix, int firstVehicle) {
+  fs::create_directories(folder);
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%s%05d.AWN", prefix, i);
+    std::ofstream(folder + name, std::ios::binary) << AwnFile(i, firstVehicle + i % (kFiles / 2));
+    fs::last_write_time(folder + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  }
+}
+
+// The program's import of kFiles files and the raw import of as many others
+// into one copy of the database, in turn (first: which goes first); the
+// seconds per file of each.
+void ImportRound(const std::string& database, bool programFirst, TJob& job, int size) {
+  TBenchProgramFolder folder;
+  fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
+  WriteFiles(folder.dir + "/ZQTAB", "A", 0);
+  WriteFiles(folder.dir + "/RAW", "R", 1000);
+  const auto program = [&] {
     setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
     OpenProgramConnection(folder.Database());
     SetConfigValue("TABFileDir", folder.dir + "/ZQTAB");
@@ -260,18 +270,93 @@ double ImportCpuPerFile(const std::string& database, int runs) {
     DBDirWritable = ImportDirWritable = true;
     TNoStatus status;
     const bool closeRequested = false;
-    const std::clock_t start = std::clock();
-    RunAUImport(1, status, closeRequested);
-    perFile.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kFiles);
+    job.program[size].Time([&] {
+      RunAUImport(1, status, closeRequested);
+      return double(kFiles);
+    });
     if (status.imported != kFiles) {
       std::fprintf(stderr, "only %d of %d files were imported\n", status.imported, kFiles);
       std::exit(1);
     }
-    delete DBConnection;
-    DBConnection = nullptr;
-    ConfigMap.clear();
+    CloseProgramConnection();
+  };
+  const auto raw = [&] {
+    TRawImport import(folder.Database());
+    int stored = 0;
+    job.baseline[size].Time([&] {
+      stored = import.Run(folder.dir + "/RAW");
+      return double(kFiles);
+    });
+    if (stored != kFiles) std::exit(1);
+  };
+  if (programFirst) {
+    program();
+    raw();
+  } else {
+    raw();
+    program();
   }
-  return MedianOf(perFile);
+  for (TRuns* runs : {&job.program[size], &job.baseline[size]}) {
+    runs->cpu.back() /= kFiles;
+    runs->wall.back() /= kFiles;
+  }
+}
+
+// The automatic backup of the database into a folder of the same disk,
+// until the copy is written (its check apart), and a copy of the file with
+// one sync, in turn.
+void BackupRound(const std::string& database, bool programFirst, TJob& copy, TJob& check, int size) {
+  TBenchProgramFolder folder;
+  const std::string into = folder.dir + "/Backups";
+  fs::create_directories(into);
+  const auto program = [&] {
+    TAutoBackupControl control;
+    std::chrono::steady_clock::time_point written;
+    std::clock_t writtenCpu = 0;
+    control.written = [&] {
+      written = std::chrono::steady_clock::now();
+      writtenCpu = std::clock();
+    };
+    std::string path;
+    const std::clock_t cpuStart = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    if (WriteAutomaticBackup(database, into, path, control) != kBackupDone) {
+      std::fprintf(stderr, "the automatic backup failed\n");
+      std::exit(1);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    const std::clock_t endCpu = std::clock();
+    TRuns& copied = copy.program[size];
+    copied.wall.push_back(std::chrono::duration<double>(written - start).count());
+    copied.cpu.push_back(double(writtenCpu - cpuStart) / CLOCKS_PER_SEC);
+    copied.made.push_back(double(fs::file_size(database)));
+    TRuns& checked = check.program[size];
+    checked.wall.push_back(std::chrono::duration<double>(end - written).count());
+    checked.cpu.push_back(double(endCpu - writtenCpu) / CLOCKS_PER_SEC);
+    checked.made.push_back(double(fs::file_size(database)));
+    fs::remove(path);
+  };
+  const auto raw = [&] {
+    const std::string target = into + "/copy.db";
+    copy.baseline[size].Time([&] {
+      fs::copy_file(database, target);
+      const int out = open(target.c_str(), O_RDONLY);
+      const int dir = open(into.c_str(), O_RDONLY | O_DIRECTORY);
+      if (out < 0 || dir < 0 || fsync(out) != 0 || fsync(dir) != 0) std::exit(1);
+      close(out);
+      close(dir);
+      return double(fs::file_size(target));
+    });
+    check.baseline[size] = copy.baseline[size];
+    fs::remove(target);
+  };
+  if (programFirst) {
+    program();
+    raw();
+  } else {
+    raw();
+    program();
+  }
 }
 
 // The main window started on a copy of the database with its automatic
@@ -334,18 +419,75 @@ TWindowAnswer WindowAnswerDuringStartJobs(const std::string& database, bool with
   }
   delete main;
   MainWindowHooks() = TMainWindowHooks();
-  delete DBConnection;
-  DBConnection = nullptr;
-  ConfigMap.clear();
+  CloseProgramConnection();
   return answer;
 }
 
-struct TJobFigures {
-  const char* name;
-  std::map<int, double> cpu;
-  double workGrowth;  // of the job's own work from 100,000 to 1,000,000 AUs
-  double goal;
-};
+// The median of runs at a size, by CPU time or by the wall clock.
+double Median(const std::map<int, TRuns>& runs, int size, bool cpu) {
+  const auto it = runs.find(size);
+  if (it == runs.end()) return 0;
+  return MedianOf(cpu ? it->second.cpu : it->second.wall);
+}
+
+// The median over the rounds of the program's time against the baseline's
+// of the same round.
+double MedianRatio(const TJob& job, int size, bool cpu) {
+  const auto p = job.program.find(size), b = job.baseline.find(size);
+  if (p == job.program.end() || b == job.baseline.end()) return 0;
+  const std::vector<double>& ours = cpu ? p->second.cpu : p->second.wall;
+  const std::vector<double>& theirs = cpu ? b->second.cpu : b->second.wall;
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    if (theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+  return MedianOf(ratios);
+}
+
+// Each size's CPU and wall medians, against the baseline's; the growth and
+// the goals, judged by the job's own clock.
+void Print(const TJob& job) {
+  constexpr int kFrom = 100000, kTo = 1000000;
+  std::printf("%s, judged by %s%s%s:\n", job.name, job.byCpu ? "CPU time" : "the wall clock",
+              job.baselineName ? ", against " : "", job.baselineName ? job.baselineName : "");
+  for (int size : kSizes) {
+    std::printf("  %8d AUs: CPU %9.2f ms, wall %9.2f ms, %9.0f made", size,
+                Median(job.program, size, true) * 1e3, Median(job.program, size, false) * 1e3,
+                MedianOf(job.program.at(size).made));
+    if (job.baselineName)
+      std::printf("; baseline CPU %9.2f ms, wall %9.2f ms; CPU %.2f times, wall %.2f times",
+                  Median(job.baseline, size, true) * 1e3, Median(job.baseline, size, false) * 1e3,
+                  MedianRatio(job, size, true), MedianRatio(job, size, false));
+    std::printf("\n");
+  }
+  bool met = true;
+  std::string goals;
+  const auto number = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return std::string(text);
+  };
+  const double from = Median(job.program, kFrom, job.byCpu), to = Median(job.program, kTo, job.byCpu);
+  const double madeFrom = MedianOf(job.program.at(kFrom).made), madeTo = MedianOf(job.program.at(kTo).made);
+  const double work = madeFrom > 0 ? madeTo / madeFrom : 1;
+  const double growth = from > 0 ? to / from : 0;
+  if (job.growthGoal > 0) {
+    met = met && growth <= job.growthGoal * work;
+    goals += " growth at most " + number(job.growthGoal) + " times its work's;";
+  }
+  if (job.ratioGoal > 0) {
+    for (int size : {kFrom, kTo}) met = met && MedianRatio(job, size, job.byCpu) <= job.ratioGoal;
+    goals += " at most " + number(job.ratioGoal) + " times the baseline;";
+  }
+  if (job.limitSeconds > 0) {
+    met = met && Median(job.program, kTo, false) <= job.limitSeconds;
+    goals += " at most " + number(job.limitSeconds) + " s at " + std::to_string(kTo) + ";";
+  }
+  std::printf("  100k -> 1M: x%.2f, its work x%.2f; goal:%s %s\n", growth, work,
+              goals.empty() ? " none" : goals.c_str(),
+              goals.empty() ? ""
+              : met         ? "met"
+                            : "NOT MET");
+}
 
 }  // namespace
 
@@ -353,42 +495,53 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   VumoApplication app(argc, argv);
   SetApplicationFont();
-  for (int size : kSizes)
-    if (!fs::exists(DatabaseOf(size))) Generate(size, DatabaseOf(size));
+  for (int size : kSizes) DatabaseOf(size);
 
-  std::vector<TJobFigures> jobs = {{"import, CPU per file", {}, 1.0, 1.5},
-                                   {"a year's statistics", {}, 1.0, 1.5},
-                                   {"guild export of one year", {}, 1.0, 1.5}};
+  TJob import{"import, per file", "the import written by hand", true, 1.5, 1.2, 0};
+  TJob statistics{"a year's statistics", nullptr, true, 1.5, 0, 0};
+  TJob guild{"guild export of one year", nullptr, true, 1.5, 0, 0};
+  TJob proof{"AU seal stock proof", "a scan of the year's seals", true, 0, 3, 0};
+  TJob gapList{"badge window, GAP/GSP seal list", "best query, bare grid", true, 1.5, 1.5, 2};
+  TJob glueList{"badge window, glue seal list", "best query, bare grid", true, 1.5, 1.5, 2};
+  TJob backup{"automatic backup, the copy", "a copy and a sync", false, 0, 1.3, 0};
+  TJob backupCheck{"automatic backup, the check of the copy", "a copy and a sync", false, 0, 0, 0};
   // Round by round over the sizes, so that a change of the machine's load
   // falls on every size alike; the medians of the rounds.
-  std::map<int, std::vector<double>> runs[3];
   for (int round = 0; round < kRounds; ++round)
     for (int size : kSizes) {
       const std::string database = DatabaseOf(size);
-      runs[0][size].push_back(ImportCpuPerFile(database, 1));
-      // The year's jobs read the kept file; they write nothing into it but
-      // the archive, which goes to a folder of its own.
-      TBenchProgramFolder folder;
-      setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-      OpenProgramConnection(database);
-      YearStatistics();  // the file's pages into the cache, as a second run finds them
-      runs[1][size].push_back(CpuOf(YearStatistics, 1));
-      runs[2][size].push_back(CpuOf([&] { GuildExport(folder.dir); }, 1));
-      delete DBConnection;
-      DBConnection = nullptr;
-      ConfigMap.clear();
+      ImportRound(database, round % 2 == 0, import, size);
+      {
+        // The reading jobs use the kept file; they write nothing into it but
+        // the archive, which goes to a folder of its own.
+        TBenchProgramFolder folder;
+        setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
+        OpenProgramConnection(database);
+        sqlite3* raw = OpenRawReader(database);
+        YearStatistics();  // the file's pages into the cache, as a second run finds them
+        statistics.program[size].Time(YearStatistics);
+        guild.program[size].Time([&] { return GuildExport(folder.dir); });
+        proof.program[size].Time(AUSealStockProof);
+        proof.baseline[size].Time([&] { return RawYearOfSeals(raw); });
+        TBadgeWindow window;
+        TBareList bare;
+        for (auto [job, glue] : {std::pair{&gapList, false}, std::pair{&glueList, true}}) {
+          TRadioButton* kind = glue ? window.form->rbBadgeSelectGlue : window.form->rbBadgeSelectGAP;
+          window.Load(kind);  // warm, as the baseline's first query
+          bare.Load(raw, glue);
+          job->program[size].Time([&] { return window.Load(kind); });
+          job->baseline[size].Time([&] { return bare.Load(raw, glue); });
+        }
+        window.form.reset();
+        sqlite3_close(raw);
+        CloseProgramConnection();
+      }
+      BackupRound(database, round % 2 == 1, backup, backupCheck, size);
     }
-  for (int job = 0; job < 3; ++job)
-    for (int size : kSizes) jobs[size_t(job)].cpu[size] = MedianOf(runs[job][size]);
 
-  std::printf("%-28s %12s %12s %12s %10s %10s %6s\n", "job (CPU)", "10k AUs", "100k AUs", "1M AUs",
-              "100k->1M", "own work", "goal");
-  for (const TJobFigures& job : jobs) {
-    const double growth = job.cpu.at(100000) > 0 ? job.cpu.at(1000000) / job.cpu.at(100000) : 0;
-    std::printf("%-28s %9.2f ms %9.2f ms %9.2f ms %9.2fx %9.2fx %5.1fx %s\n", job.name,
-                job.cpu.at(10000) * 1e3, job.cpu.at(100000) * 1e3, job.cpu.at(1000000) * 1e3, growth,
-                job.workGrowth, job.goal, growth <= job.goal ? "met" : "NOT MET");
-  }
+  std::printf("%d rounds over the sizes, medians\n", kRounds);
+  for (const TJob* job : {&import, &statistics, &guild, &proof, &gapList, &glueList, &backup, &backupCheck})
+    Print(*job);
 
   for (bool withIndexes : {false, true}) {
     std::vector<double> longest, seconds;

@@ -1,11 +1,12 @@
 // The vehicle picker's car list over 50,000 stored cars (1 to 3 VINs each),
 // one page's load for each thing the user does: opening, the last page, a
 // sort on every column, a search that hits 1 %. The baseline, measured in the
-// same run, runs the same page and count statements with the same values
-// through raw SQLite (every value read as text, the VIN lookup per row
-// included) and fills a bare grid with the same cells. Each case prints both
-// medians and their ratio; the heap with a page loaded and the peak RSS come
-// last.
+// same run, is the same page read the best raw way written by hand: the
+// count and the page's IDs from the vehicles (a page past the middle read
+// from the end), the rows of those IDs and their VINs in one query each,
+// every value read as text, into a bare grid with the same cells. Each case
+// prints both medians and their ratio; the heap with a page loaded and the
+// peak RSS come last.
 #include <sqlite3.h>
 
 #include "AUVehicleSelectForm.h"
@@ -15,6 +16,7 @@
 #include "StringGrid.h"
 #include "Tvehicle.h"
 #include "Tvumoconfiguration.h"
+#include "WindowBenchSupport.h"
 
 #include <QApplication>
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,54 +59,93 @@ void Generate(const std::string& path) {
   sqlite3_close(db);
 }
 
-// The rows of a statement, every value as text.
-// The car list's statement as the window builds it, from its state after a load.
-std::string CarList(const TfrmAUVehicleSelectForm& f, std::vector<std::string>& values) {
-  std::string list =
-      "select distinct V.ID as \"V.ID\", V.LicensePlate as \"V.LicensePlate\", VG.Name as VehicleGroup, "
-      "V.KBA2 as \"V.KBA2\", V.KBA3 as \"V.KBA3\", "
-      "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '') as Initial "
-      "from VIEWVEHICLEVIN V LEFT JOIN VehicleGroups  VG ON VG.ID = V.VehicleGroupID "
-      "where VG.ID >= 1 and VG.ID <= 8";
-  // The car layout's columns as searched.
-  static const char* const kSearched[] = {
-      "V.ID", "V.InitialRegistration", "V.LicensePlate", "VG.Name", "V.VIN", "V.KBA2", "V.KBA3"};
-  std::string search;
-  for (int i = 0; i < 7 && !f.List.SearchText().empty(); ++i) {
-    if (!(f.SearchFields & (1 << i))) continue;
-    search += (search.empty() ? " " : " or ") + std::string(kSearched[i]) + " like ?";
-    values.push_back("%" + f.List.SearchText() + "%");
-  }
-  if (!search.empty()) list += " and (" + search + ")";
-  return list;
-}
+// What a page of the car list is by hand: its order (a column, newest or
+// highest first), a search, the page.
+struct TRawCars {
+  int column = 1;
+  std::string search;  // a LIKE pattern of plate or VIN, or empty
+  int offset = 0;
+};
 
-// The same statements and cells the hard way.
-void Baseline(sqlite3* db, TStringGrid& grid, const std::string& list, const std::string& page,
-              const std::vector<std::string>& values) {
-  const TSQLParams params(values.begin(), values.end());
-  const auto rows = QueryTexts(db, page, params);
+// The page the best raw way, the same cells into a bare grid.
+void Baseline(sqlite3* db, TStringGrid& grid, const TRawCars& page) {
+  static const struct {
+    const char* expression;
+    const char* joins;
+  } columns[] = {
+      {"V.ID", ""},
+      {"V.InitialRegistration", ""},
+      {"V.LicensePlate", ""},
+      {"VG.Name", "LEFT JOIN VehicleGroups VG ON VG.ID = V.VehicleGroupID"},
+      {"(SELECT MIN(vin) FROM VINs WHERE id_vehicle = V.ID)", ""},
+      {"V.KBA2", ""},
+      {"V.KBA3", ""},
+  };
+  std::string where =
+      "WHERE V.VehicleGroupID >= 1 AND V.VehicleGroupID <= 8 AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle "
+      "= V.ID)";
+  TSQLParams params;
+  if (!page.search.empty()) {
+    where += " AND (V.LicensePlate LIKE ?1 OR V.ID IN (SELECT id_vehicle FROM VINs WHERE vin LIKE ?1))";
+    params.push_back(page.search);
+  }
+  const auto count = QueryTexts(db, "SELECT COUNT(*) FROM Vehicle V " + where, params);
+  if (count.empty()) std::exit(1);
+  const int total = std::atoi(count[0][0].c_str());
+  const bool fromEnd = page.offset > total / 2 && page.offset < total;
+  const std::string expression = columns[page.column].expression;
+  TSQLParams limits = params;
+  limits.push_back(fromEnd ? std::max(0, total - page.offset - 250) : page.offset);
+  limits.push_back(fromEnd ? std::min(250, total - page.offset) : 250);
+  auto ids = QueryTexts(db,
+                        "SELECT V.ID FROM Vehicle V " + std::string(columns[page.column].joins) + " " +
+                            where + " ORDER BY " + expression +
+                            (fromEnd ? " ASC, V.ID ASC" : " DESC, V.ID DESC") + " LIMIT ?, ?",
+                        limits);
+  if (fromEnd) std::reverse(ids.begin(), ids.end());
+  TSQLParams values;
+  std::string marks;
+  for (const auto& id : ids) {
+    values.push_back(std::atoi(id[0].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  std::vector<std::vector<std::string>> rows;
+  if (!values.empty()) {
+    auto found =
+        QueryTexts(db,
+                   "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
+                   "V.InitialRegistration), '30.12.1899', '') FROM Vehicle V LEFT JOIN VehicleGroups VG "
+                   "ON VG.ID = V.VehicleGroupID WHERE V.ID IN (" +
+                       marks + ")",
+                   values);
+    std::map<std::string, size_t> byId;
+    for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
+    for (const auto& id : ids)
+      if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
+  }
+  const auto vins = RawVINs(db, rows, 0);
   // The page's columns as the grid shows them: ID, first registration,
   // plate, group, VIN, KBA2, KBA3.
   const int shown[] = {0, 5, 1, 2, -1, 3, 4};
   grid.BeginUpdate();
   grid.SetRowCount(int(std::max<size_t>(rows.size(), 1)) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto vins = QueryTexts(db, "SELECT vin, type FROM VINs WHERE id_vehicle = ? ORDER BY id",
-                                 {std::atoi(rows[r][0].c_str())});
-    std::string vin = vins.empty() ? std::string() : vins[0][0];
-    if (vins.size() > 1) vin += " +" + std::to_string(vins.size() - 1);
+    std::string vin;
+    if (const auto it = vins.find(rows[r][0]); it != vins.end()) {
+      vin = it->second.first;
+      if (it->second.second > 1) vin += " +" + std::to_string(it->second.second - 1);
+    }
     for (int c = 0; c < 7; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
   }
   grid.EndUpdate();
-  const auto count = QueryTexts(db, "select count(*) as Anzahl from (" + list + ")", params);
-  if (count.empty()) std::exit(1);
 }
 
 struct TCase {
   std::string name;
   std::function<void(TfrmAUVehicleSelectForm&)> prepare;  // untimed
   std::function<void(TfrmAUVehicleSelectForm&)> act;      // one page's load
+  TRawCars raw;                                           // the same page by hand (offset: the form's)
+  bool last = false;
 };
 
 // Back to the opening state without timing: no search, page 1, newest
@@ -119,15 +161,21 @@ void Reset(TfrmAUVehicleSelectForm& f) {
 std::vector<TCase> Cases(int columns) {
   std::vector<TCase> cases = {
       {"opening", [](TfrmAUVehicleSelectForm&) {}, [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
-      {"last page", [](TfrmAUVehicleSelectForm& f) { f.List.LastPage(); },
-       [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); }},
-      {"search 1 %", [](TfrmAUVehicleSelectForm& f) { f.edtSearch->setText("QZ"); },
-       [](TfrmAUVehicleSelectForm& f) { f.sbSearchClick(); }},
+      {"last page",
+       [](TfrmAUVehicleSelectForm& f) { f.List.LastPage(); },
+       [](TfrmAUVehicleSelectForm& f) { f.LoadVehicleList(); },
+       {},
+       true},
+      {"search 1 %",
+       [](TfrmAUVehicleSelectForm& f) { f.edtSearch->setText("QZ"); },
+       [](TfrmAUVehicleSelectForm& f) { f.sbSearchClick(); },
+       {.search = "%QZ%"}},
   };
   for (int column = 0; column < columns; ++column)
     cases.push_back({"sort column " + std::to_string(column),
                      [column](TfrmAUVehicleSelectForm& f) { f.List.Sort(column, false); },
-                     [column](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(column); }});
+                     [column](TfrmAUVehicleSelectForm& f) { f.SortVehicleList(column); },
+                     {.column = column}});
   return cases;
 }
 
@@ -145,8 +193,7 @@ int main(int argc, char** argv) {
   LoadConfiguration();
   ConfigInitialized = true;
 
-  sqlite3* raw = nullptr;
-  if (sqlite3_open_v2(folder.Database().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+  sqlite3* raw = OpenRawReader(folder.Database());
   TStringGrid bareGrid;
   bareGrid.SetColCount(7);
   bareGrid.SetFixedRows(1);
@@ -173,12 +220,9 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->RowsOnPage;
-      std::vector<std::string> values;
-      const std::string list = CarList(*form, values);
-      const TPagedListQuery& loaded = form->List.Loaded();
-      const std::string page = list + " " + ListStatements(loaded).order + " limit " +
-                               std::to_string(loaded.page.Offset()) + ", " + std::to_string(loaded.page.size);
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, list, page, values); }));
+      TRawCars page = c.raw;
+      page.offset = c.last ? form->List.Loaded().page.Offset() : 0;
+      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page); }));
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

@@ -84,7 +84,7 @@ struct TWindowBenchDatabase : TBenchProgramFolder {
     if (!DBConnection->Open(Database())) std::exit(1);
     LoadConfiguration();
     ConfigInitialized = true;
-    if (sqlite3_open_v2(Database().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::exit(1);
+    raw = OpenRawReader(Database());
   }
   ~TWindowBenchDatabase() {
     sqlite3_close(raw);

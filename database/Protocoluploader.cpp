@@ -62,11 +62,9 @@ bool ProtocolUploader::Upload(int32_t auId, const std::string& fileName, const v
   if (!DBConnection || !DBConnection->IsOpen()) return false;
   const TSQLParam bytes =
       isCompressed ? TSQLParam::Blob(compressed.data(), compressedLength) : TSQLParam::Blob(data, length);
-  const std::string sql =
-      "INSERT INTO Protocols (id_AU, filename, importSuccess, compressed, data) VALUES (" +
-      std::to_string(auId) + ", ?, " + (importSuccess ? "1" : "0") + ", " + (isCompressed ? "1" : "0") +
-      ", ?)";
-  return TDBToolkit().Exec(sql, {fileName, bytes});
+  return TDBToolkit().Exec(
+      "INSERT INTO Protocols (id_AU, filename, importSuccess, compressed, data) VALUES (?, ?, ?, ?, ?)",
+      {auId, fileName, importSuccess ? 1 : 0, isCompressed ? 1 : 0, bytes});
 }
 
 const char* const ProtocolUploader::RowsOfNameSql =

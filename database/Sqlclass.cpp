@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -71,6 +72,40 @@ class TStatement {
  private:
   sqlite3_stmt* statement;
 };
+
+}  // namespace
+
+// A statement of a run: a kept one is reset for its next run and released,
+// any other finalised.
+class TRunStatement {
+ public:
+  TRunStatement(std::list<TSQL::TKeptStatement>& kept, std::list<TSQL::TKeptStatement>::iterator entry,
+                sqlite3_stmt* statement)
+      : kept(kept), entry(entry), statement(statement) {}
+  ~TRunStatement() {
+    if (entry == kept.end()) {
+      sqlite3_finalize(statement);
+      return;
+    }
+    if (entry->dropped) {
+      sqlite3_finalize(statement);
+      kept.erase(entry);
+      return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);  // no pointer into the caller's values stays
+    entry->inUse = false;
+  }
+  TRunStatement(const TRunStatement&) = delete;
+  TRunStatement& operator=(const TRunStatement&) = delete;
+
+ private:
+  std::list<TSQL::TKeptStatement>& kept;
+  std::list<TSQL::TKeptStatement>::iterator entry;
+  sqlite3_stmt* statement;
+};
+
+namespace {
 
 bool Bind(sqlite3_stmt* statement, int index, const TSQLParam& param) {
   switch (param.Kind()) {
@@ -328,10 +363,45 @@ bool TSQL::AllowDoubleQuotedStrings(bool allow) {
          sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, flag, nullptr) == SQLITE_OK;
 }
 
+std::list<TSQL::TKeptStatement>::iterator TSQL::TakeKept(const std::string& sql) {
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (!it->inUse && !it->dropped && it->sql == sql) {
+      kept.splice(kept.end(), kept, it);
+      it->inUse = true;
+      return it;
+    }
+  return kept.end();
+}
+
+std::list<TSQL::TKeptStatement>::iterator TSQL::Keep(const std::string& sql, sqlite3_stmt* statement) {
+  if (kept.size() >= kKeptStatements) {
+    const auto unused =
+        std::find_if(kept.begin(), kept.end(), [](const TKeptStatement& k) { return !k.inUse; });
+    if (unused == kept.end()) return kept.end();
+    sqlite3_finalize(unused->statement);
+    kept.erase(unused);
+  }
+  kept.push_back({sql, statement, true});
+  return std::prev(kept.end());
+}
+
+void TSQL::FinalizeKept() {
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (it->inUse) {
+      it->dropped = true;
+      ++it;
+      continue;
+    }
+    sqlite3_finalize(it->statement);
+    it = kept.erase(it);
+  }
+}
+
 void TSQL::Close() {
   YieldToWriters(false);
   EndLockWait();
   ClearResult();
+  FinalizeKept();
   if (stmt) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -475,13 +545,26 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
   while (tail < end) {
     sqlite3_stmt* raw = nullptr;
     const char* next = nullptr;
-    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
-      sqlite3_finalize(raw);
-      return -1;
+    auto entry = tail == text.c_str() ? TakeKept(text) : kept.end();
+    if (entry != kept.end()) {
+      raw = entry->statement;
+      next = end;
+    } else {
+      if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return -1;
+      }
+      if (!raw) {
+        tail = next;
+        continue;  // only blanks or a comment
+      }
+      // The whole text one statement: kept for the next run of it.
+      if (tail == text.c_str() &&
+          std::all_of(next, end, [](char c) { return c == ';' || std::isspace(uint8_t(c)); }))
+        entry = Keep(text, raw);
     }
     tail = next;
-    if (!raw) continue;  // only blanks or a comment
-    TStatement statement(raw);
+    TRunStatement statement(kept, entry, raw);
 
     const int paramCount = sqlite3_bind_parameter_count(raw);
     for (int i = 1; i <= paramCount; ++i) {

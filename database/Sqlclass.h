@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -268,6 +269,26 @@ class TSQL {
   int32_t rowCount = 0;
   int32_t colCount = 0;
   sqlite3_stmt* stmt = nullptr;
+
+  // The texts of one statement that ran lately, kept compiled for their next
+  // run (an import runs the same few for every file), the latest last. One
+  // in use is never handed out again nor dropped: a nested run of the same
+  // text compiles its own.
+  struct TKeptStatement {
+    std::string sql;
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+    bool dropped = false;  // the connection closed while it ran: finalised after it
+  };
+  static constexpr size_t kKeptStatements = 48;
+  std::list<TKeptStatement> kept;
+  // The kept statement of the text, marked in use, or kept.end().
+  std::list<TKeptStatement>::iterator TakeKept(const std::string& sql);
+  // Keeps a compiled single statement, dropping the oldest unused beyond
+  // kKeptStatements; kept.end() when it is not kept.
+  std::list<TKeptStatement>::iterator Keep(const std::string& sql, sqlite3_stmt* statement);
+  void FinalizeKept();
+  friend class TRunStatement;
 };
 
 // One statement compiled once and run many times, each time with new values

@@ -9,15 +9,21 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_VINs_vin", "VINs", "vin"},
       {"vumo_idx_Vehicle_LicensePlate", "Vehicle", "LicensePlate"},
       {"vumo_idx_AUs_AUDate", "AUs", "AUDate"},
-      {"vumo_idx_AUs_VehicleID", "AUs", "VehicleID"},
+      // A vehicle's AUs, by date: the duplicate test of an import reads only
+      // the vehicle's AUs of that day, never every AU of the day or month.
+      {"vumo_idx_AUs_VehicleDate", "AUs", "VehicleID, AUDate"},
       {"vumo_idx_AUs_PlateUntil", "AUs", "PlateUntil"},
       {"vumo_idx_AUBadge_AUID", "AUBadge", "AUID"},
+      {"vumo_idx_AUBadge_BadgeYear", "AUBadge", "BadgeYear, BIID"},
       {"vumo_idx_InspectionBadge_AUID", "InspectionBadge", "AUID"},
       {"vumo_idx_GAP_GAPDate", "GAP", "GAPDate"},
       {"vumo_idx_GlueBadge_Number", "GlueBadge", "NumberPrefix, BadgeNumber"},
       {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
       {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
+      {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
+      {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
+      {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
       {"vumo_idx_Protocols_FileName", "Protocols", "filename"},
   };
   return indexes;

@@ -139,21 +139,26 @@ TPagedListQuery AUQuery() {
   q.alias = "A";
   q.id = "A.ID";
   q.selected = SelectedOf(AUColumns());
-  // A VIN searched but not sorted by is asked of the vehicle's VINs, which
-  // then need not multiply its AU.
-  q.columns = {{"A.ID"},
-               {"A.AUDate"},
-               {"VG.Name", {"VG"}},
-               {"V.VehicleGroupID", {"V"}},
-               {"VIN.Vin",
-                {"VIN"},
-                "exists (select 1 from VINs AS VIN where VIN.ID_vehicle = A.VehicleID and VIN.Vin like ?)"},
-               {"V.LicensePlate", {"V"}},
-               {"A.PlateUntil"},
-               {"A.PlateAssigned"},
-               kInspector,
-               {"V.KBA2", {"V"}},
-               {"V.KBA3", {"V"}}};
+  // A vehicle's column searched but not sorted by finds the matching
+  // vehicles (and VINs) first and then their AUs through the index of a
+  // vehicle's AUs, in the count too, instead of looking up the vehicle of
+  // every AU; a VIN so searched need not multiply its AU either.
+  const auto ofVehicles = [](const std::string& matching) { return "A.VehicleID in (" + matching + ")"; };
+  q.columns = {
+      {"A.ID"},
+      {"A.AUDate"},
+      {"VG.Name",
+       {"VG"},
+       ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
+                  "where VG.Name like ?")},
+      {"V.VehicleGroupID", {"V"}, ofVehicles("select ID from Vehicle where VehicleGroupID like ?")},
+      {"VIN.Vin", {"VIN"}, ofVehicles("select ID_vehicle from VINs where Vin like ?")},
+      {"V.LicensePlate", {"V"}, ofVehicles("select ID from Vehicle where LicensePlate like ?")},
+      {"A.PlateUntil"},
+      {"A.PlateAssigned"},
+      kInspector,
+      {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?")},
+      {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?")}};
   // The person and the vehicle by their keys add no rows; a vehicle's VINs
   // multiply its AU, which the grouping folds again.
   q.joins = {{"P", "left join Persons AS P on A.InspectorID = P.ID"},

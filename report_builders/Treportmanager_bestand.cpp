@@ -9,6 +9,8 @@
 #include "Treportqueries.h"
 #include "VirtualTable.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -23,17 +25,30 @@ struct TMovementSum {
   int Total = 0, Receipts = 0, Issues = 0;
 };
 
+// How the years before are read when not as the year is: another FROM …
+// WHERE part, and a condition on the keys asked for (its "?" bound to
+// params), so that an index of the keys reads only their movements.
+struct TCarriedRead {
+  std::string from;
+  std::string keys;  // " AND …", or empty
+  TSQLParams params;
+};
+
 // keyColumn and upTo2010Column are expressions of the statement, or "NULL".
 // Two passes: the years before as one sum per key (no date taken apart, no
 // grouping without a key), then the year's movements by month and key.
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
-                                           const std::string& upTo2010Column) {
+                                           const std::string& upTo2010Column,
+                                           const TCarriedRead& carried = {}) {
   const bool keyed = keyColumn != "NULL" || upTo2010Column != "NULL";
   const std::string date = DBDateCondition("bi.BadgeDate");
   const std::string carriedSql = FormatSqlPattern(
       "SELECT %s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten "
-      "%s AND %s AND bi.Deleted != 1%s",
-      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), date.c_str(), keyed ? " GROUP BY 1, 2" : ""});
+      "%s AND %s AND bi.Deleted != 1%s%s",
+      {keyColumn.c_str(), upTo2010Column.c_str(), carried.from.empty() ? from.c_str() : carried.from.c_str(),
+       date.c_str(), carried.keys.c_str(), keyed ? " GROUP BY 1, 2" : ""});
+  TSQLParams carriedParams = DBDateParams(DBBeforeYear(year));
+  carriedParams.insert(carriedParams.end(), carried.params.begin(), carried.params.end());
   const std::string yearSql = FormatSqlPattern(
       "SELECT strftime('%%m', bi.BadgeDate) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
       "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
@@ -42,7 +57,7 @@ std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, co
       {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), date.c_str()});
   // A date text that names no day (empty, or no date at all) counts nowhere.
   std::vector<TMovementSum> sums;
-  for (AnsiStringHash& row : SelectReportRows(carriedSql, DBDateParams(DBBeforeYear(year)))) {
+  for (AnsiStringHash& row : SelectReportRows(carriedSql, carriedParams)) {
     TMovementSum sum;
     sum.Key = row["KeyValue"];
     sum.UpTo2010 = row["UpTo2010"];
@@ -126,12 +141,6 @@ bool TReportManager::FillPlakettenbestandKFZKlebesiegel(int year, int& previousS
 // seal of a badge year up to 2010.
 bool TReportManager::FillPlakettenbestandNachweissiegel(int year, int& stock0, int& stock1, int& stock2,
                                                         int& badgeYear0, int& badgeYear1, int& badgeYear2) {
-  const std::vector<TMovementSum> sums = LoadMovementSums(
-      year,
-      FormatSqlPattern(
-          "FROM %s ib \t\tLEFT JOIN %s bi \t\t\tON bi.ID = ib.BIID \t\t\tAND bi.BadgeTypeID = 2 \t\tWHERE 1",
-          {"AUBadge", "BadgesInventory"}),
-      "ib.BadgeYear", "ib.BadgeYear <= 2010");
   std::array<int, 3> badgeYears{};
   if (year > 2010)
     badgeYears = {year - 1, year, year + 1};
@@ -139,6 +148,26 @@ bool TReportManager::FillPlakettenbestandNachweissiegel(int year, int& stock0, i
     badgeYears = {2010, 2011, 0};
   else
     badgeYears = {year, 0, 0};
+  // The years before are read by the groups' badge years alone, through
+  // their index, never by every seal since the first: from badgeYears[0],
+  // or from the lowest when that group takes every year up to 2010. CROSS
+  // JOIN keeps the seals the outer loop (led by the movements' dates, the
+  // read would take every movement before the year); the conditions on the
+  // movement make the join an inner one anyway.
+  const int lastBadgeYear = std::max(*std::max_element(badgeYears.begin(), badgeYears.end()), 2010);
+  TCarriedRead carried{
+      FormatSqlPattern("FROM %s ib CROSS JOIN %s bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 WHERE 1",
+                       {"AUBadge", "BadgesInventory"}),
+      badgeYears[0] <= 2010 ? " AND ib.BadgeYear <= ?" : " AND ib.BadgeYear >= ? AND ib.BadgeYear <= ?",
+      {}};
+  if (badgeYears[0] > 2010) carried.params.push_back(badgeYears[0]);
+  carried.params.push_back(badgeYears[0] <= 2010 ? lastBadgeYear : badgeYears[2]);
+  const std::vector<TMovementSum> sums = LoadMovementSums(
+      year,
+      FormatSqlPattern(
+          "FROM %s ib \t\tLEFT JOIN %s bi \t\t\tON bi.ID = ib.BIID \t\t\tAND bi.BadgeTypeID = 2 \t\tWHERE 1",
+          {"AUBadge", "BadgesInventory"}),
+      "ib.BadgeYear", "ib.BadgeYear <= 2010", carried);
 
   std::vector<TStockColumn> columns;
   for (int j = 0; j < 3; ++j) {

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "AppPaths.h"
 #include "Encoding.h"
@@ -28,20 +30,48 @@ bool StatOf(const std::string& path, struct stat& st) {
   return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
-// Copies all bytes; both descriptors stay open.
+// Copies all bytes from the descriptors' offsets on; both stay open. The
+// kernel copies in large pieces where the file systems allow it (no pass
+// through this process); else large blocks are read and written. The caller
+// makes the copy durable with one sync at its end.
 bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr,
                const std::atomic<bool>* cancelled = nullptr) {
-  char buf[65536];
+  constexpr size_t kPiece = size_t(16) << 20;  // between two looks at cancelled
+  bool inKernel = true;
+  std::uint64_t byKernel = 0;
+  while (inKernel) {
+    if (cancelled && *cancelled) return false;
+    const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kPiece, 0);
+    if (n > 0) {
+      byKernel += static_cast<std::uint64_t>(n);
+      if (copied) *copied += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n == 0 && byKernel > 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    // Not offered for these files (or an end at once, which a file the
+    // kernel cannot size also gives): the blocks below tell.
+    if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF && errno != EPERM && errno != ETXTBSY)
+      return false;
+    inKernel = false;
+  }
+  constexpr size_t kBlock = size_t(1) << 20;
+  const std::unique_ptr<char[]> buf(new (std::nothrow) char[kBlock]);
+  if (!buf) {
+    errno = ENOMEM;
+    return false;
+  }
   for (;;) {
     if (cancelled && *cancelled) return false;
-    const ssize_t n = read(in, buf, sizeof buf);
+    const ssize_t n = read(in, buf.get(), kBlock);
     if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+      const ssize_t w = write(out, buf.get() + done, static_cast<size_t>(n - done));
       if (w < 0) {
         if (errno == EINTR) continue;
         return false;

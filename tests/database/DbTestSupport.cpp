@@ -246,6 +246,33 @@ std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std:
   return lines;
 }
 
+std::vector<std::string> StatementsRunBy(const std::function<void()>& call) {
+  sqlite3_stmt* probe = nullptr;
+  if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))
+    throw std::runtime_error("no connection to watch");
+  sqlite3* handle = sqlite3_db_handle(probe);
+  sqlite3_finalize(probe);
+  std::vector<std::string> statements;
+  sqlite3_trace_v2(
+      handle, SQLITE_TRACE_STMT,
+      [](unsigned, void* into, void* statement, void* text) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        const std::string_view first = text ? static_cast<const char*>(text) : "";
+        if (sql && !first.starts_with("--"))  // not a trigger's program
+          static_cast<std::vector<std::string>*>(into)->push_back(sql);
+        return 0;
+      },
+      &statements);
+  try {
+    call();
+  } catch (...) {
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+  return statements;
+}
+
 TReadFaults::TReadFaults(std::vector<std::string> starts) : starts(std::move(starts)) {
   sqlite3_stmt* probe = nullptr;
   if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ void DamageDatabaseSchema(const std::string& path);
 // bound (each a NULL when none are given), after it created the lookup
 // indexes a start creates.
 std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params);
+// The statements call runs on DBConnection, in their order, as written
+// (their "?" unbound).
+std::vector<std::string> StatementsRunBy(const std::function<void()>& call);
 
 // Overwrites the first page of table (its root) as a broken disk would: the
 // header and the schema read, the table does not.

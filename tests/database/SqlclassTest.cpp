@@ -146,6 +146,47 @@ TEST_F(SqlclassTest, BatchCollectsTheRowsOfAllStatements) {
   EXPECT_EQ(value, "B");
 }
 
+// A text that ran before is run again compiled as it was: with its new
+// values, inside a run of itself, after the table changed, and while the
+// connection closes under it.
+TEST_F(SqlclassTest, AStatementRunAgainGivesWhatAFreshOneGives) {
+  const std::string insert = "INSERT INTO Devices (DevName) VALUES (?)";
+  const std::string read = "SELECT DevName FROM Devices WHERE DevName >= ? ORDER BY ID";
+  for (const char* name : {"A", "B", "C"}) ASSERT_EQ(sql.ExecBound(insert, {std::string(name)}), 0);
+  std::string value;
+  ASSERT_EQ(sql.ExecBound(read, {std::string("B")}), 2);
+  sql.GetValue(0, 0, value);
+  EXPECT_EQ(value, "B");
+
+  std::vector<std::string> outer, inner;
+  ASSERT_EQ(sql.ExecEach(read, {std::string("A")},
+                         [&](const std::vector<std::string>&, const std::vector<std::string>& values) {
+                           outer.push_back(values[0]);
+                           if (outer.size() == 1)
+                             sql.ExecEach(
+                                 read, {std::string("C")},
+                                 [&](const std::vector<std::string>&, const std::vector<std::string>& row) {
+                                   inner.push_back(row[0]);
+                                 });
+                         }),
+            3);
+  EXPECT_EQ(outer, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(inner, std::vector<std::string>{"C"});
+
+  ASSERT_GE(sql.Exec("ALTER TABLE Devices RENAME COLUMN DevName TO DeviceName"), 0);
+  EXPECT_EQ(sql.ExecBound(read, {std::string("A")}), -1);
+  ASSERT_GE(sql.Exec("ALTER TABLE Devices RENAME COLUMN DeviceName TO DevName"), 0);
+  EXPECT_EQ(sql.ExecBound(read, {std::string("A")}), 3);
+
+  int rows = 0;
+  sql.ExecEach(read, {std::string("A")},
+               [&](const std::vector<std::string>&, const std::vector<std::string>&) {
+                 if (++rows == 1) sql.Close();
+               });
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
+  EXPECT_EQ(sql.ExecBound(read, {std::string("B")}), 2);
+}
+
 TEST_F(SqlclassTest, EscapeQuotesDoublesEveryDoubleQuote) {
   struct Case {
     std::string in, out;

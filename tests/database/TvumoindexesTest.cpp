@@ -62,7 +62,8 @@ TEST(LookupIndexes, OneThatCannotBeMadeLeavesTheOthersAndIsMissingStill) {
   TestProgramFolder folder;
   ASSERT_GE(DBConnection->Exec("DROP TABLE GlueBadge"), 0);
   EXPECT_FALSE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  EXPECT_EQ(Names(MissingLookupIndexes(*DBConnection)), std::set<std::string>{"vumo_idx_GlueBadge_Number"});
+  EXPECT_EQ(Names(MissingLookupIndexes(*DBConnection)),
+            (std::set<std::string>{"vumo_idx_GlueBadge_BIAID", "vumo_idx_GlueBadge_Number"}));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "DbTestSupport.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
@@ -194,6 +198,21 @@ TEST_F(TAUTest, IsUniqueComparesAllButTheInspector) {
   repeat.AUDate += 1;
   ASSERT_TRUE(repeat.IsUnique(unique));
   EXPECT_TRUE(unique);
+}
+
+TEST_F(TAUTest, IsUniqueReadsOnlyTheVehiclesAUsOfTheDay) {
+  TAU au;
+  au.VehicleID = 1;
+  au.AUDate = EncodeDate(2020, 5, 5);
+  bool unique = false;
+  const std::vector<std::string> statements = StatementsRunBy([&] { ASSERT_TRUE(au.IsUnique(unique)); });
+  ASSERT_EQ(statements.size(), 1u);
+  const std::string& sql = statements[0];
+  const std::vector<std::string> plan =
+      QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?')));
+  std::string lines;
+  for (const std::string& line : plan) lines += line + "\n";
+  EXPECT_NE(lines.find("vumo_idx_AUs_VehicleDate (VehicleID=? AND AUDate=?)"), std::string::npos) << lines;
 }
 
 }  // namespace

@@ -397,6 +397,34 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
   }
 }
 
+// With the start's indexes, the AU seals before the year are found by the
+// groups' badge years, and neither pass reads a table whole: what the proof
+// reads grows with its years, not with the history.
+TEST(StockProof, AUSealsOfTheYearsBeforeAreReadByTheirBadgeYears) {
+  TestProgramFolder folder;
+  for (int year : {2005, 2011, 2019}) {
+    SCOPED_TRACE(year);
+    const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
+    std::array<int, 6> out{};
+    const std::vector<std::string> statements = StatementsRunBy([&] {
+      TReportManager(dataSet.get())
+          .FillPlakettenbestandNachweissiegel(year, out[0], out[1], out[2], out[3], out[4], out[5]);
+    });
+    int carried = 0;
+    for (const std::string& sql : statements) {
+      if (sql.find("AUBadge") == std::string::npos) continue;
+      const std::vector<std::string> plan =
+          QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?')));
+      ASSERT_FALSE(plan.empty()) << sql;
+      for (const std::string& line : plan) EXPECT_FALSE(line.starts_with("SCAN")) << line << "\n" << sql;
+      if (sql.find("strftime('%m'") != std::string::npos) continue;  // the year's months
+      ++carried;
+      EXPECT_NE(plan[0].find("vumo_idx_AUBadge_BadgeYear (BadgeYear"), std::string::npos) << plan[0];
+    }
+    EXPECT_EQ(carried, 1);
+  }
+}
+
 bool Holds(const std::string& text, const std::vector<std::string>& words) {
   bool all = true;
   for (const std::string& word : words)

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,25 @@ TEST(FileSystem, CopyWithAndWithoutReplacing) {
     EXPECT_EQ(ReadText(tmp / "target.db").value_or("<none>"), c.targetAfter) << c.name;
     EXPECT_EQ(ReadText(tmp / "source.db"), "neu") << c.name;
     EXPECT_EQ(FolderContents(tmp.path()), (std::vector<std::string>{"source.db", "target.db"})) << c.name;
+  }
+}
+
+// A file of several blocks, copied by the kernel into a plain descriptor and
+// block by block into one the kernel does not copy into (appending): every
+// byte, each counted once.
+TEST(FileSystem, CopyIntoADescriptorCopiesAndCountsEveryByte) {
+  std::string bytes((size_t(3) << 20) + 17, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7919 % 251);
+  for (const int flags : {O_WRONLY | O_CREAT, O_WRONLY | O_CREAT | O_APPEND}) {
+    TempFolder tmp;
+    WriteText(tmp / "VUMO.db", bytes);
+    const int out = open((tmp / "copy.db").c_str(), flags, 0644);
+    ASSERT_GE(out, 0);
+    std::atomic<std::uint64_t> copied{0};
+    EXPECT_TRUE(CopyFileInto(tmp / "VUMO.db", out, &copied)) << flags;
+    close(out);
+    EXPECT_EQ(copied, bytes.size()) << flags;
+    EXPECT_TRUE(ReadText(tmp / "copy.db") == bytes) << flags;
   }
 }
 

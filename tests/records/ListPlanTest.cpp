@@ -1,0 +1,74 @@
+// The lists are planned with the indexes a start makes: the stock book's
+// movements are read once, and each one's badge row, inspection and vehicle
+// looked up, never found by a scan per movement; the AU list's search
+// finds the matching vehicles first and their AUs through an index.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DbTestSupport.h"
+#include "Lists.h"
+#include "Sqlclass.h"
+#include "Tvumoindexes.h"
+
+namespace {
+
+// The plan of every statement call runs, with the lookup indexes.
+std::vector<std::vector<std::string>> PlansOf(const std::function<void()>& call) {
+  std::vector<std::vector<std::string>> plans;
+  for (const std::string& sql : StatementsRunBy(call))
+    plans.push_back(QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?'))));
+  return plans;
+}
+
+TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
+                             TMovementKind::Particle, TMovementKind::Glue}) {
+    TMovementList list;
+    list.SetKind(kind);
+    for (int column = 0; column < int(list.Query().columns.size()); ++column)
+      for (bool descending : {true, false}) {
+        list.Sort(column, descending);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << int(kind) << ", column " << column << ", descending " << descending);
+        const auto plans =
+            PlansOf([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
+        ASSERT_FALSE(plans.empty());
+        for (const std::vector<std::string>& plan : plans) {
+          ASSERT_FALSE(plan.empty());
+          // The one scan allowed is of the movements themselves.
+          for (const std::string& line : plan)
+            EXPECT_TRUE(!line.starts_with("SCAN") || line.starts_with("SCAN bi")) << line;
+        }
+      }
+  }
+}
+
+TEST(AUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  // Plate and VIN (the default), then every column of the vehicle.
+  for (int32_t fields :
+       {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
+    SCOPED_TRACE(fields);
+    TAUList list;
+    list.Search("QZ", fields);
+    std::vector<TAURow> rows;
+    const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
+    ASSERT_GE(plans.size(), 2u);  // the count and the page
+    for (size_t i = 0; i < 2; ++i) {
+      std::string lines;
+      for (const std::string& line : plans[i]) lines += line + "\n";
+      EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
+      EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"), std::string::npos)
+          << lines;
+    }
+  }
+}
+
+}  // namespace
