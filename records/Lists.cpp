@@ -329,30 +329,36 @@ const std::vector<TSearchCodeWord>& TVehiclePickList::CodeWords() const {
 
 TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32_t searchFields) const {
   TPagedListQuery q;
-  // The view holds a row per VIN: the vehicles with one, each once.
-  q.table = "VIEWVEHICLEVIN";
+  // The vehicles with a VIN, each read once. Only a sort by the VIN joins
+  // the VINs, whose rows the grouping folds again; a search of the VIN finds
+  // the matching vehicles first.
+  q.table = "Vehicle";
   q.alias = "V";
   q.id = "V.ID";
-  q.tableMultiplies = true;
   q.idsFirst = true;
+  q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = SelectedOf(PickColumns(kind_));
+  const TListColumn vin{"VIN.vin", {"VIN"}, "V.ID in (select id_vehicle from VINs where vin like ?)"};
+  q.joins = {{"VIN", "JOIN VINs AS VIN ON VIN.id_vehicle = V.ID", {}, true}};
   if (kind_ == TVehiclePick::GasSystems) {
-    q.columns = {{"V.ID"},  {"V.InitialRegistration"}, {"V.LicensePlate"}, {"VExt.GASMode", {"VExt"}},
-                 {"V.vin"}, {"VExt.KBA1", {"VExt"}},   {"V.KBA2"},         {"V.KBA3"}};
-    q.joins = {{"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"}};
+    q.columns = {{"V.ID"}, {"V.InitialRegistration"}, {"V.LicensePlate"}, {"VExt.GASMode", {"VExt"}},
+                 vin,      {"VExt.KBA1", {"VExt"}},   {"V.KBA2"},         {"V.KBA3"}};
+    q.joins.push_back({"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"});
   } else {
     q.columns = {
-        {"V.ID"},  {"V.InitialRegistration"}, {"V.LicensePlate"}, {"VG.Name", {"VG"}}, {"V.VIN"}, {"V.KBA2"},
+        {"V.ID"},  {"V.InitialRegistration"}, {"V.LicensePlate"}, {"VG.Name", {"VG"}}, vin, {"V.KBA2"},
         {"V.KBA3"}};
-    q.joins = {{"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"}};
+    q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
   }
-  if (kind_ == TVehiclePick::Motorcycles) q.conditions = {{"(VG.ID = 100 or VG.ID = 101)", {}, {"VG"}}};
-  if (kind_ == TVehiclePick::Cars) q.conditions = {{"VG.ID >= 1 and VG.ID <= 8", {}, {"VG"}}};
+  q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};
+  if (kind_ == TVehiclePick::Motorcycles)
+    q.conditions.push_back({"(VG.ID = 100 or VG.ID = 101)", {}, {"VG"}});
+  if (kind_ == TVehiclePick::Cars) q.conditions.push_back({"VG.ID >= 1 and VG.ID <= 8", {}, {"VG"}});
   if (kind_ == TVehiclePick::Among) {
     TListCondition ids{"V.ID in ( " + (among.empty() ? std::string("NULL") : Marks(among.size())) + " )"};
     for (int32_t id : among) ids.values.push_back(id);
-    q.conditions = {ids};
+    q.conditions.push_back(ids);
   }
   return Current(std::move(q), searchFields);
 }

@@ -1,10 +1,12 @@
 // The lists are planned with the indexes a start makes: the stock book's
 // movements are read once, and each one's badge row, inspection and vehicle
 // looked up, never found by a scan per movement; the AU list's search
-// finds the matching vehicles first and their AUs through an index.
+// finds the matching vehicles first and their AUs through an index; the
+// vehicle picker reads each vehicle once and looks up its VINs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,8 +15,13 @@
 #include "Lists.h"
 #include "Sqlclass.h"
 #include "Tvumoindexes.h"
+#include "VehicleSeedSupport.h"
 
 namespace {
+
+// The picker's search of plate and VIN, as a start has it.
+constexpr int32_t kDefaultFields = (1 << 2) | (1 << 4);
+constexpr int kVINColumn = 4;  // of every kind
 
 // The plan of every statement call runs, with the lookup indexes.
 std::vector<std::vector<std::string>> PlansOf(const std::function<void()>& call) {
@@ -68,6 +75,43 @@ TEST(AUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePag
       EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"), std::string::npos)
           << lines;
     }
+  }
+}
+
+TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsTheVehiclesOnceAndLooksUpTheirVINs) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const std::vector<int32_t> among = {AddVehicle({.plate = "HH-QZ 1", .vins = 2}),
+                                      AddVehicle({.plate = "HH-A 2"})};
+  for (TVehiclePick kind :
+       {TVehiclePick::Cars, TVehiclePick::Motorcycles, TVehiclePick::GasSystems, TVehiclePick::Among}) {
+    TVehiclePickList list{kind};
+    for (int column = 0; column < int(list.Query(among, 0).columns.size()); ++column)
+      for (const char* search : {"", "QZ"}) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << int(kind) << ", column " << column << ", search " << search);
+        list.Search(search, kDefaultFields);
+        list.Sort(column, true);
+        std::vector<TVehiclePickRow> rows;
+        const auto plans =
+            PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, kDefaultFields, rows)); });
+        ASSERT_GE(plans.size(), 2u);  // the count and the page
+        for (const std::vector<std::string>& plan : plans)
+          for (size_t i = 0; i < plan.size(); ++i) {
+            const std::string& line = plan[i];
+            // The vehicles are scanned once, the VINs at most once for the
+            // search's matching vehicles; a vehicle's VINs are looked up.
+            const bool searchedVINs =
+                line.starts_with("SCAN VINs") && i > 0 && plan[i - 1].starts_with("LIST SUBQUERY");
+            EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN V" || line.starts_with("SCAN V USING") ||
+                        line.starts_with("SCAN (subquery") || searchedVINs)
+                << line;
+            // Only a sort by the VIN joins a vehicle's VINs to it.
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+            EXPECT_TRUE(column == kVINColumn || !lower.starts_with("search vin ")) << line;
+          }
+      }
   }
 }
 
