@@ -3,11 +3,12 @@
 // page's load for the first page, the last page and a search over the
 // factory's search columns (VIN and plate) that hits 1 %. Each load counts,
 // reads the page, the VINs of its vehicles, maps the codes to texts and
-// fills the grid. The baseline, measured in the same run, runs the same
-// count and page statements with the same values through raw SQLite (every
-// column read as text, the VIN lookup per row included) and fills a bare
-// grid with the same cells. Each case prints both medians and their ratio;
-// the heap with a page loaded and the peak RSS come last.
+// fills the grid. The baseline, measured in the same run, is the same page
+// read the best raw way written by hand (the count and the page's IDs, then
+// the rows and the VINs of those IDs, every value read as text), filling a
+// bare grid with the same cells; once a case, untimed, it must list the
+// same IDs and count as the window. Each case prints both medians and their
+// ratio; the heap with a page loaded and the peak RSS come last.
 #include <sqlite3.h>
 
 #include "BenchData.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -89,28 +91,99 @@ void Generate(const std::string& path) {
   sqlite3_close(db);
 }
 
-// The page IDs first and the same cells the hard way.
-void Baseline(sqlite3* db, TStringGrid& grid, const TListStatements& statements) {
-  const auto rows = RawPageIdsFirst(db, statements);
-  const auto vins = RawVINs(db, rows, 7);
+// What a page of the GAP/GSP list is by hand: a search, the page.
+struct TRawGAPs {
+  std::string search;  // a LIKE pattern of VIN or plate, or empty
+  int offset = 0;
+};
+
+// The page read the best raw way, written by hand, newest first: the count
+// and the page's IDs from GAP alone through its date index (a page past the
+// middle read from the end; a search finds the matching vehicles first),
+// then the shown columns of those IDs and their vehicles' VINs, every value
+// read as text, the codes as texts, into a bare grid. Returns the page's
+// IDs in order; total gets the count.
+std::vector<std::string> Baseline(sqlite3* db, TStringGrid& grid, const TRawGAPs& page, int& total) {
+  std::string where = "WHERE G.Deleted = 0";
+  TSQLParams params;
+  if (!page.search.empty()) {
+    // The VIN column lists a vehicle's VINs, so a vehicle without one
+    // matches nothing.
+    where +=
+        " AND G.VehicleID IN (SELECT id_vehicle FROM VINs WHERE vin LIKE ?1 UNION SELECT V.ID FROM Vehicle V "
+        "WHERE V.LicensePlate LIKE ?1 AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID))";
+    params.push_back(page.search);
+  }
+  const auto count = QueryTexts(db, "SELECT COUNT(*) FROM GAP G " + where, params);
+  if (count.empty()) std::exit(1);
+  total = std::atoi(count[0][0].c_str());
+  const bool fromEnd = page.offset > total / 2 && page.offset < total;
+  TSQLParams limits = params;
+  limits.push_back(fromEnd ? std::max(0, total - page.offset - 250) : page.offset);
+  limits.push_back(fromEnd ? std::min(250, total - page.offset) : 250);
+  auto ids =
+      QueryTexts(db,
+                 "SELECT G.ID FROM GAP G " + where + " ORDER BY " +
+                     (fromEnd ? "G.GAPDate ASC, G.ID ASC" : "G.GAPDate DESC, G.ID DESC") + " LIMIT ?, ?",
+                 limits);
+  if (fromEnd) std::reverse(ids.begin(), ids.end());
+  TSQLParams values;
+  std::string marks;
+  for (const auto& id : ids) {
+    values.push_back(std::atoi(id[0].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  std::vector<std::vector<std::string>> rows;
+  if (!values.empty()) {
+    auto found = QueryTexts(db,
+                            "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate), VE.GASMode, G.PlateAssigned, "
+                            "P.Surname || ' ' || P.Lastname, V.LicensePlate, V.ID, VE.KBA1, V.KBA2, V.KBA3 "
+                            "FROM GAP G LEFT JOIN Persons P ON P.ID = G.InspectorID LEFT JOIN Vehicle V ON "
+                            "V.ID = G.VehicleID LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID "
+                            "WHERE G.ID IN (" +
+                                marks + ")",
+                            values);
+    std::map<std::string, size_t> byId;
+    for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
+    for (const auto& id : ids)
+      if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
+  }
+  const auto vins = RawVINs(db, rows, 6);
   // The page's columns as the grid shows them: ID, date, gas system, VIN,
   // plate, badge, inspector, KBA1, KBA2, KBA3.
-  const int shown[] = {0, 1, 2, -1, 6, 3, 5, 8, 9, 10};
+  const int shown[] = {0, 1, 2, -1, 5, 3, 4, 7, 8, 9};
+  std::vector<std::string> shownIds;
   grid.BeginUpdate();
   grid.SetRowCount(int(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const auto it = vins.find(rows[r][7]);
+    const auto it = vins.find(rows[r][6]);
     const std::string vin = it == vins.end() ? std::string() : it->second.first;
+    const std::string& gas = rows[r][2];
+    rows[r][2] = gas == "0" ? "CNG" : gas == "1" ? "LPG" : "undefiniert";
+    const std::string& badge = rows[r][3];
+    rows[r][3] = badge == "0" ? "nicht zugeteilt" : badge == "1" ? "zugeteilt" : "";
     for (int c = 0; c < 10; ++c) grid.SetCells(c, int(r) + 1, shown[c] < 0 ? vin : rows[r][size_t(shown[c])]);
+    shownIds.push_back(rows[r][0]);
   }
   grid.EndUpdate();
+  return shownIds;
 }
 
 struct TCase {
   const char* name;
   std::function<void(TfrmGAPData&)> prepare;  // untimed
   std::function<void(TfrmGAPData&)> act;      // one page's load
+  TRawGAPs raw;                               // the same page by hand (offset: the form's)
+  bool last = false;
 };
+
+// The IDs the window's grid shows, in order.
+std::vector<std::string> ShownIds(TfrmGAPData& f) {
+  std::vector<std::string> ids;
+  for (int r = 1; r < f.sgGAP->RowCount(); ++r)
+    if (!f.sgGAP->Cells(0, r).empty()) ids.push_back(f.sgGAP->Cells(0, r));
+  return ids;
+}
 
 // Back to the opening state without timing: all years, no search, page 1.
 void Reset(TfrmGAPData& f) {
@@ -121,10 +194,16 @@ void Reset(TfrmGAPData& f) {
 }
 
 const TCase kCases[] = {
-    {"first page", [](TfrmGAPData&) {}, [](TfrmGAPData& f) { f.LoadGAPList(); }},
-    {"last page", [](TfrmGAPData& f) { f.List.LastPage(); }, [](TfrmGAPData& f) { f.LoadGAPList(); }},
-    {"search 1 %", [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); },
-     [](TfrmGAPData& f) { f.sbSearchClick(); }},
+    {"first page", [](TfrmGAPData&) {}, [](TfrmGAPData& f) { f.LoadGAPList(); }, {}},
+    {"last page",
+     [](TfrmGAPData& f) { f.List.LastPage(); },
+     [](TfrmGAPData& f) { f.LoadGAPList(); },
+     {},
+     true},
+    {"search 1 %",
+     [](TfrmGAPData& f) { f.edtSearch->setText("QZ"); },
+     [](TfrmGAPData& f) { f.sbSearchClick(); },
+     {.search = "%QZ%"}},
 };
 
 }  // namespace
@@ -157,8 +236,18 @@ int main(int argc, char** argv) {
       c.prepare(*form);
       ours.push_back(MillisecondsOf([&] { c.act(*form); }));
       rows = form->sgGAP->RowCount() - 1;
-      const TListStatements statements = ListStatements(form->List.Loaded());
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, statements); }));
+      TRawGAPs page = c.raw;
+      page.offset = c.last ? form->List.Loaded().page.Offset() : 0;
+      int total = 0;
+      std::vector<std::string> ids;
+      base.push_back(MillisecondsOf([&] { ids = Baseline(raw, bareGrid, page, total); }));
+      // Untimed: the baseline lists what the window lists, or its figures
+      // mean nothing.
+      if (run == 0 && (ids != ShownIds(*form) || total != form->List.Total())) {
+        std::fprintf(stderr, "%s: the baseline lists %zu of %d, the window %d of %d, not the same IDs\n",
+                     c.name, ids.size(), total, rows, form->List.Total());
+        return 1;
+      }
     }
     const double ratio = MedianOf(ours) / MedianOf(base);
     worst = std::max(worst, ratio);

@@ -7,7 +7,6 @@
 #include "BenchSupport.h"
 #include "DateTime.h"
 #include "FormatSettings.h"
-#include "PagedListQuery.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoindexes.h"
@@ -18,28 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// A list's page read IDs first the hard way: its count, the page's IDs,
-// the rows of those IDs in their order, every value as text; exits when the
-// count fails.
-inline std::vector<std::vector<std::string>> RawPageIdsFirst(sqlite3* db, const TListStatements& s) {
-  if (QueryTexts(db, s.count, s.countValues).empty()) std::exit(1);
-  const auto ids = QueryTexts(db, s.page, s.pageValues);
-  if (ids.empty()) return {};
-  TSQLParams values;
-  std::string marks;
-  for (const auto& id : ids) {
-    values.push_back(std::atoi(id[0].c_str()));
-    marks += marks.empty() ? "?" : ", ?";
-  }
-  auto found = QueryTexts(db, s.rowsHead + "(" + marks + ")" + s.rowsTail, values);
-  std::map<std::string, size_t> byId;
-  for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
-  std::vector<std::vector<std::string>> rows;
-  for (const auto& id : ids)
-    if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
-  return rows;
-}
 
 // The first VIN and the VIN count of each vehicle named in column of rows,
 // in one query.
