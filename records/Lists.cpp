@@ -234,29 +234,45 @@ const std::vector<TRowColumn<TGAPRead>>& GAPColumns() {
   return columns;
 }
 
+// A vehicle as the list shows it: only one with a VIN, as the vehicles with
+// their VINs once listed it; one without shows no plate and no keys.
+const char* const kShownVehicle =
+    "left join Vehicle AS V on G.VehicleID = V.ID and exists (select 1 from VINs where id_vehicle = V.ID)";
+
 TPagedListQuery GAPQuery() {
   TPagedListQuery q;
   q.table = "GAP";
   q.alias = "G";
   q.id = "G.ID";
   q.selected = SelectedOf(GAPColumns());
+  // A vehicle's column searched but not sorted by finds the matching shown
+  // vehicles first, instead of looking up the vehicle of every inspection.
+  const auto ofVehicles = [](const std::string& matching) {
+    return "G.VehicleID in (select ID from Vehicle AS SV where " + matching +
+           " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
+  };
   q.columns = {{"G.ID"},
                {"G.GAPDate"},
                {"VE.GASMode", {"VE"}},
-               {"V.VIN", {"V"}},
-               {"V.LicensePlate", {"V"}},
+               {"VIN.vin",
+                {"VIN"},
+                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
+                "Vehicle where ID = VINs.id_vehicle))"},
+               {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate")},
                {"G.PlateAssigned"},
                kInspector,
                {"VE.KBA1", {"VE"}},
-               {"V.KBA2", {"V"}},
-               {"V.KBA3", {"V"}}};
-  // A vehicle's VINs (the view) multiply its inspection; the grouping folds
-  // them again.
+               {"V.KBA2", {"V"}, ofVehicles("SV.KBA2")},
+               {"V.KBA3", {"V"}, ofVehicles("SV.KBA3")}};
+  // Only a sort by the VIN joins a vehicle's VINs, which multiply its
+  // inspection; the grouping folds them again.
   q.joins = {{"P", "left join Persons AS P on G.InspectorID = P.ID"},
-             {"V", "left join viewVehicleVin AS V on G.VehicleID = V.ID", {}, true},
+             {"V", kShownVehicle},
+             {"VIN", "left join VINs AS VIN on VIN.id_vehicle = V.ID", {"V"}, true},
              {"VE", "left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID"}};
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
+  q.lateFromEnd = true;
   return q;
 }
 
@@ -272,7 +288,17 @@ TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFiel
   TPagedListQuery q = GAPQuery();
   q.conditions = {YearRange("G.GAPDate", filter.firstYear, filter.lastYear),
                   {filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}};
-  return Current(std::move(q), searchFields);
+  q = Current(std::move(q), searchFields);
+  // The sorted column again among the ties orders nothing more but costs a
+  // sort step of its own.
+  const int32_t sorted = q.order.column;
+  if (sorted >= 0 && size_t(sorted) < q.columns.size() && !q.ties.empty()) {
+    const std::string last = q.ties.back();
+    std::erase_if(q.ties, [&](const std::string& tie) {
+      return tie == q.columns[size_t(sorted)].expression && tie != last;
+    });
+  }
+  return q;
 }
 
 bool TGAPList::Load(const TDBToolkit& db, const TGAPListFilter& filter, int32_t searchFields,
