@@ -2,7 +2,8 @@
 // movements are read once, and each one's badge row, inspection and vehicle
 // looked up, never found by a scan per movement; the AU list's search
 // finds the matching vehicles first and their AUs through an index; the
-// vehicle picker reads each vehicle once and looks up its VINs.
+// vehicle picker reads each vehicle once and looks up its VINs; the GAP/GSP
+// list reads each inspection once and looks up its vehicle and VINs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +111,42 @@ TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsTheVehiclesOnceAndLooksUpThei
             std::string lower = line;
             std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
             EXPECT_TRUE(column == kVINColumn || !lower.starts_with("search vin ")) << line;
+          }
+      }
+  }
+}
+
+TEST(GAPListPlan, EverySortAndSearchReadsTheInspectionsOnceAndLooksUpTheirVehicles) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  constexpr int kGAPVINColumn = 3;
+  // VIN and plate (the default), then every column of the vehicle.
+  for (int32_t fields : {(1 << 3) | (1 << 4), (1 << 3) | (1 << 4) | (1 << 8) | (1 << 9)}) {
+    TGAPList list;
+    for (int column = 0; column < int(list.Query({}, fields).columns.size()); ++column)
+      for (const char* search : {"", "QZ"}) {
+        SCOPED_TRACE(testing::Message()
+                     << "fields " << fields << ", column " << column << ", search " << search);
+        list.Search(search, fields);
+        list.Sort(column, true);
+        std::vector<TGAPRow> rows;
+        const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
+        ASSERT_GE(plans.size(), 2u);  // the count and the page
+        for (const std::vector<std::string>& plan : plans)
+          for (size_t i = 0; i < plan.size(); ++i) {
+            const std::string& line = plan[i];
+            // The inspections are scanned once, the VINs and vehicles at most
+            // once for the search's matching vehicles; the rest is looked up.
+            const bool searched = (line.starts_with("SCAN VINs") || line.starts_with("SCAN SV")) && i > 0 &&
+                                  plan[i - 1].starts_with("LIST SUBQUERY");
+            EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN G" || line.starts_with("SCAN G USING") ||
+                        line.starts_with("SCAN (subquery") || searched)
+                << line;
+            EXPECT_EQ(line.find("MATERIALIZE"), std::string::npos) << line;
+            // By date, the date's index gives the order.
+            EXPECT_TRUE(column != 1 || !line.starts_with("USE TEMP B-TREE")) << line;
+            // Only a sort by the VIN joins an inspection's VINs to it.
+            EXPECT_TRUE(column == kGAPVINColumn || !line.starts_with("SEARCH VIN ")) << line;
           }
       }
   }
