@@ -26,6 +26,11 @@ struct TMovementQuery {
   std::vector<TListColumn> columns;
 };
 
+// The sort columns of the AU and GAP/GSP lists, whose movements name a vehicle.
+const std::vector<TListColumn> kVehicleMovementColumns{
+    {"BI.ID"},    {"BI.Badgedate"},   {"BR.Reason", {"br"}}, {"BI.ID"}, {"LicensePlate", {"v"}},
+    {"BI.Count"}, {"BT.Type", {"bt"}}};
+
 const TMovementQuery& QueryOf(TMovementKind kind) {
   // Not the inspection seals (type 1).
   static const TMovementQuery all{
@@ -56,13 +61,7 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
                                   {"a", "left join AUs a on zq.AUID = a.ID", {"zq"}},
                                   {"v", "left join Vehicle v on a.VehicleID = v.ID", {"a"}}},
                                  {{"bi.BadgeTypeID = 2"}, {"bi.Deleted = 0"}},
-                                 {{"BI.ID"},
-                                  {"BI.Badgedate"},
-                                  {"BR.Reason", {"br"}},
-                                  {"BI.ID"},
-                                  {"LicensePlate", {"v"}},
-                                  {"BI.Count"},
-                                  {"BT.Type", {"bt"}}}};
+                                 kVehicleMovementColumns};
   static const TMovementQuery gap{{{kDate, &TMovementRow::date},
                                    {kType, &TMovementRow::type},
                                    {kCount, &TMovementRow::count},
@@ -74,13 +73,7 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
                                    {"g", "left join GAP g on gb.GAPID = g.ID", {"gb"}},
                                    {"v", "left join Vehicle v on g.VehicleID = v.ID", {"g"}}},
                                   {{"bi.BadgeTypeID = 5"}, {"bi.Deleted = 0"}},
-                                  {{"BI.ID"},
-                                   {"BI.Badgedate"},
-                                   {"BR.Reason", {"br"}},
-                                   {"BI.ID"},
-                                   {"LicensePlate", {"v"}},
-                                   {"BI.Count"},
-                                   {"BT.Type", {"bt"}}}};
+                                  kVehicleMovementColumns};
   static const TMovementQuery particle{
       {{kDate, &TMovementRow::date},
        {kType, &TMovementRow::type},
