@@ -225,7 +225,7 @@ bool TSQL::Open(const std::string& path) {
     sqlite3_close(handle);
     return false;
   }
-  InstallBusyHandler(handle);
+  SetUpConnection(handle);
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
   sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
   db = handle;
@@ -239,12 +239,16 @@ bool TSQL::OpenReadOnly(const std::string& path) {
     sqlite3_close(handle);
     return false;
   }
-  InstallBusyHandler(handle);
+  SetUpConnection(handle);
   db = handle;
   return true;
 }
 
-void TSQL::InstallBusyHandler(sqlite3* handle) {
+void TSQL::SetUpConnection(sqlite3* handle) {
+  // A statement run again keeps its plan whatever is bound: without this
+  // SQLite compiles a kept statement with `LIKE ?` anew on every run, for an
+  // index our case-blind LIKE can never use.
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
   busyTimeoutMs = kBusyTimeoutMs;
   gaveUp = {};
   waitTold = false;

@@ -221,7 +221,7 @@ class TSQL {
   void ClearResult();
   // Keeps the engine's last error as the fault when it is one.
   void NoteFailure();
-  void InstallBusyHandler(sqlite3* handle);
+  void SetUpConnection(sqlite3* handle);
   static int BusyWait(void* connection, int count);
   static int Progress(void* connection);
   // Another connection of the process that gives way to writers may write.

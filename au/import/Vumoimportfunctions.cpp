@@ -241,16 +241,70 @@ class TShortBusyWait {
   int32_t kept;
 };
 
-// The attempt mark counted up; not made durable: it is for a program that
-// ends, not for a machine that stops.
-void CountAttempt(const std::string& mark) {
-  const std::string count = std::to_string(ReadAttemptMark(mark) + 1);
-  const int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const ssize_t written = write(fd, count.data(), count.size());
-  (void)written;
-  close(fd);
+// The count a mark's text holds; none for anything else.
+int32_t AttemptCountOf(const std::string& text) {
+  int32_t count = 0;
+  return TryStrToInt(text, count) && count > 0 ? count : 0;
 }
+
+std::string SpareAttemptMark(const std::string& folder) { return JoinName(folder, kImportSpareAttemptMark); }
+
+// The mark that a file is being read: there while its reading lasts, left
+// behind only when the reading ends the program, counting such ends. A run
+// moves one spare mark (which says 1) to each file's name and back instead
+// of making and removing a file for each: both are costly in a busy folder.
+// Not made durable: it is for a program that ends, not for a machine that
+// stops.
+class TAttemptMark {
+ public:
+  explicit TAttemptMark(const std::string& path) : mark(path) {
+    if (mark.empty()) return;
+    const size_t slash = mark.rfind('/');
+    spare = SpareAttemptMark(slash == std::string::npos ? std::string(".") : mark.substr(0, slash));
+    switch (MoveFile(spare, mark)) {
+      case TMoveResult::Moved:
+        first = true;
+        break;
+      case TMoveResult::TargetExists:  // the reading ended the program before
+      case TMoveResult::Failed:        // no spare yet
+        first = Count() == 1;
+        break;
+    }
+  }
+  ~TAttemptMark() {
+    if (mark.empty()) return;
+    if (!first || MoveFile(mark, spare) != TMoveResult::Moved) DeleteFile(mark);
+  }
+  TAttemptMark(const TAttemptMark&) = delete;
+  TAttemptMark& operator=(const TAttemptMark&) = delete;
+
+ private:
+  // Counted up in one opening, made if missing; the count it now holds. A
+  // mark that is no regular file is left as it is.
+  int32_t Count() const {
+    const int fd = open(mark.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    int32_t count = 0;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      char kept[16];
+      const ssize_t length = st.st_size <= 16 ? pread(fd, kept, sizeof kept, 0) : 0;
+      count = AttemptCountOf(std::string(kept, length > 0 ? static_cast<size_t>(length) : 0)) + 1;
+      const std::string text = std::to_string(count);
+      // A new mark is empty: a truncation, costly on close, only for a
+      // longer text than the new one.
+      if ((st.st_size > static_cast<off_t>(text.size()) && ftruncate(fd, 0) != 0) ||
+          pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        count = 0;
+    }
+    close(fd);
+    return count;
+  }
+
+  const std::string mark;
+  std::string spare;
+  bool first = false;  // it says 1: it may serve as the spare afterwards
+};
 
 // A file's size and time of change, to tell whether it changed meanwhile.
 struct TFileState {
@@ -260,25 +314,45 @@ struct TFileState {
   bool operator==(const TFileState&) const = default;
 };
 
-TFileState StateOf(const std::string& path) {
+// What stands at a path, with its state: one look serves every question
+// the run asks of a file at once (a look costs much in a folder of many).
+struct TEntryLook {
+  TEntryKind kind = TEntryKind::Missing;
+  TFileState state;
+  // Unchanged for at least that long; a time of change in the future tells
+  // nothing and holds nothing up.
+  bool UnchangedFor(double seconds) const {
+    if (kind == TEntryKind::Missing) return true;
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
+    const double age = static_cast<double>(now.tv_sec - state.seconds) +
+                       static_cast<double>(now.tv_nsec - state.nanoseconds) / 1e9;
+    return !(age >= 0 && age < seconds);
+  }
+};
+
+TEntryLook LookAt(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return {};
-  return {static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-          static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  TEntryLook look;
+  look.kind = S_ISREG(st.st_mode)   ? TEntryKind::Regular
+              : S_ISDIR(st.st_mode) ? TEntryKind::Directory
+              : S_ISLNK(st.st_mode) ? TEntryKind::Link
+                                    : TEntryKind::Other;
+  look.state = {static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  return look;
 }
 
-// Unchanged for at least that long; a time of change in the future tells
-// nothing and holds nothing up.
-bool UnchangedFor(const std::string& path, double seconds) {
-  const double age = SecondsSinceModified(path);
-  return !(age >= 0 && age < seconds);
-}
+TFileState StateOf(const std::string& path) { return LookAt(path).state; }
+
+bool UnchangedFor(const std::string& path, double seconds) { return LookAt(path).UnchangedFor(seconds); }
 
 // A file changed within the settle time whose root element is not closed
 // yet: its writer may still be at work, so it is left where it is, and a
 // writer that reopens it by its name goes on writing the same file.
-bool StillBeingWritten(const std::string& path) {
-  if (UnchangedFor(path, kImportUnreadableSettleSeconds)) return false;
+bool StillBeingWritten(const std::string& path, const TEntryLook& look) {
+  if (look.UnchangedFor(kImportUnreadableSettleSeconds)) return false;
   TRegularFile file;
   std::string bytes;
   if (file.Open(path) != TRegularFile::EOpen::Opened ||
@@ -294,8 +368,7 @@ int32_t ReadAttemptMark(const std::string& path) {
   TRegularFile file;
   std::string text;
   if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 16 || !file.ReadAll(text)) return 0;
-  int32_t count = 0;
-  return TryStrToInt(text, count) && count > 0 ? count : 0;
+  return AttemptCountOf(text);
 }
 
 bool CheckInspectors(std::string& message) {
@@ -357,14 +430,8 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
   int32_t code = 0;
   bool read = false;
   {
-    if (!attemptMark.empty()) CountAttempt(attemptMark);
     // Removed however the reading ends, unless it ends the program.
-    struct TReadingEnds {
-      const std::string& mark;
-      ~TReadingEnds() {
-        if (!mark.empty()) DeleteFile(mark);
-      }
-    } readingEnds{attemptMark};
+    const TAttemptMark mark(attemptMark);
     try {
       read = ReadAwnContent(content, &info);
     } catch (const AwnNoValueException&) {
@@ -464,6 +531,11 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     RequireFolder(failedFolder, "FAILED", true);
     const std::string claimFolder = JoinName(folder, kImportClaimFolder);
     const std::string attemptFolder = JoinName(claimFolder, kImportAttemptFolder);
+    // The run's spare mark goes with the run, however it ends.
+    struct TSpareGoes {
+      const std::string spare;
+      ~TSpareGoes() { DeleteFile(spare); }
+    } spareGoes{SpareAttemptMark(attemptFolder)};
     RequireFolder(claimFolder, kImportClaimFolder, false);
     if (EntryKind(claimFolder) == TEntryKind::Directory) {
       RequireFolder(attemptFolder, kImportAttemptFolder, false);
@@ -493,6 +565,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       return name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos;
     };
 
+    bool claimFoldersMade = false;  // checked, and made where missing, once a run
     const size_t n = names.size();
     for (size_t i = 0; i < n; ++i) {
       const std::string& name = names[i];
@@ -513,12 +586,13 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
         whenClaimed = claimedAt->second;
         ahead.paths.erase(claimedAt);
       }
-      const TEntryKind kind = claimedAhead ? TEntryKind::Regular : EntryKind(path);
+      const TEntryLook look = claimedAhead ? TEntryLook{TEntryKind::Regular, whenClaimed} : LookAt(path);
+      const TEntryKind kind = look.kind;
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;
       // Still being written: left for a later run.
       if (kind == TEntryKind::Regular && !claimedAhead &&
-          (!UnchangedFor(path, kImportSettleSeconds) ||
-           (IsPlainName(name) && isAwn(name) && StillBeingWritten(path))))
+          (!look.UnchangedFor(kImportSettleSeconds) ||
+           (IsPlainName(name) && isAwn(name) && StillBeingWritten(path, look))))
         continue;
 
       int32_t code = kImportNotOpened;
@@ -530,8 +604,11 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       } else if (kind != TEntryKind::Regular) {
         code = kImportNotRegular;
       } else if (isAwn(name)) {
-        RequireFolder(claimFolder, kImportClaimFolder, true);
-        RequireFolder(attemptFolder, kImportAttemptFolder, true);
+        if (!claimFoldersMade) {
+          RequireFolder(claimFolder, kImportClaimFolder, true);
+          RequireFolder(attemptFolder, kImportAttemptFolder, true);
+          claimFoldersMade = true;
+        }
         const std::string claimed = JoinName(claimFolder, name);
         if (!claimedAhead) {
           const TMoveResult claim = MoveFile(path, claimed);
@@ -545,22 +622,24 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
           // they count as finished: a younger one's writer may still reopen
           // it by its name while it waits here.
           for (size_t j = i + 1; j < n && j <= i + kImportClaimsAhead; ++j) {
+            if (!IsPlainName(names[j]) || !isAwn(names[j])) continue;
             const std::string next = JoinName(folder, names[j]);
-            if (!IsPlainName(names[j]) || !isAwn(names[j]) || EntryKind(next) != TEntryKind::Regular ||
-                !UnchangedFor(next, kImportUnreadableSettleSeconds))
+            const TEntryLook nextLook = LookAt(next);
+            if (nextLook.kind != TEntryKind::Regular ||
+                !nextLook.UnchangedFor(kImportUnreadableSettleSeconds))
               continue;
             const std::string nextClaimed = JoinName(claimFolder, names[j]);
-            const TFileState state = StateOf(next);
-            if (MoveFile(next, nextClaimed) == TMoveResult::Moved) ahead.paths.emplace(nextClaimed, state);
+            if (MoveFile(next, nextClaimed) == TMoveResult::Moved)
+              ahead.paths.emplace(nextClaimed, nextLook.state);
           }
         }
         source = claimed;
+        const TFileState before = StateOf(claimed);
         // Written to while it waited: back whole, to be read by the next run.
-        if (claimedAhead && !(StateOf(claimed) == whenClaimed)) {
+        if (claimedAhead && !(before == whenClaimed)) {
           PutBack(claimed, folder);
           continue;
         }
-        const TFileState before = StateOf(claimed);
         try {
           // The claim must outlast a power loss once the records are
           // committed; a file claimed ahead was made durable with the one

@@ -102,6 +102,9 @@ constexpr int32_t kImportBusyTimeoutMs = 250;
 // reading has begun and not ended: a file that ended the program while it
 // was read goes back once and then to FAILED, so it cannot end every start.
 constexpr const char* kImportAttemptFolder = "attempts";
+// The run's spare mark in that folder, saying 1, moved to each file's name
+// while it is read; not there once the run has ended.
+constexpr const char* kImportSpareAttemptMark = ".frei";
 
 // An error that is not the file's fault (a setting that is no number, a
 // locked, read-only or full database, a folder that cannot be written): the

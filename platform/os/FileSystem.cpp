@@ -548,11 +548,8 @@ bool RenameOver(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool DeleteFile(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return unlink(path.c_str()) == 0;
-}
+// unlink() never removes a folder (EISDIR), so no look beforehand.
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 TMoveResult MoveFile(const std::string& from, const std::string& to) {
   struct stat st {};
@@ -635,10 +632,26 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
-    const std::string path = JoinName(folder, name);
-    struct stat st {};
-    const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    entries.push_back({name, DirectoryExists(path), link});
+    // The entry's type as the folder tells it; looked up only for a link
+    // (what it points to) and where the file system does not tell it.
+    switch (e->d_type) {
+      case DT_REG:
+      case DT_FIFO:
+      case DT_CHR:
+      case DT_BLK:
+      case DT_SOCK:
+        entries.push_back({name, false, false});
+        break;
+      case DT_DIR:
+        entries.push_back({name, true, false});
+        break;
+      default: {
+        const std::string path = JoinName(folder, name);
+        struct stat st {};
+        const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        entries.push_back({name, DirectoryExists(path), link});
+      }
+    }
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const TFindEntry& a, const TFindEntry& b) {

@@ -187,6 +187,19 @@ TEST_F(SqlclassTest, AStatementRunAgainGivesWhatAFreshOneGives) {
   EXPECT_EQ(sql.ExecBound(read, {std::string("B")}), 2);
 }
 
+// A kept statement with a bound LIKE pattern is not compiled anew on each
+// run (the import looks its inspector up so, once a file).
+TEST_F(SqlclassTest, AStatementWithALikePatternIsNotCompiledAgainWhenRunAgain) {
+  const std::string search = "SELECT ID FROM Devices WHERE DevName LIKE ? ESCAPE '\\'";
+  ASSERT_EQ(sql.ExecBound("INSERT INTO Devices (DevName) VALUES (?)", {std::string("Tester 1")}), 0);
+  for (const char* pattern : {"%Tester%", "%ester 1%", "%Tester%"})
+    ASSERT_EQ(sql.ExecBound(search, {std::string(pattern)}), 1) << pattern;
+  ASSERT_EQ(sql.ExecBound("SELECT reprep FROM sqlite_stmt WHERE sql = ?", {search}), 1);
+  std::string recompiled;
+  sql.GetValue(0, 0, recompiled);
+  EXPECT_EQ(recompiled, "0");
+}
+
 TEST_F(SqlclassTest, EscapeQuotesDoublesEveryDoubleQuote) {
   struct Case {
     std::string in, out;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <new>
 
 #include "AuImportTestSupport.h"
@@ -655,6 +656,51 @@ TEST_F(ImportFilesTest, AFileThatEndedTheProgramTwiceGoesToFailed) {
   EXPECT_EQ(status.note, "Es sind Fehler beim AU Datenimport aufgetreten.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
   EXPECT_EQ(ReadAttemptMark(attempts + "/einmal.AWN"), 0);
+}
+
+// While a file is read its mark counts the readings begun, whether the run
+// made the mark or moved its spare there; no mark is left once the run ends.
+TEST_F(ImportFilesTest, TheMarkOfAFileBeingReadCountsItsReadings) {
+  StoreInspectors();
+  const std::string attempts = ClaimDir() + "/" + kImportAttemptFolder;
+  const std::string spare = attempts + "/" + kImportSpareAttemptMark;
+  const struct {
+    const char* name;
+    const char* mark;  // left by an earlier run; nullptr: none
+    int32_t whileRead;
+  } cases[] = {
+      {"einmal.AWN", "1", 2},
+      {"leer.AWN", "", 1},
+      {"ohne.AWN", nullptr, 1},
+      {"zweites.AWN", nullptr, 1},
+  };
+  for (const bool spareLeft : {false, true}) {
+    SCOPED_TRACE(spareLeft ? "a spare left by a run that ended the program" : "no spare");
+    fs::create_directories(attempts);
+    if (spareLeft) std::ofstream(spare) << "1";
+    int plate = 0;
+    std::map<std::string, int32_t> counted;
+    for (const auto& c : cases) {
+      const std::string file = ClaimDir() + "/" + c.name;
+      std::ofstream(file, std::ios::binary)
+          << Awn2011("B-Z " + std::to_string(++plate) + (spareLeft ? "1" : "0"));
+      Age(file);
+      if (c.mark) std::ofstream(attempts + "/" + c.name) << c.mark;
+    }
+    SetAwnParseHook([&](std::string_view) {
+      for (const auto& c : cases)
+        if (const int32_t count = ReadAttemptMark(attempts + "/" + c.name); count > 0)
+          counted[c.name] = count;
+    });
+    status = TRecordingStatus();
+    Run();
+    SetAwnParseHook({});
+    EXPECT_EQ(status.progress, "Bereit.");
+    for (const auto& c : cases) EXPECT_EQ(counted[c.name], c.whileRead) << c.name;
+    EXPECT_TRUE(Names(attempts).empty());
+    EXPECT_TRUE(Names(ClaimDir()).empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), spareLeft ? 8 : 4);
+  }
 }
 
 // A failed file whose name is taken in FAILED and already as long as a name
