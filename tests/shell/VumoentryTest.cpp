@@ -412,7 +412,9 @@ TEST_F(StartDecision, ALockFileThatCannotBeTakenStopsTheStartWhenSomethingStands
     c.place();
     {
       const TPermissionBitsHold bits;
-      if (c.bitsHold) ASSERT_TRUE(bits.Held());
+      if (c.bitsHold) {
+        ASSERT_TRUE(bits.Held());
+      }
       TFileLock lock;
       EXPECT_EQ(ClaimDatabaseLock(lock), c.box.empty());
       EXPECT_FALSE(lock.Held());
@@ -553,7 +555,9 @@ TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
     }
     other.Exec("ROLLBACK");
     other.Close();
-    if (!c.goesOn) EXPECT_TRUE(ReadDatabase() == before);
+    if (!c.goesOn) {
+      EXPECT_TRUE(ReadDatabase() == before);
+    }
   }
   folder.OpenConnection();
 }
