@@ -17,7 +17,6 @@
 #include <QApplication>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,13 +95,7 @@ TRawAUPage SortedBy(int column) {
           .whole = true};
 }
 
-struct TCase {
-  std::string name;
-  std::function<void(TfrmAuData&)> prepare;  // untimed
-  std::function<void(TfrmAuData&)> act;      // one page's load
-  TRawAUPage raw;                            // the same page by hand
-  bool last = false;
-};
+using TCase = TListLoadCase<TfrmAuData, TRawAUPage>;
 
 // Back to the opening state without timing: all years, no box, no search,
 // page 1, newest first.
@@ -166,34 +159,15 @@ int main(int argc, char** argv) {
   auto* form = new TfrmAuData;
   form->show();  // the first load
   QApplication::processEvents();
-  struct mallinfo2 heap = mallinfo2();
-  const double heapMiB = double(heap.uordblks) / (1024.0 * 1024.0);
-
-  std::printf("AU list, %d AUs: one page's load, median of %d runs\n", kAUs, kRuns);
-  std::printf("%-16s %10s %12s %7s %6s\n", "case", "list ms", "baseline ms", "ratio", "rows");
-  double worst = 0;
-  for (const TCase& c : Cases()) {
-    std::vector<double> ours, base;
-    int rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
-      Reset(*form);
-      c.prepare(*form);
-      ours.push_back(MillisecondsOf([&] { c.act(*form); }));
-      rows = form->sgAU->RowCount() - 1;
-      const int offset = c.last ? form->List.Loaded().page.Offset() : 0;
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, c.raw, offset); }));
-    }
-    const double ratio = MedianOf(ours) / MedianOf(base);
-    worst = std::max(worst, ratio);
-    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio,
-                rows);
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
-  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB,
-              usage.ru_maxrss / 1024.0);
-
+  const double heapMiB = double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+  const TListLoadBench<TfrmAuData, TRawAUPage> bench{
+      .title = "AU list, " + std::to_string(kAUs) + " AUs",
+      .runs = kRuns,
+      .reset = Reset,
+      .rows = [](TfrmAuData& f) { return f.sgAU->RowCount() - 1; },
+      .byHand = [&](const TRawAUPage& page, int offset) { Baseline(raw, bareGrid, page, offset); },
+      .heapMiB = heapMiB};
+  const int result = RunListLoads(*form, bench, Cases());
   delete form;
-  return 0;
+  return result;
 }

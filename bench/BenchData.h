@@ -181,11 +181,6 @@ struct TRawAUPage {
 // KBA3; total gets the count.
 inline std::vector<std::vector<std::string>> RawAUPage(sqlite3* db, const TRawAUPage& page, int offset,
                                                        int& total) {
-  const auto marks = [](size_t n) {
-    std::string m;
-    for (size_t i = 0; i < n; ++i) m += i ? ", ?" : "?";
-    return m;
-  };
   const auto count = QueryTexts(
       db,
       page.whole ? std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") +
@@ -202,24 +197,14 @@ inline std::vector<std::vector<std::string>> RawAUPage(sqlite3* db, const TRawAU
                             (fromEnd ? page.reversed : page.order) + " LIMIT ?, ?",
                         limits);
   if (fromEnd) std::reverse(ids.begin(), ids.end());
-  TSQLParams idValues;
-  for (const auto& row : ids) idValues.push_back(std::atoi(row[0].c_str()));
-  if (idValues.empty()) return {};
-  auto found = QueryTexts(
+  return RowsOfIds(
       db,
       "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, "
       "A.IncompleteMask, A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', ''), "
       "P.Surname || ' ' || P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM "
       "AUs A LEFT JOIN Persons P ON A.InspectorID = P.ID LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN "
-      "VehicleGroups VG ON V.VehicleGroupID = VG.ID WHERE A.ID IN (" +
-          marks(idValues.size()) + ")",
-      idValues);
-  std::map<std::string, size_t> byId;
-  for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
-  std::vector<std::vector<std::string>> rows;
-  for (const auto& id : ids)
-    if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
-  return rows;
+      "VehicleGroups VG ON V.VehicleGroupID = VG.ID WHERE A.ID IN (",
+      ids);
 }
 
 // A workshop's history as the program stores it, for the benchmarks of a
@@ -489,9 +474,7 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
     }
   }
   CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  for (const TLookupIndex& index : LookupIndexes())
-    CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
-                index.Name);
+  CreateBenchLookupIndexes(db);
   sqlite3_close(db);
 }
 
@@ -531,9 +514,7 @@ inline std::string WorkshopDatabase(const std::string& folder, const TWorkshopHi
     if (std::none_of(LookupIndexes().begin(), LookupIndexes().end(),
                      [&](const TLookupIndex& index) { return name == index.Name; }))
       CheckSqlite(sqlite3_exec(db, ("DROP INDEX " + name).c_str(), nullptr, nullptr, nullptr), db, "drop");
-  for (const TLookupIndex& index : LookupIndexes())
-    CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
-                index.Name);
+  CreateBenchLookupIndexes(db);
   sqlite3_close(db);
   return path.string();
 }

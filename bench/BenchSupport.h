@@ -11,11 +11,14 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Sqlclass.h"
+#include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 
 // A fresh temporary folder with DB/VUMO.db copied from the factory
 // database; removed at the end.
@@ -46,6 +49,26 @@ inline void OpenBenchConnection(const std::string& database) {
   if (DBConnection) return;
   DBConnection = new TSQL;
   DBConnection->Open(database);
+}
+
+// The program on database as a start leaves it: the global connection
+// (anew), the lookup indexes it lacks made, the configuration of the program
+// folder appDir loaded. Exits when the file cannot be opened or indexed.
+inline void OpenBenchProgram(const std::string& appDir, const std::string& database) {
+  setenv("VUMO_APP_DIR", appDir.c_str(), 1);
+  delete DBConnection;
+  DBConnection = new TSQL;
+  if (!DBConnection->Open(database) ||
+      !CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)))
+    std::exit(1);
+  LoadConfiguration();
+  ConfigInitialized = true;
+}
+
+inline void CloseBenchProgram() {
+  delete DBConnection;
+  DBConnection = nullptr;
+  ConfigMap.clear();
 }
 
 // Runs of one measurement: their mean time, and what the last run made.
@@ -166,6 +189,21 @@ inline void CheckSqlite(int rc, sqlite3* db, const char* what) {
   std::exit(1);
 }
 
+// The lookup indexes a started program has made, written with raw SQLite;
+// exits on a refused one.
+inline void CreateBenchLookupIndexes(sqlite3* db) {
+  for (const TLookupIndex& index : LookupIndexes())
+    CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
+                index.Name);
+}
+
+inline void CreateBenchLookupIndexes(const std::string& database) {
+  sqlite3* db = nullptr;
+  CheckSqlite(sqlite3_open(database.c_str(), &db), db, "open");
+  CreateBenchLookupIndexes(db);
+  sqlite3_close(db);
+}
+
 // A read-only connection of a baseline, with the page cache a desktop
 // program gives a large file (128 MiB); exits when it cannot be opened.
 inline sqlite3* OpenRawReader(const std::string& path) {
@@ -198,6 +236,27 @@ inline std::vector<std::vector<std::string>> QueryTexts(sqlite3* db, const std::
     }
   }
   sqlite3_finalize(statement);
+  return rows;
+}
+
+// The rows of select, which ends in "IN (", for the IDs in the first column
+// of ids, in the IDs' order, every value read as text; an ID without a row
+// is left out.
+inline std::vector<std::vector<std::string>> RowsOfIds(sqlite3* db, const std::string& select,
+                                                       const std::vector<std::vector<std::string>>& ids) {
+  TSQLParams values;
+  std::string marks;
+  for (const auto& id : ids) {
+    values.push_back(std::atoi(id[0].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (values.empty()) return {};
+  auto found = QueryTexts(db, select + marks + ")", values);
+  std::map<std::string, std::size_t> byId;
+  for (std::size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& id : ids)
+    if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
   return rows;
 }
 

@@ -19,7 +19,6 @@
 #include <QApplication>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -91,19 +90,19 @@ void Generate(const std::string& path) {
   sqlite3_close(db);
 }
 
-// What a page of the GAP/GSP list is by hand: a search, the page.
+// What a page of the GAP/GSP list is by hand: a search.
 struct TRawGAPs {
   std::string search;  // a LIKE pattern of VIN or plate, or empty
-  int offset = 0;
 };
 
 // The page read the best raw way, written by hand, newest first: the count
 // and the page's IDs from GAP alone through its date index (a page past the
 // middle read from the end; a search finds the matching vehicles first),
 // then the shown columns of those IDs and their vehicles' VINs, every value
-// read as text, the codes as texts, into a bare grid. Returns the page's
-// IDs in order; total gets the count.
-std::vector<std::string> Baseline(sqlite3* db, TStringGrid& grid, const TRawGAPs& page, int& total) {
+// read as text, the codes as texts, into a bare grid; from the record at
+// offset. Returns the page's IDs in order; total gets the count.
+std::vector<std::string> Baseline(sqlite3* db, TStringGrid& grid, const TRawGAPs& page, int offset,
+                                  int& total) {
   std::string where = "WHERE G.Deleted = 0";
   TSQLParams params;
   if (!page.search.empty()) {
@@ -117,37 +116,23 @@ std::vector<std::string> Baseline(sqlite3* db, TStringGrid& grid, const TRawGAPs
   const auto count = QueryTexts(db, "SELECT COUNT(*) FROM GAP G " + where, params);
   if (count.empty()) std::exit(1);
   total = std::atoi(count[0][0].c_str());
-  const bool fromEnd = page.offset > total / 2 && page.offset < total;
+  const bool fromEnd = offset > total / 2 && offset < total;
   TSQLParams limits = params;
-  limits.push_back(fromEnd ? std::max(0, total - page.offset - 250) : page.offset);
-  limits.push_back(fromEnd ? std::min(250, total - page.offset) : 250);
+  limits.push_back(fromEnd ? std::max(0, total - offset - 250) : offset);
+  limits.push_back(fromEnd ? std::min(250, total - offset) : 250);
   auto ids =
       QueryTexts(db,
                  "SELECT G.ID FROM GAP G " + where + " ORDER BY " +
                      (fromEnd ? "G.GAPDate ASC, G.ID ASC" : "G.GAPDate DESC, G.ID DESC") + " LIMIT ?, ?",
                  limits);
   if (fromEnd) std::reverse(ids.begin(), ids.end());
-  TSQLParams values;
-  std::string marks;
-  for (const auto& id : ids) {
-    values.push_back(std::atoi(id[0].c_str()));
-    marks += marks.empty() ? "?" : ", ?";
-  }
-  std::vector<std::vector<std::string>> rows;
-  if (!values.empty()) {
-    auto found = QueryTexts(db,
-                            "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate), VE.GASMode, G.PlateAssigned, "
-                            "P.Surname || ' ' || P.Lastname, V.LicensePlate, V.ID, VE.KBA1, V.KBA2, V.KBA3 "
-                            "FROM GAP G LEFT JOIN Persons P ON P.ID = G.InspectorID LEFT JOIN Vehicle V ON "
-                            "V.ID = G.VehicleID LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID "
-                            "WHERE G.ID IN (" +
-                                marks + ")",
-                            values);
-    std::map<std::string, size_t> byId;
-    for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
-    for (const auto& id : ids)
-      if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
-  }
+  auto rows =
+      RowsOfIds(db,
+                "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate), VE.GASMode, G.PlateAssigned, "
+                "P.Surname || ' ' || P.Lastname, V.LicensePlate, V.ID, VE.KBA1, V.KBA2, V.KBA3 FROM "
+                "GAP G LEFT JOIN Persons P ON P.ID = G.InspectorID LEFT JOIN Vehicle V ON V.ID = "
+                "G.VehicleID LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID WHERE G.ID IN (",
+                ids);
   const auto vins = RawVINs(db, rows, 6);
   // The page's columns as the grid shows them: ID, date, gas system, VIN,
   // plate, badge, inspector, KBA1, KBA2, KBA3.
@@ -169,13 +154,7 @@ std::vector<std::string> Baseline(sqlite3* db, TStringGrid& grid, const TRawGAPs
   return shownIds;
 }
 
-struct TCase {
-  const char* name;
-  std::function<void(TfrmGAPData&)> prepare;  // untimed
-  std::function<void(TfrmGAPData&)> act;      // one page's load
-  TRawGAPs raw;                               // the same page by hand (offset: the form's)
-  bool last = false;
-};
+using TCase = TListLoadCase<TfrmGAPData, TRawGAPs>;
 
 // The IDs the window's grid shows, in order.
 std::vector<std::string> ShownIds(TfrmGAPData& f) {
@@ -193,7 +172,7 @@ void Reset(TfrmGAPData& f) {
   f.LoadGAPList();
 }
 
-const TCase kCases[] = {
+const std::vector<TCase> kCases = {
     {"first page", [](TfrmGAPData&) {}, [](TfrmGAPData& f) { f.LoadGAPList(); }, {}},
     {"last page",
      [](TfrmGAPData& f) { f.List.LastPage(); },
@@ -225,40 +204,26 @@ int main(int argc, char** argv) {
   const double heapMiB =
       double(mallinfo2().uordblks - std::min(heapBefore, mallinfo2().uordblks)) / (1024.0 * 1024.0);
 
-  std::printf("GAP/GSP list, %d inspections: one page's load, median of %d runs\n", kGAPs, kRuns);
-  std::printf("%-12s %10s %12s %7s %6s\n", "case", "list ms", "baseline ms", "ratio", "rows");
-  double worst = 0;
-  for (const TCase& c : kCases) {
-    std::vector<double> ours, base;
-    int rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
-      Reset(*form);
-      c.prepare(*form);
-      ours.push_back(MillisecondsOf([&] { c.act(*form); }));
-      rows = form->sgGAP->RowCount() - 1;
-      TRawGAPs page = c.raw;
-      page.offset = c.last ? form->List.Loaded().page.Offset() : 0;
-      int total = 0;
-      std::vector<std::string> ids;
-      base.push_back(MillisecondsOf([&] { ids = Baseline(raw, bareGrid, page, total); }));
-      // Untimed: the baseline lists what the window lists, or its figures
-      // mean nothing.
-      if (run == 0 && (ids != ShownIds(*form) || total != form->List.Total())) {
-        std::fprintf(stderr, "%s: the baseline lists %zu of %d, the window %d of %d, not the same IDs\n",
-                     c.name, ids.size(), total, rows, form->List.Total());
-        return 1;
-      }
-    }
-    const double ratio = MedianOf(ours) / MedianOf(base);
-    worst = std::max(worst, ratio);
-    std::printf("%-12s %10.2f %12.2f %7.2f %6d\n", c.name, MedianOf(ours), MedianOf(base), ratio, rows);
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
-  std::printf("heap taken by the window with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB,
-              usage.ru_maxrss / 1024.0);
-
+  // What the last page by hand listed.
+  std::vector<std::string> ids;
+  int total = 0;
+  const TListLoadBench<TfrmGAPData, TRawGAPs> bench{
+      .title = "GAP/GSP list, " + std::to_string(kGAPs) + " inspections",
+      .runs = kRuns,
+      .reset = Reset,
+      .rows = [](TfrmGAPData& f) { return f.sgGAP->RowCount() - 1; },
+      .byHand = [&](const TRawGAPs& page, int offset) { ids = Baseline(raw, bareGrid, page, offset, total); },
+      // The baseline lists what the window lists, or its figures mean
+      // nothing.
+      .differs = [&](TfrmGAPData& f) -> std::string {
+        if (ids == ShownIds(f) && total == f.List.Total()) return "";
+        return "the baseline lists " + std::to_string(ids.size()) + " of " + std::to_string(total) +
+               ", the window " + std::to_string(f.sgGAP->RowCount() - 1) + " of " +
+               std::to_string(f.List.Total()) + ", not the same IDs";
+      },
+      .heapMiB = heapMiB,
+      .heap = "heap taken by the window with a page loaded"};
+  const int result = RunListLoads(*form, bench, kCases);
   delete form;
-  return 0;
+  return result;
 }

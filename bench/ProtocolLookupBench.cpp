@@ -21,14 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "AwnBenchFiles.h"
 #include "BenchSupport.h"
-#include "Sqlclass.h"
-#include "Tperson.h"
-#include "Tvumoconfiguration.h"
-#include "Tvumoindexes.h"
-#include "Vumoenvironment.h"
-#include "Vumoimportfunctions.h"
+#include "ImportBenchSupport.h"
 
 namespace {
 
@@ -51,58 +45,6 @@ std::string FileName(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "A%05d.AWN", i);
   return name;
-}
-
-// A private program folder whose import folder holds the bench's files,
-// written a minute ago, as the import wants them.
-struct TFilesFolder : TBenchProgramFolder {
-  TFilesFolder() {
-    fs::create_directories(Import());
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string path = Import() + "/" + FileName(i);
-      std::ofstream(path, std::ios::binary) << AwnFile(i, i);
-      fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
-    }
-  }
-  std::string Import() const { return dir + "/ZQTAB"; }
-};
-
-class TNoStatus : public IImportStatus {
- public:
-  void SetProgressText(const std::string&) override {}
-  std::string GetNoteText() const override { return note; }
-  void SetNoteText(const std::string& text) override { note = text; }
-  void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) override {
-    if (info)
-      ++imported;
-    else if (text.find("Das Duplikat wird nicht Importiert.") != std::string::npos)
-      ++duplicates;
-    else
-      std::fprintf(stderr, "%s\n", text.c_str());
-  }
-  std::string note;
-  int imported = 0;
-  int duplicates = 0;
-};
-
-// The global connection on the database with the configuration of a start,
-// its import folder that of the folder.
-void OpenProgram(const std::string& database, const TFilesFolder& folder) {
-  setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-  DBConnection = new TSQL;
-  DBConnection->Open(database);
-  LoadConfiguration();
-  ConfigInitialized = true;
-  SetConfigValue("TABFileDir", folder.Import());
-  SetConfigValue("ignoreDuplicatedAUImport", "0");
-  SetConfigValue("AlwaysAssignAUBadge", "0");
-  DBDirWritable = ImportDirWritable = true;
-}
-
-void CloseProgram() {
-  delete DBConnection;
-  DBConnection = nullptr;
-  ConfigMap.clear();
 }
 
 int64_t ScalarOf(sqlite3* db, const char* sql) {
@@ -148,21 +90,15 @@ void Generate(const std::string& path) {
   }
   sqlite3_finalize(insert);
   CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  for (const TLookupIndex& index : LookupIndexes())
-    CheckSqlite(sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr), db,
-                "index");
+  CreateBenchLookupIndexes(db);
   sqlite3_close(db);
 
-  TFilesFolder folder;
-  OpenProgram(building, folder);
-  TPerson inspector;
-  inspector.Lastname = inspector.IdentString = "Meier";
-  inspector.InsertRecord();
-  inspector.SetDefault();
-  TNoStatus status;
-  const bool closeRequested = false;
-  RunAUImport(1, status, closeRequested);
-  CloseProgram();
+  TImportBenchFolder folder(kFiles);
+  OpenImportProgram(folder.dir, building, folder.Import());
+  AddDefaultInspector();
+  TBenchImportStatus status;
+  RunBenchImport(status);
+  CloseBenchProgram();
   if (status.imported != kFiles) {
     std::fprintf(stderr, "the bench's files were not imported\n");
     std::exit(1);
@@ -196,21 +132,18 @@ int64_t LastProtocolId(const std::string& database) {
 // The program's import run over the duplicates.
 struct TProgramRun {
   std::string database;
-  std::unique_ptr<TFilesFolder> folder;
-  TNoStatus status;
+  std::unique_ptr<TImportBenchFolder> folder;
+  TBenchImportStatus status;
   int64_t lastId = 0;
   void Prepare() {
-    folder = std::make_unique<TFilesFolder>();
+    folder = std::make_unique<TImportBenchFolder>(kFiles);
     lastId = LastProtocolId(database);
-    OpenProgram(database, *folder);
-    status = TNoStatus();
+    OpenImportProgram(folder->dir, database, folder->Import());
+    status = TBenchImportStatus();
   }
-  void Run() {
-    const bool closeRequested = false;
-    RunAUImport(1, status, closeRequested);
-  }
+  void Run() { RunBenchImport(status); }
   void Finish() {
-    CloseProgram();
+    CloseBenchProgram();
     if (status.duplicates != kFiles) {
       std::fprintf(stderr, "not every file was told as a duplicate: %d %s\n", status.duplicates,
                    status.note.c_str());
@@ -309,11 +242,11 @@ void BaselineFile(sqlite3* db, const std::string& path) {
 
 struct TBaselineRun {
   std::string database;
-  std::unique_ptr<TFilesFolder> folder;
+  std::unique_ptr<TImportBenchFolder> folder;
   sqlite3* db = nullptr;
   int64_t lastId = 0;
   void Prepare() {
-    folder = std::make_unique<TFilesFolder>();
+    folder = std::make_unique<TImportBenchFolder>(kFiles);
     lastId = LastProtocolId(database);
     sqlite3_open(database.c_str(), &db);
   }

@@ -21,7 +21,6 @@
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
-#include "Tvumoindexes.h"
 
 namespace {
 
@@ -108,9 +107,7 @@ struct TBenchFolder : TBenchProgramFolder {
       }
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    // The lookup indexes a started program has made.
-    for (const TLookupIndex& index : LookupIndexes())
-      sqlite3_exec(db, CreateIndexStatement(index).c_str(), nullptr, nullptr, nullptr);
+    CreateBenchLookupIndexes(db);
     sqlite3_close(db);
   }
 };

@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,11 +44,11 @@
 #include "Codetexts.h"
 #include "ExportInnungAU.h"
 #include "ExportInnungArchive.h"
+#include "ImportBenchSupport.h"
 #include "MainForm.h"
 #include "MultiStringGrid.h"
 #include "Sqlclass.h"
 #include "Tcompany.h"
-#include "Tperson.h"
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
 #include "Tvumoconfiguration.h"
@@ -57,8 +56,6 @@
 #include "Vehiclefilterproxys.h"
 #include "VirtualTable.h"
 #include "Vumobackup.h"
-#include "Vumoenvironment.h"
-#include "Vumoimportfunctions.h"
 
 namespace {
 
@@ -72,21 +69,6 @@ constexpr int kRounds = 3;
 std::string DatabaseOf(int aus) {
   return WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = aus, .lastYear = kYear});
 }
-
-class TNoStatus : public IImportStatus {
- public:
-  void SetProgressText(const std::string&) override {}
-  std::string GetNoteText() const override { return note; }
-  void SetNoteText(const std::string& text) override { note = text; }
-  void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) override {
-    if (info)
-      ++imported;
-    else
-      std::fprintf(stderr, "%s\n", text.c_str());
-  }
-  std::string note;
-  int imported = 0;
-};
 
 // The CPU and wall seconds of runs, and what each run made (its rows).
 struct TRuns {
@@ -112,22 +94,6 @@ struct TJob {
 };
 
 volatile std::size_t gKeep = 0;  // what the work made, so it is not left out
-
-void OpenProgramConnection(const std::string& database) {
-  delete DBConnection;
-  DBConnection = new TSQL;
-  DBConnection->Open(database);
-  // As a start does: a kept file made before an index was added gets it.
-  CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection));
-  LoadConfiguration();
-  ConfigInitialized = true;
-}
-
-void CloseProgramConnection() {
-  delete DBConnection;
-  DBConnection = nullptr;
-  ConfigMap.clear();
-}
 
 // A year's statistics as the statistics window builds them: the year's
 // vehicle list, the result and defect statistics and the test overview.
@@ -240,13 +206,13 @@ struct TBareList {
 // Writes kFiles files into folder, named by prefix; the second half are of
 // the vehicles of the first.
 void WriteFiles(const std::string& folder, const char* prefix, int firstVehicle) {
-  fs::create_directories(folder);
-  for (int i = 0; i < kFiles; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%s%05d.AWN", prefix, i);
-    std::ofstream(folder + name, std::ios::binary) << AwnFile(i, firstVehicle + i % (kFiles / 2));
-    fs::last_write_time(folder + name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
-  }
+  WriteAwnFiles(folder, kFiles, prefix, [firstVehicle](int i) { return firstVehicle + i % (kFiles / 2); });
+}
+
+// program and raw one after the other, program first or last.
+void InTurn(bool programFirst, const std::function<void()>& program, const std::function<void()>& raw) {
+  (programFirst ? program : raw)();
+  (programFirst ? raw : program)();
 }
 
 // The program's import of kFiles files and the raw import of as many others
@@ -258,27 +224,18 @@ void ImportRound(const std::string& database, bool programFirst, TJob& job, int 
   WriteFiles(folder.dir + "/ZQTAB", "A", 0);
   WriteFiles(folder.dir + "/RAW", "R", 1000);
   const auto program = [&] {
-    setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-    OpenProgramConnection(folder.Database());
-    SetConfigValue("TABFileDir", folder.dir + "/ZQTAB");
-    SetConfigValue("ignoreDuplicatedAUImport", "0");
-    SetConfigValue("AlwaysAssignAUBadge", "0");
-    TPerson inspector;
-    inspector.Lastname = inspector.IdentString = "Meier";
-    inspector.InsertRecord();
-    inspector.SetDefault();
-    DBDirWritable = ImportDirWritable = true;
-    TNoStatus status;
-    const bool closeRequested = false;
+    OpenImportProgram(folder.dir, folder.Database(), folder.dir + "/ZQTAB");
+    AddDefaultInspector();
+    TBenchImportStatus status;
     job.program[size].Time([&] {
-      RunAUImport(1, status, closeRequested);
+      RunBenchImport(status);
       return double(kFiles);
     });
     if (status.imported != kFiles) {
       std::fprintf(stderr, "only %d of %d files were imported\n", status.imported, kFiles);
       std::exit(1);
     }
-    CloseProgramConnection();
+    CloseBenchProgram();
   };
   const auto raw = [&] {
     TRawImport import(folder.Database());
@@ -289,13 +246,7 @@ void ImportRound(const std::string& database, bool programFirst, TJob& job, int 
     });
     if (stored != kFiles) std::exit(1);
   };
-  if (programFirst) {
-    program();
-    raw();
-  } else {
-    raw();
-    program();
-  }
+  InTurn(programFirst, program, raw);
   for (TRuns* runs : {&job.program[size], &job.baseline[size]}) {
     runs->cpu.back() /= kFiles;
     runs->wall.back() /= kFiles;
@@ -350,13 +301,7 @@ void BackupRound(const std::string& database, bool programFirst, TJob& copy, TJo
     check.baseline[size] = copy.baseline[size];
     fs::remove(target);
   };
-  if (programFirst) {
-    program();
-    raw();
-  } else {
-    raw();
-    program();
-  }
+  InTurn(programFirst, program, raw);
 }
 
 // The main window started on a copy of the database with its automatic
@@ -419,7 +364,7 @@ TWindowAnswer WindowAnswerDuringStartJobs(const std::string& database, bool with
   }
   delete main;
   MainWindowHooks() = TMainWindowHooks();
-  CloseProgramConnection();
+  CloseBenchProgram();
   return answer;
 }
 
@@ -515,8 +460,7 @@ int main(int argc, char** argv) {
         // The reading jobs use the kept file; they write nothing into it but
         // the archive, which goes to a folder of its own.
         TBenchProgramFolder folder;
-        setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-        OpenProgramConnection(database);
+        OpenBenchProgram(folder.dir, database);
         sqlite3* raw = OpenRawReader(database);
         YearStatistics();  // the file's pages into the cache, as a second run finds them
         statistics.program[size].Time(YearStatistics);
@@ -534,7 +478,7 @@ int main(int argc, char** argv) {
         }
         window.form.reset();
         sqlite3_close(raw);
-        CloseProgramConnection();
+        CloseBenchProgram();
       }
       BackupRound(database, round % 2 == 1, backup, backupCheck, size);
     }

@@ -21,7 +21,6 @@
 #include <QApplication>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,15 +59,15 @@ void Generate(const std::string& path) {
 }
 
 // What a page of the car list is by hand: its order (a column, newest or
-// highest first), a search, the page.
+// highest first), a search.
 struct TRawCars {
   int column = 1;
   std::string search;  // a LIKE pattern of plate or VIN, or empty
-  int offset = 0;
 };
 
-// The page the best raw way, the same cells into a bare grid.
-void Baseline(sqlite3* db, TStringGrid& grid, const TRawCars& page) {
+// The page from the record at offset the best raw way, the same cells into
+// a bare grid.
+void Baseline(sqlite3* db, TStringGrid& grid, const TRawCars& page, int offset) {
   static const struct {
     const char* expression;
     const char* joins;
@@ -92,37 +91,23 @@ void Baseline(sqlite3* db, TStringGrid& grid, const TRawCars& page) {
   const auto count = QueryTexts(db, "SELECT COUNT(*) FROM Vehicle V " + where, params);
   if (count.empty()) std::exit(1);
   const int total = std::atoi(count[0][0].c_str());
-  const bool fromEnd = page.offset > total / 2 && page.offset < total;
+  const bool fromEnd = offset > total / 2 && offset < total;
   const std::string expression = columns[page.column].expression;
   TSQLParams limits = params;
-  limits.push_back(fromEnd ? std::max(0, total - page.offset - 250) : page.offset);
-  limits.push_back(fromEnd ? std::min(250, total - page.offset) : 250);
+  limits.push_back(fromEnd ? std::max(0, total - offset - 250) : offset);
+  limits.push_back(fromEnd ? std::min(250, total - offset) : 250);
   auto ids = QueryTexts(db,
                         "SELECT V.ID FROM Vehicle V " + std::string(columns[page.column].joins) + " " +
                             where + " ORDER BY " + expression +
                             (fromEnd ? " ASC, V.ID ASC" : " DESC, V.ID DESC") + " LIMIT ?, ?",
                         limits);
   if (fromEnd) std::reverse(ids.begin(), ids.end());
-  TSQLParams values;
-  std::string marks;
-  for (const auto& id : ids) {
-    values.push_back(std::atoi(id[0].c_str()));
-    marks += marks.empty() ? "?" : ", ?";
-  }
-  std::vector<std::vector<std::string>> rows;
-  if (!values.empty()) {
-    auto found =
-        QueryTexts(db,
-                   "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
-                   "V.InitialRegistration), '30.12.1899', '') FROM Vehicle V LEFT JOIN VehicleGroups VG "
-                   "ON VG.ID = V.VehicleGroupID WHERE V.ID IN (" +
-                       marks + ")",
-                   values);
-    std::map<std::string, size_t> byId;
-    for (size_t i = 0; i < found.size(); ++i) byId[found[i][0]] = i;
-    for (const auto& id : ids)
-      if (const auto it = byId.find(id[0]); it != byId.end()) rows.push_back(std::move(found[it->second]));
-  }
+  const auto rows =
+      RowsOfIds(db,
+                "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
+                "V.InitialRegistration), '30.12.1899', '') FROM Vehicle V LEFT JOIN VehicleGroups "
+                "VG ON VG.ID = V.VehicleGroupID WHERE V.ID IN (",
+                ids);
   const auto vins = RawVINs(db, rows, 0);
   // The page's columns as the grid shows them: ID, first registration,
   // plate, group, VIN, KBA2, KBA3.
@@ -140,13 +125,7 @@ void Baseline(sqlite3* db, TStringGrid& grid, const TRawCars& page) {
   grid.EndUpdate();
 }
 
-struct TCase {
-  std::string name;
-  std::function<void(TfrmAUVehicleSelectForm&)> prepare;  // untimed
-  std::function<void(TfrmAUVehicleSelectForm&)> act;      // one page's load
-  TRawCars raw;                                           // the same page by hand (offset: the form's)
-  bool last = false;
-};
+using TCase = TListLoadCase<TfrmAUVehicleSelectForm, TRawCars>;
 
 // Back to the opening state without timing: no search, page 1, newest
 // first registration first.
@@ -202,42 +181,23 @@ int main(int argc, char** argv) {
   auto* form = new TfrmAUVehicleSelectForm(&vehicle, vsmCars, nullptr);
   form->show();  // the first load
   QApplication::processEvents();
-  struct mallinfo2 heap = mallinfo2();
-  const double heapMiB = double(heap.uordblks) / (1024.0 * 1024.0);
+  const double heapMiB = double(mallinfo2().uordblks) / (1024.0 * 1024.0);
   if (form->List.Total() != kVehicles) {
     std::fprintf(stderr, "the picker lists %d cars, not %d\n", form->List.Total(), kVehicles);
     return 1;
   }
 
-  std::printf("Vehicle picker, %d cars: one page's load, median of %d runs\n", kVehicles, kRuns);
-  std::printf("%-16s %10s %12s %7s %6s\n", "case", "picker ms", "baseline ms", "ratio", "rows");
-  double worst = 0;
-  for (const TCase& c : Cases(form->ColumnCount())) {
-    std::vector<double> ours, base;
-    int rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
-      Reset(*form);
-      c.prepare(*form);
-      ours.push_back(MillisecondsOf([&] { c.act(*form); }));
-      rows = form->RowsOnPage;
-      TRawCars page = c.raw;
-      page.offset = c.last ? form->List.Loaded().page.Offset() : 0;
-      base.push_back(MillisecondsOf([&] { Baseline(raw, bareGrid, page); }));
-    }
-    const double ratio = MedianOf(ours) / MedianOf(base);
-    worst = std::max(worst, ratio);
-    std::printf("%-16s %10.2f %12.2f %7.2f %6d\n", c.name.c_str(), MedianOf(ours), MedianOf(base), ratio,
-                rows);
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("worst ratio %.2f (goal: at most 2)\n", worst);
-  std::printf("heap in use with a page loaded: %.1f MiB; peak RSS: %.1f MiB\n", heapMiB,
-              usage.ru_maxrss / 1024.0);
-
+  const TListLoadBench<TfrmAUVehicleSelectForm, TRawCars> bench{
+      .title = "Vehicle picker, " + std::to_string(kVehicles) + " cars",
+      .timed = "picker ms",
+      .runs = kRuns,
+      .reset = Reset,
+      .rows = [](TfrmAUVehicleSelectForm& f) { return f.RowsOnPage; },
+      .byHand = [&](const TRawCars& page, int offset) { Baseline(raw, bareGrid, page, offset); },
+      .heapMiB = heapMiB};
+  const int result = RunListLoads(*form, bench, Cases(form->ColumnCount()));
   delete form;
   sqlite3_close(raw);
-  delete DBConnection;
-  DBConnection = nullptr;
-  return 0;
+  CloseBenchProgram();
+  return result;
 }

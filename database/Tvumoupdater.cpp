@@ -15,6 +15,37 @@ void TVUMOUpdater::Register(const std::vector<TUpgradeStepEntry>& table) {
   for (const TUpgradeStepEntry& entry : table) steps.insert({entry.from, entry.step});
 }
 
+namespace {
+
+// The notices of the run going on; null outside a run.
+std::vector<TUpgradeNotice>* runNotices = nullptr;
+
+// Collects the notices of one run until End, also when a step throws.
+class TRunNotices {
+ public:
+  TRunNotices() : outer_(runNotices) { runNotices = &notices_; }
+  ~TRunNotices() { runNotices = outer_; }
+  TRunNotices(const TRunNotices&) = delete;
+  TRunNotices& operator=(const TRunNotices&) = delete;
+  std::vector<TUpgradeNotice> End() {
+    runNotices = outer_;
+    return std::move(notices_);
+  }
+
+ private:
+  std::vector<TUpgradeNotice> notices_;
+  std::vector<TUpgradeNotice>* outer_;
+};
+
+}  // namespace
+
+void TellAfterUpgrade(TUpgradeNotice notice) {
+  if (runNotices)
+    runNotices->push_back(std::move(notice));
+  else
+    notice(true);
+}
+
 int TVUMOUpdater::Run() {
   success = true;
   int count = 0;
@@ -22,15 +53,17 @@ int TVUMOUpdater::Run() {
   auto it = steps.lower_bound(version);
   // Only a step of exactly this version starts a run.
   if (it == steps.end() || version < it->first) return 0;
+  TRunNotices collected;
   // The start is fixed by the version read before the run: every later step
   // runs, whatever the earlier ones wrote.
   for (; it != steps.end(); ++it) {
     if (!it->second || !it->second()) {
       success = false;
-      return count;
+      break;
     }
     ++count;
   }
+  for (const TUpgradeNotice& notice : collected.End()) notice(success);
   return count;
 }
 

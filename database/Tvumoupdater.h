@@ -66,6 +66,14 @@ class TVUMOUpdater {
   void Register(const std::vector<TUpgradeStepEntry>& table);
 };
 
+// What a step has to tell the user of its work. It is told once the run has
+// ended, after its last step or the one that failed, so that no box speaks
+// of the upgrade while later steps may still change its outcome; upgraded:
+// whether every step of the run succeeded. A step run by itself, outside
+// TVUMOUpdater::Run, is its own last step: the notice is told at once.
+using TUpgradeNotice = std::function<void(bool upgraded)>;
+void TellAfterUpgrade(TUpgradeNotice notice);
+
 // Writes the version's four-part text into DBVersion; the statement's result.
 bool SetDBVersion(TDBToolkit& db, const qvt::QVVersion& version);
 

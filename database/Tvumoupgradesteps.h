@@ -71,7 +71,8 @@ struct TUpgradeRecordServices {
   // Moves the inspection badges of AUs from 2010 on to AU badges; run by step
   // 5.0.1 inside its transaction. Failed (or a fault of the connection)
   // fails the step. left receives the AUs it left as they were; the step
-  // tells the user of them after its commit.
+  // tells the user of them once the upgrade's last step has run
+  // (TellAfterUpgrade).
   std::function<TBadgeMigration(std::vector<TUnmigratedAU>& left)> MigrateInspectionBadges;
   // The AU control number pattern, for step 5.6.1.
   std::function<bool(const std::string&)> IsValidControlNumber;

@@ -121,8 +121,10 @@ bool LoadVehicleCatalogue(TDBToolkit& db) {
   return true;
 }
 
-// The AUs whose badge data the migration left, in a box and in the log.
-void TellUnmigratedAUs(const std::vector<TUnmigratedAU>& left) {
+// The AUs whose badge data the migration left, in a box and in the log;
+// upgraded: whether the whole upgrade succeeded, which the box does not claim
+// otherwise.
+void TellUnmigratedAUs(const std::vector<TUnmigratedAU>& left, bool upgraded) {
   if (left.empty()) return;
   // A long list would not fit a box; the log keeps every one.
   constexpr size_t kShown = 15;
@@ -143,10 +145,13 @@ void TellUnmigratedAUs(const std::vector<TUnmigratedAU>& left) {
   }
   if (left.size() > kShown)
     lines += "\n... und " + std::to_string(left.size() - kShown) + " weitere (siehe Protokolldatei)";
+  const std::string reason =
+      " die Plakettendaten folgender AU nicht in AU-Nachweissiegel übernommen werden, weil ihr Datum oder "
+      "ihre Plakettenbuchung nicht lesbar ist. Sie behalten ihre alten Plakettendaten:";
   MessageDlg(
-      "Bei der Aktualisierung der Datenbank konnten die Plakettendaten folgender AU nicht in "
-      "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar "
-      "ist. Sie behalten ihre alten Plakettendaten:" +
+      (upgraded ? "Bei der Aktualisierung der Datenbank konnten" + reason
+                : "Die Aktualisierung der Datenbank konnte nicht abgeschlossen werden.\n\nDabei konnten" +
+                      reason) +
           lines,
       mtWarning, mbOK);
 }
@@ -197,8 +202,9 @@ bool UpgradeFrom_5_0_1() {
         return !connection || connection->FaultCode() == 0;
       },
       DBVersion_5_0_2);
-  // Told once it is stored: no box waits while the transaction is open.
-  if (upgraded) TellUnmigratedAUs(left);
+  // Told once it is stored and the whole upgrade has run: no box waits while
+  // the transaction is open, and none speaks of an upgrade still going on.
+  if (upgraded && !left.empty()) TellAfterUpgrade([left](bool whole) { TellUnmigratedAUs(left, whole); });
   return upgraded;
 }
 

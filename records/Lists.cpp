@@ -288,17 +288,7 @@ TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFiel
   TPagedListQuery q = GAPQuery();
   q.conditions = {YearRange("G.GAPDate", filter.firstYear, filter.lastYear),
                   {filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}};
-  q = Current(std::move(q), searchFields);
-  // The sorted column again among the ties orders nothing more but costs a
-  // sort step of its own.
-  const int32_t sorted = q.order.column;
-  if (sorted >= 0 && size_t(sorted) < q.columns.size() && !q.ties.empty()) {
-    const std::string last = q.ties.back();
-    std::erase_if(q.ties, [&](const std::string& tie) {
-      return tie == q.columns[size_t(sorted)].expression && tie != last;
-    });
-  }
-  return q;
+  return Current(std::move(q), searchFields);
 }
 
 bool TGAPList::Load(const TDBToolkit& db, const TGAPListFilter& filter, int32_t searchFields,

@@ -63,12 +63,18 @@ const TListColumn* SortedColumn(const TPagedListQuery& query) {
   return column >= 0 && size_t(column) < query.columns.size() ? &query.columns[size_t(column)] : nullptr;
 }
 
+// The sorted column, then the ties that are other columns: a column again
+// orders nothing more but can cost a sort step of its own. Nothing follows
+// the last tie, the record ID, which tells every record apart.
 std::string OrderClause(const TPagedListQuery& query, bool descending) {
   const std::string direction = descending ? " desc" : " asc";
   const TListColumn* sorted = SortedColumn(query);
   const std::string& last = query.ties.empty() ? query.id : query.ties.back();
-  std::string order = "order by " + (sorted ? sorted->expression : last) + direction;
-  for (const std::string& tie : query.ties) order += ", " + tie + direction;
+  const std::string& first = sorted ? sorted->expression : last;
+  std::string order = "order by " + first + direction;
+  if (first != last)
+    for (const std::string& tie : query.ties)
+      if (tie != first) order += ", " + tie + direction;
   return order;
 }
 

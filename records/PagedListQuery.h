@@ -98,8 +98,8 @@ struct TPagedListQuery {
   std::vector<TListColumn> columns;  // the grid's, by index
   std::vector<TListJoin> joins;      // declared; only the ones in use are written
   std::vector<TListCondition> conditions;
-  // What orders equal values of the sorted column, in its direction; the
-  // last is the record ID.
+  // What orders equal values of the sorted column, in its direction (the
+  // sorted column itself left out); the last is the record ID.
   std::vector<std::string> ties;
   // The listed view may hold a record several times: always grouped by the ID.
   bool tableMultiplies = false;

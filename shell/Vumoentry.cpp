@@ -72,8 +72,17 @@ bool OfferPreUpgradeRestore() {
   if (answer != mrYes) return false;
 
   // Checked and installed as any restore; the start ends either way.
-  const int32_t restored = RestorePreUpgradeBackup(source);
+  std::string keptAt;
+  const int32_t restored = RestorePreUpgradeBackup(source, keptAt);
   DropConnection();
+  if (restored == kRestoreInstalledNotReopened) {
+    MessageDlg(
+        "Datenbestand der vorherigen Version wurde eingespielt, die VUMO Datenbank lässt sich danach aber "
+        "nicht öffnen. Die Datenbank der neueren Version liegt in \"" +
+            keptAt + "\". Bitte starten Sie VUMO neu.",
+        mtError, mbOK);
+    return true;
+  }
   if (restored != kRestoreDone) {
     MessageDlg(
         "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde "

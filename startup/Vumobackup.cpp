@@ -523,11 +523,10 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckClock& cloc
 
 // Keeps the database file about to be replaced in the backup folder of its
 // own configuration (the program folder's "\Backups" is made when there is
-// none). The connection is closed when it returns; false when no whole copy
-// was written.
-bool KeepReplacedDatabase(const AnsiStringHash& configuration) {
+// none), at keptAt. The connection is closed when it returns; false when no
+// whole copy was written.
+bool KeepReplacedDatabase(const AnsiStringHash& configuration, std::string& keptAt) {
   const std::string name = kBeforeRestorePrefix + FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now()) + ".db";
-  std::string keptAt;
   // After a conversion the map holds the backup's configuration.
   AnsiStringHash current = configuration;
   ConfigMap.swap(current);
@@ -640,8 +639,9 @@ int32_t BackupDatabase(const std::string& target) {
 namespace {
 
 // RestoreDatabase; preUpgrade: the backup goes on directly at the program's
-// database version rather than at the current database's.
-int32_t Restore(const std::string& source, bool showResult, bool preUpgrade) {
+// database version rather than at the current database's. keptAt receives
+// where the replaced database was kept.
+int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std::string& keptAt) {
   const std::string programText =
       GetProgramVersion(1) + "." + GetProgramVersion(2) + "." + GetProgramVersion(3);
   const qvt::QVVersion program{qvt::QVStringA(programText)};
@@ -756,15 +756,29 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade) {
   }
   if (TVerdict verdict = CheckProgramVersion(candidate, clock); !verdict.Passed())
     return refuse(verdict, !direct);
-  if (!KeepReplacedDatabase(configuration)) return refuse({kRestoreNoSafetyCopy, ""}, !direct);
+  if (!KeepReplacedDatabase(configuration, keptAt)) {
+    keptAt.clear();
+    return refuse({kRestoreNoSafetyCopy, ""}, !direct);
+  }
 
   const bool installed = InstallCheckedCopy(candidate, databasePath);
   DeleteFile(candidate);
   DeleteFile(candidate + "-journal");
+  if (installed && RestoreInstalled) RestoreInstalled();
   const bool reopened = ReopenDatabase(databasePath);
   // After a conversion the map holds the backup's configuration: load the
   // database's own, converted or current.
   if (!direct && reopened) ReloadConfiguration();
+  if (installed && !reopened) {
+    // The backup is in place: saying the data stayed as it was would be false.
+    if (showResult)
+      ShowError(
+          "Sicherung eingelesen, die VUMO Datenbank lässt sich danach aber nicht öffnen. Die bisherige "
+          "Datenbank liegt in \"" +
+          keptAt + "\".\r\n\r\nBitte starten Sie VUMO neu.");
+    CheckIncompleteAUs();
+    return kRestoreInstalledNotReopened;
+  }
   const bool restored = installed && reopened;
   if (showResult) {
     if (restored)
@@ -780,11 +794,17 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade) {
 
 }  // namespace
 
+std::function<void()> RestoreInstalled;
+
 int32_t RestoreDatabase(const std::string& source, bool showResult) {
-  return Restore(source, showResult, false);
+  std::string keptAt;
+  return Restore(source, showResult, false, keptAt);
 }
 
-int32_t RestorePreUpgradeBackup(const std::string& source) { return Restore(source, false, true); }
+int32_t RestorePreUpgradeBackup(const std::string& source, std::string& keptAt) {
+  keptAt.clear();
+  return Restore(source, false, true, keptAt);
+}
 
 namespace {
 

@@ -117,8 +117,8 @@ constexpr int32_t kRestoreDeclined = -8;     // the user declined the conversion
 constexpr int32_t kRestoreNoTemporaryCopy = -9;
 constexpr int32_t kRestoreTemporaryConfiguration = -10;
 constexpr int32_t kRestoreUpgradeFailed = -11;
-// The converted version is not the program's, or the copy over the database
-// file failed (or the database did not reopen).
+// The converted version is not the program's, or the checked copy could not
+// be put in the database's place; nothing was changed.
 constexpr int32_t kRestoreFailed = -12;
 // The backup fails the engine's integrity check (a damaged page, a file cut
 // short); nothing was changed.
@@ -146,6 +146,10 @@ constexpr int32_t kRestoreCheckTooLong = -21;
 // No database of the backup's version to compare its schema with (neither
 // the factory database nor the current one).
 constexpr int32_t kRestoreNoReference = -22;
+// The checked copy is in the database's place, but the database does not
+// open on it: the database was changed, and the one it replaced is kept in
+// the backup folder.
+constexpr int32_t kRestoreInstalledNotReopened = -23;
 
 // How long the checks of one backup may read before the restore refuses it.
 extern std::atomic<int> RestoreCheckLimitMs;
@@ -183,8 +187,9 @@ int32_t BackupDatabase(const std::string& target);
 // "VUMO_VorWiederherstellung_" + local time "yyyy-mm-dd-hh-nn-ss" + ".db"
 // (the program folder's "\Backups" is made when there is no backup folder);
 // then the checked copy is renamed over it. The database file is not
-// touched on any failure. The global connection is open on the database
-// file again when it returns; after a conversion, ConfigMap holds the
+// touched on any other failure than kRestoreInstalledNotReopened, after
+// which the connection is not usable; on every other return it is open on
+// the database file again, and after a conversion ConfigMap holds the
 // database's configuration. showResult: whether the closing success or
 // failure box is shown (every other box always is). Ends with
 // CheckIncompleteAUs once the restore has run.
@@ -194,8 +199,13 @@ int32_t RestoreDatabase(const std::string& source, bool showResult);
 // program has changed, as RestoreDatabase does without its closing box: the
 // backup of this program's database version goes on directly (whatever the
 // current database's version), and it passes the same checks; the replaced
-// database is kept in the backup folder first.
-int32_t RestorePreUpgradeBackup(const std::string& source);
+// database is kept in the backup folder first, and keptAt receives where
+// (empty when it was not kept).
+int32_t RestorePreUpgradeBackup(const std::string& source, std::string& keptAt);
+
+// Runs once a restore has put its checked copy in the database's place,
+// before the database is opened on it again; for tests.
+extern std::function<void()> RestoreInstalled;
 
 // "VUMO-DB-Backup-" + the day as "yyyy-mm-dd" + ".db".
 std::string ManualBackupFileName(TDateTime day);

@@ -36,7 +36,9 @@ void LayOutTrainingDue(TestProgramFolder& folder, bool importAtStart = false) {
   folder.LoadConfiguration();
   ConfigureQuietStart(folder.Dir());
   ASSERT_TRUE(SetConfigValue("WarnTraining", "1"));
-  if (importAtStart) ASSERT_TRUE(SetConfigValue("AUImport", "1"));
+  if (importAtStart) {
+    ASSERT_TRUE(SetConfigValue("AUImport", "1"));
+  }
   folder.CloseConnection();
 }
 

@@ -526,7 +526,9 @@ TEST_F(AUList, ARowThatCannotBeReadIsToldOnEditAndDelete) {
     TDBRowList rows;
     TDBToolkit().Select("SELECT Deleted FROM AUs WHERE ID = ?", rows, {id});  // false: no row
     EXPECT_EQ(rows.size(), fault == EFault::Locked ? 1u : 0u);
-    if (!rows.empty()) EXPECT_EQ(rows[0]["Deleted"], "0") << "nothing deleted";
+    if (!rows.empty()) {
+      EXPECT_EQ(rows[0]["Deleted"], "0") << "nothing deleted";
+    }
   }
 }
 }  // namespace

@@ -338,7 +338,9 @@ TEST_P(AUEntryChecks, EndTheAttemptWithTheirMessageAndWriteNothing) {
     for (int answer : c.answers) responder.Answer(answer);
     Click(f.btnOk);
     EXPECT_TRUE(f.isVisible()) << "the dialog stays open";
-    if (c.name == std::string("Month13")) EXPECT_TRUE(IsRed(f.lblPlateUntil));
+    if (c.name == std::string("Month13")) {
+      EXPECT_TRUE(IsRed(f.lblPlateUntil));
+    }
     Click(f.btnAbbrechen);
   });
   EXPECT_EQ(result, mrCancel);
@@ -496,7 +498,9 @@ TEST_F(TestPointTableRoundTrip, EveryPointIsStoredAndShownAgain) {
       EXPECT_EQ(StrToInt(au.at("AUResultBitMask")), static_cast<int>(row.bit | row.along));
       Open(StrToInt(au.at("ID")), [&](TfrmNewAUDataForm& f) {
         EXPECT_TRUE(Child<TCheckBox>(f, row.point)->isChecked());
-        if (row.nio) EXPECT_TRUE(Child<TRadioButton>(f, row.nio)->isChecked());
+        if (row.nio) {
+          EXPECT_TRUE(Child<TRadioButton>(f, row.nio)->isChecked());
+        }
         f.close();
       });
     }
@@ -820,7 +824,9 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
     for (int i = 0; i < c.freeSeals; ++i) ReceiveSeal(100 + i);
     AUEntryOpeners().SelectGlueBadge = {};
     if (c.installed) InstallGluePicker();
-    if (c.unreadable) ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadge RENAME TO GlueBadgeGone"));
+    if (c.unreadable) {
+      ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadge RENAME TO GlueBadgeGone"));
+    }
     EXPECT_EQ(Open(0,
                    [&](TfrmNewAUDataForm& f) {
                      FillCar(f);
@@ -830,7 +836,9 @@ TEST_F(AUEntrySave, EveryCarAUAsksForItsGlueSeal) {
                    }),
               mrOk)
         << c.name;
-    if (c.unreadable) ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadgeGone RENAME TO GlueBadge"));
+    if (c.unreadable) {
+      ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE GlueBadgeGone RENAME TO GlueBadge"));
+    }
     EXPECT_EQ(BoxTexts(), c.boxes) << c.name;
     const AnsiStringHash au = LastAU();
     EXPECT_EQ((StrToInt(au.at("IncompleteMask")) & 0x400) != 0, c.missing) << c.name;

@@ -169,8 +169,9 @@ TEST_P(AUEntryLoading, ShowsTheStoredVehicleTypeGroupAndTestPoints) {
     EXPECT_EQ(f.cbVehicleGroup->itemData(f.cbVehicleGroup->currentIndex()).toInt(), c.group);
     for (QGroupBox* box : f.findChildren<QGroupBox*>()) {
       const std::string name = box->objectName().toStdString();
-      if (name.rfind("gb_", 0) == 0)
+      if (name.rfind("gb_", 0) == 0) {
         EXPECT_EQ(Shown(box), name == c.functionBox || name == c.visualBox) << name;
+      }
     }
     Strings ticked, chosen;
     for (TCheckBox* box : f.findChildren<TCheckBox*>())
@@ -275,7 +276,9 @@ TEST_F(AUEntry, FirstRegistrationUpTo1920ShowsNoneMarkedMissing) {
     const int32_t id = AddAU({.date = "2019-05-02", .firstRegistration = c.stored});
     Open(id, [&](TfrmNewAUDataForm& f) {
       EXPECT_EQ(f.dtpInitialRegistration->HasDate(), c.shown.isValid()) << c.stored;
-      if (c.shown.isValid()) EXPECT_EQ(f.dtpInitialRegistration->date(), c.shown) << c.stored;
+      if (c.shown.isValid()) {
+        EXPECT_EQ(f.dtpInitialRegistration->date(), c.shown) << c.stored;
+      }
       EXPECT_EQ(IsRed(f.lblInitialRegistration), !c.shown.isValid()) << c.stored;
     });
   }

@@ -201,7 +201,9 @@ TEST_F(BookingDialogs, ACountAboveTheMaximumIsRefused) {
       f.edtBadgeCount->setText(c.count);
       f.btnOk->click();
       open = f.isVisible();
-      if (open) EXPECT_EQ(f.edtBadgeCount->text(), "");
+      if (open) {
+        EXPECT_EQ(f.edtBadgeCount->text(), "");
+      }
     };
     if (c.kind == Inspection) {
       TfrmInspectionBadge form;

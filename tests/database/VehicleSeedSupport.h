@@ -34,10 +34,11 @@ inline int32_t AddVehicle(const TVehicleSeed& s) {
   for (int k = 0; k < s.vins; ++k)
     EXPECT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)",
                         {id, k == 0 && !s.vin.empty() ? s.vin : "VIN" + std::to_string(id) + char('A' + k)}));
-  if (!s.gasMode.empty())
+  if (!s.gasMode.empty()) {
     EXPECT_TRUE(
         db.Exec("INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, VehicleTypeID) "
                 "VALUES (?, ?, ?, 0, 0)",
                 {id, s.kba1, s.gasMode}));
+  }
   return id;
 }

@@ -246,7 +246,9 @@ TEST_F(FailedLoad, DialogSaysSoClosesWithCancelAndStoresNothing) {
       responder.Clear();
 
       std::optional<TOtherProgramLock> other;
-      if (fault == EFault::Locked) ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
+      if (fault == EFault::Locked) {
+        ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
+      }
       bool disabled = false;
       bool closedByItself = false;
       responder.AnswerForm([&](QDialog& form) {

@@ -486,7 +486,9 @@ TEST_F(GAPListCertificate, OnlyAPrintedCertificateIsStamped) {
     Print(c.script);
     EXPECT_EQ(BoxTexts(), c.boxes);
     for (const auto& box : responder.Boxes()) EXPECT_EQ(box.kind, mtError);
-    if (std::string(c.name) != "inspection gone meanwhile") EXPECT_EQ(LastPrintDate(), "");
+    if (std::string(c.name) != "inspection gone meanwhile") {
+      EXPECT_EQ(LastPrintDate(), "");
+    }
   }
 }
 

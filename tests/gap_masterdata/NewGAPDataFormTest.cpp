@@ -507,7 +507,9 @@ TEST_F(NewGAPData, RequiredFieldsAreMarkedAndTheFocusFollowsTheirOrder) {
       f.btnOk->click();
       EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Bitte füllen Sie alle benötigten Felder aus."}));
       for (const char* label : c.red) EXPECT_TRUE(IsRed(f.findChild<QLabel*>(label))) << label;
-      if (c.focus) EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget*>(c.focus));
+      if (c.focus) {
+        EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget*>(c.focus));
+      }
       EXPECT_TRUE(f.isVisible());
     });
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GAP"), "0");

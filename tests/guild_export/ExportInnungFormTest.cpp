@@ -448,8 +448,9 @@ TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
     EXPECT_TRUE(f.btnAbbrechen->isEnabled());
     EXPECT_EQ(f.result(), c.result);
     EXPECT_EQ(f.isVisible(), c.result == mrNone) << "only a correctable input keeps the dialog open";
-    if (std::string(c.year).empty() || (!c.boxes.empty() && c.boxes[0] == kYearMessage))
+    if (std::string(c.year).empty() || (!c.boxes.empty() && c.boxes[0] == kYearMessage)) {
       EXPECT_EQ(QApplication::focusWidget(), f.edtExportJahr);
+    }
   });
 
   const std::vector<std::string> texts = BoxTexts();
@@ -460,8 +461,9 @@ TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
     EXPECT_TRUE(texts[i].starts_with(c.boxes[i])) << i << ": " << texts[i];
     EXPECT_FALSE(responder.Boxes()[i].waitCursor) << "no box waits under the hourglass: " << texts[i];
   }
-  if (c.oldArchive && c.answers.size() == 1 && c.answers[0] == mrNo)
+  if (c.oldArchive && c.answers.size() == 1 && c.answers[0] == mrNo) {
     EXPECT_EQ(texts[0], "Soll die Datei\r\n\r\n\"" + path + "\"\r\n\r\n wirklich überschrieben werden?");
+  }
 
   if (c.entries < 0) {
     if (c.oldArchive) {

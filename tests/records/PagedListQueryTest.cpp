@@ -91,9 +91,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        [](TPagedListQuery&) {},
        -1,
        "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A)",
-       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID asc, A.ID asc limit "
-       "0, "
-       "250",
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID asc limit 0, 250",
        {}},
       {"empty filters",
        [](TPagedListQuery& q) {
@@ -102,7 +100,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        -1,
        "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A where A.Deleted != 1)",
        "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID where A.Deleted != 1 order by A.ID "
-       "asc, A.ID asc limit 0, 250",
+       "asc limit 0, 250",
        {}},
       {"an empty text searches nothing",
        [&seven](TPagedListQuery& q) {
@@ -193,16 +191,14 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        "like ?) group by A.ID)",
        nullptr,
        {"%X%"}},
-      {"a column out of range sorts by the last tie",
+      {"a column out of range sorts by the last tie, the ID, and by nothing after it",
        [](TPagedListQuery& q) {
          q.order = {9, true};
          q.ties = {"A.Date", "A.ID"};
        },
        -1,
        nullptr,
-       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID desc, A.Date desc, "
-       "A.ID "
-       "desc limit 0, 250",
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID desc limit 0, 250",
        {}},
       {"a filter alone that names what it leaves out: all less those",
        [](TPagedListQuery& q) {
@@ -227,7 +223,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        },
        -1,
        nullptr,
-       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID asc, A.ID asc",
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID order by A.ID asc",
        {}},
       {"IDs first: the page's IDs",
        [](TPagedListQuery& q) {
@@ -236,7 +232,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        },
        -1,
        nullptr,
-       "SELECT A.ID FROM T AS A order by A.ID asc, A.ID asc limit 20, 10",
+       "SELECT A.ID FROM T AS A order by A.ID asc limit 20, 10",
        {}},
       {"a late page from the end",
        [](TPagedListQuery& q) {
@@ -245,7 +241,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        },
        25,
        nullptr,
-       "SELECT A.ID FROM T AS A order by A.ID desc, A.ID desc limit 0, 5",
+       "SELECT A.ID FROM T AS A order by A.ID desc limit 0, 5",
        {}},
       {"not before the middle",
        [](TPagedListQuery& q) {
@@ -254,7 +250,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        },
        25,
        nullptr,
-       "SELECT A.ID FROM T AS A order by A.ID asc, A.ID asc limit 10, 10",
+       "SELECT A.ID FROM T AS A order by A.ID asc limit 10, 10",
        {}},
       {"nor where a grouping picks one value of several",
        [](TPagedListQuery& q) {
@@ -289,20 +285,34 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
 }
 
 TEST(ListStatements, ReadTheRowsOfThePageIdsWithTheJoinsTheyName) {
-  TPagedListQuery query = ExampleQuery();
-  query.idsFirst = true;
-  TListStatements s = ListStatements(query);
-  EXPECT_EQ(s.rowsHead, "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID where A.ID in ");
-  EXPECT_EQ(s.rowsTail, "");
-  query.selected.push_back({"M.Mark", {"M"}});
-  s = ListStatements(query);
-  EXPECT_EQ(
-      s.rowsHead,
-      "SELECT A.ID, B.Plate, M.Mark FROM T AS A left join B AS B on A.BID = B.ID left join M AS M on M.TID = "
-      "A.ID where A.ID in ");
-  EXPECT_EQ(s.rowsTail, " group by A.ID");
+  struct TCase {
+    std::vector<TListColumn> selected;
+    const char* rowsHead;
+    const char* rowsTail;
+  };
+  const TCase cases[] = {
+      {{{"B.Plate", {"B"}}},
+       "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID where A.ID in ",
+       ""},
+      {{{"B.Plate", {"B"}}, {"M.Mark", {"M"}}},
+       "SELECT A.ID, B.Plate, M.Mark FROM T AS A left join B AS B on A.BID = B.ID left join M AS M on M.TID "
+       "= "
+       "A.ID where A.ID in ",
+       " group by A.ID"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.rowsHead);
+    TPagedListQuery query = ExampleQuery();
+    query.idsFirst = true;
+    query.selected = c.selected;
+    const TListStatements s = ListStatements(query);
+    EXPECT_EQ(s.rowsHead, c.rowsHead);
+    EXPECT_EQ(s.rowsTail, c.rowsTail);
+  }
 }
 
+// The ties follow the sorted column, in its direction, except the sorted
+// column itself; nothing follows the ID.
 TEST(PagedList, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
   constexpr int kSorted = -2;  // a click on the sorted column's header
   struct TStep {
@@ -322,12 +332,13 @@ TEST(PagedList, SortTurnsTheDirectionAndBreaksTiesDownToTheId) {
         {1, "order by X.Date asc, A.ID asc"},
         {2, "order by X.Plate desc, A.ID desc"},   // another column starts descending
         {-1, "order by X.Plate desc, A.ID desc"},  // no column: the sorted one anew
-        {0, "order by A.ID desc, A.ID desc"}}},
+        {0, "order by A.ID desc"}}},
       // The GAP/GSP list: by date, then by ID.
-      {{"G.GAPDate", "G.ID"},
-       {{kSorted, "order by X.Date desc, G.GAPDate desc, G.ID desc"},
-        {kSorted, "order by X.Date asc, G.GAPDate asc, G.ID asc"},
-        {2, "order by X.Plate desc, G.GAPDate desc, G.ID desc"}}},
+      {{"X.Date", "A.ID"},
+       {{kSorted, "order by X.Date desc, A.ID desc"},
+        {kSorted, "order by X.Date asc, A.ID asc"},
+        {2, "order by X.Plate desc, X.Date desc, A.ID desc"},
+        {0, "order by A.ID desc"}}},
   };
   for (const TCase& c : cases) {
     TPagedListQuery query;
@@ -421,8 +432,7 @@ TEST_F(PagedListQueryLoad, PagesOnAndBack) {
   list.PreviousPage();
   EXPECT_TRUE(Load());
   EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(ListStatements(list.Loaded()).page,
-            "SELECT ID, Name FROM ListRows order by ID asc, ID asc limit 0, 3");
+  EXPECT_EQ(ListStatements(list.Loaded()).page, "SELECT ID, Name FROM ListRows order by ID asc limit 0, 3");
 }
 
 TEST_F(PagedListQueryLoad, TellsAFailedQueryFromAnEmptyResult) {

@@ -52,11 +52,12 @@ void ExpectStockIsTheBookSum() {
         << "inspection badges " << year;
     TAUBadge au;
     au.BadgeYear = year;
-    if (year != 0)
+    if (year != 0) {
       EXPECT_EQ(stock(au), sum("JOIN AUBadge d ON d.BIID = bi.ID",
                                "bi.BadgeTypeID = 2 AND (d.BadgeYear = ? OR (? = 2010 AND d.BadgeYear = 0))",
                                {year, year}))
           << "AU badges " << year;
+    }
   }
   for (const int32_t colour : {0, 2, 3, 4}) {
     TParticleBadge particle;

@@ -229,7 +229,9 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
       "aus.VehicleID WHERE aus.Deleted = 0 AND strftime('%Y', aus.AUDate) = '2019' GROUP BY 1"};
   // Twice: as the date column's index reads it, and as a scan of the table.
   for (const bool indexed : {false, true}) {
-    if (indexed) ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+    if (indexed) {
+      ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+    }
     int monthly = 0;
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (indexed ? ", indexed" : ""));

@@ -149,7 +149,9 @@ TEST_F(GAP, DefectStatisticsOverBothBlocks) {
                                      {{2, 1}, {12, 1}},
                                      {{1, 1}}}));
   for (const TRecordTexts& record : Records(*dataSet))
-    if (!record.at("Mangel").empty()) EXPECT_EQ(record.at("FahrzeugGruppenID"), "0");
+    if (!record.at("Mangel").empty()) {
+      EXPECT_EQ(record.at("FahrzeugGruppenID"), "0");
+    }
 }
 
 TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {

@@ -211,7 +211,9 @@ TEST_F(PruefuebersichtRange, OfTwoBadgeRowsTheLatestPrints) {
   const int vehicle = AddVehicle("HH-AB 123", 3);
   AddVIN(vehicle, kVIN);
   for (const bool indexed : {false, true}) {
-    if (indexed) ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+    if (indexed) {
+      ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+    }
     for (const auto& [first, latest] : {std::pair{2020, 2021}, std::pair{2021, 2020}}) {
       SCOPED_TRACE(std::to_string(first) + ", then " + std::to_string(latest) + (indexed ? ", indexed" : ""));
       TDBTransaction isolated;

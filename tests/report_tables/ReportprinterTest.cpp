@@ -169,8 +169,9 @@ TEST_P(ReportPrinterAddTest, AddsOrLeavesOut) {
   const std::string project = c.project.empty() ? "" : ReportFixture(c.project);
   const auto table = c.rows < 0 ? QVSharedPtr<AbstractReportTable>() : Table("Teil", c.rows);
   const size_t before = c.earlier.empty() ? 0 : 1;
-  if (before)
+  if (before) {
     ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), c.earlier, Table("Vorher", 1), {}, false));
+  }
   EXPECT_EQ(printer.AddReport(project, c.exportName, table, {}, c.skipIfEmpty), c.added);
   EXPECT_EQ(printer.Parts().size(), before + (c.added ? 1u : 0u));
   EXPECT_EQ(printer.HasData(), c.hasData);

@@ -126,7 +126,9 @@ TEST_F(ProgramPictures, HilfeOpensTheInstallationGuide) {
     responder.SetShellOpenResult(c.desktopOpens);
     frm.miHilfe->trigger();
     ASSERT_EQ(responder.OpenedDocuments().size(), c.asked ? 1u : 0u) << c.name;
-    if (c.asked) EXPECT_EQ(responder.OpenedDocuments()[0], guide);
+    if (c.asked) {
+      EXPECT_EQ(responder.OpenedDocuments()[0], guide);
+    }
     ASSERT_EQ(responder.Boxes().size(), c.message ? 1u : 0u) << c.name;
     if (c.message) {
       EXPECT_EQ(responder.Boxes()[0].text.rfind(c.message, 0), 0u) << responder.Boxes()[0].text;

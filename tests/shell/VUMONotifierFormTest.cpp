@@ -294,7 +294,9 @@ TEST_F(NotifierWindow, GlueLineAsksForTheSettingsWhenGlueSealsWereSwitchedOff) {
     EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
     EXPECT_EQ(responder.Boxes()[0].buttons, mbYesNo);
     ASSERT_EQ(responder.Forms().size(), c.configurationShown ? 1u : 0u) << c.name;
-    if (c.configurationShown) EXPECT_EQ(responder.Forms()[0].className, "TfrmProgramConfiguration");
+    if (c.configurationShown) {
+      EXPECT_EQ(responder.Forms()[0].className, "TfrmProgramConfiguration");
+    }
     EXPECT_EQ(opened.size(), c.bookingShown ? 1u : 0u) << c.name;
     EXPECT_EQ(Lines().size(), c.bookingShown ? 1u : 0u) << c.name << ": collected again";
   }

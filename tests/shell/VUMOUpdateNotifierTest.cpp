@@ -437,7 +437,9 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
     EXPECT_LT(grown, 64 * 1024) << "grew by " << grown << " KB";
     std::printf("[ page     ] %s: shown in %.0f ms CPU, closed in %lld ms, peak growth %ld KB\n", c.name,
                 pageCpuMs, static_cast<long long>(closeMs), grown);
-    if (c.endless) EXPECT_LT(server.EndlessBytesSent(), 64 * 1024 * 1024);
+    if (c.endless) {
+      EXPECT_LT(server.EndlessBytesSent(), 64 * 1024 * 1024);
+    }
     // Only the page itself was asked for, nothing it names.
     EXPECT_EQ(server.Requests().size(), requestsBefore + 1);
     EXPECT_TRUE(resources.asked.empty()) << resources.asked.front().toStdString();

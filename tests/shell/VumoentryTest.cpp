@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -249,26 +250,41 @@ TEST_F(StartDecision, DecliningTheRestoreEndsWithTheNewerDatabaseBox) {
 
 // The pre-upgrade backup is checked as any backup a restore puts back: one
 // that is no sound database of this program, or whose place cannot take it,
-// leaves the database as it is, and the failure is told.
+// leaves the database as it is, and the failure is told. One that is in
+// place but on which the database does not open is told as such, with where
+// the newer database is kept.
 TEST_F(StartDecision, AFailedCopyBackIsReportedAsFailure) {
   const std::string backup = folder.Dir() + "/Backups/VUMO_PreUpgrade_5.8.db";
+  std::optional<TPermissionBitsHold> bits;
   const struct {
     const char* name;
     std::function<void()> prepare;
+    bool installed;  // the backup is in the database's place afterwards
   } cases[] = {
-      {"no database", [&] { WriteFile(backup, "the state before the upgrade"); }},
+      {"no database", [&] { WriteFile(backup, "the state before the upgrade"); }, false},
       {"cut short",
        [&] {
          WritePreUpgradeBackup(backup, "Vorher");
          fs::resize_file(backup, fs::file_size(backup) / 2);
-       }},
+       },
+       false},
+      {"in place, but the database does not open on it",
+       [&] {
+         WritePreUpgradeBackup(backup, "Vorher");
+         RestoreInstalled = [&] {
+           bits.emplace();
+           fs::permissions(folder.DatabasePath(), fs::perms::none);
+         };
+       },
+       true},
       {"a folder in the database's place",
        [&] {
          WritePreUpgradeBackup(backup, "Vorher");
          folder.CloseConnection();
          fs::remove(folder.DatabasePath());
          fs::create_directories(folder.DatabasePath());
-       }},
+       },
+       false},
   };
   const std::string kFailed =
       "Datenbestand der vorherigen Version konnte nicht aktiviert werden. Die VUMO Datenbank wurde nicht "
@@ -282,10 +298,30 @@ TEST_F(StartDecision, AFailedCopyBackIsReportedAsFailure) {
     responder.Clear();
     responder.Answer(mrYes);
     EXPECT_FALSE(HandleInitSequenceResult(-1, -6));
+    const bool bitsHeld = bits && bits->Held();
+    bits.reset();
+    RestoreInstalled = nullptr;
     ASSERT_FALSE(responder.Boxes().empty());
     EXPECT_EQ(responder.Boxes().back().kind, mtError);
-    EXPECT_EQ(responder.Boxes().back().text, kFailed);
     EXPECT_EQ(DBConnection, nullptr);
+    if (c.installed) {
+      ASSERT_TRUE(bitsHeld) << "the database's place must refuse the reopen";
+      fs::permissions(folder.DatabasePath(), fs::perms::owner_read | fs::perms::owner_write);
+      std::string kept;
+      for (const std::string& name : Entries(folder.Dir() + "/Backups"))
+        if (name.rfind(kBeforeRestorePrefix, 0) == 0) kept = folder.Dir() + "/Backups/" + name;
+      ASSERT_FALSE(kept.empty());
+      EXPECT_EQ(responder.Boxes().back().text,
+                "Datenbestand der vorherigen Version wurde eingespielt, die VUMO Datenbank lässt sich danach "
+                "aber nicht öffnen. Die Datenbank der neueren Version liegt in \"" +
+                    kept + "\". Bitte starten Sie VUMO neu.");
+      EXPECT_EQ(Inspectors(), inspectors + "Vorher;") << "the backup is in place";
+      fs::copy_file(kept, folder.DatabasePath(), fs::copy_options::overwrite_existing);
+      EXPECT_EQ(Inspectors(), inspectors) << "the newer database is kept whole";
+      fs::remove(kept);
+      continue;
+    }
+    EXPECT_EQ(responder.Boxes().back().text, kFailed);
     if (fs::is_directory(folder.DatabasePath())) continue;  // the last case: its place is as it was
     EXPECT_EQ(Inspectors(), inspectors) << "the database is as it was";
   }
@@ -376,7 +412,9 @@ TEST_F(StartDecision, ALockFileThatCannotBeTakenStopsTheStartWhenSomethingStands
     c.place();
     {
       const TPermissionBitsHold bits;
-      if (c.bitsHold) ASSERT_TRUE(bits.Held());
+      if (c.bitsHold) {
+        ASSERT_TRUE(bits.Held());
+      }
       TFileLock lock;
       EXPECT_EQ(ClaimDatabaseLock(lock), c.box.empty());
       EXPECT_FALSE(lock.Held());
@@ -517,7 +555,9 @@ TEST_F(StartDecision, ALockedDatabaseIsToldWithARetry) {
     }
     other.Exec("ROLLBACK");
     other.Close();
-    if (!c.goesOn) EXPECT_TRUE(ReadDatabase() == before);
+    if (!c.goesOn) {
+      EXPECT_TRUE(ReadDatabase() == before);
+    }
   }
   folder.OpenConnection();
 }

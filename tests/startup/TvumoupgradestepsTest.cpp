@@ -477,6 +477,25 @@ class CatalogueTest : public StepTest {
     UseVersion490Database(folder);
     ASSERT_TRUE(UpgradeFixtureTo(DBVersion_5_0_1));
   }
+  // More AUs of the 4.9.0 fixture, each with its inspection badge and its
+  // car, one of them (AU 9) dated with no date.
+  void AddAUsWithOneUnreadableDate() {
+    for (int au = 7; au <= 12; ++au) {
+      const std::string n = std::to_string(au);
+      const std::string date =
+          au == 9 ? "2011-31-12" : "201" + std::to_string(au - 6) + "-04-0" + std::to_string(au - 6);
+      Exec("INSERT INTO Vehicle VALUES (" + n + ", 'HB-XY " + n +
+           "', '0603', 'ABC', NULL, 2, '2005-04-01');"
+           "INSERT INTO AUs (ID, VehicleID, AUDate, PlateAssigned, PlateUntil) VALUES (" +
+           n + ", " + n + ", '" + date +
+           "', 1, '2015-04-30');"
+           "INSERT INTO BadgesInventory VALUES (" +
+           n + "0, 1, -1, '', '" + date +
+           "', 6, 0);"
+           "INSERT INTO InspectionBadge VALUES (" +
+           n + "0, " + n + "0, " + n + ", 2013);");
+    }
+  }
   // Nothing of the step stays: old tables, old version.
   void ExpectUntouched() {
     EXPECT_EQ(StoredVersion(), "5.0.1.0");
@@ -542,25 +561,12 @@ TEST_F(CatalogueTest, ARefusedBadgeBookingRollsTheWholeStepBack) {
 
 // The 4.9.0 fixture with more AUs, each with its inspection badge and its
 // car, and one of them dated with no date: the step moves every other badge
-// and keeps that AU's, and after its commit the user is told, and the log
-// keeps, which AU kept its old badge data.
+// and keeps that AU's, and after its commit (run by itself, the step is its
+// own last) the user is told, and the log keeps, which AU kept its old badge
+// data.
 TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUserIsTold) {
   WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
-  for (int au = 7; au <= 12; ++au) {
-    const std::string n = std::to_string(au);
-    const std::string date =
-        au == 9 ? "2011-31-12" : "201" + std::to_string(au - 6) + "-04-0" + std::to_string(au - 6);
-    Exec("INSERT INTO Vehicle VALUES (" + n + ", 'HB-XY " + n +
-         "', '0603', 'ABC', NULL, 2, '2005-04-01');"
-         "INSERT INTO AUs (ID, VehicleID, AUDate, PlateAssigned, PlateUntil) VALUES (" +
-         n + ", " + n + ", '" + date +
-         "', 1, '2015-04-30');"
-         "INSERT INTO BadgesInventory VALUES (" +
-         n + "0, 1, -1, '', '" + date +
-         "', 6, 0);"
-         "INSERT INTO InspectionBadge VALUES (" +
-         n + "0, " + n + "0, " + n + ", 2013);");
-  }
+  AddAUsWithOneUnreadableDate();
   qvt::QVLogger* logger = qvt::QVLogger::Instance();
   ASSERT_NE(logger, nullptr);
   logger->Stop(true, 5000);
@@ -593,6 +599,56 @@ TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUs
     }
   EXPECT_NE(log.find("AU Nr. 9, Kennzeichen HB-XY 9 beh"), std::string::npos) << log;
 }
+
+struct TUpgradeOutcome {
+  const char* name;
+  bool upgraded;        // whether the last step succeeds
+  const char* opening;  // of the migration's box
+};
+
+class MigrationBoxTest : public CatalogueTest, public ::testing::WithParamInterface<TUpgradeOutcome> {};
+
+// The box of the AUs the migration left comes once the whole upgrade has
+// run, after its last step, and claims no upgrade that did not end.
+TEST_P(MigrationBoxTest, ComesAfterTheLastStepWithTheUpgradesOutcome) {
+  const TUpgradeOutcome& c = GetParam();
+  WriteVehicleCatalogue(DBFolder(), SmallVehicleCatalogue());
+  AddAUsWithOneUnreadableDate();
+  // The program's steps from 5.0.1 on, each noting how many boxes were
+  // shown when it began; the last one fails in the failing row.
+  std::vector<TUpgradeStepEntry> table;
+  std::vector<size_t> boxesAtStart;
+  for (const TUpgradeStepEntry& entry : UpgradeStepTable()) {
+    if (entry.from < DBVersion_5_0_1) continue;
+    const bool fails = !c.upgraded && entry.from == DBVersion_5_7_0;
+    table.push_back({entry.from, [this, &boxesAtStart, step = entry.step, fails] {
+                       boxesAtStart.push_back(responder.Boxes().size());
+                       return !fails && step();
+                     }});
+  }
+  TVUMOUpdater updater(table);
+  EXPECT_EQ(updater.Run(), c.upgraded ? 16 : 15);
+  EXPECT_EQ(updater.success, c.upgraded);
+  EXPECT_EQ(StoredVersion(), c.upgraded ? "5.8.0.0" : "5.7.0.0");
+  EXPECT_EQ(boxesAtStart, std::vector<size_t>(16, 0)) << "no box while the upgrade runs";
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtWarning);
+  EXPECT_EQ(responder.Boxes()[0].text,
+            std::string(c.opening) +
+                " die Plakettendaten folgender AU nicht in AU-Nachweissiegel übernommen werden, weil ihr "
+                "Datum oder ihre Plakettenbuchung nicht lesbar ist. Sie behalten ihre alten "
+                "Plakettendaten:\nAU Nr. 9, Kennzeichen HB-XY 9");
+  EXPECT_TRUE(responder.TransactionFaults().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, MigrationBoxTest,
+    ::testing::Values(
+        TUpgradeOutcome{"Upgraded", true, "Bei der Aktualisierung der Datenbank konnten"},
+        TUpgradeOutcome{
+            "LastStepFails", false,
+            "Die Aktualisierung der Datenbank konnte nicht abgeschlossen werden.\n\nDabei konnten"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Step 5.0.1 with its badge migration, any one of its reads failing: the
 // step fails and the database is as it was, or the step stores exactly what

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "DateTime.h"
 #include "DialogResponder.h"
+#include "PermissionBitsSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "UpgradeTestSupport.h"
@@ -670,6 +672,34 @@ TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
   EXPECT_TRUE(fs::is_directory(DatabasePath() + "i"));
   EXPECT_EQ(Person(), "Aktuell");
   ExpectConnectionOnTheDatabase();
+}
+
+// A backup in the database's place on which the database then does not open
+// has changed the database: the closing box says so, and where the database
+// it replaced is kept, whole.
+TEST_F(ManualBackupTest, AnInstalledBackupOnWhichTheDatabaseDoesNotOpenIsToldAsInstalled) {
+  const std::string backup = MakeBackup("5.8.0.0");
+  std::optional<TPermissionBitsHold> bits;
+  RestoreInstalled = [&] {
+    bits.emplace();
+    fs::permissions(DatabasePath(), fs::perms::none);
+  };
+  const int32_t result = RestoreDatabase(backup, true);
+  const bool held = bits && bits->Held();
+  bits.reset();
+  RestoreInstalled = nullptr;
+  fs::permissions(DatabasePath(), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(held) << "the database's place must refuse the reopen";
+  EXPECT_EQ(result, kRestoreInstalledNotReopened);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+  EXPECT_EQ(responder.Boxes()[0].text,
+            "Sicherung eingelesen, die VUMO Datenbank lässt sich danach aber nicht öffnen. Die bisherige "
+            "Datenbank liegt in \"" +
+                KeptCopy() + "\".\r\n\r\nBitte starten Sie VUMO neu.");
+  EXPECT_EQ(PersonIn(DatabasePath()), "Gesichert");
+  EXPECT_EQ(PersonIn(KeptCopy()), "Aktuell");
+  EXPECT_FALSE(fs::exists(DatabasePath() + "i"));
 }
 
 TEST_F(ManualBackupTest, RestoreCommandWarnsBeforeItReplaces) {

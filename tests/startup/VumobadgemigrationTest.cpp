@@ -166,7 +166,9 @@ TEST_F(MigrationTest, ARefusedStepFailsTheMigration) {
       c.refuse();
       std::vector<TUnmigratedAU> left;
       EXPECT_EQ(MigrateInspectionBadges(left), TBadgeMigration::Failed);
-      if (faults) EXPECT_TRUE(faults->Fired());
+      if (faults) {
+        EXPECT_TRUE(faults->Fired());
+      }
       faults.reset();
       EXPECT_EQ(Bookings(1), "1|") << "the first AU's part is undone";
     }

@@ -271,7 +271,9 @@ TEST_P(StatisticsPrintEnds, TellsTheUserWithTheCursorDown) {
   }
   ASSERT_EQ(responder.Boxes().size(), 1u);
   const auto& box = responder.Boxes()[0];
-  if (*c.box) EXPECT_EQ(box.text, c.box);
+  if (*c.box) {
+    EXPECT_EQ(box.text, c.box);
+  }
   EXPECT_NE(box.text.find(c.boxHolds), std::string::npos) << box.text;
   EXPECT_EQ(box.kind, mtError);
   EXPECT_FALSE(box.waitCursor);

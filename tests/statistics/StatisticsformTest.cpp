@@ -149,7 +149,9 @@ TEST_P(StatisticsYearExit, LeavingTheFieldChecksTheYearAndNoReportIsMadeForAWron
     EXPECT_EQ(f.edtYear->text().toStdString(), GetParam().text);
     EXPECT_EQ(responder.Forms().size(), 0u);  // no month dialog, no print
   });
-  if (GetParam().accepted) EXPECT_EQ(responder.Forms().at(0).className, "TfrmStatisticsMonthSelect");
+  if (GetParam().accepted) {
+    EXPECT_EQ(responder.Forms().at(0).className, "TfrmStatisticsMonthSelect");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, StatisticsYearExit,

@@ -146,7 +146,9 @@ TEST_P(VehicleSelectNothingToPick, TellsWhyAndTheWindowClosesItself) {
   const TNothingToPickCase& c = GetParam();
   AddVehicle({.plate = "A"});
   std::optional<TOtherProgramLock> other;
-  if (c.locked) ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
+  if (c.locked) {
+    ASSERT_TRUE(other.emplace(folder.DatabasePath()).Held());
+  }
   bool closedItself = false;
   Show(vsmMotorcycles, [&](TfrmAUVehicleSelectForm& f) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.text}));

@@ -271,7 +271,9 @@ TEST(AwnReader, ByPathOnlyARegularFile) {
   for (const auto& c : cases) {
     TAUInfo info;
     EXPECT_EQ(ReadAwnFile(dir + "/" + c.name, &info), c.read) << c.name;
-    if (c.read) EXPECT_EQ(info.AU.Guideline, 4) << c.name;
+    if (c.read) {
+      EXPECT_EQ(info.AU.Guideline, 4) << c.name;
+    }
   }
 }
 

@@ -250,8 +250,9 @@ TEST_F(ImportFilesTest, AFileIsStoredWholeOrNotAtAllUnderFaults) {
                          int32_t mask = 0, auId = 0;
                          try {
                            const int32_t code = ImportAUFile(path, mask, auId);
-                           if (code != 0)
+                           if (code != 0) {
                              EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE importSuccess = 1"), 0);
+                           }
                            return code == 0 && auId > 0;
                          } catch (const std::exception&) {
                            return false;  // the run tells it in the status bar

@@ -343,7 +343,9 @@ TEST(Controls, DatePickerWithoutADate) {
     QTest::keyClick(picker, Qt::Key_Delete);
     QTest::keyClick(picker, Qt::Key_Tab);
     EXPECT_EQ(picker->HasDate(), !emptyAllowed) << emptyAllowed;
-    if (!emptyAllowed) EXPECT_EQ(picker->date(), QDate(2019, 2, 1));
+    if (!emptyAllowed) {
+      EXPECT_EQ(picker->date(), QDate(2019, 2, 1));
+    }
     EXPECT_TRUE(responder.Boxes().empty());
 
     picker->SetNoDate();

@@ -818,7 +818,9 @@ TEST(ReportRenderer, BandsKeptWithThePreviousOneGoOnTogether) {
         EXPECT_NE(lowest->text, "Ergebnis") << "the heading alone at the foot of page " << p + 1;
       }
       // A remark split over pages leaves no single line alone on one.
-      if (doc.pages.size() > 1 && c.words > 100 && lines > 0) EXPECT_GE(lines, 2) << "page " << p + 1;
+      if (doc.pages.size() > 1 && c.words > 100 && lines > 0) {
+        EXPECT_GE(lines, 2) << "page " << p + 1;
+      }
     }
     EXPECT_EQ(expected, c.words + 1);
     const std::vector<int> result = PagesOf(doc, "Ergebnis"), signature = PagesOf(doc, "Unterschrift");
@@ -840,8 +842,12 @@ TEST(ReportRenderer, BandsKeptWithThePreviousOneGoOnTogether) {
       return 0;
     };
     EXPECT_EQ(linePage(1), result[0]) << "the heading with the remark's first line";
-    if (c.keep) EXPECT_EQ(linePage(c.words), signature[0]) << "the signature with the remark's last line";
-    if (!c.keep && c.filler == 240) EXPECT_EQ(signature[0], 2) << "alone: the signature as it falls";
+    if (c.keep) {
+      EXPECT_EQ(linePage(c.words), signature[0]) << "the signature with the remark's last line";
+    }
+    if (!c.keep && c.filler == 240) {
+      EXPECT_EQ(signature[0], 2) << "alone: the signature as it falls";
+    }
   }
 }
 
