@@ -61,7 +61,8 @@ inline std::string AwnFile(int i, int vehicle) {
 // settings): the inspector and the vehicle looked up through their
 // indexes, a returning vehicle's AUs of the day compared for a duplicate, a
 // new vehicle with its VIN, the AU, its badge issue and the file
-// compressed into Protocols; then the file deleted. Every statement is
+// compressed into Protocols, with the values the program stores (the AU's
+// due date, the badge's year); then the file deleted. Every statement is
 // prepared once.
 class TRawImport {
  public:
@@ -77,16 +78,16 @@ class TRawImport {
         "SELECT V.ID FROM VINs N JOIN Vehicle V ON V.ID = N.id_vehicle WHERE N.vin = ? AND V.LicensePlate = "
         "? "
         "AND V.KBA2 = ? AND V.KBA3 = ? AND V.VehicleGroupID = ? ORDER BY V.ID LIMIT 1",
-        "INSERT INTO Vehicle (LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration, EmissionCode) "
-        "VALUES (?, ?, ?, ?, ?, ?)",
+        "INSERT INTO Vehicle (LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration, EmissionCode, "
+        "HasNoEmissionCode) VALUES (?, ?, ?, ?, ?, ?, ?)",
         "INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 2)",
         "SELECT 1 FROM AUs WHERE VehicleID = ? AND AUDate = ? AND Comment = ? AND AUResult = ? AND "
         "PlateAssigned = ? AND AUResultBitMask = ? AND Guideline = ? LIMIT 1",
         "INSERT INTO AUs (VehicleID, Comment, InspectorID, AUDate, AUResult, PlateAssigned, AUResultBitMask, "
-        "Guideline) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-        "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (2, -1, "
-        "?, 7, 0)",
-        "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, 0)",
+        "Guideline, PlateUntil) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) VALUES "
+        "(2, -1, '', ?, 7, 0)",
+        "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, ?)",
         "INSERT INTO Protocols (id_AU, filename, importSuccess, compressed, data) VALUES (?, ?, 1, 1, ?)",
     };
     for (int i = 0; i < kStatements; ++i)
@@ -221,6 +222,11 @@ class TRawImport {
     TResults results;
     Walk(result, results);
     const std::string date = Day(Text(header->FirstChildElement("END_TEST")));
+    const sqlite3_int64 year = std::atoi(date.substr(0, 4).c_str());
+    // Due again in the month of the test, one year later for groups 5 and 7,
+    // two for the others; a failed test is due at once.
+    const sqlite3_int64 dueYear = year + (results.failed ? 0 : group == 5 || group == 7 ? 1 : 2);
+    const std::string plateUntil = std::to_string(dueYear) + date.substr(4, 3) + "-01";
 
     // One compressor for every file, as its state is large.
     packed_.resize(deflateBound(&deflater_, bytes.size()));
@@ -241,9 +247,10 @@ class TRawImport {
                       kba3 = Text(ident->FirstChildElement("KEY3"));
     sqlite3_int64 vehicleId = Step(kFindVehicle, vin, registration, kba2, kba3, group);
     if (vehicleId == 0) {
+      const std::string emissionCode = Text(ident->FirstChildElement("EMISSIONCODE"));
       vehicleId = Step(kVehicle, registration, kba2, kba3, group,
                        Day(Text(vehicle->FirstChildElement("DATA")->FirstChildElement("REGISTRATION_DATE"))),
-                       Text(ident->FirstChildElement("EMISSIONCODE")));
+                       emissionCode, sqlite3_int64(emissionCode.empty() ? 1 : 0));
       Step(kVIN, vehicleId, vin);
     } else if (Step(kDuplicate, vehicleId, date, results.notes, 1 - results.failed, results.plate,
                     results.bits, sqlite3_int64(5)) != 0) {
@@ -252,8 +259,8 @@ class TRawImport {
       return false;
     }
     const sqlite3_int64 au = Step(kAU, vehicleId, results.notes, inspector, date, 1 - results.failed,
-                                  results.plate, results.bits, sqlite3_int64(5));
-    if (results.plate) Step(kBadge, Step(kMovement, date), au);
+                                  results.plate, results.bits, sqlite3_int64(5), plateUntil);
+    if (results.plate) Step(kBadge, Step(kMovement, date), au, year);
     sqlite3_stmt* protocol = statements_[kProtocol];
     sqlite3_reset(protocol);
     sqlite3_bind_int64(protocol, 1, au);

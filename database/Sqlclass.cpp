@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "AppPaths.h"
 #include "Encoding.h"
@@ -368,8 +369,10 @@ bool TSQL::AllowDoubleQuotedStrings(bool allow) {
 }
 
 std::list<TSQL::TKeptStatement>::iterator TSQL::TakeKept(const std::string& sql) {
-  for (auto it = kept.begin(); it != kept.end(); ++it)
-    if (!it->inUse && !it->dropped && it->sql == sql) {
+  // From the latest: a statement run again was mostly run lately.
+  for (auto back = kept.rbegin(); back != kept.rend(); ++back)
+    if (!back->inUse && !back->dropped && back->sql == sql) {
+      const auto it = std::prev(back.base());
       kept.splice(kept.end(), kept, it);
       it->inUse = true;
       return it;
@@ -517,12 +520,16 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     explicit TStepping(std::atomic<bool>& flag) : flag(flag) { flag = true; }
     ~TStepping() { flag = false; }
   } stepping{inStatement};
-  const std::string text = Utf8ToCp1252(sql);
+  // A text run lately is found compiled under its own words: neither
+  // converted nor counted again.
+  auto taken = TakeKept(sql);
+  const bool wasKept = taken != kept.end();
+  const std::string text = wasKept ? std::string() : Utf8ToCp1252(sql);
   const char* tail = text.c_str();
   const char* const end = text.c_str() + text.size();
   // Values that do not fit the placeholders are refused before the first
   // statement of a batch has written anything.
-  int placeholders = CountPlaceholders(text);
+  int placeholders = wasKept ? sqlite3_bind_parameter_count(taken->statement) : CountPlaceholders(text);
   if (placeholders < 0) {
     // Numbered or named parameters: every statement is prepared first and
     // counted by the engine. A batch whose later statement needs what an
@@ -538,7 +545,10 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
       if (raw) placeholders += sqlite3_bind_parameter_count(raw);
     }
   }
-  if (static_cast<size_t>(placeholders) != params.size()) return -1;
+  if (static_cast<size_t>(placeholders) != params.size()) {
+    if (wasKept) taken->inUse = false;
+    return -1;
+  }
   size_t nextParam = 0;
   std::vector<std::optional<std::string>> table;
   std::vector<std::string> names;
@@ -546,13 +556,12 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
   int32_t rows = 0;
   int32_t cols = 0;
 
-  while (tail < end) {
+  while (taken != kept.end() || tail < end) {
     sqlite3_stmt* raw = nullptr;
-    const char* next = nullptr;
-    auto entry = tail == text.c_str() ? TakeKept(text) : kept.end();
+    const char* next = end;
+    auto entry = std::exchange(taken, kept.end());
     if (entry != kept.end()) {
       raw = entry->statement;
-      next = end;
     } else {
       if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
         sqlite3_finalize(raw);
@@ -565,7 +574,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
       // The whole text one statement: kept for the next run of it.
       if (tail == text.c_str() &&
           std::all_of(next, end, [](char c) { return c == ';' || std::isspace(uint8_t(c)); }))
-        entry = Keep(text, raw);
+        entry = Keep(sql, raw);
     }
     tail = next;
     TRunStatement statement(kept, entry, raw);

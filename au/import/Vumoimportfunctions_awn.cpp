@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "DateTime.h"
 #include "Encoding.h"
@@ -329,6 +330,37 @@ TAwnShape AwnShapeOf(std::string_view bytes) {
   return shape;
 }
 
+namespace {
+
+// The parser of the last file, kept for the next: its memory serves again
+// instead of being made anew for every file. One that grew on a large file
+// is not kept; a reading within a reading gets a parser of its own.
+class TKeptDocument {
+ public:
+  explicit TKeptDocument(size_t textSize) : size(textSize), document(std::move(Kept())) {
+    if (!document) document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+  }
+  ~TKeptDocument() {
+    if (size > kKeptSize) return;
+    document->Clear();
+    Kept() = std::move(document);
+  }
+  TKeptDocument(const TKeptDocument&) = delete;
+  TKeptDocument& operator=(const TKeptDocument&) = delete;
+  tinyxml2::XMLDocument& Document() const { return *document; }
+
+ private:
+  static constexpr size_t kKeptSize = 64 * 1024;
+  static std::unique_ptr<tinyxml2::XMLDocument>& Kept() {
+    static thread_local std::unique_ptr<tinyxml2::XMLDocument> kept;
+    return kept;
+  }
+  const size_t size;
+  std::unique_ptr<tinyxml2::XMLDocument> document;
+};
+
+}  // namespace
+
 void SetAwnParseHook(std::function<void(std::string_view)> hook) { ParseHook() = std::move(hook); }
 
 bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
@@ -351,7 +383,8 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   if (ParseHook()) ParseHook()(bytes);
   // The parser refuses elements nested deeper than kAwnMaxDepth, so no file
   // can make it recurse without bound.
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  const TKeptDocument kept(text.size());
+  tinyxml2::XMLDocument& document = kept.Document();
   if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
   const XMLElement* root = document.RootElement();
   if (!root || !Named(root, "RESULTS")) return false;
