@@ -154,17 +154,20 @@ class TRawImport {
   // Binds the texts in order, steps; the first column of a row, else the
   // new row's ID.
   template <typename... T>
+  // Reset at once, as a statement left at a row would hold the database's
+  // read lock past the commit, which no program sharing the file may do.
   sqlite3_int64 Step(int which, const T&... texts) {
     sqlite3_stmt* statement = statements_[which];
-    sqlite3_reset(statement);
     int i = 0;
     (Bind(statement, ++i, texts), ...);
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) return sqlite3_column_int64(statement, 0);
-    if (rc != SQLITE_DONE) Fail(sqlite3_sql(statement));
-    return which == kFindVehicle || which == kInspector || which == kDuplicate
-               ? 0
-               : sqlite3_last_insert_rowid(db_);
+    const sqlite3_int64 result = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0)
+                                 : which == kFindVehicle || which == kInspector || which == kDuplicate
+                                     ? 0
+                                     : sqlite3_last_insert_rowid(db_);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(sqlite3_sql(statement));
+    return result;
   }
   static void Bind(sqlite3_stmt* statement, int i, const std::string& text) {
     sqlite3_bind_text(statement, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
@@ -262,11 +265,12 @@ class TRawImport {
                                   results.plate, results.bits, sqlite3_int64(5), plateUntil);
     if (results.plate) Step(kBadge, Step(kMovement, date), au, year);
     sqlite3_stmt* protocol = statements_[kProtocol];
-    sqlite3_reset(protocol);
     sqlite3_bind_int64(protocol, 1, au);
     sqlite3_bind_text(protocol, 2, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_blob(protocol, 3, packed_.data(), int(packedSize), SQLITE_STATIC);
-    if (sqlite3_step(protocol) != SQLITE_DONE) Fail("protocol");
+    const int stored = sqlite3_step(protocol);
+    sqlite3_reset(protocol);
+    if (stored != SQLITE_DONE) Fail("protocol");
     Step(kCommit);
     return true;
   }

@@ -271,9 +271,13 @@ struct TInterleavedJob {
   std::vector<double> wall = {}, cpu = {};  // seconds, one per round
 };
 
+// Every other round runs the jobs in the reverse order: a job that runs
+// after another pays for what that one left (a disk that skips the files
+// deleted lately when it makes new ones, a warm or spoilt cache).
 inline void RunInterleaved(const std::vector<TInterleavedJob*>& jobs, int rounds) {
   for (int round = 0; round < rounds; ++round)
-    for (TInterleavedJob* job : jobs) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      TInterleavedJob* job = jobs[round % 2 == 0 ? i : jobs.size() - 1 - i];
       if (job->prepare) job->prepare();
       const std::clock_t cpuStart = std::clock();
       const auto start = std::chrono::steady_clock::now();
