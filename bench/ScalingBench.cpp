@@ -63,7 +63,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSizes[] = {10000, 100000, 1000000};
 constexpr int kYear = 2024;
-constexpr int kFiles = 200;  // half of them of vehicles the run stored before
+constexpr int kFiles = 500;  // half of them of vehicles the run stored before
 constexpr int kRounds = 3;
 
 std::string DatabaseOf(int aus) {
@@ -223,6 +223,11 @@ void ImportRound(const std::string& database, bool programFirst, TJob& job, int 
   fs::copy_file(database, folder.Database(), fs::copy_options::overwrite_existing);
   WriteFiles(folder.dir + "/ZQTAB", "A", 0);
   WriteFiles(folder.dir + "/RAW", "R", 1000);
+  // The copy on the disk before either runs: its write-back would otherwise
+  // fall on the one that runs first.
+  const int copy = open(folder.Database().c_str(), O_RDONLY);
+  if (copy < 0 || fsync(copy) != 0) std::exit(1);
+  close(copy);
   const auto program = [&] {
     OpenImportProgram(folder.dir, folder.Database(), folder.dir + "/ZQTAB");
     AddDefaultInspector();

@@ -165,14 +165,9 @@ int main(int argc, char** argv) {
   VumoApplication app(argc, argv);
   SetApplicationFont();
 
-  TBenchProgramFolder folder;
-  Generate(folder.Database());
-  setenv("VUMO_APP_DIR", folder.dir.c_str(), 1);
-  OpenBenchConnection(folder.Database());
-  LoadConfiguration();
-  ConfigInitialized = true;
-
-  sqlite3* raw = OpenRawReader(folder.Database());
+  // With the lookup indexes a started program has made, for both.
+  const TWindowBenchDatabase database(Generate);
+  sqlite3* raw = database.raw;
   TStringGrid bareGrid;
   bareGrid.SetColCount(7);
   bareGrid.SetFixedRows(1);
@@ -197,7 +192,5 @@ int main(int argc, char** argv) {
       .heapMiB = heapMiB};
   const int result = RunListLoads(*form, bench, Cases(form->ColumnCount()));
   delete form;
-  sqlite3_close(raw);
-  CloseBenchProgram();
   return result;
 }
