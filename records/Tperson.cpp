@@ -57,6 +57,10 @@ bool TPerson::WritePermissions() {
 
 TLoadResult TPerson::Load() {
   if (const TLoadResult row = LoadByID(); !row) return row;
+  return LoadFromFields();
+}
+
+TLoadResult TPerson::LoadFromFields() {
   Surname = FieldText("Surname");
   Lastname = FieldText("Lastname");
   IdentString = FieldText("IdentString");
@@ -82,11 +86,13 @@ TLoadResult TPerson::Load() {
   return TLoadResult::Loaded;
 }
 
+// The row the search read whole: not read a second time by its ID.
 TLoadResult TPerson::LoadFoundID(const TDBRowList& rows) {
   const int32_t found = StrToInt(rows.front().at("ID"));
   if (found <= 0) return TLoadResult::Absent;
   ID = found;
-  return Load();
+  Fields = rows.front();
+  return LoadFromFields();
 }
 
 TLoadResult TPerson::LoadByIdentString() {
@@ -94,7 +100,7 @@ TLoadResult TPerson::LoadByIdentString() {
   if (ident.empty()) return TLoadResult::Absent;  // would match everyone
   TDBRowList rows;
   const TLoadResult found = TLoadResult::FromCount(
-      DBToolkit.Query("SELECT ID FROM " + TableName + " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1", rows,
+      DBToolkit.Query("SELECT * FROM " + TableName + " WHERE IdentString LIKE ? ESCAPE '\\' LIMIT 1", rows,
                       {"%" + EscapeLikeText(ident) + "%"}));
   return found ? LoadFoundID(rows) : found;
 }
@@ -125,7 +131,7 @@ bool TPerson::SetDefault() {
 TLoadResult TPerson::LoadDefault() {
   TDBRowList rows;
   const TLoadResult found = TLoadResult::FromCount(
-      DBToolkit.Query("SELECT ID FROM " + TableName + " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1", rows));
+      DBToolkit.Query("SELECT * FROM " + TableName + " WHERE IsDefault = 1 AND Deleted = 0 LIMIT 1", rows));
   return found ? LoadFoundID(rows) : found;
 }
 

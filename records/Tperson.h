@@ -71,7 +71,10 @@ class TPerson : public TVUMODBObject {
 
  private:
   bool Store(bool insert);
+  // The first of rows, each a whole row of the table.
   TLoadResult LoadFoundID(const TDBRowList& rows);
+  // The person of Fields and its permissions.
+  TLoadResult LoadFromFields();
 
   std::vector<TAUCheckPermission> Permissions;
 };
