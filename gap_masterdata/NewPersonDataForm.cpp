@@ -543,6 +543,13 @@ void TfrmNewPersonDataForm::btnImportBackupClick() {
     ProcessMessages();
     result = RestoreDatabase(source, false);
   }
+  // In place, but the database does not open on it: the restore has told
+  // so and where the replaced one is; the start ends, as nothing can be
+  // stored any more.
+  if (result == kRestoreInstalledNotReopened) {
+    setModalResult(mrCancel);
+    return;
+  }
   if (result != 0) {
     MessageDlg("Es trat ein Fehler beim Importieren der Datensicherung auf.", mtInformation, mbOK);
     return;

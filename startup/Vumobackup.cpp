@@ -770,12 +770,13 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
   // database's own, converted or current.
   if (!direct && reopened) ReloadConfiguration();
   if (installed && !reopened) {
-    // The backup is in place: saying the data stayed as it was would be false.
-    if (showResult)
-      ShowError(
-          "Sicherung eingelesen, die VUMO Datenbank lässt sich danach aber nicht öffnen. Die bisherige "
-          "Datenbank liegt in \"" +
-          keptAt + "\".\r\n\r\nBitte starten Sie VUMO neu.");
+    // The backup is in place: saying the data stayed as it was would be
+    // false. Told whatever the caller shows, as only here is known where the
+    // replaced database went.
+    ShowError(
+        "Sicherung eingelesen, die VUMO Datenbank lässt sich danach aber nicht öffnen. Die bisherige "
+        "Datenbank liegt in \"" +
+        keptAt + "\".\r\n\r\nBitte starten Sie VUMO neu.");
     CheckIncompleteAUs();
     return kRestoreInstalledNotReopened;
   }

@@ -191,7 +191,8 @@ int32_t BackupDatabase(const std::string& target);
 // which the connection is not usable; on every other return it is open on
 // the database file again, and after a conversion ConfigMap holds the
 // database's configuration. showResult: whether the closing success or
-// failure box is shown (every other box always is). Ends with
+// failure box is shown (every other box always is, the box of
+// kRestoreInstalledNotReopened too). Ends with
 // CheckIncompleteAUs once the restore has run.
 int32_t RestoreDatabase(const std::string& source, bool showResult);
 

@@ -2,6 +2,9 @@
 // inspector dialog in first-start mode through the installed function.
 #include "NewPersonDataForm.h"
 
+#include "PermissionBitsSupport.h"
+#include "Vumobackup.h"
+
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "Sqlclass.h"
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,17 @@ class FirstStart : public ::testing::Test {
     QApplication::processEvents();
   }
   std::vector<std::string> BoxTexts() const { return ::BoxTexts(responder); }
+  // A backup of this program's database with its own default inspector.
+  std::string Backup() const {
+    const std::string backup = folder.Dir() + "/Backups/VUMO-DB-Backup-2025-01-01.db";
+    fs::copy_file(folder.Dir() + "/DB/VUMO-Factory.db", backup);
+    TSQL sql;
+    EXPECT_TRUE(sql.Open(backup));
+    EXPECT_GE(
+        sql.Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Rita', 'Rück', 1, 0)"),
+        0);
+    return backup;
+  }
   static TDBRowList Rows(const std::string& sql) {
     TDBRowList rows;
     TDBToolkit().Select(sql, rows);
@@ -157,16 +172,7 @@ TEST_F(FirstStart, OkWithoutTheDefaultTickIsRefusedAndTheNoticeComesOncePerRun) 
 }
 
 TEST_F(FirstStart, RestoringABackupConfirmsTheDialog) {
-  // the backup: a database of this program with its own default inspector
-  const std::string backup = folder.Dir() + "/Backups/VUMO-DB-Backup-2025-01-01.db";
-  fs::copy_file(folder.Dir() + "/DB/VUMO-Factory.db", backup);
-  {
-    TSQL sql;
-    ASSERT_TRUE(sql.Open(backup));
-    ASSERT_GE(
-        sql.Exec("INSERT INTO Persons (Surname, Lastname, IsDefault, Deleted) VALUES ('Rita', 'Rück', 1, 0)"),
-        0);
-  }
+  const std::string backup = Backup();
   const std::string notADatabase = folder.Dir() + "/Backups/notes.db";
   std::ofstream(notADatabase) << "keine Datenbank";
 
@@ -197,6 +203,45 @@ TEST_F(FirstStart, RestoringABackupConfirmsTheDialog) {
   const TDBRowList persons = Rows("SELECT Lastname FROM Persons");
   ASSERT_EQ(persons.size(), 1u);
   EXPECT_EQ(persons[0].at("Lastname"), "Rück");
+}
+
+// A backup put in place on which the database then does not open: the
+// restore tells where the replaced database is, and the start ends, as
+// nothing could be stored.
+TEST_F(FirstStart, ARestoredBackupOnWhichTheDatabaseDoesNotOpenEndsTheStart) {
+  const std::string backup = Backup();
+  std::optional<TPermissionBitsHold> bits;
+  RestoreInstalled = [&] {
+    bits.emplace();
+    fs::permissions(folder.Dir() + "/DB/VUMO.db", fs::perms::none);
+  };
+  OnDialog([&](TfrmNewPersonDataForm& f) {
+    responder.AnswerFile(backup);
+    f.btnImportBackup->click();
+  });
+  firstStartNoticePending = false;
+  int32_t detail = 0;
+  const int32_t result = InitSequence(detail);
+  const bool held = bits && bits->Held();
+  bits.reset();
+  RestoreInstalled = nullptr;
+  fs::permissions(folder.Dir() + "/DB/VUMO.db", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(held) << "the database's place must refuse the reopen";
+  EXPECT_EQ(result, kInitSequenceConfigFailed);
+  ASSERT_FALSE(responder.Forms().empty());
+  EXPECT_EQ(responder.Forms().at(0).result, mrCancel);
+  std::string kept;
+  for (const auto& entry : fs::directory_iterator(folder.Dir() + "/Backups"))
+    if (entry.path().filename().string().starts_with("VUMO_VorWiederherstellung_"))
+      kept = entry.path().string();
+  ASSERT_FALSE(kept.empty());
+  ASSERT_FALSE(responder.Boxes().empty());
+  EXPECT_EQ(responder.Boxes().front().text,
+            "Sicherung eingelesen, die VUMO Datenbank lässt sich danach aber nicht öffnen. Die bisherige "
+            "Datenbank liegt in \"" +
+                kept + "\".\r\n\r\nBitte starten Sie VUMO neu.");
+  for (const std::string& text : BoxTexts())
+    EXPECT_NE(text, "Es trat ein Fehler beim Importieren der Datensicherung auf.");
 }
 
 }  // namespace
