@@ -259,8 +259,7 @@ class TAttemptMark {
  public:
   explicit TAttemptMark(const std::string& path) : mark(path) {
     if (mark.empty()) return;
-    const size_t slash = mark.rfind('/');
-    spare = SpareAttemptMark(slash == std::string::npos ? std::string(".") : mark.substr(0, slash));
+    spare = SpareAttemptMark(FolderOf(mark));
     switch (MoveFile(spare, mark)) {
       case TMoveResult::Moved:
         first = true;
@@ -314,45 +313,24 @@ struct TFileState {
   bool operator==(const TFileState&) const = default;
 };
 
-// What stands at a path, with its state: one look serves every question
-// the run asks of a file at once (a look costs much in a folder of many).
-struct TEntryLook {
-  TEntryKind kind = TEntryKind::Missing;
-  TFileState state;
-  // Unchanged for at least that long; a time of change in the future tells
-  // nothing and holds nothing up.
-  bool UnchangedFor(double seconds) const {
-    if (kind == TEntryKind::Missing) return true;
-    timespec now{};
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
-    const double age = static_cast<double>(now.tv_sec - state.seconds) +
-                       static_cast<double>(now.tv_nsec - state.nanoseconds) / 1e9;
-    return !(age >= 0 && age < seconds);
-  }
-};
+// One look serves every question the run asks of a file at once (a look
+// costs much in a folder of many).
+TFileState StateOf(const TEntryLook& look) { return {look.size, look.seconds, look.nanoseconds}; }
+TFileState StateOf(const std::string& path) { return StateOf(LookAt(path)); }
 
-TEntryLook LookAt(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return {};
-  TEntryLook look;
-  look.kind = S_ISREG(st.st_mode)   ? TEntryKind::Regular
-              : S_ISDIR(st.st_mode) ? TEntryKind::Directory
-              : S_ISLNK(st.st_mode) ? TEntryKind::Link
-                                    : TEntryKind::Other;
-  look.state = {static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                static_cast<int64_t>(st.st_mtim.tv_nsec)};
-  return look;
+// Unchanged for at least that long; a time of change in the future tells
+// nothing and holds nothing up.
+bool UnchangedFor(const TEntryLook& look, double seconds) {
+  const double age = look.SecondsSinceModified();
+  return !(age >= 0 && age < seconds);
 }
-
-TFileState StateOf(const std::string& path) { return LookAt(path).state; }
-
-bool UnchangedFor(const std::string& path, double seconds) { return LookAt(path).UnchangedFor(seconds); }
+bool UnchangedFor(const std::string& path, double seconds) { return UnchangedFor(LookAt(path), seconds); }
 
 // A file changed within the settle time whose root element is not closed
 // yet: its writer may still be at work, so it is left where it is, and a
 // writer that reopens it by its name goes on writing the same file.
 bool StillBeingWritten(const std::string& path, const TEntryLook& look) {
-  if (look.UnchangedFor(kImportUnreadableSettleSeconds)) return false;
+  if (UnchangedFor(look, kImportUnreadableSettleSeconds)) return false;
   TRegularFile file;
   std::string bytes;
   if (file.Open(path) != TRegularFile::EOpen::Opened ||
@@ -586,12 +564,12 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
         whenClaimed = claimedAt->second;
         ahead.paths.erase(claimedAt);
       }
-      const TEntryLook look = claimedAhead ? TEntryLook{TEntryKind::Regular, whenClaimed} : LookAt(path);
+      const TEntryLook look = claimedAhead ? TEntryLook{.kind = TEntryKind::Regular} : LookAt(path);
       const TEntryKind kind = look.kind;
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;
       // Still being written: left for a later run.
       if (kind == TEntryKind::Regular && !claimedAhead &&
-          (!look.UnchangedFor(kImportSettleSeconds) ||
+          (!UnchangedFor(look, kImportSettleSeconds) ||
            (IsPlainName(name) && isAwn(name) && StillBeingWritten(path, look))))
         continue;
 
@@ -626,11 +604,11 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
             const std::string next = JoinName(folder, names[j]);
             const TEntryLook nextLook = LookAt(next);
             if (nextLook.kind != TEntryKind::Regular ||
-                !nextLook.UnchangedFor(kImportUnreadableSettleSeconds))
+                !UnchangedFor(nextLook, kImportUnreadableSettleSeconds))
               continue;
             const std::string nextClaimed = JoinName(claimFolder, names[j]);
             if (MoveFile(next, nextClaimed) == TMoveResult::Moved)
-              ahead.paths.emplace(nextClaimed, nextLook.state);
+              ahead.paths.emplace(nextClaimed, StateOf(nextLook));
           }
         }
         source = claimed;

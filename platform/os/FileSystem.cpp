@@ -82,13 +82,13 @@ bool CopyBytes(int in, int out, std::atomic<std::uint64_t>* copied = nullptr,
   }
 }
 
+}  // namespace
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 bool WriteAll(int out, std::string_view bytes) {
   for (size_t done = 0; done < bytes.size();) {
@@ -661,13 +661,27 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
   return entries;
 }
 
-TEntryKind EntryKind(const std::string& path) {
+TEntryKind EntryKind(const std::string& path) { return LookAt(path).kind; }
+
+TEntryLook LookAt(const std::string& path) {
   struct stat st {};
-  if (path.empty() || lstat(path.c_str(), &st) != 0) return TEntryKind::Missing;
-  if (S_ISREG(st.st_mode)) return TEntryKind::Regular;
-  if (S_ISDIR(st.st_mode)) return TEntryKind::Directory;
-  if (S_ISLNK(st.st_mode)) return TEntryKind::Link;
-  return TEntryKind::Other;
+  if (path.empty() || lstat(path.c_str(), &st) != 0) return {};
+  TEntryLook look;
+  look.kind = S_ISREG(st.st_mode)   ? TEntryKind::Regular
+              : S_ISDIR(st.st_mode) ? TEntryKind::Directory
+              : S_ISLNK(st.st_mode) ? TEntryKind::Link
+                                    : TEntryKind::Other;
+  look.size = static_cast<int64_t>(st.st_size);
+  look.seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  look.nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  return look;
+}
+
+double TEntryLook::SecondsSinceModified() const {
+  timespec now{};
+  if (kind == TEntryKind::Missing || clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return std::numeric_limits<double>::max();
+  return static_cast<double>(now.tv_sec - seconds) + static_cast<double>(now.tv_nsec - nanoseconds) / 1e9;
 }
 
 bool SyncFolder(const std::string& path) {
@@ -732,14 +746,7 @@ bool TRegularFile::ReadAll(std::string& bytes) const {
   return pread(fd, &extra, 1, static_cast<off_t>(done)) == 0;  // not grown either
 }
 
-double SecondsSinceModified(const std::string& path) {
-  struct stat st {};
-  timespec now{};
-  if (lstat(path.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
-    return std::numeric_limits<double>::max();
-  return static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-         static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-}
+double SecondsSinceModified(const std::string& path) { return LookAt(path).SecondsSinceModified(); }
 
 TFileLock::~TFileLock() { Release(); }
 

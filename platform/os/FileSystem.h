@@ -131,6 +131,21 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 enum class TEntryKind { Missing, Regular, Directory, Link, Other };
 TEntryKind EntryKind(const std::string& path);
 
+// An entry looked at once, without following a symbolic link: what it is,
+// its size and its time of change (size -1 and time 0 where nothing stands).
+struct TEntryLook {
+  TEntryKind kind = TEntryKind::Missing;
+  int64_t size = -1;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  // As SecondsSinceModified.
+  double SecondsSinceModified() const;
+};
+TEntryLook LookAt(const std::string& path);
+
+// The folder a path is in: "." for a bare name, "/" for one in the root.
+std::string FolderOf(const std::string& path);
+
 // Makes the entries of a folder (a rename into it) durable.
 bool SyncFolder(const std::string& path);
 
