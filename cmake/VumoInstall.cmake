@@ -54,15 +54,15 @@ set(CPACK_PACKAGE_NAME vumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "VUMO <vumo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Qualitätssicherung der AU- und GAP/GSP-Prüfungen einer Kfz-Werkstatt")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Qualitätssicherung der AU- und GAP/GSP-Prüfungen einer Kfz-Werkstatt
- VUMO führt die Nachweise einer Kfz-Werkstatt über ihre Abgasuntersuchungen
- (AU) und Gasanlagenprüfungen (GAP/GSP): Fahrzeuge, Prüfer, Messwerte und
- Plaketten, das Bestandsbuch der Siegel und Plaketten, die Prüfgeräte, die
- Betriebsdaten und die internen Revisionen, mit ihren Nachweisdrucken,
- Statistiken und dem jährlichen Datenexport für die Kfz-Innung.
- .
- Die Daten der Werkstatt liegen unter /opt/vumo und gehören der Gruppe vumo:
- nur ihre Mitglieder lesen und schreiben sie.")
+# The synopsis is the summary above; this is the long description after it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VUMO führt die Nachweise einer Kfz-Werkstatt über ihre Abgasuntersuchungen
+(AU) und Gasanlagenprüfungen (GAP/GSP): Fahrzeuge, Prüfer, Messwerte und
+Plaketten, das Bestandsbuch der Siegel und Plaketten, die Prüfgeräte, die
+Betriebsdaten und die internen Revisionen, mit ihren Nachweisdrucken,
+Statistiken und dem jährlichen Datenexport für die Kfz-Innung.
+.
+Die Daten der Werkstatt liegen unter /opt/vumo und gehören der Gruppe vumo:
+nur ihre Mitglieder lesen und schreiben sie.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${VUMO_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
