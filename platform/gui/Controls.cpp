@@ -172,6 +172,11 @@ void TEdit::SetDigitsOnly() { digitsOnly_ = true; }
 void TEdit::SetMaxLength(int length) { maxLength_ = length; }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
+  // Alt+N that no button takes is still no typing.
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   const char16_t typed = KeyChar(*event);
   const bool character = typed == 8 || (typed >= 32 && typed != 127);
   const bool editingKey = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
@@ -229,6 +234,11 @@ void TComboBox::focusInEvent(QFocusEvent* event) {
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {
+  // Neither typed nor a search of the list.
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   if (isEditable() && RefuseUnstorableKey(*event, this)) {
     event->accept();
     return;
@@ -384,6 +394,10 @@ bool Navigation(const QKeyEvent& event) {
 void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
   if (ModifierOnly(*event)) {
     QDateEdit::keyPressEvent(event);
+    return;
+  }
+  if (TypesNothing(*event)) {
+    event->ignore();
     return;
   }
   const QString text = event->text();
@@ -840,6 +854,10 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 void TMemo::SetMaxLength(int length) { maxLength_ = length; }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   if (RefuseUnstorableKey(*event, this)) {
     event->accept();
     return;

@@ -76,7 +76,8 @@ class TEdit : public QLineEdit {
   // Sees each typed character first (Backspace is 8); setting it to 0 drops
   // it, another character replaces it. Pasted text passes it character by
   // character (a Backspace there drops the character). Keys with Ctrl (the
-  // editing keys Ctrl+A, C, V, X, Z) do not pass it.
+  // editing keys Ctrl+A, C, V, X, Z) do not pass it; Alt keys type nothing
+  // (TypesNothing), in this and every other field.
   std::function<void(char16_t& key)> OnKeyPress;
   // Characters the database cannot hold are refused, typed or pasted, with
   // a box naming the first of them. A read-only edit shows the window's

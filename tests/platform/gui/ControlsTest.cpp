@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DialogResponder.h"
 #include "Forms.h"
+#include "MaskEdit.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -385,6 +386,69 @@ TEST(Controls, FilteredEditKeepsTheEditingKeys) {
   Paste(year, "2a0-2 1");
   EXPECT_EQ(year->text(), "20192021") << "the pasted letters are filtered out";
   EXPECT_EQ(next->text(), "frei");
+}
+
+// Alt with a key belongs to the window: no field types it, also where no
+// button takes it; a list box does not search for it. AltGr types what the
+// layout gives it, in whichever form the window system delivers AltGr.
+TEST(Controls, AltKeysTypeNothingAltGrTypesItsCharacters) {
+  struct Field {
+    const char* name;
+    QWidget* control;
+    std::function<QString()> text;
+    bool typesAnything;
+    Qt::Key start = Qt::Key_End;  // where the keys come in
+  };
+  QWidget form;
+  auto* edit = new TEdit(&form);
+  auto* plate = new TEdit(&form);
+  plate->SetUpperCase();
+  plate->OnKeyPress = [](char16_t& key) {
+    if (key == u' ') key = u'-';
+  };
+  auto* memo = new TMemo(&form);
+  auto* mask = new TMaskEdit(&form);
+  mask->SetEditMask(">cc-99;1;_");
+  auto* editable = new TComboBox(&form);
+  editable->setEditable(true);
+  auto* list = new TComboBox(&form);
+  list->addItems({"1", "5", "Neu", "Nein"});
+  auto* date = new TDateTimePicker(&form);
+  edit->setText("E1");
+  plate->setText("HH-AB");
+  memo->setPlainText("Abgas");
+  mask->setText("AB-12");
+  editable->setEditText("Bosch");
+  date->setDate(QDate(2025, 3, 14));
+  const Field fields[] = {
+      {"edit", edit, [&] { return edit->text(); }, true},
+      {"edit with a key filter", plate, [&] { return plate->text(); }, true},
+      {"memo", memo, [&] { return memo->toPlainText(); }, true},
+      {"masked edit", mask, [&] { return mask->text(); }, false, Qt::Key_Home},
+      {"editable combo box", editable, [&] { return editable->currentText(); }, true},
+      {"list", list, [&] { return list->currentText(); }, false},
+      {"date picker", date, [&] { return date->text(); }, false},
+  };
+  for (int i = 0; i < int(std::size(fields)); ++i) fields[i].control->setGeometry(0, 25 * i, 120, 21);
+  form.show();
+  TDialogResponder responder;
+  for (const Field& field : fields) {
+    ASSERT_TRUE(ActivateAt(form, field.control)) << field.name;
+    QTest::keyClick(field.control, field.start);
+    const QString before = field.text();
+    for (const TKeyStroke& stroke : kKeysTypingNothing) {
+      Press(field.control, stroke);
+      EXPECT_EQ(field.text(), before) << field.name << ", " << stroke.name;
+    }
+    if (!field.typesAnything) continue;
+    QString typed = before;
+    for (const TKeyStroke& stroke : kAltGrCharacters) {
+      Press(field.control, stroke);
+      typed += QString::fromUtf8(stroke.text);
+      EXPECT_EQ(field.text(), typed) << field.name << ", " << stroke.name;
+    }
+  }
+  EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{});
 }
 
 // Characters Windows-1252 cannot hold are refused where they are typed or
