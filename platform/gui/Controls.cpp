@@ -341,8 +341,13 @@ void TDateTimePicker::TypeWhole(const QString& text) {
     wholeSelected_ = false;
   }
   typed_ = text.left(kMostTypedDate);
+  // The date edit reads a cursor moved into another part of the date as
+  // that part finished and shows the date again: the typed text is no date
+  // of its parts until the field is left.
+  const QSignalBlocker blocker(lineEdit());
   lineEdit()->setText(typed_);
   lineEdit()->setCursorPosition(int(typed_.size()));
+  lineEdit()->update();
 }
 
 void TDateTimePicker::EndWholeTyping() {

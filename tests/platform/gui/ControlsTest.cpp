@@ -277,6 +277,79 @@ TEST(Controls, DatePickerTakesDatesAsGermanUsersTypeThem) {
   SetClock({});
 }
 
+// Each key typed into a date field shows at once, however the field was
+// entered, and the date is read when it is left.
+TEST(Controls, DatePickerShowsEachKeyAtOnce) {
+  struct Form {
+    QWidget form;
+    TEdit* edit = new TEdit(&form);
+    TDateTimePicker* before = new TDateTimePicker(&form);
+    TDateTimePicker* picker = new TDateTimePicker(&form);
+    TEdit* after = new TEdit(&form);
+    Form() {
+      for (QWidget* control : {static_cast<QWidget*>(edit), static_cast<QWidget*>(before),
+                               static_cast<QWidget*>(picker), static_cast<QWidget*>(after)})
+        control->setGeometry(0, 25 * int(form.children().indexOf(control)), 100, 21);
+      before->setDate(QDate(2025, 1, 2));
+      picker->setDate(QDate(2025, 3, 14));
+    }
+  };
+  struct Way {
+    const char* name;
+    void (*enter)(Form& w);
+  };
+  const Way ways[] = {
+      {"Tab from an edit",
+       [](Form& w) {
+         ASSERT_TRUE(ActivateAt(w.form, w.edit));
+         QTest::keyClick(w.edit, Qt::Key_Tab);
+         QTest::keyClick(w.before, Qt::Key_Tab);
+       }},
+      {"Tab from a date field",
+       [](Form& w) {
+         ASSERT_TRUE(ActivateAt(w.form, w.before));
+         QTest::keyClick(w.before, Qt::Key_Tab);
+       }},
+      {"Shift+Tab",
+       [](Form& w) {
+         ASSERT_TRUE(ActivateAt(w.form, w.after));
+         QTest::keyClick(w.after, Qt::Key_Backtab);
+       }},
+      {"the window opening with the focus there",
+       [](Form& w) {
+         w.form.hide();
+         w.picker->setFocus();
+         w.form.show();
+         ASSERT_TRUE(ActivateAt(w.form, w.picker));
+       }},
+  };
+  const QString keys = "05.11.2024";
+  for (const Way& way : ways) {
+    TDialogResponder responder;
+    Form w;
+    w.form.show();
+    way.enter(w);
+    ASSERT_EQ(QApplication::focusWidget(), w.picker) << way.name;
+    for (int i = 0; i < keys.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), keys.at(i).toLatin1());
+      EXPECT_EQ(w.picker->text(), keys.left(i + 1)) << way.name << ", key " << i + 1;
+    }
+    QTest::keyClick(w.picker, Qt::Key_Tab);
+    EXPECT_EQ(w.picker->date(), QDate(2024, 11, 5)) << way.name;
+    EXPECT_EQ(w.picker->text(), "05.11.2024") << way.name;
+    EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{}) << way.name;
+  }
+  // A click on the day: the digits typed replace it, the other parts stay.
+  Form w;
+  w.form.show();
+  ASSERT_TRUE(ActivateAt(w.form, w.after));
+  ClickDatePart(w.picker, 0);
+  QTest::keyClick(w.picker, '0');
+  EXPECT_TRUE(w.picker->text().startsWith("0")) << w.picker->text().toStdString();
+  QTest::keyClick(w.picker, '5');
+  EXPECT_EQ(w.picker->text(), "05.03.2025");
+}
+
 // A year of one or three digits is no date: the box says so when the picker
 // is left by Tab or by a click elsewhere, the date stays as it was, the
 // focus stays, and the whole date is selected, so that typing replaces it.
