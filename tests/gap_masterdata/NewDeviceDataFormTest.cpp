@@ -248,6 +248,7 @@ TEST_F(NewDeviceDataForm, AltKeysTypeNothingAltGrTypesItsCharacters) {
     QTest::keyClick(f.edtInternerName, Qt::Key_End);
     for (const TKeyStroke& stroke : kAltGrCharacters) Press(f.edtInternerName, stroke);
     Press(f.edtInternerName, {"Alt+O", Qt::Key_O, Qt::AltModifier, "o"});
+    QTest::qWait(250);  // the button's pressed look, then its click
     EXPECT_FALSE(f.isVisible()) << "Alt+O is OK";
   });
   EXPECT_TRUE(BoxTexts().empty());

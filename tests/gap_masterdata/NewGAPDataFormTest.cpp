@@ -344,17 +344,19 @@ TEST_F(NewGAPData, AltKeysChangeNoField) {
     TypeCar(f);
     QTest::mouseClick(f.rbGasSystemAssEx1, Qt::LeftButton);
     f.edtSign1->setText("4");
+    f.cbSign->setCurrentIndex(0);
+    f.edtSign2->setText("0815");
     f.edtCode->setText("42");
+    f.cbPropulsion->setCurrentIndex(0);
     f.edtVisualCheck->setText("Schlauch");
     EXPECT_TRUE(PressedInEveryFieldChangesNothing(f));
-    f.cbSign->setCurrentIndex(0);
-    f.cbPropulsion->setCurrentIndex(0);
     f.btnOk->click();
   });
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   EXPECT_EQ(Rows("SELECT LicensePlate FROM Vehicle").at(0).at("LicensePlate"), "HH-GS 1");
   const AnsiStringHash gap = Rows("SELECT * FROM GAP").at(0);
-  EXPECT_EQ(gap.at("Sign"), "4*");
+  EXPECT_EQ(gap.at("Sign"), "4*0815");
+  EXPECT_EQ(gap.at("PropulsionID"), "1");
   EXPECT_EQ(gap.at("Code"), "42");
   EXPECT_EQ(gap.at("VisualCheckComment"), "Schlauch");
 }

@@ -332,7 +332,8 @@ TEST(Controls, DatePickerShowsEachKeyAtOnce) {
     ASSERT_EQ(QApplication::focusWidget(), w.picker) << way.name;
     for (int i = 0; i < keys.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), keys.at(i).toLatin1());
-      EXPECT_EQ(w.picker->text(), keys.left(i + 1)) << way.name << ", key " << i + 1;
+      EXPECT_EQ(w.picker->text().toStdString(), keys.left(i + 1).toStdString())
+          << way.name << ", key " << i + 1;
     }
     QTest::keyClick(w.picker, Qt::Key_Tab);
     EXPECT_EQ(w.picker->date(), QDate(2024, 11, 5)) << way.name;

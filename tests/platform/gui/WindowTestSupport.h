@@ -274,11 +274,16 @@ inline ::testing::AssertionResult PressedInEveryFieldChangesNothing(QWidget& win
   std::vector<QString> before;
   for (QWidget* field : fields) before.push_back(ShownText(field));
   if (fields.empty()) return ::testing::AssertionFailure() << "no field";
+  Activate(window);
   for (QWidget* field : fields) {
     field->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     if (QApplication::focusWidget() != field)
-      return ::testing::AssertionFailure() << field->objectName().toStdString() << " takes no focus";
+      return ::testing::AssertionFailure()
+             << field->objectName().toStdString() << " takes no focus, "
+             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                             : std::string("none"))
+             << " has it";
     for (const TKeyStroke& stroke : kKeysTypingNothing) {
       Press(field, stroke);
       for (size_t i = 0; i < fields.size(); ++i)
