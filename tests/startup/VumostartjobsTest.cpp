@@ -47,13 +47,14 @@ class StartJobsTest : public ::testing::Test {
     return plan;
   }
   // Each statement of the index connection takes its time for the first
-  // seconds; underWay once one does.
+  // seconds; underWay once one has been slowed down a while, so an index
+  // is being made then, not the schema read.
   void SlowIndexes(TStartJobs::TPlan& plan, milliseconds slowFor) {
     plan.opened = [this, slowFor](TSQL& writer) {
       const auto until = steady_clock::now() + slowFor;
-      writer.SetProgressHandler(100, [this, until] {
+      writer.SetProgressHandler(100, [this, until, steps = 0]() mutable {
         if (steady_clock::now() >= until) return false;
-        underWay = true;
+        if (++steps >= 25) underWay = true;
         std::this_thread::sleep_for(milliseconds(2));
         return false;
       });
@@ -135,6 +136,9 @@ TEST_F(StartJobsTest, ACopyASaveWentIntoIsMadeAgain) {
 
 TEST_F(StartJobsTest, EndingEarlyBreaksOffWithoutACopy) {
   TStartJobs::TPlan plan = Plan();
+  // Only those of the rows seeded, each long enough to be ended in.
+  std::erase_if(plan.indexes, [](const TLookupIndex& index) { return std::string(index.Table) != "AUs"; });
+  ASSERT_FALSE(plan.indexes.empty());
   SlowIndexes(plan, std::chrono::seconds(60));
   plan.backup = true;
   plan.backupFolder = folder.Dir() + "/Backups";
