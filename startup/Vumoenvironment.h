@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The environment check after the data start-up: can the program work in its
 // folders, and are inspectors recorded? One bit per finding.
 #include <cstdint>
@@ -14,6 +15,12 @@ constexpr int32_t kEnvNoInspector = 0x10;
 // Also set for an import folder the import must not work in: the root, the
 // program folder, its DB, Backups, Reports or Icons, or a FAILED folder.
 constexpr int32_t kEnvImportDirNotWritable = 0x20;
+
+// A folder the import must not work in: it would create FAILED and its claim
+// folder there and move files about among the program's own. The root, the
+// program folder, its DB, Backups, Reports and Icons, and a FAILED folder;
+// links followed.
+bool IsForbiddenImportDir(const std::string& importDir);
 
 // Whether the database folder took a probe file at the last check.
 extern bool DBDirWritable;
