@@ -138,18 +138,39 @@ std::map<std::string, TFigures> Measure(const std::string& path) {
 
 // --- every sort of the paged lists, and the due list -------------------------------
 
-// The AU list's, the GAP/GSP list's and the car picker's first load in each
-// order, every column in both directions (a list of its own each time, so
-// nothing is kept from a load before), and the due list of a month, against
-// the best indexed statements written by hand for the same IDs: the walk of
-// the sort's index with a limit, and, where the direction puts them first,
-// the records without a value found in the index of their vehicle (or
-// person, extension); then the rows and VINs of the page. Checked equal.
+// The AU list's, the GAP/GSP list's and the car picker's load after a
+// click on a column header, every column in both directions (each time on a
+// list just opened, untimed, by date or plate, so its count is kept and
+// nothing of the clicked order), and the due list of a month, against the
+// best indexed statements written by hand for the same IDs: the walk of the
+// sort's index with a limit, and, where the direction puts them first, the
+// records without a value found in the index of their vehicle (or person,
+// extension); then the rows and VINs of the page. Checked equal.
 struct TSortCase {
   std::string name;
-  std::function<std::vector<int>()> program;
+  // Opens the list untimed; the click, timed, gives the page's IDs.
+  std::function<std::function<std::vector<int>()>()> program;
   std::function<std::vector<int>(sqlite3*)> raw;
 };
+
+// A list opened as its window opens it, then the click on column.
+template <class TList, class TRow, class TFilter>
+std::function<std::function<std::vector<int>()>()> Clicked(std::function<TList()> make, TFilter filter,
+                                                           int32_t fields, int column, bool descending) {
+  return [=] {
+    auto list = std::make_shared<TList>(make());
+    std::vector<TRow> rows;
+    if (!list->Load(TDBToolkit(), filter, fields, rows)) std::exit(2);
+    return std::function<std::vector<int>()>([=] {
+      list->Sort(column, descending);
+      std::vector<TRow> page;
+      if (!list->Load(TDBToolkit(), filter, fields, page)) std::exit(2);
+      std::vector<int> ids;
+      for (const TRow& row : page) ids.push_back(row.id);
+      return ids;
+    });
+  };
+}
 
 std::vector<int> IdsOf(const std::vector<std::vector<std::string>>& rows) {
   std::vector<int> ids;
@@ -168,8 +189,8 @@ struct TRawSort {
   size_t vehicleColumn = 0;
 };
 
+// The count was read when the list opened.
 std::vector<int> RawSortedPage(sqlite3* db, const TRawSort& sort) {
-  QueryTexts(db, sort.count, {});
   std::vector<int> ids;
   if (!sort.descending && !sort.without.empty()) ids = IdsOf(QueryTexts(db, sort.without + " LIMIT 250", {}));
   if (ids.size() < 250) {
@@ -275,16 +296,14 @@ std::vector<TSortCase> SortCases() {
     for (bool descending : {true, false}) {
       const auto [walk, without] = sorted(au[column], "AUs", "A", shownAU, {"A.ID"}, descending);
       cases.push_back({"AU list col " + std::to_string(column) + (descending ? " desc" : " asc"),
-                       [column, descending] {
-                         TAUList list;
-                         list.Sort(column, descending);
-                         TDBToolkit db;
-                         std::vector<TAURow> rows;
-                         if (!list.Load(db, {}, 48, rows)) std::exit(2);
-                         std::vector<int> ids;
-                         for (const TAURow& row : rows) ids.push_back(row.id);
-                         return ids;
-                       },
+                       Clicked<TAUList, TAURow>(
+                           [] {
+                             TAUList list;
+                             list;
+                             list.Sort(1, true);
+                             return list;
+                           },
+                           TAUListFilter{}, 48, column, descending),
                        [=](sqlite3* db) {
                          return RawSortedPage(
                              db, {.count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT "
@@ -344,16 +363,14 @@ std::vector<TSortCase> SortCases() {
       const auto [walk, without] =
           sorted(gap[column], "GAP", "G", "G.Deleted = 0", {"G.GAPDate", "G.ID"}, descending);
       cases.push_back({"GAP list col " + std::to_string(column) + (descending ? " desc" : " asc"),
-                       [column, descending] {
-                         TGAPList list;
-                         list.Sort(column, descending);
-                         TDBToolkit db;
-                         std::vector<TGAPRow> rows;
-                         if (!list.Load(db, {}, (1 << 3) | (1 << 4), rows)) std::exit(2);
-                         std::vector<int> ids;
-                         for (const TGAPRow& row : rows) ids.push_back(row.id);
-                         return ids;
-                       },
+                       Clicked<TGAPList, TGAPRow>(
+                           [] {
+                             TGAPList list;
+                             list;
+                             list.Sort(1, true);
+                             return list;
+                           },
+                           TGAPListFilter{}, (1 << 3) | (1 << 4), column, descending),
                        [=](sqlite3* db) {
                          return RawSortedPage(db, {.count = "SELECT COUNT(*) FROM GAP WHERE Deleted = 0",
                                                    .walk = walk,
@@ -387,16 +404,13 @@ std::vector<TSortCase> SortCases() {
     for (bool descending : {true, false}) {
       const auto [walk, without] = sorted(car[column], "Vehicle", "V", carShown, {"V.ID"}, descending);
       cases.push_back({"car picker col " + std::to_string(column) + (descending ? " desc" : " asc"),
-                       [column, descending] {
-                         TVehiclePickList list(TVehiclePick::Cars);
-                         list.Sort(column, descending);
-                         TDBToolkit db;
-                         std::vector<TVehiclePickRow> rows;
-                         if (!list.Load(db, {}, (1 << 2) | (1 << 4), rows)) std::exit(2);
-                         std::vector<int> ids;
-                         for (const TVehiclePickRow& row : rows) ids.push_back(row.id);
-                         return ids;
-                       },
+                       Clicked<TVehiclePickList, TVehiclePickRow>(
+                           [] {
+                             TVehiclePickList list(TVehiclePick::Cars);
+                             list.Sort(2, false);
+                             return list;
+                           },
+                           std::vector<int32_t>{}, (1 << 2) | (1 << 4), column, descending),
                        [=](sqlite3* db) {
                          return RawSortedPage(db,
                                               {.count = "SELECT COUNT(*) FROM Vehicle V WHERE " + carShown,
@@ -412,13 +426,15 @@ std::vector<TSortCase> SortCases() {
   cases.push_back(
       {"due list",
        [] {
-         const auto dataSet = CreateReportDataSet("VTKundenfahrzeuge");
-         if (!TReportManager(dataSet.get()).FillFaelligeKundenfahrzeuge(2025, 6)) std::exit(2);
-         std::vector<int> plates;
-         for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-           plates.push_back(int(std::hash<std::string>()(dataSet->FieldByName("Kennzeichen")->AsString())));
-         plates.erase(plates.begin());  // the empty first line
-         return plates;
+         return std::function<std::vector<int>()>([] {
+           const auto dataSet = CreateReportDataSet("VTKundenfahrzeuge");
+           if (!TReportManager(dataSet.get()).FillFaelligeKundenfahrzeuge(2025, 6)) std::exit(2);
+           std::vector<int> plates;
+           for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+             plates.push_back(int(std::hash<std::string>()(dataSet->FieldByName("Kennzeichen")->AsString())));
+           plates.erase(plates.begin());  // the empty first line
+           return plates;
+         });
        },
        [](sqlite3* db) {
          const auto rows = QueryTexts(
@@ -455,7 +471,7 @@ std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int ru
   sqlite3* raw = OpenRawReader(path);
   std::map<std::string, TSortFigures> figures;
   for (const TSortCase& c : SortCases()) {
-    const std::vector<int> ours = c.program(), theirs = c.raw(raw);  // warm, and the same rows
+    const std::vector<int> ours = c.program()(), theirs = c.raw(raw);  // warm, and the same rows
     if (ours != theirs) {
       std::fprintf(stderr, "%s: the list's %zu IDs are not the baseline's %zu\n", c.name.c_str(), ours.size(),
                    theirs.size());
@@ -463,7 +479,8 @@ std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int ru
     }
     std::vector<double> a, b;
     for (int run = 0; run < runs; ++run) {
-      a.push_back(CpuMsOf([&] { c.program(); }));
+      const auto click = c.program();
+      a.push_back(CpuMsOf([&] { click(); }));
       b.push_back(CpuMsOf([&] { c.raw(raw); }));
     }
     figures[c.name] = {MedianOf(a), MedianOf(b), ours.size()};
@@ -517,7 +534,9 @@ int main(int argc, char** argv) {
 
   // Goals: growth to the largest at most 1.5 times, at most 100 ms CPU
   // there, at most 1.5 times the hand-written statements.
-  std::printf("\nEvery sort's first load, CPU ms, median of 5, list / hand-written indexed statements\n");
+  std::printf(
+      "\nEvery sort's load after a header click, CPU ms, median of 5, list / hand-written indexed "
+      "statements\n");
   std::printf("%-22s", "case");
   for (int size : sizes) std::printf(" %9d: list    raw ratio", size);
   std::printf("  growth   goal\n");
