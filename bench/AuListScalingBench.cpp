@@ -381,9 +381,11 @@ std::vector<TSortCase> SortCases() {
                        }});
     }
 
+  // The cars are nearly every vehicle: their group's range is checked, not
+  // searched in its index.
   const std::string carShown =
-      "EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID) AND V.VehicleGroupID >= 1 AND V.VehicleGroupID <= "
-      "8 "
+      "EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID) AND +V.VehicleGroupID >= 1 AND +V.VehicleGroupID "
+      "<= 8 "
       "AND EXISTS (SELECT 1 FROM VehicleGroups WHERE ID = V.VehicleGroupID)";
   const std::string carRows =
       "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
