@@ -223,9 +223,10 @@ TSQL::~TSQL() { Close(); }
 bool TSQL::Open(const std::string& path) {
   Close();
   sqlite3* handle = nullptr;
-  // The database's folder is the whole group's: a link there is never
-  // followed.
-  if (sqlite3_open_v2(path.c_str(), &handle,
+  // The database's folder is the whole group's: a link at the file's name is
+  // never followed, while the folders above it may be links of the
+  // installation's own (the engine refuses a link anywhere on the path).
+  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &handle,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                       nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
@@ -241,8 +242,8 @@ bool TSQL::Open(const std::string& path) {
 bool TSQL::OpenReadOnly(const std::string& path) {
   Close();
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &handle,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -1056,8 +1057,8 @@ TSQL::TFoldedCopy FoldedCopyFailure(int code) {
 // rollback-journal mode.
 TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
   sqlite3* to = nullptr;
-  if (sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(PathInResolvedFolder(target).c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
     sqlite3_close(to);
     return TSQL::TFoldedCopy::Failed;
   }
@@ -1106,8 +1107,8 @@ TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string&
       if (copied && FileExists(source + beside)) copied = CopyFile(source + beside, copy + beside, true);
     if (copied) {
       sqlite3* from = nullptr;
-      if (sqlite3_open_v2(copy.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-          SQLITE_OK) {
+      if (sqlite3_open_v2(PathInResolvedFolder(copy).c_str(), &from,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
         sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
         // Reading the schema rolls back or folds in what lies beside the file.
         const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);

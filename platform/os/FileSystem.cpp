@@ -243,15 +243,7 @@ std::string ResolvedPath(const std::string& path) {
     free(full);
     return out;
   }
-  const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (char* full = realpath(folder.c_str(), nullptr)) {
-    std::string out(full);
-    free(full);
-    return out == "/" ? "/" + name : out + "/" + name;
-  }
-  return path;
+  return PathInResolvedFolder(path);
 }
 
 // The start of this process as a wall-clock time; now when it cannot be read.
@@ -282,6 +274,18 @@ time_t ProcessStartTime() {
 }
 
 }  // namespace
+
+std::string PathInResolvedFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (char* full = realpath(folder.c_str(), nullptr)) {
+    std::string out(full);
+    free(full);
+    return out == "/" ? "/" + name : out + "/" + name;
+  }
+  return path;
+}
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;

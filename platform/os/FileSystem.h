@@ -153,6 +153,12 @@ TEntryLook LookAt(const std::string& path);
 // The folder a path is in: "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& path);
 
+// path with the links of its folders resolved and its last name kept as it
+// stands, so a link at that name is still seen as one. The program's own
+// folders may be links (another disk, another mount); only the files inside
+// the shared folders must never be.
+std::string PathInResolvedFolder(const std::string& path);
+
 // Makes the entries of a folder (a rename into it) durable.
 bool SyncFolder(const std::string& path);
 

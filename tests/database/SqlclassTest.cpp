@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -66,6 +67,34 @@ TEST_F(SqlclassTest, CloseAndOpenAgain) {
   EXPECT_EQ(sql.Exec("SELECT 1"), -1);
   ASSERT_TRUE(sql.Open(folder.DatabasePath()));
   EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1);
+}
+
+// The installation may lay its folders on links of its own (another disk);
+// a link at the database's own name is somebody's plant.
+TEST_F(SqlclassTest, OpensThroughLinkedFoldersButNeverThroughALinkAtTheFile) {
+  namespace fs = std::filesystem;
+  sql.Close();
+  const std::string linkedFolder = folder.Dir() + "/linked";
+  fs::create_directory_symlink(folder.Dir() + "/DB", linkedFolder);
+  struct TCase {
+    const char* what;
+    std::string path;
+    bool opens;
+  };
+  const std::string linkAtTheFile = folder.Dir() + "/DB/planted.db";
+  fs::create_symlink(folder.DatabasePath(), linkAtTheFile);
+  for (const TCase& c :
+       std::vector<TCase>{{"folder link", linkedFolder + "/VUMO.db", true},
+                          {"link at the file", linkAtTheFile, false},
+                          {"link at the file, via a folder link", linkedFolder + "/planted.db", false}}) {
+    EXPECT_EQ(sql.Open(c.path), c.opens) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1) << c.what;
+    }
+    EXPECT_EQ(TSQL().OpenReadOnly(c.path), c.opens) << c.what;
+    sql.Close();
+  }
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
 }
 
 TEST_F(SqlclassTest, OpenSetsADesktopPageCacheAndNoMemoryMap) {
