@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -792,4 +793,10 @@ void TFileLock::Release() {
   flock(fd, LOCK_UN);
   close(fd);
   fd = -1;
+}
+
+int64_t FreeSpace(const std::string& folder) {
+  struct statvfs facts {};
+  if (statvfs(folder.c_str(), &facts) != 0) return -1;
+  return static_cast<int64_t>(facts.f_bavail) * static_cast<int64_t>(facts.f_frsize);
 }

@@ -146,6 +146,10 @@ TEntryLook LookAt(const std::string& path);
 // The folder a path is in: "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& path);
 
+// The bytes the user may still write on the file system of folder; -1 when
+// it cannot be told.
+int64_t FreeSpace(const std::string& folder);
+
 // Makes the entries of a folder (a rename into it) durable.
 bool SyncFolder(const std::string& path);
 
