@@ -12,7 +12,10 @@
 #include "Tgapbadge.h"
 #include "Tgluebadge.h"
 #include "Tparticlebadge.h"
+#include "UserInterface.h"
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 
 namespace {
@@ -75,10 +78,22 @@ const TColumns& Columns(TMovementKind kind) {
   }
 }
 
-// Every movement of the list straight into the grid, its texts only (the
-// grid paints no cell colour: a list of a million movements holds no more
-// than it shows); false when the query failed (the grid then empty).
-bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid) {
+// How long the window's events wait at most while the list fills, and how
+// many rows are read between two looks at the clock.
+constexpr auto kSlice = std::chrono::milliseconds(40);
+constexpr int kRowsPerLook = 256;
+
+// A fill given up for a newer one.
+struct TFillSuperseded {};
+
+// Every movement of the list into the grid as it is read, its texts only
+// (the grid paints no cell colour: a list of a million movements holds no
+// more than it shows). After each slice the rows read so far show and the
+// window's events run; when superseded() says so then, the fill ends there
+// (the grid as far as it came). False when the query failed (the grid then
+// empty).
+bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
+                   const std::function<bool()>& superseded) {
   const TColumns& columns = Columns(list.Kind());
   grid->BeginUpdate();
   struct TEnd {
@@ -87,13 +102,35 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid)
   } end{grid};
   int k = 0;
   for (const auto& column : columns) grid->SetCells(k++, 0, column.caption);
-  int rows = 0;
-  const int32_t count = list.Each(db, [&](const TMovementRow& row) {
-    ++rows;
-    if (rows + 1 > grid->RowCount()) grid->SetRowCount(std::max(2 * grid->RowCount(), 64));
-    int c = 0;
-    for (const auto& column : columns) grid->SetCells(c++, rows, column.cell(row));
-  });
+  grid->SetRowCount(2);
+  grid->ClearRow(1);
+  grid->SetFixedRows(1);
+  int rows = 0, capacity = 2;
+  auto sliceEnds = std::chrono::steady_clock::now() + kSlice;
+  int32_t count = -1;
+  try {
+    count = list.Each(db, [&](const TMovementRow& row) {
+      ++rows;
+      if (rows + 1 > capacity) {
+        capacity = std::max(2 * capacity, 64);
+        grid->SetRowCount(capacity);
+      }
+      int c = 0;
+      for (const auto& column : columns) grid->SetCells(c++, rows, column.cell(row));
+      if (rows % kRowsPerLook != 0 || std::chrono::steady_clock::now() < sliceEnds) return;
+      // The rows so far show, and the window answers.
+      grid->SetRowCount(rows + 1);
+      capacity = rows + 1;
+      grid->EndUpdate();
+      ProcessMessages();
+      grid->BeginUpdate();
+      if (superseded()) throw TFillSuperseded{};
+      sliceEnds = std::chrono::steady_clock::now() + kSlice;
+    });
+  } catch (const TFillSuperseded&) {
+    grid->SetRowCount(rows + 1);
+    return true;
+  }
   if (count < 0 || rows == 0) {
     grid->SetRowCount(2);
     grid->ClearRow(1);
@@ -158,8 +195,26 @@ void TfrmBadges::MarkCurrentYear() {
 }
 
 void TfrmBadges::LoadList() {
-  TWaitCursor hourglass;
-  ProcessMessages();
+  // Asked for from the window's events while a fill runs: that fill ends
+  // and this load runs after it.
+  if (filling_) {
+    reloadAsked_ = true;
+    return;
+  }
+  filling_ = true;
+  struct TFilled {
+    bool& filling;
+    ~TFilled() { filling = false; }
+  } filled{filling_};
+  // Nothing beside the fill uses the database meanwhile (a timer's import).
+  const TLongWorkOnWindow beside;
+  do {
+    reloadAsked_ = false;
+    LoadListOnce();
+  } while (reloadAsked_ && !closed_);
+}
+
+void TfrmBadges::LoadListOnce() {
   TMovementKind kind = TMovementKind::All;
   if (rbBadgeSelectAll->isChecked())
     kind = TMovementKind::All;
@@ -172,7 +227,7 @@ void TfrmBadges::LoadList() {
   else if (rbBadgeSelectGlue->isChecked())
     kind = TMovementKind::Glue;
   List.SetKind(kind);
-  if (!FillMovements(TDBToolkit(), List, sgBadge))
+  if (!FillMovements(TDBToolkit(), List, sgBadge, [this] { return reloadAsked_ || closed_; }))
     MessageDlg(WithFailureCause("Die Bestandsbewegungen konnten nicht gelesen werden."), mtError, mbOK);
   // Another kind, or other rows, start from the designed widths: the last
   // column stays in view, a long comment is cut and shown as the cell's hint.
