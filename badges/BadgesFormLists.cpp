@@ -17,6 +17,8 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,22 +107,30 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
   grid->SetRowCount(2);
   grid->ClearRow(1);
   grid->SetFixedRows(1);
-  int rows = 0, capacity = 2;
+  // The rows of a slice wait here, so the grid only ever grows: cut back,
+  // it would give up its spare rows and copy them all at the next growth.
+  std::vector<std::string> pending;
+  int shown = 0;
+  const auto flush = [&] {
+    const int added = static_cast<int>(pending.size() / columns.size());
+    if (added == 0) return;
+    grid->SetRowCount(shown + added + 1);
+    for (size_t i = 0; i < pending.size(); ++i)
+      grid->SetCells(static_cast<int>(i % columns.size()), shown + 1 + static_cast<int>(i / columns.size()),
+                     pending[i]);
+    shown += added;
+    pending.clear();
+  };
   auto sliceEnds = std::chrono::steady_clock::now() + kSlice;
+  int rows = 0;
   int32_t count = -1;
   try {
     count = list.Each(db, [&](const TMovementRow& row) {
       ++rows;
-      if (rows + 1 > capacity) {
-        capacity = std::max(2 * capacity, 64);
-        grid->SetRowCount(capacity);
-      }
-      int c = 0;
-      for (const auto& column : columns) grid->SetCells(c++, rows, column.cell(row));
+      for (const auto& column : columns) pending.push_back(column.cell(row));
       if (rows % kRowsPerLook != 0 || std::chrono::steady_clock::now() < sliceEnds) return;
       // The rows so far show, and the window answers.
-      grid->SetRowCount(rows + 1);
-      capacity = rows + 1;
+      flush();
       grid->EndUpdate();
       ProcessMessages();
       grid->BeginUpdate();
@@ -128,14 +138,12 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
       sliceEnds = std::chrono::steady_clock::now() + kSlice;
     });
   } catch (const TFillSuperseded&) {
-    grid->SetRowCount(rows + 1);
     return true;
   }
-  if (count < 0 || rows == 0) {
+  flush();
+  if (count < 0 || shown == 0) {
     grid->SetRowCount(2);
     grid->ClearRow(1);
-  } else {
-    grid->SetRowCount(rows + 1);
   }
   grid->SetFixedRows(1);
   return count >= 0;
