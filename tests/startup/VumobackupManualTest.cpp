@@ -554,8 +554,10 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
 // texts it said are kept.
 struct TCancellingRunner {
   static inline std::string cancelAt;
+  static inline bool cancelFirst = false;  // cancelled before it begins
   static inline std::vector<std::string> said;
   static void Run(TLongWork& work, const std::function<void()>& run) {
+    if (cancelFirst) work.Cancel();
     std::atomic<bool> ended{false};
     std::thread worker([&] {
       run();
@@ -611,6 +613,25 @@ TEST_F(ManualBackupTest, ACancelledRestoreChangesNothing) {
   for (const char* text :
        {"Sicherung wird gelesen …", "Sicherung wird geprüft …", "Aktuelle Datenbank wird gesichert …"})
     EXPECT_NE(std::find(said.begin(), said.end(), text), said.end()) << text;
+  ExpectConnectionOnTheDatabase();
+}
+
+// A manual backup the user cancels leaves the file at the target as it was
+// and is told; the database stays open and its last backup date unchanged.
+TEST_F(ManualBackupTest, ACancelledBackupLeavesTheTargetAsItWas) {
+  const std::string target = Elsewhere() + "/meine-sicherung.db";
+  std::ofstream(target) << "alt";
+  const TLongWorkRunner previous = SetLongWorkRunner(&TCancellingRunner::Run);
+  TCancellingRunner::cancelFirst = true;
+  const int32_t result = BackupDatabase(target);
+  TCancellingRunner::cancelFirst = false;
+  SetLongWorkRunner(previous);
+  EXPECT_EQ(result, kManualBackupCancelled);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+  EXPECT_EQ(responder.Boxes()[0].text, "Der Vorgang wurde abgebrochen.");
+  EXPECT_EQ(ReadAll(target), "alt");
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), "1899-12-30");
   ExpectConnectionOnTheDatabase();
 }
 
