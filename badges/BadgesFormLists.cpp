@@ -121,7 +121,8 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
     shown += added;
     pending.clear();
   };
-  auto sliceEnds = std::chrono::steady_clock::now() + kSlice;
+  // The first rows show as soon as they are there.
+  auto sliceEnds = std::chrono::steady_clock::now();
   int rows = 0;
   int32_t count = -1;
   try {

@@ -42,6 +42,7 @@ constexpr int kAUs = 1000000;
 // thread (which lets the events run), and when first() first held.
 struct TAnswer {
   double longestMs = 0;
+  double longestEndedAt = 0;  // seconds into the work
   double firstSeconds = -1;
   double seconds = 0;
 };
@@ -52,7 +53,11 @@ TAnswer WhileAnswering(const std::function<void()>& work, const std::function<bo
   tick.setInterval(10);
   tick.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tick, &QTimer::timeout, [&] {
-    answer.longestMs = std::max(answer.longestMs, double(sinceTick.nsecsElapsed()) / 1e6 - 10);
+    const double late = double(sinceTick.nsecsElapsed()) / 1e6 - 10;
+    if (late > answer.longestMs) {
+      answer.longestMs = late;
+      answer.longestEndedAt = double(took.nsecsElapsed()) / 1e9;
+    }
     sinceTick.restart();
     if (answer.firstSeconds < 0 && first()) answer.firstSeconds = double(took.nsecsElapsed()) / 1e9;
   });
@@ -85,8 +90,10 @@ void RestoreOfTheBackup(const std::string& database) {
   DlgWait = &wait;
   const TAnswer restore = WhileAnswering(
       [&] {
-        if (RestoreDatabase(database, false) != kRestoreDone) {
-          std::fprintf(stderr, "the restore failed\n");
+        const int32_t result = RestoreDatabase(database, false);
+        if (result != kRestoreDone) {
+          std::fprintf(stderr, "the restore failed (%d)\n", result);
+          for (const auto& box : responder.Boxes()) std::fprintf(stderr, "%s\n", box.text.c_str());
           std::exit(1);
         }
       },
@@ -148,9 +155,11 @@ void DetailList(const std::string& database) {
   sqlite3_close(raw);
   std::printf(
       "Detail list of all %d movements (%d raw): first rows after %.2f s (goal: 1 s) %s, all after %.1f s, "
-      "raw sqlite3 %.1f s, ratio %.2f; the window's longest wait %.1f ms (goal: under 100 ms) %s\n",
+      "raw sqlite3 %.1f s, ratio %.2f; the window's longest wait %.1f ms, ended %.2f s in (goal: under 100 "
+      "ms) "
+      "%s\n",
       rows, rawRows, fill.firstSeconds, fill.firstSeconds >= 0 && fill.firstSeconds <= 1 ? "met" : "NOT MET",
-      fill.seconds, baseline, fill.seconds / baseline, fill.longestMs,
+      fill.seconds, baseline, fill.seconds / baseline, fill.longestMs, fill.longestEndedAt,
       fill.longestMs < 100 ? "met" : "NOT MET");
 }
 
@@ -160,7 +169,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   VumoApplication app(argc, argv);
   SetApplicationFont();
-  const std::string database = WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = kAUs, .lastYear = 2024});
+  // A file of another size may be named after the mode.
+  const std::string database = argc > 2
+                                   ? std::string(argv[2])
+                                   : WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = kAUs, .lastYear = 2024});
   const bool onlyList = argc > 1 && std::string(argv[1]) == "--list";
   const bool onlyRestore = argc > 1 && std::string(argv[1]) == "--restore";
   if (!onlyRestore) DetailList(database);
