@@ -84,6 +84,7 @@ const TColumns& Columns(TMovementKind kind) {
 // many rows are read between two looks at the clock.
 constexpr auto kSlice = std::chrono::milliseconds(40);
 constexpr int kRowsPerLook = 256;
+constexpr int kRowsFreedAtOnce = 100000;
 
 // A fill given up for a newer one.
 struct TFillSuperseded {};
@@ -97,6 +98,13 @@ struct TFillSuperseded {};
 bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
                    const std::function<bool()>& superseded) {
   const TColumns& columns = Columns(list.Kind());
+  // The rows of the list before go in steps the window answers between:
+  // freeing a million rows at once holds it for a while.
+  while (grid->RowCount() > kRowsFreedAtOnce) {
+    grid->SetRowCount(grid->RowCount() - kRowsFreedAtOnce);
+    ProcessMessages();
+    if (superseded()) return true;
+  }
   grid->BeginUpdate();
   struct TEnd {
     TStringGrid* grid;
@@ -145,6 +153,10 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
   if (count < 0 || shown == 0) {
     grid->SetRowCount(2);
     grid->ClearRow(1);
+  } else {
+    // Cut back by a row, the grid gives up the spare rows its growth kept.
+    grid->SetRowCount(shown + 2);
+    grid->SetRowCount(shown + 1);
   }
   grid->SetFixedRows(1);
   return count >= 0;
