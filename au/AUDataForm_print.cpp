@@ -40,7 +40,9 @@ int TfrmAuData::PrintReport(const std::string& projectFile) {
 void TfrmAuData::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) {
   TCompany company;
   company.ID = 1;
-  company.Load();
+  // Absent or unread, the heading goes without the company's numbers; the
+  // figures are the builders', which tell their own failures.
+  (void)company.Load();
   sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
   sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
   DefineCompanyVariables(sender, company);

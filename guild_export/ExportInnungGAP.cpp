@@ -4,6 +4,7 @@
 
 #include "Csvwriter.h"
 #include "ExportInnungArchive.h"
+#include "FailureCause.h"
 #include "MonthNames.h"
 #include "Qvformat.h"
 #include "Qvptr.h"
@@ -23,7 +24,11 @@ bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qv
     TCSVWriter csv;
     TCompany company;
     company.ID = 1;
-    company.Load();
+    // The table names the workshop by its control number: not without it.
+    if (company.Load().IsFailed()) {
+      reason = WithFailureCause("Die Firmendaten konnten nicht geladen werden.");
+      return false;
+    }
     TReportManager(&table).FillMaengelstatistikGAPGSP(year);
 
     table.First();

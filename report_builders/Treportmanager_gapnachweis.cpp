@@ -90,7 +90,8 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
 
   TCompany company;
   company.ID = 1;
-  company.Load();
+  // The certificate names the workshop's control number: not printed without it.
+  if (company.Load().IsFailed()) return false;
   const std::string controlNumber =
       (StrToIntDef(company.GAPorGSP, 0) == 1 ? "GSP-" : "GAP-") + company.GAPControlNumber;
 

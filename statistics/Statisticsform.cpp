@@ -257,7 +257,9 @@ bool TfrmStatistics::YearAccepted() const { return Year >= kFirstYear && Year <=
 void TfrmStatistics::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) {
   TCompany company;
   company.ID = 1;
-  company.Load();
+  // Absent or unread, the heading goes without the company's numbers; the
+  // figures are the builders', which tell their own failures.
+  (void)company.Load();
   sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
   sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
   sender.DefineVariable("Globals.Jahr", std::to_string(Year));

@@ -72,7 +72,9 @@ void StartWait(const char* line, int maximum) {
 void SetGlobals(ReportPrinter& printer, int year) {
   TCompany company;
   company.ID = 1;
-  company.Load();
+  // Absent or unread, the heading goes without the company's numbers; the
+  // figures are the builders', which tell their own failures.
+  (void)company.Load();
   printer.SetGlobal("VUMOVersion", GetProgramVersion(0));
   printer.SetGlobal("Kontrollnummer", company.AUControlNumber);
   printer.SetGlobal("Jahr", std::to_string(year));
