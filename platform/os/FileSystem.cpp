@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -966,3 +967,9 @@ bool TFolder::MoveToFreeName(const std::string& name, const TFolder& to, std::st
 bool TFolder::Delete(const std::string& name) const { return fd >= 0 && unlinkat(fd, name.c_str(), 0) == 0; }
 
 bool TFolder::Sync() const { return fd >= 0 && fsync(fd) == 0; }
+
+int64_t FreeSpace(const std::string& folder) {
+  struct statvfs facts {};
+  if (statvfs(folder.c_str(), &facts) != 0) return -1;
+  return static_cast<int64_t>(facts.f_bavail) * static_cast<int64_t>(facts.f_frsize);
+}

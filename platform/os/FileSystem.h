@@ -159,6 +159,10 @@ std::string FolderOf(const std::string& path);
 // the shared folders must never be.
 std::string PathInResolvedFolder(const std::string& path);
 
+// The bytes the user may still write on the file system of folder; -1 when
+// it cannot be told.
+int64_t FreeSpace(const std::string& folder);
+
 // Makes the entries of a folder (a rename into it) durable.
 bool SyncFolder(const std::string& path);
 
