@@ -3,8 +3,9 @@
 
 #include "Strings.h"
 #include "Treportqueries.h"
-#include "Tvehicle.h"
 #include "VirtualTable.h"
+
+#include <vector>
 
 // One row per AU: the view has a row per VIN, the grouping folds them; a
 // vehicle without a VIN has no row in it and so is not listed. The month and
@@ -19,14 +20,17 @@ bool TReportManager::FillFaelligeKundenfahrzeuge(int year, int month) {
   TDBRowList rows = SelectReportRows(sql, DBDateParams(DBMonthsRange(year, month, month)));
   if (rows.empty()) return false;
 
-  AppendEmptyRecord();
+  // The VINs first: a failed read leaves the dataset as it was.
   const TDBToolkit toolkit;
-  for (AnsiStringHash& row : rows) {
-    const VINList vins = TVehicle::LoadVINs(StrToIntDef(row["VehicleID"], 0), toolkit);
+  std::vector<std::string> vins;
+  for (AnsiStringHash& row : rows) vins.push_back(ReadFirstVIN(StrToIntDef(row["VehicleID"], 0), toolkit));
+  AppendEmptyRecord();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    AnsiStringHash& row = rows[r];
     DataSet->Append();
     DataSet->FieldByName("LetzteAU")->SetAsString(row["LetzteAU"]);
     DataSet->FieldByName("Kennzeichen")->SetAsString(row["LicensePlate"]);
-    DataSet->FieldByName("VIN")->SetAsString(vins.At(0).vin);
+    DataSet->FieldByName("VIN")->SetAsString(vins[r]);
     DataSet->Post();
   }
   return true;
