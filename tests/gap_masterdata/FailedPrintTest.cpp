@@ -84,6 +84,9 @@ class FailedPrint : public StatisticsTest {
                       .Result = 0,
                       .Inspector = inspector,
                       .LastPrint = "2019-04-05"});
+    // What the entry dialog stores beside the checks.
+    TDBToolkit().Exec("UPDATE GAP SET Code = 42, PropulsionID = 2, MoreChanges = 1, Sign = '67*0123'");
+    TDBToolkit().Exec("UPDATE VehicleExtInfo SET VehicleManufacturerID = 0, VehicleTypeID = 0");
     AddMovement(5, 11, "2019-03-01");
     const int gasAudit = InsertRow("INSERT INTO GAPRevisions (RevDate) VALUES ('2018-09-09')", {});
     InsertRow(
