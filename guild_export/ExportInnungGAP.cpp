@@ -4,6 +4,7 @@
 
 #include "Csvwriter.h"
 #include "ExportInnungArchive.h"
+#include "FailureCause.h"
 #include "MonthNames.h"
 #include "Qvformat.h"
 #include "Qvptr.h"

@@ -45,8 +45,8 @@ bool FindBackupFolder(std::string& folder);
 // a link, pipe or folder there). Nothing is pruned. backupPath receives the target, also when the copy
 // failed; it stays as it was when there is no backup folder. copied, when given, counts the bytes copied so
 // far. It closes and reopens the global connection: no other thread may use that connection while it runs.
-int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
-                          std::atomic<std::uint64_t>* copied = nullptr);
+[[nodiscard]] int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
+                                        std::atomic<std::uint64_t>* copied = nullptr);
 
 // What the thread that makes the automatic backup shares with the one that
 // watches it.
@@ -76,8 +76,8 @@ class TAutoBackupControl {
 // it passes the engine's quick check; only then are the folder's automatic
 // backups pruned to the kAutoBackupsKept newest. A copy that does not count,
 // or one broken off, is deleted. backupPath receives the target.
-int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
-                             std::string& backupPath, TAutoBackupControl& control);
+[[nodiscard]] int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
+                                           std::string& backupPath, TAutoBackupControl& control);
 
 // Deletes the temporary files a copy left in the database's folder and the
 // backup folders when an earlier process died in it (RemoveStaleWriteFiles),
@@ -166,7 +166,7 @@ constexpr int32_t kBackupCommandCancelled = 1;
 // backup (a backup of the backup folder may be replaced). The global connection is closed for the
 // copy and open on the database file again when it returns. On success
 // LastBackupDate becomes today ("yyyy-mm-dd"). Every outcome is told in a box.
-int32_t BackupDatabase(const std::string& target);
+[[nodiscard]] int32_t BackupDatabase(const std::string& target);
 
 // Replaces the database file by the backup source. The chosen file and the
 // files beside it are only read: a private copy of the backup with what its
@@ -194,7 +194,7 @@ int32_t BackupDatabase(const std::string& target);
 // failure box is shown (every other box always is, the box of
 // kRestoreInstalledNotReopened too). Ends with
 // CheckIncompleteAUs once the restore has run.
-int32_t RestoreDatabase(const std::string& source, bool showResult);
+[[nodiscard]] int32_t RestoreDatabase(const std::string& source, bool showResult);
 
 // Puts the pre-upgrade backup source back over a database that a newer
 // program has changed, as RestoreDatabase does without its closing box: the
@@ -202,7 +202,7 @@ int32_t RestoreDatabase(const std::string& source, bool showResult);
 // current database's version), and it passes the same checks; the replaced
 // database is kept in the backup folder first, and keptAt receives where
 // (empty when it was not kept).
-int32_t RestorePreUpgradeBackup(const std::string& source, std::string& keptAt);
+[[nodiscard]] int32_t RestorePreUpgradeBackup(const std::string& source, std::string& keptAt);
 
 // Runs once a restore has put its checked copy in the database's place,
 // before the database is opened on it again; for tests.
@@ -216,11 +216,11 @@ std::string ManualBackupFileName(TDateTime day);
 // that folder exists, then BackupDatabase under the hourglass. A cancelled
 // picker is told as "Der Vorgang wurde abgebrochen." and gives
 // kBackupCommandCancelled.
-int32_t BackupDatabaseCommand();
+[[nodiscard]] int32_t BackupDatabaseCommand();
 
 // The main window's restore command: the configuration reloaded, an open
 // picker (starting as above), the warning that the current data will be
 // replaced (OK and Cancel), then RestoreDatabase with the closing box under
 // the hourglass. Cancelling either is told as "Der Vorgang wurde
 // abgebrochen." and gives kBackupCommandCancelled.
-int32_t RestoreDatabaseCommand();
+[[nodiscard]] int32_t RestoreDatabaseCommand();

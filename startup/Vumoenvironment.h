@@ -27,10 +27,10 @@ extern bool BackupDirAccessible;
 // with the AU import on, in the import folder) and the inspectors, sets the
 // flags above and removes a restore's leftover temporary database. Never
 // throws; 0 means no finding.
-int32_t GetEnvironmentProblems();
+[[nodiscard]] int32_t GetEnvironmentProblems();
 // As above; readFailed tells whether a read of the inspectors failed, so
 // that 0x08 and 0x10 say nothing of what is stored.
-int32_t GetEnvironmentProblems(bool& readFailed);
+[[nodiscard]] int32_t GetEnvironmentProblems(bool& readFailed);
 
 // Whether Persons holds a non-deleted row and a default inspector with a
 // non-zero ID can be loaded (Some), none (None), or a read failed (Failed).

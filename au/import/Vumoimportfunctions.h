@@ -178,8 +178,8 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // settleSeconds ago gives kImportNotSettled and nothing is stored. A file
 // whose failed protocol row (same name, same bytes) is stored already is
 // not stored again.
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
-                     const std::string& attemptMark = {}, double settleSeconds = 0);
+[[nodiscard]] int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
+                                   const std::string& attemptMark = {}, double settleSeconds = 0);
 
 // Readings counted in an attempt mark (0 when there is none).
 int32_t ReadAttemptMark(const std::string& path);

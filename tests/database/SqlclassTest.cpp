@@ -187,6 +187,43 @@ TEST_F(SqlclassTest, AStatementRunAgainGivesWhatAFreshOneGives) {
   EXPECT_EQ(sql.ExecBound(read, {std::string("B")}), 2);
 }
 
+// Only a text that is one statement is kept: a batch run again runs every
+// statement of it, not the last one alone.
+TEST_F(SqlclassTest, ABatchRunAgainRunsEachOfItsStatements) {
+  const std::string batch =
+      "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName, Description) VALUES (?, 'B')";
+  for (const char* run : {"1", "2"}) ASSERT_EQ(sql.ExecBound(batch, {"A", run}), 0) << run;
+  ASSERT_EQ(sql.Exec("SELECT group_concat(DevName || ':' || COALESCE(Description, ''), ' ') FROM "
+                     "(SELECT * FROM Devices ORDER BY ID)"),
+            1);
+  std::string rows;
+  sql.GetValue(0, 0, rows);
+  EXPECT_EQ(rows, "A: 1:B A: 2:B");
+}
+
+// The statements run from inside the row sink of a kept one can fill the
+// whole store of kept statements: the running one is never dropped for
+// them, and reads on to its last row.
+TEST_F(SqlclassTest, ARunningStatementIsKeptWhileMoreTextsThanTheStoreHoldsRunInside) {
+  for (int id = 1; id <= 3; ++id) ASSERT_EQ(sql.ExecBound("INSERT INTO Devices (ID) VALUES (?)", {id}), 0);
+  const std::string outer = "SELECT ID FROM Devices ORDER BY ID";
+  ASSERT_EQ(sql.Exec(outer), 3);  // kept from now on
+  std::vector<std::string> ids;
+  int32_t inner = 0;
+  ASSERT_EQ(sql.ExecEach(outer, {},
+                         [&](const std::vector<std::string>&, const std::vector<std::string>& values) {
+                           ids.push_back(values[0]);
+                           if (ids.size() != 1) return;
+                           // One text more than the store holds.
+                           for (int text = 0; text < 49; ++text)
+                             inner += sql.Exec("SELECT " + std::to_string(text) + " AS n");
+                         }),
+            3);
+  EXPECT_EQ(inner, 49);
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(sql.Exec(outer), 3);
+}
+
 // A kept statement with a bound LIKE pattern is not compiled anew on each
 // run (the import looks its inspector up so, once a file).
 TEST_F(SqlclassTest, AStatementWithALikePatternIsNotCompiledAgainWhenRunAgain) {

@@ -177,7 +177,7 @@ class ReportGolden : public StatisticsTest {
   static void CompanyVariables(TReportComponent& LL) {
     TCompany company;
     company.ID = 1;
-    company.Load();
+    EXPECT_FALSE(company.Load().IsFailed());
     LL.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
     LL.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
     DefineCompanyVariables(LL, company);
@@ -276,7 +276,7 @@ const std::vector<GoldenCase>& Cases() {
        [](ReportGolden& g) {
          TCompany company;
          company.ID = 1;
-         company.Load();
+         EXPECT_FALSE(company.Load().IsFailed());
          ReportPrinter printer;
          BuildBegleitausdruck(printer, 2019, company);
          return g.Capture(false, [&] { EXPECT_EQ(printer.Print(nullptr), 0) << printer.ErrorText(); });
