@@ -10,6 +10,7 @@
 #include "Qvptr.h"
 #include "Tcompany.h"
 #include "Treportmanager.h"
+#include "Treportqueries.h"
 #include "VirtualTable.h"
 
 bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qvt::QVStringA& controlNumber,
@@ -22,13 +23,7 @@ bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qv
   try {
     table.Clear();
     TCSVWriter csv;
-    TCompany company;
-    company.ID = 1;
-    // The table names the workshop by its control number: not without it.
-    if (company.Load().IsFailed()) {
-      reason = WithFailureCause("Die Firmendaten konnten nicht geladen werden.");
-      return false;
-    }
+    const TCompany company = ReadReportCompany();
     TReportManager(&table).FillMaengelstatistikGAPGSP(year);
 
     table.First();
