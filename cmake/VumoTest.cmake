@@ -1,28 +1,3 @@
-# The headers most test programs share, precompiled once for all of them in
-# a CI build (VUMO_CI_BUILD): one set with Qt's widgets for the window tests
-# (the programs on vumo_gui_test_main), one without Qt for the others. A
-# program uses a set only where it was compiled with the same macros and
-# code model: the sets link no more than every user has (QTest's header
-# reads macros that differ between test folders) and every test is -fPIC.
-if(VUMO_CI_BUILD)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Network)
-  set(vumo_test_headers
-    <gtest/gtest.h> <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory> <optional>
-    <set> <sstream> <string> <thread> <vector>)
-  file(WRITE ${CMAKE_BINARY_DIR}/vumo_test_headers.cpp "")
-  add_library(vumo_test_headers OBJECT ${CMAKE_BINARY_DIR}/vumo_test_headers.cpp)
-  target_link_libraries(vumo_test_headers PRIVATE GTest::gtest)
-  target_precompile_headers(vumo_test_headers PRIVATE ${vumo_test_headers})
-  add_library(vumo_window_test_headers OBJECT ${CMAKE_BINARY_DIR}/vumo_test_headers.cpp)
-  target_link_libraries(vumo_window_test_headers PRIVATE GTest::gtest Qt6::Widgets Qt6::Network)
-  target_precompile_headers(vumo_window_test_headers PRIVATE ${vumo_test_headers}
-    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGroupBox> <QLabel> <QLineEdit> <QPushButton> <QTabWidget>
-    <QTemporaryDir> <QToolButton> <QWidget>)
-  foreach(headers vumo_test_headers vumo_window_test_headers)
-    target_compile_options(${headers} PRIVATE -fPIC)
-  endforeach()
-endif()
-
 # vumo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LOCK <resource>])
 # LOCK: the tests of the program never run beside another test holding the
 # same resource (ctest's RESOURCE_LOCK), e.g. one build folder they write to.
@@ -46,12 +21,14 @@ function(vumo_add_test name)
     VUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VUMO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   if(VUMO_CI_BUILD)
+    # Compiled once and run once: the code under test is optimised, the
+    # tests' own code needs no optimisation (cmake/VumoHeaders.cmake).
     set(headers vumo_test_headers)
     if(vumo_gui_test_main IN_LIST ARG_LIBS)
       set(headers vumo_window_test_headers)
     endif()
     target_precompile_headers(${name} REUSE_FROM ${headers})
-    target_compile_options(${name} PRIVATE -fPIC)
+    target_compile_options(${name} PRIVATE -fPIC -O0)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
