@@ -4,8 +4,7 @@
 # vumo_gui_test_main), GoogleTest alone for the other tests. A source takes
 # a set only when compiled with the set's macros and code model, so a set
 # links no more than each of its users (QTest's header reads macros that
-# differ between test folders), and every user is -fPIC, the tests -O0 as
-# their set.
+# differ between test folders, so it stays out) and every user is -fPIC.
 if(NOT VUMO_CI_BUILD)
   return()
 endif()
@@ -18,18 +17,18 @@ set(vumo_qt_headers
   <QTimer> <QToolButton> <QWidget>)
 file(WRITE ${CMAKE_BINARY_DIR}/vumo_headers.cpp "")
 
-# vumo_headers(<set> <libraries> HEADERS <headers...> [OPTIONS <options...>])
+# vumo_headers(<set> LIBS <libraries...> HEADERS <headers...>)
 function(vumo_headers name)
-  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
   add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/vumo_headers.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
-  target_compile_options(${name} PRIVATE -fPIC ${ARG_OPTIONS})
+  target_compile_options(${name} PRIVATE -fPIC)
 endfunction()
 
 vumo_headers(vumo_window_headers LIBS Qt6::Widgets Qt6::Network HEADERS ${vumo_std_headers} ${vumo_qt_headers})
 if(VUMO_BUILD_TESTS)
-  vumo_headers(vumo_test_headers LIBS GTest::gtest HEADERS <gtest/gtest.h> ${vumo_std_headers} OPTIONS -O0)
+  vumo_headers(vumo_test_headers LIBS GTest::gtest HEADERS <gtest/gtest.h> ${vumo_std_headers})
   vumo_headers(vumo_window_test_headers LIBS GTest::gtest Qt6::Widgets Qt6::Network
-    HEADERS <gtest/gtest.h> ${vumo_std_headers} ${vumo_qt_headers} <QTemporaryDir> OPTIONS -O0)
+    HEADERS <gtest/gtest.h> ${vumo_std_headers} ${vumo_qt_headers} <QTemporaryDir>)
 endif()

@@ -21,14 +21,13 @@ function(vumo_add_test name)
     VUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VUMO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   if(VUMO_CI_BUILD)
-    # Compiled once and run once: the code under test is optimised, the
-    # tests' own code needs no optimisation (cmake/VumoHeaders.cmake).
+    # On the precompiled headers of cmake/VumoHeaders.cmake.
     set(headers vumo_test_headers)
     if(vumo_gui_test_main IN_LIST ARG_LIBS)
       set(headers vumo_window_test_headers)
     endif()
     target_precompile_headers(${name} REUSE_FROM ${headers})
-    target_compile_options(${name} PRIVATE -fPIC -O0)
+    target_compile_options(${name} PRIVATE -fPIC)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
