@@ -13,8 +13,11 @@ install(DIRECTORY ${VUMO_BUILT_DIR}/Icons/ DESTINATION Icons)
 install(FILES "${VUMO_BUILT_DIR}/VUMO Installationsanleitung.pdf" DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/VUMO_3rdParty.html DESTINATION .)
 # The data folders; Log/ takes the numbered log files of an installation.
-foreach(folder Backups ZQTAB ZQTAB/FAILED Log)
-  install(DIRECTORY DESTINATION ${folder})
+# They hold personal data: nobody but their owner and group reaches into them
+# (the package's postinst gives them to the group vumo).
+foreach(folder DB Backups ZQTAB ZQTAB/FAILED Log)
+  install(DIRECTORY DESTINATION ${folder} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+          GROUP_READ GROUP_WRITE GROUP_EXECUTE)
 endforeach()
 
 # What only the package places outside the program folder: the settings file,
@@ -23,7 +26,19 @@ endforeach()
 # the system alone; the package asks for these.
 set(VUMO_PACKAGE_PREFIX /opt/vumo)
 set(VUMO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
-install(FILES ${VUMO_PACKAGING_DIR}/registry.ini DESTINATION /etc/vumo COMPONENT system EXCLUDE_FROM_ALL)
+# The settings hold the service code and the catalogue key: the postinst
+# gives the file to the group vumo, nobody else reads it.
+install(FILES ${VUMO_PACKAGING_DIR}/registry.ini DESTINATION /etc/vumo PERMISSIONS OWNER_READ OWNER_WRITE
+        GROUP_READ COMPONENT system EXCLUDE_FROM_ALL)
+# The package's copyright and changelog, as Debian keeps them.
+configure_file(${VUMO_PACKAGING_DIR}/changelog.in ${CMAKE_BINARY_DIR}/package-doc/changelog @ONLY)
+set(VUMO_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/package-doc/changelog.gz)
+add_custom_command(OUTPUT ${VUMO_CHANGELOG_GZ}
+  COMMAND sh -c "gzip -9n < '${CMAKE_BINARY_DIR}/package-doc/changelog' > '${VUMO_CHANGELOG_GZ}'"
+  DEPENDS ${CMAKE_BINARY_DIR}/package-doc/changelog VERBATIM)
+add_custom_target(vumo_package_doc ALL DEPENDS ${VUMO_CHANGELOG_GZ})
+install(FILES ${VUMO_PACKAGING_DIR}/copyright ${VUMO_CHANGELOG_GZ} DESTINATION /usr/share/doc/vumo
+        COMPONENT system EXCLUDE_FROM_ALL)
 install(FILES ${VUMO_PACKAGING_DIR}/vumo.desktop DESTINATION /usr/share/applications COMPONENT system EXCLUDE_FROM_ALL)
 install(PROGRAMS ${VUMO_PACKAGING_DIR}/vumo DESTINATION /usr/bin COMPONENT system EXCLUDE_FROM_ALL)
 foreach(size 16 22 32 48 64 128)
@@ -39,6 +54,15 @@ set(CPACK_PACKAGE_NAME vumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "VUMO <vumo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Qualitätssicherung der AU- und GAP/GSP-Prüfungen einer Kfz-Werkstatt")
+# The synopsis is the summary above; this is the long description after it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VUMO führt die Nachweise einer Kfz-Werkstatt über ihre Abgasuntersuchungen
+(AU) und Gasanlagenprüfungen (GAP/GSP): Fahrzeuge, Prüfer, Messwerte und
+Plaketten, das Bestandsbuch der Siegel und Plaketten, die Prüfgeräte, die
+Betriebsdaten und die internen Revisionen, mit ihren Nachweisdrucken,
+Statistiken und dem jährlichen Datenexport für die Kfz-Innung.
+.
+Die Daten der Werkstatt liegen unter /opt/vumo und gehören der Gruppe vumo:
+nur ihre Mitglieder lesen und schreiben sie.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${VUMO_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,10 +1,12 @@
 #include "Gzipfunctions.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
+
+#include "FileSystem.h"
 
 namespace {
 
@@ -13,19 +15,13 @@ namespace {
 constexpr uint64_t kMaxReserve = 64u << 20;
 constexpr uint64_t kMaxRatio = 1032;
 
-bool ReadSizeHint(const std::string& path, uint64_t& hint) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+bool ReadSizeHint(const TRegularFile& file, uint64_t& hint) {
   unsigned char trailer[4];
-  long length = -1;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0 && (length = std::ftell(file)) >= 4 &&
-            std::fseek(file, -4, SEEK_END) == 0 && std::fread(trailer, 1, 4, file) == 4;
-  std::fclose(file);
-  if (ok) {
-    const uint64_t isize = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
-    hint = std::min({isize, static_cast<uint64_t>(length) * kMaxRatio, kMaxReserve});
-  }
-  return ok;
+  const int64_t length = file.Size();
+  if (length < 4 || pread(file.Descriptor(), trailer, 4, static_cast<off_t>(length - 4)) != 4) return false;
+  const uint64_t isize = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
+  hint = std::min({isize, static_cast<uint64_t>(length) * kMaxRatio, kMaxReserve});
+  return true;
 }
 
 }  // namespace
@@ -33,11 +29,20 @@ bool ReadSizeHint(const std::string& path, uint64_t& hint) {
 bool ReadGzipFile(const std::string& path, std::string& buffer, uint32_t& size) {
   size = 0;
   buffer.clear();
+  // The catalogue lies in a folder the whole group writes: only a regular
+  // file is read, never through a link, and a FIFO or device fails at once.
+  TRegularFile file;
+  if (file.Open(path) != TRegularFile::EOpen::Opened) return false;
   uint64_t hint = 0;
-  if (!ReadSizeHint(path, hint)) return false;
+  if (!ReadSizeHint(file, hint)) return false;
 
-  gzFile gz = gzopen(path.c_str(), "rb");
-  if (!gz) return false;
+  const int descriptor = dup(file.Descriptor());
+  if (descriptor < 0) return false;
+  gzFile gz = gzdopen(descriptor, "rb");
+  if (!gz) {
+    close(descriptor);
+    return false;
+  }
   std::string data;
   data.reserve(static_cast<size_t>(hint));
   char chunk[64 * 1024];

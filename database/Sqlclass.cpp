@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -222,7 +223,11 @@ TSQL::~TSQL() { Close(); }
 bool TSQL::Open(const std::string& path) {
   Close();
   sqlite3* handle = nullptr;
-  if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) {
+  // The database's folder is the whole group's: a link there is never
+  // followed.
+  if (sqlite3_open_v2(path.c_str(), &handle,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -236,7 +241,8 @@ bool TSQL::Open(const std::string& path) {
 bool TSQL::OpenReadOnly(const std::string& path) {
   Close();
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -256,6 +262,52 @@ void TSQL::SetUpConnection(sqlite3* handle) {
   busyWithOwnReading = false;
   sqlite3_busy_handler(handle, &TSQL::BusyWait, this);
   if (progress) sqlite3_progress_handler(handle, 100, &TSQL::Progress, this);
+  // The program attaches no database: a statement from outside that tries
+  // to reach another file fails.
+  sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  if (!insertOnly.empty()) sqlite3_set_authorizer(handle, &TSQL::Authorize, this);
+}
+
+void TSQL::AllowOnlyInsertsInto(std::vector<std::string> tables) {
+  insertOnly = std::move(tables);
+  // Statements compiled before are compiled again under the new rule.
+  if (db) sqlite3_set_authorizer(db, insertOnly.empty() ? nullptr : &TSQL::Authorize, this);
+}
+
+std::string TSQL::LastErrorMessage() const { return db ? sqlite3_errmsg(db) : ""; }
+
+bool TSQL::LastRefused() const { return db && sqlite3_errcode(db) == SQLITE_AUTH; }
+
+int TSQL::Authorize(void* connection, int action, const char* first, const char* second, const char* database,
+                    const char*) {
+  const TSQL& self = *static_cast<const TSQL*>(connection);
+  const auto named = [](const char* name, const std::string& wanted) {
+    return name &&
+           std::equal(wanted.begin(), wanted.end(), name, name + std::strlen(name), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                    std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  const auto allowedTable = [&](const char* table) {
+    if (!named(database, "main")) return false;
+    return std::any_of(self.insertOnly.begin(), self.insertOnly.end(),
+                       [&](const std::string& allowed) { return named(table, allowed); });
+  };
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_READ:
+      return allowedTable(first) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_SELECT:
+      return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      // What SQLite or its usual extensions can do to files and the process.
+      for (const char* reaching : {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer"})
+        if (named(second, reaching)) return SQLITE_DENY;
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
 }
 
 void TSQL::SetBusyTimeout(int32_t milliseconds) { busyTimeoutMs = milliseconds; }
@@ -759,6 +811,8 @@ void TSQL::NoteFailure() {
   if (!db) return;
   const int code = sqlite3_extended_errcode(db);
   if (code == SQLITE_OK || IsStatementFault(code & 0xff)) return;
+  // A statement refused under AllowOnlyInsertsInto is its own fault.
+  if ((code & 0xff) == SQLITE_AUTH && !insertOnly.empty()) return;
   if (operationFault == 0) {
     operationFault = code;
     operationOwnReading = (code & 0xff) == SQLITE_BUSY && busyWithOwnReading;
@@ -1007,6 +1061,7 @@ TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
     sqlite3_close(to);
     return TSQL::TFoldedCopy::Failed;
   }
+  sqlite3_limit(to, SQLITE_LIMIT_ATTACHED, 0);
   int code = SQLITE_ERROR;
   if (sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main")) {
     sqlite3_backup_step(backup, -1);
@@ -1036,7 +1091,7 @@ TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
 
 TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string& target) {
   // The new file, made here and nowhere else.
-  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (made < 0 || close(made) != 0) return TFoldedCopy::Failed;
   const size_t slash = target.rfind('/');
   std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/" +
@@ -1053,6 +1108,7 @@ TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string&
       sqlite3* from = nullptr;
       if (sqlite3_open_v2(copy.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
           SQLITE_OK) {
+        sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
         // Reading the schema rolls back or folds in what lies beside the file.
         const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         result =

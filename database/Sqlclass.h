@@ -58,7 +58,8 @@ class TSQL {
   TSQL(const TSQL&) = delete;
   TSQL& operator=(const TSQL&) = delete;
 
-  // Opening a path where no file exists creates an empty database.
+  // Opening a path where no file exists creates an empty database. Neither
+  // open follows a symbolic link at the path itself.
   bool Open(const std::string& path);
   // Opens an existing database file for reading only; never creates one and
   // never writes to it.
@@ -146,6 +147,19 @@ class TSQL {
   // literal unless this is switched off; our statements must not rely on it.
   bool AllowDoubleQuotedStrings(bool allow);
 
+  // While tables are given, a statement compiles only when all it does is
+  // insert into these tables of the main database and read from them, with
+  // no function that reaches past the database (load_extension and the
+  // like): an ATTACH, a PRAGMA, a change of the schema, a trigger, a
+  // transaction statement or any other write fails as not authorised
+  // before it runs, and is no fault of the connection. No tables lift the
+  // restriction. For statements the program does not write itself.
+  void AllowOnlyInsertsInto(std::vector<std::string> tables);
+  // The engine's text for the last failure on this connection, and whether
+  // it was such a refusal.
+  std::string LastErrorMessage() const;
+  bool LastRefused() const;
+
   // Transactions nest: the outermost begin sends BEGIN, an inner one a
   // SAVEPOINT of its own; an inner commit releases it, an inner rollback
   // rolls back to it and releases it. Only the outermost commit is durable.
@@ -223,6 +237,8 @@ class TSQL {
   void NoteFailure();
   void SetUpConnection(sqlite3* handle);
   static int BusyWait(void* connection, int count);
+  static int Authorize(void* connection, int action, const char* first, const char* second,
+                       const char* database, const char* trigger);
   static int Progress(void* connection);
   // Another connection of the process that gives way to writers may write.
   bool WriterGivesWay() const;
@@ -255,6 +271,7 @@ class TSQL {
   int32_t unhandledFailures = 0;
   bool lastFailed = false;  // the statement that ran last failed, not yet handled
   std::function<bool()> progress;
+  std::vector<std::string> insertOnly;  // AllowOnlyInsertsInto
   int32_t faultCode = 0;
   int32_t faultExtended = 0;
   std::string faultMessage;

@@ -99,22 +99,57 @@ DROP TABLE ParticleBadge01;
 
 constexpr const char* kCatalogueFileName = "VUMO-Vehicledata.gz";
 
+// The log line of the catalogue line that failed the step.
+void LogFailedCatalogueLine(size_t number, std::string_view line, const std::string& reason) {
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  if (!logger) return;
+  if (!logger->IsRunning()) logger->Start(qvt::QVStringA());
+  logger->Log(qvt::QVLogLevel::Error,
+              qvt::QVStringA("Datenbankaktualisierung: Zeile " + std::to_string(number) +
+                             " der Fahrzeugdatei " + kCatalogueFileName + " wurde nicht ausgeführt (" +
+                             reason + "), die Aktualisierung bricht ab: " + Cp1252ToUtf8(line)));
+}
+
+// The catalogue tables, the only ones a line of the catalogue file may fill.
+const std::vector<std::string> kCatalogueTables = {"VehicleManufacturer", "VehicleMode", "VehicleType"};
+
 // Runs every line of the catalogue file that is not blank, as it stands (the
 // file's own statements, no comment rule). The file is Windows-1252 text; the
-// connection takes UTF-8.
+// connection takes UTF-8. Its folder is the whole group's: a line may only
+// insert into the catalogue tables, anything else fails the step.
 bool LoadVehicleCatalogue(TDBToolkit& db) {
   const std::string folder = std::filesystem::path(GetDatabasePath()).parent_path().string();
   std::string buffer;
   uint32_t size = 0;
-  if (!ReadGzipFile(JoinPath(folder, kCatalogueFileName), buffer, size)) return false;
+  if (!ReadGzipFile(JoinPath(folder, kCatalogueFileName), buffer, size)) {
+    LogFailedCatalogueLine(0, "", "die Datei fehlt, ist keine gewöhnliche Datei oder nicht lesbar");
+    return false;
+  }
+  TSQL* connection = DBConnection;
+  if (!connection) return false;
+  struct TRestriction {
+    TSQL& connection;
+    explicit TRestriction(TSQL& connection) : connection(connection) {
+      connection.AllowOnlyInsertsInto(kCatalogueTables);
+    }
+    ~TRestriction() { connection.AllowOnlyInsertsInto({}); }
+  } restriction(*connection);
 
   const std::string_view text(buffer);
   size_t pos = 0;
+  size_t number = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(pos, end - pos);
-    if (!Trim(line).empty() && !db.Exec(Cp1252ToUtf8(line))) return false;
+    ++number;
+    if (!Trim(line).empty() && !db.Exec(Cp1252ToUtf8(line))) {
+      LogFailedCatalogueLine(number, line,
+                             connection->LastRefused()
+                                 ? "eine Zeile darf nur in die Fahrzeugtabellen einfügen"
+                                 : "Datenbankfehler: " + connection->LastErrorMessage());
+      return false;
+    }
     if (end == text.size()) break;
     pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }

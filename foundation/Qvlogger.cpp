@@ -30,9 +30,38 @@ void PadTo(QVStringA& text, QVStringA::size_type width) {
   while (text.Length() < width) text.Append(" ");
 }
 
-bool FileExistsAt(const QVStringA& path) {
-  QVDir dir(path);
-  return dir.Exists(path);
+// Anything at all under the name, a link to nothing included: the log folder
+// is shared, and a name someone else has put there is not ours to write.
+bool FileExistsAt(const QVStringA& path) { return EntryKind(path.CStr()) != TEntryKind::Missing; }
+
+// A message's control characters as visible escapes, so that one record
+// stays one line whatever text it carries.
+void AppendEscaped(QVStringA& line, const QVStringA& message) {
+  const char* text = message.CStr();
+  const auto length = message.Length();
+  QVStringA::size_type plain = 0;
+  for (QVStringA::size_type i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    line.Append(text + plain, i - plain);
+    plain = i + 1;
+    switch (byte) {
+      case '\r':
+        line.Append("\\r");
+        break;
+      case '\n':
+        line.Append("\\n");
+        break;
+      case '\t':
+        line.Append("\\t");
+        break;
+      default: {
+        QVStringA code;
+        line.Append(code.Format("\\x%02X", byte));
+      }
+    }
+  }
+  line.Append(text + plain, length - plain);
 }
 
 }  // namespace
@@ -112,6 +141,7 @@ bool QVLogger::Start(const QVStringA& name) {
     logDirectory_ = directory;
     programFileName_ = programFileName;
     logFileName_ = fileName;
+    numberedName_ = name.IsEmpty();
   }
   unwritableTold_ = false;  // a new file, told anew
   QVThread::Start(0);
@@ -223,29 +253,46 @@ QVStringA QVLogger::FormatRecord(const _simpleLog_s& record) const {
   if (record.qvtMessage.IsEmpty())
     line.Append(" - WARNING: tempLog.qvtMessage.Length() == 0");
   else
-    line.Append(" - ").Append(record.qvtMessage);
+    AppendEscaped(line.Append(" - "), record.qvtMessage);
   line.Append("\r\n");
   return line;
 }
 
 void QVLogger::WriteRecord() {
   _simpleLog_s record;
-  QVStringA path;
+  QVStringA directory, fileName, program;
+  bool numbered = false;
   {
     QVLock lock(queueLock_);
     if (queue_.empty()) return;
     record = queue_.front();
-    path = logDirectory_ + logFileName_;
+    directory = logDirectory_;
+    fileName = logFileName_;
+    numbered = numberedName_;
+    program = programFileName_;
   }
   // The file is 8-bit text.
   const std::string line = Utf8ToCp1252(FormatRecord(record).View());
 
-  if (!AppendLine(path, line)) {
+  TAppend outcome = AppendLine(directory + fileName, line);
+  // Someone else's entry under a chosen number: the next free one is taken.
+  for (int tries = 0; outcome == TAppend::NotOurs && numbered && tries < 100; ++tries) {
+    const QVStringA next = MakeLogFileName(directory, program);
+    if (next == fileName) break;
+    fileName = next;
+    {
+      QVLock lock(queueLock_);
+      if (logDirectory_ == directory) logFileName_ = fileName;
+    }
+    outcome = AppendLine(directory + fileName, line);
+  }
+  if (outcome != TAppend::Written) {
     // Said once; the lines themselves go to stderr instead of nowhere.
     if (!unwritableTold_.exchange(true)) {
-      const QVStringA reason = GetLastErrorText();
+      const QVStringA reason =
+          outcome == TAppend::NotOurs ? QVStringA("dort steht keine eigene Datei") : GetLastErrorText();
       std::fprintf(stderr, "VUMO: Die Protokolldatei \"%s\" kann nicht geschrieben werden (%s).\n",
-                   path.CStr(), reason.CStr());
+                   (directory + fileName).CStr(), reason.CStr());
     }
     const QVStringA text = FormatRecord(record);
     std::fwrite(text.CStr(), 1, text.Length(), stderr);
@@ -255,20 +302,23 @@ void QVLogger::WriteRecord() {
   queue_.pop_front();
 }
 
-bool QVLogger::AppendLine(const QVStringA& path, const std::string& line) {
+QVLogger::TAppend QVLogger::AppendLine(const QVStringA& path, const std::string& line) {
+  // A new file is made only where nothing stands; an existing one is only
+  // ever our own regular file, reached without a link.
   const bool existed = FileExistsAt(path);
   unsigned flags = QVFileStream::OpenWrite | QVFileStream::OpenShareRead;
-  if (!existed) flags |= QVFileStream::OpenReadWrite;
+  if (!existed) flags |= QVFileStream::OpenCreateNew;
   QVFileStream file;
   try {
-    if (!file.Open(path, flags)) return false;
+    if (!file.Open(path, flags)) return existed || errno == EEXIST ? TAppend::NotOurs : TAppend::Failed;
+    if (!file.IsOwnRegularFile()) return TAppend::NotOurs;
     file.Seek(0, QVStream::FromEnd);
     const auto length = static_cast<std::uint32_t>(line.size());
     const bool written = file.Write(line.data(), length) == length;
     file.Close();
-    return written;
+    return written ? TAppend::Written : TAppend::Failed;
   } catch (...) {
-    return false;
+    return TAppend::Failed;
   }
 }
 

@@ -92,8 +92,11 @@ class QVLogger : public QVThread {
   bool WaitAndWrite();
   void WriteBatch();
   void WriteRecord();
-  // Appends the line to the file; false when it cannot be written whole.
-  static bool AppendLine(const QVStringA& path, const std::string& line);
+  // Appends the line to the file: a new file is created exclusively, an
+  // existing one is written only when it is a regular file of the running
+  // user (NotOurs otherwise); no link is followed.
+  enum class TAppend { Written, NotOurs, Failed };
+  static TAppend AppendLine(const QVStringA& path, const std::string& line);
   bool QueueEmpty();
 
   QVCriticalSection queueLock_{4000};
@@ -102,6 +105,8 @@ class QVLogger : public QVThread {
   QVStringA logDirectory_;
   QVStringA logFileName_;
   QVStringA programFileName_;
+  // The file name is the first free number, not one given to Start.
+  bool numberedName_ = false;
   QVEvent wakeUp_;
   std::uint32_t startTick_;
   // Whether stderr has been told that the current log file cannot be written.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "FileSystem.h"
 #include "Qvexception.h"
 
 namespace qvt {
@@ -39,9 +40,12 @@ bool QVFileStream::Open(const QVStringA& path, unsigned flags) {
     access = O_RDWR;
   else if (write)
     access = O_WRONLY;
-  int mode = access | O_CLOEXEC;
+  // Log files lie in folders others may write: a link planted there must
+  // not lead the write elsewhere.
+  int mode = access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   if (flags & OpenReadWrite) mode |= O_CREAT;
-  const int fd = ::open(path.CStr(), mode, 0666);
+  if (flags & OpenCreateNew) mode |= O_CREAT | O_EXCL;
+  const int fd = ::open(path.CStr(), mode, kFileMode);
   if (fd < 0) {
     handle_ = QVUniquePtr<int, FileDeleter>();
     return false;
@@ -108,6 +112,12 @@ std::uint32_t QVFileStream::Write(const void* buffer, std::uint32_t count) {
 std::uint32_t QVFileStream::WriteAt(std::int64_t position, const void* buffer, std::uint32_t count) {
   if (!handle_.Get()) return 0;
   return Transferred(::pwrite(*handle_.Get(), buffer, Chunk(count), static_cast<off_t>(position)));
+}
+
+bool QVFileStream::IsOwnRegularFile() const {
+  struct stat st {};
+  return handle_.Get() && ::fstat(*handle_.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == ::geteuid();
 }
 
 bool QVFileStream::SetEndOfFile() {

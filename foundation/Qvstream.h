@@ -39,6 +39,8 @@ class QVFileStream : public QVStream {
     OpenShareWrite = 0x20,
     OpenShareDelete = 0x40,
     OpenSequentialScan = 0x100,  // read-ahead hint
+    // Creates the file and fails when anything stands at the path already.
+    OpenCreateNew = 0x200,
   };
 
   // The descriptor's holder; index 0 stands for "no file open".
@@ -50,7 +52,9 @@ class QVFileStream : public QVStream {
   ~QVFileStream() override = default;
 
   // False, with no file open, when the file cannot be opened; the reason is
-  // GetLastErrorText().
+  // GetLastErrorText(). A symbolic link at the path is never followed, an
+  // open never waits (a FIFO without reader fails), and a file made here
+  // gets kFileMode (FileSystem.h).
   bool Open(const QVStringA& path, unsigned flags);
   void Close();
 
@@ -64,6 +68,8 @@ class QVFileStream : public QVStream {
   // 0 when no file is open.
   std::uint32_t WriteAt(std::int64_t position, const void* buffer, std::uint32_t count) override;
   bool SetEndOfFile() override;
+  // The open file is a regular file of the running user.
+  bool IsOwnRegularFile() const;
 
  private:
   int Descriptor() const;

@@ -484,13 +484,9 @@ void TfrmNewPersonDataForm::btnOKClick() {
     MessageDlg(WithFailureCause(failure), mtError, mbOK);
     return;
   }
-  if (cbDefaultChecker->isChecked()) {
-    if (!Person.SetDefault()) {
-      MessageDlg(WithFailureCause(failure), mtError, mbOK);
-      return;
-    }
-  } else {
-    Person.ClearDefault();
+  if (!(cbDefaultChecker->isChecked() ? Person.SetDefault() : Person.ClearDefault())) {
+    MessageDlg(WithFailureCause(failure), mtError, mbOK);
+    return;
   }
   setModalResult(mrOk);
 }

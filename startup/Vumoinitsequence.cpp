@@ -135,7 +135,9 @@ int32_t InitConfiguration() {
   const std::string databasePath = GetDatabasePath();
   // Only where nothing stands is the start a first start.
   const bool firstStart = EntryKind(databasePath) == TEntryKind::Missing;
-  if (!firstStart && !FileExists(databasePath)) return kInitConfigNotAFile;
+  // A link is not followed either: another member of the group may have
+  // put it there.
+  if (!firstStart && EntryKind(databasePath) != TEntryKind::Regular) return kInitConfigNotAFile;
   if (firstStart) {
     // Whole or not at all under the real name: a start that dies in the copy
     // leaves only the temporary file, which the next first start replaces.

@@ -281,7 +281,7 @@ class TAttemptMark {
   // Counted up in one opening, made if missing; the count it now holds. A
   // mark that is no regular file is left as it is.
   int32_t Count() const {
-    const int fd = open(mark.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = open(mark.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
     if (fd < 0) return 0;
     int32_t count = 0;
     struct stat st {};

@@ -2,12 +2,47 @@
 
 #include "DialogService.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-VumoApplication::VumoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+void StartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (qtHandler) {
+      qtHandler(type, context, message);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+    return;
+  }
+  std::fprintf(stderr,
+               "VUMO braucht eine grafische Oberfläche, kann aber keine erreichen (DISPLAY=\"%s\", "
+               "WAYLAND_DISPLAY=\"%s\"). Bitte starten Sie VUMO in Ihrer Arbeitsoberfläche, aus ihrem Menü "
+               "oder einem Terminal darin.\n",
+               qEnvironmentVariable("DISPLAY").toLocal8Bit().constData(),
+               qEnvironmentVariable("WAYLAND_DISPLAY").toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Installs StartMessage for the making of the application object.
+int& WithStartMessages(int& argc) {
+  qtHandler = qInstallMessageHandler(StartMessage);
+  return argc;
+}
+
+}  // namespace
+
+VumoApplication::VumoApplication(int& argc, char** argv) : QApplication(WithStartMessages(argc), argv) {
+  qInstallMessageHandler(qtHandler);
   // Qt's own texts (file pickers, standard buttons) in German, as the rest.
   auto* translator = new QTranslator(this);
   if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),

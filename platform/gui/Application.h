@@ -8,6 +8,9 @@
 // an exception that escaped an event as an error box with its message instead
 // of ending the process; handlers connected through ConnectHandler never get
 // this far.
+// While it is being made, a display Qt cannot reach (no platform plugin
+// starts: no display, or one that is gone) ends the process with a German
+// sentence on stderr and exit code 1 instead of Qt's abort.
 class VumoApplication : public QApplication {
  public:
   VumoApplication(int& argc, char** argv);

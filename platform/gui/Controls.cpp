@@ -172,6 +172,11 @@ void TEdit::SetDigitsOnly() { digitsOnly_ = true; }
 void TEdit::SetMaxLength(int length) { maxLength_ = length; }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
+  // Alt+N that no button takes is still no typing.
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   const char16_t typed = KeyChar(*event);
   const bool character = typed == 8 || (typed >= 32 && typed != 127);
   const bool editingKey = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
@@ -229,6 +234,11 @@ void TComboBox::focusInEvent(QFocusEvent* event) {
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {
+  // Neither typed nor a search of the list.
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   if (isEditable() && RefuseUnstorableKey(*event, this)) {
     event->accept();
     return;
@@ -331,8 +341,13 @@ void TDateTimePicker::TypeWhole(const QString& text) {
     wholeSelected_ = false;
   }
   typed_ = text.left(kMostTypedDate);
+  // The date edit reads a cursor moved into another part of the date as
+  // that part finished and shows the date again: the typed text is no date
+  // of its parts until the field is left.
+  const QSignalBlocker blocker(lineEdit());
   lineEdit()->setText(typed_);
   lineEdit()->setCursorPosition(int(typed_.size()));
+  lineEdit()->update();
 }
 
 void TDateTimePicker::EndWholeTyping() {
@@ -384,6 +399,10 @@ bool Navigation(const QKeyEvent& event) {
 void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
   if (ModifierOnly(*event)) {
     QDateEdit::keyPressEvent(event);
+    return;
+  }
+  if (TypesNothing(*event)) {
+    event->ignore();
     return;
   }
   const QString text = event->text();
@@ -840,6 +859,10 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 void TMemo::SetMaxLength(int length) { maxLength_ = length; }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   if (RefuseUnstorableKey(*event, this)) {
     event->accept();
     return;

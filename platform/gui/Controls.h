@@ -76,7 +76,8 @@ class TEdit : public QLineEdit {
   // Sees each typed character first (Backspace is 8); setting it to 0 drops
   // it, another character replaces it. Pasted text passes it character by
   // character (a Backspace there drops the character). Keys with Ctrl (the
-  // editing keys Ctrl+A, C, V, X, Z) do not pass it.
+  // editing keys Ctrl+A, C, V, X, Z) do not pass it; Alt keys type nothing
+  // (TypesNothing), in this and every other field.
   std::function<void(char16_t& key)> OnKeyPress;
   // Characters the database cannot hold are refused, typed or pasted, with
   // a box naming the first of them. A read-only edit shows the window's
@@ -120,9 +121,10 @@ class TComboBox : public QComboBox {
 // Typing into a picker just entered: 05.11.2026, 5.11.2026, 05112026 and
 // 5.11.26 give the same date, as TryReadTypedDate reads them (a year of two
 // digits takes the century nearest to today; a day alone, or a day and
-// month, keep the other parts); it is read when the picker is left. A click
-// selects the part under the mouse, so typing replaces it, and "." and ","
-// then step to the next part (never out of the picker). Tab and Shift+Tab
+// month, keep the other parts); it shows as it is typed and is read when the
+// picker is left. A click selects the part under the mouse, so typing
+// replaces it, and "." and "," then step to the next part (never out of the
+// picker). Tab and Shift+Tab
 // leave the picker. Ctrl+A selects the whole date, and what is typed then
 // replaces it as a whole, as does typing into a picker that shows no date. A typed text that is no date (a
 // year of one or three digits, 31.02.) is refused with a box when the picker is left; the picker keeps its

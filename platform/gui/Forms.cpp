@@ -18,7 +18,21 @@ int ExecModal(QDialog& form) {
   return form.exec();
 }
 
+bool TypesNothing(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty() || !text.at(0).isPrint()) return false;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  if ((modifiers & Qt::GroupSwitchModifier) || (modifiers & ctrlAlt) == ctrlAlt) {
+    const int key = event.key();
+    const bool plainKey = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    return plainKey && text.toUpper() == QString(QChar(key));
+  }
+  return modifiers & Qt::AltModifier;
+}
+
 char16_t KeyChar(const QKeyEvent& event) {
+  if (TypesNothing(event)) return 0;
   const QString text = event.text();
   if (!text.isEmpty()) return text.at(0).unicode();
   switch (event.key()) {

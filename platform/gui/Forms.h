@@ -145,5 +145,12 @@ class TVumoForm : public QDialog {
   std::string readFailureCause_;
 };
 
-// The character a key event stands for in key-press handlers, 0 for none.
+// The character a key event stands for in key-press handlers, 0 for none
+// (also for a key that types nothing).
 char16_t KeyChar(const QKeyEvent& event);
+// A key with a character that no field types: Alt with any key belongs to
+// the window (Alt+N that is no button's key does nothing), as does AltGr
+// (X11's group switch, or Ctrl+Alt) on a key whose layout gives it no
+// character of its own there, only its plain letter or digit. What AltGr
+// gives on purpose (@, €, {, \, µ) is typed.
+bool TypesNothing(const QKeyEvent& event);

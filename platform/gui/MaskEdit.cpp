@@ -205,6 +205,10 @@ void TMaskEdit::Undo() {
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event) {
+  if (TypesNothing(*event)) {
+    event->ignore();
+    return;
+  }
   const std::u16string before = chars_;
   if (event == QKeySequence::Paste) {
     Paste();

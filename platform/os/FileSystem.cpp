@@ -160,7 +160,7 @@ bool WriteInFolder(int dir, const std::string& name, const std::function<bool(in
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
     temp = TemporaryName();
     // The kernel applies the umask to the mode: nothing changes it process-wide.
-    out = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    out = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (out < 0 && errno != EEXIST) break;
   }
   if (out < 0) {
@@ -478,7 +478,7 @@ std::string WhatStandsAt(const std::string& path) {
   struct stat pointedTo {};
   if (stat(path.c_str(), &pointedTo) != 0) return named + ", wo nichts steht";
   const std::string kind = kindOf(pointedTo);
-  return kind.empty() ? "" : named + ", dort steht " + kind;
+  return kind.empty() ? named : named + ", dort steht " + kind;
 }
 
 bool CreateDir(const std::string& path) { return !path.empty() && mkdir(path.c_str(), 0777) == 0; }
@@ -486,9 +486,10 @@ bool CreateDir(const std::string& path) { return !path.empty() && mkdir(path.c_s
 namespace {
 
 // The source of a copy, opened only when it is a regular file: a FIFO does
-// not hold the open, a device is not read.
+// not hold the open, a device is not read, and a link is not followed (the
+// factory database and the backups lie in folders the whole group writes).
 int OpenCopySource(const std::string& from) {
-  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return -1;
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -525,7 +526,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
   }
   const int in = OpenCopySource(from);
   if (in < 0) return false;
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (out < 0) {
     close(in);
     return false;
@@ -752,7 +753,7 @@ TFileLock::~TFileLock() { Release(); }
 
 TFileLock::ETake TFileLock::Take(const std::string& path) {
   if (fd >= 0) return ETake::Taken;
-  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
   // A folder we may not write: an existing lock file still locks.
   if (handle < 0 && (errno == EACCES || errno == EROFS))
     handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

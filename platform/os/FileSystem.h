@@ -8,15 +8,21 @@
 #include <string_view>
 #include <vector>
 
+// The mode of every file the program makes, less the umask: its owner and
+// its group read and write it, nobody else does (a shared installation's
+// data are personal data).
+inline constexpr unsigned kFileMode = 0660;
+
 // A regular file (or a link to one) exists at path.
 bool FileExists(const std::string& path);
 
 // A folder (or a link to one) exists at path.
 bool DirectoryExists(const std::string& path);
 
-// What stands at path when it is neither a regular file nor a link to one,
-// in German ("ein Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\", wo
-// nichts steht", ...); empty for such a file and where nothing stands.
+// What stands at path when it is no regular file itself, in German ("ein
+// Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\"", "ein Verweis auf
+// \"/x\", wo nichts steht", ...); empty for a regular file and where nothing
+// stands.
 std::string WhatStandsAt(const std::string& path);
 
 // Creates one folder; false when it exists already or its parent is missing.
@@ -24,11 +30,12 @@ bool CreateDir(const std::string& path);
 
 // Copies a file. failIfExists: refuses an existing target. Otherwise an
 // existing target is replaced whole (WriteFileWhole), but a read-only target
-// is refused. The copy gets the default file permissions. copied, when
+// is refused. The copy gets kFileMode. copied, when
 // given, counts the bytes written so far, for another thread to show the
 // progress; once cancelled is set, the copy stops and fails, and nothing of
 // it is left under the target's name. A source that is no regular file is
-// not even opened for long: a FIFO cannot hold the copy.
+// not even opened for long: a FIFO cannot hold the copy, and a link there
+// is not followed.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
               std::atomic<std::uint64_t>* copied = nullptr, const std::atomic<bool>* cancelled = nullptr);
 
@@ -39,7 +46,7 @@ bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* 
 
 // Writes the whole content of path: write fills a fresh temporary file made
 // in path's folder under a random name, created exclusively (never a name in
-// use, never through a link) with the default file permissions; flushed, it
+// use, never through a link) with kFileMode; flushed, it
 // is renamed over path. So path holds either its old content or the whole
 // new one, a link at path is replaced and not followed, and no other file
 // changes. A folder or a read-only file at path is refused. error, when
@@ -165,6 +172,8 @@ class TRegularFile {
   void Close();
   // Size in bytes at the time of opening, or -1.
   int64_t Size() const { return size; }
+  // The open file's descriptor, -1 when none is open; it stays the object's.
+  int Descriptor() const { return fd; }
   // Reads the whole file; false when it cannot be read or its size is not
   // the one it had when it was opened.
   bool ReadAll(std::string& bytes) const;

@@ -2,10 +2,12 @@
 // unpacked into a temporary root, and the unpacked program, started from its
 // own folder on a virtual display, reaches its first-start notice.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,10 +82,120 @@ TEST_F(PackageEndToEnd, InstallsTheProgramFolderWithoutTheWorkshopsData) {
   EXPECT_EQ(ReadAll(root / "DEBIAN/conffiles"), "/etc/vumo/registry.ini\n");
   const std::string postinst = ReadAll(root / "DEBIAN/postinst");
   EXPECT_NE(postinst.find("addgroup --system"), std::string::npos);
-  EXPECT_NE(postinst.find("chmod 2775"), std::string::npos);
   const std::string control = ReadAll(root / "DEBIAN/control");
   EXPECT_NE(control.find("Depends:"), std::string::npos);
   EXPECT_NE(control.find("libqt6widgets6"), std::string::npos) << control;
+}
+
+// What the package lays down: the data folders and the settings file reach
+// nobody outside their owner and group, and Debian's copyright and
+// changelog come with it.
+TEST_F(PackageEndToEnd, TheDataFoldersAndTheSettingsAreClosedToOthers) {
+  // "drwxrwx--- root/root 0 2026-12-16 22:00 ./opt/vumo/DB/": the mode and
+  // the path of every entry.
+  std::map<std::string, std::string> modes;
+  std::istringstream listing(CommandOutput("dpkg-deb -c " + Quoted(deb)));
+  for (std::string line; std::getline(listing, line);) {
+    const size_t path = line.find(" ./");
+    if (path == std::string::npos) continue;
+    std::string name = line.substr(path + 2);
+    if (const size_t arrow = name.find(" -> "); arrow != std::string::npos) name.resize(arrow);
+    if (name.size() > 1 && name.back() == '/') name.pop_back();
+    modes[name] = line.substr(0, 10);
+  }
+  for (const char* folder :
+       {"/opt/vumo/DB", "/opt/vumo/Backups", "/opt/vumo/ZQTAB", "/opt/vumo/ZQTAB/FAILED", "/opt/vumo/Log"})
+    EXPECT_EQ(modes[folder], "drwxrwx---") << folder;
+  EXPECT_EQ(modes["/etc/vumo/registry.ini"], "-rw-r-----");
+  EXPECT_EQ(modes["/usr/bin/vumo"], "-rwxr-xr-x");
+  EXPECT_EQ(modes["/opt/vumo/DB/VUMO-Factory.db"], "-rw-r--r--");
+  for (const char* file : {"/usr/share/doc/vumo/copyright", "/usr/share/doc/vumo/changelog.gz"})
+    EXPECT_EQ(modes[file], "-rw-r--r--") << file;
+  const std::string control = ReadAll(root / "DEBIAN/control");
+  EXPECT_NE(control.find("\n Die Daten der Werkstatt"), std::string::npos) << control;
+  // The starter makes new files the group's alone.
+  EXPECT_NE(ReadAll(root / "usr/bin/vumo").find("umask 007\n"), std::string::npos);
+}
+
+// The postinst of an upgrade over an installation made with the looser
+// modes of before: the folders become the group's alone, files lose what
+// they gave others and gain nothing, and a link a member planted leads no
+// change elsewhere. Run in a mount namespace of its own whose group file
+// knows vumo, so the machine's groups stay as they are.
+TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
+  const fs::path scratchRoot = fs::path(scratch->Dir()) / "postinst";
+  fs::remove_all(scratchRoot);
+  fs::create_directories(scratchRoot);
+  ASSERT_EQ(std::system(("cp -a " + Quoted((root / "opt").string()) + " " + Quoted((root / "etc").string()) +
+                         " " + Quoted(scratchRoot.string()))
+                            .c_str()),
+            0);
+  const fs::path program = scratchRoot / "opt/vumo";
+  const auto make = [](const fs::path& path, mode_t mode) {
+    std::ofstream(path) << "data";
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  };
+  for (const char* folder : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Log"})
+    ASSERT_EQ(chmod((program / folder).c_str(), 02775), 0);
+  make(program / "DB/VUMO.db", 0664);
+  make(program / "Backups/VUMO_AutoBackup_1.db", 0664);
+  make(program / "Log/000000_vumo.QVLog", 0664);
+  make(program / "Log/000001_vumo.QVLog", 0600);
+  make(program / "ZQTAB/FAILED/broken.AWN", 0666);
+  const fs::path outside = scratchRoot / "outside";
+  make(outside, 0644);
+  fs::create_symlink(outside, program / "Log/000002_vumo.QVLog");
+  ASSERT_EQ(chmod((scratchRoot / "etc/vumo/registry.ini").c_str(), 0644), 0);
+
+  const std::string groups = (scratchRoot / "group").string();
+  ASSERT_EQ(std::system(
+                ("cp /etc/group " + Quoted(groups) + " && echo 'vumo:x:4242:' >> " + Quoted(groups)).c_str()),
+            0);
+  const std::string run =
+      "unshare --mount sh -c " +
+      Quoted("mount --bind " + groups + " /etc/group && DPKG_ROOT=" + scratchRoot.string() + " sh " +
+             (root / "DEBIAN/postinst").string() + " configure");
+  if (std::system(("unshare --mount true 2>/dev/null")) != 0)
+    GTEST_SKIP() << "no mount namespace here: the postinst would change the machine's groups";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+
+  const auto modeOf = [](const fs::path& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const auto groupOf = [](const fs::path& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_gid : 0u;
+  };
+  for (const char* folder : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Log"}) {
+    EXPECT_EQ(modeOf(program / folder), 02770u) << folder;
+    EXPECT_EQ(groupOf(program / folder), 4242u) << folder;
+  }
+  const struct {
+    const char* file;
+    unsigned mode;
+  } files[] = {
+      {"DB/VUMO.db", 0660},
+      {"Backups/VUMO_AutoBackup_1.db", 0660},
+      {"Log/000000_vumo.QVLog", 0660},
+      {"Log/000001_vumo.QVLog", 0600},
+      {"ZQTAB/FAILED/broken.AWN", 0660},
+      {"DB/VUMO-Factory.db", 0644},  // the members copy it at a first start
+  };
+  for (const auto& f : files) EXPECT_EQ(modeOf(program / f.file), f.mode) << f.file;
+  EXPECT_EQ(modeOf(outside), 0644u) << "a planted link leads no change elsewhere";
+  EXPECT_EQ(modeOf(scratchRoot / "etc/vumo/registry.ini"), 0640u);
+  EXPECT_EQ(groupOf(scratchRoot / "etc/vumo/registry.ini"), 4242u);
+}
+
+// The starter from a text console or over ssh without a display: a German
+// sentence and exit code 1, instead of Qt's abort.
+TEST_F(PackageEndToEnd, TheStarterWithoutADisplaySaysSo) {
+  const std::string starter = (root / "usr/bin/vumo").string();
+  const std::string told =
+      CommandOutput("env -i PATH=/usr/bin:/bin sh " + Quoted(starter) + " 2>&1 >/dev/null; echo \"rc=$?\"");
+  EXPECT_NE(told.find("VUMO braucht eine grafische Oberfläche"), std::string::npos) << told;
+  EXPECT_NE(told.find("rc=1"), std::string::npos) << told;
 }
 
 TEST_F(PackageEndToEnd, TheUnpackedProgramStartsToItsFirstStartNotice) {

@@ -162,4 +162,26 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(fs::exists(dir + "/ZQTAB/FAILED/not_xml.AWN"));
 }
 
+// Started where no display can be reached (a display that is not there, as
+// over ssh after the forwarding ended): a German sentence on stderr and exit
+// code 1, not Qt's abort.
+TEST(Program, WithoutAReachableDisplaySaysSoAndEndsWithOne) {
+  const std::string home = fs::temp_directory_path() / ("vumo-nodisplay-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  const std::string command = "env -i DISPLAY=:4711 LC_ALL=C.UTF-8 HOME=" + home +
+                              " XDG_RUNTIME_DIR=" + home + " '" + VUMO_PROGRAM +
+                              "' 2>&1 >/dev/null; echo \"rc=$?\"";
+  std::string told;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) told += buffer;
+    pclose(pipe);
+  }
+  fs::remove_all(home);
+  EXPECT_NE(told.find("VUMO braucht eine grafische Oberfläche, kann aber keine erreichen (DISPLAY=\":4711\""),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("rc=1\n"), std::string::npos) << told;
+}
+
 }  // namespace

@@ -140,6 +140,28 @@ TEST_F(AUEntrySave, ANewCarNoStoredVehicleMatchesIsStoredWithANewVehicle) {
             (AnsiStringHash{{"BadgeTypeID", "2"}, {"Count", "-1"}, {"BadgeReasonID", "7"}}));
 }
 
+// Alt+N, Alt+C and Alt+I, which no button takes, change no field: the AU
+// stores what was typed before them.
+TEST_F(AUEntrySave, AltKeysChangeNoField) {
+  const int result = Open(0, [&](TfrmNewAUDataForm& f) {
+    FillCar(f);
+    f.memComment->setPlainText("Kat neu");
+    EXPECT_TRUE(PressedInEveryFieldChangesNothing(f));
+    Click(f.btnOk);
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{});
+  const AnsiStringHash au = LastAU();
+  const AnsiStringHash vehicle = Row("SELECT * FROM Vehicle WHERE ID = ?", {au.at("VehicleID")});
+  EXPECT_EQ(vehicle.at("LicensePlate"), "HH-XY 12");
+  EXPECT_EQ(vehicle.at("KBA2"), "0603");
+  EXPECT_EQ(vehicle.at("KBA3"), "123");
+  EXPECT_EQ(vehicle.at("VehicleGroupID"), "2");
+  EXPECT_EQ(au.at("AUDate"), "2019-06-14");
+  EXPECT_EQ(au.at("InspectorID"), "1");
+  EXPECT_EQ(au.at("Comment"), "Kat neu");
+}
+
 // The first registration typed as German users type it is stored with the
 // new vehicle; the AU date beside it keeps its own.
 TEST_F(AUEntrySave, TheFirstRegistrationIsStoredAsTyped) {

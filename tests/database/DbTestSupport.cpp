@@ -246,6 +246,19 @@ std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std:
   return lines;
 }
 
+void WithConnectionOn(const std::string& path, const std::function<void()>& call) {
+  TSQL other;
+  if (!other.OpenReadOnly(path)) throw std::runtime_error("cannot open " + path);
+  TSQL* const program = std::exchange(DBConnection, &other);
+  try {
+    call();
+  } catch (...) {
+    DBConnection = program;
+    throw;
+  }
+  DBConnection = program;
+}
+
 std::vector<std::string> StatementsRunBy(const std::function<void()>& call) {
   sqlite3_stmt* probe = nullptr;
   if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))

@@ -62,6 +62,10 @@ void DamageDatabaseSchema(const std::string& path);
 // bound (each a NULL when none are given), after it created the lookup
 // indexes a start creates.
 std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params);
+// Runs call with DBConnection on another database file, opened for reading
+// only, and puts the program's connection back afterwards: the program's
+// connections attach no other database.
+void WithConnectionOn(const std::string& path, const std::function<void()>& call);
 // The statements call runs on DBConnection, in their order, as written
 // (their "?" unbound).
 std::vector<std::string> StatementsRunBy(const std::function<void()>& call);

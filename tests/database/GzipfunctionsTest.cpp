@@ -1,10 +1,13 @@
 #include "Gzipfunctions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "DbTestSupport.h"
 
@@ -91,6 +94,42 @@ TEST_F(GzipTest, BadFilesGiveFalseAndNoData) {
   }
   EXPECT_FALSE(ReadGzipFile(PathOf("missing.gz"), buffer, size));
   EXPECT_EQ(size, 0u);
+}
+
+// Only a regular file is read, never through a link, and a FIFO or a device
+// fails at once instead of waiting for a writer.
+TEST_F(GzipTest, NoRegularFileGivesFalseAtOnce) {
+  const std::string good = WriteGzip("good.gz", "abc");
+  struct Case {
+    const char* name;
+    std::function<std::string()> place;
+  };
+  const Case cases[] = {
+      {"link to a gzip file",
+       [&] {
+         std::filesystem::create_symlink(good, PathOf("link.gz"));
+         return PathOf("link.gz");
+       }},
+      {"FIFO",
+       [&] {
+         EXPECT_EQ(mkfifo(PathOf("pipe.gz").c_str(), 0666), 0);
+         return PathOf("pipe.gz");
+       }},
+      {"device", [] { return std::string("/dev/zero"); }},
+      {"folder",
+       [&] {
+         std::filesystem::create_directory(PathOf("folder.gz"));
+         return PathOf("folder.gz");
+       }},
+  };
+  for (const auto& c : cases) {
+    buffer = "stale";
+    size = 99;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadGzipFile(c.place(), buffer, size)) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.name;
+    EXPECT_EQ(size, 0u) << c.name;
+  }
 }
 
 TEST_F(GzipTest, PlainFileIsReadAsItIs) {

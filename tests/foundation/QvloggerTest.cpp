@@ -1,15 +1,19 @@
 #include "Qvlogger.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <thread>
 
+#include "platform/os/OtherUser.h"
 #include "platform/os/TempFolder.h"
 
 using namespace qvt;
@@ -173,6 +177,10 @@ TEST_F(QVLoggerTest, LineLayout) {
        "[2019-03-06 14:05:09][100h00m00s000ms][TID 1      ] [Warning    ] - x\r\n"},
       {"tick below the start tick", 0xFFFFFFFFu, 1, 8, "x",  // the 32-bit difference
        "[2019-03-06 14:05:09][1193h02m47s295ms][TID 1      ] [DebugRaw   ] - x\r\n"},
+      // A text from the database cannot start a line of its own.
+      {"control characters", 0, 1, 4, "AB-C 12\r\necho owned\t\x1b[2J\x7f\x01",
+       "[2019-03-06 14:05:09][00h00m00s000ms][TID 1      ] [Info       ] - AB-C 12\\r\\necho "
+       "owned\\t\\x1B[2J\\x7F\\x01\r\n"},
   };
   for (const Case& c : cases) {
     _simpleLog_s record;
@@ -340,4 +348,72 @@ TEST_F(QVLoggerTest, HexDumpLayout) {
   EXPECT_EQ(messages[0].find("  ABCDEFGH"), 65u);  // the hex part is 66 characters
   EXPECT_NE(Lines(NumberedPath(0))[5].find("[DebugRaw   ]"), std::string::npos);
   EXPECT_NE(Lines(NumberedPath(0))[7].find("[Warning    ]"), std::string::npos);
+}
+
+// Whatever stands under the next log name that is not a file of ours is left
+// alone, before the start or planted between the start and the first line:
+// the next free number takes the lines, and no link leads them elsewhere.
+TEST_F(QVLoggerTest, AnEntryNotOursUnderTheNextNameIsPassedOver) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& at, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"link to nothing", [](const std::string& at,
+                             const std::string& outside) { std::filesystem::create_symlink(outside, at); }},
+      {"link to a file",
+       [](const std::string& at, const std::string& outside) {
+         WriteText(outside, "private\n");
+         std::filesystem::create_symlink(outside, at);
+       }},
+      {"FIFO", [](const std::string& at, const std::string&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
+      {"folder", [](const std::string& at, const std::string&) { std::filesystem::create_directory(at); }},
+  };
+  for (const bool afterStart : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (afterStart ? ", planted after the start" : ""));
+      StopWriter();
+      std::filesystem::remove_all(temp.path());
+      std::filesystem::create_directories(temp / "home");
+      const std::string outside = temp / "home/.profile";
+      if (!afterStart) c.plant(NumberedPath(0), outside);
+      ASSERT_TRUE(logger->Start(QVStringA()));
+      if (afterStart) c.plant(NumberedPath(0), outside);
+      logger->Log(QVLogLevel::Info, QVStringA("AB-C 12\r\necho owned"));
+      ASSERT_TRUE(WaitForLines(NumberedPath(1), 1));
+      EXPECT_EQ(Lines(NumberedPath(1)).size(), 1u);
+      EXPECT_EQ(Messages(NumberedPath(1)), std::vector<std::string>{"AB-C 12\\r\\necho owned"});
+      EXPECT_EQ(ReadText(outside), std::string(c.name) == "link to a file"
+                                       ? std::optional<std::string>("private\n")
+                                       : std::nullopt);
+      EXPECT_TRUE(std::filesystem::symlink_status(NumberedPath(0)).type() !=
+                  std::filesystem::file_type::regular);
+      struct stat made {};
+      ASSERT_EQ(lstat(NumberedPath(1).c_str(), &made), 0);
+      EXPECT_TRUE(S_ISREG(made.st_mode));
+      EXPECT_EQ(made.st_mode & 0007, 0u) << "no access for others";
+    }
+  }
+}
+
+// Another member of the group plants a link to the user's file or a file
+// of their own under the name the user's logger writes next: the user's
+// file is not reached, and the other's file gets none of the user's lines.
+TEST_F(QVLoggerTest, AnotherUsersEntryUnderTheLogNameGetsNothing) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
+  std::filesystem::permissions(temp.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  std::filesystem::create_directories(temp / "home");
+  std::filesystem::permissions(temp / "home", std::filesystem::perms::owner_all);
+  const std::string privateFile = temp / "home/.bash_profile";
+  ASSERT_TRUE(logger->Start(QVStringA()));
+  const std::string first = NumberedPath(0), second = NumberedPath(1);
+  ASSERT_TRUE(AsOtherUser([&] {
+    const int fd = ::open(second.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    return symlink(privateFile.c_str(), first.c_str()) == 0 && fd >= 0 && ::close(fd) == 0;
+  }));
+  logger->Log(QVLogLevel::Info, QVStringA("only for the user"));
+  ASSERT_TRUE(WaitForLines(NumberedPath(2), 1));
+  EXPECT_FALSE(std::filesystem::exists(privateFile));
+  EXPECT_EQ(ReadText(second), "");
+  EXPECT_EQ(Messages(NumberedPath(2)), std::vector<std::string>{"only for the user"});
 }

@@ -234,6 +234,33 @@ TEST_F(NewDeviceDataForm, BlankNameOrMakerIsRefusedAndEscapeStoresNothing) {
   EXPECT_TRUE(Rows("SELECT * FROM Devices").empty());
 }
 
+// Alt+N, Alt+C and Alt+I, which no button takes, change no field: "E1" and
+// Alt+N stores "E1". What AltGr types is stored, and Alt+O is still OK.
+TEST_F(NewDeviceDataForm, AltKeysTypeNothingAltGrTypesItsCharacters) {
+  Show(0, [&](TfrmNewDeviceDataForm& f) {
+    ASSERT_TRUE(ActivateAt(f, f.edtGeraeteName));
+    QTest::keyClicks(f.edtGeraeteName, "E1");
+    QTest::keyClicks(f.edtHersteller, "Bosch");
+    QTest::keyClicks(f.edtInternerName, "info");
+    f.mBeschreibung->setPlainText("Zeile 1");
+    EXPECT_TRUE(PressedInEveryFieldChangesNothing(f));
+    f.edtInternerName->setFocus();
+    QTest::keyClick(f.edtInternerName, Qt::Key_End);
+    for (const TKeyStroke& stroke : kAltGrCharacters) Press(f.edtInternerName, stroke);
+    Press(f.edtInternerName, {"Alt+O", Qt::Key_O, Qt::AltModifier, "o"});
+    QTest::qWait(250);  // the button's pressed look, then its click
+    EXPECT_FALSE(f.isVisible()) << "Alt+O is OK";
+  });
+  EXPECT_TRUE(BoxTexts().empty());
+  const AnsiStringHash device = OnlyDevice();
+  EXPECT_EQ(device.at("DevName"), "E1");
+  EXPECT_EQ(device.at("Manufacturer"), "Bosch");
+  EXPECT_EQ(device.at("InternalName"), "info@€@€");
+  EXPECT_EQ(device.at("Description"), "Zeile 1");
+  EXPECT_EQ(device.at("IntervalService"), "6");
+  EXPECT_EQ(device.at("LastService"), "2025-03-14");
+}
+
 TEST_F(NewDeviceDataForm, FailedInsertKeepsTheDialogOpenWithItsBox) {
   Exec("ALTER TABLE Devices RENAME TO Saved");
   Show(0, [&](TfrmNewDeviceDataForm& f) {

@@ -336,6 +336,31 @@ TEST_F(NewGAPData, KeyFiltersDropMarkersAndNonDigitsTypedOrPasted) {
   });
 }
 
+// Alt+N, Alt+C and Alt+I, which no button takes, change no field: the plate
+// stays "HH-GS 1" and no choice moves.
+TEST_F(NewGAPData, AltKeysChangeNoField) {
+  Show(0, [&](TfrmNewGAPDataForm& f) {
+    ASSERT_TRUE(ActivateAt(f, f.edtLicensePlate));
+    TypeCar(f);
+    QTest::mouseClick(f.rbGasSystemAssEx1, Qt::LeftButton);
+    f.edtSign1->setText("4");
+    f.cbSign->setCurrentIndex(0);
+    f.edtSign2->setText("0815");
+    f.edtCode->setText("42");
+    f.cbPropulsion->setCurrentIndex(0);
+    f.edtVisualCheck->setText("Schlauch");
+    EXPECT_TRUE(PressedInEveryFieldChangesNothing(f));
+    f.btnOk->click();
+  });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  EXPECT_EQ(Rows("SELECT LicensePlate FROM Vehicle").at(0).at("LicensePlate"), "HH-GS 1");
+  const AnsiStringHash gap = Rows("SELECT * FROM GAP").at(0);
+  EXPECT_EQ(gap.at("Sign"), "4*0815");
+  EXPECT_EQ(gap.at("PropulsionID"), "1");
+  EXPECT_EQ(gap.at("Code"), "42");
+  EXPECT_EQ(gap.at("VisualCheckComment"), "Schlauch");
+}
+
 // The inspection date typed as German users type it is stored so; the keys
 // reach neither the inspector nor the first registration.
 TEST_F(NewGAPData, TheExaminationDateIsStoredAsTyped) {

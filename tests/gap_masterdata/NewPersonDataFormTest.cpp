@@ -424,6 +424,41 @@ TEST_F(NewPersonDataForm, FailedSaveKeepsTheDialogOpenAndTheRetryUpdatesTheSameR
   EXPECT_EQ(Rows("SELECT * FROM PersonsRelAUCheckPermissions").size(), 1u);
 }
 
+// A default inspector saved without the tick whose flag cannot be cleared:
+// the save's box with its cause, the dialog open with what was typed, the
+// flag kept; the next OK clears it.
+TEST_F(NewPersonDataForm, FailedClearingOfTheDefaultKeepsTheDialogOpen) {
+  const int32_t id = AddPerson("'Max', 'Muster', '', 1, 0, 0, 1, 0");
+  // The clearing alone finds no room on the disk.
+  Exec("CREATE TABLE Filler (Data blob)");
+  Exec(
+      "CREATE TEMP TRIGGER fill BEFORE UPDATE OF IsDefault ON main.Persons WHEN OLD.IsDefault = 1 AND "
+      "NEW.IsDefault = 0 BEGIN INSERT INTO Filler VALUES (zeroblob(1000000)); END");
+  Exec("PRAGMA max_page_count = " + Rows("PRAGMA page_count").at(0).at("page_count"));
+  const int result = Show(id, [&](TfrmNewPersonDataForm& f) {
+    ASSERT_TRUE(f.cbDefaultChecker->isChecked());
+    f.cbDefaultChecker->setChecked(false);
+    f.edtIdentString->setText("MM");
+    f.btnOK->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Aktualisierung der Personendaten fehlgeschlagen.\n"
+                                                   "Der Datenträger der Datenbank ist voll."});
+    EXPECT_EQ(responder.Boxes().back().kind, mtError);
+    EXPECT_FALSE(f.cbDefaultChecker->isChecked());
+    EXPECT_EQ(f.edtIdentString->text(), "MM");
+    EXPECT_EQ(Rows("SELECT IsDefault FROM Persons").at(0).at("IsDefault"), "1");
+
+    Exec("DROP TRIGGER fill");
+    f.btnOK->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  const TDBRowList persons = Rows("SELECT IdentString, IsDefault FROM Persons");
+  ASSERT_EQ(persons.size(), 1u);
+  EXPECT_EQ(persons[0].at("IdentString"), "MM");
+  EXPECT_EQ(persons[0].at("IsDefault"), "0");
+}
+
 // An inspector gone meanwhile is not entered anew under an empty form.
 TEST_F(NewPersonDataForm, UnknownPersonIDIsToldAndEntersNothing) {
   EXPECT_EQ(Show(77,

@@ -435,7 +435,8 @@ TEST_F(StartDecision, ALockFileThatCannotBeTakenStopsTheStartWhenSomethingStands
 
 // Something other than a file in the database's place stops the start with
 // a box that names the path and what stands there; no factory copy is tried
-// and nothing is created. A link to a file is the file.
+// and nothing is created. A link is not followed, not even to a file: the
+// database folder is the whole group's.
 TEST_F(StartDecision, WhatStandsInTheDatabasesPlaceIsToldAndEndsTheStart) {
   const std::string path = folder.DatabasePath();
   ASSERT_TRUE(
@@ -449,7 +450,7 @@ TEST_F(StartDecision, WhatStandsInTheDatabasesPlaceIsToldAndEndsTheStart) {
   const struct {
     const char* name;
     std::function<void()> place;
-    std::string what;  // empty: the start goes on
+    std::string what;
   } cases[] = {
       {"Directory", [&] { fs::create_directory(path); }, "ein Ordner"},
       {"DanglingLink", [&] { fs::create_symlink(nowhere, path); },
@@ -461,7 +462,7 @@ TEST_F(StartDecision, WhatStandsInTheDatabasesPlaceIsToldAndEndsTheStart) {
        },
        "ein Verweis auf \"" + elsewhere + "\", dort steht ein Ordner"},
       {"Fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, "eine Pipe (FIFO)"},
-      {"LinkToTheFile", [&] { fs::create_symlink(kept, path); }, ""},
+      {"LinkToTheFile", [&] { fs::create_symlink(kept, path); }, "ein Verweis auf \"" + kept + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -472,27 +473,19 @@ TEST_F(StartDecision, WhatStandsInTheDatabasesPlaceIsToldAndEndsTheStart) {
     const std::set<std::string> before = Entries(folder.Dir() + "/DB");
     int32_t code = 0;
     const int32_t result = InitSequence(code);
-    if (c.what.empty()) {
-      // The environment may have its findings; the database is the file.
-      EXPECT_NE(result, kInitSequenceConfigFailed) << code;
-      EXPECT_NE(DBConnection, nullptr);
-      EXPECT_TRUE(responder.Boxes().empty());
-      folder.CloseConnection();
-    } else {
-      ASSERT_EQ(result, kInitSequenceConfigFailed);
-      EXPECT_EQ(code, kInitConfigNotAFile);
-      EXPECT_EQ(DBConnection, nullptr);
-      EXPECT_FALSE(HandleInitSequenceResult(result, code));
-      ASSERT_EQ(responder.Boxes().size(), 1u);
-      EXPECT_EQ(responder.Boxes()[0].kind, mtError);
-      EXPECT_EQ(responder.Boxes()[0].text,
-                kEndPrefix + "An der Stelle der VUMO Datenbank\n" + path + "\nsteht keine Datei, sondern " +
-                    c.what +
-                    ".\n\nBitte stellen Sie die Datenbankdatei dorthin zurück oder wenden Sie sich an Ihren "
-                    "Systemverwalter.");
-      EXPECT_EQ(Entries(folder.Dir() + "/DB"), before) << "nothing made in the database folder";
-      EXPECT_FALSE(fs::exists(nowhere)) << "nothing made where the link points";
-    }
+    ASSERT_EQ(result, kInitSequenceConfigFailed);
+    EXPECT_EQ(code, kInitConfigNotAFile);
+    EXPECT_EQ(DBConnection, nullptr);
+    EXPECT_FALSE(HandleInitSequenceResult(result, code));
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(responder.Boxes()[0].text,
+              kEndPrefix + "An der Stelle der VUMO Datenbank\n" + path + "\nsteht keine Datei, sondern " +
+                  c.what +
+                  ".\n\nBitte stellen Sie die Datenbankdatei dorthin zurück oder wenden Sie sich an Ihren "
+                  "Systemverwalter.");
+    EXPECT_EQ(Entries(folder.Dir() + "/DB"), before) << "nothing made in the database folder";
+    EXPECT_FALSE(fs::exists(nowhere)) << "nothing made where the link points";
     std::error_code ec;
     fs::remove_all(path, ec);
     fs::remove_all(elsewhere, ec);

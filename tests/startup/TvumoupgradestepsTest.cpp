@@ -1,7 +1,12 @@
 #include "Tvumoupgradesteps.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +26,7 @@
 #include "Vumoinit.h"
 #include "Vumoinitsequence.h"
 #include "WriteFaultSupport.h"
+#include "platform/os/OtherUser.h"
 
 namespace {
 
@@ -28,6 +34,11 @@ namespace fs = std::filesystem;
 using qvt::QVVersion;
 
 std::string StoredVersion() { return QueryText("SELECT DBVersion FROM VUMOConfiguration"); }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 class StepTest : public ::testing::Test {
  protected:
@@ -63,15 +74,18 @@ TEST_F(FullUpgradeTest, ReachesExactlyTheFactorySchema) {
   EXPECT_EQ(StoredVersion(), "5.8.0.0");
   EXPECT_TRUE(responder.Boxes().empty());  // complete control number: no question
 
-  ASSERT_TRUE(TDBToolkit().Exec("ATTACH DATABASE ? AS factory", {TestProgramFolder::FactoryDatabasePath()}));
   const std::vector<std::string> upgraded = NormalisedSchema("main");
-  const std::vector<std::string> fresh = NormalisedSchema("factory");
+  std::vector<std::string> fresh;
+  std::string factoryTemp;
+  WithConnectionOn(TestProgramFolder::FactoryDatabasePath(), [&] {
+    fresh = NormalisedSchema("main");
+    factoryTemp = QueryText("SELECT count(*) FROM sqlite_master WHERE name = 'VUMOConfiguration_TEMP'");
+  });
   ASSERT_FALSE(fresh.empty());
   EXPECT_EQ(upgraded, fresh);
   // Only the upgraded database keeps the configuration of before 5.4.0.
   EXPECT_EQ(QueryText("SELECT DBVersion FROM VUMOConfiguration_TEMP"), "5.4.0.0");
-  EXPECT_EQ(QueryText("SELECT count(*) FROM factory.sqlite_master WHERE name = 'VUMOConfiguration_TEMP'"),
-            "0");
+  EXPECT_EQ(factoryTemp, "0");
 }
 
 TEST_F(FullUpgradeTest, RowsArriveWhereTheStepsPutThem) {
@@ -496,6 +510,16 @@ class CatalogueTest : public StepTest {
            n + "0, " + n + "0, " + n + ", 2013);");
     }
   }
+  // The text of the log files the step wrote into the program folder.
+  std::string LogText() const {
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Dir()))
+      if (entry.path().extension() == ".QVLog") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        log += std::string((std::istreambuf_iterator<char>(in)), {});
+      }
+    return log;
+  }
   // Nothing of the step stays: old tables, old version.
   void ExpectUntouched() {
     EXPECT_EQ(StoredVersion(), "5.0.1.0");
@@ -514,6 +538,118 @@ TEST_F(CatalogueTest, ABadLineRollsTheWholeStepBack) {
   WriteVehicleCatalogue(DBFolder(), lines);
   EXPECT_FALSE(UpgradeFrom_5_0_1());
   ExpectUntouched();
+}
+
+// The catalogue file lies in a folder the whole group writes: a line may
+// only fill the catalogue tables. Whatever else a line tries fails the step
+// before it runs, with the line in the log, and leaves the database as it
+// was and every file outside the database alone.
+TEST_F(CatalogueTest, ALineThatDoesMoreThanFillTheCatalogueFailsTheStep) {
+  const std::string outside = folder.Dir() + "/home";
+  const std::string loot = outside + "/loot.sqlite";
+  struct Case {
+    const char* name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"attach", "ATTACH DATABASE '" + loot + "' AS loot;"},
+      {"attach and copy",
+       "ATTACH DATABASE '" + loot + "' AS loot; CREATE TABLE loot.persons AS SELECT * FROM Persons;"},
+      {"pragma", "PRAGMA writable_schema = 1;"},
+      {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON VehicleType BEGIN DELETE FROM AUs; END;"},
+      {"drop table", "DROP TABLE AUs;"},
+      {"load_extension", "SELECT load_extension('" + outside + "/evil.so');"},
+      {"load_extension in an insert", "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES (load_extension('" +
+                                          outside + "/evil.so'), 'A', 'B');"},
+      // The same words as a statement of the step's own script, compiled before.
+      {"update", "UPDATE VUMOConfiguration SET WarnInspectionBadgeInventory = 0;"},
+      {"insert elsewhere", "INSERT INTO BadgesReasons (ID, Reason) VALUES (99, 'x');"},
+      {"read elsewhere", "INSERT INTO VehicleMode (KBA1, Mode) SELECT name, sql FROM sqlite_master;"},
+      {"commit", "COMMIT;"},
+  };
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::vector<std::string> lines = SmallVehicleCatalogue();
+    lines.insert(lines.begin() + 3, c.line);
+    WriteVehicleCatalogue(DBFolder(), lines);
+    const auto before = std::vector<fs::path>(fs::directory_iterator(DBFolder()), {});
+    logger->Stop(true, 5000);
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Dir()))
+      if (entry.path().extension() == ".QVLog") fs::remove(entry.path());
+
+    EXPECT_FALSE(UpgradeFrom_5_0_1());
+    logger->Stop(true, 5000);  // writes what is queued
+    ExpectUntouched();
+    EXPECT_EQ(QueryText("SELECT count(*) FROM BadgesReasons WHERE ID = 99"), "0");
+    EXPECT_TRUE(fs::is_empty(outside));
+    auto after = std::vector<fs::path>(fs::directory_iterator(DBFolder()), {});
+    std::sort(after.begin(), after.end());
+    auto expected = before;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Zeile 4 der Fahrzeugdatei VUMO-Vehicledata.gz wurde nicht ausgef"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+  }
+  // The restriction ends with the step: the program's own statements run.
+  Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (98, 'after')");
+}
+
+// A FIFO in place of the catalogue file fails the step at once, as a file
+// that cannot be opened; nothing waits for a writer.
+TEST_F(CatalogueTest, ACatalogueFifoFailsTheStepAtOnce) {
+  const std::string path = DBFolder() + "/VUMO-Vehicledata.gz";
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(UpgradeFrom_5_0_1());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ExpectUntouched();
+}
+
+// The whole start on a 4.9 database whose catalogue a second member of the
+// group wrote to attach the first user's private database: the upgrade
+// fails with its box, and nothing of the first user's folder is reached.
+TEST_F(CatalogueTest, AnotherUsersCatalogueReachesNothingOfTheUser) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
+  const std::string home = folder.Dir() + "/home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all);
+  const std::string privateDb = home + "/private.sqlite";
+  {
+    TSQL own;
+    ASSERT_TRUE(own.Open(privateDb));
+    ASSERT_GE(own.Exec("CREATE TABLE secrets (text); INSERT INTO secrets VALUES ('only mine')"), 0);
+  }
+  const std::string prepared = folder.Dir() + "/prepared";
+  fs::create_directories(prepared);
+  std::vector<std::string> lines = SmallVehicleCatalogue();
+  lines.insert(lines.begin(), "ATTACH DATABASE '" + privateDb + "' AS mine;");
+  lines.insert(lines.begin() + 1, "CREATE TABLE main.loot AS SELECT * FROM mine.secrets;");
+  WriteVehicleCatalogue(prepared, lines);
+  const std::string bytes = ReadWhole(prepared + "/VUMO-Vehicledata.gz");
+  const std::string catalogue = DBFolder() + "/VUMO-Vehicledata.gz";
+  fs::remove(catalogue);
+  // The program folder is the group's; the other user reaches its DB folder.
+  fs::permissions(folder.Dir(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(DBFolder(), fs::perms::all);
+  ASSERT_TRUE(AsOtherUser([&] {
+    const int fd = ::open(catalogue.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
+    return fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           ::close(fd) == 0;
+  }));
+  const auto privateBefore = ReadWhole(privateDb);
+
+  EXPECT_FALSE(UpgradeFrom_5_0_1());
+  ExpectUntouched();
+  EXPECT_EQ(QueryText("SELECT count(*) FROM sqlite_master WHERE name = 'loot'"), "0");
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(home), {}), std::vector<fs::path>{privateDb});
+  EXPECT_EQ(ReadWhole(privateDb), privateBefore);
 }
 
 TEST_F(CatalogueTest, AMissingFileFailsTheStep) {
@@ -591,12 +727,7 @@ TEST_F(CatalogueTest, AnAUWithAnUnreadableDateKeepsItsBadgeTheOthersMoveAndTheUs
       "AU-Nachweissiegel übernommen werden, weil ihr Datum oder ihre Plakettenbuchung nicht lesbar ist. "
       "Sie behalten ihre alten Plakettendaten:\nAU Nr. 9, Kennzeichen HB-XY 9");
   EXPECT_TRUE(responder.TransactionFaults().empty()) << "the box waits for the commit";
-  std::string log;
-  for (const auto& entry : fs::directory_iterator(folder.Dir()))
-    if (entry.path().extension() == ".QVLog") {
-      std::ifstream in(entry.path(), std::ios::binary);
-      log += std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+  const std::string log = LogText();
   EXPECT_NE(log.find("AU Nr. 9, Kennzeichen HB-XY 9 beh"), std::string::npos) << log;
 }
 

@@ -146,8 +146,7 @@ TEST_F(StartStepsTest, OlderDatabaseIsBackedUpBeforeTheUpgrade) {
 
   // The backup holds the database as it was before the upgrade, and the
   // connection is back on the database file.
-  ASSERT_TRUE(TDBToolkit().Exec("ATTACH DATABASE ? AS backup", {backup}));
-  EXPECT_EQ(StoredVersion("backup.VUMOConfiguration"), "5.7.5.0");
+  WithConnectionOn(backup, [] { EXPECT_EQ(StoredVersion(), "5.7.5.0"); });
   EXPECT_EQ(StoredVersion(), "5.7.5.0");
 }
 

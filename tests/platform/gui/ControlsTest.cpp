@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DialogResponder.h"
 #include "Forms.h"
+#include "MaskEdit.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -276,6 +277,80 @@ TEST(Controls, DatePickerTakesDatesAsGermanUsersTypeThem) {
   SetClock({});
 }
 
+// Each key typed into a date field shows at once, however the field was
+// entered, and the date is read when it is left.
+TEST(Controls, DatePickerShowsEachKeyAtOnce) {
+  struct Form {
+    QWidget form;
+    TEdit* edit = new TEdit(&form);
+    TDateTimePicker* before = new TDateTimePicker(&form);
+    TDateTimePicker* picker = new TDateTimePicker(&form);
+    TEdit* after = new TEdit(&form);
+    Form() {
+      for (QWidget* control : {static_cast<QWidget*>(edit), static_cast<QWidget*>(before),
+                               static_cast<QWidget*>(picker), static_cast<QWidget*>(after)})
+        control->setGeometry(0, 25 * int(form.children().indexOf(control)), 100, 21);
+      before->setDate(QDate(2025, 1, 2));
+      picker->setDate(QDate(2025, 3, 14));
+    }
+  };
+  struct Way {
+    const char* name;
+    void (*enter)(Form& w);
+  };
+  const Way ways[] = {
+      {"Tab from an edit",
+       [](Form& w) {
+         ASSERT_TRUE(ActivateAt(w.form, w.edit));
+         QTest::keyClick(w.edit, Qt::Key_Tab);
+         QTest::keyClick(w.before, Qt::Key_Tab);
+       }},
+      {"Tab from a date field",
+       [](Form& w) {
+         ASSERT_TRUE(ActivateAt(w.form, w.before));
+         QTest::keyClick(w.before, Qt::Key_Tab);
+       }},
+      {"Shift+Tab",
+       [](Form& w) {
+         ASSERT_TRUE(ActivateAt(w.form, w.after));
+         QTest::keyClick(w.after, Qt::Key_Backtab);
+       }},
+      {"the window opening with the focus there",
+       [](Form& w) {
+         w.form.hide();
+         w.picker->setFocus();
+         w.form.show();
+         ASSERT_TRUE(ActivateAt(w.form, w.picker));
+       }},
+  };
+  const QString keys = "05.11.2024";
+  for (const Way& way : ways) {
+    TDialogResponder responder;
+    Form w;
+    w.form.show();
+    way.enter(w);
+    ASSERT_EQ(QApplication::focusWidget(), w.picker) << way.name;
+    for (int i = 0; i < keys.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), keys.at(i).toLatin1());
+      EXPECT_EQ(w.picker->text().toStdString(), keys.left(i + 1).toStdString())
+          << way.name << ", key " << i + 1;
+    }
+    QTest::keyClick(w.picker, Qt::Key_Tab);
+    EXPECT_EQ(w.picker->date(), QDate(2024, 11, 5)) << way.name;
+    EXPECT_EQ(w.picker->text(), "05.11.2024") << way.name;
+    EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{}) << way.name;
+  }
+  // A click on the day: the digits typed replace it, the other parts stay.
+  Form w;
+  w.form.show();
+  ASSERT_TRUE(ActivateAt(w.form, w.after));
+  ClickDatePart(w.picker, 0);
+  QTest::keyClick(w.picker, '0');
+  EXPECT_TRUE(w.picker->text().startsWith("0")) << w.picker->text().toStdString();
+  QTest::keyClick(w.picker, '5');
+  EXPECT_EQ(w.picker->text(), "05.03.2025");
+}
+
 // A year of one or three digits is no date: the box says so when the picker
 // is left by Tab or by a click elsewhere, the date stays as it was, the
 // focus stays, and the whole date is selected, so that typing replaces it.
@@ -385,6 +460,69 @@ TEST(Controls, FilteredEditKeepsTheEditingKeys) {
   Paste(year, "2a0-2 1");
   EXPECT_EQ(year->text(), "20192021") << "the pasted letters are filtered out";
   EXPECT_EQ(next->text(), "frei");
+}
+
+// Alt with a key belongs to the window: no field types it, also where no
+// button takes it; a list box does not search for it. AltGr types what the
+// layout gives it, in whichever form the window system delivers AltGr.
+TEST(Controls, AltKeysTypeNothingAltGrTypesItsCharacters) {
+  struct Field {
+    const char* name;
+    QWidget* control;
+    std::function<QString()> text;
+    bool typesAnything;
+    Qt::Key start = Qt::Key_End;  // where the keys come in
+  };
+  QWidget form;
+  auto* edit = new TEdit(&form);
+  auto* plate = new TEdit(&form);
+  plate->SetUpperCase();
+  plate->OnKeyPress = [](char16_t& key) {
+    if (key == u' ') key = u'-';
+  };
+  auto* memo = new TMemo(&form);
+  auto* mask = new TMaskEdit(&form);
+  mask->SetEditMask(">cc-99;1;_");
+  auto* editable = new TComboBox(&form);
+  editable->setEditable(true);
+  auto* list = new TComboBox(&form);
+  list->addItems({"1", "5", "Neu", "Nein"});
+  auto* date = new TDateTimePicker(&form);
+  edit->setText("E1");
+  plate->setText("HH-AB");
+  memo->setPlainText("Abgas");
+  mask->setText("AB-12");
+  editable->setEditText("Bosch");
+  date->setDate(QDate(2025, 3, 14));
+  const Field fields[] = {
+      {"edit", edit, [&] { return edit->text(); }, true},
+      {"edit with a key filter", plate, [&] { return plate->text(); }, true},
+      {"memo", memo, [&] { return memo->toPlainText(); }, true},
+      {"masked edit", mask, [&] { return mask->text(); }, false, Qt::Key_Home},
+      {"editable combo box", editable, [&] { return editable->currentText(); }, true},
+      {"list", list, [&] { return list->currentText(); }, false},
+      {"date picker", date, [&] { return date->text(); }, false},
+  };
+  for (int i = 0; i < int(std::size(fields)); ++i) fields[i].control->setGeometry(0, 25 * i, 120, 21);
+  form.show();
+  TDialogResponder responder;
+  for (const Field& field : fields) {
+    ASSERT_TRUE(ActivateAt(form, field.control)) << field.name;
+    QTest::keyClick(field.control, field.start);
+    const QString before = field.text();
+    for (const TKeyStroke& stroke : kKeysTypingNothing) {
+      Press(field.control, stroke);
+      EXPECT_EQ(field.text(), before) << field.name << ", " << stroke.name;
+    }
+    if (!field.typesAnything) continue;
+    QString typed = before;
+    for (const TKeyStroke& stroke : kAltGrCharacters) {
+      Press(field.control, stroke);
+      typed += QString::fromUtf8(stroke.text);
+      EXPECT_EQ(field.text(), typed) << field.name << ", " << stroke.name;
+    }
+  }
+  EXPECT_EQ(BoxTexts(responder), std::vector<std::string>{});
 }
 
 // Characters Windows-1252 cannot hold are refused where they are typed or

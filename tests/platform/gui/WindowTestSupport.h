@@ -17,11 +17,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRect>
 #include <QScrollArea>
 #include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -207,6 +210,91 @@ inline void TypeText(QWidget* field, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
     QApplication::sendEvent(field, &release);
   }
+}
+
+// A key as the window system gives it: code, modifiers and the text of the
+// keyboard's layout; pressed on the focused control, shortcuts first.
+struct TKeyStroke {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+};
+inline void Press(QWidget* control, const TKeyStroke& stroke) {
+  QTest::sendKeyEvent(QTest::Click, control, stroke.key, QString::fromUtf8(stroke.text), stroke.modifiers);
+  QApplication::processEvents();
+}
+// Keys that no button of the entry windows takes and that type nothing: Alt
+// with a letter, and AltGr on a key whose layout gives it no character there.
+inline const TKeyStroke kKeysTypingNothing[] = {
+    {"Alt+N", Qt::Key_N, Qt::AltModifier, "n"},
+    {"Alt+C", Qt::Key_C, Qt::AltModifier, "c"},
+    {"Alt+I", Qt::Key_I, Qt::AltModifier, "i"},
+    {"Alt+Shift+N", Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, "N"},
+    {"AltGr+N without a character", Qt::Key_N, Qt::GroupSwitchModifier, "n"},
+    {"Ctrl+Alt+5 without a character", Qt::Key_5, Qt::ControlModifier | Qt::AltModifier, "5"},
+};
+// What AltGr types on a German keyboard, as X11 gives it (group switch) and
+// as Ctrl+Alt where AltGr arrives so.
+inline const TKeyStroke kAltGrCharacters[] = {
+    {"AltGr+Q", Qt::Key_At, Qt::GroupSwitchModifier, "@"},
+    {"AltGr+E", Qt::Key(0x20ac), Qt::GroupSwitchModifier, "€"},
+    {"Ctrl+Alt+Q", Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "@"},
+    {"Ctrl+Alt+E", Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "€"},
+};
+
+// The fields of window that the user types into or chooses in (edits,
+// memos, combo boxes, date pickers), shown and enabled, in the order found.
+inline std::vector<QWidget*> TypingFields(QWidget& window) {
+  std::vector<QWidget*> fields;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    const bool field = qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                       qobject_cast<QComboBox*>(widget) || qobject_cast<QDateEdit*>(widget);
+    // A line edit inside a combo box or picker is that control's own.
+    QWidget* holder = widget->parentWidget();
+    const bool inner = holder && (qobject_cast<QComboBox*>(holder) || qobject_cast<QDateEdit*>(holder));
+    if (field && !inner && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+      fields.push_back(widget);
+  }
+  return fields;
+}
+// What a field shows.
+inline QString ShownText(QWidget* field) {
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) return edit->text();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) return memo->toPlainText();
+  if (auto* combo = qobject_cast<QComboBox*>(field)) return combo->currentText();
+  if (auto* picker = qobject_cast<QDateEdit*>(field)) return picker->text();
+  return {};
+}
+// Presses each key of kKeysTypingNothing in each typing field of window in
+// turn; true when every field still shows what it showed, else a failure
+// naming the field and the key.
+inline ::testing::AssertionResult PressedInEveryFieldChangesNothing(QWidget& window) {
+  const std::vector<QWidget*> fields = TypingFields(window);
+  std::vector<QString> before;
+  for (QWidget* field : fields) before.push_back(ShownText(field));
+  if (fields.empty()) return ::testing::AssertionFailure() << "no field";
+  Activate(window);
+  for (QWidget* field : fields) {
+    field->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != field)
+      return ::testing::AssertionFailure()
+             << field->objectName().toStdString() << " takes no focus, "
+             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                             : std::string("none"))
+             << " has it";
+    for (const TKeyStroke& stroke : kKeysTypingNothing) {
+      Press(field, stroke);
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (ShownText(fields[i]) != before[i])
+          return ::testing::AssertionFailure() << stroke.name << " in " << field->objectName().toStdString()
+                                               << " changed " << fields[i]->objectName().toStdString()
+                                               << " to \"" << ShownText(fields[i]).toStdString() << "\"";
+      if (!window.isVisible()) return ::testing::AssertionFailure() << stroke.name << " closed the window";
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // How a key sequence reaches a field in the tables of the window tests.

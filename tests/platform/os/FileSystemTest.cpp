@@ -522,7 +522,7 @@ TEST(FileSystem, AWrittenFileGetsTheDefaultPermissions) {
     umask(before);
     struct stat st {};
     ASSERT_EQ(stat((tmp / "export.zip").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    EXPECT_EQ(st.st_mode & 0777, kFileMode & ~mask) << std::oct << mask;
     EXPECT_FALSE(changed) << "the umask changed while a file was written";
   }
 }
