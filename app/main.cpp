@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
   hooks.Commands[TMainCommand::DatenexportInnung] = [](TfrmMain& owner) { OpenExportInnungWindow(&owner); };
   hooks.Commands[TMainCommand::Feinstaubplakette] = [](TfrmMain& owner) { OpenParticleBadgeWindow(&owner); };
   InstallShellCommands(hooks);
-  hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
-  hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { RestoreDatabaseCommand(); };
+  // The commands tell every outcome in their own boxes.
+  hooks.Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { (void)BackupDatabaseCommand(); };
+  hooks.Commands[TMainCommand::SicherungEinspielen] = [](TfrmMain&) { (void)RestoreDatabaseCommand(); };
   hooks.ShowReminders = ShowRemindersWindow;
   // The reminder lines settled by windows of the other folders.
   NotifierOpeners()[kNotifyTraining] = [](QWidget& owner, int32_t personId) {

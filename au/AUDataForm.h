@@ -11,6 +11,7 @@
 #include "MultiStringGrid.h"
 #include "ReportComponent.h"
 #include "Tau.h"
+#include "Tcompany.h"
 #include "Tcustomizedgrid.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportmanager.h"
@@ -124,6 +125,8 @@ class TfrmAuData : public TVumoForm {
   TCustomizedGrid customizedGrid;
   TDBToolkit toolkit;
   TReportVariables ReportVariables;
+  // The company of the proof being printed, read before its data.
+  TCompany ReportCompany;
   // The years of the checked radio, 0 for every year.
   int32_t FirstYear = 0;
   int32_t LastYear = 0;

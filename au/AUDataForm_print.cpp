@@ -2,7 +2,7 @@
 #include "AUDataForm.h"
 
 #include "Strings.h"
-#include "Tcompany.h"
+#include "Treportqueries.h"
 #include "Treportrun.h"
 #include "Tvumoconfiguration.h"
 
@@ -13,6 +13,7 @@ void TfrmAuData::btnPrintAUKClick() {
   const TReportKind& kind = *FindReportKind("AUKNachweis.lst");
   RunReport({kind, LL, *VTAUDaten,
              [this, auId](TReportManager& manager) {
+               ReportCompany = ReadReportCompany();
                return manager.FillAUKNachweis(auId, ReportVariables, Trim(ChooseDevice()));
              },
              [this](const std::string& projectFile) { return PrintReport(projectFile); },
@@ -23,7 +24,9 @@ void TfrmAuData::btnPrintAUKClick() {
 
 std::string TfrmAuData::ChooseDevice() {
   std::vector<TDeviceChoice> rows;
-  if (LoadDeviceChoices(toolkit, rows) <= 0) {
+  const int32_t found = LoadDeviceChoices(toolkit, rows);
+  if (found < 0) RaiseReadFailure("Die Gerätedaten konnten nicht gelesen werden.", TLoadResult::Failed);
+  if (found == 0) {
     MessageDlg(
         "In VUMO wurde kein AU Gerät erfasst. Gerätetyp muss manuell im AUK Ausdruck eingegeben werden.",
         mtInformation, mbOK);
@@ -38,12 +41,9 @@ int TfrmAuData::PrintReport(const std::string& projectFile) {
 }
 
 void TfrmAuData::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) {
-  TCompany company;
-  company.ID = 1;
-  company.Load();
   sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
-  sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
-  DefineCompanyVariables(sender, company);
+  sender.DefineVariable("Globals.Kontrollnummer", ReportCompany.AUControlNumber);
+  DefineCompanyVariables(sender, ReportCompany);
   for (const auto& [name, value] : ReportVariables) sender.DefineVariable(name, value);
 }
 

@@ -12,6 +12,11 @@ int32_t SignedBadgeCount(int32_t count, int32_t reasonID) {
   return reasonID >= kFirstReceiptReason ? count : -count;
 }
 
+void AddParticleColours(TComboBox* combo) {
+  for (const TCodeText& row : CodeTexts())
+    if (row.of == TCode::ParticleColour) combo->addItem(QString::fromStdString(row.text), StrToInt(row.code));
+}
+
 void TReasonComboList::Clear() { combo_->clear(); }
 
 void TReasonComboList::AddItem(const std::string& text, int32_t reasonID) {

@@ -28,6 +28,10 @@ constexpr int32_t kFirstReceiptReason = 11;
 // for an issue reason.
 int32_t SignedBadgeCount(int32_t count, int32_t reasonID);
 
+// Adds the particulate badge colours as the stock book names them, in the
+// order of CodeTexts, each with its stored code as the item's data.
+void AddParticleColours(TComboBox* combo);
+
 // The reason list of a dialog as the record layer fills it.
 class TReasonComboList : public IBadgeReasonList {
  public:

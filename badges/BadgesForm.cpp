@@ -222,6 +222,7 @@ void TfrmBadges::createDetail() {
 }
 
 void TfrmBadges::FormShow() {
+  closed_ = false;
   const QString hint = QString::fromUtf8(
       "AU-Nachweissiegel 'ohne Jahreszahl' und \r\n '2010' werden als ein Siegel behandelt.");
   btnAUBadge->setToolTip(hint);
@@ -252,6 +253,7 @@ void TfrmBadges::FormShow() {
 }
 
 void TfrmBadges::FormClose() {
+  closed_ = true;
   for (auto* picture : {&RedBadgePicture, &GreenBadgePicture, &YellowBadgePicture, &GlueBadgePicture,
                         &AUBadgePicture, &GAPBadgePicture})
     picture->reset();

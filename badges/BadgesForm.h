@@ -38,6 +38,9 @@ class TfrmBadges : public TVumoForm {
   // Overview and list.
   void RefreshInventory();
   void MarkCurrentYear();
+  // The movements of the chosen kind in the list's sort, shown as they are
+  // read; the window answers meanwhile, and a sort or another kind asked
+  // for then starts the list anew.
   void LoadList();
   // The list loaded in its sort, the sort arrow drawn.
   void SortList();
@@ -135,6 +138,12 @@ class TfrmBadges : public TVumoForm {
   void createComponents();
   void createOverview();
   void createDetail();
+  // The list is being filled: a load asked for meanwhile ends that fill
+  // and runs after it.
+  bool filling_ = false;
+  bool reloadAsked_ = false;
+  bool closed_ = false;  // from FormClose to the next FormShow
+  void LoadListOnce();
   // Opens a booking dialog by its opener, then reloads list and figures
   // unless the dialog could not be created.
   template <class Open>

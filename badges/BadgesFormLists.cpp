@@ -12,8 +12,13 @@
 #include "Tgapbadge.h"
 #include "Tgluebadge.h"
 #include "Tparticlebadge.h"
+#include "UserInterface.h"
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,11 +80,31 @@ const TColumns& Columns(TMovementKind kind) {
   }
 }
 
-// Every movement of the list straight into the grid, its texts only (the
-// grid paints no cell colour: a list of a million movements holds no more
-// than it shows); false when the query failed (the grid then empty).
-bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid) {
+// How long the window's events wait at most while the list fills, and how
+// many rows are read between two looks at the clock.
+constexpr auto kSlice = std::chrono::milliseconds(40);
+constexpr int kRowsPerLook = 256;
+constexpr int kRowsFreedAtOnce = 100000;
+
+// A fill given up for a newer one.
+struct TFillSuperseded {};
+
+// Every movement of the list into the grid as it is read, its texts only
+// (the grid paints no cell colour: a list of a million movements holds no
+// more than it shows). After each slice the rows read so far show and the
+// window's events run; when superseded() says so then, the fill ends there
+// (the grid as far as it came). False when the query failed (the grid then
+// empty).
+bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
+                   const std::function<bool()>& superseded) {
   const TColumns& columns = Columns(list.Kind());
+  // The rows of the list before go in steps the window answers between:
+  // freeing a million rows at once holds it for a while.
+  while (grid->RowCount() > kRowsFreedAtOnce) {
+    grid->SetRowCount(grid->RowCount() - kRowsFreedAtOnce);
+    ProcessMessages();
+    if (superseded()) return true;
+  }
   grid->BeginUpdate();
   struct TEnd {
     TStringGrid* grid;
@@ -87,18 +112,51 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid)
   } end{grid};
   int k = 0;
   for (const auto& column : columns) grid->SetCells(k++, 0, column.caption);
+  grid->SetRowCount(2);
+  grid->ClearRow(1);
+  grid->SetFixedRows(1);
+  // The rows of a slice wait here, so the grid only ever grows: cut back,
+  // it would give up its spare rows and copy them all at the next growth.
+  std::vector<std::string> pending;
+  int shown = 0;
+  const auto flush = [&] {
+    const int added = static_cast<int>(pending.size() / columns.size());
+    if (added == 0) return;
+    grid->SetRowCount(shown + added + 1);
+    for (size_t i = 0; i < pending.size(); ++i)
+      grid->SetCells(static_cast<int>(i % columns.size()), shown + 1 + static_cast<int>(i / columns.size()),
+                     pending[i]);
+    shown += added;
+    pending.clear();
+  };
+  // The first rows show as soon as they are there.
+  auto sliceEnds = std::chrono::steady_clock::now();
   int rows = 0;
-  const int32_t count = list.Each(db, [&](const TMovementRow& row) {
-    ++rows;
-    if (rows + 1 > grid->RowCount()) grid->SetRowCount(std::max(2 * grid->RowCount(), 64));
-    int c = 0;
-    for (const auto& column : columns) grid->SetCells(c++, rows, column.cell(row));
-  });
-  if (count < 0 || rows == 0) {
+  int32_t count = -1;
+  try {
+    count = list.Each(db, [&](const TMovementRow& row) {
+      ++rows;
+      for (const auto& column : columns) pending.push_back(column.cell(row));
+      if (rows % kRowsPerLook != 0 || std::chrono::steady_clock::now() < sliceEnds) return;
+      // The rows so far show, and the window answers.
+      flush();
+      grid->EndUpdate();
+      ProcessMessages();
+      grid->BeginUpdate();
+      if (superseded()) throw TFillSuperseded{};
+      sliceEnds = std::chrono::steady_clock::now() + kSlice;
+    });
+  } catch (const TFillSuperseded&) {
+    return true;
+  }
+  flush();
+  if (count < 0 || shown == 0) {
     grid->SetRowCount(2);
     grid->ClearRow(1);
   } else {
-    grid->SetRowCount(rows + 1);
+    // Cut back by a row, the grid gives up the spare rows its growth kept.
+    grid->SetRowCount(shown + 2);
+    grid->SetRowCount(shown + 1);
   }
   grid->SetFixedRows(1);
   return count >= 0;
@@ -158,8 +216,26 @@ void TfrmBadges::MarkCurrentYear() {
 }
 
 void TfrmBadges::LoadList() {
-  TWaitCursor hourglass;
-  ProcessMessages();
+  // Asked for from the window's events while a fill runs: that fill ends
+  // and this load runs after it.
+  if (filling_) {
+    reloadAsked_ = true;
+    return;
+  }
+  filling_ = true;
+  struct TFilled {
+    bool& filling;
+    ~TFilled() { filling = false; }
+  } filled{filling_};
+  // Nothing beside the fill uses the database meanwhile (a timer's import).
+  const TLongWorkOnWindow beside;
+  do {
+    reloadAsked_ = false;
+    LoadListOnce();
+  } while (reloadAsked_ && !closed_);
+}
+
+void TfrmBadges::LoadListOnce() {
   TMovementKind kind = TMovementKind::All;
   if (rbBadgeSelectAll->isChecked())
     kind = TMovementKind::All;
@@ -172,7 +248,7 @@ void TfrmBadges::LoadList() {
   else if (rbBadgeSelectGlue->isChecked())
     kind = TMovementKind::Glue;
   List.SetKind(kind);
-  if (!FillMovements(TDBToolkit(), List, sgBadge))
+  if (!FillMovements(TDBToolkit(), List, sgBadge, [this] { return reloadAsked_ || closed_; }))
     MessageDlg(WithFailureCause("Die Bestandsbewegungen konnten nicht gelesen werden."), mtError, mbOK);
   // Another kind, or other rows, start from the designed widths: the last
   // column stays in view, a long comment is cut and shown as the cell's hint.

@@ -200,9 +200,7 @@ void TfrmParticleBadge::FormShow() {
   RedPicture = LoadPicture(JoinPath(dir, "\\Icons\\Plaketten\\feinstaub_rot_klein.bmp"));
   cbBadgeColor->clear();
   cbBadgeColor->addItem("keine", pcNone);
-  cbBadgeColor->addItem("Rot", pcRed);
-  cbBadgeColor->addItem("Gelb", pcYellow);
-  cbBadgeColor->addItem("Grün", pcGreen);
+  AddParticleColours(cbBadgeColor);
   cbBadgeColor->setCurrentIndex(0);
   CurrentBadge = std::make_unique<TParticleBadge>();
   GlueSeal = std::make_unique<TGlueBadge>();

@@ -83,9 +83,7 @@ void TfrmParticleBadges::FormShow() {
   pictures[1] = LoadBadgePicture("\\Icons\\Plaketten\\feinstaub_gelb_klein.bmp");
   pictures[2] = LoadBadgePicture("\\Icons\\Plaketten\\feinstaub_gruen_klein.bmp");
   cbBadgeColor->clear();
-  cbBadgeColor->addItem("Rot", int(pcRed));
-  cbBadgeColor->addItem("Gelb", int(pcYellow));
-  cbBadgeColor->addItem("Grün", int(pcGreen));
+  AddParticleColours(cbBadgeColor);
   const int index = DefaultColorIndex < 0 ? 0 : DefaultColorIndex;
   cbBadgeColor->setCurrentIndex(index);
   iBadge->SetPicture(pictures[size_t(index == 0 ? 0 : index == 1 ? 1 : 2)].get());

@@ -66,30 +66,38 @@ void Baseline(sqlite3* db, TStringGrid& grid, const TRawAUPage& page, int offset
 // The filters by hand: the records shown unless asked, and the others.
 const char* const kShown = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
 
-// Each column's order by hand, newest or highest first, with what it needs
-// joined; a vehicle's first VIN for the VIN column.
+// Each column's order by hand, newest or highest first: a column of the AU
+// through its index, a vehicle's (or its smallest VIN's, an inspector's)
+// by a walk of that table's index with each one's AUs read through the
+// index of a vehicle's (inspector's) AUs. Every generated AU has a vehicle
+// with a VIN.
 TRawAUPage SortedBy(int column) {
   static const struct {
     const char* expression;
-    const char* joins;
+    const char* from;
+    const char* keyed;
   } columns[] = {
-      {"A.ID", ""},
-      {"A.AUDate", ""},
+      {"A.ID", "AUs A", ""},
+      {"A.AUDate", "AUs A", ""},
       {"VG.Name",
-       "LEFT JOIN Vehicle V ON V.ID = A.VehicleID LEFT JOIN VehicleGroups VG ON VG.ID = "
-       "V.VehicleGroupID"},
-      {"V.VehicleGroupID", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
-      {"(SELECT MIN(vin) FROM VINs WHERE id_vehicle = A.VehicleID)", ""},
-      {"V.LicensePlate", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
-      {"A.PlateUntil", ""},
-      {"A.PlateAssigned", ""},
-      {"P.Surname || ' ' || P.Lastname", "LEFT JOIN Persons P ON P.ID = A.InspectorID"},
-      {"V.KBA2", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
-      {"V.KBA3", "LEFT JOIN Vehicle V ON V.ID = A.VehicleID"},
+       "VehicleGroups VG CROSS JOIN Vehicle V ON V.VehicleGroupID = VG.ID CROSS JOIN AUs A ON A.VehicleID = "
+       "V.ID",
+       ""},
+      {"V.VehicleGroupID", "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID", ""},
+      {"VIN.vin", "VINs VIN CROSS JOIN AUs A ON A.VehicleID = VIN.id_vehicle",
+       " AND NOT EXISTS (SELECT 1 FROM VINs W WHERE W.id_vehicle = VIN.id_vehicle AND (W.vin < VIN.vin OR "
+       "(W.vin "
+       "= VIN.vin AND W.id < VIN.id)))"},
+      {"V.LicensePlate", "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID", ""},
+      {"A.PlateUntil", "AUs A", ""},
+      {"A.PlateAssigned", "AUs A", ""},
+      {"(P.Surname || ' ' || P.Lastname)", "Persons P CROSS JOIN AUs A ON A.InspectorID = P.ID", ""},
+      {"V.KBA2", "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID", ""},
+      {"V.KBA3", "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID", ""},
   };
   const std::string expression = columns[column].expression;
-  return {.where = std::string("WHERE ") + kShown,
-          .joins = columns[column].joins,
+  return {.where = std::string("WHERE ") + kShown + columns[column].keyed,
+          .from = columns[column].from,
           .order = expression + " DESC, A.ID DESC",
           .reversed = expression + " ASC, A.ID ASC",
           .whole = true};

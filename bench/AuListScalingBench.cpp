@@ -13,15 +13,21 @@
 #include "BenchSupport.h"
 #include "Lists.h"
 #include "Tdbtoolkit_old.h"
+#include "Treportdatasets.h"
+#include "Treportmanager.h"
 #include "Tvumoindexes.h"
+#include "VirtualTable.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +136,363 @@ std::map<std::string, TFigures> Measure(const std::string& path) {
   return figures;
 }
 
+// --- every sort of the paged lists, and the due list -------------------------------
+
+// The AU list's, the GAP/GSP list's and the car picker's load after a
+// click on a column header, every column in both directions (each time on a
+// list just opened, untimed, by date or plate, so its count is kept and
+// nothing of the clicked order), and the due list of a month, against the
+// best indexed statements written by hand for the same IDs: the walk of the
+// sort's index with a limit, and, where the direction puts them first, the
+// records without a value found in the index of their vehicle (or person,
+// extension); then the rows and VINs of the page. Checked equal.
+struct TSortCase {
+  std::string name;
+  // Opens the list untimed; the click, timed, gives the page's IDs.
+  std::function<std::function<std::vector<int>()>()> program;
+  std::function<std::vector<int>(sqlite3*)> raw;
+};
+
+// A list opened as its window opens it, then the click on column.
+template <class TList, class TRow, class TFilter>
+std::function<std::function<std::vector<int>()>()> Clicked(std::function<TList()> make, TFilter filter,
+                                                           int32_t fields, int column, bool descending) {
+  return [=] {
+    auto list = std::make_shared<TList>(make());
+    std::vector<TRow> rows;
+    if (!list->Load(TDBToolkit(), filter, fields, rows)) std::exit(2);
+    return std::function<std::vector<int>()>([=] {
+      list->Sort(column, descending);
+      std::vector<TRow> page;
+      if (!list->Load(TDBToolkit(), filter, fields, page)) std::exit(2);
+      std::vector<int> ids;
+      for (const TRow& row : page) ids.push_back(row.id);
+      return ids;
+    });
+  };
+}
+
+std::vector<int> IdsOf(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<int> ids;
+  for (const auto& row : rows) ids.push_back(std::atoi(row[0].c_str()));
+  return ids;
+}
+
+// One hand-written way to a sorted page: records without a value (by the
+// ties), the walked ones; the page's rows read by rows, then their VINs.
+struct TRawSort {
+  std::string count;
+  std::string walk;     // "SELECT id FROM … WHERE … ORDER BY …", a limit appended
+  std::string without;  // "" when a value is never missing; ordered by the ties ascending
+  bool descending = true;
+  std::string rows;  // "SELECT ID, … WHERE ID IN (", the IDs appended
+  size_t vehicleColumn = 0;
+};
+
+// The count was read when the list opened.
+std::vector<int> RawSortedPage(sqlite3* db, const TRawSort& sort) {
+  std::vector<int> ids;
+  if (!sort.descending && !sort.without.empty()) ids = IdsOf(QueryTexts(db, sort.without + " LIMIT 250", {}));
+  if (ids.size() < 250) {
+    const auto walked = IdsOf(QueryTexts(db, sort.walk + " LIMIT " + std::to_string(250 - ids.size()), {}));
+    ids.insert(ids.end(), walked.begin(), walked.end());
+  }
+  if (sort.descending && ids.size() < 250 && !sort.without.empty()) {
+    auto without = IdsOf(QueryTexts(db, sort.without, {}));
+    std::reverse(without.begin(), without.end());
+    for (size_t i = 0; i < without.size() && ids.size() < 250; ++i) ids.push_back(without[i]);
+  }
+  std::vector<std::vector<std::string>> texts;
+  for (int id : ids) texts.push_back({std::to_string(id)});
+  const auto rows = RowsOfIds(db, sort.rows, texts);
+  TSQLParams vehicles;
+  std::string marks;
+  for (const auto& row : rows) {
+    vehicles.push_back(std::atoi(row[sort.vehicleColumn].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (!vehicles.empty())
+    QueryTexts(db,
+               "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ") ORDER BY id_vehicle, id",
+               vehicles);
+  return IdsOf(rows);
+}
+
+// A sort by hand: what is walked (FROM and the value's condition), the
+// value's expression, the records without one.
+struct TWalkByHand {
+  std::string from;  // "" for the listed table alone
+  std::string keyed;
+  std::string expression;
+  std::string without;  // a condition on the listed alias; "" for none
+};
+
+const char* const kSmallestVIN =
+    "NOT EXISTS (SELECT 1 FROM VINs W WHERE W.id_vehicle = VIN.id_vehicle AND (W.vin < VIN.vin OR (W.vin = "
+    "VIN.vin AND W.id < VIN.id)))";
+
+std::string WithoutVehicleValue(const std::string& table, const std::string& alias, const std::string& column,
+                                const std::string& also = "") {
+  return alias + ".ID IN (SELECT U.ID FROM " + table +
+         " U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = "
+         "U.VehicleID AND W." +
+         column + " IS NOT NULL" + also + "))";
+}
+
+std::vector<TSortCase> SortCases() {
+  std::vector<TSortCase> cases;
+  const std::string shownAU = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
+  const std::string auRows =
+      "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, "
+      "A.IncompleteMask, "
+      "A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', ''), P.Surname || ' ' || "
+      "P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM AUs A LEFT JOIN "
+      "Persons P "
+      "ON A.InspectorID = P.ID LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN VehicleGroups VG ON "
+      "V.VehicleGroupID = VG.ID WHERE A.ID IN (";
+  const std::string byVehicle = "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID";
+  const TWalkByHand au[] = {
+      {"", "", "A.ID", ""},
+      {"", "", "A.AUDate", ""},
+      {"VehicleGroups VG CROSS JOIN Vehicle V ON V.VehicleGroupID = VG.ID CROSS JOIN AUs A ON A.VehicleID = "
+       "V.ID",
+       "VG.Name IS NOT NULL", "VG.Name",
+       "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W JOIN VehicleGroups G ON "
+       "G.ID = "
+       "W.VehicleGroupID WHERE W.ID = U.VehicleID AND G.Name IS NOT NULL))"},
+      {byVehicle, "V.VehicleGroupID IS NOT NULL", "V.VehicleGroupID",
+       WithoutVehicleValue("AUs", "A", "VehicleGroupID")},
+      {"VINs VIN CROSS JOIN AUs A ON A.VehicleID = VIN.id_vehicle", kSmallestVIN, "VIN.vin",
+       "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
+       "U.VehicleID))"},
+      {byVehicle, "V.LicensePlate IS NOT NULL", "V.LicensePlate",
+       WithoutVehicleValue("AUs", "A", "LicensePlate")},
+      {"", "", "A.PlateUntil", ""},
+      {"", "", "A.PlateAssigned", ""},
+      {"Persons P CROSS JOIN AUs A ON A.InspectorID = P.ID", "(P.Surname || ' ' || P.Lastname) IS NOT NULL",
+       "(P.Surname || ' ' || P.Lastname)",
+       "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM Persons W WHERE W.ID = U.InspectorID "
+       "AND "
+       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))"},
+      {byVehicle, "V.KBA2 IS NOT NULL", "V.KBA2", WithoutVehicleValue("AUs", "A", "KBA2")},
+      {byVehicle, "V.KBA3 IS NOT NULL", "V.KBA3", WithoutVehicleValue("AUs", "A", "KBA3")},
+  };
+  const auto sorted = [](const TWalkByHand& w, const std::string& table, const std::string& alias,
+                         const std::string& shown, const std::vector<std::string>& ties, bool descending) {
+    const std::string direction = descending ? " DESC" : " ASC";
+    std::string order = " ORDER BY " + w.expression + direction;
+    for (const std::string& tie : ties)
+      if (tie != w.expression) order += ", " + tie + direction;
+    std::string tiesAscending;
+    for (const std::string& tie : ties) tiesAscending += (tiesAscending.empty() ? " ORDER BY " : ", ") + tie;
+    const std::string from = w.from.empty() ? table + " " + alias : w.from;
+    return std::pair{"SELECT " + alias + ".ID FROM " + from + " WHERE " + shown +
+                         (w.keyed.empty() ? "" : " AND " + w.keyed) + order,
+                     w.without.empty() ? std::string()
+                                       : "SELECT " + alias + ".ID FROM " + table + " " + alias + " WHERE " +
+                                             shown + " AND " + w.without + tiesAscending};
+  };
+  for (int column = 0; column < int(std::size(au)); ++column)
+    for (bool descending : {true, false}) {
+      const auto [walk, without] = sorted(au[column], "AUs", "A", shownAU, {"A.ID"}, descending);
+      cases.push_back({"AU list col " + std::to_string(column) + (descending ? " desc" : " asc"),
+                       Clicked<TAUList, TAURow>(
+                           [] {
+                             TAUList list;
+                             list;
+                             list.Sort(1, true);
+                             return list;
+                           },
+                           TAUListFilter{}, 48, column, descending),
+                       [=](sqlite3* db) {
+                         return RawSortedPage(
+                             db, {.count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT "
+                                                       "COUNT(*) FROM AUs WHERE ") +
+                                           kHiddenAUCondition + ")",
+                                  .walk = walk,
+                                  .without = without,
+                                  .descending = descending,
+                                  .rows = auRows,
+                                  .vehicleColumn = 12});
+                       }});
+    }
+
+  const std::string withVIN = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
+  const std::string gapRows =
+      "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate), VE.GASMode, G.PlateAssigned, G.Deleted, P.Surname || ' "
+      "' || "
+      "P.Lastname, V.LicensePlate, V.id, VE.KBA1, V.KBA2, V.KBA3 FROM GAP G LEFT JOIN Persons P ON "
+      "G.InspectorID "
+      "= P.ID LEFT JOIN Vehicle V ON G.VehicleID = V.ID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
+      "V.ID) "
+      "LEFT JOIN VehicleExtInfo VE ON G.VehicleID = VE.VehicleID WHERE G.ID IN (";
+  const std::string gapByVehicle = "Vehicle V CROSS JOIN GAP G ON G.VehicleID = V.ID";
+  const auto extension = [](const std::string& column) {
+    return TWalkByHand{
+        "VehicleExtInfo VE CROSS JOIN GAP G ON G.VehicleID = VE.VehicleID", "VE." + column + " IS NOT NULL",
+        "VE." + column,
+        "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM VehicleExtInfo W WHERE "
+        "W.VehicleID = U.VehicleID AND W." +
+            column + " IS NOT NULL))"};
+  };
+  const std::string withVINOf = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = W.ID)";
+  const TWalkByHand gap[] = {
+      {"", "", "G.ID", ""},
+      {"", "", "G.GAPDate", ""},
+      extension("GASMode"),
+      {"VINs VIN CROSS JOIN Vehicle V ON V.ID = VIN.id_vehicle CROSS JOIN GAP G ON G.VehicleID = V.ID",
+       kSmallestVIN, "VIN.vin",
+       "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = U.VehicleID" +
+           withVINOf + "))"},
+      {gapByVehicle, "V.LicensePlate IS NOT NULL" + withVIN, "V.LicensePlate",
+       WithoutVehicleValue("GAP", "G", "LicensePlate", withVINOf)},
+      {"", "", "G.PlateAssigned", ""},
+      {"Persons P CROSS JOIN GAP G ON G.InspectorID = P.ID", "(P.Surname || ' ' || P.Lastname) IS NOT NULL",
+       "(P.Surname || ' ' || P.Lastname)",
+       "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM Persons W WHERE W.ID = U.InspectorID "
+       "AND "
+       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))"},
+      extension("KBA1"),
+      {gapByVehicle, "V.KBA2 IS NOT NULL" + withVIN, "V.KBA2",
+       WithoutVehicleValue("GAP", "G", "KBA2", withVINOf)},
+      {gapByVehicle, "V.KBA3 IS NOT NULL" + withVIN, "V.KBA3",
+       WithoutVehicleValue("GAP", "G", "KBA3", withVINOf)},
+  };
+  for (int column = 0; column < int(std::size(gap)); ++column)
+    for (bool descending : {true, false}) {
+      const auto [walk, without] =
+          sorted(gap[column], "GAP", "G", "G.Deleted = 0", {"G.GAPDate", "G.ID"}, descending);
+      cases.push_back({"GAP list col " + std::to_string(column) + (descending ? " desc" : " asc"),
+                       Clicked<TGAPList, TGAPRow>(
+                           [] {
+                             TGAPList list;
+                             list;
+                             list.Sort(1, true);
+                             return list;
+                           },
+                           TGAPListFilter{}, (1 << 3) | (1 << 4), column, descending),
+                       [=](sqlite3* db) {
+                         return RawSortedPage(db, {.count = "SELECT COUNT(*) FROM GAP WHERE Deleted = 0",
+                                                   .walk = walk,
+                                                   .without = without,
+                                                   .descending = descending,
+                                                   .rows = gapRows,
+                                                   .vehicleColumn = 7});
+                       }});
+    }
+
+  // The cars are nearly every vehicle: their group's range is checked, not
+  // searched in its index.
+  const std::string carShown =
+      "EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID) AND +V.VehicleGroupID >= 1 AND +V.VehicleGroupID "
+      "<= 8 "
+      "AND EXISTS (SELECT 1 FROM VehicleGroups WHERE ID = V.VehicleGroupID)";
+  const std::string carRows =
+      "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
+      "V.InitialRegistration), '30.12.1899', '') FROM Vehicle V LEFT JOIN VehicleGroups VG ON VG.ID = "
+      "V.VehicleGroupID WHERE V.ID IN (";
+  const TWalkByHand car[] = {
+      {"", "", "V.ID", ""},
+      {"", "", "V.InitialRegistration", ""},
+      {"", "", "V.LicensePlate", ""},
+      {"VehicleGroups VG CROSS JOIN Vehicle V ON V.VehicleGroupID = VG.ID", "VG.Name IS NOT NULL", "VG.Name",
+       "V.ID IN (SELECT U.ID FROM Vehicle U WHERE NOT EXISTS (SELECT 1 FROM VehicleGroups W WHERE W.ID = "
+       "U.VehicleGroupID AND W.Name IS NOT NULL))"},
+      {"VINs VIN CROSS JOIN Vehicle V ON V.ID = VIN.id_vehicle", kSmallestVIN, "VIN.vin", ""},
+      {"", "", "V.KBA2", ""},
+      {"", "", "V.KBA3", ""},
+  };
+  for (int column = 0; column < int(std::size(car)); ++column)
+    for (bool descending : {true, false}) {
+      const auto [walk, without] = sorted(car[column], "Vehicle", "V", carShown, {"V.ID"}, descending);
+      cases.push_back({"car picker col " + std::to_string(column) + (descending ? " desc" : " asc"),
+                       Clicked<TVehiclePickList, TVehiclePickRow>(
+                           [] {
+                             TVehiclePickList list(TVehiclePick::Cars);
+                             list.Sort(2, false);
+                             return list;
+                           },
+                           std::vector<int32_t>{}, (1 << 2) | (1 << 4), column, descending),
+                       [=](sqlite3* db) {
+                         return RawSortedPage(db,
+                                              {.count = "SELECT COUNT(*) FROM Vehicle V WHERE " + carShown,
+                                               .walk = walk,
+                                               .without = without,
+                                               .descending = descending,
+                                               .rows = carRows,
+                                               .vehicleColumn = 0});
+                       }});
+    }
+  // The due list of a month: the AUs through their PlateUntil index, each
+  // one's vehicle and VIN looked up, by AU date; the first VIN of each.
+  cases.push_back(
+      {"due list",
+       [] {
+         return std::function<std::vector<int>()>([] {
+           const auto dataSet = CreateReportDataSet("VTKundenfahrzeuge");
+           if (!TReportManager(dataSet.get()).FillFaelligeKundenfahrzeuge(2025, 6)) std::exit(2);
+           std::vector<int> plates;
+           for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+             plates.push_back(int(std::hash<std::string>()(dataSet->FieldByName("Kennzeichen")->AsString())));
+           plates.erase(plates.begin());  // the empty first line
+           return plates;
+         });
+       },
+       [](sqlite3* db) {
+         const auto rows = QueryTexts(
+             db,
+             "SELECT strftime('%d.%m.%Y', A.AUDate), V.LicensePlate, V.ID FROM AUs A JOIN Vehicle V ON "
+             "V.ID = A.VehicleID WHERE A.PlateUntil >= '2025-06-01' AND A.PlateUntil < '2025-07-01' AND "
+             "A.PlateAssigned > 0 AND A.Deleted = 0 AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
+             "V.ID) ORDER BY A.AUDate, A.ID",
+             {});
+         TSQLParams vehicles;
+         std::string marks;
+         std::vector<int> plates;
+         for (const auto& row : rows) {
+           vehicles.push_back(std::atoi(row[2].c_str()));
+           marks += marks.empty() ? "?" : ", ?";
+           plates.push_back(int(std::hash<std::string>()(row[1])));
+         }
+         if (!vehicles.empty())
+           QueryTexts(db, "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ")", vehicles);
+         return plates;
+       }});
+  return cases;
+}
+
+struct TSortFigures {
+  double list = 0, raw = 0;
+  size_t rows = 0;
+};
+
+std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int runs) {
+  delete DBConnection;
+  DBConnection = new TSQL;
+  if (!DBConnection->Open(path)) std::exit(1);
+  sqlite3* raw = OpenRawReader(path);
+  std::map<std::string, TSortFigures> figures;
+  for (const TSortCase& c : SortCases()) {
+    const std::vector<int> ours = c.program()(), theirs = c.raw(raw);  // warm, and the same rows
+    if (ours != theirs) {
+      std::fprintf(stderr, "%s: the list's %zu IDs are not the baseline's %zu\n", c.name.c_str(), ours.size(),
+                   theirs.size());
+      std::exit(3);
+    }
+    std::vector<double> a, b;
+    for (int run = 0; run < runs; ++run) {
+      const auto click = c.program();
+      a.push_back(CpuMsOf([&] { click(); }));
+      b.push_back(CpuMsOf([&] { c.raw(raw); }));
+    }
+    figures[c.name] = {MedianOf(a), MedianOf(b), ours.size()};
+  }
+  sqlite3_close(raw);
+  delete DBConnection;
+  DBConnection = nullptr;
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +501,7 @@ int main(int argc, char** argv) {
     if (argv[i][0] != '-') sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 1000000};
   std::map<int, std::map<std::string, TFigures>> bySize;
+  std::map<int, std::map<std::string, TSortFigures>> sortsBySize;
   for (int size : sizes) {
     const std::string path = Database(size);
     // The lookup indexes of a start, when the kept file lacks one.
@@ -146,6 +510,7 @@ int main(int argc, char** argv) {
       return 1;
     connection.Close();
     bySize[size] = Measure(path);
+    sortsBySize[size] = MeasureSorts(path, 5);
   }
   std::printf("\nAU list with the lookup indexes of a start: CPU ms, median of %d, list / best raw query\n",
               kRuns);
@@ -168,5 +533,34 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
+
+  // Goals: growth to the largest at most 1.5 times, at most 100 ms CPU
+  // there, at most 1.5 times the hand-written statements.
+  std::printf(
+      "\nEvery sort's load after a header click, CPU ms, median of 5, list / hand-written indexed "
+      "statements\n");
+  std::printf("%-22s", "case");
+  for (int size : sizes) std::printf(" %9d: list    raw ratio", size);
+  std::printf("  growth   goal\n");
+  int unmet = 0;
+  for (const TSortCase& c : SortCases()) {
+    std::printf("%-22s", c.name.c_str());
+    for (int size : sizes) {
+      const TSortFigures& f = sortsBySize[size][c.name];
+      std::printf(" %9s %6.1f %6.1f %5.2f", "", f.list, f.raw, f.raw > 0 ? f.list / f.raw : 0);
+    }
+    const TSortFigures& last = sortsBySize[sizes.back()][c.name];
+    bool met = last.list <= 100 && last.list <= 1.5 * std::max(last.raw, 0.5);
+    if (sizes.size() > 1) {
+      const TSortFigures& first = sortsBySize[sizes[sizes.size() - 2]][c.name];
+      const double growth = first.list > 0 ? last.list / first.list : 0;
+      // Below a millisecond the clock's grain, not the work, decides.
+      met = met && (growth <= 1.5 || last.list < 1);
+      std::printf("  ×%5.2f", growth);
+    }
+    unmet += met ? 0 : 1;
+    std::printf("  %s\n", met ? "met" : "NOT MET");
+  }
+  std::printf("%d of %zu sorts NOT MET\n", unmet, SortCases().size());
   return 0;
 }

@@ -170,6 +170,9 @@ struct TRawAUPage {
   std::string where;  // "WHERE …" on A, its "?" bound to params
   TSQLParams params;
   std::string joins;  // what order names beside A
+  // What the IDs are read from: the table, or a walk of another table's
+  // index with A joined to it.
+  std::string from = "AUs A";
   std::string order = "A.AUDate DESC, A.ID DESC";
   std::string reversed = "A.AUDate ASC, A.ID ASC";
   bool whole = false;
@@ -193,7 +196,7 @@ inline std::vector<std::vector<std::string>> RawAUPage(sqlite3* db, const TRawAU
   limits.push_back(fromEnd ? std::max(0, total - offset - 250) : offset);
   limits.push_back(fromEnd ? std::min(250, total - offset) : 250);
   auto ids = QueryTexts(db,
-                        "SELECT A.ID FROM AUs A " + page.joins + " " + page.where + " ORDER BY " +
+                        "SELECT A.ID FROM " + page.from + " " + page.joins + " " + page.where + " ORDER BY " +
                             (fromEnd ? page.reversed : page.order) + " LIMIT ?, ?",
                         limits);
   if (fromEnd) std::reverse(ids.begin(), ids.end());

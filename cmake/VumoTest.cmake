@@ -20,6 +20,15 @@ function(vumo_add_test name)
   target_compile_definitions(${name} PRIVATE
     VUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VUMO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  if(VUMO_CI_BUILD)
+    # On the precompiled headers of cmake/VumoHeaders.cmake.
+    set(headers vumo_test_headers)
+    if(vumo_gui_test_main IN_LIST ARG_LIBS)
+      set(headers vumo_window_test_headers)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM ${headers})
+    target_compile_options(${name} PRIVATE -fPIC)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${lock}

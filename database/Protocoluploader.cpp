@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Encoding.h"
 #include "Tdbtoolkit_old.h"
 
 namespace {
@@ -105,4 +106,28 @@ bool ProtocolUploader::FindStored(const std::string& fileName, const std::string
     }
   }
   return true;
+}
+
+std::string ProtocolUploader::StoredName(std::string_view fileName, size_t maxLength) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string name;
+  size_t pos = 0;
+  while (pos < fileName.size()) {
+    const size_t from = pos;
+    char32_t c = 0;
+    const bool decoded = DecodeUtf8(fileName, pos, c);
+    std::string piece;
+    if (decoded && c != U'%' && UnicodeToCp1252(c) >= 0) {
+      piece = fileName.substr(from, pos - from);
+    } else {
+      for (size_t i = from; i < pos; ++i) {
+        const auto byte = static_cast<unsigned char>(fileName[i]);
+        piece += {'%', hex[byte >> 4], hex[byte & 0xF]};
+      }
+    }
+    // Shortened by whole characters and whole escapes only.
+    if (name.size() + piece.size() > maxLength) break;
+    name += piece;
+  }
+  return name;
 }

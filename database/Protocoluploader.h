@@ -2,6 +2,7 @@
 // Keeps every imported AU result file in table Protocols, zlib-compressed.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ProtocolUploader {
  public:
@@ -18,6 +19,12 @@ class ProtocolUploader {
   // the file-name index alone (a lookup index of the start); only their own
   // bytes are read.
   bool FindStored(const std::string& fileName, const std::string& bytes, EStored& stored);
+
+  // The name a file is kept under, of at most maxLength bytes: its name
+  // where that is UTF-8 that Windows-1252 holds (the database's text), and
+  // every other byte and the "%" itself as "%" and two hex digits, so two
+  // names never fall together.
+  static std::string StoredName(std::string_view fileName, size_t maxLength);
 
   // The rows of a file name (one value), newest first.
   static const char* const RowsOfNameSql;

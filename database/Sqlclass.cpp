@@ -223,9 +223,10 @@ TSQL::~TSQL() { Close(); }
 bool TSQL::Open(const std::string& path) {
   Close();
   sqlite3* handle = nullptr;
-  // The database's folder is the whole group's: a link there is never
-  // followed.
-  if (sqlite3_open_v2(path.c_str(), &handle,
+  // The database's folder is the whole group's: a link at the file's name is
+  // never followed, while the folders above it may be links of the
+  // installation's own (the engine refuses a link anywhere on the path).
+  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &handle,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                       nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
@@ -238,11 +239,119 @@ bool TSQL::Open(const std::string& path) {
   return true;
 }
 
-bool TSQL::OpenReadOnly(const std::string& path) {
+namespace {
+
+// The engine's reads of a file of a counted connection, added to the
+// counter the reading thread names; the rest is the default file system's.
+thread_local std::atomic<std::uint64_t>* tReadCounter = nullptr;
+
+struct TCountedFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // right behind this struct, of the default's size
+};
+
+sqlite3_vfs* DefaultVfs() { return sqlite3_vfs_find(nullptr); }
+sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<TCountedFile*>(file)->real; }
+
+int CountedClose(sqlite3_file* f) {
+  const int rc = Real(f)->pMethods ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK;
+  f->pMethods = nullptr;
+  return rc;
+}
+int CountedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  const int rc = Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
+  if (tReadCounter && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) *tReadCounter += amount;
+  return rc;
+}
+int CountedWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+  return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+}
+int CountedTruncate(sqlite3_file* f, sqlite3_int64 size) {
+  return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int CountedSync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int CountedFileSize(sqlite3_file* f, sqlite3_int64* size) {
+  return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+int CountedLock(sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); }
+int CountedUnlock(sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); }
+int CountedCheckReservedLock(sqlite3_file* f, int* out) {
+  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int CountedFileControl(sqlite3_file* f, int op, void* arg) {
+  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+int CountedSectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int CountedDeviceCharacteristics(sqlite3_file* f) {
+  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
+int CountedShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+}
+int CountedShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void CountedShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int CountedShmUnmap(sqlite3_file* f, int deleteFlag) {
+  return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
+
+// Version 2: no memory map, whose reads would go past the count.
+const sqlite3_io_methods kCountedMethods = {2,
+                                            CountedClose,
+                                            CountedRead,
+                                            CountedWrite,
+                                            CountedTruncate,
+                                            CountedSync,
+                                            CountedFileSize,
+                                            CountedLock,
+                                            CountedUnlock,
+                                            CountedCheckReservedLock,
+                                            CountedFileControl,
+                                            CountedSectorSize,
+                                            CountedDeviceCharacteristics,
+                                            CountedShmMap,
+                                            CountedShmLock,
+                                            CountedShmBarrier,
+                                            CountedShmUnmap,
+                                            nullptr,
+                                            nullptr};
+
+int CountedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  sqlite3_vfs* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  auto* counted = reinterpret_cast<TCountedFile*>(file);
+  counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
+  file->pMethods = nullptr;
+  const int rc = real->xOpen(real, name, counted->real, flags, outFlags);
+  if (counted->real->pMethods) file->pMethods = &kCountedMethods;
+  return rc;
+}
+
+// Registered once, beside the default, which stays the default.
+const char* CountingVfsName() {
+  static const char* const name = [] {
+    static sqlite3_vfs vfs;
+    sqlite3_vfs* real = DefaultVfs();
+    vfs = *real;
+    vfs.zName = "vumo-counted";
+    vfs.szOsFile = static_cast<int>(sizeof(TCountedFile)) + real->szOsFile;
+    vfs.pAppData = real;
+    vfs.xOpen = CountedOpen;
+    vfs.pNext = nullptr;
+    sqlite3_vfs_register(&vfs, 0);
+    return vfs.zName;
+  }();
+  return name;
+}
+
+}  // namespace
+
+bool TSQL::OpenReadOnly(const std::string& path, bool countReads) {
   Close();
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &handle,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                      countReads ? CountingVfsName() : nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -713,6 +822,13 @@ TSQL::TCheck TSQL::CheckDatabase(bool full) {
   return sound ? TCheck::Sound : TCheck::Damaged;
 }
 
+TSQL::TCheck TSQL::CheckDatabase(bool full, std::atomic<std::uint64_t>& read) {
+  tReadCounter = &read;
+  const TCheck check = CheckDatabase(full);
+  tReadCounter = nullptr;
+  return check;
+}
+
 TSQL::TCheck TSQL::CheckHeaderAndSchema() {
   if (!db) return TCheck::Damaged;
   // Every schema row is parsed on the way, so a broken schema page fails.
@@ -1051,25 +1167,51 @@ TSQL::TFoldedCopy FoldedCopyFailure(int code) {
   }
 }
 
+// Pages copied by one step of the engine's backup: a cancel is seen between
+// steps.
+constexpr int kPagesPerStep = 1024;
+
 // Copies the pages of the database open at from into the empty file target,
 // which the engine must not reach through a link, and leaves it in
-// rollback-journal mode.
-TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
+// rollback-journal mode. copied grows by the bytes of each step.
+TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::atomic<std::uint64_t>* copied,
+                             const std::atomic<bool>* cancelled) {
   sqlite3* to = nullptr;
-  if (sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(PathInResolvedFolder(target).c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
     sqlite3_close(to);
     return TSQL::TFoldedCopy::Failed;
   }
   sqlite3_limit(to, SQLITE_LIMIT_ATTACHED, 0);
   int code = SQLITE_ERROR;
+  bool stopped = false;
   if (sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main")) {
-    sqlite3_backup_step(backup, -1);
+    int pageSize = 0;
+    sqlite3_stmt* size = nullptr;
+    if (sqlite3_prepare_v2(from, "PRAGMA page_size", -1, &size, nullptr) == SQLITE_OK &&
+        sqlite3_step(size) == SQLITE_ROW)
+      pageSize = sqlite3_column_int(size, 0);
+    sqlite3_finalize(size);
+    int done = 0;
+    for (;;) {
+      if (cancelled && *cancelled) {
+        stopped = true;
+        break;
+      }
+      const int step = sqlite3_backup_step(backup, kPagesPerStep);
+      const int now = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
+      if (copied && now > done) *copied += static_cast<std::uint64_t>(now - done) * pageSize;
+      done = now;
+      if (step == SQLITE_OK || step == SQLITE_BUSY || step == SQLITE_LOCKED) continue;
+      break;
+    }
     code = sqlite3_backup_finish(backup);
   } else {
     code = sqlite3_errcode(to);
   }
-  TSQL::TFoldedCopy result = code == SQLITE_OK ? TSQL::TFoldedCopy::Copied : FoldedCopyFailure(code);
+  TSQL::TFoldedCopy result = stopped             ? TSQL::TFoldedCopy::Cancelled
+                             : code == SQLITE_OK ? TSQL::TFoldedCopy::Copied
+                                                 : FoldedCopyFailure(code);
   if (result == TSQL::TFoldedCopy::Copied) {
     // The pages carry the source's journal mode; ours is the rollback journal.
     sqlite3_stmt* statement = nullptr;
@@ -1087,43 +1229,90 @@ TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target) {
   return result;
 }
 
+// Opens path (read-only or not), reads its schema, which rolls back or
+// folds in what lies beside the file, and backs it up into target.
+TSQL::TFoldedCopy FoldInto(const std::string& path, int flags, const std::string& target,
+                           std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
+  TSQL::TFoldedCopy result = TSQL::TFoldedCopy::Failed;
+  sqlite3* from = nullptr;
+  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
+    const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    result = code == SQLITE_OK ? BackUpInto(from, target, copied, cancelled)
+                               : FoldedCopyFailure(sqlite3_extended_errcode(from));
+  }
+  sqlite3_close(from);
+  return result;
+}
+
 }  // namespace
 
-TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string& target) {
+TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string& target,
+                                   std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   // The new file, made here and nowhere else.
   const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (made < 0 || close(made) != 0) return TFoldedCopy::Failed;
-  const size_t slash = target.rfind('/');
-  std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/" +
-                       kFoldingFolderPrefix + "XXXXXX";
   TFoldedCopy result = TFoldedCopy::Failed;
-  if (mkdtemp(folder.data())) {
-    // The engine rolls a hot journal back, and folds a log into its file,
-    // only in copies of our own.
-    const std::string copy = folder + "/backup.db";
-    bool copied = CopyFile(source, copy, true);
-    for (const char* beside : {"-wal", "-journal"})
-      if (copied && FileExists(source + beside)) copied = CopyFile(source + beside, copy + beside, true);
-    if (copied) {
-      sqlite3* from = nullptr;
-      if (sqlite3_open_v2(copy.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-          SQLITE_OK) {
-        sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
-        // Reading the schema rolls back or folds in what lies beside the file.
-        const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        result =
-            code == SQLITE_OK ? BackUpInto(from, target) : FoldedCopyFailure(sqlite3_extended_errcode(from));
-      }
-      sqlite3_close(from);
+  const bool beside = FileExists(source + "-wal") || FileExists(source + "-journal");
+  if (!beside) {
+    // Nothing to roll back or fold in: the engine only reads the file.
+    result = FoldInto(source, SQLITE_OPEN_READONLY, target, copied, cancelled);
+  } else {
+    const size_t slash = target.rfind('/');
+    std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/" +
+                         kFoldingFolderPrefix + "XXXXXX";
+    if (mkdtemp(folder.data())) {
+      // The engine rolls a hot journal back, and folds a log into its file,
+      // only in copies of our own.
+      const std::string copy = folder + "/backup.db";
+      std::atomic<std::uint64_t> raw{0};
+      bool done = CopyFile(source, copy, true, copied ? copied : &raw, cancelled);
+      for (const char* part : {"-wal", "-journal"})
+        if (done && FileExists(source + part))
+          done = CopyFile(source + part, copy + part, true, copied ? copied : &raw, cancelled);
+      if (done)
+        result = FoldInto(copy, SQLITE_OPEN_READWRITE, target, copied, cancelled);
+      else if (cancelled && *cancelled)
+        result = TFoldedCopy::Cancelled;
+      for (const char* part : {"", "-wal", "-journal", "-shm"}) DeleteFile(copy + part);
+      rmdir(folder.c_str());
     }
-    for (const char* beside : {"", "-wal", "-journal", "-shm"}) DeleteFile(copy + beside);
-    rmdir(folder.c_str());
   }
   if (result != TFoldedCopy::Copied) {
     DeleteFile(target);
     DeleteFile(target + "-journal");
   }
   return result;
+}
+
+namespace {
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+bool TSQL::ReadHeaderSize(const std::string& path, THeaderSize& header) {
+  header = {};
+  const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  unsigned char bytes[100];
+  const ssize_t got = pread(in, bytes, sizeof bytes, 0);
+  close(in);
+  if (got != static_cast<ssize_t>(sizeof bytes) || std::memcmp(bytes, "SQLite format 3", 16) != 0)
+    return false;
+  const std::uint32_t size = BigEndian(bytes + 16, 2);
+  header.pageSize = size == 1 ? 65536 : size;
+  // A power of two from 512 on, as the engine writes it.
+  if (header.pageSize < 512 || header.pageSize > 65536 || (header.pageSize & (header.pageSize - 1)) != 0)
+    return false;
+  header.pageCount = BigEndian(bytes + 28, 4);
+  header.countValid = header.pageCount > 0 && BigEndian(bytes + 24, 4) == BigEndian(bytes + 92, 4);
+  return true;
 }
 
 void TSQL::RemoveFoldingLeftovers(const std::string& folder) {

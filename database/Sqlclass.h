@@ -63,7 +63,8 @@ class TSQL {
   bool Open(const std::string& path);
   // Opens an existing database file for reading only; never creates one and
   // never writes to it.
-  bool OpenReadOnly(const std::string& path);
+  // countReads: the bytes read are counted for CheckDatabase's progress.
+  bool OpenReadOnly(const std::string& path, bool countReads = false);
   void Close();
   bool IsOpen() const { return db != nullptr; }
 
@@ -106,6 +107,11 @@ class TSQL {
   // afterwards.
   enum class TCheck { Sound, Damaged, Locked, NoDatabase, Interrupted };
   TCheck CheckDatabase(bool full = false);
+  // As CheckDatabase on a connection opened with OpenReadOnly(path, true);
+  // read counts the bytes the check has read of the file so far, for
+  // another thread to show how far it is (a whole check reads the file
+  // about once for its pages and again for its indexes).
+  TCheck CheckDatabase(bool full, std::atomic<std::uint64_t>& read);
   // How long a statement waits for a lock another connection holds before
   // it fails as busy; 5 s from Open on. A statement that finds the file
   // busy again within a second after one gave up waiting fails at once, so
@@ -218,8 +224,26 @@ class TSQL {
   // source is no SQLite database; Damaged: a page of it cannot be read;
   // Failed: anything else (target not made, a full disk). target is gone
   // again on every outcome but Copied.
-  enum class TFoldedCopy { Copied, NoDatabase, Damaged, Failed };
-  static TFoldedCopy CopyFolded(const std::string& source, const std::string& target);
+  // When nothing lies beside source, the engine reads it in place, opened
+  // read-only, and it is copied once. copied counts the bytes copied so
+  // far (the private copies too), for another thread to show; once
+  // cancelled is set the copy stops as Cancelled, and target is gone.
+  enum class TFoldedCopy { Copied, NoDatabase, Damaged, Failed, Cancelled };
+  static TFoldedCopy CopyFolded(const std::string& source, const std::string& target,
+                                std::atomic<std::uint64_t>* copied = nullptr,
+                                const std::atomic<bool>* cancelled = nullptr);
+
+  // What the first 100 bytes of a database file say of its size: the page
+  // size, and the page count where the engine that wrote it kept it (its
+  // change counter equals its version-valid-for number; older engines did
+  // not keep it up). False when the file is shorter or its header is no
+  // SQLite database's.
+  struct THeaderSize {
+    std::uint32_t pageSize = 0;
+    std::uint32_t pageCount = 0;
+    bool countValid = false;
+  };
+  static bool ReadHeaderSize(const std::string& path, THeaderSize& header);
   // Deletes from folder the folders of CopyFolded that a process left when
   // it ended in one; for the start, before anything folds.
   static void RemoveFoldingLeftovers(const std::string& folder);

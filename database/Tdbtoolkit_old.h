@@ -114,7 +114,7 @@ class TDBTransaction {
   // (TDBToolkit::FailureHandled): an unchecked read must not be stored as
   // if it had found nothing. A level rolled back takes its failures with it,
   // so the caller's level may still commit.
-  bool Commit();
+  [[nodiscard]] bool Commit();
   bool Rollback();
 
  private:

@@ -25,6 +25,22 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
       {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
       {"vumo_idx_Protocols_FileName", "Protocols", "filename"},
+      // The lists sorted by a column of the vehicle walk the vehicles in its
+      // order and read each one's records through its index; by the badge,
+      // the AUs and inspections are read in that order.
+      {"vumo_idx_Vehicle_KBA2", "Vehicle", "KBA2"},
+      {"vumo_idx_Vehicle_KBA3", "Vehicle", "KBA3"},
+      {"vumo_idx_Vehicle_VehicleGroupID", "Vehicle", "VehicleGroupID"},
+      {"vumo_idx_VehicleGroups_Name", "VehicleGroups", "Name"},
+      {"vumo_idx_Vehicle_InitialRegistration", "Vehicle", "InitialRegistration"},
+      {"vumo_idx_GAP_VehicleDate", "GAP", "VehicleID, GAPDate"},
+      {"vumo_idx_AUs_PlateAssigned", "AUs", "PlateAssigned"},
+      {"vumo_idx_GAP_PlateAssigned", "GAP", "PlateAssigned, GAPDate"},
+      {"vumo_idx_Persons_Name", "Persons", "(Surname || ' ' || Lastname)"},
+      {"vumo_idx_AUs_InspectorID", "AUs", "InspectorID"},
+      {"vumo_idx_GAP_InspectorDate", "GAP", "InspectorID, GAPDate"},
+      {"vumo_idx_VehicleExtInfo_GASMode", "VehicleExtInfo", "GASMode"},
+      {"vumo_idx_VehicleExtInfo_KBA1", "VehicleExtInfo", "KBA1"},
   };
   return indexes;
 }

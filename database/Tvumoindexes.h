@@ -6,7 +6,8 @@
 // (read from the index alone), the badge rows the movement lists join to
 // each movement (without them a list read through the stock index scans
 // the badge table once per movement), the AU seals of a badge year, the
-// stored protocols of a file name. They are no part of a schema version,
+// stored protocols of a file name, the vehicles and records of the lists'
+// sorts. They are no part of a schema version,
 // so an older program opens the file as before; a file without them (an
 // older one, a restored backup) gets them at the next start.
 #include <cstdint>

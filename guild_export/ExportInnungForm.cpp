@@ -6,6 +6,7 @@
 #include "ExportInnungArchive.h"
 #include "ExportInnungCompanionPrint.h"
 #include "ExportInnungGAP.h"
+#include "FailureCause.h"
 #include "FileSystem.h"
 #include "Qvformat.h"
 #include "Strings.h"
@@ -210,7 +211,11 @@ void TfrmExportInnung::btnOkClick() {
   const int year = StrToInt(edtExportJahr->text().toStdString());
   TCompany company;
   company.ID = 1;
-  if (!company.Load()) {
+  if (const TLoadResult loaded = company.Load(); !loaded) {
+    // A workshop without its row gets the code alone; a failed read its cause.
+    if (loaded.IsFailed())
+      MessageDlg(WithFailureCause("Die Firmendaten konnten nicht gelesen werden.", loaded.Cause()), mtError,
+                 mbOK);
     ShowExportCode(kCodeCompany);
     done(mrOk);
     return;

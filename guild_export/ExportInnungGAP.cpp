@@ -4,11 +4,13 @@
 
 #include "Csvwriter.h"
 #include "ExportInnungArchive.h"
+#include "FailureCause.h"
 #include "MonthNames.h"
 #include "Qvformat.h"
 #include "Qvptr.h"
 #include "Tcompany.h"
 #include "Treportmanager.h"
+#include "Treportqueries.h"
 #include "VirtualTable.h"
 
 bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qvt::QVStringA& controlNumber,
@@ -21,9 +23,7 @@ bool ExportMaengelstatistikCSV(TGuildArchive& archive, TDataSet& table, const qv
   try {
     table.Clear();
     TCSVWriter csv;
-    TCompany company;
-    company.ID = 1;
-    company.Load();
+    const TCompany company = ReadReportCompany();
     TReportManager(&table).FillMaengelstatistikGAPGSP(year);
 
     table.First();

@@ -100,6 +100,59 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
 
 const TListColumn kInspector{"(P.Surname || ' ' || P.Lastname)", {"P"}};
 
+// A sort by a column of a table joined by key (walked alias, its key
+// column, the listed table's column naming it): the joined rows walked in
+// the column's index order, each one's records through the index of its
+// records; records that name none or one without a value are found in that
+// index alone.
+TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, const std::string& key,
+                  const std::string& value, const std::string& table, const std::string& alias,
+                  const std::string& naming) {
+  std::string alone = value;
+  for (size_t at = alone.find(walked + "."); at != std::string::npos; at = alone.find(walked + ".", at + 3))
+    alone.replace(at, walked.size() + 1, "KJ.");
+  return {walkedTable + " AS " + walked + " cross join " + table + " AS " + alias + " on " + alias + "." +
+              naming + " = " + walked + "." + key,
+          {walked},
+          value + " is not null",
+          alias + ".ID in (select U.ID from " + table + " AS U where not exists (select 1 from " +
+              walkedTable + " AS KJ where KJ." + key + " = U." + naming + " and " + alone + " is not null))"};
+}
+
+// The inspector's name, walked from the persons' index of it.
+TListColumn InspectorColumn(const std::string& table, const std::string& alias) {
+  TListColumn column = kInspector;
+  column.walk = KeyWalk("Persons", "P", "ID", kInspector.expression, table, alias, "InspectorID");
+  return column;
+}
+
+// A sort by a vehicle's column of a list of table (alias, its vehicle in
+// vehicleColumn): the vehicles walked in that column's index order, each
+// one's records through the index of a vehicle's records, where shown is
+// the condition on V that a vehicle is listed by. The records without a
+// value are found in that index alone, never in the table's rows.
+TListWalk VehicleWalk(const std::string& column, const std::string& table, const std::string& alias,
+                      const std::string& vehicleColumn, const std::string& shown = {}) {
+  std::string alone = shown;
+  for (size_t at = alone.find("V."); at != std::string::npos; at = alone.find("V.", at + 3))
+    alone.replace(at, 2, "KV.");
+  return {
+      "Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
+      {"V"},
+      "V." + column + " is not null" + (shown.empty() ? std::string() : " and " + shown),
+      alias + ".ID in (select U.ID from " + table +
+          " AS U where not exists (select 1 from Vehicle AS KV "
+          "where KV.ID = U." +
+          vehicleColumn + " and KV." + column + " is not null" +
+          (alone.empty() ? std::string() : " and " + alone) + "))"};
+}
+
+// Of a vehicle's VINs the one its records sort by: the smallest (the first
+// row of the VINs' index by vehicle), the earlier row of two equal ones.
+const char* const kSortingVIN =
+    "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and (KW.vin < VIN.vin or "
+    "(KW.vin = VIN.vin and KW.id < VIN.id)))";
+
 }  // namespace
 
 // --- the AU list -------------------------------------------------------------------
@@ -144,21 +197,47 @@ TPagedListQuery AUQuery() {
   // vehicle's AUs, in the count too, instead of looking up the vehicle of
   // every AU; a VIN so searched need not multiply its AU either.
   const auto ofVehicles = [](const std::string& matching) { return "A.VehicleID in (" + matching + ")"; };
+  // Sorted by a vehicle's column, the vehicles (or VINs) are walked in its
+  // index order and each one's AUs read through the index of a vehicle's
+  // AUs; the AUs without a value come where the direction puts them.
+  const auto byVehicle = [](const std::string& column) {
+    return VehicleWalk(column, "AUs", "A", "VehicleID");
+  };
   q.columns = {
       {"A.ID"},
       {"A.AUDate"},
       {"VG.Name",
        {"VG"},
        ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
-                  "where VG.Name like ?")},
-      {"V.VehicleGroupID", {"V"}, ofVehicles("select ID from Vehicle where VehicleGroupID like ?")},
-      {"VIN.Vin", {"VIN"}, ofVehicles("select ID_vehicle from VINs where Vin like ?")},
-      {"V.LicensePlate", {"V"}, ofVehicles("select ID from Vehicle where LicensePlate like ?")},
+                  "where VG.Name like ?"),
+       {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS A on "
+        "A.VehicleID = V.ID",
+        {"VG", "V"},
+        "VG.Name is not null",
+        "A.ID in (select U.ID from AUs AS U where not exists (select 1 from Vehicle AS KV join VehicleGroups "
+        "AS "
+        "KG on KG.ID = KV.VehicleGroupID where KV.ID = U.VehicleID and KG.Name is not null))"}},
+      {"V.VehicleGroupID",
+       {"V"},
+       ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
+       byVehicle("VehicleGroupID")},
+      {"VIN.Vin",
+       {"VIN"},
+       ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+       {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
+        {"VIN"},
+        kSortingVIN,
+        "A.ID in (select U.ID from AUs AS U where not exists (select 1 from VINs where id_vehicle = "
+        "U.VehicleID))"}},
+      {"V.LicensePlate",
+       {"V"},
+       ofVehicles("select ID from Vehicle where LicensePlate like ?"),
+       byVehicle("LicensePlate")},
       {"A.PlateUntil"},
       {"A.PlateAssigned"},
-      kInspector,
-      {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?")},
-      {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?")}};
+      InspectorColumn("AUs", "A"),
+      {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
+      {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")}};
   // The person and the vehicle by their keys add no rows; a vehicle's VINs
   // multiply its AU, which the grouping folds again.
   q.joins = {{"P", "left join Persons AS P on A.InspectorID = P.ID"},
@@ -251,19 +330,36 @@ TPagedListQuery GAPQuery() {
     return "G.VehicleID in (select ID from Vehicle AS SV where " + matching +
            " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
   };
-  q.columns = {{"G.ID"},
-               {"G.GAPDate"},
-               {"VE.GASMode", {"VE"}},
-               {"VIN.vin",
-                {"VIN"},
-                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-                "Vehicle where ID = VINs.id_vehicle))"},
-               {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate")},
-               {"G.PlateAssigned"},
-               kInspector,
-               {"VE.KBA1", {"VE"}},
-               {"V.KBA2", {"V"}, ofVehicles("SV.KBA2")},
-               {"V.KBA3", {"V"}, ofVehicles("SV.KBA3")}};
+  // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
+  // in its index order and each one's inspections read through the index
+  // of a vehicle's inspections, which gives the ties' order.
+  const char* const withVIN = "exists (select 1 from VINs where id_vehicle = V.ID)";
+  const auto byVehicle = [withVIN](const std::string& column) {
+    return VehicleWalk(column, "GAP", "G", "VehicleID", withVIN);
+  };
+  const auto byExtension = [](const std::string& column) {
+    return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID");
+  };
+  q.columns = {
+      {"G.ID"},
+      {"G.GAPDate"},
+      {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
+      {"VIN.vin",
+       {"VIN"},
+       "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
+       "Vehicle where ID = VINs.id_vehicle))",
+       {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
+        "G.VehicleID = V.ID",
+        {"VIN", "V"},
+        kSortingVIN,
+        "G.ID in (select U.ID from GAP AS U where not exists (select 1 from Vehicle AS KV where KV.ID = "
+        "U.VehicleID and exists (select 1 from VINs where id_vehicle = KV.ID)))"}},
+      {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
+      {"G.PlateAssigned"},
+      InspectorColumn("GAP", "G"),
+      {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")},
+      {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")},
+      {"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}};
   // Only a sort by the VIN joins a vehicle's VINs, which multiply its
   // inspection; the grouping folds them again.
   q.joins = {{"P", "left join Persons AS P on G.InspectorID = P.ID"},
@@ -355,22 +451,48 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = SelectedOf(PickColumns(kind_));
-  const TListColumn vin{"VIN.vin", {"VIN"}, "V.ID in (select id_vehicle from VINs where vin like ?)"};
+  // Sorted by the VIN, the VINs are walked in their index order, each
+  // vehicle at its sorting VIN; every listed vehicle has one.
+  const TListColumn vin{
+      "VIN.vin",
+      {"VIN"},
+      "V.ID in (select id_vehicle from VINs where vin like ?)",
+      {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, "0"}};
   q.joins = {{"VIN", "JOIN VINs AS VIN ON VIN.id_vehicle = V.ID", {}, true}};
+  // By a column of the extension or of the group, those rows are walked in
+  // its index order and each one's vehicles looked up.
   if (kind_ == TVehiclePick::GasSystems) {
-    q.columns = {{"V.ID"}, {"V.InitialRegistration"}, {"V.LicensePlate"}, {"VExt.GASMode", {"VExt"}},
-                 vin,      {"VExt.KBA1", {"VExt"}},   {"V.KBA2"},         {"V.KBA3"}};
+    const auto byExtension = [](const std::string& column) {
+      return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID");
+    };
+    q.columns = {{"V.ID"},
+                 {"V.InitialRegistration"},
+                 {"V.LicensePlate"},
+                 {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")},
+                 vin,
+                 {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")},
+                 {"V.KBA2"},
+                 {"V.KBA3"}};
     q.joins.push_back({"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"});
   } else {
-    q.columns = {
-        {"V.ID"},  {"V.InitialRegistration"}, {"V.LicensePlate"}, {"VG.Name", {"VG"}}, vin, {"V.KBA2"},
-        {"V.KBA3"}};
+    q.columns = {{"V.ID"},
+                 {"V.InitialRegistration"},
+                 {"V.LicensePlate"},
+                 {"VG.Name",
+                  {"VG"},
+                  {},
+                  KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID")},
+                 vin,
+                 {"V.KBA2"},
+                 {"V.KBA3"}};
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
   }
   q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};
+  // The group's range never narrows the vehicles by their group's index:
+  // nearly every vehicle is a car, whose order its sort's index gives.
   if (kind_ == TVehiclePick::Motorcycles)
-    q.conditions.push_back({"(VG.ID = 100 or VG.ID = 101)", {}, {"VG"}});
-  if (kind_ == TVehiclePick::Cars) q.conditions.push_back({"VG.ID >= 1 and VG.ID <= 8", {}, {"VG"}});
+    q.conditions.push_back({"(+VG.ID = 100 or +VG.ID = 101)", {}, {"VG"}});
+  if (kind_ == TVehiclePick::Cars) q.conditions.push_back({"+VG.ID >= 1 and +VG.ID <= 8", {}, {"VG"}});
   if (kind_ == TVehiclePick::Among) {
     TListCondition ids{"V.ID in ( " + (among.empty() ? std::string("NULL") : Marks(among.size())) + " )"};
     for (int32_t id : among) ids.values.push_back(id);

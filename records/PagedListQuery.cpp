@@ -1,8 +1,10 @@
 #include "PagedListQuery.h"
 
+#include "Sqlclass.h"
 #include "Strings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
@@ -130,14 +132,32 @@ std::string SelectList(const TPagedListQuery& query) {
   return list;
 }
 
+// The joins of used less those a walk's tables are themselves.
+std::vector<const TListJoin*> JoinsBeside(const TPagedListQuery& query, const TAliases& used,
+                                          const TListWalk& walk) {
+  std::vector<const TListJoin*> joins = JoinsOf(query, used);
+  std::erase_if(joins, [&walk](const TListJoin* join) {
+    return std::find(walk.joined.begin(), walk.joined.end(), join->alias) != walk.joined.end();
+  });
+  return joins;
+}
+
+std::string WhereAnd(const std::string& where, const std::string& condition) {
+  if (condition.empty()) return where;
+  return (where.empty() ? " where (" : where + " and (") + condition + ")";
+}
+
 }  // namespace
 
 TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TListStatements s;
   const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
   const TListColumn* sorted = SortedColumn(query);
+  const bool walked = sorted && !sorted->walk.from.empty() && query.idsFirst;
   TAliases orderJoins;
-  if (sorted) Add(orderJoins, sorted->joins);
+  if (sorted && !walked) Add(orderJoins, sorted->joins);
+  // A walk joins what the sort reads itself: the columns are searched
+  // apart, each record's value found once.
   const TWhere where = WhereOf(query, orderJoins);
 
   TAliases used = where.joins;
@@ -148,15 +168,43 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text + group;
 
   // The whole list filtered by one condition that names what it leaves out:
-  // all records less those, both counted from indexes.
+  // all records less those, both counted from indexes. Otherwise the
+  // records the filters and the search leave: what the sort alone joins
+  // (a left join by key, or one whose rows the grouping folds) changes no
+  // count.
   const bool countLeftOut = where.filters.size() == 1 && !where.filters[0]->leftOut.empty() &&
                             !where.searched && where.joins.empty() && !query.tableMultiplies;
   if (countLeftOut) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
               " WHERE " + where.filters[0]->leftOut + ") AS Anzahl";
   } else {
-    s.count = "SELECT COUNT(*) AS Anzahl FROM (" + ids + ")";
+    const std::vector<const TListJoin*> countJoins = JoinsOf(query, where.joins);
+    s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) + where.text +
+              (Grouped(query, countJoins) ? " group by " + query.id : "") + ")";
     s.countValues = where.values;
+  }
+
+  if (walked) {
+    const TListWalk& walk = sorted->walk;
+    const std::vector<const TListJoin*> beside = JoinsBeside(query, where.joins, walk);
+    const std::string besideGroup = Grouped(query, beside) ? " group by " + query.id : "";
+    s.walked = true;
+    s.pageValues = where.values;
+    s.keyed = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
+              WhereAnd(where.text, walk.keyed) + besideGroup;
+    s.keyedOrder = OrderClause(query, query.order.descending);
+    s.keyedTurned = OrderClause(query, !query.order.descending);
+    s.order = s.keyedOrder;
+    std::string ties;
+    for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
+    s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) + group +
+                (ties.empty() ? " order by " + query.id + " asc" : ties);
+    TAliases shown;
+    for (const TListColumn& column : query.selected) Add(shown, column.joins);
+    const std::vector<const TListJoin*> rowJoins = JoinsOf(query, shown);
+    s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
+    s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
+    return s;
   }
 
   s.order = OrderClause(query, query.order.descending);
@@ -243,6 +291,124 @@ TPagedListQuery TPagedList::Current(TPagedListQuery query, int32_t searchFields)
   return query;
 }
 
+namespace {
+
+// What tells whether anything was stored since a result was read: the
+// changes of this connection, the commits of every other, and the file's
+// size (a connection opened anew on another file starts its counts again).
+// "" when it cannot be read (nothing is kept then).
+std::string ChangeMark(const TDBToolkit& db) {
+  std::string mark;
+  const int32_t read = db.SelectEach(
+      "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), (SELECT page_count FROM "
+      "pragma_page_count)",
+      {}, [&mark](const TDBRow& row) {
+        for (const std::string& value : row.Values()) mark += value + "/";
+      });
+  if (read != 1 || mark.empty()) return {};
+  return std::to_string(reinterpret_cast<uintptr_t>(DBConnection)) + "/" + mark;
+}
+
+std::string KeyOf(const std::string& sql, const TSQLParams& values) {
+  std::string key = sql;
+  for (const TSQLParam& value : values) {
+    key += '\x1f';
+    if (value.Kind() == TSQLParam::EKind::Integer) key += "i" + std::to_string(value.Integer());
+    if (value.Kind() == TSQLParam::EKind::Text) key += "t" + value.Text();
+    if (value.Kind() == TSQLParam::EKind::Null) key += "n";
+  }
+  return key;
+}
+
+// The IDs a statement reads, -1 for a failure.
+int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& values,
+                std::vector<int32_t>& ids) {
+  return db.SelectEach(sql, values,
+                       [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
+}
+
+}  // namespace
+
+bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql, const TSQLParams& values,
+                      const std::function<bool(std::vector<int32_t>&)>& read) {
+  const std::string mark = ChangeMark(db);
+  std::string key = KeyOf(sql, values);
+  if (!mark.empty() && kept.mark == mark && kept.key == key) return true;
+  std::vector<int32_t> result;
+  if (!read(result)) {
+    kept = {};
+    return false;
+  }
+  kept = {std::move(key), mark, std::move(result)};
+  return true;
+}
+
+// The page of a walked sort: in the direction's order first the records
+// with a value (descending) or those without (ascending), then the others.
+// The keyed part is read with a limit, from the end when that skips fewer;
+// the unkeyed IDs are read once and kept, and only when the page reaches
+// them or their number places it.
+bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
+                            std::vector<int32_t>& ids) {
+  const bool descending = q.order.descending;
+  const int32_t size = q.page.size > 0 ? q.page.size : -1;
+  const int32_t offset = q.page.size > 0 ? q.page.Offset() : 0;
+  bool known = false;
+  const auto unkeyed = [&]() -> const std::vector<int32_t>* {
+    if (!known && !Kept(db, unkeyed_, s.unkeyed, s.pageValues, [&](std::vector<int32_t>& read) {
+          return ReadIds(db, s.unkeyed, s.pageValues, read) >= 0;
+        }))
+      return nullptr;
+    known = true;
+    return &unkeyed_.values;
+  };
+  const auto keyed = [&](int32_t from, int32_t count, int32_t keyedTotal) {
+    TSQLParams values = s.pageValues;
+    const bool fromEnd = keyedTotal >= 0 && count > 0 && from > keyedTotal / 2 && from < keyedTotal;
+    std::vector<int32_t> read;
+    const std::string sql = fromEnd ? s.keyed + " " + s.keyedTurned + " limit " +
+                                          std::to_string(std::max(0, keyedTotal - from - count)) + ", " +
+                                          std::to_string(std::min(count, keyedTotal - from))
+                                    : s.keyed + " " + s.keyedOrder + " limit " + std::to_string(from) + ", " +
+                                          std::to_string(count);
+    if (ReadIds(db, sql, values, read) < 0) return false;
+    if (fromEnd) std::reverse(read.begin(), read.end());
+    ids.insert(ids.end(), read.begin(), read.end());
+    return true;
+  };
+  // The unkeyed in the direction's order, from their index "from" on.
+  const auto append = [&](const std::vector<int32_t>& without, int32_t from, int32_t count) {
+    const int32_t n = int32_t(without.size());
+    for (int32_t i = from; i < n && (count < 0 || i < from + count); ++i)
+      ids.push_back(descending ? without[size_t(n - 1 - i)] : without[size_t(i)]);
+  };
+  const int32_t total = Total();
+  if (descending) {
+    // The keyed first: of the early pages their count need not be known.
+    const bool late = size > 0 && offset > total / 2;
+    if (!late) {
+      if (!keyed(offset, size, -1)) return false;
+      if (size > 0 && int32_t(ids.size()) == size) return true;
+    }
+    const std::vector<int32_t>* without = unkeyed();
+    if (!without) return false;
+    const int32_t keyedTotal = std::max(0, total - int32_t(without->size()));
+    if (late) {
+      const int32_t count = std::max(0, std::min(size, keyedTotal - offset));
+      if (count > 0 && !keyed(offset, count, keyedTotal)) return false;
+    }
+    append(*without, std::max(0, offset - keyedTotal), size < 0 ? -1 : size - int32_t(ids.size()));
+    return true;
+  }
+  const std::vector<int32_t>* without = unkeyed();
+  if (!without) return false;
+  const int32_t n = int32_t(without->size());
+  append(*without, offset, size);
+  if (size > 0 && int32_t(ids.size()) == size) return true;
+  const int32_t from = std::max(0, offset - n);
+  return keyed(from, size < 0 ? -1 : size - int32_t(ids.size()), size < 0 ? -1 : std::max(0, total - n));
+}
+
 bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
                       const std::function<void(const std::vector<std::string>&)>& read) {
   TPagedListQuery q = query;
@@ -251,11 +417,14 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
   total_ = 0;
   lastPageIndex_ = 0;
   if (paged) {
+    // Counted once while only the page changes and nothing is stored.
     const TListStatements first = ListStatements(q);
-    int32_t total = 0;
-    counted = db.SelectEach(first.count, first.countValues,
-                            [&total](const TDBRow& row) { total = ListNumber(row.Values().front()); }) > 0;
-    total_ = counted ? total : 0;
+    counted = Kept(db, count_, first.count, first.countValues, [&](std::vector<int32_t>& total) {
+      total = {0};
+      return db.SelectEach(first.count, first.countValues,
+                           [&total](const TDBRow& row) { total[0] = ListNumber(row.Values().front()); }) > 0;
+    });
+    total_ = counted ? count_.values.front() : 0;
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
   }
   page_ = q.page;
@@ -271,10 +440,12 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
       }) >= 0;
     } else {
       std::vector<int32_t> ids;
-      readAll = db.SelectEach(s.page, s.pageValues, [&ids](const TDBRow& row) {
-        ids.push_back(ListNumber(row.Values().front()));
-      }) >= 0;
-      if (s.fromEnd) std::reverse(ids.begin(), ids.end());
+      if (s.walked) {
+        readAll = WalkedPage(db, q, s, ids);
+      } else {
+        readAll = ReadIds(db, s.page, s.pageValues, ids) >= 0;
+        if (s.fromEnd) std::reverse(ids.begin(), ids.end());
+      }
       onPage = ids.size();
       if (readAll && !ids.empty()) {
         std::string marks;

@@ -41,10 +41,29 @@ struct TListJoin {
   bool multiplies = false;
 };
 
+// A sort by a column of another table, read in that table's index order:
+// the listed records that have a value come from the walked rows, each
+// one's records through the index that joins them, and the records without
+// one are read apart and placed where the direction puts an empty value.
+struct TListWalk {
+  // The walked table first, the listed one joined to it:
+  // "Vehicle AS V join AUs AS A on A.VehicleID = V.ID".
+  std::string from;
+  std::vector<std::string> joined;  // the aliases from itself joins
+  // Of the walked rows the one that gives a record its value; "" for every one.
+  std::string keyed;
+  // The listed records without a value, in the listed alias alone.
+  std::string unkeyed;
+};
+
 // An expression of a list and the joins it reads (by alias).
 struct TListColumn {
-  TListColumn(std::string expression, std::vector<std::string> joins = {}, std::string searchedApart = {})
-      : expression(std::move(expression)), joins(std::move(joins)), searchedApart(std::move(searchedApart)) {}
+  TListColumn(std::string expression, std::vector<std::string> joins = {}, std::string searchedApart = {},
+              TListWalk walk = {})
+      : expression(std::move(expression)),
+        joins(std::move(joins)),
+        searchedApart(std::move(searchedApart)),
+        walk(std::move(walk)) {}
 
   std::string expression;
   std::vector<std::string> joins;
@@ -52,6 +71,9 @@ struct TListColumn {
   // the sort needs none of its joins, which then stay out; "" for
   // "expression like ?".
   std::string searchedApart;
+  // A grid column only: how the list sorted by it is read; none when from
+  // is empty (the listed table's own order or index then serves).
+  TListWalk walk;
 };
 
 // A filter: its condition, the values of its "?" in order, the joins it reads.
@@ -158,6 +180,16 @@ struct TListStatements {
   bool fromEnd = false;  // page reads the IDs in the turned order: reverse them
   std::string rowsHead;
   std::string rowsTail;
+  // Sorted by a walked column (TListWalk), the page's IDs come from two
+  // parts instead of page: keyed, the records with a value, read with
+  // keyedOrder (or keyedTurned, the order turned) and a limit appended;
+  // unkeyed, the IDs of those without one, by the ties ascending. Both
+  // take pageValues.
+  bool walked = false;
+  std::string keyed;
+  std::string keyedOrder;
+  std::string keyedTurned;
+  std::string unkeyed;
 };
 
 // Every statement of a load of query. total: the counted records, which
@@ -216,6 +248,17 @@ class TPagedList {
     TPagedListQuery query;
     int32_t lastPageIndex = 0, total = 0;
   };
+  // A result kept while only the page changes and nothing has been
+  // stored since: the statement and its values, the database's change mark.
+  struct TKept {
+    std::string key;
+    std::string mark;
+    std::vector<int32_t> values;
+  };
+  bool Kept(const TDBToolkit& db, TKept& kept, const std::string& sql, const TSQLParams& values,
+            const std::function<bool(std::vector<int32_t>&)>& read);
+  bool WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
+                  std::vector<int32_t>& ids);
   TListSearch search_;
   TListOrder order_;
   TListPage page_;
@@ -223,4 +266,5 @@ class TPagedList {
   int32_t total_ = 0;
   TPagedListQuery loaded_;
   TShown shown_;
+  TKept count_, unkeyed_;
 };

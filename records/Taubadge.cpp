@@ -1,7 +1,5 @@
 #include "Taubadge.h"
 
-#include "Strings.h"
-
 TAUBadge::TAUBadge() {
   TableName = "AUBadge";
   BadgeTypeID = btAUBadge;
@@ -30,15 +28,6 @@ bool TAUBadge::UpdateBadge() { return UpdateWithDetail(btAUBadge, "BIID"); }
 
 bool TAUBadge::DeleteBadge() { return DeleteInventory(); }
 
-TLoadResult TAUBadge::FindByAUID() {
-  if (AUID < 1) return TLoadResult::Absent;  // the receipts carry AUID 0
-  AnsiStringHash row;
-  if (TLoadResult detail = FirstDetailRow("BIID, BadgeYear", "AUID", AUID, row); !detail) return detail;
-  int found = 0;
-  if (!TryStrToInt(row["BIID"], found)) return TLoadResult::Failed;
-  BadgeYear = StrToInt(row["BadgeYear"]);
-  BIID = found;
-  return LoadByBIID();
-}
+TLoadResult TAUBadge::FindByAUID() { return FindBy("BIID", "AUID", AUID); }
 
 bool TAUBadge::Remove() { return RemoveWithDetail(); }

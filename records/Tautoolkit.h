@@ -65,7 +65,7 @@ class TAUToolkit : public TDBToolkit {
   // Judges and stores a new AU with its vehicle (a stored equal vehicle is
   // reused) and books its badge issue; after a failure the bundle's IDs are
   // what they were before.
-  int32_t InsertAUInfo(TAUInfo& info, bool glueSealCheck) const;
+  [[nodiscard]] int32_t InsertAUInfo(TAUInfo& info, bool glueSealCheck) const;
   // The duplicate rule of InsertAUInfo, which applies it while
   // ignoreDuplicatedAUImport is "0": an AU of a stored vehicle (its
   // VehicleID set) that is not unique. Loaded when the AU is stored already,
@@ -73,17 +73,17 @@ class TAUToolkit : public TDBToolkit {
   // could not be made.
   TLoadResult FindStoredDuplicate(TAUInfo& info) const;
   // Saves an edited AU and books its badge anew.
-  int32_t UpdateAU(TAU& au) const;
+  [[nodiscard]] int32_t UpdateAU(TAU& au) const;
   // Soft-deletes the AU; its badges go back to stock, its glue seal is freed.
   // -1 when a booking cannot be put back or the seal cannot be released.
-  int32_t DeleteAU(int32_t auId) const;
+  [[nodiscard]] int32_t DeleteAU(int32_t auId) const;
   // What the AU entry's OK stores, in one transaction: the vehicle step, then
   // a new AU (the AU's ID 0) with InsertAUInfo or an edited one with the date
   // of its issued seal moved and UpdateAU, then the picked glue seal issued to
   // it, then for an edit the old vehicle removed when nothing names it. -2
   // the vehicle, -1 a booking or the seal, else the codes of the two calls.
   // After a failure the bundle's IDs are what they were before.
-  int32_t StoreAUEntry(TAUInfo& info, TAUEntry& entry) const;
+  [[nodiscard]] int32_t StoreAUEntry(TAUInfo& info, TAUEntry& entry) const;
 
   // The findings of the bundle as a mask of EIncompleteMask bits. May pad
   // the vehicle's KBA2 and KBA3, set the AU's InspectorID and load another

@@ -13,7 +13,7 @@
 // optional one), or a statement that failed. Converts to true only when
 // loaded. A failed one keeps the cause its failure had when it was made
 // (FailureCause), so that a box shown after later reads still names it.
-class TLoadResult {
+class [[nodiscard]] TLoadResult {
  public:
   enum EOutcome { Loaded, Absent, Failed };
   TLoadResult(EOutcome outcome);

@@ -35,19 +35,19 @@ class TGAPToolkit {
 
   // 0 stored; -2 the inspection was not inserted; -1 the seal booking failed.
   // After a failure the bundle's IDs are what they were before.
-  int32_t InsertGAPInfo(TGAPInfo& info) const;
+  [[nodiscard]] int32_t InsertGAPInfo(TGAPInfo& info) const;
   // 0 stored; -2 the vehicle was not loaded; -1 a new seal booking failed;
   // -4 the existing booking was not updated or not removed; -3 the
   // inspection row was not updated.
-  int32_t UpdateGAP(TGAP& gap) const;
+  [[nodiscard]] int32_t UpdateGAP(TGAP& gap) const;
   // 0 deleted; -1 its seal booking could not be marked deleted (the seal
   // would not be back in stock); -2 the inspection was not marked deleted.
-  int32_t DeleteGAP(int32_t gapId) const;
+  [[nodiscard]] int32_t DeleteGAP(int32_t gapId) const;
   // What the entry's OK stores: the bundle's vehicle (inserted when its ID is
   // 0, else updated) linked to the inspection, then the inspection, new when
   // its ID is 0, else updated, with its seal. -5 when the vehicle was not
   // stored, else the codes above. After a failure the bundle is as before.
-  int32_t SaveGAPInfo(TGAPInfo& info) const;
+  [[nodiscard]] int32_t SaveGAPInfo(TGAPInfo& info) const;
 
  private:
   TDBToolkit DBToolkit;

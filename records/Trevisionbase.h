@@ -85,11 +85,17 @@ class TRevisionBase : public TVUMODBObject {
   // Question ID -> text of the catalogue; false (map untouched) when it
   // delivers no row or cannot be read.
   bool GetQuestions(std::map<int32_t, std::string>& questions) const {
+    return static_cast<bool>(ReadQuestions(questions));
+  }
+  // As GetQuestions, telling an empty catalogue (absent) from a failed read.
+  TLoadResult ReadQuestions(std::map<int32_t, std::string>& questions) const {
     TDBRowList rows;
-    if (!DBToolkit.Select("SELECT ID, Question FROM " + QuestionTable + " ORDER BY ID", rows)) return false;
+    const TLoadResult read = TLoadResult::FromCount(
+        DBToolkit.Query("SELECT ID, Question FROM " + QuestionTable + " ORDER BY ID", rows));
+    if (!read) return read;
     questions.clear();
     for (const auto& row : rows) questions.emplace(StrToInt(Column(row, "ID")), Column(row, "Question"));
-    return true;
+    return read;
   }
 
   // Question ID -> answer, the first of several to one question; false (map

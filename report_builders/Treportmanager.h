@@ -19,6 +19,12 @@ class TDataSet;
 // hand variables back insert or overwrite their own entries.
 using TReportVariables = std::map<std::string, std::string>;
 
+// What the certificates say when a read of their record failed (the record
+// may well exist), before the cause; a record that is not there keeps the
+// kind's own message.
+inline constexpr const char* kAUDataUnreadable = "Die AU Daten konnten nicht gelesen werden.";
+inline constexpr const char* kGAPDataUnreadable = "Die GAP Daten konnten nicht gelesen werden.";
+
 class TReportManager {
  public:
   TReportManager() = default;
@@ -107,7 +113,8 @@ class TReportManager {
   // four test points with Ergebnis 1 passed, 0 failed, -1 not judged for the
   // vehicle's group; and the AU's eleven "Globals." variables in variables.
   // deviceText is the test device as the user chose it. False, with nothing
-  // appended or set, when there is no AU auId.
+  // appended or set, when there is no AU auId; a failed read raises
+  // EDatabaseError with kAUDataUnreadable and its cause.
   bool FillAUKNachweis(int32_t auId, TReportVariables& variables, std::string deviceText);
 
   // The certificate of one GAP/GSP inspection (VTGAPDaten): the empty record,
@@ -115,14 +122,18 @@ class TReportManager {
   // Zeilentyp; and the inspection's seventeen "Globals." variables in
   // variables, other entries kept. A deleted inspection prints too. False,
   // with nothing appended or set, when the inspection, its inspector or its
-  // vehicle does not exist.
+  // vehicle does not exist; a failed read (the catalogue lookups and the
+  // propulsions included) raises EDatabaseError with kGAPDataUnreadable and
+  // its cause, a failed read of the company with its own text. A workshop
+  // without its company row prints the control number "GAP-".
   bool FillGAPGSPNachweis(int32_t gapId, TReportVariables& variables);
 
   // The due customer vehicles into VTKundenfahrzeuge: after the empty record
   // one record per live AU with a badge whose validity ends in the month of
   // the year, in AU date order, with the vehicle's plate and first VIN. A
   // vehicle without a VIN is not listed. False, nothing appended, when none
-  // is due (a month outside 1 to 12 finds none).
+  // is due (a month outside 1 to 12 finds none). A failed read, a VIN's
+  // included, raises EDatabaseError and leaves the dataset as it was.
   bool FillFaelligeKundenfahrzeuge(int year, int month);
   // The checklist of an internal AU (GAP/GSP) audit into VTRevision: after
   // the empty record one record per catalogue question in ID order, a

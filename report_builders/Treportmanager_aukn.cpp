@@ -3,6 +3,7 @@
 
 #include "DateTime.h"
 #include "Tautoolkit.h"
+#include "Treportqueries.h"
 #include "VirtualTable.h"
 #include "Vumoutils.h"
 
@@ -52,7 +53,9 @@ std::pair<std::string, std::string> RemarkLines(const std::string& comment) {
 
 bool TReportManager::FillAUKNachweis(int32_t auId, TReportVariables& variables, std::string deviceText) {
   TAUInfo info;
-  if (!TAUToolkit().LoadAUInfo(info, auId)) return false;
+  const TLoadResult loaded = TAUToolkit().LoadAUInfo(info, auId);
+  RequireReadable(loaded, kAUDataUnreadable);
+  if (!loaded) return false;
   const int32_t group = info.Vehicle.VehicleGroupID;
 
   AppendEmptyRecord();

@@ -13,7 +13,7 @@ namespace {
 
 std::string FirstVIN(const std::string& vehicleID) {
   if (vehicleID.empty()) return {};
-  return TVehicle::LoadVINs(StrToInt(vehicleID), TDBToolkit()).At(0).vin;
+  return ReadFirstVIN(StrToInt(vehicleID), TDBToolkit());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Strings.h"
 #include "Tcompany.h"
 #include "Tgaptoolkit.h"
+#include "Treportqueries.h"
 #include "VirtualTable.h"
 
 namespace {
@@ -46,14 +47,25 @@ int32_t CertificateKind(int32_t gasCheck) {
 
 bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variables) {
   TGAPInfo info;
-  if (!TGAPToolkit().LoadGAPInfo(info, gapId)) return false;
+  const TLoadResult loaded = TGAPToolkit().LoadGAPInfo(info, gapId);
+  RequireReadable(loaded, kGAPDataUnreadable);
+  if (!loaded) return false;
   const TVehicle& vehicle = info.Vehicle;
   const TGAP& gap = info.GAP;
 
+  // Each lookup is told at once, while its cause is the last one.
+  bool failed = false;
+  const auto checked = [&failed](auto found) {
+    if (failed) RaiseReadFailure(kGAPDataUnreadable, TLoadResult::Failed);
+    return found;
+  };
   const std::string manufacturer =
-      CatalogueOrTyped(vehicle.LookupManufacturer({}), gap.VehicleManufacturerText);
-  const std::string type = CatalogueOrTyped(vehicle.LookupType({}, {}), gap.VehicleTypeText);
-  const std::string kind = vehicle.LookupMode({});
+      CatalogueOrTyped(checked(vehicle.LookupManufacturer({}, &failed)), gap.VehicleManufacturerText);
+  const std::string type =
+      CatalogueOrTyped(checked(vehicle.LookupType({}, {}, &failed)), gap.VehicleTypeText);
+  const std::string kind = checked(vehicle.LookupMode({}, &failed));
+  const std::map<int32_t, std::string> propulsions = checked(TVehicle::GetPropulsionList(&failed));
+  const TCompany company = ReadReportCompany();
   // KBA1 "0" marks a vehicle without extra information: no key, no kind of gas.
   const bool extInfo = vehicle.ExtInfo.KBA1 != "0";
 
@@ -88,14 +100,10 @@ bool TReportManager::FillGAPGSPNachweis(int32_t gapId, TReportVariables& variabl
     DataSet->Post();
   }
 
-  TCompany company;
-  company.ID = 1;
-  company.Load();
   const std::string controlNumber =
       (StrToIntDef(company.GAPorGSP, 0) == 1 ? "GSP-" : "GAP-") + company.GAPControlNumber;
 
   const TSignParts sign = SplitSign(gap.Sign);
-  const std::map<int32_t, std::string> propulsions = TVehicle::GetPropulsionList();
   const auto propulsion = propulsions.find(gap.PropulsionID);
 
   variables["Globals.NachweisTyp"] = std::to_string(CertificateKind(gap.GasCheck));

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "Tgaprevision.h"
+#include "Treportqueries.h"
 #include "Trevision.h"
 #include "VirtualTable.h"
 
@@ -15,13 +16,18 @@ namespace {
 // made of the question ID's first digit and the rest ("1.2").
 template <class TRecord, class AppendEmpty>
 bool FillChecklist(TDataSet& dataSet, int revisionID, AppendEmpty appendEmpty) {
+  const char* const unreadable = "Die Revision konnte nicht gelesen werden.";
   TRecord revision;
   revision.ID = revisionID;
-  if (!revision.Load()) return false;
+  const TLoadResult loaded = revision.Load();
+  RequireReadable(loaded, unreadable);
+  if (!loaded) return false;
   std::map<int32_t, typename TRecord::AnswerType> answers;
   if (!revision.GetAnswers(answers)) return false;
   std::map<int32_t, std::string> questions;
-  if (!revision.GetQuestions(questions)) return false;
+  const TLoadResult catalogue = revision.ReadQuestions(questions);
+  RequireReadable(catalogue, unreadable);
+  if (!catalogue) return false;
 
   appendEmpty();
   for (const auto& [id, question] : questions) {

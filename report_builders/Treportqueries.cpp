@@ -1,7 +1,9 @@
 #include "Treportqueries.h"
 
 #include "Exceptions.h"
+#include "FailureCause.h"
 #include "Tdbobject.h"
+#include "Tvehicle.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -57,8 +59,31 @@ std::string FormatSqlPattern(const std::string& pattern, std::initializer_list<T
 TDBRowList SelectReportRows(const std::string& sql, const TSQLParams& params) {
   TDBRowList rows;
   if (TDBToolkit().Query(sql, rows, params) < 0)
-    throw EDatabaseError("Die Daten des Berichts konnten nicht aus der Datenbank gelesen werden.");
+    throw EDatabaseError(
+        WithFailureCause("Die Daten des Berichts konnten nicht aus der Datenbank gelesen werden."));
   return rows;
+}
+
+void RaiseReadFailure(const std::string& text, const TLoadResult& failed) {
+  throw EDatabaseError(WithFailureCause(text, failed.Cause()));
+}
+
+void RequireReadable(const TLoadResult& read, const std::string& text) {
+  if (read.IsFailed()) RaiseReadFailure(text, read);
+}
+
+TCompany ReadReportCompany() {
+  TCompany company;
+  company.ID = 1;
+  RequireReadable(company.Load(), "Die Firmendaten konnten nicht gelesen werden.");
+  return company;
+}
+
+std::string ReadFirstVIN(int32_t vehicleId, const TDBToolkit& toolkit) {
+  VINList vins;
+  if (!TVehicle::LoadVINs(vehicleId, toolkit, vins))
+    RaiseReadFailure("Die Fahrgestellnummern konnten nicht gelesen werden.", TLoadResult::Failed);
+  return vins.At(0).vin;
 }
 
 TSQLParams YearParams(int year) { return DBDateParams(DBYearRange(year)); }

@@ -3,6 +3,7 @@
 // formatted with the program's own table names, conditions and integers
 // only, never with a text of the user; a statement the database refuses
 // raises instead of reading as "nothing found".
+#include "Tcompany.h"
 #include "Tdbobject.h"
 #include "Tdbtoolkit_old.h"
 
@@ -31,3 +32,18 @@ TSQLParams YearParams(int year);
 // vehicleIdColumn (the lowest VINs id, as TVehicle::LoadVINs orders them),
 // NULL when it has none.
 std::string FirstVINColumn(const std::string& vehicleIdColumn);
+
+// Raises EDatabaseError with text and the cause of the failed read on a line
+// of its own, as the failure boxes show it.
+[[noreturn]] void RaiseReadFailure(const std::string& text, const TLoadResult& failed);
+
+// Raises unless loaded or absent: a failed read is never printed as a record
+// without data.
+void RequireReadable(const TLoadResult& read, const std::string& text);
+
+// The company (row 1) for a printout or an export; a workshop without its row
+// gives the empty texts, a failed read raises.
+TCompany ReadReportCompany();
+
+// The first VIN of a vehicle, empty when it has none; a failed read raises.
+std::string ReadFirstVIN(int32_t vehicleId, const TDBToolkit& toolkit);

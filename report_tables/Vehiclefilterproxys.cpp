@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Exceptions.h"
+#include "FailureCause.h"
 #include "Strings.h"
 #include "Tdbobject.h"
 
@@ -73,8 +74,8 @@ bool VehicleList::Load(std::int32_t year, std::int32_t month) {
       TDBToolkit().SelectEach(sql, params, [this](const TDBRow& row) { push_back(ReadVehicle(row)); });
   if (found < 0)
     throw EDatabaseError(
-        "Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
-        "gelesen werden.");
+        WithFailureCause("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
+                         "gelesen werden."));
   return found > 0;
 }
 

@@ -1,16 +1,25 @@
 #include "DlgWait.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include "UserInterface.h"
 
 TDlgWait* DlgWait = nullptr;
 
@@ -19,6 +28,40 @@ constexpr int kDesignedLeft = 1029;
 constexpr int kDesignedTop = 463;
 constexpr int kClientWidth = 296;
 constexpr int kClientHeight = 114;
+// How often the window looks at the work: well within a blink.
+constexpr int kLookEveryMs = 50;
+
+// The runner of long work: on a thread of its own beside the main window's
+// wait window, or one of its own where there is none yet. Off the window's
+// thread, or without an application, the work runs where it is called.
+void RunInWaitWindow(TLongWork& work, const std::function<void()>& run) {
+  if (!qApp || QThread::currentThread() != qApp->thread()) {
+    run();
+    return;
+  }
+  std::atomic<bool> ended{false};
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      run();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ended = true;
+  });
+  std::unique_ptr<TDlgWait> own;
+  TDlgWait* window = DlgWait;
+  if (!window) {
+    own = std::make_unique<TDlgWait>(nullptr);
+    window = own.get();
+  }
+  window->WaitFor(work, [&ended] { return ended.load(); });
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+const TLongWorkRunner kRunnerBefore = SetLongWorkRunner(&RunInWaitWindow);
+
 }  // namespace
 
 TDlgWait::TDlgWait(QWidget* owner) : TVumoForm(owner) {
@@ -88,7 +131,62 @@ void TDlgWait::StepIt() {
   ProcessMessages();
 }
 
-void TDlgWait::FormCloseQuery(bool& canClose) { canClose = btnAbort->isEnabled(); }
+void TDlgWait::WaitFor(TLongWork& work, const std::function<bool()>& ended) {
+  const QString caption = lblCaption->text();
+  const bool shown = isVisible(), abortShown = pnlAbort->isVisible(), abortEnabled = btnAbort->isEnabled();
+  const int minimum = progBar->minimum(), maximum = progBar->maximum(), value = progBar->value();
+  const Qt::WindowModality modality = windowModality();
+  // Modal to the program: its windows paint and answer, but no command
+  // starts beside the work.
+  hide();
+  setWindowModality(Qt::ApplicationModal);
+  longWork_ = &work;
+  pnlAbort->show();
+  btnAbort->setEnabled(true);
+  progBar->setRange(0, 100);
+  const auto look = [this, &work] {
+    lblCaption->setText(QString::fromStdString(work.Shown()));
+    progBar->setValue(std::max(0, work.Percent()));
+  };
+  look();
+  const QMetaObject::Connection cancel =
+      QObject::connect(btnAbort, &QPushButton::clicked, this, [this, &work] {
+        work.Cancel();
+        btnAbort->setEnabled(false);
+      });
+  show();
+  QEventLoop loop;
+  QTimer timer;
+  timer.setInterval(kLookEveryMs);
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    look();
+    if (ended()) loop.quit();
+  });
+  timer.start();
+  if (!ended()) loop.exec();
+  timer.stop();
+  QObject::disconnect(cancel);
+  longWork_ = nullptr;
+  hide();
+  setWindowModality(modality);
+  lblCaption->setText(caption);
+  progBar->setRange(minimum, maximum);
+  progBar->setValue(value);
+  btnAbort->setEnabled(abortEnabled);
+  pnlAbort->setVisible(abortShown);
+  if (shown) show();
+}
+
+void TDlgWait::FormCloseQuery(bool& canClose) {
+  if (longWork_) {
+    // Closing the window is cancelling what it waits for.
+    longWork_->Cancel();
+    btnAbort->setEnabled(false);
+    canClose = false;
+    return;
+  }
+  canClose = btnAbort->isEnabled();
+}
 
 void TDlgWait::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {

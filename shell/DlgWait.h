@@ -3,11 +3,17 @@
 // in DlgWait for the whole run; long printouts and exports show it
 // modeless, set a text and a step range, step it and hide it again. Every
 // call lets pending window events run, so the program stays responsive.
+// Long work of the data side (RunLongWork: a restore's copy and checks, a
+// backup's copy) runs on a thread of its own while this window, modal to
+// the program, shows its text and share and offers "Abbrechen"; where no
+// main window is yet, a window of its own stands alone.
 #include "Forms.h"
 
+#include <functional>
 #include <string>
 
 class QLabel;
+class TLongWork;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -19,6 +25,9 @@ class TDlgWait : public TVumoForm {
   explicit TDlgWait(QWidget* owner);
 
   void SetText(const std::string& text);
+  // Shows work's text and share until it has ended, with "Abbrechen" (and
+  // the close box) cancelling it; then the window is as it was before.
+  void WaitFor(TLongWork& work, const std::function<bool()>& ended);
   void SetRange(int minimum, int maximum, int step);
   void StepIt();
 
@@ -39,6 +48,7 @@ class TDlgWait : public TVumoForm {
   void StayAboveModal();
 
   int step_ = 10;
+  TLongWork* longWork_ = nullptr;
 };
 
 // The one wait dialog, owned by the main window; null before and after it.

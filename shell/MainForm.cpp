@@ -241,8 +241,9 @@ void TfrmMain::StartDatabaseCheck() {
 }
 
 void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
-  // Not from inside a statement's wait for a lock.
-  if (lockWaitShown_) {
+  // Not from inside a statement's wait for a lock, nor beside a backup or
+  // restore, which has the database closed.
+  if (lockWaitShown_ || LongWorkRunning()) {
     QTimer::singleShot(200, this, [this, check] { DatabaseCheckDone(check); });
     return;
   }

@@ -51,8 +51,9 @@ void TfrmMain::WMImportNow() {
   // A pass is under way; its own pending events brought us here. Before the
   // check of the database has found it sound, while the start's jobs run and
   // after a damage was found, a timer tick imports nothing, nor while a
-  // statement waits for a lock.
-  if (importRunning || closed_ || !startSequenceBegun_ || startJobs_ || lockWaitShown_ || databaseDamaged_)
+  // statement waits for a lock or a backup or restore runs beside the window.
+  if (importRunning || closed_ || !startSequenceBegun_ || startJobs_ || lockWaitShown_ || databaseDamaged_ ||
+      LongWorkRunning())
     return;
   const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
   if (mode > 0) importRunning = true;

@@ -1,9 +1,12 @@
 #include "UpdatePage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBrush>
 #include <QChar>
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextList>
@@ -30,6 +33,10 @@ constexpr int kMaxBlocks = 2000;
 constexpr int kMaxListItems = 200;
 // Characters of a word before a place to break it is put in.
 constexpr int kMaxWordLength = 64;
+// Code units of one grapheme cluster, at most: a letter with a few marks,
+// or the longest emoji sequence, has far fewer; a cluster of thousands of
+// marks takes the layout seconds and is no text to read.
+constexpr int kMaxClusterLength = 64;
 // A link address longer than this is no address of the service's page.
 constexpr std::size_t kMaxHrefLength = 2048;
 
@@ -448,5 +455,24 @@ bool BuildUpdatePage(TUpdatePageDocument& page, std::string_view html) {
     }
   }
   builder.Flush();
-  return builder.HasText();
+  // The places to break a long word put in are no part of what was sent.
+  return builder.HasText() && ClustersReadable(page.toPlainText().remove(QChar(0x200B)));
+}
+
+bool ClustersReadable(const QString& text) {
+  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+  int start = 0;
+  for (int end = clusters.toNextBoundary(); end >= 0; end = clusters.toNextBoundary()) {
+    if (end - start > kMaxClusterLength) return false;
+    start = end;
+  }
+  return true;
+}
+
+bool LaysOutInTime(QTextDocument& page, qreal width, std::chrono::milliseconds bound) {
+  QElapsedTimer timer;
+  timer.start();
+  page.setTextWidth(width);
+  page.documentLayout()->documentSize();
+  return timer.elapsed() <= bound.count();
 }

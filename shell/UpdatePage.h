@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -34,5 +35,17 @@ class TUpdatePageDocument : public QTextDocument {
 };
 
 // Fills page with what html holds to be read; false when it holds no text
-// at all (the window then says the page cannot be shown).
+// at all, or a grapheme cluster too long to be a character anyone reads
+// (ClustersReadable): the window then says the page cannot be shown.
 bool BuildUpdatePage(TUpdatePageDocument& page, std::string_view html);
+
+// Whether no grapheme cluster of text is longer than a reader's character
+// can be (64 code units).
+bool ClustersReadable(const QString& text);
+
+// Lays page out at width; false when that took longer than bound (the page
+// is then not shown: whatever made it slow would make every repaint slow).
+bool LaysOutInTime(QTextDocument& page, qreal width, std::chrono::milliseconds bound);
+
+// How long the layout of an update page may take.
+constexpr std::chrono::milliseconds kUpdatePageLayoutBound{250};

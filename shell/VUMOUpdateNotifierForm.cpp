@@ -98,10 +98,11 @@ void TfrmVUMOUpdateNotifier::ShowAnswer(const THttpResponse& response) {
     ShowNotice(response.status != 0 ? kUpdatePageUnavailable : kUpdateServiceUnreachable);
     return;
   }
-  // Built here on the window's thread: nothing the page holds can make it
-  // take long, and nothing is left running when the window closes.
+  // Built here on the window's thread: what the page may hold is bounded,
+  // its layout is timed, and nothing is left running when the window closes.
   auto* page = new TUpdatePageDocument(webBrowser);
-  if (BuildUpdatePage(*page, response.body)) {
+  if (BuildUpdatePage(*page, response.body) &&
+      LaysOutInTime(*page, webBrowser->viewport()->width(), kUpdatePageLayoutBound)) {
     ShowDocument(page);
   } else {
     delete page;

@@ -157,7 +157,8 @@ void OfferRestoreOfDamagedDatabase() {
           "Sie jetzt eine Datensicherung einspielen? Die beschädigte Datenbank wird dabei im "
           "Backupverzeichnis aufbewahrt.",
       mtError, mbYesNo);
-  if (answer == mrYes) RestoreDatabaseCommand();
+  // Its outcome is told in its boxes, and the start ends either way.
+  if (answer == mrYes) (void)RestoreDatabaseCommand();
 }
 
 bool HandleInitSequenceResult(int32_t result, int32_t code) {

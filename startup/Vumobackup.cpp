@@ -79,7 +79,12 @@ void RemoveLeftoverWriteFiles() {
   TSQL::RemoveFoldingLeftovers(JoinPath(GetAppDir(), "\\DB"));
   RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\Backups"));
   std::string folder;
-  if (FindBackupFolder(folder)) RemoveStaleWriteFiles(folder);
+  if (FindBackupFolder(folder)) {
+    RemoveStaleWriteFiles(folder);
+    // Automatic backups whose check a process did not live to end.
+    for (const TFindEntry& entry : FindFiles(folder, std::string(kAutoBackupPrefix) + "*" + kUncheckedSuffix))
+      if (!entry.IsDirectory && !entry.IsLink) DeleteFile(JoinName(folder, entry.Name));
+  }
 }
 
 int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
@@ -110,12 +115,15 @@ int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string&
                              std::string& backupPath, TAutoBackupControl& control) {
   const std::string target = JoinPath(folder, AutoBackupFileName(Now()));
   backupPath = target;
+  // Until it has passed its check the copy has a name no start counts as a
+  // backup, so a process ended meanwhile costs no good old one.
+  const std::string unchecked = target + kUncheckedSuffix;
   // No lock is held while the file is copied, so the user's saves go on; a
   // commit meanwhile shows in the data version, and that copy is not kept.
   TSQL source;
   std::string before, after;
   if (!source.OpenReadOnly(databasePath) || !ReadDataVersion(source, before)) return kBackupCopyFailed;
-  const bool written = WriteOutputFile(target, TOutputKind::Backup, [&databasePath, &control](int out) {
+  const bool written = WriteOutputFile(unchecked, TOutputKind::Backup, [&databasePath, &control](int out) {
     return CopyFileInto(databasePath, out, &control.copied, &control.cancelled_);
   });
   if (!written) return kBackupCopyFailed;
@@ -123,7 +131,7 @@ int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string&
   const bool unchanged = ReadDataVersion(source, after) && after == before;
   source.Close();
   if (!unchanged || control.Cancelled()) {
-    DeleteFile(target);
+    DeleteFile(unchecked);
     return unchanged ? kBackupCopyFailed : kBackupWrittenInto;
   }
 
@@ -132,7 +140,7 @@ int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string&
   bool opened = false;
   {
     const std::lock_guard<std::mutex> lock(control.mutex_);
-    opened = !control.cancelled_ && copy.OpenReadOnly(target);
+    opened = !control.cancelled_ && copy.OpenReadOnly(unchecked);
     if (opened) control.reading_ = &copy;
   }
   if (opened) check = copy.CheckDatabase();
@@ -142,8 +150,12 @@ int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string&
   }
   copy.Close();
   if (check != TSQL::TCheck::Sound) {
-    DeleteFile(target);
+    DeleteFile(unchecked);
     return control.Cancelled() ? kBackupCopyFailed : kBackupCopyUnsound;
+  }
+  if (!RenameOver(unchecked, target)) {
+    DeleteFile(unchecked);
+    return kBackupCopyFailed;
   }
   // Only a good new backup may cost an old one.
   PruneAutoBackups(folder);
@@ -152,11 +164,14 @@ int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string&
 
 // Manual backup and restore --------------------------------------------------
 
-std::atomic<int> RestoreCheckLimitMs{30000};
-
 namespace {
 
 constexpr const char* kCancelledText = "Der Vorgang wurde abgebrochen.";
+// What the wait window says while a copy or check runs.
+constexpr const char* kReadingText = "Sicherung wird gelesen …";
+constexpr const char* kCheckingText = "Sicherung wird geprüft …";
+constexpr const char* kKeepingText = "Aktuelle Datenbank wird gesichert …";
+constexpr const char* kBackingUpText = "Datensicherung wird geschrieben …";
 constexpr const char* kNotPossible = " Ein Import dieser Datenbank ist nicht möglich.";
 constexpr const char* kRestoreKeepsData =
     "\nEs wurde keine Rücksicherung durchgeführt. Der aktuelle Datenbestand wird weiterhin "
@@ -179,26 +194,16 @@ std::string BackupStartFolder() {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The end of the time the checks of one restore may read: every statement
-// of theirs breaks off then, and the restore refuses.
-class TCheckClock {
+// The user's cancel of one restore's checks: every statement of theirs
+// breaks off then, and the restore ends with nothing changed.
+class TCheckStop {
  public:
-  TCheckClock()
-      : limit(std::chrono::milliseconds(RestoreCheckLimitMs.load())),
-        deadline(std::chrono::steady_clock::now() + limit) {}
+  explicit TCheckStop(TLongWork& work) : work(work) {}
   void Bound(TSQL& reader) {
-    reader.SetProgressHandler(1000, [this] {
-      if (std::chrono::steady_clock::now() >= deadline) expired = true;
-      return expired;
-    });
+    reader.SetProgressHandler(1000, [this] { return work.Cancelled(); });
   }
-  bool Expired() const { return expired; }
-  std::chrono::milliseconds Limit() const { return limit; }
-
- private:
-  std::chrono::milliseconds limit;
-  std::chrono::steady_clock::time_point deadline;
-  bool expired = false;
+  bool Expired() const { return work.Cancelled(); }
+  TLongWork& work;
 };
 
 // The outcome of a check: kRestoreDone when it passes, else the refusal's
@@ -211,14 +216,8 @@ struct TVerdict {
 
 TVerdict Refusal(int32_t code, const std::string& text) { return {code, text + kRestoreKeepsData}; }
 
-TVerdict TooLong(const TCheckClock& clock) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock.Limit()).count();
-  const std::string after = seconds >= 2   ? std::to_string(seconds) + " Sekunden"
-                            : seconds == 1 ? std::string("einer Sekunde")
-                                           : std::string("weniger als einer Sekunde");
-  return Refusal(kRestoreCheckTooLong,
-                 "Die Prüfung der Sicherung wurde nach " + after + " abgebrochen." + kNotPossible);
-}
+// The user cancelled: told as such, not as a refusal.
+TVerdict Stopped() { return {kRestoreCancelled, ""}; }
 
 const std::string kVersionUnreadableText =
     "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
@@ -272,13 +271,13 @@ struct TSchemaOf {
   }
 };
 
-// Reads the schema of the file at path, opened read-only, under the clock;
+// Reads the schema of the file at path, opened read-only, until cancelled;
 // its configuration only when it is one table. mustBeSound: a damaged file
 // says nothing.
-bool ReadSchema(const std::string& path, TSchemaOf& schema, TCheckClock& clock, bool mustBeSound = false) {
+bool ReadSchema(const std::string& path, TSchemaOf& schema, TCheckStop& stop, bool mustBeSound = false) {
   TSQL reader;
   if (!FileExists(path) || !reader.OpenReadOnly(path)) return false;
-  clock.Bound(reader);
+  stop.Bound(reader);
   if (mustBeSound && reader.CheckDatabase() != TSQL::TCheck::Sound) return false;
   const int32_t rows = reader.Exec("SELECT type, name, tbl_name, sql FROM sqlite_master");
   if (rows < 0) return false;
@@ -303,18 +302,18 @@ bool ReadSchema(const std::string& path, TSchemaOf& schema, TCheckClock& clock, 
   }
   if (schema.Has("VUMOConfiguration", "table") && reader.Exec("SELECT DBVersion FROM VUMOConfiguration") > 0)
     reader.GetValue(0, 0, schema.version);
-  return !clock.Expired();
+  return !stop.Expired();
 }
 
 // The schema a database of version has: the factory database's when it is of
 // that version, else the current database's when that is of that version and
 // sound (a damaged one says nothing); false when neither is.
-bool ReferenceSchema(const std::string& version, TSchemaOf& reference, TCheckClock& clock) {
+bool ReferenceSchema(const std::string& version, TSchemaOf& reference, TCheckStop& stop) {
   const qvt::QVVersion wanted{qvt::QVStringA(version)};
   const std::string databasePath = GetDatabasePath();
   for (const std::string& path : {GetFactoryDatabasePath(), databasePath}) {
     TSchemaOf schema;
-    if (ReadSchema(path, schema, clock, path == databasePath) &&
+    if (ReadSchema(path, schema, stop, path == databasePath) &&
         qvt::QVVersion(qvt::QVStringA(schema.version)) == wanted) {
       reference = std::move(schema);
       return true;
@@ -372,11 +371,11 @@ TVerdict TriggersAndViews(const TSchemaOf& candidate, const TSchemaOf& ours) {
 
 // One row in the configuration, as a database of this program has; the
 // table must have been found to be a table.
-TVerdict ConfigurationRows(TSQL& reader, TCheckClock& clock) {
+TVerdict ConfigurationRows(TSQL& reader, TCheckStop& stop) {
   const int32_t rows = reader.Exec("SELECT COUNT(*) FROM VUMOConfiguration");
   std::string count;
   if (rows == 1) reader.GetValue(0, 0, count);
-  if (clock.Expired()) return TooLong(clock);
+  if (stop.Expired()) return Stopped();
   if (rows != 1 || count == "0") return {kRestoreVersionUnreadable, kVersionUnreadableText};
   if (count != "1")
     return Refusal(kRestoreConfigurationRows, "Die Konfiguration der Sicherung hat " + count +
@@ -389,26 +388,32 @@ TVerdict ConfigurationRows(TSQL& reader, TCheckClock& clock) {
 // with it, on the private copy: every page sound, a configuration of one
 // row in one table with a version of four numbers, no trigger and no view.
 // version gets the backup's version.
-TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version, TCheckClock& clock) {
+TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version, TCheckStop& stop) {
   TSQL reader;
-  if (!reader.OpenReadOnly(candidatePath)) return {kRestoreVersionUnreadable, kVersionUnreadableText};
-  clock.Bound(reader);
+  if (!reader.OpenReadOnly(candidatePath, true)) return {kRestoreVersionUnreadable, kVersionUnreadableText};
+  stop.Bound(reader);
+  // The whole check reads the pages once and, for the indexes, about once
+  // more; the user's cancel breaks it off wherever it is.
+  const TEntryLook look = LookAt(candidatePath);
+  stop.work.Say(kCheckingText, look.size > 0 ? 2 * static_cast<std::uint64_t>(look.size) : 0);
+  stop.work.SetInterrupt([&reader] { reader.Interrupt(); });
+  const TSQL::TCheck check = reader.CheckDatabase(true, stop.work.done);
+  stop.work.SetInterrupt({});
+  if (stop.Expired()) return Stopped();
   // A right version text says nothing of the pages behind it.
-  switch (reader.CheckDatabase(true)) {
+  switch (check) {
     case TSQL::TCheck::Sound:
       break;
     case TSQL::TCheck::NoDatabase:
       return {kRestoreVersionUnreadable, kVersionUnreadableText};
-    case TSQL::TCheck::Interrupted:
-      return TooLong(clock);
     default:
       return Refusal(
           kRestoreBackupDamaged,
           "Die gewählte Sicherungsdatei ist beschädigt. Ein Import dieser Datenbank ist nicht möglich.");
   }
   TSchemaOf candidate;
-  if (!ReadSchema(candidatePath, candidate, clock))
-    return clock.Expired() ? TooLong(clock) : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
+  if (!ReadSchema(candidatePath, candidate, stop))
+    return stop.Expired() ? Stopped() : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
   // Nothing of the configuration is read before it is known to be a table.
   const auto configuration = candidate.objects.find("VUMOCONFIGURATION");
   if (configuration == candidate.objects.end()) return {kRestoreVersionUnreadable, kVersionUnreadableText};
@@ -416,12 +421,12 @@ TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version,
   // Which views and tables a database of ours has: the factory database's,
   // else the current database's when it is sound.
   TSchemaOf ours;
-  if (!ReadSchema(GetFactoryDatabasePath(), ours, clock) && !ReadSchema(GetDatabasePath(), ours, clock, true))
-    return clock.Expired() ? TooLong(clock) : NoReference();
+  if (!ReadSchema(GetFactoryDatabasePath(), ours, stop) && !ReadSchema(GetDatabasePath(), ours, stop, true))
+    return stop.Expired() ? Stopped() : NoReference();
   if (TVerdict found = TriggersAndViews(candidate, ours); !found.Passed()) return found;
-  if (TVerdict rows = ConfigurationRows(reader, clock); !rows.Passed()) return rows;
+  if (TVerdict rows = ConfigurationRows(reader, stop); !rows.Passed()) return rows;
   if (reader.Exec("SELECT DBVersion FROM VUMOConfiguration") != 1)
-    return clock.Expired() ? TooLong(clock) : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
+    return stop.Expired() ? Stopped() : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
   reader.GetValue(0, 0, version);
   if (!IsFourPartVersion(version))
     return {kRestoreVersionEmpty,
@@ -460,15 +465,15 @@ bool IsOwnLookupIndex(TSQL& reader, const TSchemaObject& index, const TSchemaOf&
 // trigger or index than those, the engine's own tables, the configuration
 // an upgrade keeps of before 5.4 and the program's own lookup indexes; and
 // the configuration holds one row.
-TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckClock& clock) {
+TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop) {
   TSchemaOf candidate;
   TSQL reader;
-  if (!ReadSchema(candidatePath, candidate, clock) || !reader.OpenReadOnly(candidatePath))
-    return clock.Expired() ? TooLong(clock) : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
-  clock.Bound(reader);
+  if (!ReadSchema(candidatePath, candidate, stop) || !reader.OpenReadOnly(candidatePath))
+    return stop.Expired() ? Stopped() : TVerdict{kRestoreVersionUnreadable, kVersionUnreadableText};
+  stop.Bound(reader);
   TSchemaOf reference;
-  if (!ReferenceSchema(candidate.version, reference, clock)) {
-    if (clock.Expired()) return TooLong(clock);
+  if (!ReferenceSchema(candidate.version, reference, stop)) {
+    if (stop.Expired()) return Stopped();
     return NoReference();
   }
   // Missing parts first: they tell an incomplete file.
@@ -513,35 +518,55 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckClock& cloc
                        NormalisedSql(ours->second.sql) == NormalisedSql(object.sql);
     if (!known && !(AnsiUpperCase(object.name).rfind("VUMO_IDX_", 0) == 0 &&
                     IsOwnLookupIndex(reader, object, reference))) {
-      if (clock.Expired()) return TooLong(clock);
+      if (stop.Expired()) return Stopped();
       return Refusal(kRestoreForeignIndex, "Die Sicherung enthält den Index " + Quoted(object.name) +
                                                ", der nicht zu VUMO gehört." + kNotPossible);
     }
   }
-  return ConfigurationRows(reader, clock);
+  return ConfigurationRows(reader, stop);
+}
+
+// The bytes of a regular file; 0 when it cannot be told.
+std::uint64_t BytesOf(const std::string& path) {
+  const TEntryLook look = LookAt(path);
+  return look.size > 0 ? static_cast<std::uint64_t>(look.size) : 0;
 }
 
 // Keeps the database file about to be replaced in the backup folder of its
 // own configuration (the program folder's "\Backups" is made when there is
-// none), at keptAt. The connection is closed when it returns; false when no
-// whole copy was written.
-bool KeepReplacedDatabase(const AnsiStringHash& configuration, std::string& keptAt) {
+// none), at keptAt; the copy runs beside the window. The connection is
+// closed when it returns. Failed (its box shown) when no whole copy was
+// written; Cancelled when the user broke the copy off (nothing is kept).
+enum class TKept { Kept, Failed, Cancelled };
+TKept KeepReplacedDatabase(const AnsiStringHash& configuration, std::string& keptAt) {
   const std::string name = kBeforeRestorePrefix + FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now()) + ".db";
   // After a conversion the map holds the backup's configuration.
   AnsiStringHash current = configuration;
   ConfigMap.swap(current);
-  int32_t result = BackupToDirectory(keptAt, name);
-  if (result == kBackupNoFolder && CreateDir(JoinPath(GetAppDir(), "\\Backups")))
-    result = BackupToDirectory(keptAt, name);
+  std::string folder;
+  bool found = FindBackupFolder(folder);
+  if (!found && CreateDir(JoinPath(GetAppDir(), "\\Backups"))) found = FindBackupFolder(folder);
   ConfigMap.swap(current);
   Connection().Close();
-  // A damaged database is copied as it is, though it does not reopen.
-  if (result == kBackupDone || result == kBackupReopenFailed) return true;
-  ShowError(
-      "Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert werden" +
-      (result == kBackupNoFolder ? std::string(" (kein Backupverzeichnis).") : " nach \"" + keptAt + "\".") +
-      kRestoreKeepsData);
-  return false;
+  bool written = false;
+  TLongWork work;
+  if (found) {
+    keptAt = JoinPath(folder, name);
+    const std::string databasePath = GetDatabasePath();
+    RunLongWork(work, [&] {
+      work.Say(kKeepingText, BytesOf(databasePath));
+      // A damaged database is copied as it is.
+      written = WriteOutputFile(keptAt, TOutputKind::Backup, [&](int out) {
+        return CopyFileInto(databasePath, out, &work.done, &work.CancelledFlag());
+      });
+    });
+  }
+  if (work.Cancelled() && !written) return TKept::Cancelled;
+  if (written) return TKept::Kept;
+  ShowError("Die aktuelle VUMO Datenbank konnte vor dem Einlesen der Sicherung nicht gesichert werden" +
+            (!found ? std::string(" (kein Backupverzeichnis).") : " nach \"" + keptAt + "\".") +
+            kRestoreKeepsData);
+  return TKept::Failed;
 }
 
 // Puts the checked copy in the database's place, the very file: what lies
@@ -590,6 +615,38 @@ bool ConvertCopy(const std::string& candidatePath, const qvt::QVVersion& program
   return true;
 }
 
+// The bytes the copy of a restore reads: the file with what lies beside it.
+std::uint64_t SourceBytes(const std::string& source) {
+  return BytesOf(source) + BytesOf(source + "-wal") + BytesOf(source + "-journal");
+}
+
+// What the chosen file's header says it holds, against its size and the
+// free space of the database's folder, before a byte is copied: a file
+// larger than its pages (where its header keeps their number, and nothing
+// lies beside it that could add to them) holds what no database of ours
+// has; the private copy, and the one the engine folds a log or journal
+// in, must fit.
+TVerdict CheckSourceSize(const std::string& source, const std::string& databasePath) {
+  TSQL::THeaderSize header;
+  // No database's header: the checks say what it is.
+  if (!TSQL::ReadHeaderSize(source, header)) return {};
+  const std::uint64_t size = BytesOf(source);
+  const std::uint64_t pages = static_cast<std::uint64_t>(header.pageCount) * header.pageSize;
+  const bool beside = FileExists(source + "-wal") || FileExists(source + "-journal");
+  if (header.countValid && !beside && size > pages)
+    return Refusal(kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt (" +
+                                              std::to_string(size) + " statt " + std::to_string(pages) +
+                                              " Bytes)." + kNotPossible);
+  const std::uint64_t needed = beside ? 2 * SourceBytes(source) : size;
+  const int64_t free = FreeSpace(FolderOf(databasePath));
+  if (free >= 0 && needed > static_cast<std::uint64_t>(free))
+    return Refusal(kRestoreNoSpace, "Im Ordner der Datenbank " + Quoted(FolderOf(databasePath)) +
+                                        " ist nicht genug Platz für die Sicherung (" +
+                                        std::to_string(needed / (1024 * 1024) + 1) + " MB nötig, " +
+                                        std::to_string(free / (1024 * 1024)) + " MB frei)." + kNotPossible);
+  return {};
+}
+
 }  // namespace
 
 std::string ManualBackupFileName(TDateTime day) {
@@ -619,10 +676,21 @@ int32_t BackupDatabase(const std::string& target) {
 
   Connection().Close();
   std::string refusal;
-  const bool copied = WriteOutputFile(
-      target, TOutputKind::Backup, [&databasePath](int out) { return CopyFileInto(databasePath, out); },
-      &refusal);
+  bool copied = false;
+  TLongWork work;
+  RunLongWork(work, [&] {
+    work.Say(kBackingUpText, BytesOf(databasePath));
+    copied = WriteOutputFile(
+        target, TOutputKind::Backup,
+        [&](int out) { return CopyFileInto(databasePath, out, &work.done, &work.CancelledFlag()); },
+        &refusal);
+  });
   const bool reopened = ReopenDatabase(databasePath);
+  // A cancel that came after the whole copy came too late.
+  if (work.Cancelled() && !copied) {
+    ShowInformation(kCancelledText);
+    return kManualBackupCancelled;
+  }
   if (!refusal.empty()) {
     ShowError(refusal + "\nDatensicherung fehlgeschlagen!");
     return kManualBackupRefusedTarget;
@@ -671,6 +739,11 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
     return kRestoreSourceMissing;
   }
 
+  if (TVerdict size = CheckSourceSize(source, databasePath); !size.Passed()) {
+    ShowError(size.text);
+    return size.code;
+  }
+
   // From here on every return has the connection open on the database file.
   // What is checked, converted and installed is one private copy of the
   // backup with what its journal or log holds: the chosen file is only read.
@@ -686,12 +759,31 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
     DeleteFile(candidate + "-journal");
     const bool reopened = ReopenDatabase(databasePath);
     if (reload && reopened) ReloadConfiguration();
+    if (verdict.code == kRestoreCancelled) ShowInformation(kCancelledText);
     if (!verdict.text.empty()) ShowError(verdict.text);
     return verdict.code;
   };
-  switch (TSQL::CopyFolded(source, candidate)) {
+  // The copy and every check run beside the window; the user may cancel
+  // until the checked copy is put in place.
+  TSQL::TFoldedCopy copied = TSQL::TFoldedCopy::Failed;
+  TVerdict checked;
+  std::string backupVersion;
+  TLongWork reading;
+  RunLongWork(reading, [&] {
+    // Where something lies beside it, the engine folds a private copy.
+    const bool beside = FileExists(source + "-wal") || FileExists(source + "-journal");
+    reading.Say(kReadingText, (beside ? 2 : 1) * SourceBytes(source));
+    copied = TSQL::CopyFolded(source, candidate, &reading.done, &reading.CancelledFlag());
+    if (copied != TSQL::TFoldedCopy::Copied) return;
+    TCheckStop stop(reading);
+    checked = CheckAnyVersion(candidate, backupVersion, stop);
+  });
+  if (reading.Cancelled()) return refuse(Stopped(), false);
+  switch (copied) {
     case TSQL::TFoldedCopy::Copied:
       break;
+    case TSQL::TFoldedCopy::Cancelled:
+      return refuse(Stopped(), false);
     case TSQL::TFoldedCopy::NoDatabase:
       return refuse({kRestoreVersionUnreadable, kVersionUnreadableText}, false);
     case TSQL::TFoldedCopy::Damaged:
@@ -706,10 +798,7 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
                     false);
   }
 
-  TCheckClock clock;
-  std::string backupVersion;
-  if (TVerdict verdict = CheckAnyVersion(candidate, backupVersion, clock); !verdict.Passed())
-    return refuse(verdict, false);
+  if (!checked.Passed()) return refuse(checked, false);
 
   const bool direct = backupVersion ==
                       (preUpgrade ? qvt::QVVersion(program.Major(), program.Minor(), 0, 0).ToString().StdStr()
@@ -751,14 +840,24 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
       CheckIncompleteAUs();
       return kRestoreFailed;
     }
-    // A fresh clock: the conversion is no check.
-    clock = TCheckClock();
   }
-  if (TVerdict verdict = CheckProgramVersion(candidate, clock); !verdict.Passed())
-    return refuse(verdict, !direct);
-  if (!KeepReplacedDatabase(configuration, keptAt)) {
-    keptAt.clear();
-    return refuse({kRestoreNoSafetyCopy, ""}, !direct);
+  TLongWork checking;
+  RunLongWork(checking, [&] {
+    checking.Say(kCheckingText);
+    TCheckStop stop(checking);
+    checked = CheckProgramVersion(candidate, stop);
+  });
+  if (checking.Cancelled()) return refuse(Stopped(), !direct);
+  if (!checked.Passed()) return refuse(checked, !direct);
+  switch (KeepReplacedDatabase(configuration, keptAt)) {
+    case TKept::Kept:
+      break;
+    case TKept::Cancelled:
+      keptAt.clear();
+      return refuse(Stopped(), !direct);
+    case TKept::Failed:
+      keptAt.clear();
+      return refuse({kRestoreNoSafetyCopy, ""}, !direct);
   }
 
   const bool installed = InstallCheckedCopy(candidate, databasePath);
@@ -827,8 +926,6 @@ int32_t BackupDatabaseCommand() {
     ShowInformation(kCancelledText);
     return kBackupCommandCancelled;
   }
-  const TWaitCursor wait;
-  ProcessMessages();
   return BackupDatabase(target);
 }
 
@@ -850,7 +947,5 @@ int32_t RestoreDatabaseCommand() {
     ShowInformation(kCancelledText);
     return kBackupCommandCancelled;
   }
-  const TWaitCursor wait;
-  ProcessMessages();
   return RestoreDatabase(source, true);
 }

@@ -23,6 +23,8 @@ constexpr int32_t kBackupReopenFailed = -3;
 // Name prefixes of the backups this unit writes.
 inline constexpr const char* kAutoBackupPrefix = "VUMO_AutoBackup_";
 inline constexpr const char* kPreUpgradeBackupPrefix = "VUMO_PreUpgrade_";
+// Added to an automatic backup's name until its copy has passed the check.
+inline constexpr const char* kUncheckedSuffix = ".pruefung";
 
 // Results of WriteAutomaticBackup besides those above: the copy was deleted,
 // because a write went into the database while it was copied, or because
@@ -45,8 +47,8 @@ bool FindBackupFolder(std::string& folder);
 // a link, pipe or folder there). Nothing is pruned. backupPath receives the target, also when the copy
 // failed; it stays as it was when there is no backup folder. copied, when given, counts the bytes copied so
 // far. It closes and reopens the global connection: no other thread may use that connection while it runs.
-int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
-                          std::atomic<std::uint64_t>* copied = nullptr);
+[[nodiscard]] int32_t BackupToDirectory(std::string& backupPath, const std::string& fileName,
+                                        std::atomic<std::uint64_t>* copied = nullptr);
 
 // What the thread that makes the automatic backup shares with the one that
 // watches it.
@@ -73,11 +75,12 @@ class TAutoBackupControl {
 // (FindBackupFolder), for a thread beside the program's own use of the
 // database: the global connection is neither used nor closed. The copy
 // counts only when no write went into the database while it was copied and
-// it passes the engine's quick check; only then are the folder's automatic
+// it passes the engine's quick check; only then does it get its name
+// (until then the name + kUncheckedSuffix) and are the folder's automatic
 // backups pruned to the kAutoBackupsKept newest. A copy that does not count,
 // or one broken off, is deleted. backupPath receives the target.
-int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
-                             std::string& backupPath, TAutoBackupControl& control);
+[[nodiscard]] int32_t WriteAutomaticBackup(const std::string& databasePath, const std::string& folder,
+                                           std::string& backupPath, TAutoBackupControl& control);
 
 // Deletes the temporary files a copy left in the database's folder and the
 // backup folders when an earlier process died in it (RemoveStaleWriteFiles),
@@ -103,6 +106,8 @@ constexpr int32_t kManualBackupNoTarget = -3;    // the target path is empty
 constexpr int32_t kManualBackupCopyFailed = -4;  // copy failed (or the database did not reopen)
 // The target is a file of the database's folder or no regular file (RefusedOutputFile).
 constexpr int32_t kManualBackupRefusedTarget = -5;
+// The user cancelled the copy; a file at the target is as it was.
+constexpr int32_t kManualBackupCancelled = -6;
 
 // Results of RestoreDatabase.
 constexpr int32_t kRestoreDone = 0;
@@ -141,8 +146,7 @@ constexpr int32_t kRestoreTableDiffers = -18;
 constexpr int32_t kRestoreForeignIndex = -19;
 // The backup's configuration has more than one row.
 constexpr int32_t kRestoreConfigurationRows = -20;
-// The checks of the backup did not end within RestoreCheckLimitMs.
-constexpr int32_t kRestoreCheckTooLong = -21;
+// Code -21 was the refusal of checks that took long; none are refused for it.
 // No database of the backup's version to compare its schema with (neither
 // the factory database nor the current one).
 constexpr int32_t kRestoreNoReference = -22;
@@ -151,8 +155,14 @@ constexpr int32_t kRestoreNoReference = -22;
 // the backup folder.
 constexpr int32_t kRestoreInstalledNotReopened = -23;
 
-// How long the checks of one backup may read before the restore refuses it.
-extern std::atomic<int> RestoreCheckLimitMs;
+// The user cancelled the copy or the checks; nothing was changed.
+constexpr int32_t kRestoreCancelled = -24;
+// The chosen file is larger than the pages its header counts; nothing was
+// copied.
+constexpr int32_t kRestoreSizeDisagrees = -25;
+// The chosen file would not fit in the free space of the database's
+// folder; nothing was copied.
+constexpr int32_t kRestoreNoSpace = -26;
 
 // Name prefix of the copy a restore keeps of the database it replaces.
 inline constexpr const char* kBeforeRestorePrefix = "VUMO_VorWiederherstellung_";
@@ -165,8 +175,11 @@ constexpr int32_t kBackupCommandCancelled = 1;
 // of the same file is refused too, and what RefusedOutputFile refuses a
 // backup (a backup of the backup folder may be replaced). The global connection is closed for the
 // copy and open on the database file again when it returns. On success
-// LastBackupDate becomes today ("yyyy-mm-dd"). Every outcome is told in a box.
-int32_t BackupDatabase(const std::string& target);
+// LastBackupDate becomes today ("yyyy-mm-dd"). The copy runs beside the
+// window (RunLongWork); the user's cancel there leaves a file at target as
+// it was, is told as "Der Vorgang wurde abgebrochen." and gives
+// kManualBackupCancelled. Every outcome is told in a box.
+[[nodiscard]] int32_t BackupDatabase(const std::string& target);
 
 // Replaces the database file by the backup source. The chosen file and the
 // files beside it are only read: a private copy of the backup with what its
@@ -182,7 +195,10 @@ int32_t BackupDatabase(const std::string& target);
 // (else the current database's): every table with its columns, written as
 // there, and no other table, view or index than the engine's own, the old
 // configuration an upgrade keeps and the program's own lookup indexes
-// ("vumo_idx_"). Every check reads within RestoreCheckLimitMs. Before the
+// ("vumo_idx_"). The header's size and the free space are checked before
+// a byte is copied; the copy and the checks run beside the window
+// (RunLongWork), and the user's cancel there ends the restore with nothing
+// changed (kRestoreCancelled). Before the
 // database file is replaced it is kept in the backup folder as
 // "VUMO_VorWiederherstellung_" + local time "yyyy-mm-dd-hh-nn-ss" + ".db"
 // (the program folder's "\Backups" is made when there is no backup folder);
@@ -194,7 +210,7 @@ int32_t BackupDatabase(const std::string& target);
 // failure box is shown (every other box always is, the box of
 // kRestoreInstalledNotReopened too). Ends with
 // CheckIncompleteAUs once the restore has run.
-int32_t RestoreDatabase(const std::string& source, bool showResult);
+[[nodiscard]] int32_t RestoreDatabase(const std::string& source, bool showResult);
 
 // Puts the pre-upgrade backup source back over a database that a newer
 // program has changed, as RestoreDatabase does without its closing box: the
@@ -202,7 +218,7 @@ int32_t RestoreDatabase(const std::string& source, bool showResult);
 // current database's version), and it passes the same checks; the replaced
 // database is kept in the backup folder first, and keptAt receives where
 // (empty when it was not kept).
-int32_t RestorePreUpgradeBackup(const std::string& source, std::string& keptAt);
+[[nodiscard]] int32_t RestorePreUpgradeBackup(const std::string& source, std::string& keptAt);
 
 // Runs once a restore has put its checked copy in the database's place,
 // before the database is opened on it again; for tests.
@@ -213,14 +229,14 @@ std::string ManualBackupFileName(TDateTime day);
 
 // The main window's backup command: the configuration reloaded, a save
 // picker proposing ManualBackupFileName(today), starting in BackupDir when
-// that folder exists, then BackupDatabase under the hourglass. A cancelled
+// that folder exists, then BackupDatabase beside the window. A cancelled
 // picker is told as "Der Vorgang wurde abgebrochen." and gives
 // kBackupCommandCancelled.
-int32_t BackupDatabaseCommand();
+[[nodiscard]] int32_t BackupDatabaseCommand();
 
 // The main window's restore command: the configuration reloaded, an open
 // picker (starting as above), the warning that the current data will be
 // replaced (OK and Cancel), then RestoreDatabase with the closing box under
-// the hourglass. Cancelling either is told as "Der Vorgang wurde
+// the wait window. Cancelling either is told as "Der Vorgang wurde
 // abgebrochen." and gives kBackupCommandCancelled.
-int32_t RestoreDatabaseCommand();
+[[nodiscard]] int32_t RestoreDatabaseCommand();

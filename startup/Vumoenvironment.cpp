@@ -71,9 +71,8 @@ int32_t InspectorFindings(bool& readFailed) {
   return kEnvNoDefaultInspector;
 }
 
-// A folder the import must not work in: it would create FAILED and its claim
-// folder there and move files about among the program's own. The root, the
-// program folder, its DB, Backups, Reports and Icons, and a FAILED folder.
+}  // namespace
+
 bool IsForbiddenImportDir(const std::string& importDir) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -84,8 +83,6 @@ bool IsForbiddenImportDir(const std::string& importDir) {
     if (IsSameFile(real, JoinPath(GetAppDir(), own))) return true;
   return false;
 }
-
-}  // namespace
 
 int32_t GetEnvironmentProblems() {
   bool readFailed = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The environment check after the data start-up: can the program work in its
 // folders, and are inspectors recorded? One bit per finding.
 #include <cstdint>
@@ -15,6 +16,12 @@ constexpr int32_t kEnvNoInspector = 0x10;
 // program folder, its DB, Backups, Reports or Icons, or a FAILED folder.
 constexpr int32_t kEnvImportDirNotWritable = 0x20;
 
+// A folder the import must not work in: it would create FAILED and its claim
+// folder there and move files about among the program's own. The root, the
+// program folder, its DB, Backups, Reports and Icons, and a FAILED folder;
+// links followed.
+bool IsForbiddenImportDir(const std::string& importDir);
+
 // Whether the database folder took a probe file at the last check.
 extern bool DBDirWritable;
 // Whether the import folder took a probe file at the last check with the AU
@@ -27,10 +34,10 @@ extern bool BackupDirAccessible;
 // with the AU import on, in the import folder) and the inspectors, sets the
 // flags above and removes a restore's leftover temporary database. Never
 // throws; 0 means no finding.
-int32_t GetEnvironmentProblems();
+[[nodiscard]] int32_t GetEnvironmentProblems();
 // As above; readFailed tells whether a read of the inspectors failed, so
 // that 0x08 and 0x10 say nothing of what is stored.
-int32_t GetEnvironmentProblems(bool& readFailed);
+[[nodiscard]] int32_t GetEnvironmentProblems(bool& readFailed);
 
 // Whether Persons holds a non-deleted row and a default inspector with a
 // non-zero ID can be loaded (Some), none (None), or a read failed (Failed).

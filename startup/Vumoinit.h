@@ -51,7 +51,7 @@ bool DatabaseUpgradeDue();
 // Compares DBVersion with the program's major.minor. An older database is
 // backed up (PreUpgradeBackupName) and upgraded; when the backup fails, an
 // error box says so and nothing is upgraded. Returns one of the codes above.
-int32_t CheckDatabaseVersion();
+[[nodiscard]] int32_t CheckDatabaseVersion();
 
 // The pre-upgrade backup of the last CheckDatabaseVersion when its upgrade
 // did not finish; empty otherwise. The start's message names it.

@@ -47,7 +47,7 @@ TFirstStartInspectorDialog SetFirstStartInspectorDialog(TFirstStartInspectorDial
 
 // InitConfiguration, then the environment check. detail is written only when
 // the result is not 0.
-int32_t InitSequence(int32_t& detail);
+[[nodiscard]] int32_t InitSequence(int32_t& detail);
 
 // Program version, database file (on a first start a copy of the factory
 // database, written under a temporary name and renamed into place), global
@@ -56,4 +56,4 @@ int32_t InitSequence(int32_t& detail);
 // folders, import folder from the registry, version check with backup and
 // upgrade, and the first-start inspector dialog. Works once: every later call
 // returns 0.
-int32_t InitConfiguration();
+[[nodiscard]] int32_t InitConfiguration();

@@ -255,9 +255,7 @@ void TfrmStatistics::edtYearExit() {
 bool TfrmStatistics::YearAccepted() const { return Year >= kFirstYear && Year <= kLastYear; }
 
 void TfrmStatistics::LLDefineVariables(TReportComponent& sender, bool, int&, bool&) {
-  TCompany company;
-  company.ID = 1;
-  company.Load();
+  const TCompany& company = ReportCompany;
   sender.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
   sender.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
   sender.DefineVariable("Globals.Jahr", std::to_string(Year));

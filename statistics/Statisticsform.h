@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "Lists.h"
 #include "ReportComponent.h"
+#include "Tcompany.h"
 #include "Treportmanager.h"
 #include "VirtualTable.h"
 
@@ -132,6 +133,8 @@ class TfrmStatistics : public TVumoForm {
   // Extra variables; an entry stays defined for every later report while
   // the window lives.
   TReportVariables ReportVariables;
+  // The company of the report being printed, read before its data.
+  TCompany ReportCompany;
   int Year = 0;
 
  protected:

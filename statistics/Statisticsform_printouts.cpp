@@ -9,6 +9,7 @@
 #include "Reportprinter.h"
 #include "Reporttablebuilders.h"
 #include "Tcompany.h"
+#include "Treportqueries.h"
 #include "Treportrun.h"
 #include "Tvumoconfiguration.h"
 #include "Vehiclefilterproxys.h"
@@ -70,9 +71,7 @@ void StartWait(const char* line, int maximum) {
 }
 
 void SetGlobals(ReportPrinter& printer, int year) {
-  TCompany company;
-  company.ID = 1;
-  company.Load();
+  const TCompany company = ReadReportCompany();
   printer.SetGlobal("VUMOVersion", GetProgramVersion(0));
   printer.SetGlobal("Kontrollnummer", company.AUControlNumber);
   printer.SetGlobal("Jahr", std::to_string(year));

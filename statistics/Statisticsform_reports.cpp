@@ -3,6 +3,7 @@
 #include "Statisticsform.h"
 
 #include "Treportdatasets.h"
+#include "Treportqueries.h"
 #include "Treportrun.h"
 #include "Tvumoconfiguration.h"
 
@@ -216,7 +217,10 @@ void TfrmStatistics::SingleReportClick(const TSingleReport& report) {
   TVirtualTable& dataSet = *(this->*report.dataSet);
   CurrentDataSet = &dataSet;
   RunReport({*FindReportKind(report.project), LL, dataSet,
-             [&](TReportManager& manager) { return report.build(*this, manager, choice); },
+             [&](TReportManager& manager) {
+               ReportCompany = ReadReportCompany();
+               return report.build(*this, manager, choice);
+             },
              [this](const std::string& projectFile) { return PrintReport(projectFile); },
              [this](int result) { return ReportPrinter::ResultText(result, LL.GetErrorText(result)); },
              true});

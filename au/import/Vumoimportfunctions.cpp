@@ -33,17 +33,6 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// At most max bytes, not cutting a UTF-8 character.
-std::string Shortened(const std::string& text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
-// The name a file's bytes are kept under in Protocols.
-std::string ProtocolName(const std::string& path) { return Shortened(FileNameOf(path), 260); }
-
 constexpr const char* kNotStored = " Der Datensatz wurde nicht gespeichert.";
 
 std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) {
@@ -83,7 +72,11 @@ std::string StatusLineText(int32_t code, int32_t mask, const std::string& name) 
              std::to_string(kImportMaxFileSize / (1024 * 1024)) + " MB) und wird nicht eingelesen.";
     case kImportMisshapen:
       return name + ": Datei " + name + " hat einen unzulässigen Aufbau (mehr als " +
-             std::to_string(kAwnMaxAttributes) + " Attribute) und wird nicht eingelesen.";
+             std::to_string(kAwnMaxAttributes) + " Attribute an einem Element) und wird nicht eingelesen.";
+    case kImportTooMuchMarkup:
+      return name + ": Datei " + name +
+             " hat einen unzulässigen Aufbau (zu viele Elemente mit Tausenden von Attributen) und wird "
+             "nicht eingelesen.";
     case kImportNoTestDate:
       return name + ": Prüfdatum fehlt. Die Datei " + name + " wird nicht eingelesen.";
     case kImportOutOfMemory:
@@ -113,24 +106,24 @@ void ThrowOnDatabaseFault() {
 }
 
 // A folder of the import that must be a real folder of its own (never a
-// link out of the import folder); created when missing if create is set.
-void RequireFolder(const std::string& path, const std::string& label, bool create) {
-  TEntryKind kind = EntryKind(path);
-  if (kind == TEntryKind::Missing && create && CreateDir(path)) kind = TEntryKind::Directory;
-  if (kind == TEntryKind::Missing && !create) return;
-  if (kind != TEntryKind::Directory)
-    throw EImportRefused("Der Ordner " + label + " im AU Importverzeichnis " +
-                         (kind == TEntryKind::Missing
-                              ? "kann nicht angelegt werden"
-                              : "ist kein Verzeichnis, sondern eine Datei oder Verknüpfung") +
-                         ". AU Import nicht durchgeführt.");
+// link out of the import folder), opened in parent; made when missing if
+// create is set. Missing and not to be made: left closed.
+void OpenSubFolder(TFolder& folder, const TFolder& parent, const std::string& name, const std::string& label,
+                   bool create) {
+  const TFolder::EOpen opened = folder.Open(parent, name, create);
+  if (opened == TFolder::EOpen::Opened || (opened == TFolder::EOpen::Missing && !create)) return;
+  throw EImportRefused("Der Ordner " + label + " im AU Importverzeichnis " +
+                       (opened == TFolder::EOpen::NotFolder
+                            ? "ist kein Verzeichnis, sondern eine Datei oder Verknüpfung"
+                            : "kann nicht angelegt werden") +
+                       ". AU Import nicht durchgeführt.");
 }
 
 // Back into the import folder, under its own name when that is free.
-bool PutBack(const std::string& claimed, const std::string& folder) {
-  const TMoveResult r = MoveFile(claimed, JoinName(folder, FileNameOf(claimed)));
+bool PutBack(const TFolder& from, const std::string& name, const TFolder& folder) {
+  const TMoveResult r = from.Move(name, folder, name);
   if (r == TMoveResult::Moved) return true;
-  return r == TMoveResult::TargetExists && MoveFileToFreeName(claimed, folder);
+  return r == TMoveResult::TargetExists && from.MoveToFreeName(name, folder);
 }
 
 // The line of a file and the first error note of the run.
@@ -146,10 +139,10 @@ void ReportFile(IImportStatus& status, int32_t code, int32_t mask, int32_t auId,
 
 // A failed file into FAILED; one that cannot be moved there goes back into
 // the import folder with its line, to be told again by every run.
-void MoveToFailed(IImportStatus& status, const std::string& source, const std::string& folder,
-                  const std::string& failedFolder, const std::string& name) {
-  if (MoveFileToFreeName(source, failedFolder)) return;
-  if (source != JoinName(folder, name)) PutBack(source, folder);  // never left claimed
+void MoveToFailed(IImportStatus& status, const TFolder& source, const TFolder& folder, const TFolder& failed,
+                  const std::string& name) {
+  if (source.MoveToFreeName(name, failed)) return;
+  if (&source != &folder) PutBack(source, name, folder);  // never left claimed
   status.AddStatusLine("Verschieben der Datei " + name + " schlug fehl.", nullptr);
 }
 
@@ -176,23 +169,37 @@ bool IsStoredDuplicate(const std::string& bytes) {
   return static_cast<bool>(read);
 }
 
-// A file left in the claim folder by a run that ended early: stored with
-// exactly these bytes, it is done (deleted, or to FAILED when it was stored
-// as a failure); otherwise nothing of it is stored and it goes back, unless
-// its reading has ended the program twice: then it goes to FAILED.
-void SettleClaimed(IImportStatus& status, const std::string& folder, const std::string& claimFolder,
-                   const std::string& failedFolder, const std::string& attemptFolder) {
-  for (const TFindEntry& entry : FindFiles(claimFolder, "*")) {
+// The count a mark's text holds; none for anything else.
+int32_t AttemptCountOf(const std::string& text) {
+  int32_t count = 0;
+  return TryStrToInt(text, count) && count > 0 ? count : 0;
+}
+
+int32_t ReadAttemptMarkIn(const TFolder& folder, const std::string& name) {
+  TRegularFile file;
+  std::string text;
+  if (file.Open(folder, name) != TRegularFile::EOpen::Opened || file.Size() > 16 || !file.ReadAll(text))
+    return 0;
+  return AttemptCountOf(text);
+}
+
+// A file left in the claim folder by a run of this database that ended
+// early: stored with exactly these bytes, it is done (deleted, or to FAILED
+// when it was stored as a failure); otherwise nothing of it is stored and it
+// goes back, unless its reading has ended the program twice: then it goes
+// to FAILED.
+void SettleClaimed(IImportStatus& status, const TFolder& folder, const TFolder& claims, const TFolder& failed,
+                   const TFolder& attempts) {
+  for (const TFindEntry& entry : claims.Find("*")) {
     if (entry.IsDirectory && !entry.IsLink) continue;  // the attempt marks
-    const std::string claimed = JoinName(claimFolder, entry.Name);
-    const std::string mark = JoinName(attemptFolder, entry.Name);
+    const std::string& name = entry.Name;
     TRegularFile file;
     std::string bytes;
     ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
-    if (file.Open(claimed) == TRegularFile::EOpen::Opened &&
+    if (file.Open(claims, name) == TRegularFile::EOpen::Opened &&
         static_cast<uint64_t>(file.Size()) <= kImportMaxFileSize && file.ReadAll(bytes)) {
       DBConnection->ClearFault();
-      if (!ProtocolUploader().FindStored(ProtocolName(claimed), bytes, stored)) {
+      if (!ProtocolUploader().FindStored(ProtocolUploader::StoredName(name, 260), bytes, stored)) {
         ThrowOnDatabaseFault();
         throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
       }
@@ -200,28 +207,85 @@ void SettleClaimed(IImportStatus& status, const std::string& folder, const std::
     file.Close();
     switch (stored) {
       case ProtocolUploader::EStored::Imported:
-        DeleteFile(claimed);
-        DeleteFile(mark);
+        claims.Delete(name);
+        attempts.Delete(name);
         break;
       case ProtocolUploader::EStored::Failed:
-        DeleteFile(mark);
+        attempts.Delete(name);
         if (IsStoredDuplicate(bytes))
-          DeleteFile(claimed);  // as any duplicate
+          claims.Delete(name);  // as any duplicate
         else
-          MoveToFailed(status, claimed, folder, failedFolder, entry.Name);
+          MoveToFailed(status, claims, folder, failed, name);
         break;
       case ProtocolUploader::EStored::None:
-        if (ReadAttemptMark(mark) >= 2) {
-          ReportFile(status, kImportBrokeReading, 0, 0, entry.Name);
-          DeleteFile(mark);
-          MoveToFailed(status, claimed, folder, failedFolder, entry.Name);
+        if (ReadAttemptMarkIn(attempts, name) >= 2) {
+          ReportFile(status, kImportBrokeReading, 0, 0, name);
+          attempts.Delete(name);
+          MoveToFailed(status, claims, folder, failed, name);
         } else {
-          PutBack(claimed, folder);
+          PutBack(claims, name, folder);
         }
         break;
     }
   }
 }
+
+// The claim folder of a database within kImportClaimFolder, beside its lock.
+constexpr const char* kClaimsOfPrefix = "db-";
+std::string ClaimLockName(const std::string& claimFolder) { return claimFolder + ".lock"; }
+
+// The claims of other databases whose program is gone (their lock is free)
+// go back into the import folder, to be imported like any file; those of a
+// program that runs are left alone.
+void PutBackClaimsOfTheGone(const TFolder& folder, const TFolder& top, const std::string& own) {
+  for (const TFindEntry& entry : top.Find(std::string(kClaimsOfPrefix) + "*")) {
+    if (!entry.IsDirectory || entry.IsLink || entry.Name == own || !IsPlainName(entry.Name)) continue;
+    TFileLock owner;
+    if (owner.Take(top, ClaimLockName(entry.Name)) != TFileLock::ETake::Taken) continue;
+    TFolder claims;
+    if (claims.Open(top, entry.Name, false) != TFolder::EOpen::Opened) continue;
+    for (const TFindEntry& claimed : claims.Find("*"))
+      if (!claimed.IsDirectory || claimed.IsLink) PutBack(claims, claimed.Name, folder);
+  }
+}
+
+// The lock of this database's claims, held from its first run on for as
+// long as the program runs, so that another database sharing the import
+// folder tells a program that is gone from one that is between two runs.
+TFileLock::ETake HoldClaimLock(const TFolder& top, const std::string& own) {
+  static std::string heldFor;
+  static TFileLock lock;
+  const std::string key = top.Identity() + "/" + own;
+  if (lock.Held() && heldFor == key) return TFileLock::ETake::Taken;
+  lock.Release();
+  const TFileLock::ETake taken = lock.Take(top, ClaimLockName(own));
+  heldFor = taken == TFileLock::ETake::Taken ? key : std::string();
+  return taken;
+}
+
+// The claim folders of this database: made on its first claim, checked
+// (never followed out of the import folder) and locked before any claim of
+// it is settled or made.
+struct TClaimFolders {
+  TFolder top;
+  TFolder own;
+  TFolder attempts;
+  bool Open(const TFolder& folder, bool create) {
+    if (own.IsOpen()) return true;
+    if (!top.IsOpen()) OpenSubFolder(top, folder, kImportClaimFolder, kImportClaimFolder, create);
+    if (!top.IsOpen()) return false;
+    const std::string name = OwnClaimFolder();
+    if (TFolder probe; probe.Open(top, name, false) == TFolder::EOpen::Missing && !create) return false;
+    if (HoldClaimLock(top, name) != TFileLock::ETake::Taken)
+      throw EImportSystemError(
+          "Die Sperre der Importdateien dieser Datenbank ist durch ein anderes "
+          "Programm belegt.");
+    const std::string label = std::string(kImportClaimFolder) + "/" + name;
+    OpenSubFolder(own, top, name, label, true);
+    OpenSubFolder(attempts, own, kImportAttemptFolder, label + "/" + kImportAttemptFolder, true);
+    return true;
+  }
+};
 
 // Statements of a run wait only briefly for another program's lock: a
 // locked database ends the run and the next poll tries again, so the window
@@ -241,14 +305,6 @@ class TShortBusyWait {
   int32_t kept;
 };
 
-// The count a mark's text holds; none for anything else.
-int32_t AttemptCountOf(const std::string& text) {
-  int32_t count = 0;
-  return TryStrToInt(text, count) && count > 0 ? count : 0;
-}
-
-std::string SpareAttemptMark(const std::string& folder) { return JoinName(folder, kImportSpareAttemptMark); }
-
 // The mark that a file is being read: there while its reading lasts, left
 // behind only when the reading ends the program, counting such ends. A run
 // moves one spare mark (which says 1) to each file's name and back instead
@@ -257,10 +313,9 @@ std::string SpareAttemptMark(const std::string& folder) { return JoinName(folder
 // stops.
 class TAttemptMark {
  public:
-  explicit TAttemptMark(const std::string& path) : mark(path) {
-    if (mark.empty()) return;
-    spare = SpareAttemptMark(FolderOf(mark));
-    switch (MoveFile(spare, mark)) {
+  TAttemptMark(const TFolder* marks, const std::string& name) : folder(marks), mark(name) {
+    if (!folder) return;
+    switch (folder->Move(kImportSpareAttemptMark, *folder, mark)) {
       case TMoveResult::Moved:
         first = true;
         break;
@@ -271,8 +326,9 @@ class TAttemptMark {
     }
   }
   ~TAttemptMark() {
-    if (mark.empty()) return;
-    if (!first || MoveFile(mark, spare) != TMoveResult::Moved) DeleteFile(mark);
+    if (!folder) return;
+    if (!first || folder->Move(mark, *folder, kImportSpareAttemptMark) != TMoveResult::Moved)
+      folder->Delete(mark);
   }
   TAttemptMark(const TAttemptMark&) = delete;
   TAttemptMark& operator=(const TAttemptMark&) = delete;
@@ -281,7 +337,8 @@ class TAttemptMark {
   // Counted up in one opening, made if missing; the count it now holds. A
   // mark that is no regular file is left as it is.
   int32_t Count() const {
-    const int fd = open(mark.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
+    const int fd = openat(folder->Descriptor(), mark.c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
     if (fd < 0) return 0;
     int32_t count = 0;
     struct stat st {};
@@ -300,8 +357,8 @@ class TAttemptMark {
     return count;
   }
 
+  const TFolder* folder;
   const std::string mark;
-  std::string spare;
   bool first = false;  // it says 1: it may serve as the spare afterwards
 };
 
@@ -316,7 +373,6 @@ struct TFileState {
 // One look serves every question the run asks of a file at once (a look
 // costs much in a folder of many).
 TFileState StateOf(const TEntryLook& look) { return {look.size, look.seconds, look.nanoseconds}; }
-TFileState StateOf(const std::string& path) { return StateOf(LookAt(path)); }
 
 // Unchanged for at least that long; a time of change in the future tells
 // nothing and holds nothing up.
@@ -324,61 +380,36 @@ bool UnchangedFor(const TEntryLook& look, double seconds) {
   const double age = look.SecondsSinceModified();
   return !(age >= 0 && age < seconds);
 }
-bool UnchangedFor(const std::string& path, double seconds) { return UnchangedFor(LookAt(path), seconds); }
 
 // A file changed within the settle time whose root element is not closed
 // yet: its writer may still be at work, so it is left where it is, and a
 // writer that reopens it by its name goes on writing the same file.
-bool StillBeingWritten(const std::string& path, const TEntryLook& look) {
+bool StillBeingWritten(const TFolder& folder, const std::string& name, const TEntryLook& look) {
   if (UnchangedFor(look, kImportUnreadableSettleSeconds)) return false;
   TRegularFile file;
   std::string bytes;
-  if (file.Open(path) != TRegularFile::EOpen::Opened ||
+  if (file.Open(folder, name) != TRegularFile::EOpen::Opened ||
       static_cast<uint64_t>(file.Size()) > kImportMaxFileSize)
     return false;                         // for the import to tell
   if (!file.ReadAll(bytes)) return true;  // changed while it was read
   return AwnShapeOf(bytes).documentEnd == std::string_view::npos;
 }
 
-}  // namespace
-
-int32_t ReadAttemptMark(const std::string& path) {
-  TRegularFile file;
-  std::string text;
-  if (file.Open(path) != TRegularFile::EOpen::Opened || file.Size() > 16 || !file.ReadAll(text)) return 0;
-  return AttemptCountOf(text);
-}
-
-bool CheckInspectors(std::string& message) {
-  // A query that fails is no answer: the database's reason ends the run.
-  if (DBConnection) DBConnection->ClearFault();
-  const bool inspectors = FindInspector() == TFound::Some;
-  ThrowOnDatabaseFault();
-  const bool defaultInspector = FindDefaultInspector() == TFound::Some;
-  ThrowOnDatabaseFault();
-  message.clear();
-  if (!inspectors)
-    message = "Kein Prüfer angelegt.";
-  else if (!defaultInspector)
-    message = "Kein Standardprüfer angelegt.";
-  return message.empty();
-}
-
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension) {
+std::vector<std::string> ListIn(const TFolder& folder, const std::string& extension) {
   std::vector<std::string> names;
-  if (folder.empty()) return names;
   // A link is listed, whatever it points to: the run fails it unopened.
-  for (const TFindEntry& entry : FindFiles(folder, "*." + extension))
+  for (const TFindEntry& entry : folder.Find("*." + extension))
     if (!entry.IsDirectory || entry.IsLink) names.push_back(entry.Name);
   return names;
 }
 
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, const std::string& attemptMark,
-                     double settleSeconds) {
+// ImportAUFile on the file name in folder, its attempt mark in attempts.
+int32_t ImportFileIn(const TFolder& folder, const std::string& name, int32_t& mask, int32_t& auId,
+                     const TFolder* attempts, const std::string& markName, double settleSeconds) {
   // Unreadable while its writer may only have paused: left for a later run.
-  const auto settled = [&] { return UnchangedFor(path, settleSeconds); };
+  const auto settled = [&] { return UnchangedFor(folder.Look(name), settleSeconds); };
   TRegularFile file;
-  switch (file.Open(path)) {
+  switch (file.Open(folder, name)) {
     case TRegularFile::EOpen::Opened:
       break;
     case TRegularFile::EOpen::NotRegular:
@@ -409,7 +440,7 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
   bool read = false;
   {
     // Removed however the reading ends, unless it ends the program.
-    const TAttemptMark mark(attemptMark);
+    const TAttemptMark mark(attempts, markName);
     try {
       read = ReadAwnContent(content, &info);
     } catch (const AwnNoValueException&) {
@@ -419,7 +450,9 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
     } catch (const AwnNoTestDateException&) {
       code = kImportNoTestDate;
     } catch (const AwnShapeException& e) {
-      code = e.Kind == AwnShapeException::EKind::TooLarge ? kImportTooLarge : kImportMisshapen;
+      code = e.Kind == AwnShapeException::EKind::TooLarge            ? kImportTooLarge
+             : e.Kind == AwnShapeException::EKind::TooManyAttributes ? kImportMisshapen
+                                                                     : kImportTooMuchMarkup;
     } catch (const std::bad_alloc&) {
       code = kImportOutOfMemory;  // the file's fault: the run goes on
     } catch (const std::exception&) {
@@ -455,15 +488,15 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
   // could not be set aside is read again by every run. Without its protocol
   // nothing of the file is kept: the records would stand without the file's
   // bytes.
+  const std::string storedName = ProtocolUploader::StoredName(name, 260);
   ProtocolUploader protocols;
   ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
-  if (code != 0 && !protocols.FindStored(ProtocolName(path), content, stored)) {
+  if (code != 0 && !protocols.FindStored(storedName, content, stored)) {
     ThrowOnDatabaseFault();
     throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
   }
   if (stored != ProtocolUploader::EStored::Failed &&
-      !protocols.Upload(auId, ProtocolName(path), content.data(), static_cast<uint32_t>(content.size()),
-                        code == 0)) {
+      !protocols.Upload(auId, storedName, content.data(), static_cast<uint32_t>(content.size()), code == 0)) {
     ThrowOnDatabaseFault();
     throw EImportSystemError("Das Importprotokoll kann nicht gespeichert werden.");
   }
@@ -473,6 +506,77 @@ int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, cons
     throw EImportSystemError("Die Datenbank hat die Änderung nicht angenommen.");
   }
   return code;
+}
+
+// The import folder of the run, opened once and checked as the start checks
+// it: never through a link, and never a folder of the program's own.
+void OpenImportFolder(TFolder& folder, const std::string& path) {
+  switch (folder.Open(path)) {
+    case TFolder::EOpen::Opened:
+      break;
+    case TFolder::EOpen::NotFolder:
+      throw EImportRefused("Das AU Importverzeichnis " + path +
+                           " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "
+                           "durchgeführt.");
+    default:
+      throw EImportRefused(
+          "Einlesen der AU Importdateien (*.TAB) fehlgeschlagen. In der Konfiguration "
+          "angegebener Pfad ist möglicherweise ungültig.");
+  }
+  const std::string now = folder.PathNow();
+  if (now.empty() || IsForbiddenImportDir(now))
+    throw EImportRefused("Das AU Importverzeichnis " + path +
+                         " ist ein Ordner des Programms selbst oder kein Ordner für Importdateien. AU "
+                         "Import nicht durchgeführt.");
+}
+
+}  // namespace
+
+std::string OwnClaimFolder() {
+  struct stat st {};
+  const std::string databaseFolder = FolderOf(GetDatabasePath());
+  if (stat(databaseFolder.c_str(), &st) != 0)
+    throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
+  return std::string(kClaimsOfPrefix) + std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
+         std::to_string(static_cast<uint64_t>(st.st_ino));
+}
+
+int32_t ReadAttemptMark(const std::string& path) {
+  TFolder folder;
+  if (folder.Open(FolderOf(path)) != TFolder::EOpen::Opened) return 0;
+  return ReadAttemptMarkIn(folder, FileNameOf(path));
+}
+
+bool CheckInspectors(std::string& message) {
+  // A query that fails is no answer: the database's reason ends the run.
+  if (DBConnection) DBConnection->ClearFault();
+  const bool inspectors = FindInspector() == TFound::Some;
+  ThrowOnDatabaseFault();
+  const bool defaultInspector = FindDefaultInspector() == TFound::Some;
+  ThrowOnDatabaseFault();
+  message.clear();
+  if (!inspectors)
+    message = "Kein Prüfer angelegt.";
+  else if (!defaultInspector)
+    message = "Kein Standardprüfer angelegt.";
+  return message.empty();
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension) {
+  TFolder opened;
+  if (folder.empty() || opened.Open(folder) != TFolder::EOpen::Opened) return {};
+  return ListIn(opened, extension);
+}
+
+int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId, const std::string& attemptMark,
+                     double settleSeconds) {
+  TFolder folder;
+  if (folder.Open(FolderOf(path)) != TFolder::EOpen::Opened) return kImportNotOpened;
+  TFolder attempts;
+  if (!attemptMark.empty() && attempts.Open(FolderOf(attemptMark)) != TFolder::EOpen::Opened)
+    attempts.Close();
+  return ImportFileIn(folder, FileNameOf(path), mask, auId, attempts.IsOpen() ? &attempts : nullptr,
+                      FileNameOf(attemptMark), settleSeconds);
 }
 
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested) {
@@ -494,34 +598,35 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
           "Keine Änderungsrechte auf AU Importverzeichnis oder Datenbank. AU Import (*.TAB) "
           "nicht durchgeführt.");
 
-    std::string folder = GetConfigValue("TABFileDir");
-    if (folder.empty() || !DirectoryExists(folder)) {
+    std::string path = GetConfigValue("TABFileDir");
+    if (path.empty() || !DirectoryExists(path)) {
       const std::string fallback = JoinPath(GetAppDir(), "\\ZQTAB");
       if (!DirectoryExists(fallback))
         throw EImportRefused(
             "Einlesen der AU Importdateien (*.TAB) fehlgeschlagen. In der Konfiguration "
             "angegebener Pfad ist möglicherweise ungültig.");
-      folder = fallback;
+      path = fallback;
     }
+    // Every entry of the run is reached from the folder opened here, so a
+    // folder renamed or replaced by a link meanwhile is not followed: what
+    // the run claimed goes back where it came from.
+    TFolder folder;
+    OpenImportFolder(folder, path);
     const TShortBusyWait shortWaits;
     // Neither folder is ever followed out of the import folder.
-    const std::string failedFolder = JoinName(folder, "FAILED");
-    RequireFolder(failedFolder, "FAILED", true);
-    const std::string claimFolder = JoinName(folder, kImportClaimFolder);
-    const std::string attemptFolder = JoinName(claimFolder, kImportAttemptFolder);
+    TFolder failed;
+    OpenSubFolder(failed, folder, "FAILED", "FAILED", true);
+    TClaimFolders claims;
     // The run's spare mark goes with the run, however it ends.
     struct TSpareGoes {
-      const std::string spare;
-      ~TSpareGoes() { DeleteFile(spare); }
-    } spareGoes{SpareAttemptMark(attemptFolder)};
-    RequireFolder(claimFolder, kImportClaimFolder, false);
-    if (EntryKind(claimFolder) == TEntryKind::Directory) {
-      RequireFolder(attemptFolder, kImportAttemptFolder, false);
-      SettleClaimed(status, folder, claimFolder, failedFolder, attemptFolder);
-    }
+      const TClaimFolders& claims;
+      ~TSpareGoes() { claims.attempts.Delete(kImportSpareAttemptMark); }
+    } spareGoes{claims};
+    if (claims.Open(folder, false)) SettleClaimed(status, folder, claims.own, failed, claims.attempts);
+    if (claims.top.IsOpen()) PutBackClaimsOfTheGone(folder, claims.top, OwnClaimFolder());
 
-    std::vector<std::string> names = ListFiles(folder, "TAB");
-    for (std::string& name : ListFiles(folder, "AWN")) names.push_back(std::move(name));
+    std::vector<std::string> names = ListIn(folder, "TAB");
+    for (std::string& name : ListIn(folder, "AWN")) names.push_back(std::move(name));
 
     std::string reason;
     if (!names.empty() && !CheckInspectors(reason))
@@ -533,22 +638,20 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     // makes several claims durable, with their state when claimed; those
     // left when the run ends go back.
     struct TClaimedAhead {
-      const std::string& folder;
-      std::map<std::string, TFileState> paths;
+      const TClaimFolders& claims;
+      const TFolder& folder;
+      std::map<std::string, TFileState> names;
       ~TClaimedAhead() {
-        for (const auto& claimed : paths) PutBack(claimed.first, folder);
+        for (const auto& claimed : names) PutBack(claims.own, claimed.first, folder);
       }
-    } ahead{folder, {}};
+    } ahead{claims, folder, {}};
     const auto isAwn = [](const std::string& name) {
       return name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos;
     };
 
-    bool claimFoldersMade = false;  // checked, and made where missing, once a run
     const size_t n = names.size();
     for (size_t i = 0; i < n; ++i) {
       const std::string& name = names[i];
-      // A listed name is one entry of the folder, whatever it holds.
-      const std::string path = JoinName(folder, name);
       status.SetProgressText("Importiere AU Datensatz " + std::to_string(i + 1) + " von " +
                              std::to_string(n) + ".");
       started = true;
@@ -557,42 +660,39 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       // not yet read wait for the next poll.
       if (DBInTransaction()) break;
 
-      const auto claimedAt = ahead.paths.find(JoinName(claimFolder, name));
-      const bool claimedAhead = claimedAt != ahead.paths.end();
+      const auto claimedAt = ahead.names.find(name);
+      const bool claimedAhead = claimedAt != ahead.names.end();
       TFileState whenClaimed;
       if (claimedAhead) {
         whenClaimed = claimedAt->second;
-        ahead.paths.erase(claimedAt);
+        ahead.names.erase(claimedAt);
       }
-      const TEntryLook look = claimedAhead ? TEntryLook{.kind = TEntryKind::Regular} : LookAt(path);
+      // A listed name is one entry of the folder, whatever it holds.
+      const TEntryLook look = claimedAhead ? TEntryLook{.kind = TEntryKind::Regular} : folder.Look(name);
       const TEntryKind kind = look.kind;
       if (kind == TEntryKind::Missing || kind == TEntryKind::Directory) continue;
       // Still being written: left for a later run.
       if (kind == TEntryKind::Regular && !claimedAhead &&
           (!UnchangedFor(look, kImportSettleSeconds) ||
-           (IsPlainName(name) && isAwn(name) && StillBeingWritten(path, look))))
+           (IsPlainName(name) && isAwn(name) && StillBeingWritten(folder, name, look))))
         continue;
 
       int32_t code = kImportNotOpened;
       int32_t mask = 0;
       int32_t auId = 0;
-      std::string source = path;  // where the file is when it is disposed of
+      const TFolder* source = &folder;  // where the file is when it is disposed of
       if (!IsPlainName(name)) {
         code = kImportNameNotPlain;
       } else if (kind != TEntryKind::Regular) {
         code = kImportNotRegular;
       } else if (isAwn(name)) {
-        if (!claimFoldersMade) {
-          RequireFolder(claimFolder, kImportClaimFolder, true);
-          RequireFolder(attemptFolder, kImportAttemptFolder, true);
-          claimFoldersMade = true;
-        }
-        const std::string claimed = JoinName(claimFolder, name);
+        claims.Open(folder, true);
+        const TFolder& own = claims.own;
         if (!claimedAhead) {
-          const TMoveResult claim = MoveFile(path, claimed);
+          const TMoveResult claim = folder.Move(name, own, name);
           if (claim == TMoveResult::TargetExists) continue;  // settled by a later run
           if (claim == TMoveResult::Failed) {
-            if (EntryKind(path) == TEntryKind::Missing) continue;
+            if (folder.Look(name).kind == TEntryKind::Missing) continue;
             throw EImportSystemError("Die Datei " + name +
                                      " kann im AU Importverzeichnis nicht verschoben werden.");
           }
@@ -601,50 +701,48 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
           // it by its name while it waits here.
           for (size_t j = i + 1; j < n && j <= i + kImportClaimsAhead; ++j) {
             if (!IsPlainName(names[j]) || !isAwn(names[j])) continue;
-            const std::string next = JoinName(folder, names[j]);
-            const TEntryLook nextLook = LookAt(next);
+            const TEntryLook nextLook = folder.Look(names[j]);
             if (nextLook.kind != TEntryKind::Regular ||
                 !UnchangedFor(nextLook, kImportUnreadableSettleSeconds))
               continue;
-            const std::string nextClaimed = JoinName(claimFolder, names[j]);
-            if (MoveFile(next, nextClaimed) == TMoveResult::Moved)
-              ahead.paths.emplace(nextClaimed, StateOf(nextLook));
+            if (folder.Move(names[j], own, names[j]) == TMoveResult::Moved)
+              ahead.names.emplace(names[j], StateOf(nextLook));
           }
         }
-        source = claimed;
-        const TFileState before = StateOf(claimed);
+        source = &own;
+        const TFileState before = StateOf(own.Look(name));
         // Written to while it waited: back whole, to be read by the next run.
         if (claimedAhead && !(before == whenClaimed)) {
-          PutBack(claimed, folder);
+          PutBack(own, name, folder);
           continue;
         }
         try {
           // The claim must outlast a power loss once the records are
           // committed; a file claimed ahead was made durable with the one
           // that claimed it.
-          if (!claimedAhead && !SyncFolder(claimFolder))
+          if (!claimedAhead && !own.Sync())
             throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
-          code = ImportAUFile(claimed, mask, auId, JoinName(attemptFolder, name),
-                              kImportUnreadableSettleSeconds);
+          code = ImportFileIn(own, name, mask, auId, &claims.attempts, name, kImportUnreadableSettleSeconds);
         } catch (...) {
-          PutBack(claimed, folder);
+          PutBack(own, name, folder);
           throw;
         }
         // Judged unreadable while its writer may still be at it (it paused,
         // or wrote during the reading): back, to be read once it is whole.
-        if (code == kImportNotSettled ||
-            ((code == kImportUnreadable || code == kImportUnknownSize) && !(StateOf(claimed) == before))) {
-          PutBack(claimed, folder);
+        if (code == kImportNotSettled || ((code == kImportUnreadable || code == kImportUnknownSize) &&
+                                          !(StateOf(own.Look(name)) == before))) {
+          PutBack(own, name, folder);
           continue;
         }
       }
 
       ReportFile(status, code, mask, auId, name);
       if (code == 0 || code == TAUToolkit::rcDuplicate) {
-        if (!DeleteFile(source)) status.AddStatusLine("Löschen der Datei " + name + " schlug fehl.", nullptr);
+        if (!source->Delete(name))
+          status.AddStatusLine("Löschen der Datei " + name + " schlug fehl.", nullptr);
         if (closeRequested) return;
       } else {
-        MoveToFailed(status, source, folder, failedFolder, name);
+        MoveToFailed(status, *source, folder, failed, name);
       }
     }
     status.SetProgressText("Bereit.");

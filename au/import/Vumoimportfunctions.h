@@ -47,9 +47,10 @@ class IImportStatus {
 
 // Result codes of ImportAUFile besides the toolkit's 0, -1, -3 and -5.
 constexpr int32_t kImportGuidelineUnsupported = -4;
+constexpr int32_t kImportTooMuchMarkup = 0x20000;     // above kAwnMaxAttributePairs: not parsed
 constexpr int32_t kImportOutOfMemory = 0x40000;       // its reading ran out of memory
 constexpr int32_t kImportNoTestDate = 0x80000;        // no HEADER or no END_TEST
-constexpr int32_t kImportMisshapen = 0x100000;        // more attributes than kAwnMaxAttributes: not parsed
+constexpr int32_t kImportMisshapen = 0x100000;        // an element of more than kAwnMaxAttributes: not parsed
 constexpr int32_t kImportNotSettled = 0x200000;       // judged unreadable while it may still change: left
 constexpr int32_t kImportInvalidTestDate = 0x400000;  // END_TEST is no date of the calendar
 constexpr int32_t kImportNameNotPlain = 0x800000;     // "/", "\\" or ".." in the name: not opened
@@ -65,10 +66,19 @@ constexpr int32_t kImportReadOnly = 0x40000000;
 // below it, and reading any file up to it costs well under a second.
 constexpr uint64_t kImportMaxFileSize = 1024u * 1024u;
 
-// A file with more attributes than this is refused before it is parsed: the
-// parser compares each attribute with every earlier one of its element, so
-// their count costs its square. Real files hold a few hundred at most.
+// A file with an element of more attributes than this is refused before it
+// is parsed: the parser compares each attribute with every earlier one of
+// its element, so their count on one element costs its square, and the
+// file's size bounds what all elements together cost. Real elements hold a
+// handful; a Diesel file's measurement series holds tens of thousands in
+// all.
 constexpr size_t kAwnMaxAttributes = 4000;
+// Elements that large cost the parser about 50 ms each: a file of more
+// work than four of them (the attributes each compares with the earlier
+// ones of its element, summed over all elements) is refused as well, so no
+// file of up to kImportMaxFileSize costs a second. A real file's work is a
+// thousandth of this.
+constexpr size_t kAwnMaxAttributePairs = 4 * (kAwnMaxAttributes * (kAwnMaxAttributes - 1) / 2);
 
 // Elements nested deeper than this make a file unreadable: the parser
 // refuses them rather than recurse per level (real files nest under ten).
@@ -93,6 +103,15 @@ constexpr const char* kImportClaimFolder = ".vumo-import";
 // the claim folder makes all their claims durable; a run that ends early
 // puts back those it did not reach.
 constexpr size_t kImportClaimsAhead = 16;
+
+// The folder within kImportClaimFolder that holds the claims of this
+// program's database, named by the database folder's device and inode: a
+// run settles only these. Beside it its lock (the name + ".lock"), held
+// from the first run on for as long as the program runs; the claims of
+// another database whose lock is free go back into the import folder, those
+// of one whose program runs are left alone. Throws EImportSystemError when
+// the database folder cannot be looked at.
+std::string OwnClaimFolder();
 
 // How long a statement of the import run waits for another program's lock
 // before the run ends, to be tried again by the next poll.
@@ -136,11 +155,12 @@ class AwnNoTestDateException : public std::exception {
   const char* what() const noexcept override { return "Prüfdatum fehlt"; }
 };
 
-// A file of a shape no device writes (above kImportMaxFileSize, or more
-// attributes than kAwnMaxAttributes): refused before it is parsed.
+// A file of a shape no device writes (above kImportMaxFileSize, an element
+// of more attributes than kAwnMaxAttributes, or more attribute pairs than
+// kAwnMaxAttributePairs): refused before it is parsed.
 class AwnShapeException : public std::exception {
  public:
-  enum class EKind { TooLarge, TooManyAttributes };
+  enum class EKind { TooLarge, TooManyAttributes, TooManyAttributePairs };
   explicit AwnShapeException(EKind kind) : Kind(kind) {}
   const char* what() const noexcept override {
     return Kind == EKind::TooLarge ? "zu groß" : "unzulässiger Aufbau";
@@ -156,7 +176,11 @@ class AwnShapeException : public std::exception {
 // changed within kImportSettleSeconds, and one changed within
 // kImportUnreadableSettleSeconds whose root element is not closed yet, waits
 // where it is for a later run; a file claimed ahead of its turn that changed
-// meanwhile goes back whole for the next run.
+// meanwhile goes back whole for the next run. The import folder is opened
+// once per run, never through a link, and refused as the start refuses it
+// (IsForbiddenImportDir); every entry is reached relative to it, so what the
+// run claimed goes back into the folder it came from, even one renamed or
+// replaced by a link meanwhile.
 void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested);
 
 // True when an inspector and a default inspector are stored; otherwise the
@@ -178,8 +202,8 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // settleSeconds ago gives kImportNotSettled and nothing is stored. A file
 // whose failed protocol row (same name, same bytes) is stored already is
 // not stored again.
-int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
-                     const std::string& attemptMark = {}, double settleSeconds = 0);
+[[nodiscard]] int32_t ImportAUFile(const std::string& path, int32_t& mask, int32_t& auId,
+                                   const std::string& attemptMark = {}, double settleSeconds = 0);
 
 // Readings counted in an attempt mark (0 when there is none).
 int32_t ReadAttemptMark(const std::string& path);
@@ -189,7 +213,7 @@ int32_t ReadAttemptMark(const std::string& path);
 // its root is no RESULTS, it holds no RESULT, nests deeper than
 // kAwnMaxDepth or a RESULT names an unsupported guideline. Throws
 // AwnShapeException for a file refused before the parse (too many
-// attributes), AwnNoValueException for a missing result value,
+// attributes on one element or in all), AwnNoValueException for a missing result value,
 // AwnInvalidTestDateException for an END_TEST that is no date (or one so
 // late that its badge's validity is none) and AwnNoTestDateException when
 // no END_TEST was read. The date settings are the same afterwards.
@@ -212,6 +236,11 @@ struct TAwnShape {
   // The "=" bytes inside tags outside quoted values, up to the root
   // element's end: each attribute needs one, so none can hide.
   size_t attributes = 0;
+  // The most of them in one tag.
+  size_t mostOnOneElement = 0;
+  // The pairs of attributes of one element, summed over all elements: the
+  // parser's work on them.
+  size_t attributePairs = 0;
   // Just past the root element's end; npos while it is not closed.
   size_t documentEnd = std::string_view::npos;
 };

@@ -1,6 +1,7 @@
 // The AWN result file: header, vehicle, result and summary of one AU.
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -299,6 +300,7 @@ TAwnShape AwnShapeOf(std::string_view bytes) {
       size_t end = at + 1;
       while (end < bytes.size() && ParserSpace(bytes[end])) ++end;
       const bool closing = end < bytes.size() && bytes[end] == '/';
+      size_t attributes = 0;  // of this element
       char quote = 0;
       for (; end < bytes.size(); ++end) {
         const char c = bytes[end];
@@ -307,11 +309,14 @@ TAwnShape AwnShapeOf(std::string_view bytes) {
         } else if (c == '"' || c == '\'') {
           quote = c;
         } else if (c == '=') {
-          ++shape.attributes;
+          ++attributes;
         } else if (c == '>') {
           break;
         }
       }
+      shape.attributes += attributes;
+      shape.mostOnOneElement = std::max(shape.mostOnOneElement, attributes);
+      if (attributes > 1) shape.attributePairs += attributes * (attributes - 1) / 2;
       if (end == bytes.size()) break;
       if (closing) {
         if (depth == 0) strayEnd = true;
@@ -375,8 +380,10 @@ bool ReadAwnContent(std::string_view bytes, TAUInfo* info) {
   // any file stays cheap.
   if (bytes.size() > kImportMaxFileSize) throw AwnShapeException(AwnShapeException::EKind::TooLarge);
   const TAwnShape shape = AwnShapeOf(bytes);
-  if (shape.attributes > kAwnMaxAttributes)
+  if (shape.mostOnOneElement > kAwnMaxAttributes)
     throw AwnShapeException(AwnShapeException::EKind::TooManyAttributes);
+  if (shape.attributePairs > kAwnMaxAttributePairs)
+    throw AwnShapeException(AwnShapeException::EKind::TooManyAttributePairs);
   // What follows the root element is passed over, as device software writes
   // such endings (a DOS end-of-file byte, NULs, a line of text).
   const std::string text = AsUtf8(bytes.substr(0, shape.documentEnd));

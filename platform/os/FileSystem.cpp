@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -243,15 +244,7 @@ std::string ResolvedPath(const std::string& path) {
     free(full);
     return out;
   }
-  const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (char* full = realpath(folder.c_str(), nullptr)) {
-    std::string out(full);
-    free(full);
-    return out == "/" ? "/" + name : out + "/" + name;
-  }
-  return path;
+  return PathInResolvedFolder(path);
 }
 
 // The start of this process as a wall-clock time; now when it cannot be read.
@@ -282,6 +275,18 @@ time_t ProcessStartTime() {
 }
 
 }  // namespace
+
+std::string PathInResolvedFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (char* full = realpath(folder.c_str(), nullptr)) {
+    std::string out(full);
+    free(full);
+    return out == "/" ? "/" + name : out + "/" + name;
+  }
+  return path;
+}
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
@@ -552,22 +557,26 @@ bool RenameOver(const std::string& from, const std::string& to) {
 // unlink() never removes a folder (EISDIR), so no look beforehand.
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-TMoveResult MoveFile(const std::string& from, const std::string& to) {
+namespace {
+
+// A move relative to two opened folders (AT_FDCWD for paths). Only between
+// paths does a move to another file system copy.
+TMoveResult MoveIn(int fromDir, const std::string& from, int toDir, const std::string& to) {
   struct stat st {};
-  if (lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return TMoveResult::Failed;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return TMoveResult::Moved;
+  if (fstatat(fromDir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+    return TMoveResult::Failed;
+  if (renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return TMoveResult::Moved;
   if (errno == EEXIST) return TMoveResult::TargetExists;
   if (errno == EINVAL || errno == ENOSYS) {
     // The file system cannot rename without replacing: a hard link refuses
     // an existing name just as well.
-    if (link(from.c_str(), to.c_str()) == 0) {
-      unlink(from.c_str());
+    if (linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
+      unlinkat(fromDir, from.c_str(), 0);
       return TMoveResult::Moved;
     }
     if (errno == EEXIST) return TMoveResult::TargetExists;
   }
-  if (errno == EXDEV) {
+  if (errno == EXDEV && fromDir == AT_FDCWD && toDir == AT_FDCWD) {
     // Another file system: copy without replacing, then remove the source.
     // Only a regular file: a link would be copied as what it points to.
     if (!S_ISREG(st.st_mode)) return TMoveResult::Failed;
@@ -583,15 +592,20 @@ TMoveResult MoveFile(const std::string& from, const std::string& to) {
   return TMoveResult::Failed;
 }
 
-bool MoveFileToFreeName(const std::string& from, const std::string& folder, std::string* movedTo) {
+// Into toDir under the name of from (without its folder) or the first free
+// numbered one; the names made are prefix + "/" + name where a prefix is
+// given.
+bool MoveToFreeNameIn(int fromDir, const std::string& from, int toDir, const std::string& prefix,
+                      std::string* movedTo) {
   const size_t slash = from.rfind('/');
   const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  std::string target = JoinName(folder, name);
+  const auto in = [&](const std::string& n) { return prefix.empty() ? n : JoinName(prefix, n); };
+  std::string target = in(name);
   for (unsigned long counter = 1;; ++counter) {
-    const TMoveResult r = MoveFile(from, target);
+    const TMoveResult r = MoveIn(fromDir, from, toDir, target);
     if (r == TMoveResult::Moved) {
       if (movedTo) *movedTo = target;
       return true;
@@ -608,8 +622,18 @@ bool MoveFileToFreeName(const std::string& from, const std::string& folder, std:
       kept.resize(end);
     }
     if (kept.empty() && !stem.empty()) return false;  // no room left beside the extension
-    target = JoinName(folder, kept + number + ext);
+    target = in(kept + number + ext);
   }
+}
+
+}  // namespace
+
+TMoveResult MoveFile(const std::string& from, const std::string& to) {
+  return MoveIn(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+bool MoveFileToFreeName(const std::string& from, const std::string& folder, std::string* movedTo) {
+  return MoveToFreeNameIn(AT_FDCWD, from, AT_FDCWD, folder, movedTo);
 }
 
 bool FileIsReadOnly(const std::string& path) {
@@ -625,11 +649,19 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return Match(CodePoints(name), 0, CodePoints(mask), 0);
 }
 
-std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view mask) {
+namespace {
+
+// The entries of the opened folder dir (which stays open).
+std::vector<TFindEntry> FindIn(int dirFd, std::string_view mask) {
   std::vector<TFindEntry> entries;
-  if (folder.empty()) return entries;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return entries;
+  const int listed = dirFd < 0 ? -1 : fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return entries;
+  DIR* dir = fdopendir(listed);
+  if (!dir) {
+    close(listed);
+    return entries;
+  }
+  rewinddir(dir);  // the copy shares its place with the folder's descriptor
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !MatchesMask(name, mask)) continue;
@@ -647,10 +679,10 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
         entries.push_back({name, true, false});
         break;
       default: {
-        const std::string path = JoinName(folder, name);
         struct stat st {};
-        const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-        entries.push_back({name, DirectoryExists(path), link});
+        const bool link = fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        const bool folder = fstatat(dirFd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back({name, folder, link});
       }
     }
   }
@@ -662,11 +694,9 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
   return entries;
 }
 
-TEntryKind EntryKind(const std::string& path) { return LookAt(path).kind; }
-
-TEntryLook LookAt(const std::string& path) {
+TEntryLook LookIn(int dir, const std::string& name) {
   struct stat st {};
-  if (path.empty() || lstat(path.c_str(), &st) != 0) return {};
+  if (name.empty() || fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   TEntryLook look;
   look.kind = S_ISREG(st.st_mode)   ? TEntryKind::Regular
               : S_ISDIR(st.st_mode) ? TEntryKind::Directory
@@ -677,6 +707,21 @@ TEntryLook LookAt(const std::string& path) {
   look.nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
   return look;
 }
+
+}  // namespace
+
+std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view mask) {
+  if (folder.empty()) return {};
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return {};
+  std::vector<TFindEntry> entries = FindIn(dir, mask);
+  close(dir);
+  return entries;
+}
+
+TEntryKind EntryKind(const std::string& path) { return LookAt(path).kind; }
+
+TEntryLook LookAt(const std::string& path) { return LookIn(AT_FDCWD, path); }
 
 double TEntryLook::SecondsSinceModified() const {
   timespec now{};
@@ -700,35 +745,67 @@ void TRegularFile::Close() {
   size = -1;
 }
 
-TRegularFile::EOpen TRegularFile::Open(const std::string& path) {
-  Close();
+namespace {
+
+// TRegularFile's opening, relative to dir.
+int OpenRegularIn(int dir, const std::string& name, int64_t& size, TRegularFile::EOpen& result) {
   // Looked at first, so a FIFO or device is never opened at all.
-  switch (EntryKind(path)) {
+  switch (LookIn(dir, name).kind) {
     case TEntryKind::Missing:
-      return EOpen::Missing;
+      result = TRegularFile::EOpen::Missing;
+      return -1;
     case TEntryKind::Regular:
       break;
     default:
-      return EOpen::NotRegular;
+      result = TRegularFile::EOpen::NotRegular;
+      return -1;
   }
   // The entry may have been replaced meanwhile: no link followed, no open
   // that waits, and the descriptor checked again.
-  fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) return EOpen::NotRegular;
-    return errno == ENOENT ? EOpen::Missing : EOpen::Failed;
+    result = errno == ELOOP    ? TRegularFile::EOpen::NotRegular
+             : errno == ENOENT ? TRegularFile::EOpen::Missing
+                               : TRegularFile::EOpen::Failed;
+    return -1;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    Close();
-    return EOpen::Failed;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    Close();
-    return EOpen::NotRegular;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result = S_ISREG(st.st_mode) ? TRegularFile::EOpen::Failed : TRegularFile::EOpen::NotRegular;
+    close(fd);
+    return -1;
   }
   size = st.st_size;
-  return EOpen::Opened;
+  result = TRegularFile::EOpen::Opened;
+  return fd;
+}
+
+}  // namespace
+
+TRegularFile::EOpen TRegularFile::Open(const std::string& path) {
+  Close();
+  EOpen result = EOpen::Failed;
+  fd = OpenRegularIn(AT_FDCWD, path, size, result);
+  return result;
+}
+
+TRegularFile::EOpen TRegularFile::Open(const TFolder& folder, const std::string& name) {
+  Close();
+  if (!folder.IsOpen()) return EOpen::Failed;
+  EOpen result = EOpen::Failed;
+  fd = OpenRegularIn(folder.Descriptor(), name, size, result);
+  return result;
+}
+
+TEntryLook TRegularFile::Look() const {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return {};
+  TEntryLook look;
+  look.kind = TEntryKind::Regular;
+  look.size = static_cast<int64_t>(st.st_size);
+  look.seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  look.nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  return look;
 }
 
 bool TRegularFile::ReadAll(std::string& bytes) const {
@@ -751,30 +828,55 @@ double SecondsSinceModified(const std::string& path) { return LookAt(path).Secon
 
 TFileLock::~TFileLock() { Release(); }
 
-TFileLock::ETake TFileLock::Take(const std::string& path) {
-  if (fd >= 0) return ETake::Taken;
-  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
+namespace {
+
+// TFileLock's taking, relative to dir; the locked descriptor or -1.
+int TakeLockIn(int dir, const std::string& name, TFileLock::ETake& result) {
+  using ETake = TFileLock::ETake;
+  int handle = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
   // A folder we may not write: an existing lock file still locks.
   if (handle < 0 && (errno == EACCES || errno == EROFS))
-    handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    handle = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
   if (handle < 0) {
     // Something stands under the name that is no lock file of ours, or our
     // lock file cannot be opened: nothing would keep a second program out.
-    if (lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? ETake::Unopenable : ETake::NotRegular;
-    return ETake::Failed;
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      result = S_ISREG(st.st_mode) ? ETake::Unopenable : ETake::NotRegular;
+    else
+      result = ETake::Failed;
+    return -1;
   }
   if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(handle);
-    return ETake::NotRegular;
+    result = ETake::NotRegular;
+    return -1;
   }
   if (flock(handle, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     close(handle);
-    return error == EWOULDBLOCK ? ETake::HeldElsewhere : ETake::Failed;
+    result = error == EWOULDBLOCK ? ETake::HeldElsewhere : ETake::Failed;
+    return -1;
   }
-  fd = handle;
-  return ETake::Taken;
+  result = ETake::Taken;
+  return handle;
+}
+
+}  // namespace
+
+TFileLock::ETake TFileLock::Take(const std::string& path) {
+  if (fd >= 0) return ETake::Taken;
+  ETake result = ETake::Failed;
+  fd = TakeLockIn(AT_FDCWD, path, result);
+  return result;
+}
+
+TFileLock::ETake TFileLock::Take(const TFolder& folder, const std::string& name) {
+  if (fd >= 0) return ETake::Taken;
+  if (!folder.IsOpen()) return ETake::Failed;
+  ETake result = ETake::Failed;
+  fd = TakeLockIn(folder.Descriptor(), name, result);
+  return result;
 }
 
 bool TFileLock::WriteNote(std::string_view note) {
@@ -793,4 +895,81 @@ void TFileLock::Release() {
   flock(fd, LOCK_UN);
   close(fd);
   fd = -1;
+}
+
+TFolder::~TFolder() { Close(); }
+
+void TFolder::Close() {
+  if (fd >= 0) close(fd);
+  fd = -1;
+  path.clear();
+}
+
+namespace {
+
+TFolder::EOpen OpenFolderIn(int dir, const std::string& name, int& fd) {
+  fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return TFolder::EOpen::Opened;
+  // A link, whatever it points to, gives ELOOP; a file ENOTDIR.
+  if (errno == ELOOP || errno == ENOTDIR) return TFolder::EOpen::NotFolder;
+  return errno == ENOENT ? TFolder::EOpen::Missing : TFolder::EOpen::Failed;
+}
+
+}  // namespace
+
+TFolder::EOpen TFolder::Open(const std::string& folderPath) {
+  Close();
+  if (folderPath.empty()) return EOpen::Missing;
+  const EOpen result = OpenFolderIn(AT_FDCWD, folderPath, fd);
+  if (result == EOpen::Opened) path = folderPath;
+  return result;
+}
+
+TFolder::EOpen TFolder::Open(const TFolder& parent, const std::string& name, bool create) {
+  Close();
+  if (!parent.IsOpen() || !IsPlainName(name)) return EOpen::Failed;
+  if (create) mkdirat(parent.fd, name.c_str(), 0777);
+  const EOpen result = OpenFolderIn(parent.fd, name, fd);
+  if (result == EOpen::Opened) path = JoinName(parent.path, name);
+  return result;
+}
+
+std::string TFolder::PathNow() const {
+  if (fd < 0) return {};
+  char buffer[PATH_MAX];
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = readlink(self.c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer || buffer[0] != '/') return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string TFolder::Identity() const {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return {};
+  return std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
+         std::to_string(static_cast<uint64_t>(st.st_ino));
+}
+
+std::vector<TFindEntry> TFolder::Find(std::string_view mask) const { return FindIn(fd, mask); }
+
+TEntryLook TFolder::Look(const std::string& name) const { return fd < 0 ? TEntryLook{} : LookIn(fd, name); }
+
+TMoveResult TFolder::Move(const std::string& name, const TFolder& to, const std::string& toName) const {
+  if (fd < 0 || !to.IsOpen()) return TMoveResult::Failed;
+  return MoveIn(fd, name, to.fd, toName);
+}
+
+bool TFolder::MoveToFreeName(const std::string& name, const TFolder& to, std::string* movedTo) const {
+  if (fd < 0 || !to.IsOpen()) return false;
+  return MoveToFreeNameIn(fd, name, to.fd, {}, movedTo);
+}
+
+bool TFolder::Delete(const std::string& name) const { return fd >= 0 && unlinkat(fd, name.c_str(), 0) == 0; }
+
+bool TFolder::Sync() const { return fd >= 0 && fsync(fd) == 0; }
+
+int64_t FreeSpace(const std::string& folder) {
+  struct statvfs facts {};
+  if (statvfs(folder.c_str(), &facts) != 0) return -1;
+  return static_cast<int64_t>(facts.f_bavail) * static_cast<int64_t>(facts.f_frsize);
 }

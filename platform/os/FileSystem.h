@@ -153,8 +153,64 @@ TEntryLook LookAt(const std::string& path);
 // The folder a path is in: "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& path);
 
+// path with the links of its folders resolved and its last name kept as it
+// stands, so a link at that name is still seen as one. The program's own
+// folders may be links (another disk, another mount); only the files inside
+// the shared folders must never be.
+std::string PathInResolvedFolder(const std::string& path);
+
+// The bytes the user may still write on the file system of folder; -1 when
+// it cannot be told.
+int64_t FreeSpace(const std::string& folder);
+
 // Makes the entries of a folder (a rename into it) durable.
 bool SyncFolder(const std::string& path);
+
+// A folder opened once, never through a symbolic link at its own name; its
+// entries are reached by name relative to it (openat, renameat, unlinkat),
+// so a folder renamed or replaced by a link meanwhile is not followed: the
+// folder opened stays the one worked in. A name is one path component.
+class TFolder {
+ public:
+  enum class EOpen { Opened, Missing, NotFolder, Failed };
+
+  TFolder() = default;
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+
+  // The folder at path; NotFolder for a link (wherever it points) or a file.
+  EOpen Open(const std::string& path);
+  // The folder name in parent, made first when missing and create is set.
+  EOpen Open(const TFolder& parent, const std::string& name, bool create);
+  void Close();
+  bool IsOpen() const { return fd >= 0; }
+  int Descriptor() const { return fd; }
+  // The path it was opened by, for texts.
+  const std::string& Path() const { return path; }
+  // Where the opened folder is now, found from the folder itself; empty when
+  // it cannot be told.
+  std::string PathNow() const;
+  // Device and inode number, as one text: the folder's identity.
+  std::string Identity() const;
+
+  // FindFiles on this folder.
+  std::vector<TFindEntry> Find(std::string_view mask) const;
+  // LookAt on an entry.
+  TEntryLook Look(const std::string& name) const;
+  // MoveFile from name here to toName in to.
+  TMoveResult Move(const std::string& name, const TFolder& to, const std::string& toName) const;
+  // MoveFileToFreeName from name here into to.
+  bool MoveToFreeName(const std::string& name, const TFolder& to, std::string* movedTo = nullptr) const;
+  // Deletes a file (not a folder).
+  bool Delete(const std::string& name) const;
+  // Makes the folder's entries durable.
+  bool Sync() const;
+
+ private:
+  int fd = -1;
+  std::string path;
+};
 
 // A file opened for reading only when it is a regular file: never through a
 // symbolic link, and a FIFO, socket or device is not even opened, so nothing
@@ -169,9 +225,12 @@ class TRegularFile {
   TRegularFile& operator=(const TRegularFile&) = delete;
 
   EOpen Open(const std::string& path);
+  EOpen Open(const TFolder& folder, const std::string& name);
   void Close();
   // Size in bytes at the time of opening, or -1.
   int64_t Size() const { return size; }
+  // Size and time of change now, as LookAt tells them.
+  TEntryLook Look() const;
   // The open file's descriptor, -1 when none is open; it stays the object's.
   int Descriptor() const { return fd; }
   // Reads the whole file; false when it cannot be read or its size is not
@@ -204,6 +263,7 @@ class TFileLock {
   // Creates the file when missing (a link is never followed) and takes the
   // lock without waiting.
   ETake Take(const std::string& path);
+  ETake Take(const TFolder& folder, const std::string& name);
   bool Held() const { return fd >= 0; }
   // Replaces the lock file's content: a note for a process that finds the
   // lock held. Only while held.

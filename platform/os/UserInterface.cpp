@@ -1,5 +1,6 @@
 #include "UserInterface.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -10,6 +11,8 @@ namespace {
 TUserInterface g_ui;
 bool (*g_transactionProbe)() = nullptr;
 std::atomic<int> g_waitCursors{0};
+std::atomic<TLongWorkRunner> g_longWorkRunner{nullptr};
+std::atomic<int> g_longWorks{0};
 
 }  // namespace
 
@@ -68,3 +71,57 @@ bool (*SetTransactionProbe(bool (*probe)()))() {
 }
 
 bool TransactionOpen() { return g_transactionProbe && g_transactionProbe(); }
+
+void TLongWork::Say(const std::string& text, std::uint64_t total) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  text_ = text;
+  done = 0;
+  total_ = total;
+}
+
+std::string TLongWork::Text() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+int TLongWork::Percent() const {
+  const std::uint64_t total = total_;
+  if (total == 0) return -1;
+  return static_cast<int>(std::min<std::uint64_t>(99, done.load() * 100 / total));
+}
+
+std::string TLongWork::Shown() const {
+  const int percent = Percent();
+  return percent < 0 ? Text() : Text() + " " + std::to_string(percent) + " %";
+}
+
+void TLongWork::Cancel() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  if (interrupt_) interrupt_();
+}
+
+void TLongWork::SetInterrupt(std::function<void()> interrupt) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  interrupt_ = std::move(interrupt);
+  // A cancel that came before breaks off what begins now.
+  if (cancelled_ && interrupt_) interrupt_();
+}
+
+TLongWorkRunner SetLongWorkRunner(TLongWorkRunner runner) { return g_longWorkRunner.exchange(runner); }
+
+void RunLongWork(TLongWork& progress, const std::function<void()>& work) {
+  ++g_longWorks;
+  struct TEnd {
+    ~TEnd() { --g_longWorks; }
+  } end;
+  if (const TLongWorkRunner runner = g_longWorkRunner.load())
+    runner(progress, work);
+  else
+    work();
+}
+
+bool LongWorkRunning() { return g_longWorks.load() > 0; }
+
+TLongWorkOnWindow::TLongWorkOnWindow() { ++g_longWorks; }
+TLongWorkOnWindow::~TLongWorkOnWindow() { --g_longWorks; }

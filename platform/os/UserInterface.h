@@ -6,6 +6,10 @@
 // real ones (the dialog service does so as soon as it is linked); tests may
 // install their own. Without them a box is not shown and answers as a closed
 // box does, a picker is cancelled, and the rest does nothing. Texts are UTF-8.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -96,3 +100,62 @@ bool WaitCursorShown();
 bool (*SetTransactionProbe(bool (*probe)()))();
 // What the probe says now; false without one.
 bool TransactionOpen();
+
+// Long work on a thread of its own and the window that waits for it: what
+// the work says it does and how far it is, and the user's cancel.
+class TLongWork {
+ public:
+  // From the work's thread: the text shown from now on, and the amount of
+  // work it stands for (0: no share shown); done starts again at 0.
+  void Say(const std::string& text, std::uint64_t total = 0);
+  std::string Text() const;
+  std::atomic<std::uint64_t> done{0};
+  std::uint64_t Total() const { return total_; }
+  // How far it is in percent, below 100 until the work has ended; -1
+  // without a total.
+  int Percent() const;
+  // The text with its share, e.g. "Sicherung wird geprüft … 40 %"; the
+  // share stays below 100 until the work has ended.
+  std::string Shown() const;
+
+  // From any thread: the work stops as soon as it can, and what it runs
+  // now is broken off through the interrupt it has set.
+  void Cancel();
+  bool Cancelled() const { return cancelled_; }
+  const std::atomic<bool>& CancelledFlag() const { return cancelled_; }
+  // From the work's thread: how what runs now is broken off (a statement's
+  // interrupt); empty before what it reaches goes away.
+  void SetInterrupt(std::function<void()> interrupt);
+
+ private:
+  mutable std::mutex mutex_;  // guards text_ and interrupt_
+  std::string text_;
+  std::atomic<std::uint64_t> total_{0};
+  std::atomic<bool> cancelled_{false};
+  std::function<void()> interrupt_;
+};
+
+// How the window layer runs long work: on a thread of its own, while the
+// wait window shows the work's text and offers to cancel, the program's
+// windows painted and answering but no other command started. Null: the
+// work runs on the calling thread. Returns the runner set before.
+using TLongWorkRunner = void (*)(TLongWork& progress, const std::function<void()>& work);
+TLongWorkRunner SetLongWorkRunner(TLongWorkRunner runner);
+
+// Runs work as the runner does and returns once it has ended; work must
+// touch nothing of the windows nor the global connection.
+void RunLongWork(TLongWork& progress, const std::function<void()>& work);
+// Whether RunLongWork runs work now, or a TLongWorkOnWindow lives: what
+// would use the database beside it (a timer's import) waits.
+bool LongWorkRunning();
+
+// Long work on the window's thread that lets the window's events run
+// between its slices (a list filled as it is read) counts as long work
+// while this lives.
+class TLongWorkOnWindow {
+ public:
+  TLongWorkOnWindow();
+  ~TLongWorkOnWindow();
+  TLongWorkOnWindow(const TLongWorkOnWindow&) = delete;
+  TLongWorkOnWindow& operator=(const TLongWorkOnWindow&) = delete;
+};

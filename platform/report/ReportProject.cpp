@@ -142,11 +142,13 @@ struct TReader {
   TReportFit Fit(const TiXmlElement* e, TReportFit fit) const {
     if (const char* text = e->Attribute("fit")) {
       if (std::strcmp(text, "shrink") == 0)
-        fit.shrink = true;
+        fit = {true, fit.minSize, false};
+      else if (std::strcmp(text, "number") == 0)
+        fit = {true, fit.minSize, true};
       else if (std::strcmp(text, "ellipsis") == 0)
-        fit.shrink = false;
+        fit = {false, fit.minSize, false};
       else
-        Fail(e, std::string("fit=\"") + text + "\" (ellipsis oder shrink)");
+        Fail(e, std::string("fit=\"") + text + "\" (ellipsis, shrink oder number)");
     }
     fit.minSize = Number(e, "minSize", fit.minSize);
     LeastSize(e, "minSize", fit.minSize);

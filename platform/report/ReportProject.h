@@ -32,10 +32,13 @@ inline constexpr double kReportMinSize = 7;
 inline constexpr const char* kReportPageName = "Page";
 
 // How a one-line text that is too wide fits: it ends with "…", or its font
-// shrinks down to minSize first.
+// shrinks down to minSize first. A number is never cut: it shrinks, in a
+// table cell then takes most of the cell's padding, and where even that is
+// too narrow the print stops with a fault of the project.
 struct TReportFit {
   bool shrink = false;
   double minSize = kReportMinSize;
+  bool number = false;
 };
 
 // A box of a band: a text, a tick box or a picture.

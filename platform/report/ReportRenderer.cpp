@@ -33,6 +33,8 @@ void TReportValues::Clear() {
 namespace {
 
 constexpr double kPadX = 1.0, kPadY = 0.5;
+// What a number too wide for its cell at its least size leaves of the padding.
+constexpr double kNumberPadX = 0.25;
 constexpr double kEps = 1e-6;
 
 std::string OneLine(std::string text) {
@@ -52,6 +54,7 @@ struct TCell {
   TReportFont font;
   TReportAlign align = raLeft;
   TReportVAlign valign = rvTop;
+  double pad = kPadX;
 
   double Needed() const { return lines.size() * ReportLineHeight(font) + 2 * kPadY; }
 };
@@ -187,7 +190,17 @@ class TLayout {
     if (item.wrap && item.maxLines > 0)
       return FitReportWords(text, item.font, item.width, item.maxLines, item.fit);
     if (item.wrap) return {WrapReportText(text, item.font, item.width), item.font};
-    return FitReportLine(OneLine(text), item.font, item.width, item.fit);
+    TReportLines lines = FitReportLine(OneLine(text), item.font, item.width, item.fit);
+    if (item.fit.number) CheckNumberFits(lines, OneLine(text), item.width, item.line);
+    return lines;
+  }
+
+  // A number that does not fit whole stops the print: a part of it would be
+  // read as another number.
+  void CheckNumberFits(const TReportLines& lines, const std::string& text, double width, int line) const {
+    if (lines.lines.size() == 1 && lines.lines.front() == text) return;
+    values_.Fault(line, EReportDataError("Die Zahl \"" + text + "\" passt nicht in ihr Feld (" +
+                                         FormatMm(width) + " mm)."));
   }
 
   // Lays the band out at top (placing its boxes when place is set); returns
@@ -368,11 +381,18 @@ class TLayout {
   // ---- table lines ----
 
   TCell FitCell(double x, double width, const std::string& text, const TReportFont& font, TReportAlign align,
-                TReportVAlign valign, bool wrap, const TReportFit& fit) const {
+                TReportVAlign valign, bool wrap, const TReportFit& fit, int line = 0) const {
     const double inner = std::max(0.0, width - 2 * kPadX);
-    TReportLines lines = wrap ? TReportLines{WrapReportText(text, font, inner), font}
-                              : FitReportLine(OneLine(text), font, inner, fit);
-    return {x, width, std::move(lines.lines), lines.font, align, valign};
+    if (wrap) return {x, width, WrapReportText(text, font, inner), font, align, valign};
+    const std::string one = OneLine(text);
+    TReportLines lines = FitReportLine(one, font, inner, fit);
+    double pad = kPadX;
+    if (fit.number && lines.lines.front() != one) {
+      pad = kNumberPadX;
+      lines = FitReportLine(one, font, std::max(0.0, width - 2 * pad), fit);
+      CheckNumberFits(lines, one, width, line);
+    }
+    return {x, width, std::move(lines.lines), lines.font, align, valign, pad};
   }
 
   void PlaceLine(const TLine& line, const TReportTable* table) {
@@ -394,7 +414,7 @@ class TLayout {
                                    ReportAscent(own) - ReportAscent(c.font));
       }
       for (size_t i = 0; i < c.lines.size(); ++i)
-        AddText(c.x + kPadX, y_ + kPadY + offset + i * lh, std::max(0.0, c.width - 2 * kPadX), lh, c.lines[i],
+        AddText(c.x + c.pad, y_ + kPadY + offset + i * lh, std::max(0.0, c.width - 2 * c.pad), lh, c.lines[i],
                 c.font, c.align);
     }
     if (table && table->rowRule && !line.cells.empty())
@@ -464,8 +484,8 @@ class TLayout {
       const TReportColumn& c = t.columns[shown.columns[k]];
       std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
       if (c.dateFormat) value = FormatReportDate(value);
-      line.cells.push_back(
-          FitCell(shown.x[k], c.width, value, c.font, c.align, c.valign.value_or(t.valign), c.wrap, c.fit));
+      line.cells.push_back(FitCell(shown.x[k], c.width, value, c.font, c.align, c.valign.value_or(t.valign),
+                                   c.wrap, c.fit, c.line));
     }
     line.height = LineHeight(line.cells, t.rowHeight);
     return line;
@@ -484,8 +504,8 @@ class TLayout {
       std::string value = values_.CellValue(t.dataset, c.field, c.text, c.map, scope, c.line);
       if (c.dateFormat) value = FormatReportDate(value);
       const TReportVAlign valign = c.valign.value_or(row.valign.value_or(t.valign));
-      line.cells.push_back(
-          FitCell(shown.x[k], shown.x[k + span] - shown.x[k], value, c.font, c.align, valign, c.wrap, c.fit));
+      line.cells.push_back(FitCell(shown.x[k], shown.x[k + span] - shown.x[k], value, c.font, c.align, valign,
+                                   c.wrap, c.fit, c.line));
       k += span;
     }
     for (; k < count; ++k)

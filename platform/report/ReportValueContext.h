@@ -35,12 +35,14 @@ class TReportValueContext {
   std::string CellValue(const std::string& dataset, const std::string& field, const std::string& text,
                         const std::string& map, const TScope& scope, int line) const;
 
+  // Raises e as a fault of the project's line.
+  [[noreturn]] void Fault(int line, const EReportDataError& e) const;
+
  private:
   std::string Value(const TReportPlaceholder& p, const TScope& scope) const;
   std::string ExpandUnlocated(const std::string& text, const TScope& scope) const;
   std::string Mapped(const std::string& value, const std::string& map) const;
   long long Sum(const std::string& name, int first, int last) const;
-  [[noreturn]] void Fault(int line, const EReportDataError& e) const;
 
   const TReportProject& p_;
   const TReportData& d_;

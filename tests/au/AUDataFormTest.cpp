@@ -150,7 +150,7 @@ TEST_F(AUList, YearRadiosFilterPagesAndCount) {
     for (int i = 0; i < 260; ++i)
       AddAU({.date = i < 255 ? "2018-07-01" : "2019-01-0" + std::to_string(1 + i - 255)});
     AddAU({.date = "2016-12-31"});
-    transaction.Commit();
+    EXPECT_TRUE(transaction.Commit());
   }
   Show([&](TfrmAuData& f) {
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 2");
@@ -251,7 +251,7 @@ TEST_F(AUList, SearchPagesByTheRecordsFoundUnderAllYears) {
   {
     TDBTransaction transaction;
     for (int i = 0; i < 10; ++i) AddAU({.plate = "HH-ZZ " + std::to_string(i)});
-    transaction.Commit();
+    EXPECT_TRUE(transaction.Commit());
   }
   Show([&](TfrmAuData& f) {
     EXPECT_EQ(f.lblSite->text(), "Seite: 1 von 3");

@@ -77,7 +77,7 @@ inline void AddAUs(int count) {
     s.plate = "HH-N " + std::to_string(i);
     AddAU(s);
   }
-  transaction.Commit();
+  EXPECT_TRUE(transaction.Commit());
 }
 
 class AuListTest : public ::testing::Test {

@@ -57,13 +57,13 @@ void AddGAPs(int count) {
                                           {"MoreChanges", "0"}},
                                          id));
   }
-  transaction.Commit();
+  EXPECT_TRUE(transaction.Commit());
 }
 
 void AddCars(int count) {
   TDBTransaction transaction;
   for (int i = 0; i < count; ++i) AddVehicle({.plate = "HH-N " + std::to_string(i)});
-  transaction.Commit();
+  EXPECT_TRUE(transaction.Commit());
 }
 
 // The controls of a paged list window.

@@ -2,6 +2,7 @@
 // What the badge window tests share: the stock book fixture with its
 // configuration loaded, a fixed today, the dialog responder, pictures in the
 // program folder, and bookings to seed the stock book with.
+#include "Codetexts.h"
 #include "DialogResponder.h"
 #include "Taubadge.h"
 #include "Tbitoolkit.h"
@@ -73,6 +74,20 @@ class BadgeWindowTest : public BadgeStockTest {
     return picture.toImage().pixelColor(0, 0);
   }
   static QColor BaseColour(const QWidget* edit) { return edit->palette().color(QPalette::Base); }
+  // The particulate colours as the stock book names them, "text=code", in
+  // its order; and the entries of a colour list from its entry first on.
+  static std::vector<std::string> StockBookColours() {
+    std::vector<std::string> colours;
+    for (const TCodeText& row : CodeTexts())
+      if (row.of == TCode::ParticleColour) colours.push_back(std::string(row.text) + "=" + row.code);
+    return colours;
+  }
+  static std::vector<std::string> ColourEntries(const QComboBox* combo, int first) {
+    std::vector<std::string> entries;
+    for (int i = first; i < combo->count(); ++i)
+      entries.push_back(combo->itemText(i).toStdString() + "=" + std::to_string(combo->itemData(i).toInt()));
+    return entries;
+  }
 
   // Seeding bookings, through the stock book's own operations.
   static int32_t BookAU(int32_t count, int32_t year, int32_t reason = 11,

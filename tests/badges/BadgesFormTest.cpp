@@ -11,7 +11,10 @@
 #include "Tinspectionbadge.h"
 #include "Tvumoconfiguration.h"
 
+#include <QTimer>
+
 #include <malloc.h>
+#include <algorithm>
 
 #include <chrono>
 #include <fstream>
@@ -243,6 +246,46 @@ TEST_F(BadgesWindow, AListOfManyMovementsHoldsFewHundredBytesARow) {
     const double bytesARow = (double(mallinfo2().uordblks) - double(heapWithout)) / kMovements;
     // With a margin: the bound holds on another allocator's rounding too.
     EXPECT_LT(bytesARow, 0.9 * kBytesARow) << "bytes of heap a row";
+  });
+}
+
+// The list shows its rows as they are read and the window answers between
+// them; a header pressed meanwhile starts the list anew in its sort, which
+// ends with every movement.
+TEST_F(BadgesWindow, AListFillsAsItIsReadAndAHeaderPressMeanwhileSortsIt) {
+  constexpr int kMovements = 60000;
+  ASSERT_TRUE(
+      db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) INSERT INTO "
+              "BadgesInventory (BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) SELECT 2 + i "
+              "% 2, 10, "
+              "'', date('2015-01-01', '+' || (i % 3650) || ' days'), 11, 0 FROM n"));
+  WithWindow([&](TfrmBadges& f) {
+    bool filling = false, pressed = false;
+    int partial = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+      if (!filling) return;
+      const int rows = f.sgBadge->RowCount() - 1;
+      if (rows <= 1 || rows >= kMovements) return;
+      ++partial;
+      if (!pressed) {
+        pressed = true;
+        PressHeader(f.sgBadge, 6);
+      }
+    });
+    heartbeat.start();
+    filling = true;
+    ShowDetail(f);
+    filling = false;
+    EXPECT_GT(partial, 0) << "no rows shown before the last";
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(ListStatements(f.List.Query()).order, "order by BT.Type desc, BI.ID desc");
+    const Strings types = Column(f.sgBadge, 6);
+    ASSERT_EQ(types.size(), size_t(kMovements));
+    EXPECT_TRUE(std::is_sorted(types.rbegin(), types.rend()));
+    EXPECT_EQ(types.front(), "KFZ-Klebesiegel");
+    EXPECT_EQ(types.back(), "AU-Nachweissiegel");
   });
 }
 

@@ -88,6 +88,7 @@ TEST_F(ParticleBadgeWindow, TheKeyTakesLettersAndDigitsAndProposesOnACompleteKey
   WithWindow([&](TfrmParticleBadge& f) {
     EXPECT_EQ(f.windowTitle(), "Feinstaubplaketten");
     EXPECT_EQ(Items(f.cbBadgeColor), (Strings{"keine", "Rot", "Gelb", "Grün"}));
+    EXPECT_EQ(ColourEntries(f.cbBadgeColor, 1), StockBookColours());
     EXPECT_EQ(f.cbBadgeColor->currentIndex(), 0);
     EXPECT_FALSE(f.iBadge->isVisible());
     Type(f.edtKBA1, "a-b");

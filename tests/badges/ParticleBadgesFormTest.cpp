@@ -58,6 +58,7 @@ TEST_F(ParticleBadgeDialog, OpensWithTheChosenColour) {
         c.index);
   }
   WithDialog([&](TfrmParticleBadges& f) {
+    EXPECT_EQ(ColourEntries(f.cbBadgeColor, 0), StockBookColours());
     Choose(f.cbBadgeColor, 2);
     EXPECT_EQ(PictureColour(f.iBadge), QColor(Qt::green));
   });

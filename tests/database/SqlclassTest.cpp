@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -66,6 +67,34 @@ TEST_F(SqlclassTest, CloseAndOpenAgain) {
   EXPECT_EQ(sql.Exec("SELECT 1"), -1);
   ASSERT_TRUE(sql.Open(folder.DatabasePath()));
   EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1);
+}
+
+// The installation may lay its folders on links of its own (another disk);
+// a link at the database's own name is somebody's plant.
+TEST_F(SqlclassTest, OpensThroughLinkedFoldersButNeverThroughALinkAtTheFile) {
+  namespace fs = std::filesystem;
+  sql.Close();
+  const std::string linkedFolder = folder.Dir() + "/linked";
+  fs::create_directory_symlink(folder.Dir() + "/DB", linkedFolder);
+  struct TCase {
+    const char* what;
+    std::string path;
+    bool opens;
+  };
+  const std::string linkAtTheFile = folder.Dir() + "/DB/planted.db";
+  fs::create_symlink(folder.DatabasePath(), linkAtTheFile);
+  for (const TCase& c :
+       std::vector<TCase>{{"folder link", linkedFolder + "/VUMO.db", true},
+                          {"link at the file", linkAtTheFile, false},
+                          {"link at the file, via a folder link", linkedFolder + "/planted.db", false}}) {
+    EXPECT_EQ(sql.Open(c.path), c.opens) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1) << c.what;
+    }
+    EXPECT_EQ(TSQL().OpenReadOnly(c.path), c.opens) << c.what;
+    sql.Close();
+  }
+  ASSERT_TRUE(sql.Open(folder.DatabasePath()));
 }
 
 TEST_F(SqlclassTest, OpenSetsADesktopPageCacheAndNoMemoryMap) {
@@ -185,6 +214,43 @@ TEST_F(SqlclassTest, AStatementRunAgainGivesWhatAFreshOneGives) {
                });
   ASSERT_TRUE(sql.Open(folder.DatabasePath()));
   EXPECT_EQ(sql.ExecBound(read, {std::string("B")}), 2);
+}
+
+// Only a text that is one statement is kept: a batch run again runs every
+// statement of it, not the last one alone.
+TEST_F(SqlclassTest, ABatchRunAgainRunsEachOfItsStatements) {
+  const std::string batch =
+      "INSERT INTO Devices (DevName) VALUES (?); INSERT INTO Devices (DevName, Description) VALUES (?, 'B')";
+  for (const char* run : {"1", "2"}) ASSERT_EQ(sql.ExecBound(batch, {"A", run}), 0) << run;
+  ASSERT_EQ(sql.Exec("SELECT group_concat(DevName || ':' || COALESCE(Description, ''), ' ') FROM "
+                     "(SELECT * FROM Devices ORDER BY ID)"),
+            1);
+  std::string rows;
+  sql.GetValue(0, 0, rows);
+  EXPECT_EQ(rows, "A: 1:B A: 2:B");
+}
+
+// The statements run from inside the row sink of a kept one can fill the
+// whole store of kept statements: the running one is never dropped for
+// them, and reads on to its last row.
+TEST_F(SqlclassTest, ARunningStatementIsKeptWhileMoreTextsThanTheStoreHoldsRunInside) {
+  for (int id = 1; id <= 3; ++id) ASSERT_EQ(sql.ExecBound("INSERT INTO Devices (ID) VALUES (?)", {id}), 0);
+  const std::string outer = "SELECT ID FROM Devices ORDER BY ID";
+  ASSERT_EQ(sql.Exec(outer), 3);  // kept from now on
+  std::vector<std::string> ids;
+  int32_t inner = 0;
+  ASSERT_EQ(sql.ExecEach(outer, {},
+                         [&](const std::vector<std::string>&, const std::vector<std::string>& values) {
+                           ids.push_back(values[0]);
+                           if (ids.size() != 1) return;
+                           // One text more than the store holds.
+                           for (int text = 0; text < 49; ++text)
+                             inner += sql.Exec("SELECT " + std::to_string(text) + " AS n");
+                         }),
+            3);
+  EXPECT_EQ(inner, 49);
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(sql.Exec(outer), 3);
 }
 
 // A kept statement with a bound LIKE pattern is not compiled anew on each

@@ -62,7 +62,7 @@ class GAPList : public MasterDataTest {
   static void AddGAPs(int count) {
     TDBTransaction transaction;
     for (int i = 0; i < count; ++i) AddGAP({.plate = "HH-N " + std::to_string(i)});
-    transaction.Commit();
+    EXPECT_TRUE(transaction.Commit());
   }
 
   void Show(std::function<void(TfrmGAPData&)> act) {

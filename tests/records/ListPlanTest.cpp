@@ -1,9 +1,12 @@
 // The lists are planned with the indexes a start makes: the stock book's
 // movements are read once, and each one's badge row, inspection and vehicle
-// looked up, never found by a scan per movement; the AU list's search
-// finds the matching vehicles first and their AUs through an index; the
-// vehicle picker reads each vehicle once and looks up its VINs; the GAP/GSP
-// list reads each inspection once and looks up its vehicle and VINs.
+// looked up, never found by a scan per movement. The paged lists (AU list,
+// GAP/GSP list, vehicle picker) read every page in every sort, search and
+// filter in the sort's order from an index: the first loop walks that
+// index, every other one looks up, and nothing sorts the whole list; a
+// search reads the vehicles or VINs once for its matches; the records
+// without a value of a walked sort are found in the index of their vehicle
+// (or person, extension) alone; a count is kept while nothing is stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,16 +23,61 @@
 
 namespace {
 
-// The picker's search of plate and VIN, as a start has it.
-constexpr int32_t kDefaultFields = (1 << 2) | (1 << 4);
-constexpr int kVINColumn = 4;  // of every kind
-
 // The plan of every statement call runs, with the lookup indexes.
-std::vector<std::vector<std::string>> PlansOf(const std::function<void()>& call) {
-  std::vector<std::vector<std::string>> plans;
+struct TPlanned {
+  std::string sql;
+  std::vector<std::string> plan;
+};
+std::vector<TPlanned> PlansOf(const std::function<void()>& call) {
+  std::vector<TPlanned> plans;
   for (const std::string& sql : StatementsRunBy(call))
-    plans.push_back(QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?'))));
+    plans.push_back({sql, QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?')))});
   return plans;
+}
+
+std::string Lines(const std::vector<std::string>& plan) {
+  std::string lines;
+  for (const std::string& line : plan) lines += line + "\n";
+  return lines;
+}
+
+// The tables of the history, by the aliases the lists give them.
+bool OfTheHistory(const std::string& line) {
+  static const char* const aliases[] = {"A",  "G",  "V",   "VIN", "U",       "SV",
+                                        "KV", "KW", "AUs", "GAP", "Vehicle", "VINs"};
+  for (const char* alias : aliases)
+    if (line == std::string("SCAN ") + alias || line.starts_with(std::string("SCAN ") + alias + " "))
+      return true;
+  return false;
+}
+
+// A paged list's statements, planned as above.
+void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
+  ASSERT_GE(plans.size(), 2u);
+  for (const TPlanned& p : plans) {
+    SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
+    ASSERT_FALSE(p.plan.empty());
+    const bool counts = p.sql.find("COUNT(*)") != std::string::npos;
+    const bool unkeyed = p.sql.find("select U.ID from") != std::string::npos;
+    // Sorted apart only what a search, a filter's index or the IDs found.
+    const bool found = p.plan.front().starts_with("MULTI-INDEX OR") || p.plan.front().starts_with("SEARCH");
+    if (!counts && !found) {
+      EXPECT_EQ(Lines(p.plan).find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+    }
+    for (size_t i = 0; i < p.plan.size(); ++i) {
+      const std::string& line = p.plan[i];
+      if (!OfTheHistory(line)) continue;
+      // The walk of the sort's order, the first loop; the matches of a
+      // search; the records without a value, from an index alone; a count,
+      // read once while nothing is stored.
+      const bool walk = i == 0 && !counts && !unkeyed;
+      const bool searched = i > 0 && p.plan[i - 1].starts_with("LIST SUBQUERY") &&
+                            (line.starts_with("SCAN VINs") || line.starts_with("SCAN Vehicle") ||
+                             line.starts_with("SCAN SV") || line.starts_with("SCAN V "));
+      const bool fromIndex = unkeyed && line.starts_with("SCAN U USING COVERING INDEX");
+      EXPECT_TRUE(walk || searched || fromIndex || counts) << line;
+    }
+  }
 }
 
 TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) {
@@ -47,20 +95,60 @@ TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) 
         const auto plans =
             PlansOf([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
         ASSERT_FALSE(plans.empty());
-        for (const std::vector<std::string>& plan : plans) {
-          ASSERT_FALSE(plan.empty());
-          // The one scan allowed is of the movements themselves.
-          for (const std::string& line : plan)
-            EXPECT_TRUE(!line.starts_with("SCAN") || line.starts_with("SCAN bi")) << line;
+        for (const TPlanned& p : plans) {
+          ASSERT_FALSE(p.plan.empty());
+          // The one scan allowed is of the movements themselves, of every
+          // kind; one kind's are found through the kind's index.
+          for (const std::string& line : p.plan)
+            EXPECT_TRUE(!line.starts_with("SCAN") ||
+                        (kind == TMovementKind::All && line.starts_with("SCAN bi")))
+                << line;
         }
       }
   }
 }
 
+// The searches of each list: none, its default columns, every column of the
+// vehicle, the inspector.
+struct TSearched {
+  const char* typed;
+  int32_t fields;
+};
+
+TEST(AUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  TAUListFilter year, deleted, incomplete, version4;
+  year.firstYear = year.lastYear = 2019;
+  deleted.deleted = true;
+  incomplete.incomplete = true;
+  version4.version4 = true;
+  const TSearched searches[] = {{"", 0},
+                                {"QZ", (1 << 4) | (1 << 5)},
+                                {"QZ", (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)},
+                                {"Meier", 1 << 8}};
+  for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted, incomplete, version4})
+    for (const TSearched& search : searches)
+      for (int column = 0; column < int(TAUList().Query({}, 0).columns.size()); ++column)
+        for (bool descending : {true, false}) {
+          SCOPED_TRACE(testing::Message()
+                       << "filter " << filter.firstYear << filter.deleted << filter.incomplete
+                       << filter.version4 << ", search " << search.fields << ", column " << column
+                       << ", descending " << descending);
+          TAUList list;
+          list.Search(search.typed, search.fields);
+          list.Sort(column, descending);
+          std::vector<TAURow> rows;
+          ExpectReadInOrder(
+              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+        }
+}
+
+// A search of the vehicle's columns alone reads only their AUs, in the count
+// and the page.
 TEST(AUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  // Plate and VIN (the default), then every column of the vehicle.
   for (int32_t fields :
        {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
     SCOPED_TRACE(fields);
@@ -68,18 +156,21 @@ TEST(AUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePag
     list.Search("QZ", fields);
     std::vector<TAURow> rows;
     const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
-    ASSERT_GE(plans.size(), 2u);  // the count and the page
-    for (size_t i = 0; i < 2; ++i) {
-      std::string lines;
-      for (const std::string& line : plans[i]) lines += line + "\n";
+    int read = 0;
+    for (const TPlanned& p : plans) {
+      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find(" in (?") != std::string::npos)
+        continue;
+      ++read;  // the count and the page
+      const std::string lines = Lines(p.plan);
       EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
       EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"), std::string::npos)
           << lines;
     }
+    EXPECT_EQ(read, 2);
   }
 }
 
-TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsTheVehiclesOnceAndLooksUpTheirVINs) {
+TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   const std::vector<int32_t> among = {AddVehicle({.plate = "HH-QZ 1", .vins = 2}),
@@ -88,68 +179,43 @@ TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsTheVehiclesOnceAndLooksUpThei
        {TVehiclePick::Cars, TVehiclePick::Motorcycles, TVehiclePick::GasSystems, TVehiclePick::Among}) {
     TVehiclePickList list{kind};
     for (int column = 0; column < int(list.Query(among, 0).columns.size()); ++column)
-      for (const char* search : {"", "QZ"}) {
-        SCOPED_TRACE(testing::Message()
-                     << "kind " << int(kind) << ", column " << column << ", search " << search);
-        list.Search(search, kDefaultFields);
-        list.Sort(column, true);
-        std::vector<TVehiclePickRow> rows;
-        const auto plans =
-            PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, kDefaultFields, rows)); });
-        ASSERT_GE(plans.size(), 2u);  // the count and the page
-        for (const std::vector<std::string>& plan : plans)
-          for (size_t i = 0; i < plan.size(); ++i) {
-            const std::string& line = plan[i];
-            // The vehicles are scanned once, the VINs at most once for the
-            // search's matching vehicles; a vehicle's VINs are looked up.
-            const bool searchedVINs =
-                line.starts_with("SCAN VINs") && i > 0 && plan[i - 1].starts_with("LIST SUBQUERY");
-            EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN V" || line.starts_with("SCAN V USING") ||
-                        line.starts_with("SCAN (subquery") || searchedVINs)
-                << line;
-            // Only a sort by the VIN joins a vehicle's VINs to it.
-            std::string lower = line;
-            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-            EXPECT_TRUE(column == kVINColumn || !lower.starts_with("search vin ")) << line;
-          }
-      }
+      for (const TSearched& search : {TSearched{"", 0}, TSearched{"QZ", (1 << 2) | (1 << 4)}})
+        for (bool descending : {true, false}) {
+          SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", search "
+                                          << search.fields << ", descending " << descending);
+          list.Search(search.typed, search.fields);
+          list.Sort(column, descending);
+          std::vector<TVehiclePickRow> rows;
+          ExpectReadInOrder(
+              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }));
+        }
   }
 }
 
-TEST(GAPListPlan, EverySortAndSearchReadsTheInspectionsOnceAndLooksUpTheirVehicles) {
+TEST(GAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  constexpr int kGAPVINColumn = 3;
-  // VIN and plate (the default), then every column of the vehicle.
-  for (int32_t fields : {(1 << 3) | (1 << 4), (1 << 3) | (1 << 4) | (1 << 8) | (1 << 9)}) {
-    TGAPList list;
-    for (int column = 0; column < int(list.Query({}, fields).columns.size()); ++column)
-      for (const char* search : {"", "QZ"}) {
-        SCOPED_TRACE(testing::Message()
-                     << "fields " << fields << ", column " << column << ", search " << search);
-        list.Search(search, fields);
-        list.Sort(column, true);
-        std::vector<TGAPRow> rows;
-        const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
-        ASSERT_GE(plans.size(), 2u);  // the count and the page
-        for (const std::vector<std::string>& plan : plans)
-          for (size_t i = 0; i < plan.size(); ++i) {
-            const std::string& line = plan[i];
-            // The inspections are scanned once, the VINs and vehicles at most
-            // once for the search's matching vehicles; the rest is looked up.
-            const bool searched = (line.starts_with("SCAN VINs") || line.starts_with("SCAN SV")) && i > 0 &&
-                                  plan[i - 1].starts_with("LIST SUBQUERY");
-            EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN G" || line.starts_with("SCAN G USING") ||
-                        line.starts_with("SCAN (subquery") || searched)
-                << line;
-            EXPECT_EQ(line.find("MATERIALIZE"), std::string::npos) << line;
-            // By date, the date's index gives the order.
-            EXPECT_TRUE(column != 1 || !line.starts_with("USE TEMP B-TREE")) << line;
-            // Only a sort by the VIN joins an inspection's VINs to it.
-            EXPECT_TRUE(column == kGAPVINColumn || !line.starts_with("SEARCH VIN ")) << line;
-          }
-      }
-  }
+  TGAPListFilter year, deleted;
+  year.firstYear = year.lastYear = 2019;
+  deleted.deleted = true;
+  const TSearched searches[] = {{"", 0},
+                                {"QZ", (1 << 3) | (1 << 4)},
+                                {"QZ", (1 << 3) | (1 << 4) | (1 << 8) | (1 << 9)},
+                                {"Meier", 1 << 6}};
+  for (const TGAPListFilter& filter : {TGAPListFilter{}, year, deleted})
+    for (const TSearched& search : searches)
+      for (int column = 0; column < int(TGAPList().Query({}, 0).columns.size()); ++column)
+        for (bool descending : {true, false}) {
+          SCOPED_TRACE(testing::Message()
+                       << "filter " << filter.firstYear << filter.deleted << ", search " << search.fields
+                       << ", column " << column << ", descending " << descending);
+          TGAPList list;
+          list.Search(search.typed, search.fields);
+          list.Sort(column, descending);
+          std::vector<TGAPRow> rows;
+          ExpectReadInOrder(
+              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+        }
 }
 
 }  // namespace

@@ -462,3 +462,119 @@ TEST_F(AUListStatements, TheWholeListIsCountedAndPagedAsItIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Vehicles with equal plates and VINs, empty key numbers and groups, several
+// VINs out of order or none, and records of each, of none (0, NULL) and of
+// a vehicle that is gone, some deleted, over two years.
+void AddWalkedRecords() {
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec(
+      "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0);"
+      "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) VALUES "
+      "(1, 'HH-A 1', '0603', NULL, 3, '2015-01-01'), (2, 'HH-A 1', NULL, '123', 3, '2016-01-01'), "
+      "(3, 'HH-B 2', '0603', '123', 999, '2015-01-01'), (4, 'HH-C 3', '0001', '001', NULL, NULL), "
+      "(5, 'HH-QZ 5', '0001', '123', 100, '2014-01-01'), (6, 'HH-D 6', '9999', '999', 2, '2013-01-01');"
+      "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'VZ1', 1), (1, 'VB1', 1), (2, 'VB1', 1), "
+      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1);"
+      "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, VehicleTypeID) VALUES "
+      "(1, '0005', 1, 0, 0), (5, '0009', 0, 0, 0), (6, '0009', 1, 0, 0);"));
+  const char* const vehicles[] = {"1", "2", "3", "4", "5", "6", "0", "NULL", "77"};
+  for (int i = 1; i <= 40; ++i) {
+    const std::string vehicle = vehicles[(i * 7) % 9];
+    const std::string date = std::string(i % 3 ? "2019" : "2020") + "-0" + std::to_string(1 + i % 9) + "-1" +
+                             std::to_string(i % 10);
+    const std::string deleted = i % 11 == 0 ? "1" : "0";
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO AUs (VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
+                "Deleted, IncompleteMask, Guideline) VALUES (" +
+                    vehicle + ", 1, ?, 1, ?, '2026-05-01', " + deleted + ", 0, 5)",
+                {date, int32_t(i % 3)}));
+    ASSERT_TRUE(db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (" +
+                            vehicle + ", 1, ?, 1, " + deleted + ")",
+                        {date}));
+  }
+}
+
+// The IDs of every page of query (pages of 4, then all at once), read as
+// the list reads them.
+std::vector<std::vector<int>> PagesOf(TPagedListQuery query) {
+  std::vector<std::vector<int>> pages;
+  for (int32_t size : {4, 0}) {
+    query.page.size = size;
+    for (int32_t number = 1; number <= (size ? 14 : 1); ++number) {
+      query.page.number = number;
+      TPagedList list;
+      std::vector<int> ids;
+      EXPECT_TRUE(list.Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
+        ids.push_back(ListNumber(values.front()));
+      }));
+      pages.push_back(ids);
+    }
+  }
+  return pages;
+}
+
+}  // namespace
+
+// A list sorted by a column walked from another table's index (the
+// vehicles', the VINs') reads the rows and the order that the joined sort
+// reads: equal values ordered by the ties, empty values and records without
+// a vehicle or VIN where the direction puts them, a vehicle at its smallest
+// VIN; on every page, from both ends, searched and filtered.
+TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  TAUListFilter year, deleted;
+  year.firstYear = year.lastYear = 2019;
+  deleted.deleted = true;
+  struct TSearch {
+    const char* typed;
+    int32_t fields;
+  };
+  const TSearch searches[] = {{"", 0}, {"V", (1 << 4) | (1 << 5)}, {"HH-A", 1 << 5}, {"1", 1 << 9}};
+  struct TCase {
+    const char* list;
+    std::function<TPagedListQuery(const TSearch&, TListOrder)> query;
+  };
+  const auto sorted = [](TPagedList& list, const TSearch& search, TListOrder order) {
+    list.Search(search.typed, search.fields);
+    list.Sort(order.column, order.descending);
+  };
+  std::vector<TCase> cases;
+  for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted})
+    cases.push_back({"AU list", [&, filter](const TSearch& search, TListOrder order) {
+                       TAUList list;
+                       sorted(list, search, order);
+                       return list.Query(filter, search.fields);
+                     }});
+  for (bool withDeleted : {false, true})
+    cases.push_back({"GAP list", [&, withDeleted](const TSearch& search, TListOrder order) {
+                       TGAPList list;
+                       sorted(list, search, order);
+                       return list.Query({.deleted = withDeleted}, search.fields);
+                     }});
+  for (TVehiclePick kind : {TVehiclePick::Cars, TVehiclePick::GasSystems, TVehiclePick::Among})
+    cases.push_back({"picker", [&, kind](const TSearch& search, TListOrder order) {
+                       TVehiclePickList list(kind);
+                       sorted(list, search, order);
+                       return list.Query({1, 2, 4, 6}, search.fields);
+                     }});
+  int walked = 0;
+  for (const TCase& c : cases)
+    for (const TSearch& search : searches)
+      for (int32_t column = 0; column < int32_t(c.query(search, {}).columns.size()); ++column)
+        for (bool descending : {true, false}) {
+          TPagedListQuery query = c.query(search, {column, descending});
+          if (query.columns[size_t(column)].walk.from.empty()) continue;
+          ++walked;
+          SCOPED_TRACE(testing::Message() << c.list << ", search " << search.typed << ", column " << column
+                                          << ", descending " << descending);
+          TPagedListQuery joined = query;
+          joined.columns[size_t(column)].walk = {};
+          EXPECT_EQ(PagesOf(query), PagesOf(joined));
+        }
+  EXPECT_GT(walked, 0);
+}

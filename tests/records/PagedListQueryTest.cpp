@@ -1,6 +1,7 @@
 #include "PagedListQuery.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -159,13 +160,12 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        "on B.PID = P.ID where P.a = 1)",
        nullptr,
        {}},
-      {"the sort's joins, a multiplying one grouped",
+      {"the sort's joins, a multiplying one grouped; the count needs none of them",
        [](TPagedListQuery& q) {
          q.order = {3, true};
        },
        -1,
-       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A left join M AS M on M.TID = A.ID group by "
-       "A.ID)",
+       "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A)",
        "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID left join M AS M on M.TID = A.ID "
        "group "
        "by A.ID order by M.Mark desc, A.ID desc limit 0, 250",
@@ -433,6 +433,60 @@ TEST_F(PagedListQueryLoad, PagesOnAndBack) {
   EXPECT_TRUE(Load());
   EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(ListStatements(list.Loaded()).page, "SELECT ID, Name FROM ListRows order by ID asc limit 0, 3");
+}
+
+// The page label's count is read once while only the page changes; a
+// store of this connection or a commit of another one counts again.
+TEST_F(PagedListQueryLoad, CountsOnceWhileOnlyThePageChangesAndAgainAfterAStore) {
+  int32_t fields = 0;
+  const auto counts = [&](int32_t& total) {
+    int n = 0;
+    for (const std::string& sql : StatementsRunBy([&] { EXPECT_TRUE(Load("ListRows", {}, fields)); }))
+      n += sql.find("COUNT(*)") != std::string::npos ? 1 : 0;
+    total = list.Total();
+    return n;
+  };
+  const auto otherConnection = [this] {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.DatabasePath().c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO ListRows VALUES (9, 'Other')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+  };
+  struct TStep {
+    const char* name;
+    std::function<void()> change;
+    int counts;
+    int32_t total;
+  };
+  const TStep steps[] = {
+      {"the first load", [] {}, 1, 7},
+      {"the next page", [this] { list.NextPage(); }, 0, 7},
+      {"the page before", [this] { list.PreviousPage(); }, 0, 7},
+      {"another sort", [this] { list.Sort(1, true); }, 0, 7},
+      {"a search",
+       [&] {
+         list.Search("Row", 0b10);
+         fields = 0b10;
+       },
+       1, 6},
+      {"no search",
+       [&] {
+         list.Search("", 0);
+         fields = 0;
+       },
+       1, 7},
+      {"a store", [this] { EXPECT_TRUE(db.Exec("INSERT INTO ListRows VALUES (8, 'New')")); }, 1, 8},
+      {"another connection's commit", otherConnection, 1, 9},
+      {"nothing since", [] {}, 0, 9},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    int32_t total = 0;
+    EXPECT_EQ(counts(total), step.counts);
+    EXPECT_EQ(total, step.total);
+  }
 }
 
 TEST_F(PagedListQueryLoad, TellsAFailedQueryFromAnEmptyResult) {

@@ -653,4 +653,107 @@ TEST_F(StockBookUnderFaults, ParticulateBadgeOperations) {
   });
 }
 
+// --- A booking that cannot be read ----------------------------------------------------
+
+// The detail row of a booking names it by a BIID (a seal by its BIAID) that
+// is no number: which booking it is cannot be told, so it is never taken
+// for none. Every operation that would release, remove or book it anew
+// fails and leaves the whole database as it was.
+TEST(StockBookUnreadableBooking, EveryOperationOnItFailsAndChangesNothing) {
+  static int32_t au = 0, gap = 0, badgeId = 0, biid = 0;
+  const auto seedAU = [](TDateTime date, bool seal) {
+    return [date, seal] {
+      au = StoreAU(StoreVehicle("HH1"), date);
+      if (!seal) return;
+      ReceiveSeals(1, 2);
+      ASSERT_TRUE(IssueSeal(2, au, 0, date));
+    };
+  };
+  const auto seedGAP = [] {
+    TGAPInfo info;
+    info.GAP.VehicleID = StoreVehicle("DD8", 8);
+    info.GAP.InspectorID = inspectorId;
+    info.GAP.GAPDate = EncodeDate(2022, 9, 12);
+    info.GAP.PlateAssigned = 1;
+    info.GAP.GAPResult = 1;
+    ASSERT_EQ(TGAPToolkit().InsertGAPInfo(info), TGAPToolkit::rcOk);
+    gap = info.GAP.ID;
+  };
+  // The AU or GAP/GSP inspection as its window loads it, then saved.
+  const auto updateAU = [] {
+    TAUInfo info;
+    return TAUToolkit().LoadAUInfo(info, au) && TAUToolkit().UpdateAU(info.AU) == TAUToolkit::rcOk;
+  };
+  const auto updateGAP = [](int32_t plateAssigned) {
+    return [plateAssigned] {
+      TGAPInfo info;
+      if (!TGAPToolkit().LoadGAPInfo(info, gap)) return false;
+      info.GAP.PlateAssigned = plateAssigned;
+      return TGAPToolkit().UpdateGAP(info.GAP) == TGAPToolkit::rcOk;
+    };
+  };
+  const auto deleteAU = [] { return TAUToolkit().DeleteAU(au) == TAUToolkit::rcOk; };
+  const auto spoil = [](const char* table, const char* column, const char* key, const int32_t& id) {
+    return [=, &id] {
+      ASSERT_TRUE(
+          db.Exec(std::string("UPDATE ") + table + " SET " + column + " = 'x' WHERE " + key + " = ?", {id}));
+      ASSERT_EQ(DBConnection->Changes(), 1);
+    };
+  };
+  struct TCase {
+    const char* name;
+    std::function<void()> seed, spoil;
+    std::function<bool()> run;
+  };
+  const TCase cases[] = {
+      {"DeleteAU, its AU badge", seedAU(EncodeDate(2024, 5, 5), false), spoil("AUBadge", "BIID", "AUID", au),
+       deleteAU},
+      {"DeleteAU, its inspection badge", seedAU(EncodeDate(2009, 5, 5), false),
+       spoil("InspectionBadge", "BIID", "AUID", au), deleteAU},
+      {"DeleteAU, its glue seal", seedAU(EncodeDate(2024, 5, 5), true),
+       spoil("GlueBadge", "BIAID", "AUID", au), deleteAU},
+      {"UpdateAU, its AU badge", seedAU(EncodeDate(2024, 5, 5), false), spoil("AUBadge", "BIID", "AUID", au),
+       updateAU},
+      {"UpdateAU, its inspection badge", seedAU(EncodeDate(2009, 5, 5), false),
+       spoil("InspectionBadge", "BIID", "AUID", au), updateAU},
+      {"DeleteGAP", seedGAP, spoil("GAPBadge", "BIID", "GAPID", gap),
+       [] { return TGAPToolkit().DeleteGAP(gap) == TGAPToolkit::rcOk; }},
+      {"UpdateGAP, the seal kept", seedGAP, spoil("GAPBadge", "BIID", "GAPID", gap), updateGAP(1)},
+      {"UpdateGAP, the seal taken away", seedGAP, spoil("GAPBadge", "BIID", "GAPID", gap), updateGAP(0)},
+      {"DeleteParticleBadge, its glue seal",
+       [] {
+         ReceiveSeals(1, 2);
+         TParticleBadge badge;
+         badge.Color = pcGreen;
+         badge.Count = -1;
+         badge.BadgeReasonID = 6;
+         badge.BadgeDate = EncodeDate(2024, 4, 4);
+         badge.VehicleID = StoreVehicle("HH1", 1);
+         ASSERT_TRUE(TBIToolkit().IssueParticleBadge(badge, nullptr, SealID(2)));
+         badgeId = badge.ID;
+         biid = badge.BIID;
+       },
+       spoil("GlueBadge", "BIAID", "ParticleBadgeID", badgeId),
+       [] {
+         TParticleBadge badge;
+         badge.BIID = biid;
+         return TBIToolkit().DeleteParticleBadge(badge, badgeId);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProgramFolder folder;
+    folder.LoadConfiguration();
+    ASSERT_TRUE(SetConfigValue("EnableGlueBadge", "3"));
+    TDateFormatScope dates{'-', "yyyy/mm/dd"};
+    inspectorId = StorePerson();
+    c.seed();
+    c.spoil();
+    const std::string before = DumpDatabase();
+    EXPECT_FALSE(c.run());
+    EXPECT_FALSE(DBInTransaction());
+    EXPECT_TRUE(DumpDatabase() == before) << "the database changed";
+  }
+}
+
 }  // namespace

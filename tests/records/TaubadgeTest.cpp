@@ -84,7 +84,7 @@ TEST_F(TAUBadgeTest, FindWithBrokenBIIDFails) {
   TAUBadge b;
   b.AUID = 8;
   b.BIID = 77;
-  EXPECT_FALSE(b.FindByAUID());
+  EXPECT_TRUE(b.FindByAUID().IsFailed()) << "a booking that is there is not absent";
   EXPECT_EQ(b.BIID, 77);
 }
 

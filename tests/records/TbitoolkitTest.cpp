@@ -265,6 +265,31 @@ TEST_F(TBIToolkitTest, GlueBookingsThatAreRefused) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// As many chosen seals as one booking takes are issued; one more, each of
+// them free, is refused and takes none.
+TEST_F(TBIToolkitTest, AnIssueTakesAtMostTheMostChosenSealsOfABooking) {
+  TGlueBadge most = Seals("E-1", 1, TBIToolkit::kMaxBookingCount);
+  ASSERT_TRUE(toolkit.BookBadges(most));
+  TGlueBadge one = Seals("E-1", TBIToolkit::kMaxBookingCount + 1, 1);
+  ASSERT_TRUE(toolkit.BookBadges(one));
+  std::vector<int32_t> free;
+  ASSERT_EQ(toolkit.EachFreeGlueBadge(
+                false, [&free](int32_t id, const std::string&, const std::string&) { free.push_back(id); }),
+            TBIToolkit::kMaxBookingCount + 1);
+  const int32_t bookings = Rows("BadgesInventory");
+
+  TGlueBadge tooMany = Issue(-1);
+  EXPECT_FALSE(toolkit.BookBadges(tooMany, &free));
+  EXPECT_EQ(Rows("GlueBadge", "BIAID <> 0"), 0);
+  EXPECT_EQ(Rows("BadgesInventory"), bookings);
+
+  free.pop_back();
+  TGlueBadge allOneTakes = Issue(-1);
+  ASSERT_TRUE(toolkit.BookBadges(allOneTakes, &free));
+  EXPECT_EQ(Column("BadgesInventory", "Count", allOneTakes.BIID), "-99999");
+  EXPECT_EQ(Rows("GlueBadge", "BIAID <> 0"), TBIToolkit::kMaxBookingCount);
+}
+
 TEST_F(TBIToolkitTest, SingleIssueGoesToTheSealRecord) {
   TGlueBadge range = Seals("C-1", 1, 2);
   ASSERT_TRUE(toolkit.BookBadges(range));

@@ -255,7 +255,7 @@ TYPED_TEST(RevisionTest, UnreadableAnswerDateThrows) {
       {audit.ID}));
   TypeParam loaded;
   loaded.ID = audit.ID;
-  EXPECT_THROW(loaded.Load(), EConvertError);
+  EXPECT_THROW((void)loaded.Load(), EConvertError);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class DateFilters : public ::testing::Test {
       TDBToolkit().Exec("UPDATE BadgesInventory SET Comment = ? WHERE ID = ?", {plate, receipt});
       AddGAP({.Date = date, .Vehicle = vehicle, .Inspector = inspector});
     }
-    seed.Commit();
+    EXPECT_TRUE(seed.Commit());
   }
 
   TestProgramFolder folder;

@@ -4,6 +4,7 @@
 #include "FormatSettings.h"
 #include "ReportBuilderTestSupport.h"
 #include "ReportTestSupport.h"
+#include "ReportText.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
@@ -335,31 +336,51 @@ TEST_F(AUProofData, RemarksUpTo6000CharactersKeepTheSignatureWithTheirEndAndTheR
 namespace {
 
 // Long names wrap before they are cut: the company's name in two lines above
-// its street, the device and the inspector below their labels, and no line
-// of the proof lies over another.
+// its street, street and town, the e-mail address, the device and the
+// inspector below their labels, each wider than its line; and no line of the
+// proof lies over another.
 TEST_F(AUProofData, LongNamesPrintWholeAndNoLineOverlapsTheNext) {
   const auto words = [](const std::string& stem, size_t length) {
     std::string text;
     for (int i = 1; text.size() < length; ++i) text += (text.empty() ? "" : " ") + stem + std::to_string(i);
     return text;
   };
-  const std::string device = words("Abgasmessgerät", 75), inspector = words("Prüfer-Meisterin", 75);
+  const std::string device = words("Abgasmessgerät", 90), inspector = words("Prüfer-Meisterin", 90);
   ASSERT_TRUE(Fill(Add({}), device));
   variables["Globals.Pruefername"] = inspector;
   variables["Globals.Firma_Name"] = words("Kfz-Meisterbetrieb", 110);
-  variables["Globals.Firma_Strasse"] = "Hafenstraße 12";
+  variables["Globals.Firma_Strasse"] =
+      "Hafenstraße 12, Hinterhaus, Eingang über den Hof der Innung der Kraftfahrzeuge";
   variables["Globals.Firma_PLZ"] = "24103";
-  variables["Globals.Firma_Ort"] = "Kiel";
+  variables["Globals.Firma_Ort"] = "Kiel Holtenau an der Schleuse des Kanals zwischen Nordsee und Ostsee";
+  variables["Globals.Firma_Email"] = "werkstatt.annahme.abgasuntersuchung@kfz-meisterbetrieb-kiel.de";
+  // Each is wider than its line as the project sets it: a line cut would show.
+  const TReportFont font{"Liberation Sans", 10};
+  for (const std::string& name : {device, inspector}) ASSERT_GT(ReportTextWidth(name, font), 129) << name;
+  ASSERT_GT(ReportTextWidth(variables["Globals.Firma_Strasse"], font), 110);
+  ASSERT_GT(ReportTextWidth("24103 " + variables["Globals.Firma_Ort"], font), 110);
+  ASSERT_GT(ReportTextWidth(variables["Globals.Firma_Email"], {"Liberation Sans", 8}), 64);
   const std::string text = PrintedText("AUKNachweis.lst", *dataSet, 2019, variables, folder.Dir());
-  for (const std::string& name : {device, inspector, variables["Globals.Firma_Name"]}) {
+  for (const std::string& name : {device, inspector, variables["Globals.Firma_Name"],
+                                  variables["Globals.Firma_Strasse"], variables["Globals.Firma_Ort"]}) {
+    // A line may end after a compound's hyphen: each part is looked for.
     std::istringstream in(name);
-    for (std::string w; in >> w;) EXPECT_NE(text.find(w), std::string::npos) << w << " in\n" << text;
+    for (std::string w; in >> w;)
+      for (size_t at = 0; at < w.size();) {
+        const size_t hyphen = w.find('-', at);
+        const std::string part =
+            w.substr(at, hyphen == std::string::npos ? std::string::npos : hyphen + 1 - at);
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+        at = hyphen == std::string::npos ? w.size() : hyphen + 1;
+      }
   }
   const TReportDocument doc = PrintedPages("AUKNachweis.lst", *dataSet, 2019, variables);
   ASSERT_EQ(doc.pages.size(), 1u);
   const TReportPage& page = doc.pages[0];
+  std::string email;
   for (const TReportBox& b : page.boxes) {
     if (b.text.empty()) continue;
+    if (b.x >= 110) email += b.text;
     EXPECT_EQ(b.text.find("…"), std::string::npos) << b.text;
     EXPECT_GE(b.font.size, 7) << b.text;
     for (const TReportBox& o : page.boxes) {
@@ -369,7 +390,7 @@ TEST_F(AUProofData, LongNamesPrintWholeAndNoLineOverlapsTheNext) {
       EXPECT_TRUE(apart) << "\"" << b.text << "\" over \"" << o.text << "\"";
     }
   }
-  EXPECT_NE(FindBox(page, "Hafenstraße 12"), nullptr);
+  EXPECT_NE(email.find(variables["Globals.Firma_Email"]), std::string::npos) << email;
 }
 
 }  // namespace

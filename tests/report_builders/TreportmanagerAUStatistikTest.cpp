@@ -122,7 +122,7 @@ TEST_F(AUStatistik, ResultStatisticsCountBadgeYearsOnlyBefore2010) {
   AddAU({"2009-05-04", car, 0, 0});
   AddAU({"2010-03-01", car, 1, 1, "2012-03-31"});
   AddAU({"2010-03-02", krad, 0, 0});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   TReportManager(dataSet.get()).FillErgebnisstatistikAU(2009, 3);
   EXPECT_EQ(Labels(), Concat({kResults,
@@ -169,7 +169,7 @@ TEST_F(AUStatistik, BitsOutsideAGroupsMaskCountUnderKeine) {
   AddAU({"2019-04-02", otto, 1, 1, "2021-04-30", 0x10000 | 0x100000});
   AddAU({"2019-04-03", diesel, 1, 1, "2021-04-30", 0x10000 | 0x100000});
   AddAU({"2019-04-04", diesel, 0, 1, "2021-04-30", 0x800});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
   const auto april = [](int count) {
     std::vector<std::string> line(13, "0");
     line[3] = line[12] = std::to_string(count);
@@ -281,7 +281,7 @@ void SeedBusyYears() {
     au.Deleted = pick({0, 0, 0, 0, 1, TSQLParam()});
     AddAU(au);
   }
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 }
 
 TEST_F(AUStatistik, EveryRecordEqualsItsLinesCountQuery) {

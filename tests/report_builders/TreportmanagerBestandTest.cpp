@@ -41,7 +41,7 @@ void Seed(const std::vector<TMove>& moves) {
     else
       AddAUBadge(id, 0, *m.companion);
   }
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 }
 
 // Expected months of one column group: the months named, each Zugang,

@@ -36,7 +36,7 @@ TEST_F(GAP, TestOverviewOfTheMonths) {
   AddGAP({"2019-04-03", three, 2, 1, 1, 1, 1, 1, 1});
   AddGAP({"2019-06-01", 999, 0, 1, 1, 1, 1, 1, 0, person});
   AddGAP({"2018-04-01", three});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   const std::vector<std::string> fields = {"Pruefungsdatum", "Druckdatum", "Kennzeichen", "VIN",
                                            "VerantwortlichePerson"};
@@ -127,7 +127,7 @@ TEST_F(GAP, DefectStatisticsOverBothBlocks) {
   AddGAP({"2019-02-02", lpg, 2, 1, 1, 1, 1, 1, 1});
   AddGAP({"2020-01-01", cng, 1, 1, 1, 1, 1});
   AddGAP({"2019-03-01", odd, 7, 1, 1, 1, 0});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   const auto dataSet = CreateReportDataSet("VTMaengelstatistik");
   TReportManager(dataSet.get()).FillMaengelstatistikGAPGSP(2019);
@@ -168,7 +168,7 @@ TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
             values[i % 5], values[(i / 5) % 3 + 1], values[(i / 15) % 4], values[(i / 60) % 3 + 1],
             values[(i / 180) % 4], 1, i % 13 == 0 ? 1 : 0});
   }
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   const auto dataSet = CreateReportDataSet("VTMaengelstatistik");
   TReportManager(dataSet.get()).FillMaengelstatistikGAPGSP(2019);
@@ -233,7 +233,7 @@ TEST_F(GAP, TestRecordsMarkEachTest) {
   AddGAP({"2019-01-16", vehicle("HH-X 2", 1, true, false), 2});
   AddGAP({"2019-01-17", lpg, 2, 1, 1, 1, 1, 1, 1});
   AddGAP({"2018-01-17", lpg, 2});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   const auto dataSet = CreateReportDataSet("VTPruefnachweiseGAPGSP");
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPruefnachweiseGAPGSP(2019));
@@ -277,7 +277,7 @@ TEST_F(GAP, PrintsTheLists) {
   const int person = AddPerson("Anna", "Adler");
   AddGAP({"2019-03-10", lpg, 2, 1, 1, 1, 1, 1, 0, person});
   AddGAP({"2019-03-11", lpg, 0, 1, 1, 0, 0, 1, 0, person, "2019-03-12"});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
   const auto overview = CreateReportDataSet("VTPruefuebersichtGAPGSP");
   ASSERT_TRUE(TReportManager(overview.get()).FillGAPGSPPruefuebersicht(2019, 1, 12));
   const auto statistics = CreateReportDataSet("VTMaengelstatistikGAPGSP");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -105,6 +106,27 @@ TEST_F(DueCustomerVehicles, ThreeDueAUsGiveFourRecords) {
   ASSERT_TRUE(TReportManager(dataSet.get()).FillFaelligeKundenfahrzeuge(2019, 3));
   EXPECT_EQ(dataSet->RecordCount(), 4);
   EXPECT_EQ(DataRows(*dataSet, {"Kennzeichen"}).size(), 3u) << "the first record is the empty one";
+}
+
+// The month's AUs are found through their PlateUntil index and each one's
+// vehicle and VIN looked up: the history is never read whole.
+TEST_F(DueCustomerVehicles, ReadsTheMonthsAUsThroughTheirIndex) {
+  const int vehicle = AddVehicle("HH-Y 1");
+  AddVIN(vehicle, "VIN1");
+  AddAU({"2017-03-01", vehicle, 1, 1, "2019-03-11"});
+  int planned = 0;
+  for (const std::string& sql : StatementsRunBy(
+           [&] { EXPECT_TRUE(TReportManager(dataSet.get()).FillFaelligeKundenfahrzeuge(2019, 3)); })) {
+    if (sql.find("PlateUntil") == std::string::npos) continue;
+    ++planned;
+    std::string lines;
+    for (const std::string& line :
+         QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?'))))
+      lines += line + "\n";
+    EXPECT_NE(lines.find("SEARCH a USING INDEX vumo_idx_AUs_PlateUntil"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("SCAN"), std::string::npos) << lines;
+  }
+  EXPECT_EQ(planned, 1);
 }
 
 }  // namespace

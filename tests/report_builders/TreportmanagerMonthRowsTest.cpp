@@ -137,7 +137,7 @@ class CountPatterns : public MonthRows {
     AddGAP({"2019-09-30", none, 1, 1, 1, 1, 1});
     AddGAP({"2019-09-01", lpg, 2, 1, 1, 1, 1, 1, 1});
     AddGAP({"2018-12-31", lpg, 2, 1, 1, 1, 1});
-    seeding.Commit();
+    EXPECT_TRUE(seeding.Commit());
   }
 
   TMonths Counted(const std::string& query) {

@@ -40,7 +40,7 @@ class Personen : public ::testing::Test {
     AddPerson("Nora", "Neumann", 0, 1);
     const int zander = AddPerson("Zoe", "Zander", 1, 0, 1);
     AddTraining(zander, 0, "2019-06-01", "2019-06-02");
-    seeding.Commit();
+    EXPECT_TRUE(seeding.Commit());
   }
 
   // Each record as an inspector: name, role and its non-null class fields.

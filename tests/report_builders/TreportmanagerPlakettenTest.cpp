@@ -68,7 +68,7 @@ TEST_F(Plaketten, ReceiptsAndSpecialIssuesOfEachType) {
   Book(5, 10, "2019-07-01", 11, 0);
   Book(5, -1, "2019-07-02", 7, 0);
   Book(5, -1, "2019-07-03", 6, 0);
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   struct TCase {
     const char* name;
@@ -122,7 +122,7 @@ class Applied : public Plaketten {
     AddVIN(twoVINs, "WVWZZZ1");
     AddVIN(twoVINs, "AAAZZZ2");
     noVIN = AddVehicle("HH-K 2", 3);
-    seeding.Commit();
+    EXPECT_TRUE(seeding.Commit());
   }
   int twoVINs = 0, noVIN = 0;
 };
@@ -136,7 +136,7 @@ TEST_F(Applied, ParticulateBadgesWithTheirCodesAndVehicle) {
   AddParticleBadge(Book(4, -1, "2019-05-09", 1), 2, twoVINs, 1, 1, "");
   AddParticleBadge(Book(4, -1, "2019-05-10", 6, TSQLParam(), 1), 2, twoVINs, 1, 1, "");
   AddParticleBadge(Book(4, -1, "2020-01-01", 6), 2, twoVINs, 1, 1, "");
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   const auto dataSet = CreateReportDataSet("VTVerklebteFeinstaub");
   ASSERT_TRUE(TReportManager(dataSet.get()).FillVerklebteFeinstaub(2019));
@@ -169,7 +169,7 @@ TEST_F(Applied, OneRecordPerAppliedGlueSeal) {
   AddGlueBadge(receipt, 0, 0, 0, "A", 5);
   AddGlueBadge(receipt, TSQLParam(), 0, 0, "K", 999999);
   AddGlueBadge(Book(3, 1, "2019-01-01", 11, TSQLParam(), 1), 0, 0, 0, "A", 17);
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   const auto dataSet = CreateReportDataSet("VTVerklebteKlebesiegel");
   ASSERT_TRUE(TReportManager(dataSet.get()).FillVerklebteKlebesiegel(2019));
@@ -215,7 +215,7 @@ TEST_F(Applied, PrintsTheLists) {
   Book(2, -2, "2019-12-31", 2, 2020, 0, "zerrissen");
   Book(4, 20, "2019-05-01", 11, 3);
   Book(5, 10, "2019-07-01", 11, 0);
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
   struct TCase {
     const char* project;
     const char* dataSet;

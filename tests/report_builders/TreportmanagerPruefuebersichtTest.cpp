@@ -190,7 +190,7 @@ TEST_F(PruefuebersichtRange, TheMonthsOfTheYearInDateOrderAfterAnEmptyRecord) {
        {"2019-05-31", "2019-02-28", "2019-03-01", "2019-06-01", "2019-04-10", "2018-04-01"})
     AddAU({date, vehicle});
   AddAU({"2019-04-01", vehicle, 1, 0, "1899-12-30", 0, 1});
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
 
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, 3, 5));
   std::vector<std::string> dates;
@@ -243,7 +243,7 @@ TEST_F(PruefuebersichtRange, PrintsPlatesDatesResultsAndInspectors) {
   AddVIN(car, kVIN);
   AddAUBadge(0, AddAU({"2019-03-14", car, 1, 1, "2021-03-31", 0, 0, person}), 2021);
   AddAUBadge(0, AddAU({"2019-04-02", van, 0, 0, "1899-12-30", 0x800, 0, person}), 0);
-  seeding.Commit();
+  EXPECT_TRUE(seeding.Commit());
   ASSERT_TRUE(TReportManager(dataSet.get()).FillPruefuebersicht(2019, 1, 12));
 
   const std::string text = PrintedText("Pruefuebersicht.lst", *dataSet, 2019, {}, folder.Dir());

@@ -126,10 +126,13 @@ TEST_P(RevisionChecklist, OneDigitIDsAndQuestionsAddedLater) {
   EXPECT_EQ(AllRecords(), expected);
 }
 
+// Nothing to print gives false; a read that fails raises, so the checklist
+// is never printed empty: either way nothing is appended.
 TEST_P(RevisionChecklist, NothingToPrintGivesFalseAndAppendsNothing) {
   struct Case {
     const char* name;
     std::function<int()> setup;
+    bool raises = false;
   };
   const Case cases[] = {
       {"no such audit", [] { return 4711; }},
@@ -143,12 +146,17 @@ TEST_P(RevisionChecklist, NothingToPrintGivesFalseAndAppendsNothing) {
        [this] {
          Exec(std::string("DROP TABLE ") + K().questions);
          return AddAudit({{11, 1, "", "1899-12-30"}});
-       }},
+       },
+       true},
   };
   for (const Case& c : cases) {
     dataSet->Clear();
     const int id = c.setup();
-    EXPECT_FALSE(Fill(id)) << c.name;
+    if (c.raises) {
+      EXPECT_THROW(Fill(id), EDatabaseError) << c.name;
+    } else {
+      EXPECT_FALSE(Fill(id)) << c.name;
+    }
     EXPECT_EQ(dataSet->RecordCount(), 0) << c.name;
   }
 }

@@ -157,7 +157,9 @@ TEST_F(NotifierWindow, MessageWithNothingDueShowsNoWindow) {
 TEST_F(NotifierWindow, BackupLineAsksAndRunsTheMainWindowsBackupCommandOnYes) {
   Set("BackupWarn", "1"), Set("BackupWarnInterval", "7"), Set("LastBackupDate", "2025-03-01");
   Set("BackupDir", folder.Dir() + "/Backups");
-  MainWindowHooks().Commands[TMainCommand::Datensicherung] = [](TfrmMain&) { BackupDatabaseCommand(); };
+  MainWindowHooks().Commands[TMainCommand::Datensicherung] = [](TfrmMain&) {
+    (void)BackupDatabaseCommand();
+  };  // told in its box
   const std::string kLine =
       "Die letzte Datensicherung wurde vor 13 Tagen durchgeführt. Bitte führen Sie eine Datensicherung "
       "durch!";

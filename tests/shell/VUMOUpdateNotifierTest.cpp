@@ -339,7 +339,7 @@ TEST(UpdatePage, KeepsTextEmphasisListsAndLinksOnly) {
   EXPECT_EQ(resources.asked.size(), 4u);
 }
 
-TEST(UpdatePage, IsReadUpTo64KBAndNeedsText) {
+TEST(UpdatePage, IsReadUpTo64KBAndNeedsReadableText) {
   TUpdatePageDocument page;
   // The cut never splits a character.
   const std::string umlauts = "<p>" + std::string(kUpdatePageMaxBytes - 4, 'a') + "\xC3\xBC\xC3\xBC</p>";
@@ -348,6 +348,14 @@ TEST(UpdatePage, IsReadUpTo64KBAndNeedsText) {
   const QString text = page.toPlainText().remove(QChar(0x200B));
   EXPECT_EQ(text, QString(kUpdatePageMaxBytes - 4, u'a'));
   EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+  // Letters with their marks and a family emoji are text to read; a cluster
+  // of thousands of marks is none.
+  EXPECT_TRUE(BuildUpdatePage(page,
+                              "<p>Cafe\xCC\x81 \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80"
+                              "\x8D\xF0\x9F\x91\xA7</p>"));
+  std::string marks = "<p>a";
+  for (int i = 0; i < 100; ++i) marks += "\xCC\x81";
+  EXPECT_FALSE(BuildUpdatePage(page, marks + "</p>"));
   for (const char* empty : {"", "<html><body><img src=x><table><tr><td></td></tr></table></body></html>",
                             "<script>Nur ein Skript</script>", "   \n  "})
     EXPECT_FALSE(BuildUpdatePage(page, empty)) << empty;
@@ -379,6 +387,10 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
   for (int i = 0; i < 5000; ++i) lists += "<ul><li>x";
   std::string paragraphs;
   while (paragraphs.size() < kUpdatePageMaxBytes) paragraphs += "<p>a";
+  // One letter under 31,000 combining acute accents: one grapheme cluster.
+  std::string accents = "<p>a";
+  while (accents.size() < kUpdatePageMaxBytes - 8) accents += "\xCC\x81";
+  accents += "</p>";
   struct Case {
     const char* name;
     std::string body;
@@ -401,6 +413,7 @@ TEST_F(UpdateWindow, AHostilePageNeitherHoldsTheWindowNorReadsFiles) {
       {"a single line of 64 KB", "<p>" + std::string(kUpdatePageMaxBytes, 'a') + "</p>", false},
       {"5,000 nested lists", lists, false},
       {"16,000 paragraphs", paragraphs, false},
+      {"a letter with 31,000 combining accents", accents, false},
       {"a paragraph of 4 MB", "<p>" + std::string(4 * 1024 * 1024 - 16, 'a') + "</p>", false},
       {"an endless chunked body", "", true},
   };

@@ -266,6 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
             "FROM BadgesReasons WHERE ID > 11) FROM InspectionBadge",
             "1:2013 2:2009 3:2011 Anfangsbestand,Fehleingabe",
             "5.0.1.0"},
+        // The badge years do not decide the step: refused, they stay as they were.
+        StepCase{
+            "V5_0_0_BadgeYearsRefusedTheStepGoesOn",
+            {},
+            DBVersion_5_0_0,
+            UpgradeFrom_5_0_0,
+            "DELETE FROM BadgesReasons WHERE ID IN (12, 13);"
+            "INSERT INTO AUs (ID, PlateUntil) VALUES (1, '2013-06-30');"
+            "INSERT INTO InspectionBadge VALUES (1, 1, 1, 2010);"
+            "CREATE TRIGGER refuse BEFORE UPDATE ON InspectionBadge BEGIN SELECT RAISE(ABORT, 'x'); END;",
+            true,
+            "SELECT BadgeYear || ',' || (SELECT count(*) FROM BadgesReasons WHERE ID IN (12, 13)) FROM "
+            "InspectionBadge",
+            "2010,2",
+            "5.0.1.0"},
         StepCase{"V5_0_0_ReasonTakenRollsBack",
                  {},
                  DBVersion_5_0_0,

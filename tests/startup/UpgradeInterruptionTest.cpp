@@ -234,7 +234,7 @@ TEST_F(UpgradeInterruptionTest, AKilledUpgradeEndsAsTheCleanUpgradeAfterTheNextS
       hook.killAt = k;
       folder.OpenConnection();
       folder.LoadConfiguration();
-      CheckDatabaseVersion();
+      (void)CheckDatabaseVersion();  // the hook ends the process at the kth write
       _exit(0);
     }
     int status = 0;

@@ -1,21 +1,29 @@
 // Manual backup to a chosen file and restore of a chosen backup.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DateTime.h"
 #include "DialogResponder.h"
+#include "FileSystem.h"
 #include "PermissionBitsSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
 #include "UpgradeTestSupport.h"
+#include "UserInterface.h"
 #include "Vumobackup.h"
 #include "Vumobadgemigration.h"
 
@@ -172,7 +180,7 @@ TEST_F(ManualBackupTest, CommandProposesTheDatedNameAndWritesTheChosenFile) {
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
   EXPECT_EQ(responder.Boxes()[0].text, "Datensicherung erfolgreich durchgeführt.");
-  EXPECT_TRUE(responder.Boxes()[0].waitCursor) << "the backup runs under the hourglass";
+  EXPECT_FALSE(responder.Boxes()[0].waitCursor) << "the wait window shows the copy, not the hourglass";
   EXPECT_FALSE(WaitCursorShown());
   EXPECT_EQ(GetConfigValue("LastBackupDate"), "2019-03-06");
   EXPECT_EQ(QueryText("SELECT LastBackupDate FROM VUMOConfiguration"), "2019-03-06");
@@ -541,29 +549,183 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
   }
 }
 
-// The checks read within their bound, or the restore refuses: a backup whose
-// check takes longer is refused when the bound has passed.
-TEST_F(ManualBackupTest, ChecksThatTakeTooLongRefuseTheBackup) {
+// Long work run on a thread of its own, as the window runs it, and
+// cancelled as soon as it says it does cancelAt (never when empty); the
+// texts it said are kept.
+struct TCancellingRunner {
+  static inline std::string cancelAt;
+  static inline bool cancelFirst = false;  // cancelled before it begins
+  static inline std::vector<std::string> said;
+  static void Run(TLongWork& work, const std::function<void()>& run) {
+    if (cancelFirst) work.Cancel();
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+      run();
+      ended = true;
+    });
+    std::string last;
+    while (!ended) {
+      const std::string text = work.Text();
+      if (text != last) said.push_back(last = text);
+      if (!cancelAt.empty() && text == cancelAt && !work.Cancelled()) work.Cancel();
+      std::this_thread::yield();
+    }
+    worker.join();
+  }
+};
+
+// No fixed time refuses a backup however long its checks take; the user's
+// cancel, during the copy or in the middle of the check, leaves the
+// database and the backup as they were and is told; the same restore
+// without a cancel installs the backup.
+TEST_F(ManualBackupTest, ACancelledRestoreChangesNothing) {
   const std::string backup = MakeBackup("5.8.0.0");
   ExecRaw(backup,
           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
           "INSERT INTO Persons (ID, Lastname) SELECT i, hex(randomblob(16)) FROM n");
-  const std::string before = ReadAll(DatabasePath());
-  RestoreCheckLimitMs = 20;
-  const auto started = std::chrono::steady_clock::now();
-  const int32_t result = RestoreDatabase(backup, true);
-  const auto took = std::chrono::steady_clock::now() - started;
-  RestoreCheckLimitMs = 30000;
-  EXPECT_EQ(result, kRestoreCheckTooLong);
-  ASSERT_EQ(responder.Boxes().size(), 1u);
-  EXPECT_EQ(responder.Boxes()[0].text.rfind(
-                "Die Prüfung der Sicherung wurde nach weniger als einer Sekunde abgebrochen.", 0),
-            0u)
-      << responder.Boxes()[0].text;
-  EXPECT_TRUE(ReadAll(DatabasePath()) == before);
-  // The private copy of the backup takes its time; the checks end at the bound.
+  const std::string before = ReadAll(DatabasePath()), backupBytes = ReadAll(backup);
+  const TLongWorkRunner previous = SetLongWorkRunner(&TCancellingRunner::Run);
+  for (const char* phase : {"Sicherung wird gelesen …", "Sicherung wird geprüft …"}) {
+    SCOPED_TRACE(phase);
+    responder.Clear();
+    TCancellingRunner::cancelAt = phase;
+    EXPECT_EQ(RestoreDatabase(backup, true), kRestoreCancelled);
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+    EXPECT_EQ(responder.Boxes()[0].text, "Der Vorgang wurde abgebrochen.");
+    EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
+    EXPECT_TRUE(ReadAll(backup) == backupBytes) << "the backup changed";
+    EXPECT_TRUE(FilesNamed("VUMO_VorWiederherstellung_").empty());
+    EXPECT_TRUE(FilesNamed("VUMO.dbi").empty());
+    EXPECT_TRUE(FilesNamed(".vumo-").empty());
+    ExpectConnectionOnTheDatabase();
+  }
+  responder.Clear();
+  TCancellingRunner::cancelAt.clear();
+  TCancellingRunner::said.clear();
+  const std::string expected = DumpOf(backup);
   EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
-  EXPECT_LT(took, std::chrono::seconds(2));
+  SetLongWorkRunner(previous);
+  EXPECT_TRUE(responder.Boxes().empty());
+  EXPECT_EQ(DumpOf(DatabasePath()), expected);
+  EXPECT_TRUE(ReadAll(backup) == backupBytes);
+  const std::vector<std::string> said = TCancellingRunner::said;
+  for (const char* text :
+       {"Sicherung wird gelesen …", "Sicherung wird geprüft …", "Aktuelle Datenbank wird gesichert …"})
+    EXPECT_NE(std::find(said.begin(), said.end(), text), said.end()) << text;
+  ExpectConnectionOnTheDatabase();
+}
+
+// A manual backup the user cancels leaves the file at the target as it was
+// and is told; the database stays open and its last backup date unchanged.
+TEST_F(ManualBackupTest, ACancelledBackupLeavesTheTargetAsItWas) {
+  const std::string target = Elsewhere() + "/meine-sicherung.db";
+  std::ofstream(target) << "alt";
+  const TLongWorkRunner previous = SetLongWorkRunner(&TCancellingRunner::Run);
+  TCancellingRunner::cancelFirst = true;
+  const int32_t result = BackupDatabase(target);
+  TCancellingRunner::cancelFirst = false;
+  SetLongWorkRunner(previous);
+  EXPECT_EQ(result, kManualBackupCancelled);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].kind, mtInformation);
+  EXPECT_EQ(responder.Boxes()[0].text, "Der Vorgang wurde abgebrochen.");
+  EXPECT_EQ(ReadAll(target), "alt");
+  EXPECT_EQ(GetConfigValue("LastBackupDate"), "1899-12-30");
+  ExpectConnectionOnTheDatabase();
+}
+
+// The header is read before a byte is copied: a file larger than the pages
+// its header counts is refused and nothing is written beside the
+// database; a header whose page count is not kept up (written by an older
+// engine) leaves the file's size to stand, and the sound backup is
+// restored.
+TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
+  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"a sound database followed by 4 GB of nothing",
+       [](const std::string& path) {
+         fs::resize_file(path, fs::file_size(path) + (std::uintmax_t(4) << 30));
+       },
+       kRestoreSizeDisagrees},
+      {"a page count the header does not keep up",
+       [&patch](const std::string& path) { patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4)); },
+       kRestoreDone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    const std::string backup = MakeBackup("5.8.0.0");
+    c.spoil(backup);
+    std::vector<std::string> dbBefore;
+    for (const auto& entry : fs::directory_iterator(folder.Dir() + "/DB")) dbBefore.push_back(entry.path());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RestoreDatabase(backup, false), c.code);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    if (c.code == kRestoreDone) {
+      EXPECT_EQ(PersonIn(DatabasePath()), "Gesichert");
+      continue;
+    }
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(
+        responder.Boxes()[0].text.rfind("Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt", 0),
+        0u)
+        << responder.Boxes()[0].text;
+    std::vector<std::string> dbAfter;
+    for (const auto& entry : fs::directory_iterator(folder.Dir() + "/DB")) dbAfter.push_back(entry.path());
+    std::sort(dbBefore.begin(), dbBefore.end());
+    std::sort(dbAfter.begin(), dbAfter.end());
+    EXPECT_EQ(dbAfter, dbBefore) << "something was written beside the database";
+    EXPECT_EQ(Person(), "Aktuell");
+    ExpectConnectionOnTheDatabase();
+    fs::remove(backup);
+  }
+}
+
+// A backup larger than the free space of the database's folder is refused
+// before a byte is copied (the folder on a small tmpfs).
+TEST_F(ManualBackupTest, ABackupLargerThanTheFreeSpaceIsRefused) {
+  const std::string dbFolder = folder.Dir() + "/DB";
+  const std::string kept = Elsewhere() + "/db-kept";
+  DBConnection->Close();
+  fs::create_directory(kept);
+  for (const auto& entry : fs::directory_iterator(dbFolder))
+    fs::copy(entry.path(), kept / entry.path().filename());
+  if (mount("tmpfs", dbFolder.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    ASSERT_TRUE(DBConnection->Open(DatabasePath()));
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  struct TUnmount {
+    std::string at;
+    ~TUnmount() {
+      if (DBConnection) DBConnection->Close();
+      umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{dbFolder};
+  for (const auto& entry : fs::directory_iterator(kept))
+    fs::copy(entry.path(), fs::path(dbFolder) / entry.path().filename());
+  ASSERT_TRUE(DBConnection->Open(DatabasePath()));
+  const std::string backup = MakeBackup("5.8.0.0");
+  ExecRaw(backup,
+          "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+          "INSERT INTO Persons (ID, Lastname) SELECT i, hex(randomblob(16)) FROM n");
+  ASSERT_GT(fs::file_size(backup), FreeSpace(dbFolder));
+  const std::string before = ReadAll(DatabasePath());
+  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreNoSpace);
+  ASSERT_EQ(responder.Boxes().size(), 1u);
+  EXPECT_EQ(responder.Boxes()[0].text.rfind("Im Ordner der Datenbank", 0), 0u) << responder.Boxes()[0].text;
+  EXPECT_TRUE(ReadAll(DatabasePath()) == before);
+  EXPECT_TRUE(FilesNamed("VUMO.dbi").empty());
   ExpectConnectionOnTheDatabase();
 }
 
@@ -728,7 +890,7 @@ TEST_F(ManualBackupTest, RestoreCommandWarnsBeforeItReplaces) {
   EXPECT_FALSE(responder.Boxes()[0].waitCursor);
   EXPECT_EQ(responder.Boxes()[1].text,
             "Sicherung erfolgreich eingelesen.\r\n\r\nBitte starten Sie VUMO neu.");
-  EXPECT_TRUE(responder.Boxes()[1].waitCursor) << "the restore runs under the hourglass";
+  EXPECT_FALSE(responder.Boxes()[1].waitCursor) << "the wait window shows the restore, not the hourglass";
   EXPECT_FALSE(WaitCursorShown());
   EXPECT_EQ(Person(), "Gesichert");
 

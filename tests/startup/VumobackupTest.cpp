@@ -206,6 +206,21 @@ TEST_F(BackupTest, ACopyThatDoesNotCountCostsNoOldBackup) {
   }
 }
 
+// Until its check has passed the copy has a name outside the automatic
+// backups' pattern: a process ended in the check leaves nothing the next
+// start counts (and the start deletes it), so no prune costs a good backup.
+TEST_F(BackupTest, TheCopyIsNamedABackupOnlyOnceChecked) {
+  std::set<std::string> whileWritten;
+  std::string path;
+  EXPECT_EQ(AutomaticBackup(folder, path, [&] { whileWritten = Names(Backups()); }), kBackupDone);
+  const std::string name = AutoBackupFileName(BackupTime());
+  EXPECT_EQ(whileWritten, (std::set<std::string>{name + kUncheckedSuffix}));
+  EXPECT_EQ(Names(Backups()), (std::set<std::string>{name}));
+  Touch(Backups() + "/VUMO_AutoBackup_2019-01-01-10-00-00.db" + kUncheckedSuffix);
+  RemoveLeftoverWriteFiles();
+  EXPECT_EQ(Names(Backups()), (std::set<std::string>{name}));
+}
+
 TEST_F(BackupTest, ANamedBackupPrunesNothing) {
   for (int day = 1; day <= 9; ++day)
     Touch(Backups() + "/VUMO_AutoBackup_2019-01-1" + std::to_string(day) + "-10-00-00.db");

@@ -150,7 +150,7 @@ TEST_F(MigrationTest, ARefusedStepFailsTheMigration) {
        }},
       {"the lookup of an AU badge it has",
        [&] {
-         faults = std::make_unique<TReadFaults>(std::vector<std::string>{"SELECT BIID, BADGEYEAR"});
+         faults = std::make_unique<TReadFaults>(std::vector<std::string>{"SELECT BIID FROM AUBADGE"});
          faults->Arm(1);
        }},
   };

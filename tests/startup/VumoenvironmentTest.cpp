@@ -266,7 +266,7 @@ TEST_F(EnvironmentTest, AFailedReadOfTheInspectorsIsToldAsFailed) {
       {"environment check",
        [] {
          bool readFailed = false;
-         GetEnvironmentProblems(readFailed);
+         (void)GetEnvironmentProblems(readFailed);  // the case reads only whether a read failed
          return readFailed;
        }},
       {"default inspector", [] { return FindUsableDefaultInspector() == TFound::Failed; }},

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,13 +47,14 @@ class StartJobsTest : public ::testing::Test {
     return plan;
   }
   // Each statement of the index connection takes its time for the first
-  // seconds; underWay once one does.
+  // seconds; underWay once one has been slowed down a while, so an index
+  // is being made then, not the schema read.
   void SlowIndexes(TStartJobs::TPlan& plan, milliseconds slowFor) {
     plan.opened = [this, slowFor](TSQL& writer) {
       const auto until = steady_clock::now() + slowFor;
-      writer.SetProgressHandler(100, [this, until] {
+      writer.SetProgressHandler(100, [this, until, steps = 0]() mutable {
         if (steady_clock::now() >= until) return false;
-        underWay = true;
+        if (++steps >= 25) underWay = true;
         std::this_thread::sleep_for(milliseconds(2));
         return false;
       });
@@ -133,19 +136,76 @@ TEST_F(StartJobsTest, ACopyASaveWentIntoIsMadeAgain) {
 
 TEST_F(StartJobsTest, EndingEarlyBreaksOffWithoutACopy) {
   TStartJobs::TPlan plan = Plan();
+  // Only those of the rows seeded, each long enough to be ended in.
+  std::erase_if(plan.indexes, [](const TLookupIndex& index) { return std::string(index.Table) != "AUs"; });
+  ASSERT_FALSE(plan.indexes.empty());
   SlowIndexes(plan, std::chrono::seconds(60));
   plan.backup = true;
   plan.backupFolder = folder.Dir() + "/Backups";
   const auto began = steady_clock::now();
+  milliseconds ending{};
   {
-    TStartJobs jobs(std::move(plan));
+    auto jobs = std::make_unique<TStartJobs>(std::move(plan));
     const auto until = steady_clock::now() + std::chrono::seconds(10);
     while (!underWay && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(2));
     ASSERT_TRUE(underWay);
+    const auto end = steady_clock::now();
+    jobs.reset();
+    ending = std::chrono::duration_cast<milliseconds>(steady_clock::now() - end);
   }
   EXPECT_LT(steady_clock::now() - began, std::chrono::seconds(5));
+  // The index under way is broken off, not waited for.
+  EXPECT_LT(ending, milliseconds(100));
   EXPECT_TRUE(Backups().empty());
   EXPECT_FALSE(MissingLookupIndexes(*DBConnection).empty()) << "the index under way was not made";
+}
+
+// A save goes into every copy: the backup is tried as often as the plan
+// allows, then the jobs end, so the import and the reminders are not held
+// back for as long as the workshop saves.
+TEST_F(StartJobsTest, ACopyASaveGoesIntoEveryTimeIsTriedAsOftenAsThePlanAllows) {
+  TStartJobs::TPlan plan = Plan();
+  plan.indexes.clear();
+  plan.backup = true;
+  plan.backupFolder = folder.Dir() + "/Backups";
+  plan.quietBeforeRetry = milliseconds(10);
+  const int attempts = plan.attempts;
+  std::atomic<int> copies{0};
+  const std::string path = folder.DatabasePath();
+  plan.copyWritten = [&copies, path] {
+    ++copies;
+    TSQL other;
+    ASSERT_TRUE(other.Open(path));
+    ASSERT_GE(other.Exec("INSERT INTO Devices (DevName) VALUES ('Nachgetragen')"), 0);
+  };
+  TStartJobs jobs(std::move(plan));
+  ASSERT_TRUE(AwaitFinished(jobs));
+  EXPECT_EQ(copies, attempts);
+  EXPECT_EQ(jobs.BackupResult(), kBackupWrittenInto);
+  EXPECT_TRUE(Backups().empty());
+}
+
+// A failure of CREATE INDEX that is no give-way (here a database the engine
+// only reads) is not waited out: each index is tried once, and the next
+// start tries again.
+TEST_F(StartJobsTest, AnIndexThatFailsOtherwiseIsTriedOnce) {
+  TStartJobs::TPlan plan = Plan();
+  folder.CloseConnection();
+  {
+    // A file format write version above 2: the engine opens it for reading only.
+    std::fstream file(folder.DatabasePath(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(18);
+    file.put('\x03');
+    ASSERT_TRUE(file.good());
+  }
+  folder.OpenConnection();
+  ASSERT_LT(DBConnection->Exec("INSERT INTO Devices (DevName) VALUES ('x')"), 0) << "the file is writable";
+  TStartJobs jobs(std::move(plan));
+  ASSERT_TRUE(AwaitFinished(jobs));
+  EXPECT_EQ(jobs.GaveWay(), 0) << "a failure taken for a give-way is tried again";
+  EXPECT_FALSE(jobs.IndexesMade());
+  EXPECT_EQ(jobs.Progress(), 1000);
+  EXPECT_FALSE(MissingLookupIndexes(*DBConnection).empty());
 }
 
 }  // namespace

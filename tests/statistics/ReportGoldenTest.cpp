@@ -16,6 +16,8 @@
 #include "Tvumoconfiguration.h"
 #include "Vumoutils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -175,7 +177,7 @@ class ReportGolden : public StatisticsTest {
   static void CompanyVariables(TReportComponent& LL) {
     TCompany company;
     company.ID = 1;
-    company.Load();
+    EXPECT_FALSE(company.Load().IsFailed());
     LL.DefineVariable("Globals.VUMOVersion", GetProgramVersion(0));
     LL.DefineVariable("Globals.Kontrollnummer", company.AUControlNumber);
     DefineCompanyVariables(LL, company);
@@ -201,6 +203,24 @@ const std::vector<GoldenCase>& Cases() {
   using F = TfrmStatistics;
   static const std::vector<GoldenCase> cases = {
       ButtonCase("Pruefuebersicht", "Pruefuebersicht.lst", &F::btnPruefuebersicht, true),
+      // A list over more pages than one: each page numbered of the total.
+      {"PruefuebersichtZweiSeiten",
+       {"Pruefuebersicht.lst"},
+       true,
+       [](ReportGolden& g) {
+         for (int i = 1; i <= 60; ++i) {
+           const int vehicle = AddVehicle("KI-UE " + std::to_string(100 + i), 2);
+           AddVIN(vehicle, "WVWZZZ1JZ3W" + std::to_string(100000 + i));
+           const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+           const std::string month = (i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1);
+           AddAU({.Date = "2019-" + month + "-" + day,
+                  .Vehicle = vehicle,
+                  .Assigned = 1,
+                  .PlateUntil = "2021-03-01",
+                  .Inspector = g.inspector});
+         }
+         return g.Button(&TfrmStatistics::btnPruefuebersicht, true);
+       }},
       ButtonCase("PlakettenbestandNachweissiegel", "PlakettenbestandNachweissiegel.lst",
                  &F::btnBestandsnachweisNachweissiegel, true),
       ButtonCase("PlakettenbestandKFZKlebesiegel", "PlakettenbestandKFZKlebesiegel.lst",
@@ -256,7 +276,7 @@ const std::vector<GoldenCase>& Cases() {
        [](ReportGolden& g) {
          TCompany company;
          company.ID = 1;
-         company.Load();
+         EXPECT_FALSE(company.Load().IsFailed());
          ReportPrinter printer;
          BuildBegleitausdruck(printer, 2019, company);
          return g.Capture(false, [&] { EXPECT_EQ(printer.Print(nullptr), 0) << printer.ErrorText(); });
@@ -412,6 +432,51 @@ TEST_F(ReportGolden, EveryVINPrintsWhole) {
           EXPECT_EQ(b.text.find("…"), std::string::npos) << b.text;
         }
       EXPECT_GT(whole, 0) << "no line holds " << printed << " whole";
+    }
+  }
+}
+
+// The yearly statistics and the guild companion with a busy workshop's
+// counts: 100 Diesel cars up to Euro 4 in the year, 10,000 AUs of Otto cars
+// without OBD in one month. Every count prints whole, none as "…".
+TEST_F(ReportGolden, LargeCountsPrintWhole) {
+  const auto bulk = [this](const char* prefix, int count, int group, const char* esn, const char* month) {
+    ASSERT_TRUE(TDBToolkit().Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO Vehicle (LicensePlate, VehicleGroupID, EmissionCode) SELECT ? || i, ?, ? FROM n",
+        {count, prefix, group, esn}));
+    ASSERT_TRUE(TDBToolkit().Exec(
+        "INSERT INTO AUs (VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
+        "AUResultBitMask, Deleted) SELECT ID, ?, ? || printf('%02d', ID % 28 + 1), 1, 1, '2021-03-01', 0, 0 "
+        "FROM Vehicle WHERE LicensePlate LIKE ? || '%'",
+        {inspector, month, prefix}));
+  };
+  {
+    TDBTransaction seed;
+    bulk("KI-DV ", 100, 4, "0400", "2019-06-");
+    bulk("KI-MA ", 10000, 2, "", "2019-03-");
+    ASSERT_TRUE(seed.Commit());
+  }
+  for (const char* name : {"AUMaengelstatistik", "Begleitausdruck"}) {
+    SCOPED_TRACE(name);
+    const GoldenCase& c = *std::find_if(Cases().begin(), Cases().end(),
+                                        [name](const GoldenCase& g) { return std::string(g.name) == name; });
+    const TCaptured captured = c.print(*this);
+    ASSERT_FALSE(captured.doc.pages.empty());
+    std::set<std::string> counts;
+    for (const TReportPage& page : captured.doc.pages)
+      for (const TReportBox& b : page.boxes) {
+        if (b.text.empty() || !std::isdigit(static_cast<unsigned char>(b.text[0]))) continue;
+        EXPECT_EQ(b.text.find("…"), std::string::npos) << b.text;
+        EXPECT_GE(b.font.size, kReportMinSize) << b.text;
+        counts.insert(b.text);
+      }
+    // The year's Diesel cars up to Euro 4 and Otto cars without OBD, the
+    // seed's own among them.
+    const std::string text = PageText(captured.doc, folder.Dir() + "/" + name + "Gross.pdf");
+    for (const char* count : {"101", "10002"}) {
+      EXPECT_TRUE(counts.count(count)) << count;
+      EXPECT_NE(text.find(count), std::string::npos) << count << "\n" << text;
     }
   }
 }

@@ -38,7 +38,7 @@ TREE = {
                             "add_library(vumo::data ALIAS vumo_data)\n"
                             "target_link_libraries(vumo_data PUBLIC vumo_low)\n"),
     "data/Data.h": "#pragma once\nint Data();\n",
-    "data/Data.cpp": ('#include "Data.h"\n#include <vector>\n#include "Low.h"\n'
+    "data/Data.cpp": ('#include "Data.h"\n#include <sqlite3.h>\n#include <vector>\n#include "Low.h"\n'
                       'const char* kRead = "SELECT ID FROM AUs WHERE ID = ?";\nint Data() { return Low(); }\n'),
     "window/CMakeLists.txt": ("add_library(vumo_window STATIC Window.cpp Window.h)\n"
                               "target_link_libraries(vumo_window PRIVATE vumo::data vumo_gui)\n"),
@@ -120,6 +120,10 @@ PLANTED = [
      'vumo_window has no SQL'),
     ("an insert in a window", {"window/Window.cpp": 'auto q = "INSERT OR REPLACE INTO CompanyData (ID) VALUES (1)";\n'},
      'vumo_window has no SQL'),
+    ("SQLite's header in a window", {"window/Window.cpp": "#include <sqlite3.h>\n"},
+     "window/Window.cpp:5: vumo_window has no SQL, but includes <sqlite3.h>"),
+    ("SQLite's header in quotes in a window's header", {"window/Window.h": '#include "sqlite3.h"\n'},
+     'window/Window.h:3: vumo_window has no SQL, but includes "sqlite3.h"'),
     ("a target missing from the map",
      {"data/CMakeLists.txt": "add_library(vumo_extra STATIC Extra.cpp)\n", "data/Extra.cpp": "int Extra();\n"},
      "target vumo_extra is not in the layer map"),

@@ -27,7 +27,7 @@ namespace {
 void AddCars(int count) {
   TDBTransaction transaction;
   for (int i = 0; i < count; ++i) AddVehicle({.plate = "HH-N " + std::to_string(i)});
-  transaction.Commit();
+  EXPECT_TRUE(transaction.Commit());
 }
 
 class VehicleSelect : public ::testing::Test {

@@ -475,49 +475,65 @@ TEST(AwnReader, TheShapeFollowsTheParsersRules) {
     const char* name;
     std::string doc;
     size_t attributes;
+    size_t mostOnOneElement;
+    size_t pairs;
     size_t end;  // of the root element within doc
   } cases[] = {
-      {"SelfClosed", "<R a='1'/>x", 1, 10},
-      {"Closed", "<R><A/></R>x", 0, 11},
-      {"QuotedEnds", R"(<R a=">" b='/>'><A c="</R>"/></R>x)", 3, 33},
-      {"CommentAndCdata", "<R><!-- </R> a=1 --><![CDATA[</R> b=2]]></R>x", 0, 44},
-      {"DeclarationAndUnknown", "<?xml version=\"1.0\"?><!DOCTYPE R><R></R>x", 0, 40},
-      {"SpaceBeforeTheSlash", "<R>< /R>x", 0, 8},
-      {"TextEquals", "<R>a=b=c</R>", 0, 12},
-      {"Unclosed", "<R a='1' b='2'><A>", 2, npos},
-      {"UnclosedTag", "<R a=1", 1, npos},
-      {"StrayEndFirst", "</R><R c='1'></R>", 1, npos},
+      {"SelfClosed", "<R a='1'/>x", 1, 1, 0, 10},
+      {"Closed", "<R><A/></R>x", 0, 0, 0, 11},
+      {"QuotedEnds", R"(<R a=">" b='/>'><A c="</R>"/></R>x)", 3, 2, 1, 33},
+      {"CommentAndCdata", "<R><!-- </R> a=1 --><![CDATA[</R> b=2]]></R>x", 0, 0, 0, 44},
+      {"DeclarationAndUnknown", "<?xml version=\"1.0\"?><!DOCTYPE R><R></R>x", 0, 0, 0, 40},
+      {"SpaceBeforeTheSlash", "<R>< /R>x", 0, 0, 0, 8},
+      {"TextEquals", "<R>a=b=c</R>", 0, 0, 0, 12},
+      {"Unclosed", "<R a='1' b='2'><A>", 2, 2, 1, npos},
+      {"UnclosedTag", "<R a=1", 1, 1, 0, npos},
+      {"StrayEndFirst", "</R><R c='1'></R>", 1, 1, 0, npos},
+      {"SpreadOverElements", "<R a='1' b='2' c='3'><A d='4' e='5'/><B f='6'/></R>", 6, 3, 4, 51},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TAwnShape shape = AwnShapeOf(c.doc);
     EXPECT_EQ(shape.attributes, c.attributes);
+    EXPECT_EQ(shape.mostOnOneElement, c.mostOnOneElement);
+    EXPECT_EQ(shape.attributePairs, c.pairs);
     EXPECT_EQ(shape.documentEnd, c.end);
   }
 }
 
-// Shapes no device writes are refused before the parse: more attributes than
-// the bound, however their markup is hidden, and more bytes than the bound.
-// What only looks like attributes (in texts, values and comments) counts
-// nothing.
+// Shapes no device writes are refused before the parse: an element of more
+// attributes than the bound, however their markup is hidden, more of such
+// elements than the parser may work through, and more bytes than the bound.
+// Attributes spread over many elements are read, however many in all. What
+// only looks like attributes (in texts, values and comments) counts nothing.
 TEST(AwnReader, ShapesNoDeviceWritesAreRefusedBeforeTheParse) {
   const std::string plain = Doc(kPassed);
-  const size_t own = AwnShapeOf(plain).attributes;
+  // Elements of that many attributes each.
+  const auto elements = [](size_t count, size_t each, const std::string& before = "") {
+    std::string markup;
+    for (size_t e = 0; e < count; ++e) {
+      markup += "<X" + before;
+      for (size_t i = 0; i < each; ++i) markup += " a" + std::to_string(i) + "=\"\"";
+      markup += "/>";
+    }
+    return markup;
+  };
   const auto withAttributes = [&](size_t count, const std::string& before = "") {
-    std::string element = "<X" + before;
-    for (size_t i = 0; i < count; ++i) element += " a" + std::to_string(i) + "=\"\"";
-    return Doc(element + "/>" + kPassed);
+    return Doc(elements(1, count, before) + kPassed);
   };
   const std::string equals(100000, '=');
-  enum EOutcome { Read, TooManyAttributes, TooLarge };
+  enum EOutcome { Read, TooManyAttributes, TooManyAttributePairs, TooLarge };
   const struct {
     const char* name;
     std::string doc;
     EOutcome outcome;
   } cases[] = {
-      {"AtTheBound", withAttributes(kAwnMaxAttributes - own), Read},
-      {"OneAbove", withAttributes(kAwnMaxAttributes - own + 1), TooManyAttributes},
-      {"BehindAQuotedEnd", withAttributes(kAwnMaxAttributes - own, " q=\">\"") + "", TooManyAttributes},
+      {"AtTheBound", withAttributes(kAwnMaxAttributes), Read},
+      {"OneAbove", withAttributes(kAwnMaxAttributes + 1), TooManyAttributes},
+      {"BehindAQuotedEnd", withAttributes(kAwnMaxAttributes, " q=\">\""), TooManyAttributes},
+      {"SpreadOverElements", Doc(elements(10000, 3) + kPassed), Read},
+      {"ThreeAtTheBound", Doc(elements(3, kAwnMaxAttributes) + kPassed), Read},
+      {"FiveAtTheBound", Doc(elements(5, kAwnMaxAttributes) + kPassed), TooManyAttributePairs},
       {"EqualsInText",
        Doc(R"(<SUMMARY><MEAS OBJECT="GAS"><VALUE RESULT="1"/></MEAS><MEAS OBJECT="NOTES"><VALUE>)" + equals +
            "</VALUE></MEAS></SUMMARY>"),
@@ -538,8 +554,9 @@ TEST(AwnReader, ShapesNoDeviceWritesAreRefusedBeforeTheParse) {
       ReadAwnContent(c.doc, &info);
       ADD_FAILURE() << "not refused";
     } catch (const AwnShapeException& e) {
-      EXPECT_EQ(e.Kind, c.outcome == TooLarge ? AwnShapeException::EKind::TooLarge
-                                              : AwnShapeException::EKind::TooManyAttributes);
+      EXPECT_EQ(e.Kind, c.outcome == TooLarge            ? AwnShapeException::EKind::TooLarge
+                        : c.outcome == TooManyAttributes ? AwnShapeException::EKind::TooManyAttributes
+                                                         : AwnShapeException::EKind::TooManyAttributePairs);
     }
   }
 }

@@ -58,6 +58,7 @@ class ImportCrashTest : public AuImportTest {
     }
     return pid;
   }
+  std::string ClaimDir() const { return importDir + "/" + kImportClaimFolder + "/" + claimFolder; }
   static std::vector<std::string> FilesIn(const std::string& dir) {
     std::vector<std::string> names;
     if (fs::is_directory(dir))
@@ -65,10 +66,10 @@ class ImportCrashTest : public AuImportTest {
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
     return names;
   }
+  std::string claimFolder;
   int FilesLeft() const {
     size_t left = 0;
-    for (const std::string& dir : {importDir, importDir + "/" + kImportClaimFolder, importDir + "/FAILED"})
-      left += FilesIn(dir).size();
+    for (const std::string& dir : {importDir, ClaimDir(), importDir + "/FAILED"}) left += FilesIn(dir).size();
     return int(left);
   }
 };
@@ -88,6 +89,7 @@ TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayUs(0, 100000);
 
+  claimFolder = OwnClaimFolder();
   folder.CloseConnection();
   int kills = 0;
   const auto end = std::chrono::steady_clock::now() + kKillingTime;
@@ -115,7 +117,7 @@ TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
   EXPECT_EQ(status.progress, "Bereit.") << "seed " << seed << ": " << status.note;
 
   EXPECT_TRUE(FilesIn(importDir).empty()) << "seed " << seed;
-  EXPECT_TRUE(FilesIn(importDir + "/" + kImportClaimFolder).empty()) << "seed " << seed;
+  EXPECT_TRUE(FilesIn(ClaimDir()).empty()) << "seed " << seed;
   // Set aside after two killed readings: each takes two kills, and is not stored.
   std::set<std::string> setAside;
   for (const std::string& name : FilesIn(importDir + "/FAILED")) {

@@ -66,13 +66,53 @@ std::string WithAttributes(const std::string& awn, size_t count) {
   return awn.substr(0, at) + element + awn.substr(at);
 }
 
+// A Diesel result file with its opacity curves: blasts of samples of six
+// attributes each, until it holds that many attributes in all.
+std::string DieselWithSeries(const std::string& plate, size_t attributes) {
+  const std::string head =
+      R"(<?xml version="1.0" encoding="Windows-1252"?><RESULTS><RESULTSHEADER><VEHICLE><IDENT>)"
+      R"(<REGISTRATION>)" +
+      plate +
+      R"(</REGISTRATION><KEY2>7777</KEY2><KEY3>888</KEY3><VIN SOURCE="HAND">WMA06XZZ0AM000005</VIN>)"
+      R"(</IDENT><DATA><DIESEL_GT_35>1</DIESEL_GT_35><REGISTRATION_DATE>01.03.2008</REGISTRATION_DATE></DATA>)"
+      R"(</VEHICLE></RESULTSHEADER>)"
+      R"(<RESULT GL="5" METHOD="SMOKE"><HEADER><RESPONSIBLE_OPERATOR><NAME>Meier</NAME>)"
+      R"(</RESPONSIBLE_OPERATOR><END_TEST>03.02.2014 08:15:00</END_TEST></HEADER>)"
+      R"(<SECTION OBJECT="GAS_BLAST"><MEAS OBJECT="OPACITY"><VALUE TYPE="DELTA" RESULT="1">0.2</VALUE></MEAS>)";
+  const std::string tail =
+      R"(</SECTION><SUMMARY><MEAS OBJECT="SMOKE"><VALUE RESULT="1"/></MEAS>)"
+      R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="1"/></MEAS></SUMMARY></RESULT></RESULTS>)";
+  std::string blasts;
+  size_t written = 0;
+  for (int blast = 1; written < attributes; ++blast) {
+    blasts += "<STEP OBJECT=\"BLAST_" + std::to_string(blast) + "\"><SERIES OBJECT=\"OPACITY_CURVE\">";
+    written += 2;
+    for (int t = 0; t < 100 && written < attributes; ++t, written += 6)
+      blasts += "<P t=\"" + std::to_string(t) + "\" k=\"" + std::to_string(t % 90) + "\" n=\"" +
+                std::to_string(800 + t * 3) + "\" o=\"" + std::to_string(t % 7) + "\" v=\"1\" s=\"0\"/>";
+    blasts += "</SERIES></STEP>";
+  }
+  return head + blasts + tail;
+}
+
+// The same number of attributes on that many elements.
+std::string WithElementsOf(const std::string& awn, size_t elements, size_t each) {
+  std::string element = "<X";
+  for (size_t i = 0; i < each; ++i) element += " a" + std::to_string(i) + "=\"\"";
+  element += "/>";
+  std::string markup;
+  for (size_t e = 0; e < elements; ++e) markup += element;
+  const size_t at = awn.find('>', awn.find("<RESULT ")) + 1;
+  return awn.substr(0, at) + markup + awn.substr(at);
+}
+
 // The largest file the bounds let through: exactly kImportMaxFileSize bytes
 // in Windows-1252 (so every byte 0x80 becomes three), every attribute the
 // bound allows on one element, all names alike but for their last digits,
 // which is what costs the parser most.
 std::string LargestAllowed(const std::string& plate) {
   const std::string awn = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + Awn2011(plate);
-  const size_t count = kAwnMaxAttributes - AwnShapeOf(awn).attributes;
+  const size_t count = kAwnMaxAttributes;
   const size_t each = (kImportMaxFileSize - awn.size() - 4) / count;  // ` name=""`
   std::string element = "<X";
   for (size_t i = 0; i < count; ++i) {
@@ -117,7 +157,7 @@ double CpuSeconds() {
 
 class ImportFilesTest : public AuImportTest {
  protected:
-  std::string ClaimDir() const { return importDir + "/" + kImportClaimFolder; }
+  std::string ClaimDir() const { return importDir + "/" + kImportClaimFolder + "/" + OwnClaimFolder(); }
   std::vector<std::string> Names(const std::string& dir) const {
     std::vector<std::string> names;
     if (fs::is_directory(dir))
@@ -381,7 +421,7 @@ TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
 
   // As a kill after each commit leaves them, plus one killed before it, and
   // one whose name has come back into the import folder meanwhile.
-  fs::create_directory(ClaimDir());
+  fs::create_directories(ClaimDir());
   const std::string claim = ClaimDir() + "/";
   std::ofstream(claim + "imported.AWN", std::ios::binary) << Awn2011("B-I 1");
   fs::copy_file(Fixture("not_xml.AWN"), claim + "failed.AWN");
@@ -439,6 +479,12 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
       {"zwei..punkte.AWN", Awn2011("B-P 1"), kImportNameNotPlain},
       {"attribute-900000.AWN", WithAttributes(Awn2011("B-A 9"), 900000), kImportTooLarge},
       {"attribute-60000.AWN", WithAttributes(Awn2011("B-A 6"), 60000), kImportMisshapen},
+      {"attribute-4000.AWN", WithAttributes(Awn2011("B-A 4"), kAwnMaxAttributes), 0},
+      {"attribute-4001.AWN", WithAttributes(Awn2011("B-A 5"), kAwnMaxAttributes + 1), kImportMisshapen},
+      {"diesel-30000.AWN", DieselWithSeries("D-S 150", 30000), 0},
+      {"drei-mal-4000.AWN", WithElementsOf(Awn2011("B-A 3"), 3, kAwnMaxAttributes), 0},
+      {"dreissig-mal-4000.AWN", WithElementsOf(Awn2011("B-A 30"), 30, kAwnMaxAttributes),
+       kImportTooMuchMarkup},
       {"text-10mb.AWN", Awn2011("B-T 10", std::string(10u << 20, 'x')), kImportTooLarge},
       {"groesste-attribute.AWN", LargestAllowed("B-G 2"), 0},
       {"groesster-text.AWN", Awn2011("B-G 3", std::string(kImportMaxFileSize - Awn2011("B-G 3").size(), 'x')),
@@ -493,10 +539,14 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
     else if (c.code == kImportTooLarge)
       EXPECT_EQ(line->text,
                 c.name + ": Datei " + c.name + " ist zu groß (mehr als 1 MB) und wird nicht eingelesen.");
+    else if (c.code == kImportTooMuchMarkup)
+      EXPECT_EQ(line->text, c.name + ": Datei " + c.name +
+                                " hat einen unzulässigen Aufbau (zu viele Elemente mit Tausenden von "
+                                "Attributen) und wird nicht eingelesen.");
     else if (c.code == kImportMisshapen)
       EXPECT_EQ(line->text, c.name + ": Datei " + c.name +
-                                " hat einen unzulässigen Aufbau (mehr als 4000 Attribute) und wird nicht "
-                                "eingelesen.");
+                                " hat einen unzulässigen Aufbau (mehr als 4000 Attribute an einem Element) "
+                                "und wird nicht eingelesen.");
     else
       EXPECT_EQ(line->text, c.name + ": Datei " + c.name + " kann nicht eingelesen werden.");
   }
@@ -504,8 +554,24 @@ TEST_F(ImportFilesTest, HostileEntriesGoToFailedAndTheRestIsImported) {
   EXPECT_EQ(ReadBytes(above + "/kept.AWN"), kept);
   EXPECT_EQ(ReadBytes(above + "/archive/kept.AWN"), kept);
   EXPECT_EQ(Names(above + "/archive"), std::vector<std::string>{"kept.AWN"});
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 5);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 8);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'deep.AWN' AND importSuccess = 0"), 1);
+  // The Diesel file's AU is stored with its bytes; the import keeps no
+  // measurement record.
+  const AnsiStringHash diesel =
+      Row("SELECT a.AUResult AS result, v.VehicleGroupID AS grp FROM AUs a JOIN Vehicle v "
+          "ON v.ID = a.VehicleID WHERE v.LicensePlate = 'D-S 150'");
+  EXPECT_EQ(diesel.at("result"), "1");
+  EXPECT_EQ(diesel.at("grp"), "5");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Measurements"), 0);
+  const std::string dieselFile = DieselWithSeries("D-S 150", 30000);
+  EXPECT_GE(AwnShapeOf(dieselFile).attributes, 30000u);
+  EXPECT_GE(dieselFile.size(), 150u * 1024);
+  EXPECT_LE(AwnShapeOf(dieselFile).mostOnOneElement, 6u);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'diesel-30000.AWN' AND importSuccess = 1 "
+                  "AND id_AU = (SELECT a.ID FROM AUs a JOIN Vehicle v ON v.ID = a.VehicleID WHERE "
+                  "v.LicensePlate = 'D-S 150')"),
+            1);
 }
 
 // A file whose test date is missing, or is no date of the calendar, goes to
@@ -872,7 +938,7 @@ TEST_F(ImportFilesTest, AClaimedDuplicateIsDeletedLikeAnyDuplicate) {
   ASSERT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'zweit.AWN' AND importSuccess = 0"), 1);
   ASSERT_TRUE(Names(importDir + "/FAILED").empty());
 
-  fs::create_directory(ClaimDir());
+  fs::create_directories(ClaimDir());
   std::ofstream(ClaimDir() + "/zweit.AWN", std::ios::binary) << Awn2011("B-D 1");
   status = TRecordingStatus();
   Run();

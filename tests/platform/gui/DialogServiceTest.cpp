@@ -155,7 +155,7 @@ TEST(DialogService, RealBoxIsCentredOverTheWindowThatAsks) {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       parent = box->parentWidget();
-      QTest::qWaitForWindowExposed(box);
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
       QTest::qWait(20);
       boxCentre = box->frameGeometry().center();
       box->buttons().front()->click();

@@ -47,12 +47,13 @@ TEST(ReportProjects, MotorcyclePartsPrintNoVehicleTypeOfAnotherClass) {
   }
 }
 
-// Headings in the table's size, each whole on its line.
+// Headings in the table's size, each whole on its line; the longest plate
+// (three letters, two, four digits and the mark of a classic car) whole.
 TEST(ReportProjects, GluedParticleBadgeHeadingsInOneSizeOnOneLine) {
   const TReportProject project = Project("VerklebteFeinstaub.lst");
   const TReportDocument doc = RenderReport(project, OneRecord("VTVerklebteFeinstaub",
                                                               {{"Datum", "12.03.2019"},
-                                                               {"Kennzeichen", "HH-AB 1234"},
+                                                               {"Kennzeichen", "WÜM-MW 9999H"},
                                                                {"VIN", "WVWZZZ1KZ6W000001"},
                                                                {"Fahrzeugart", "Pkw"},
                                                                {"Antriebsart", "Diesel mit Partikelfilter"},
@@ -66,6 +67,9 @@ TEST(ReportProjects, GluedParticleBadgeHeadingsInOneSizeOnOneLine) {
     EXPECT_EQ(heading->font.size, table.headingFont.size) << c.heading;
   }
   EXPECT_NE(FindBox(doc.pages[0], "WVWZZZ1KZ6W000001"), nullptr);
+  const TReportBox* plate = FindBox(doc.pages[0], "WÜM-MW 9999H");
+  ASSERT_NE(plate, nullptr);
+  EXPECT_GE(plate->font.size, kReportMinSize);
 }
 
 // Eighteen date columns: every date whole, in one legible size.

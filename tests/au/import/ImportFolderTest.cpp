@@ -1,0 +1,360 @@
+// The import folder shared by two databases and swapped for a link: each
+// database settles only its own claims, a run works only in the folder it
+// opened, and names that are no UTF-8 are kept apart.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "AuImportTestSupport.h"
+#include "FileSystem.h"
+#include "Protocoluploader.h"
+#include "Sqlclass.h"
+#include "UserInterface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A passed AU of 2015 with its badge; the plate and VIN tell files apart.
+std::string ResultFile(int i) {
+  char vin[32];
+  std::snprintf(vin, sizeof vin, "WVWZZZ1JZXW%06d", i);
+  return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>B-K )" + std::to_string(i) +
+         R"(</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="OBD">)" + vin +
+         R"(</VIN></IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
+         R"(<HEADER><END_TEST>02.03.2015</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR>)"
+         R"(</HEADER><SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT="1"/></MEAS>)"
+         R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="1"/></MEAS></SUMMARY></RESULT></RESULTS>)";
+}
+
+std::string FileName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "K%03d.AWN", i);
+  return name;
+}
+
+// What the run does between two files.
+std::function<void()> gBetweenFiles;
+void BetweenFiles() {
+  if (gBetweenFiles) gBetweenFiles();
+}
+class TBetweenFiles {
+ public:
+  explicit TBetweenFiles(std::function<void()> what) {
+    gBetweenFiles = std::move(what);
+    TUserInterface ui;
+    ui.processMessages = BetweenFiles;
+    kept = SetUserInterface(ui);
+  }
+  ~TBetweenFiles() {
+    SetUserInterface(kept);
+    gBetweenFiles = {};
+  }
+
+ private:
+  TUserInterface kept;
+};
+
+// Two processes in step: each writes one byte and waits for the other's;
+// once the other has ended, no more waiting.
+struct TLockstep {
+  int out = -1;
+  int in = -1;
+  bool on = false;
+  void Step() {
+    if (!on) return;
+    char byte = 1;
+    if (write(out, &byte, 1) != 1 || read(in, &byte, 1) != 1) on = false;
+  }
+};
+
+class ImportFolderTest : public AuImportTest {
+ protected:
+  std::string ClaimsTop() const { return importDir + "/" + kImportClaimFolder; }
+  static std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (fs::is_directory(dir))
+      for (const auto& e : fs::directory_iterator(dir))
+        if (!e.is_directory()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The files below dir, with their bytes, links as where they point.
+  static std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const std::string relative = fs::relative(e.path(), dir).string();
+      tree[relative] = e.is_symlink()     ? "-> " + fs::read_symlink(e.path()).string()
+                       : e.is_directory() ? "/"
+                                          : ReadBytes(e.path().string());
+    }
+    return tree;
+  }
+  static std::set<std::string> PlatesIn(TSQL& connection) {
+    std::set<std::string> plates;
+    const int32_t rows = connection.Exec(
+        "SELECT v.LicensePlate FROM AUs a JOIN Vehicle v ON v.ID = a.VehicleID JOIN Protocols p ON "
+        "p.id_AU = a.ID AND p.importSuccess = 1");
+    for (int32_t row = 0; row < rows; ++row) {
+      std::string plate;
+      connection.GetValue(0, row, plate);
+      EXPECT_TRUE(plates.insert(plate).second) << plate << " twice in one database";
+    }
+    return plates;
+  }
+};
+
+// Two program folders whose databases share one import folder, run at the
+// same time: the second starts while the first reads a file it has claimed
+// (its claims are there to be taken), and then both go file by file in
+// step, claiming the same names at once. Every file is stored in exactly one
+// of them, and none is left claimed.
+TEST_F(ImportFolderTest, TwoDatabasesSharingOneImportFolderStoreEachFileInOne) {
+  constexpr int kFiles = 40;
+  StoreInspectors();
+  SetConfigValue("ignoreDuplicatedAUImport", "1");  // the claims alone must keep a file from doubling
+  for (int i = 0; i < kFiles; ++i) DropText(FileName(i), ResultFile(i));
+  // The second program folder: a copy of this database, in a folder of its
+  // own, with the same settings.
+  const std::string second = folder.Dir() + "/zweit";
+  fs::create_directories(second + "/DB");
+  fs::copy_file(folder.DatabasePath(), second + "/DB/VUMO.db");
+
+  // A write to a process that has ended fails instead of ending this one.
+  struct TNoPipeSignal {
+    void (*kept)(int) = signal(SIGPIPE, SIG_IGN);
+    ~TNoPipeSignal() { signal(SIGPIPE, kept); }
+  } noPipeSignal;
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(toChild[1]);
+    close(toParent[0]);
+    setenv("VUMO_APP_DIR", second.c_str(), 1);
+    DBConnection = new TSQL;  // the parent's connection is never used here
+    if (!DBConnection->Open(second + "/DB/VUMO.db")) _exit(2);
+    char go = 0;
+    if (read(toChild[0], &go, 1) != 1) _exit(3);
+    TLockstep step{toParent[1], toChild[0], true};
+    TRecordingStatus childStatus;
+    const bool close = false;
+    {
+      const TBetweenFiles between([&] { step.Step(); });
+      RunAUImport(1, childStatus, close);
+    }
+    _exit(childStatus.progress == "Bereit." ? 0 : 4);
+  }
+  close(toChild[0]);
+  close(toParent[1]);
+  TLockstep step{toChild[1], toParent[0], false};
+  // Inside the first file's reading, with its claims made: the other starts,
+  // and the two wait for each other from here on.
+  bool childStarted = false;
+  SetAwnParseHook([&](std::string_view) {
+    if (childStarted) return;
+    childStarted = true;
+    char go = 1;
+    ASSERT_EQ(write(step.out, &go, 1), 1);
+    step.on = true;
+    if (read(step.in, &go, 1) != 1) step.on = false;
+  });
+  {
+    const TBetweenFiles between([&] { step.Step(); });
+    Run();
+  }
+  SetAwnParseHook({});
+  close(toChild[1]);
+  step.out = -1;
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  close(toParent[0]);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+  EXPECT_EQ(status.progress, "Bereit.") << status.note;
+
+  TSQL other;
+  ASSERT_TRUE(other.Open(second + "/DB/VUMO.db"));
+  const std::set<std::string> here = PlatesIn(*DBConnection);
+  const std::set<std::string> there = PlatesIn(other);
+  std::set<std::string> both;
+  std::set_intersection(here.begin(), here.end(), there.begin(), there.end(),
+                        std::inserter(both, both.end()));
+  EXPECT_TRUE(both.empty()) << *both.begin() << " stored in both";
+  EXPECT_EQ(here.size() + there.size(), static_cast<size_t>(kFiles));
+  EXPECT_FALSE(here.empty());
+  EXPECT_FALSE(there.empty());
+  EXPECT_TRUE(FilesIn(importDir).empty());
+  EXPECT_TRUE(FilesIn(importDir + "/FAILED").empty());
+  for (const auto& e : fs::directory_iterator(ClaimsTop()))
+    if (e.is_directory()) {
+      EXPECT_TRUE(FilesIn(e.path().string()).empty()) << e.path();
+    }
+}
+
+// The claims of another database are left alone while its program runs
+// (holds their lock); once it is gone they go back into the import folder
+// and are imported as any file there. The program's own claims are settled
+// as before.
+TEST_F(ImportFolderTest, ClaimsOfAnotherDatabaseWaitForItsProgramOrGoBack) {
+  StoreInspectors();
+  const std::string others = ClaimsTop() + "/db-1-2";
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "running" : "gone");
+    fs::create_directories(others + "/attempts");
+    std::ofstream(others + "/fremd.AWN", std::ios::binary) << ResultFile(running ? 1 : 2);
+    Age(others + "/fremd.AWN");
+    TFileLock lock;
+    if (running) {
+      TFolder top;
+      ASSERT_EQ(top.Open(ClaimsTop()), TFolder::EOpen::Opened);
+      ASSERT_EQ(lock.Take(top, "db-1-2.lock"), TFileLock::ETake::Taken);
+    }
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.progress, "Bereit.") << status.note;
+    if (running) {
+      EXPECT_EQ(FilesIn(others), std::vector<std::string>{"fremd.AWN"});
+      EXPECT_TRUE(FilesIn(importDir).empty());
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 0);
+      fs::remove(others + "/fremd.AWN");
+    } else {
+      EXPECT_TRUE(FilesIn(others).empty());
+      EXPECT_TRUE(FilesIn(importDir).empty());
+      ASSERT_EQ(status.lines.size(), 1u);
+      EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+    }
+  }
+}
+
+// The import folder replaced by a link while a run works in it: the run
+// goes on in the folder it opened and puts the files it claimed ahead back
+// there; the next run refuses the link. Nothing where the link points is
+// read, moved or deleted, and no folder is made there.
+TEST_F(ImportFolderTest, AnImportFolderSwappedForALinkIsNotFollowed) {
+  StoreInspectors();
+  constexpr int kFiles = 20;
+  for (int i = 0; i < kFiles; ++i) DropText(FileName(i), ResultFile(i));
+  const std::string elsewhere = folder.Dir() + "/anderswo";
+  fs::create_directories(elsewhere + "/sub");
+  for (int i = 100; i < 103; ++i)
+    std::ofstream(elsewhere + "/" + FileName(i), std::ios::binary) << ResultFile(i);
+  std::ofstream(elsewhere + "/sub/" + FileName(0), std::ios::binary) << ResultFile(0);
+  for (const auto& e : fs::recursive_directory_iterator(elsewhere)) Age(e.path().string());
+  const auto before = Tree(elsewhere);
+  const std::string real = importDir + ".echt";
+
+  {
+    const TBetweenFiles swap([&] {
+      if (status.progress != "Importiere AU Datensatz 2 von 20.") return;
+      fs::rename(importDir, real);
+      fs::create_directory_symlink(elsewhere, importDir);
+      closeRequested = true;  // ends the run after this file: the claims ahead go back
+    });
+    Run();
+  }
+  EXPECT_EQ(status.lines.size(), 2u);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+  std::vector<std::string> waiting;
+  for (int i = 2; i < kFiles; ++i) waiting.push_back(FileName(i));
+  std::vector<std::string> left;
+  for (const std::string& name : FilesIn(real))
+    if (name.ends_with(".AWN")) left.push_back(name);
+  EXPECT_EQ(left, waiting);
+  EXPECT_TRUE(FilesIn(real + "/" + kImportClaimFolder + "/" + OwnClaimFolder()).empty());
+  EXPECT_EQ(Tree(elsewhere), before);
+
+  closeRequested = false;
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.note, "Das AU Importverzeichnis " + importDir +
+                             " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "
+                             "durchgeführt.");
+  EXPECT_TRUE(status.lines.empty());
+  EXPECT_EQ(Tree(elsewhere), before);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+}
+
+// A folder the start refuses as import folder is refused by every run too,
+// whatever the start found: nothing in it is read, moved or deleted, and no
+// folder is made there.
+TEST_F(ImportFolderTest, FoldersTheStartRefusesAreRefusedByTheRun) {
+  StoreInspectors();
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"Database", folder.Dir() + "/DB"},
+      {"ProgramFolder", folder.Dir()},
+      {"Failed", importDir + "/FAILED"},
+      {"LinkToTheDatabase", folder.Dir() + "/zum-db"},
+  };
+  fs::create_directory_symlink(folder.Dir() + "/DB", folder.Dir() + "/zum-db");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string real = fs::canonical(c.path).string();
+    std::ofstream(real + "/fremd.AWN", std::ios::binary) << ResultFile(1);
+    Age(real + "/fremd.AWN");
+    SetConfigValue("TABFileDir", c.path);
+    const auto before = Tree(real);
+    status = TRecordingStatus();
+    Run();
+    const std::string reason =
+        std::string(c.name) == "LinkToTheDatabase"
+            ? " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung."
+            : " ist ein Ordner des Programms selbst oder kein Ordner für Importdateien.";
+    EXPECT_EQ(status.note, "Das AU Importverzeichnis " + c.path + reason + " AU Import nicht durchgeführt.");
+    EXPECT_TRUE(status.lines.empty());
+    EXPECT_EQ(Tree(real), before);
+    fs::remove(real + "/fremd.AWN");
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+}
+
+// Names that are no UTF-8 are kept in Protocols byte for byte: each byte
+// that is none as "%" and its hex digits, a "%" of the name as "%25", so no
+// two names fall together, and a UTF-8 name stays as it is.
+TEST_F(ImportFolderTest, NamesThatAreNoUtf8AreStoredApart) {
+  StoreInspectors();
+  const struct {
+    std::string name;
+    std::string stored;
+  } cases[] = {
+      {"b\xE9.AWN", "b%E9.AWN"},
+      {"b\xE8.AWN", "b%E8.AWN"},
+      {"b\xC3\xA9.AWN", "b\xC3\xA9.AWN"},  // bé.AWN
+      {"b%E9.AWN", "b%25E9.AWN"},
+      {"b\xC5\x82.AWN", "b%C5%82.AWN"},  // a letter the database's text cannot hold
+  };
+  int plate = 0;
+  for (const auto& c : cases) DropText(c.name, ResultFile(++plate));
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.") << status.note;
+  plate = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(ProtocolUploader::StoredName(c.name, 260), c.stored);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols p JOIN AUs a ON a.ID = p.id_AU JOIN Vehicle v ON v.ID = "
+                    "a.VehicleID WHERE p.filename = ? AND p.importSuccess = 1 AND v.LicensePlate = ?",
+                    {c.stored, "B-K " + std::to_string(++plate)}),
+              1);
+  }
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT filename) FROM Protocols"), static_cast<int>(std::size(cases)));
+  // Shortened by whole escapes only.
+  EXPECT_EQ(ProtocolUploader::StoredName("ab\xE9", 4), "ab");
+}
+
+}  // namespace
