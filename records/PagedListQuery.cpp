@@ -149,6 +149,20 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
 
 }  // namespace
 
+namespace {
+
+// The statement that reads the rows of a page's IDs, with only the joins the
+// shown columns need.
+void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const std::string& from) {
+  TAliases shown;
+  for (const TListColumn& column : query.selected) Add(shown, column.joins);
+  const std::vector<const TListJoin*> rowJoins = JoinsOf(query, shown);
+  s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
+  s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
+}
+
+}  // namespace
+
 TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TListStatements s;
   const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
@@ -199,11 +213,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
     s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) + group +
                 (ties.empty() ? " order by " + query.id + " asc" : ties);
-    TAliases shown;
-    for (const TListColumn& column : query.selected) Add(shown, column.joins);
-    const std::vector<const TListJoin*> rowJoins = JoinsOf(query, shown);
-    s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
-    s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
+    SetRowsStatement(s, query, from);
     return s;
   }
 
@@ -225,11 +235,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   s.page = s.fromEnd ? ids + " " + OrderClause(query, !query.order.descending) +
                            Limit(std::max(0, total - offset - size), std::min(size, total - offset))
                      : ids + " " + s.order + limit;
-  TAliases shown;
-  for (const TListColumn& column : query.selected) Add(shown, column.joins);
-  const std::vector<const TListJoin*> rowJoins = JoinsOf(query, shown);
-  s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
-  s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
+  SetRowsStatement(s, query, from);
   return s;
 }
 
