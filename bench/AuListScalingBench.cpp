@@ -187,13 +187,26 @@ struct TRawSort {
   bool descending = true;
   std::string rows;  // "SELECT ID, … WHERE ID IN (", the IDs appended
   size_t vehicleColumn = 0;
+  // Value by value instead of walk: values ascending, then of each in the
+  // direction's order the records of value, "?", a limit appended.
+  std::string values;
+  std::string ofValue;
 };
 
 // The count was read when the list opened.
 std::vector<int> RawSortedPage(sqlite3* db, const TRawSort& sort) {
   std::vector<int> ids;
   if (!sort.descending && !sort.without.empty()) ids = IdsOf(QueryTexts(db, sort.without + " LIMIT 250", {}));
-  if (ids.size() < 250) {
+  if (ids.size() < 250 && !sort.values.empty()) {
+    auto values = QueryTexts(db, sort.values, {});
+    if (sort.descending) std::reverse(values.begin(), values.end());
+    for (const auto& value : values) {
+      if (ids.size() >= 250) break;
+      const auto of =
+          IdsOf(QueryTexts(db, sort.ofValue + " LIMIT " + std::to_string(250 - ids.size()), {value[0]}));
+      ids.insert(ids.end(), of.begin(), of.end());
+    }
+  } else if (ids.size() < 250) {
     const auto walked = IdsOf(QueryTexts(db, sort.walk + " LIMIT " + std::to_string(250 - ids.size()), {}));
     ids.insert(ids.end(), walked.begin(), walked.end());
   }
@@ -225,7 +238,22 @@ struct TWalkByHand {
   std::string keyed;
   std::string expression;
   std::string without;  // a condition on the listed alias; "" for none
+  // Few values: read value by value, the listed table in the ties' order
+  // and of each record whether it has the value "?" (member).
+  std::string values = {};
+  std::string member = {};
 };
+
+// The few values of the sorts read value by value. Every name of a person
+// or group is one person's or group's here, so a value is one key.
+const char* const kGroupIDs =
+    "WITH RECURSIVE d(v) AS (SELECT (SELECT min(VehicleGroupID) FROM Vehicle) UNION ALL SELECT (SELECT "
+    "min(VehicleGroupID) FROM Vehicle WHERE VehicleGroupID > d.v) FROM d WHERE d.v IS NOT NULL) SELECT v "
+    "FROM d "
+    "WHERE v IS NOT NULL";
+const char* const kPersonsByName =
+    "SELECT ID FROM Persons WHERE (Surname || ' ' || Lastname) IS NOT NULL ORDER BY (Surname || ' ' || "
+    "Lastname), ID";
 
 const char* const kSmallestVIN =
     "NOT EXISTS (SELECT 1 FROM VINs W WHERE W.id_vehicle = VIN.id_vehicle AND (W.vin < VIN.vin OR (W.vin = "
@@ -238,6 +266,9 @@ std::string WithoutVehicleValue(const std::string& table, const std::string& ali
          "U.VehicleID AND W." +
          column + " IS NOT NULL" + also + "))";
 }
+
+// --sorts=<text>: only the sorts whose names hold text.
+std::string gSortsNamed;
 
 std::vector<TSortCase> SortCases() {
   std::vector<TSortCase> cases;
@@ -259,9 +290,13 @@ std::vector<TSortCase> SortCases() {
        "VG.Name IS NOT NULL", "VG.Name",
        "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W JOIN VehicleGroups G ON "
        "G.ID = "
-       "W.VehicleGroupID WHERE W.ID = U.VehicleID AND G.Name IS NOT NULL))"},
+       "W.VehicleGroupID WHERE W.ID = U.VehicleID AND G.Name IS NOT NULL))",
+       "SELECT DISTINCT Name FROM VehicleGroups WHERE Name IS NOT NULL ORDER BY Name",
+       "EXISTS (SELECT 1 FROM Vehicle W JOIN VehicleGroups G ON G.ID = W.VehicleGroupID WHERE W.ID = "
+       "A.VehicleID AND G.Name = ?)"},
       {byVehicle, "V.VehicleGroupID IS NOT NULL", "V.VehicleGroupID",
-       WithoutVehicleValue("AUs", "A", "VehicleGroupID")},
+       WithoutVehicleValue("AUs", "A", "VehicleGroupID"), kGroupIDs,
+       "EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = A.VehicleID AND W.VehicleGroupID = ?)"},
       {"VINs VIN CROSS JOIN AUs A ON A.VehicleID = VIN.id_vehicle", kSmallestVIN, "VIN.vin",
        "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
        "U.VehicleID))"},
@@ -273,7 +308,8 @@ std::vector<TSortCase> SortCases() {
        "(P.Surname || ' ' || P.Lastname)",
        "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM Persons W WHERE W.ID = U.InspectorID "
        "AND "
-       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))"},
+       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))",
+       kPersonsByName, "A.InspectorID = ?"},
       {byVehicle, "V.KBA2 IS NOT NULL", "V.KBA2", WithoutVehicleValue("AUs", "A", "KBA2")},
       {byVehicle, "V.KBA3 IS NOT NULL", "V.KBA3", WithoutVehicleValue("AUs", "A", "KBA3")},
   };
@@ -285,16 +321,30 @@ std::vector<TSortCase> SortCases() {
       if (tie != w.expression) order += ", " + tie + direction;
     std::string tiesAscending;
     for (const std::string& tie : ties) tiesAscending += (tiesAscending.empty() ? " ORDER BY " : ", ") + tie;
+    std::string tiesOrder;
+    for (const std::string& tie : ties)
+      tiesOrder += (tiesOrder.empty() ? " ORDER BY " : ", ") + tie + direction;
     const std::string from = w.from.empty() ? table + " " + alias : w.from;
-    return std::pair{"SELECT " + alias + ".ID FROM " + from + " WHERE " + shown +
-                         (w.keyed.empty() ? "" : " AND " + w.keyed) + order,
-                     w.without.empty() ? std::string()
-                                       : "SELECT " + alias + ".ID FROM " + table + " " + alias + " WHERE " +
-                                             shown + " AND " + w.without + tiesAscending};
+    TRawSort sort;
+    sort.walk = "SELECT " + alias + ".ID FROM " + from + " WHERE " + shown +
+                (w.keyed.empty() ? "" : " AND " + w.keyed) + order;
+    if (!w.without.empty())
+      sort.without = "SELECT " + alias + ".ID FROM " + table + " " + alias + " WHERE " + shown + " AND " +
+                     w.without + tiesAscending;
+    sort.values = w.values;
+    if (!w.values.empty())
+      sort.ofValue = "SELECT " + alias + ".ID FROM " + table + " " + alias + " WHERE " + shown + " AND " +
+                     w.member + tiesOrder;
+    sort.descending = descending;
+    return sort;
   };
   for (int column = 0; column < int(std::size(au)); ++column)
     for (bool descending : {true, false}) {
-      const auto [walk, without] = sorted(au[column], "AUs", "A", shownAU, {"A.ID"}, descending);
+      TRawSort sort = sorted(au[column], "AUs", "A", shownAU, {"A.ID"}, descending);
+      sort.count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") +
+                   kHiddenAUCondition + ")";
+      sort.rows = auRows;
+      sort.vehicleColumn = 12;
       cases.push_back({"AU list col " + std::to_string(column) + (descending ? " desc" : " asc"),
                        Clicked<TAUList, TAURow>(
                            [] {
@@ -304,17 +354,7 @@ std::vector<TSortCase> SortCases() {
                              return list;
                            },
                            TAUListFilter{}, 48, column, descending),
-                       [=](sqlite3* db) {
-                         return RawSortedPage(
-                             db, {.count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT "
-                                                       "COUNT(*) FROM AUs WHERE ") +
-                                           kHiddenAUCondition + ")",
-                                  .walk = walk,
-                                  .without = without,
-                                  .descending = descending,
-                                  .rows = auRows,
-                                  .vehicleColumn = 12});
-                       }});
+                       [=](sqlite3* db) { return RawSortedPage(db, sort); }});
     }
 
   const std::string withVIN = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
@@ -329,11 +369,14 @@ std::vector<TSortCase> SortCases() {
   const std::string gapByVehicle = "Vehicle V CROSS JOIN GAP G ON G.VehicleID = V.ID";
   const auto extension = [](const std::string& column) {
     return TWalkByHand{
-        "VehicleExtInfo VE CROSS JOIN GAP G ON G.VehicleID = VE.VehicleID", "VE." + column + " IS NOT NULL",
+        "VehicleExtInfo VE CROSS JOIN GAP G ON G.VehicleID = VE.VehicleID",
+        "VE." + column + " IS NOT NULL",
         "VE." + column,
         "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM VehicleExtInfo W WHERE "
         "W.VehicleID = U.VehicleID AND W." +
-            column + " IS NOT NULL))"};
+            column + " IS NOT NULL))",
+        "SELECT DISTINCT " + column + " FROM VehicleExtInfo WHERE " + column + " IS NOT NULL ORDER BY 1",
+        "EXISTS (SELECT 1 FROM VehicleExtInfo W WHERE W.VehicleID = G.VehicleID AND W." + column + " = ?)"};
   };
   const std::string withVINOf = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = W.ID)";
   const TWalkByHand gap[] = {
@@ -351,7 +394,8 @@ std::vector<TSortCase> SortCases() {
        "(P.Surname || ' ' || P.Lastname)",
        "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM Persons W WHERE W.ID = U.InspectorID "
        "AND "
-       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))"},
+       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))",
+       kPersonsByName, "G.InspectorID = ?"},
       extension("KBA1"),
       {gapByVehicle, "V.KBA2 IS NOT NULL" + withVIN, "V.KBA2",
        WithoutVehicleValue("GAP", "G", "KBA2", withVINOf)},
@@ -360,8 +404,10 @@ std::vector<TSortCase> SortCases() {
   };
   for (int column = 0; column < int(std::size(gap)); ++column)
     for (bool descending : {true, false}) {
-      const auto [walk, without] =
-          sorted(gap[column], "GAP", "G", "G.Deleted = 0", {"G.GAPDate", "G.ID"}, descending);
+      TRawSort sort = sorted(gap[column], "GAP", "G", "G.Deleted = 0", {"G.GAPDate", "G.ID"}, descending);
+      sort.count = "SELECT COUNT(*) FROM GAP WHERE Deleted = 0";
+      sort.rows = gapRows;
+      sort.vehicleColumn = 7;
       cases.push_back({"GAP list col " + std::to_string(column) + (descending ? " desc" : " asc"),
                        Clicked<TGAPList, TGAPRow>(
                            [] {
@@ -371,14 +417,7 @@ std::vector<TSortCase> SortCases() {
                              return list;
                            },
                            TGAPListFilter{}, (1 << 3) | (1 << 4), column, descending),
-                       [=](sqlite3* db) {
-                         return RawSortedPage(db, {.count = "SELECT COUNT(*) FROM GAP WHERE Deleted = 0",
-                                                   .walk = walk,
-                                                   .without = without,
-                                                   .descending = descending,
-                                                   .rows = gapRows,
-                                                   .vehicleColumn = 7});
-                       }});
+                       [=](sqlite3* db) { return RawSortedPage(db, sort); }});
     }
 
   // The cars are nearly every vehicle: their group's range is checked, not
@@ -397,14 +436,18 @@ std::vector<TSortCase> SortCases() {
       {"", "", "V.LicensePlate", ""},
       {"VehicleGroups VG CROSS JOIN Vehicle V ON V.VehicleGroupID = VG.ID", "VG.Name IS NOT NULL", "VG.Name",
        "V.ID IN (SELECT U.ID FROM Vehicle U WHERE NOT EXISTS (SELECT 1 FROM VehicleGroups W WHERE W.ID = "
-       "U.VehicleGroupID AND W.Name IS NOT NULL))"},
+       "U.VehicleGroupID AND W.Name IS NOT NULL))",
+       "SELECT ID FROM VehicleGroups WHERE Name IS NOT NULL ORDER BY Name, ID", "V.VehicleGroupID = ?"},
       {"VINs VIN CROSS JOIN Vehicle V ON V.ID = VIN.id_vehicle", kSmallestVIN, "VIN.vin", ""},
       {"", "", "V.KBA2", ""},
       {"", "", "V.KBA3", ""},
   };
   for (int column = 0; column < int(std::size(car)); ++column)
     for (bool descending : {true, false}) {
-      const auto [walk, without] = sorted(car[column], "Vehicle", "V", carShown, {"V.ID"}, descending);
+      TRawSort sort = sorted(car[column], "Vehicle", "V", carShown, {"V.ID"}, descending);
+      sort.count = "SELECT COUNT(*) FROM Vehicle V WHERE " + carShown;
+      sort.rows = carRows;
+      sort.vehicleColumn = 0;
       cases.push_back({"car picker col " + std::to_string(column) + (descending ? " desc" : " asc"),
                        Clicked<TVehiclePickList, TVehiclePickRow>(
                            [] {
@@ -413,15 +456,7 @@ std::vector<TSortCase> SortCases() {
                              return list;
                            },
                            std::vector<int32_t>{}, (1 << 2) | (1 << 4), column, descending),
-                       [=](sqlite3* db) {
-                         return RawSortedPage(db,
-                                              {.count = "SELECT COUNT(*) FROM Vehicle V WHERE " + carShown,
-                                               .walk = walk,
-                                               .without = without,
-                                               .descending = descending,
-                                               .rows = carRows,
-                                               .vehicleColumn = 0});
-                       }});
+                       [=](sqlite3* db) { return RawSortedPage(db, sort); }});
     }
   // The due list of a month: the AUs through their PlateUntil index, each
   // one's vehicle and VIN looked up, by AU date; the first VIN of each.
@@ -458,13 +493,23 @@ std::vector<TSortCase> SortCases() {
            QueryTexts(db, "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ")", vehicles);
          return plates;
        }});
+  std::erase_if(cases, [](const TSortCase& c) { return c.name.find(gSortsNamed) == std::string::npos; });
   return cases;
 }
 
 struct TSortFigures {
   double list = 0, raw = 0;
   size_t rows = 0;
+  double stored = 0;  // the list's load after a store
 };
+
+// What any store does to what the lists keep: the connection's change count
+// moves (on a table of its own, so the kept file stays as it was).
+void Store() {
+  if (DBConnection->Exec(
+          "CREATE TEMP TABLE IF NOT EXISTS bench_store (x); INSERT INTO bench_store VALUES (1)") < 0)
+    std::exit(4);
+}
 
 std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int runs) {
   delete DBConnection;
@@ -479,13 +524,16 @@ std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int ru
                    theirs.size());
       std::exit(3);
     }
-    std::vector<double> a, b;
+    std::vector<double> a, b, stored;
     for (int run = 0; run < runs; ++run) {
       const auto click = c.program();
       a.push_back(CpuMsOf([&] { click(); }));
       b.push_back(CpuMsOf([&] { c.raw(raw); }));
+      Store();
+      const auto afterStore = c.program();
+      stored.push_back(CpuMsOf([&] { afterStore(); }));
     }
-    figures[c.name] = {MedianOf(a), MedianOf(b), ours.size()};
+    figures[c.name] = {MedianOf(a), MedianOf(b), ours.size(), MedianOf(stored)};
   }
   sqlite3_close(raw);
   delete DBConnection;
@@ -498,7 +546,10 @@ std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int ru
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-') sizes.push_back(std::atoi(argv[i]));
+    if (argv[i][0] != '-')
+      sizes.push_back(std::atoi(argv[i]));
+    else if (std::string(argv[i]).starts_with("--sorts="))
+      gSortsNamed = argv[i] + 8;
   if (sizes.empty()) sizes = {100000, 1000000};
   std::map<int, std::map<std::string, TFigures>> bySize;
   std::map<int, std::map<std::string, TSortFigures>> sortsBySize;
@@ -509,7 +560,7 @@ int main(int argc, char** argv) {
     if (!connection.Open(path) || !CreateLookupIndexes(connection, MissingLookupIndexes(connection)))
       return 1;
     connection.Close();
-    bySize[size] = Measure(path);
+    if (gSortsNamed.empty()) bySize[size] = Measure(path);
     sortsBySize[size] = MeasureSorts(path, 5);
   }
   std::printf("\nAU list with the lookup indexes of a start: CPU ms, median of %d, list / best raw query\n",
@@ -536,27 +587,34 @@ int main(int argc, char** argv) {
 
   // Goals: growth to the largest at most 1.5 times, at most 100 ms CPU
   // there, at most 1.5 times the hand-written statements.
+  // "stored": the same click on a list opened right after a store (so its
+  // count is read anew, as a page label needs, and is kept for the click),
+  // which nothing else kept survives; its goal is the same, against the same
+  // hand-written forms.
   std::printf(
       "\nEvery sort's load after a header click, CPU ms, median of 5, list / hand-written indexed "
-      "statements\n");
+      "statements; stored: the click on a list opened after a store\n");
   std::printf("%-22s", "case");
-  for (int size : sizes) std::printf(" %9d: list    raw ratio", size);
-  std::printf("  growth   goal\n");
+  for (int size : sizes) std::printf(" %9d: list stored    raw ratio", size);
+  std::printf("  growth  stored   goal\n");
   int unmet = 0;
   for (const TSortCase& c : SortCases()) {
     std::printf("%-22s", c.name.c_str());
     for (int size : sizes) {
       const TSortFigures& f = sortsBySize[size][c.name];
-      std::printf(" %9s %6.1f %6.1f %5.2f", "", f.list, f.raw, f.raw > 0 ? f.list / f.raw : 0);
+      std::printf(" %9s %6.1f %6.1f %6.1f %5.2f", "", f.list, f.stored, f.raw,
+                  f.raw > 0 ? f.list / f.raw : 0);
     }
     const TSortFigures& last = sortsBySize[sizes.back()][c.name];
-    bool met = last.list <= 100 && last.list <= 1.5 * std::max(last.raw, 0.5);
+    const auto within = [&last](double list) { return list <= 100 && list <= 1.5 * std::max(last.raw, 0.5); };
+    bool met = within(last.list) && within(last.stored);
     if (sizes.size() > 1) {
       const TSortFigures& first = sortsBySize[sizes[sizes.size() - 2]][c.name];
       const double growth = first.list > 0 ? last.list / first.list : 0;
+      const double storedGrowth = first.stored > 0 ? last.stored / first.stored : 0;
       // Below a millisecond the clock's grain, not the work, decides.
-      met = met && (growth <= 1.5 || last.list < 1);
-      std::printf("  ×%5.2f", growth);
+      met = met && (growth <= 1.5 || last.list < 1) && (storedGrowth <= 1.5 || last.stored < 1);
+      std::printf("  ×%5.2f  ×%5.2f", growth, storedGrowth);
     }
     unmet += met ? 0 : 1;
     std::printf("  %s\n", met ? "met" : "NOT MET");

@@ -216,6 +216,15 @@ TSQLParam TSQLParam::Blob(const void* data, size_t length) {
   return param;
 }
 
+namespace {
+
+uint64_t NextOpening() {
+  static std::atomic<uint64_t> openings{0};
+  return ++openings;
+}
+
+}  // namespace
+
 TSQL::TSQL() = default;
 
 TSQL::~TSQL() { Close(); }
@@ -236,6 +245,7 @@ bool TSQL::Open(const std::string& path) {
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
   sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
   db = handle;
+  opening = NextOpening();
   return true;
 }
 
@@ -357,6 +367,7 @@ bool TSQL::OpenReadOnly(const std::string& path, bool countReads) {
   }
   SetUpConnection(handle);
   db = handle;
+  opening = NextOpening();
   return true;
 }
 

@@ -67,6 +67,9 @@ class TSQL {
   bool OpenReadOnly(const std::string& path, bool countReads = false);
   void Close();
   bool IsOpen() const { return db != nullptr; }
+  // A number no other opening in this process has had: what is kept of a
+  // result read on one connection is never taken for another one's.
+  uint64_t Opening() const { return opening; }
 
   // Runs one statement or a batch of them; the rows of all of them make the
   // held result. Returns the row count, or -1. With implicitTransaction the
@@ -305,6 +308,7 @@ class TSQL {
   std::string operationMessage;
 
   sqlite3* db = nullptr;
+  uint64_t opening = 0;
   // Column names first, then rowCount rows of colCount cells; NULL cells are empty.
   std::vector<std::optional<std::string>> resultTable;
   int32_t rowCount = 0;

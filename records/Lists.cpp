@@ -100,51 +100,117 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
 
 const TListColumn kInspector{"(P.Surname || ' ' || P.Lastname)", {"P"}};
 
+// The distinct values of an indexed column (or expression) of table, in the
+// index's order, each found by one seek; NULL left out.
+std::string IndexValues(const std::string& table, const std::string& expression) {
+  return "with recursive d(v) as (select (select min(" + expression + ") from " + table +
+         ") union all select (select min(" + expression + ") from " + table + " where " + expression +
+         " > d.v) from d where d.v is not null) select v from d where v is not null";
+}
+
+// expression with the columns of alias named by to instead ("" for none).
+std::string Realiased(std::string expression, const std::string& alias, const std::string& to) {
+  const std::string from = alias + ".", by = to.empty() ? std::string() : to + ".";
+  for (size_t at = expression.find(from); at != std::string::npos; at = expression.find(from, at + by.size()))
+    expression.replace(at, from.size(), by);
+  return expression;
+}
+
+// Of the records of table (alias), those whose column names no row of
+// target by its key, found in the index of column: none named, one outside
+// the keys, or one in a gap between them, which are looked for only where
+// the keys have gaps. keyIsID: the key is target's row ID, whose rows are
+// counted from the pages of an index; others are counted apart.
+std::string NamesNone(const std::string& table, const std::string& alias, const std::string& column,
+                      const std::string& target, const std::string& key, bool keyIsID) {
+  const std::string named = alias + "." + column;
+  const std::string counted = keyIsID ? "count(*)" : "count(distinct " + key + ")";
+  return named + " is null or " + named + " < (select min(" + key + ") from " + target + ") or " + named +
+         " > coalesce((select max(" + key + ") from " + target + "), -9223372036854775808) or " + named +
+         " in (select N." + column + " from (select 1 where (select " + counted + " from " + target +
+         " AS U) < (select max(" + key + ") from " + target + ") - (select min(" + key + ") from " + target +
+         ") + 1) cross join (select U." + key + " + 1 AS f, (select min(W." + key + ") from " + target +
+         " AS W where W." + key + " > U." + key + ") - 1 AS t from " + target +
+         " AS U where not exists (select 1 from " + target + " AS X where X." + key + " = U." + key +
+         " + 1) and U." + key + " < (select max(" + key + ") from " + target + ")) AS H cross join " + table +
+         " AS N on N." + column + " between H.f and H.t)";
+}
+
+std::string NamesNoVehicle(const std::string& table, const std::string& alias,
+                           const std::string& vehicleColumn) {
+  return NamesNone(table, alias, vehicleColumn, "Vehicle", "ID", true);
+}
+
+// A column of few values, each of many records, is read value by value.
+TListWalk ValueByValue(TListWalk walk, std::string values, std::string valueIs, std::string member) {
+  walk.values = std::move(values);
+  walk.valueIs = std::move(valueIs);
+  walk.member = std::move(member);
+  return walk;
+}
+
 // A sort by a column of a table joined by key (walked alias, its key
-// column, the listed table's column naming it): the joined rows walked in
-// the column's index order, each one's records through the index of its
-// records; records that name none or one without a value are found in that
-// index alone.
+// column, the listed table's column naming it), read value by value; the
+// records that name no row or one without a value are found in the index of
+// the naming column. ByKey: the walked table is small, and the records of a
+// value of one key are read through that index; the records naming none of
+// its rows are found among the few keys that index holds. ByValue: the
+// walked table has a row per record's key (its row ID).
+enum class TKeyWalk { ByValue, ByKey };
+
 TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, const std::string& key,
                   const std::string& value, const std::string& table, const std::string& alias,
-                  const std::string& naming) {
-  std::string alone = value;
-  for (size_t at = alone.find(walked + "."); at != std::string::npos; at = alone.find(walked + ".", at + 3))
-    alone.replace(at, walked.size() + 1, "KJ.");
-  return {walkedTable + " AS " + walked + " cross join " + table + " AS " + alias + " on " + alias + "." +
-              naming + " = " + walked + "." + key,
-          {walked},
-          value + " is not null",
-          alias + ".ID in (select U.ID from " + table + " AS U where not exists (select 1 from " +
-              walkedTable + " AS KJ where KJ." + key + " = U." + naming + " and " + alone + " is not null))"};
+                  const std::string& naming, TKeyWalk kind) {
+  const std::string alone = Realiased(value, walked, "KJ"), bare = Realiased(value, walked, "");
+  const std::string unkeyed =
+      kind == TKeyWalk::ByKey
+          ? "U." + naming + " is null or U." + naming + " in (select d.v from (" +
+                IndexValues(table, naming) + ") AS d where not exists (select 1 from " + walkedTable +
+                " AS KJ where KJ." + key + " = d.v and " + alone + " is not null))"
+          : NamesNone(table, "U", naming, walkedTable, key, true) + " or U." + naming + " in (select " + key +
+                " from " + walkedTable + " where " + bare + " is null)";
+  TListWalk walk =
+      ValueByValue({walkedTable + " AS " + walked + " cross join " + table + " AS " + alias + " on " + alias +
+                        "." + naming + " = " + walked + "." + key,
+                    {walked},
+                    value + " is not null",
+                    alias + ".ID in (select U.ID from " + table + " AS U where " + unkeyed + ")"},
+                   IndexValues(walkedTable, bare), value + " = ?",
+                   "exists (select 1 from " + walkedTable + " AS KJ where KJ." + key + " = " + alias + "." +
+                       naming + " and " + alone + " = ?)");
+  if (kind == TKeyWalk::ByKey) {
+    walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
+    walk.byKey = alias + "." + naming + " = ?";
+  }
+  return walk;
 }
 
 // The inspector's name, walked from the persons' index of it.
 TListColumn InspectorColumn(const std::string& table, const std::string& alias) {
   TListColumn column = kInspector;
-  column.walk = KeyWalk("Persons", "P", "ID", kInspector.expression, table, alias, "InspectorID");
+  column.walk =
+      KeyWalk("Persons", "P", "ID", kInspector.expression, table, alias, "InspectorID", TKeyWalk::ByKey);
   return column;
 }
 
 // A sort by a vehicle's column of a list of table (alias, its vehicle in
 // vehicleColumn): the vehicles walked in that column's index order, each
-// one's records through the index of a vehicle's records, where shown is
-// the condition on V that a vehicle is listed by. The records without a
-// value are found in that index alone, never in the table's rows.
+// one's records through the index of a vehicle's records, where withVIN
+// lists a vehicle only with a VIN. The records without a value are found in
+// the index of their vehicles, never in the table's rows.
 TListWalk VehicleWalk(const std::string& column, const std::string& table, const std::string& alias,
-                      const std::string& vehicleColumn, const std::string& shown = {}) {
-  std::string alone = shown;
-  for (size_t at = alone.find("V."); at != std::string::npos; at = alone.find("V.", at + 3))
-    alone.replace(at, 2, "KV.");
+                      const std::string& vehicleColumn, bool withVIN = false) {
+  const std::string vehicles = "U." + vehicleColumn;
   return {
       "Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
       {"V"},
-      "V." + column + " is not null" + (shown.empty() ? std::string() : " and " + shown),
-      alias + ".ID in (select U.ID from " + table +
-          " AS U where not exists (select 1 from Vehicle AS KV "
-          "where KV.ID = U." +
-          vehicleColumn + " and KV." + column + " is not null" +
-          (alone.empty() ? std::string() : " and " + alone) + "))"};
+      "V." + column + " is not null" +
+          (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)") : std::string()),
+      alias + ".ID in (select U.ID from " + table + " AS U where " +
+          NamesNoVehicle(table, "U", vehicleColumn) +
+          (withVIN ? " or " + NamesNone(table, "U", vehicleColumn, "VINs", "id_vehicle", false)
+                   : std::string()) +
+          " or " + vehicles + " in (select ID from Vehicle where " + column + " is null))"};
 }
 
 // Of a vehicle's VINs the one its records sort by: the smallest (the first
@@ -203,6 +269,10 @@ TPagedListQuery AUQuery() {
   const auto byVehicle = [](const std::string& column) {
     return VehicleWalk(column, "AUs", "A", "VehicleID");
   };
+  // A group has many vehicles: its AUs are read group by group.
+  const TListWalk byGroupID = ValueByValue(
+      byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
+      "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
   q.columns = {
       {"A.ID"},
       {"A.AUDate"},
@@ -210,25 +280,35 @@ TPagedListQuery AUQuery() {
        {"VG"},
        ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
                   "where VG.Name like ?"),
-       {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS A on "
-        "A.VehicleID = V.ID",
-        {"VG", "V"},
-        "VG.Name is not null",
-        "A.ID in (select U.ID from AUs AS U where not exists (select 1 from Vehicle AS KV join VehicleGroups "
-        "AS "
-        "KG on KG.ID = KV.VehicleGroupID where KV.ID = U.VehicleID and KG.Name is not null))"}},
+       ValueByValue(
+           {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS "
+            "A on A.VehicleID = V.ID",
+            {"VG", "V"},
+            "VG.Name is not null",
+            // A vehicle without a group of a name: none named, or one
+            // of the few group IDs the vehicles name that is not there
+            // or has none.
+            "A.ID in (select U.ID from AUs AS U where " + NamesNoVehicle("AUs", "U", "VehicleID") +
+                " or U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
+                "VehicleGroupID in (select d.v from (" +
+                IndexValues("Vehicle", "VehicleGroupID") +
+                ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and "
+                "KG.Name is not null))))"},
+           IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+           "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
+           "where KV.ID = A.VehicleID and KG.Name = ?)")},
       {"V.VehicleGroupID",
        {"V"},
        ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
-       byVehicle("VehicleGroupID")},
+       byGroupID},
       {"VIN.Vin",
        {"VIN"},
        ofVehicles("select ID_vehicle from VINs where Vin like ?"),
        {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
         {"VIN"},
         kSortingVIN,
-        "A.ID in (select U.ID from AUs AS U where not exists (select 1 from VINs where id_vehicle = "
-        "U.VehicleID))"}},
+        "A.ID in (select U.ID from AUs AS U where " +
+            NamesNone("AUs", "U", "VehicleID", "VINs", "id_vehicle", false) + ")"}},
       {"V.LicensePlate",
        {"V"},
        ofVehicles("select ID from Vehicle where LicensePlate like ?"),
@@ -333,33 +413,32 @@ TPagedListQuery GAPQuery() {
   // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
   // in its index order and each one's inspections read through the index
   // of a vehicle's inspections, which gives the ties' order.
-  const char* const withVIN = "exists (select 1 from VINs where id_vehicle = V.ID)";
-  const auto byVehicle = [withVIN](const std::string& column) {
-    return VehicleWalk(column, "GAP", "G", "VehicleID", withVIN);
+  const auto byVehicle = [](const std::string& column) {
+    return VehicleWalk(column, "GAP", "G", "VehicleID", true);
   };
   const auto byExtension = [](const std::string& column) {
-    return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID");
+    return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
+                   TKeyWalk::ByValue);
   };
-  q.columns = {
-      {"G.ID"},
-      {"G.GAPDate"},
-      {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
-      {"VIN.vin",
-       {"VIN"},
-       "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-       "Vehicle where ID = VINs.id_vehicle))",
-       {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-        "G.VehicleID = V.ID",
-        {"VIN", "V"},
-        kSortingVIN,
-        "G.ID in (select U.ID from GAP AS U where not exists (select 1 from Vehicle AS KV where KV.ID = "
-        "U.VehicleID and exists (select 1 from VINs where id_vehicle = KV.ID)))"}},
-      {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
-      {"G.PlateAssigned"},
-      InspectorColumn("GAP", "G"),
-      {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")},
-      {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")},
-      {"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}};
+  q.columns = {{"G.ID"},
+               {"G.GAPDate"},
+               {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
+               {"VIN.vin",
+                {"VIN"},
+                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
+                "Vehicle where ID = VINs.id_vehicle))",
+                {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
+                 "G.VehicleID = V.ID",
+                 {"VIN", "V"},
+                 kSortingVIN,
+                 "G.ID in (select U.ID from GAP AS U where " + NamesNoVehicle("GAP", "U", "VehicleID") +
+                     " or " + NamesNone("GAP", "U", "VehicleID", "VINs", "id_vehicle", false) + ")"}},
+               {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
+               {"G.PlateAssigned"},
+               InspectorColumn("GAP", "G"),
+               {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")},
+               {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")},
+               {"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}};
   // Only a sort by the VIN joins a vehicle's VINs, which multiply its
   // inspection; the grouping folds them again.
   q.joins = {{"P", "left join Persons AS P on G.InspectorID = P.ID"},
@@ -457,13 +536,14 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
       "VIN.vin",
       {"VIN"},
       "V.ID in (select id_vehicle from VINs where vin like ?)",
-      {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, "0"}};
+      {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, ""}};
   q.joins = {{"VIN", "JOIN VINs AS VIN ON VIN.id_vehicle = V.ID", {}, true}};
   // By a column of the extension or of the group, those rows are walked in
   // its index order and each one's vehicles looked up.
   if (kind_ == TVehiclePick::GasSystems) {
     const auto byExtension = [](const std::string& column) {
-      return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID");
+      return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
+                     TKeyWalk::ByValue);
     };
     q.columns = {{"V.ID"},
                  {"V.InitialRegistration"},
@@ -475,16 +555,17 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
                  {"V.KBA3"}};
     q.joins.push_back({"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"});
   } else {
-    q.columns = {{"V.ID"},
-                 {"V.InitialRegistration"},
-                 {"V.LicensePlate"},
-                 {"VG.Name",
-                  {"VG"},
-                  {},
-                  KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID")},
-                 vin,
-                 {"V.KBA2"},
-                 {"V.KBA3"}};
+    q.columns = {
+        {"V.ID"},
+        {"V.InitialRegistration"},
+        {"V.LicensePlate"},
+        {"VG.Name",
+         {"VG"},
+         {},
+         KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)},
+        vin,
+        {"V.KBA2"},
+        {"V.KBA3"}};
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
   }
   q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};

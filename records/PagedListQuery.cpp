@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -78,6 +80,14 @@ std::string OrderClause(const TPagedListQuery& query, bool descending) {
     for (const std::string& tie : query.ties)
       if (tie != first) order += ", " + tie + direction;
   return order;
+}
+
+// The ties alone, the record ID last.
+std::string TiesClause(const TPagedListQuery& query, bool descending) {
+  const std::string direction = descending ? " desc" : " asc";
+  std::string order;
+  for (const std::string& tie : query.ties) order += (order.empty() ? "order by " : ", ") + tie + direction;
+  return order.empty() ? "order by " + query.id + direction : order;
 }
 
 std::string Limit(int32_t offset, int32_t count) {
@@ -211,8 +221,31 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.order = s.keyedOrder;
     std::string ties;
     for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
-    s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) + group +
-                (ties.empty() ? " order by " + query.id + " asc" : ties);
+    if (!walk.unkeyed.empty())
+      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) + group +
+                  (ties.empty() ? " order by " + query.id + " asc" : ties);
+    // Searched, the walk of from stays: it reads only what the search
+    // leaves, never the listed table value by value.
+    if (!walk.values.empty() && !where.searched) {
+      s.byValue = true;
+      s.values = walk.values;
+      s.gathered = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
+                   WhereAnd(where.text, walk.valueIs) + besideGroup;
+      s.probe = "SELECT COUNT(*) FROM (SELECT 1 FROM " + walk.from + " WHERE " + walk.valueIs + " LIMIT ?)";
+      s.tieOrder = TiesClause(query, false);
+      s.tieTurned = TiesClause(query, true);
+      s.scannedById = query.ties.empty() || (query.ties.size() == 1 && query.ties[0] == query.id);
+      s.scanned = "SELECT " + query.id + from + Clauses(idJoins) +
+                  WhereAnd(WhereAnd(where.text, walk.member),
+                           s.scannedById ? query.id + " > ? and " + query.id + " <= ?" : std::string()) +
+                  group;
+      s.idRange =
+          "SELECT (SELECT min(" + query.id + ")" + from + "), (SELECT max(" + query.id + ")" + from + ")";
+      if (!walk.keys.empty()) {
+        s.keys = walk.keys;
+        s.byKey = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byKey) + group;
+      }
+    }
     SetRowsStatement(s, query, from);
     return s;
   }
@@ -312,7 +345,7 @@ std::string ChangeMark(const TDBToolkit& db) {
         for (const std::string& value : row.Values()) mark += value + "/";
       });
   if (read != 1 || mark.empty()) return {};
-  return std::to_string(reinterpret_cast<uintptr_t>(DBConnection)) + "/" + mark;
+  return std::to_string(DBConnection->Opening()) + "/" + mark;
 }
 
 std::string KeyOf(const std::string& sql, const TSQLParams& values) {
@@ -359,14 +392,10 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
   const bool descending = q.order.descending;
   const int32_t size = q.page.size > 0 ? q.page.size : -1;
   const int32_t offset = q.page.size > 0 ? q.page.Offset() : 0;
-  bool known = false;
+  const std::vector<int32_t>* known = nullptr;
   const auto unkeyed = [&]() -> const std::vector<int32_t>* {
-    if (!known && !Kept(db, unkeyed_, s.unkeyed, s.pageValues, [&](std::vector<int32_t>& read) {
-          return ReadIds(db, s.unkeyed, s.pageValues, read) >= 0;
-        }))
-      return nullptr;
-    known = true;
-    return &unkeyed_.values;
+    if (!known) known = Unkeyed(db, s);
+    return known;
   };
   const auto keyed = [&](int32_t from, int32_t count, int32_t keyedTotal) {
     TSQLParams values = s.pageValues;
@@ -415,6 +444,177 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
   return keyed(from, size < 0 ? -1 : size - int32_t(ids.size()), size < 0 ? -1 : std::max(0, total - n));
 }
 
+namespace {
+
+// The unkeyed records of the lists' walks, kept for the whole program: a
+// list opened anew finds them read while nothing has been stored since. A
+// few results, the newest kept.
+struct TKeptUnkeyed {
+  std::string key;
+  std::string mark;
+  std::shared_ptr<const std::vector<int32_t>> ids;
+};
+std::list<TKeptUnkeyed>& KeptUnkeyed() {
+  static std::list<TKeptUnkeyed> kept;
+  return kept;
+}
+constexpr size_t kKeptUnkeyed = 8;
+
+}  // namespace
+
+const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s) {
+  static const std::vector<int32_t> none;
+  if (s.unkeyed.empty()) return &none;
+  std::list<TKeptUnkeyed>& kept = KeptUnkeyed();
+  const std::string mark = ChangeMark(db);
+  std::string key = KeyOf(s.unkeyed, s.pageValues);
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (it->key == key) {
+      if (!mark.empty() && it->mark == mark) {
+        kept.splice(kept.begin(), kept, it);
+        unkeyed_ = it->ids;
+        return unkeyed_.get();
+      }
+      kept.erase(it);
+      break;
+    }
+  auto ids = std::make_shared<std::vector<int32_t>>();
+  if (ReadIds(db, s.unkeyed, s.pageValues, *ids) < 0) return nullptr;
+  unkeyed_ = ids;
+  if (mark.empty()) return unkeyed_.get();
+  kept.push_front({std::move(key), mark, ids});
+  if (kept.size() > kKeptUnkeyed) kept.pop_back();
+  return unkeyed_.get();
+}
+
+// --- a sort of few values, value by value -------------------------------------------
+
+bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value,
+                              bool descending, int32_t& skip, int32_t& need, std::vector<int32_t>& ids) {
+  if (const auto known = sizes_.of.find(value); known != sizes_.of.end() && skip >= known->second) {
+    skip -= known->second;
+    return true;
+  }
+  TSQLParams values = s.pageValues;
+  values.push_back(value);
+  const std::string& order = descending ? s.tieTurned : s.tieOrder;
+  // The value's records read in order from the skipped on: when fewer come
+  // than were asked for, the value has no more, and how many it has is known.
+  const auto limited = [&](const std::string& sql, const TSQLParams& bound) {
+    std::vector<int32_t> read;
+    if (ReadIds(db, sql + " " + order + (need < 0 ? std::string() : Limit(skip, need)), bound, read) < 0)
+      return false;
+    int32_t size = skip + int32_t(read.size());
+    if (read.empty() && skip > 0 &&
+        db.SelectEach("SELECT COUNT(*) FROM (" + sql + ")", bound,
+                      [&size](const TDBRow& row) { size = ListNumber(row.Values().front()); }) < 1)
+      return false;
+    if (need < 0 || int32_t(read.size()) < need) sizes_.of[value] = size;
+    skip -= std::min(skip, size);
+    ids.insert(ids.end(), read.begin(), read.end());
+    if (need >= 0) need -= int32_t(read.size());
+    return true;
+  };
+  // A value of one key: its records in the order of the listed table's index
+  // of that key.
+  if (!s.keys.empty()) {
+    std::vector<int32_t> keys;
+    if (ReadIds(db, s.keys, {value}, keys) < 0) return false;
+    if (keys.size() == 1) {
+      TSQLParams keyed = s.pageValues;
+      keyed.push_back(keys.front());
+      return limited(s.byKey, keyed);
+    }
+  }
+  int64_t low = 0, high = -1, next = 0;
+  if (s.scannedById) {
+    bool read = false;
+    if (db.SelectEach(s.idRange, {}, [&](const TDBRow& row) {
+          read = !row.Values()[0].empty();
+          low = ListNumber(row.Values()[0]);
+          high = ListNumber(row.Values()[1]);
+        }) < 0)
+      return false;
+    if (!read) high = low - 1;
+    next = descending ? high : low - 1;
+  }
+  // Of the records read in the listed table's order, those of the value.
+  std::vector<int32_t> scanned;
+  bool ended = false;
+  for (int32_t limit = std::max(1, fewRecords_);; limit *= 2) {
+    // Few records regardless of the filters: all of them, ordered.
+    int32_t count = -1;
+    if (db.SelectEach(s.probe, {value, limit + 1},
+                      [&count](const TDBRow& row) { count = ListNumber(row.Values().front()); }) < 1)
+      return false;
+    if (count <= limit) return limited(s.gathered, values);
+    // Many: the listed table read in the ties' order, each record's value
+    // looked up.
+    if (!s.scannedById) return limited(s.scanned, values);
+    // By ranges of IDs as long as the records counted: the race of the two
+    // ways costs at most a few times the cheaper.
+    const int64_t from = descending ? std::max(low - 1, next - limit) : next;
+    const int64_t to = descending ? next : std::min(high, next + limit);
+    TSQLParams ranged = values;
+    ranged.push_back(from);
+    ranged.push_back(to);
+    if (ReadIds(db, s.scanned + " " + order, ranged, scanned) < 0) return false;
+    next = descending ? from : to;
+    ended = descending ? next < low : next >= high;
+    if (ended || (need >= 0 && int32_t(scanned.size()) >= skip + need)) break;
+  }
+  const int32_t seen = int32_t(scanned.size());
+  const int32_t from = std::min(skip, seen);
+  const int32_t count = need < 0 ? seen - from : std::min(need, seen - from);
+  ids.insert(ids.end(), scanned.begin() + from, scanned.begin() + from + count);
+  if (ended) sizes_.of[value] = seen;
+  skip -= from;
+  if (need >= 0) need -= count;
+  return true;
+}
+
+// The page of a sort of few values: in the direction's order the records
+// without a value (ascending) or with one (descending) first, each value's
+// records in the ties' order; a page past the middle is read from the end.
+bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
+                           std::vector<int32_t>& ids) {
+  const int32_t total = Total();
+  const int32_t size = q.page.size > 0 ? q.page.size : -1;
+  const int32_t offset = q.page.size > 0 ? q.page.Offset() : 0;
+  const bool fromEnd = size > 0 && offset > total / 2 && offset < total;
+  const bool descending = q.order.descending != fromEnd;
+  int32_t skip = fromEnd ? std::max(0, total - offset - size) : offset;
+  int32_t need = fromEnd ? std::min(size, total - offset) : size;
+
+  const std::string key = KeyOf(s.gathered + '\x1e' + s.scanned, s.pageValues);
+  const std::string mark = ChangeMark(db);
+  if (mark.empty() || sizes_.key != key || sizes_.mark != mark) sizes_ = {key, mark, {}};
+
+  std::vector<std::string> values;
+  if (db.SelectEach(s.values, {}, [&values](const TDBRow& row) { values.push_back(row.Values().front()); }) <
+      0)
+    return false;
+  if (descending) std::reverse(values.begin(), values.end());
+  const auto unkeyedPart = [&]() {
+    const std::vector<int32_t>* without = Unkeyed(db, s);
+    if (!without) return false;
+    const int32_t n = int32_t(without->size());
+    const int32_t from = std::min(skip, n);
+    skip -= from;
+    for (int32_t i = from; i < n && need != 0; ++i, need -= need > 0 ? 1 : 0)
+      ids.push_back(descending ? (*without)[size_t(n - 1 - i)] : (*without)[size_t(i)]);
+    return true;
+  };
+  if (!descending && !unkeyedPart()) return false;
+  for (const std::string& value : values) {
+    if (need == 0) break;
+    if (!ValueRecords(db, s, value, descending, skip, need, ids)) return false;
+  }
+  if (descending && need != 0 && !unkeyedPart()) return false;
+  if (fromEnd) std::reverse(ids.begin(), ids.end());
+  return true;
+}
+
 bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
                       const std::function<void(const std::vector<std::string>&)>& read) {
   TPagedListQuery q = query;
@@ -446,7 +646,9 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
       }) >= 0;
     } else {
       std::vector<int32_t> ids;
-      if (s.walked) {
+      if (s.byValue) {
+        readAll = ValuePage(db, q, s, ids);
+      } else if (s.walked) {
         readAll = WalkedPage(db, q, s, ids);
       } else {
         readAll = ReadIds(db, s.page, s.pageValues, ids) >= 0;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +54,23 @@ struct TListWalk {
   std::vector<std::string> joined;  // the aliases from itself joins
   // Of the walked rows the one that gives a record its value; "" for every one.
   std::string keyed;
-  // The listed records without a value, in the listed alias alone.
+  // The listed records without a value, in the listed alias alone; "" where
+  // every listed record has one.
   std::string unkeyed;
+  // A column of few values, each of many records, is read value by value:
+  // values lists them ascending ("SELECT v …", NULL left out); valueIs,
+  // with "?" for one value, finds its records through from while they are
+  // few; member, on the listed alias alone, tells them apart as the listed
+  // table is read in the ties' order. "" for a walk of from alone.
+  std::string values;
+  std::string valueIs;
+  std::string member;
+  // Where the walked table is small: keys ("?" the value) lists the keys of
+  // a value, and of a value of one key byKey ("?" the key, on the listed
+  // alias) reads its records through the listed table's index of the key,
+  // in the ties' order.
+  std::string keys;
+  std::string byKey;
 };
 
 // An expression of a list and the joins it reads (by alias).
@@ -190,6 +207,27 @@ struct TListStatements {
   std::string keyedOrder;
   std::string keyedTurned;
   std::string unkeyed;
+  // Sorted by a column of few values (TListWalk::values), the keyed part is
+  // read value by value: values, the values ascending; of one value, bound
+  // after pageValues: gathered (to which an order of the ties and a limit
+  // are appended), probe (the records regardless of filters, with a limit
+  // bound after the value: it counts to that limit), and scanned (the
+  // listed table in the ties' order; of a list whose one tie is the ID its
+  // "?"s after the value bound a range of IDs, else an order and a limit
+  // are appended). tieOrder and tieTurned order both.
+  bool byValue = false;
+  bool scannedById = false;
+  std::string values;
+  std::string gathered;
+  std::string probe;
+  std::string scanned;
+  std::string tieOrder;
+  std::string tieTurned;
+  std::string idRange;  // the lowest and highest ID of the listed table
+  // TListWalk's keys, and byKey as the records of a key, "?" bound after
+  // pageValues, to which an order and a limit are appended.
+  std::string keys;
+  std::string byKey;
 };
 
 // Every statement of a load of query. total: the counted records, which
@@ -216,6 +254,11 @@ class TPagedList {
   // The last page of the last count.
   void LastPage();
   void SetPageSize(int32_t size);
+  // A sort of few values gathers the records of a value while it counts at
+  // most records of them regardless of the filters, and reads the listed
+  // table in the ties' order once it counts more (doubling as it reads on);
+  // a small fixture tests both ways with a small number.
+  void SetFewRecords(int32_t records) { fewRecords_ = records; }
   // After a failed load: back to the search, sort and page of the last load
   // that succeeded, whose rows the window still shows. False when none has
   // succeeded yet (then only the page is back at the first).
@@ -259,6 +302,16 @@ class TPagedList {
             const std::function<bool(std::vector<int32_t>&)>& read);
   bool WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                   std::vector<int32_t>& ids);
+  // The IDs of the unkeyed records, ascending, read once while nothing is
+  // stored; nullptr when the read failed.
+  const std::vector<int32_t>* Unkeyed(const TDBToolkit& db, const TListStatements& s);
+  bool ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
+                 std::vector<int32_t>& ids);
+  // The records of one value in the ties' order (descending or not), skip
+  // of them passed over (less the number passed), up to need (-1: all; less
+  // the number read) appended to ids.
+  bool ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value, bool descending,
+                    int32_t& skip, int32_t& need, std::vector<int32_t>& ids);
   TListSearch search_;
   TListOrder order_;
   TListPage page_;
@@ -266,5 +319,14 @@ class TPagedList {
   int32_t total_ = 0;
   TPagedListQuery loaded_;
   TShown shown_;
-  TKept count_, unkeyed_;
+  int32_t fewRecords_ = 1024;
+  TKept count_;
+  std::shared_ptr<const std::vector<int32_t>> unkeyed_;
+  // The number of records of each value of a sort read value by value, as
+  // far as known, while nothing is stored and the statements stay.
+  struct TSizes {
+    std::string key;
+    std::string mark;
+    std::map<std::string, int32_t> of;
+  } sizes_;
 };

@@ -67,15 +67,21 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
     for (size_t i = 0; i < p.plan.size(); ++i) {
       const std::string& line = p.plan[i];
       if (!OfTheHistory(line)) continue;
-      // The walk of the sort's order, the first loop; the matches of a
-      // search; the records without a value, from an index alone; a count,
-      // read once while nothing is stored.
-      const bool walk = i == 0 && !counts && !unkeyed;
+      // The walk of the sort's order, the first loop, up to its page's end;
+      // the matches of a search; the records without a value, from an index
+      // alone; a count, read once while nothing is stored.
+      const bool walk = i == 0 && !counts && !unkeyed && p.sql.find(" limit ") != std::string::npos;
       const bool searched = i > 0 && p.plan[i - 1].starts_with("LIST SUBQUERY") &&
                             (line.starts_with("SCAN VINs") || line.starts_with("SCAN Vehicle") ||
                              line.starts_with("SCAN SV") || line.starts_with("SCAN V "));
       const bool fromIndex = unkeyed && line.starts_with("SCAN U USING COVERING INDEX");
-      EXPECT_TRUE(walk || searched || fromIndex || counts) << line;
+      // How many rows a table has, from the pages of its smallest index:
+      // whether its IDs have gaps to look for.
+      const std::string table = line.substr(5, line.find(' ', 5) - 5);
+      const bool rowsCounted = unkeyed && i > 0 && p.plan[i - 1].starts_with("SCALAR SUBQUERY") &&
+                               line.find(" USING COVERING INDEX ") != std::string::npos &&
+                               p.sql.find("(select count(*) from " + table + " AS U)") != std::string::npos;
+      EXPECT_TRUE(walk || searched || fromIndex || rowsCounted || counts) << line;
     }
   }
 }

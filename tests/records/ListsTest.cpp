@@ -467,51 +467,73 @@ namespace {
 
 // Vehicles with equal plates and VINs, empty key numbers and groups, several
 // VINs out of order or none, and records of each, of none (0, NULL) and of
-// a vehicle that is gone, some deleted, over two years.
+// vehicles that are gone (beyond the others' IDs and between them), some
+// deleted, over two years; inspectors of one name, of none, and one who is
+// gone.
 void AddWalkedRecords() {
   TDBToolkit db;
   ASSERT_TRUE(db.Exec(
-      "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0);"
+      "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0), (2, 'Anna', "
+      "'Schulz', 0), (3, 'Karl', 'Meier', 0), (4, 'Eva', NULL, 0);"
       "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration) VALUES "
       "(1, 'HH-A 1', '0603', NULL, 3, '2015-01-01'), (2, 'HH-A 1', NULL, '123', 3, '2016-01-01'), "
       "(3, 'HH-B 2', '0603', '123', 999, '2015-01-01'), (4, 'HH-C 3', '0001', '001', NULL, NULL), "
-      "(5, 'HH-QZ 5', '0001', '123', 100, '2014-01-01'), (6, 'HH-D 6', '9999', '999', 2, '2013-01-01');"
+      "(5, 'HH-QZ 5', '0001', '123', 100, '2014-01-01'), (6, 'HH-D 6', '9999', '999', 2, '2013-01-01'), "
+      "(9, 'HH-E 9', '0603', '123', 3, '2012-01-01');"
       "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'VZ1', 1), (1, 'VB1', 1), (2, 'VB1', 1), "
-      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1);"
+      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1), (9, 'VE9', 1);"
       "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, VehicleTypeID) VALUES "
       "(1, '0005', 1, 0, 0), (5, '0009', 0, 0, 0), (6, '0009', 1, 0, 0);"));
-  const char* const vehicles[] = {"1", "2", "3", "4", "5", "6", "0", "NULL", "77"};
-  for (int i = 1; i <= 40; ++i) {
-    const std::string vehicle = vehicles[(i * 7) % 9];
+  const char* const vehicles[] = {"1", "2", "3", "4", "5", "6", "0", "NULL", "77", "8", "9"};
+  // Most of them by the two of one name, whose records a sort of few values
+  // reads through the listed table's IDs down to the lowest.
+  const char* const inspectors[] = {"1", "3", "1", "2", "1", "4", "NULL", "9", "3"};
+  // 32 records: the ranges of IDs a sort of few values reads from the
+  // highest down end on the lowest.
+  for (int i = 1; i <= 32; ++i) {
+    const std::string vehicle = vehicles[(i * 7) % 11];
+    const std::string inspector = inspectors[(i * 4) % 9];
     const std::string date = std::string(i % 3 ? "2019" : "2020") + "-0" + std::to_string(1 + i % 9) + "-1" +
                              std::to_string(i % 10);
     const std::string deleted = i % 11 == 0 ? "1" : "0";
     ASSERT_TRUE(
         db.Exec("INSERT INTO AUs (VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
                 "Deleted, IncompleteMask, Guideline) VALUES (" +
-                    vehicle + ", 1, ?, 1, ?, '2026-05-01', " + deleted + ", 0, 5)",
+                    vehicle + ", " + inspector + ", ?, 1, ?, '2026-05-01', " + deleted + ", 0, 5)",
                 {date, int32_t(i % 3)}));
     ASSERT_TRUE(db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (" +
-                            vehicle + ", 1, ?, 1, " + deleted + ")",
+                            vehicle + ", " + inspector + ", ?, 1, " + deleted + ")",
                         {date}));
   }
 }
 
 // The IDs of every page of query (pages of 4, then all at once), read as
-// the list reads them.
-std::vector<std::vector<int>> PagesOf(TPagedListQuery query) {
+// the list reads them: each page by a list just opened, then by one list
+// paging back from the last, which keeps what it learnt of the pages after;
+// a sort of few values gathers at most fewRecords of a value.
+std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords = 1024) {
+  const auto read = [&query](TPagedList& list, int32_t number) {
+    query.page.number = number;
+    std::vector<int> ids;
+    EXPECT_TRUE(list.Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
+      ids.push_back(ListNumber(values.front()));
+    }));
+    return ids;
+  };
   std::vector<std::vector<int>> pages;
   for (int32_t size : {4, 0}) {
     query.page.size = size;
-    for (int32_t number = 1; number <= (size ? 14 : 1); ++number) {
-      query.page.number = number;
+    const int32_t last = size ? 14 : 1;
+    for (int32_t number = 1; number <= last; ++number) {
       TPagedList list;
-      std::vector<int> ids;
-      EXPECT_TRUE(list.Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
-        ids.push_back(ListNumber(values.front()));
-      }));
-      pages.push_back(ids);
+      list.SetFewRecords(fewRecords);
+      pages.push_back(read(list, number));
     }
+    TPagedList paging;
+    paging.SetFewRecords(fewRecords);
+    std::vector<std::vector<int>> back;
+    for (int32_t number = last; number >= 1; --number) back.insert(back.begin(), read(paging, number));
+    EXPECT_EQ(back, std::vector<std::vector<int>>(pages.end() - last, pages.end()));
   }
   return pages;
 }
@@ -574,7 +596,10 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
                                           << ", descending " << descending);
           TPagedListQuery joined = query;
           joined.columns[size_t(column)].walk = {};
-          EXPECT_EQ(PagesOf(query), PagesOf(joined));
+          const auto expected = PagesOf(joined);
+          EXPECT_EQ(PagesOf(query), expected);
+          // A value of a few records read through the listed table.
+          if (!query.columns[size_t(column)].walk.values.empty()) EXPECT_EQ(PagesOf(query, 1), expected);
         }
   EXPECT_GT(walked, 0);
 }
