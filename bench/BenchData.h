@@ -217,7 +217,8 @@ inline std::vector<std::vector<std::string>> RawAUPage(sqlite3* db, const TRawAU
 // bookings with them), 6 % incomplete, 1 % taken over from version 4. An
 // AU has its AU badge issue when its badge was assigned, and now and then
 // an inspection seal, a glue seal, a particulate badge (some with a glue
-// seal of their own) or a GAP/GSP inspection of the vehicle with its seal;
+// seal of their own) or a GAP/GSP inspection of the vehicle with its seal
+// (the vehicle then has its extension: key number 1 and gas mode);
 // every kind is received month by month, glue seals by the box. Every AU
 // but the entered ones has its imported file in Protocols, compressed as
 // the import stores it: some 4 KiB an AU in all. The last recentYears years
@@ -381,6 +382,10 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
               "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, GasCheck, VisualCheck, FunctionalCheck, "
               "TightnessCheck, GAPResult, PlateAssigned, Deleted) VALUES (?, ?, ?, 1, 1, 1, 1, 1, 1, 0)");
   TInsert gapBadge(db, "INSERT INTO GAPBadge (BIID, GAPID) VALUES (?, ?)");
+  // A gas system's vehicle has its extension, as its entry stores it.
+  TInsert gasSystem(db,
+                    "INSERT OR IGNORE INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, "
+                    "VehicleTypeID) VALUES (?, ?, ?, 0, 0)");
   TInsert protocol(db,
                    "INSERT INTO Protocols (id_AU, data, datetimestamp, filename, importSuccess, compressed) "
                    "VALUES (?, ?, ?, ?, 1, 1)");
@@ -463,8 +468,12 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
           particle(movement(4, -1, "", date, 6, booked), 2 + int(random() % 3), visit.vehicle, 1 + kind % 4);
       if (kind == 5) takeSeal(movement(3, -1, "", date, 7, booked), 0, badge);
     }
-    if (kind >= 10 && kind < 15)
+    if (kind >= 10 && kind < 15) {
+      char kba1[8];
+      std::snprintf(kba1, sizeof kba1, "%04d", 5 + int(visit.vehicle % 40) * 5);
+      gasSystem(visit.vehicle, kba1, visit.vehicle % 10 < 7 ? 1 : 0);
       gapBadge(movement(5, -1, "", date, 6, booked), gap(visit.vehicle, 1 + int(random() % 4), date));
+    }
     if (roll % 10 != 0) {
       std::snprintf(text, sizeof text, "%.4s%.2s%.2s_%07d.AWN", date, date + 5, date + 8, auId);
       const std::string& bytes = pool[size_t(auId) % pool.size()];
@@ -486,7 +495,7 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
 inline std::string WorkshopDatabase(const std::string& folder, const TWorkshopHistory& history) {
   namespace fs = std::filesystem;
   // Bumped when the generated content changes, so an old file is not used.
-  constexpr const char* kGeneration = "w1";
+  constexpr const char* kGeneration = "w2";
   fs::create_directories(folder);
   const fs::path path =
       fs::path(folder) / ("workshop-" + std::to_string(history.aus) + "-" + kGeneration + ".db");

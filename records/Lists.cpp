@@ -116,29 +116,45 @@ std::string Realiased(std::string expression, const std::string& alias, const st
   return expression;
 }
 
-// Of the records of table (alias), those whose column names no row of
-// target by its key, found in the index of column: none named, one outside
-// the keys, or one in a gap between them, which are looked for only where
-// the keys have gaps. keyIsID: the key is target's row ID, whose rows are
-// counted from the pages of an index; others are counted apart.
-std::string NamesNone(const std::string& table, const std::string& alias, const std::string& column,
-                      const std::string& target, const std::string& key, bool keyIsID) {
-  const std::string named = alias + "." + column;
+using TConditions = std::vector<std::string>;
+
+// Of the records of table (as U), those whose column names no row of target
+// by its key, each condition found in the index of column: none named, one
+// outside the keys, or one in a gap between them, which are looked for only
+// where the keys have gaps. keyIsID: the key is target's row ID, whose rows
+// are counted from the pages of an index; others are counted apart.
+TConditions NamesNone(const std::string& table, const std::string& column, const std::string& target,
+                      const std::string& key, bool keyIsID) {
+  const std::string named = "U." + column;
   const std::string counted = keyIsID ? "count(*)" : "count(distinct " + key + ")";
-  return named + " is null or " + named + " < (select min(" + key + ") from " + target + ") or " + named +
-         " > coalesce((select max(" + key + ") from " + target + "), -9223372036854775808) or " + named +
-         " in (select N." + column + " from (select 1 where (select " + counted + " from " + target +
-         " AS U) < (select max(" + key + ") from " + target + ") - (select min(" + key + ") from " + target +
-         ") + 1) cross join (select U." + key + " + 1 AS f, (select min(W." + key + ") from " + target +
-         " AS W where W." + key + " > U." + key + ") - 1 AS t from " + target +
-         " AS U where not exists (select 1 from " + target + " AS X where X." + key + " = U." + key +
-         " + 1) and U." + key + " < (select max(" + key + ") from " + target + ")) AS H cross join " + table +
-         " AS N on N." + column + " between H.f and H.t)";
+  return {named + " is null", named + " < (select min(" + key + ") from " + target + ")",
+          named + " > coalesce((select max(" + key + ") from " + target + "), -9223372036854775808)",
+          named + " in (select N." + column + " from (select 1 where (select " + counted + " from " + target +
+              " AS U) < (select max(" + key + ") from " + target + ") - (select min(" + key + ") from " +
+              target + ") + 1) cross join (select U." + key + " + 1 AS f, (select min(W." + key + ") from " +
+              target + " AS W where W." + key + " > U." + key + ") - 1 AS t from " + target +
+              " AS U where not exists (select 1 from " + target + " AS X where X." + key + " = U." + key +
+              " + 1) and U." + key + " < (select max(" + key + ") from " + target + ")) AS H cross join " +
+              table + " AS N on N." + column + " between H.f and H.t)"};
 }
 
-std::string NamesNoVehicle(const std::string& table, const std::string& alias,
-                           const std::string& vehicleColumn) {
-  return NamesNone(table, alias, vehicleColumn, "Vehicle", "ID", true);
+TConditions NamesNoVehicle(const std::string& table, const std::string& vehicleColumn) {
+  return NamesNone(table, vehicleColumn, "Vehicle", "ID", true);
+}
+
+TConditions operator+(TConditions conditions, const TConditions& more) {
+  conditions.insert(conditions.end(), more.begin(), more.end());
+  return conditions;
+}
+
+// The records of table (alias) of which any of conditions (on U) holds, each
+// condition read apart, so that each is read through its own index.
+std::string AnyOf(const std::string& table, const std::string& alias, const TConditions& conditions) {
+  std::string any;
+  for (const std::string& condition : conditions)
+    any += (any.empty() ? "" : " union all ") + std::string("select U.ID from ") + table + " AS U where " +
+           condition;
+  return alias + ".ID in (" + any + ")";
 }
 
 // A column of few values, each of many records, is read value by value.
@@ -155,29 +171,32 @@ TListWalk ValueByValue(TListWalk walk, std::string values, std::string valueIs, 
 // the naming column. ByKey: the walked table is small, and the records of a
 // value of one key are read through that index; the records naming none of
 // its rows are found among the few keys that index holds. ByValue: the
-// walked table has a row per record's key (its row ID).
+// walked table has a row for some of the keys (a vehicle's extension), each
+// record's looked up.
 enum class TKeyWalk { ByValue, ByKey };
 
 TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, const std::string& key,
                   const std::string& value, const std::string& table, const std::string& alias,
                   const std::string& naming, TKeyWalk kind) {
   const std::string alone = Realiased(value, walked, "KJ"), bare = Realiased(value, walked, "");
-  const std::string unkeyed =
+  const TConditions unkeyed =
       kind == TKeyWalk::ByKey
-          ? "U." + naming + " is null or U." + naming + " in (select d.v from (" +
-                IndexValues(table, naming) + ") AS d where not exists (select 1 from " + walkedTable +
-                " AS KJ where KJ." + key + " = d.v and " + alone + " is not null))"
-          : NamesNone(table, "U", naming, walkedTable, key, true) + " or U." + naming + " in (select " + key +
-                " from " + walkedTable + " where " + bare + " is null)";
-  TListWalk walk =
-      ValueByValue({walkedTable + " AS " + walked + " cross join " + table + " AS " + alias + " on " + alias +
-                        "." + naming + " = " + walked + "." + key,
-                    {walked},
-                    value + " is not null",
-                    alias + ".ID in (select U.ID from " + table + " AS U where " + unkeyed + ")"},
-                   IndexValues(walkedTable, bare), value + " = ?",
-                   "exists (select 1 from " + walkedTable + " AS KJ where KJ." + key + " = " + alias + "." +
-                       naming + " and " + alone + " = ?)");
+          ? TConditions{"U." + naming + " is null",
+                        "U." + naming + " in (select d.v from (" + IndexValues(table, naming) +
+                            ") AS d where not exists (select 1 from " + walkedTable + " AS KJ where KJ." +
+                            key + " = d.v and " + alone + " is not null))"}
+          : TConditions{"not exists (select 1 from " + walkedTable + " AS KJ where KJ." + key + " = U." +
+                            naming + ")",
+                        "U." + naming + " in (select " + key + " from " + walkedTable + " where " + bare +
+                            " is null)"};
+  TListWalk walk = ValueByValue({walkedTable + " AS " + walked + " cross join " + table + " AS " + alias +
+                                     " on " + alias + "." + naming + " = " + walked + "." + key,
+                                 {walked},
+                                 value + " is not null",
+                                 AnyOf(table, alias, unkeyed)},
+                                IndexValues(walkedTable, bare), value + " = ?",
+                                "exists (select 1 from " + walkedTable + " AS KJ where KJ." + key + " = " +
+                                    alias + "." + naming + " and " + alone + " = ?)");
   if (kind == TKeyWalk::ByKey) {
     walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
     walk.byKey = alias + "." + naming + " = ?";
@@ -198,19 +217,24 @@ TListColumn InspectorColumn(const std::string& table, const std::string& alias) 
 // one's records through the index of a vehicle's records, where withVIN
 // lists a vehicle only with a VIN. The records without a value are found in
 // the index of their vehicles, never in the table's rows.
+// Of a GAP/GSP inspection (U), that its vehicle has no VIN: looked up for
+// each, as they are few beside the VINs.
+const char* const kWithoutVIN = "not exists (select 1 from VINs where id_vehicle = U.VehicleID)";
+
 TListWalk VehicleWalk(const std::string& column, const std::string& table, const std::string& alias,
                       const std::string& vehicleColumn, bool withVIN = false) {
-  const std::string vehicles = "U." + vehicleColumn;
+  // A plate is never empty (the table refuses NULL), so no vehicle of the
+  // list lacks one: its index holds no NULL to look for.
+  TConditions unkeyed = NamesNoVehicle(table, vehicleColumn);
+  if (withVIN) unkeyed.push_back(kWithoutVIN);
+  if (column != "LicensePlate")
+    unkeyed.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
   return {
       "Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
       {"V"},
       "V." + column + " is not null" +
           (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)") : std::string()),
-      alias + ".ID in (select U.ID from " + table + " AS U where " +
-          NamesNoVehicle(table, "U", vehicleColumn) +
-          (withVIN ? " or " + NamesNone(table, "U", vehicleColumn, "VINs", "id_vehicle", false)
-                   : std::string()) +
-          " or " + vehicles + " in (select ID from Vehicle where " + column + " is null))"};
+      AnyOf(table, alias, unkeyed)};
 }
 
 // Of a vehicle's VINs the one its records sort by: the smallest (the first
@@ -288,12 +312,13 @@ TPagedListQuery AUQuery() {
             // A vehicle without a group of a name: none named, or one
             // of the few group IDs the vehicles name that is not there
             // or has none.
-            "A.ID in (select U.ID from AUs AS U where " + NamesNoVehicle("AUs", "U", "VehicleID") +
-                " or U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
-                "VehicleGroupID in (select d.v from (" +
-                IndexValues("Vehicle", "VehicleGroupID") +
-                ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and "
-                "KG.Name is not null))))"},
+            AnyOf("AUs", "A",
+                  NamesNoVehicle("AUs", "VehicleID") +
+                      TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
+                                  "VehicleGroupID in (select d.v from (" +
+                                  IndexValues("Vehicle", "VehicleGroupID") +
+                                  ") AS d where not exists (select 1 from VehicleGroups AS KG where "
+                                  "KG.ID = d.v and KG.Name is not null)))"})},
            IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
            "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
            "where KV.ID = A.VehicleID and KG.Name = ?)")},
@@ -307,8 +332,7 @@ TPagedListQuery AUQuery() {
        {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
         {"VIN"},
         kSortingVIN,
-        "A.ID in (select U.ID from AUs AS U where " +
-            NamesNone("AUs", "U", "VehicleID", "VINs", "id_vehicle", false) + ")"}},
+        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))}},
       {"V.LicensePlate",
        {"V"},
        ofVehicles("select ID from Vehicle where LicensePlate like ?"),
@@ -431,8 +455,7 @@ TPagedListQuery GAPQuery() {
                  "G.VehicleID = V.ID",
                  {"VIN", "V"},
                  kSortingVIN,
-                 "G.ID in (select U.ID from GAP AS U where " + NamesNoVehicle("GAP", "U", "VehicleID") +
-                     " or " + NamesNone("GAP", "U", "VehicleID", "VINs", "id_vehicle", false) + ")"}},
+                 AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})}},
                {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
                {"G.PlateAssigned"},
                InspectorColumn("GAP", "G"),

@@ -4,6 +4,7 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -222,8 +223,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     std::string ties;
     for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
     if (!walk.unkeyed.empty())
-      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) + group +
-                  (ties.empty() ? " order by " + query.id + " asc" : ties);
+      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) +
+                  group + (ties.empty() ? " order by " + query.id + " asc" : ties);
     // Searched, the walk of from stays: it reads only what the search
     // leaves, never the listed table value by value.
     if (!walk.values.empty() && !where.searched) {
@@ -489,6 +490,14 @@ const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TLis
 
 // --- a sort of few values, value by value -------------------------------------------
 
+namespace {
+
+// The IDs the first range of a value's records read in the listed table's
+// order covers.
+constexpr int64_t kFirstRange = 1024;
+
+}  // namespace
+
 bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value,
                               bool descending, int32_t& skip, int32_t& need, std::vector<int32_t>& ids) {
   if (const auto known = sizes_.of.find(value); known != sizes_.of.end() && skip >= known->second) {
@@ -541,27 +550,55 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   // Of the records read in the listed table's order, those of the value.
   std::vector<int32_t> scanned;
   bool ended = false;
-  for (int32_t limit = std::max(1, fewRecords_);; limit *= 2) {
-    // Few records regardless of the filters: all of them, ordered.
-    int32_t count = -1;
-    if (db.SelectEach(s.probe, {value, limit + 1},
-                      [&count](const TDBRow& row) { count = ListNumber(row.Values().front()); }) < 1)
-      return false;
-    if (count <= limit) return limited(s.gathered, values);
+  // A value of up to about the root of (wanted × the list's records) records
+  // is gathered and sorted: reading the listed table for it would cost more.
+  const int64_t wanted = need < 0 ? int64_t(total_) : int64_t(skip) + need;
+  const int64_t gatherAt =
+      fewRecords_ > 0
+          ? fewRecords_
+          : std::max<int64_t>(kFirstRange, int64_t(std::sqrt(double(std::max<int64_t>(wanted, 1)) *
+                                                             double(std::max(total_, 1)))));
+  const int64_t firstRange = fewRecords_ > 0 ? fewRecords_ : kFirstRange;
+  int64_t width = firstRange, covered = 0, probed = 0;
+  for (;;) {
+    // Few records regardless of the filters: all of them, ordered. Counted
+    // on as the ranges read grow, so that the two ways race and the cheaper
+    // one ends it.
+    // The first count is small; a larger one only where the share of the
+    // value in the ranges read says it may be gathered.
+    const double share = double(scanned.size()) / double(std::max<int64_t>(covered, 1));
+    const bool fewLikely = covered > 0 && share * double(high - low + 1) <= double(gatherAt);
+    const int64_t limit = !s.scannedById ? gatherAt
+                          : covered == 0 ? firstRange
+                                         : std::max(covered, fewLikely ? gatherAt : 0);
+    if (limit > probed) {
+      int32_t count = -1;
+      if (db.SelectEach(s.probe, {value, limit + 1},
+                        [&count](const TDBRow& row) { count = ListNumber(row.Values().front()); }) < 1)
+        return false;
+      if (count <= limit) return limited(s.gathered, values);
+      probed = limit;
+    }
     // Many: the listed table read in the ties' order, each record's value
     // looked up.
     if (!s.scannedById) return limited(s.scanned, values);
-    // By ranges of IDs as long as the records counted: the race of the two
-    // ways costs at most a few times the cheaper.
-    const int64_t from = descending ? std::max(low - 1, next - limit) : next;
-    const int64_t to = descending ? next : std::min(high, next + limit);
+    const int64_t from = descending ? std::max(low - 1, next - width) : next;
+    const int64_t to = descending ? next : std::min(high, next + width);
     TSQLParams ranged = values;
     ranged.push_back(from);
     ranged.push_back(to);
     if (ReadIds(db, s.scanned + " " + order, ranged, scanned) < 0) return false;
     next = descending ? from : to;
-    ended = descending ? next < low : next >= high;
-    if (ended || (need >= 0 && int32_t(scanned.size()) >= skip + need)) break;
+    covered += to - from;
+    // The range reached the lowest ID (or the highest).
+    ended = descending ? from == low - 1 : to == high;
+    if (ended || (need >= 0 && int64_t(scanned.size()) >= wanted)) break;
+    // The next range as wide as the records still wanted take at the share
+    // of the value met so far, and a quarter more; at most eight times the
+    // last.
+    const double met = double(scanned.size()) / double(std::max<int64_t>(covered, 1));
+    const double left = double(need < 0 ? high - low : wanted - int64_t(scanned.size()));
+    width = std::clamp<int64_t>(met > 0 ? int64_t(left / met * 1.25) : width * 8, firstRange, width * 8);
   }
   const int32_t seen = int32_t(scanned.size());
   const int32_t from = std::min(skip, seen);

@@ -255,9 +255,10 @@ class TPagedList {
   void LastPage();
   void SetPageSize(int32_t size);
   // A sort of few values gathers the records of a value while it counts at
-  // most records of them regardless of the filters, and reads the listed
-  // table in the ties' order once it counts more (doubling as it reads on);
-  // a small fixture tests both ways with a small number.
+  // most a number of them regardless of the filters (about the root of the
+  // records wanted times the list's), and else reads the listed table in the
+  // ties' order, from a first range of IDs on. records > 0 sets both, so
+  // that a small fixture tests both ways.
   void SetFewRecords(int32_t records) { fewRecords_ = records; }
   // After a failed load: back to the search, sort and page of the last load
   // that succeeded, whose rows the window still shows. False when none has
@@ -319,7 +320,7 @@ class TPagedList {
   int32_t total_ = 0;
   TPagedListQuery loaded_;
   TShown shown_;
-  int32_t fewRecords_ = 1024;
+  int32_t fewRecords_ = 0;
   TKept count_;
   std::shared_ptr<const std::vector<int32_t>> unkeyed_;
   // The number of records of each value of a sort read value by value, as

@@ -72,6 +72,7 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
       // alone; a count, read once while nothing is stored.
       const bool walk = i == 0 && !counts && !unkeyed && p.sql.find(" limit ") != std::string::npos;
       const bool searched = i > 0 && p.plan[i - 1].starts_with("LIST SUBQUERY") &&
+                            p.sql.find(" like ?") != std::string::npos &&
                             (line.starts_with("SCAN VINs") || line.starts_with("SCAN Vehicle") ||
                              line.starts_with("SCAN SV") || line.starts_with("SCAN V "));
       const bool fromIndex = unkeyed && line.starts_with("SCAN U USING COVERING INDEX");

@@ -510,8 +510,9 @@ void AddWalkedRecords() {
 // The IDs of every page of query (pages of 4, then all at once), read as
 // the list reads them: each page by a list just opened, then by one list
 // paging back from the last, which keeps what it learnt of the pages after;
-// a sort of few values gathers at most fewRecords of a value.
-std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords = 1024) {
+// a sort of few values gathers at most fewRecords of a value (0: as the list
+// decides).
+std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords = 0) {
   const auto read = [&query](TPagedList& list, int32_t number) {
     query.page.number = number;
     std::vector<int> ids;
