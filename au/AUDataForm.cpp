@@ -148,7 +148,7 @@ void TfrmAuData::createComponents() {
 
   sgAU = new TMultiStringGrid(this);
   sgAU->setObjectName("sgAU");
-  sgAU->SetColCount(kColumnCount);
+  sgAU->SetColCount(int(List.Columns().size()));
   sgAU->SetRowCount(2);
   sgAU->SetFixedCols(0);
   sgAU->SetFixedRows(1);
@@ -186,8 +186,7 @@ void TfrmAuData::FormShow() {
   FirstYear = LastYear = 0;
   List.Search({}, 0);
 
-  const int widths[kColumnCount] = {50, 85, 140, -1, 140, 95, 80, 100, 115, 90, 90};
-  for (int col = 0; col < kColumnCount; ++col) sgAU->SetColWidths(col, widths[col]);
+  SetGridColumns(sgAU, List.Columns());
 
   SearchFields = LoadSearchFields(sgAU->objectName().toStdString(), 48);
 

@@ -45,8 +45,6 @@ class TfrmAuData : public TVumoForm {
   Q_OBJECT
 
  public:
-  static constexpr int kColumnCount = 11;
-
   explicit TfrmAuData(QWidget* owner = nullptr);
   ~TfrmAuData() override;
 
@@ -130,7 +128,8 @@ class TfrmAuData : public TVumoForm {
   // The years of the checked radio, 0 for every year.
   int32_t FirstYear = 0;
   int32_t LastYear = 0;
-  // Sorted and searched by the columns' expressions, ties by the AU's ID.
+  // Its columns give the grid's; sorted and searched by the columns'
+  // expressions, ties by the AU's ID.
   TAUList List;
   int32_t CurrentYear = 0;
   int32_t SearchFields = 0;

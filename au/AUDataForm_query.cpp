@@ -7,27 +7,6 @@
 #include "Strings.h"
 #include "Tvumoconfiguration.h"
 
-namespace {
-
-// The grid's columns, in the byte order of their captions.
-const std::vector<TGridColumn<TAURow>>& Columns() {
-  static const std::vector<TGridColumn<TAURow>> columns = {
-      {" ID", [](const TAURow& r) { return std::to_string(r.id); }},
-      {"Datum der AU", [](const TAURow& r) { return r.date; }},
-      {"Fahrzeuggruppe", [](const TAURow& r) { return r.group; }},
-      {"FahrzeuggruppenID", [](const TAURow& r) { return r.groupId; }},
-      {"KFZ Ident-Nr", [](const TAURow& r) { return r.vin; }},
-      {"Kennzeichen", [](const TAURow& r) { return r.licensePlate; }},
-      {"Nächste AU", [](const TAURow& r) { return r.plateUntil; }},
-      {"Plakette / Siegel", [](const TAURow& r) { return r.plateAssigned; }},
-      {"Prüfername", [](const TAURow& r) { return r.inspector; }},
-      {"Schlüssel-Nr. 2", [](const TAURow& r) { return r.kba2; }},
-      {"Schlüssel-Nr. 3", [](const TAURow& r) { return r.kba3; }}};
-  return columns;
-}
-
-}  // namespace
-
 void TfrmAuData::sbSearchClick() {
   List.Search(edtSearch->text().toStdString(), SearchFields, TAUList::CodeWords());
   List.FirstPage();
@@ -56,8 +35,9 @@ void TfrmAuData::LoadList() {
     rows.clear();
   }
   std::vector<TGridRow> cells;
-  for (const TAURow& row : rows) cells.push_back(GridRowOf(row, Columns(), std::to_string(int(row.status))));
-  customizedGrid.FillGrid(GridCaptions(Columns()), cells, sgAU);
+  for (const TAURow& row : rows)
+    cells.push_back(GridRowOf(row, List.Columns(), std::to_string(int(row.status))));
+  customizedGrid.FillGrid(GridCaptions(List.Columns()), cells, sgAU);
 
   SetPagingControls();
   sgAUClick();

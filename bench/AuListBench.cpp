@@ -145,7 +145,7 @@ std::vector<TCase> Cases() {
                  kShown,
              {"%QZ%"})},
   };
-  for (int column = 0; column < TfrmAuData::kColumnCount; ++column)
+  for (int column = 0; column < int(TAUList().Columns().size()); ++column)
     cases.push_back({"sort column " + std::to_string(column),
                      [column](TfrmAuData& f) { f.List.Sort(column, false); },
                      [column](TfrmAuData& f) { f.SortList(column); }, SortedBy(column)});

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   const TWindowBenchDatabase database(Generate);
   sqlite3* raw = database.raw;
   TStringGrid bareGrid;
-  bareGrid.SetColCount(TfrmGAPData::kColumnCount);
+  bareGrid.SetColCount(int(TGAPList().Columns().size()));
   bareGrid.SetFixedRows(1);
 
   auto* form = new TfrmGAPData;

@@ -26,24 +26,6 @@ TfrmSearchConfig* frmSearchConfig = nullptr;
 // The row may be gone or the database held by another program.
 constexpr const char* kGAPNotLoaded = "Die GAP/GSP-Prüfung konnte nicht geladen werden.";
 
-// The grid's columns, in the byte order of their captions, and their
-// starting widths.
-const std::vector<TGridColumn<TGAPRow>>& Columns() {
-  static const std::vector<TGridColumn<TGAPRow>> columns = {
-      {" ID", [](const TGAPRow& r) { return std::to_string(r.id); }},
-      {"Datum der GAP", [](const TGAPRow& r) { return r.date; }},
-      {"Gasanlage", [](const TGAPRow& r) { return r.gasMode; }},
-      {"KFZ Ident-Nr", [](const TGAPRow& r) { return r.vin; }},
-      {"Kennzeichen", [](const TGAPRow& r) { return r.licensePlate; }},
-      {"Plakette", [](const TGAPRow& r) { return r.plateAssigned; }},
-      {"Prüfername", [](const TGAPRow& r) { return r.inspector; }},
-      {"Schlüssel-Nr. 1", [](const TGAPRow& r) { return r.kba1; }},
-      {"Schlüssel-Nr. 2", [](const TGAPRow& r) { return r.kba2; }},
-      {"Schlüssel-Nr. 3", [](const TGAPRow& r) { return r.kba3; }}};
-  return columns;
-}
-constexpr int kWidths[TfrmGAPData::kColumnCount] = {50, 95, 80, 120, 120, 90, 100, 110, 110, 110};
-
 }  // namespace
 
 void OpenGAPDataWindow(QWidget* owner) {
@@ -105,7 +87,7 @@ void TfrmGAPData::createComponents() {
   sgGAP = new TMultiStringGrid(this);
   sgGAP->setObjectName("sgGAP");
   sgGAP->setGeometry(0, 0, 998, 534 - 112);
-  sgGAP->SetColCount(kColumnCount);
+  sgGAP->SetColCount(int(List.Columns().size()));
   sgGAP->SetRowCount(2);
   sgGAP->SetFixedCols(0);
   sgGAP->SetFixedRows(1);
@@ -183,9 +165,9 @@ void TfrmGAPData::createComponents() {
 void TfrmGAPData::FormShow() {
   List.FirstPage();
   List.Search({}, 0);
-  for (int i = 0; i < kColumnCount; ++i) sgGAP->SetColWidths(i, kWidths[i]);
+  SetGridColumns(sgGAP, List.Columns());
   SearchFields = LoadSearchFields(sgGAP->objectName().toStdString(), 24);
-  LastColumnWidth = kWidths[kColumnCount - 1];
+  LastColumnWidth = List.Columns().back().width;
 
   CurrentYear = YearOf(Date());
   TRadioButton* years[] = {rbYear1, rbYear2, rbYear3, rbYear4};
@@ -226,8 +208,9 @@ void TfrmGAPData::LoadGAPList() {
     rows.clear();
   }
   std::vector<TGridRow> cells;
-  for (const TGAPRow& row : rows) cells.push_back(GridRowOf(row, Columns(), std::to_string(int(row.status))));
-  CustomGrid.FillGrid(GridCaptions(Columns()), cells, sgGAP);
+  for (const TGAPRow& row : rows)
+    cells.push_back(GridRowOf(row, List.Columns(), std::to_string(int(row.status))));
+  CustomGrid.FillGrid(GridCaptions(List.Columns()), cells, sgGAP);
   CustomGrid.FitLastColumn(sgGAP, LastColumnWidth);
 
   SpeedButton1->setVisible(List.Page() != 1);

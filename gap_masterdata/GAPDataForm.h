@@ -28,8 +28,6 @@ class TfrmGAPData : public TVumoForm {
   Q_OBJECT
 
  public:
-  static constexpr int kColumnCount = 10;
-
   explicit TfrmGAPData(QWidget* owner = nullptr);
   ~TfrmGAPData() override;
 
@@ -110,7 +108,8 @@ class TfrmGAPData : public TVumoForm {
   TCustomizedGrid CustomGrid;
   TDBToolkit Toolkit;
   TReportVariables ReportVariables;
-  // Sorted and searched by the columns' fields, ties by date and ID.
+  // Its columns give the grid's; sorted and searched by the columns'
+  // fields, ties by date and ID.
   TGAPList List;
   int32_t SearchFields = 0;
   int32_t CurrentYear = 0;

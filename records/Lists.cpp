@@ -275,13 +275,8 @@ const std::vector<TRowColumn<TAURead>>& AUColumns() {
   return columns;
 }
 
-// The list as it stands without its filters.
-TPagedListQuery AUQuery() {
-  TPagedListQuery q;
-  q.table = "AUs";
-  q.alias = "A";
-  q.id = "A.ID";
-  q.selected = SelectedOf(AUColumns());
+// The grid's columns, in the byte order of their captions.
+const TAUList::TColumns& AUGridColumns() {
   // A vehicle's column searched but not sorted by finds the matching
   // vehicles (and VINs) first and then their AUs through the index of a
   // vehicle's AUs, in the count too, instead of looking up the vehicle of
@@ -297,51 +292,81 @@ TPagedListQuery AUQuery() {
   const TListWalk byGroupID = ValueByValue(
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
-  q.columns = {
-      {"A.ID"},
-      {"A.AUDate"},
-      {"VG.Name",
-       {"VG"},
-       ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
-                  "where VG.Name like ?"),
-       ValueByValue(
-           {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS "
-            "A on A.VehicleID = V.ID",
-            {"VG", "V"},
-            "VG.Name is not null",
-            // A vehicle without a group of a name: none named, or one
-            // of the few group IDs the vehicles name that is not there
-            // or has none.
-            AnyOf("AUs", "A",
-                  NamesNoVehicle("AUs", "VehicleID") +
-                      TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
-                                  "VehicleGroupID in (select d.v from (" +
-                                  IndexValues("Vehicle", "VehicleGroupID") +
-                                  ") AS d where not exists (select 1 from VehicleGroups AS KG where "
-                                  "KG.ID = d.v and KG.Name is not null)))"})},
-           IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
-           "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
-           "where KV.ID = A.VehicleID and KG.Name = ?)")},
-      {"V.VehicleGroupID",
-       {"V"},
-       ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
-       byGroupID},
-      {"VIN.Vin",
-       {"VIN"},
-       ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-       {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
+  static const TAUList::TColumns columns = {
+      {" ID", 50, &TAURow::id, {"A.ID"}},
+      {"Datum der AU", 85, &TAURow::date, {"A.AUDate"}},
+      {"Fahrzeuggruppe",
+       140,
+       &TAURow::group,
+       {"VG.Name",
+        {"VG"},
+        ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
+                   "where VG.Name like ?"),
+        ValueByValue(
+            {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS "
+             "A on A.VehicleID = V.ID",
+             {"VG", "V"},
+             "VG.Name is not null",
+             // A vehicle without a group of a name: none named, or one of the
+             // few group IDs the vehicles name that is not there or has none.
+             AnyOf("AUs", "A",
+                   NamesNoVehicle("AUs", "VehicleID") +
+                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
+                                   "VehicleGroupID in (select d.v from (" +
+                                   IndexValues("Vehicle", "VehicleGroupID") +
+                                   ") AS d where not exists (select 1 from VehicleGroups AS KG where "
+                                   "KG.ID = d.v and KG.Name is not null)))"})},
+            IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+            "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
+            "where KV.ID = A.VehicleID and KG.Name = ?)")}},
+      {"FahrzeuggruppenID",
+       -1,
+       &TAURow::groupId,
+       {"V.VehicleGroupID",
+        {"V"},
+        ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
+        byGroupID}},
+      {"KFZ Ident-Nr",
+       140,
+       &TAURow::vin,
+       {"VIN.Vin",
         {"VIN"},
-        kSortingVIN,
-        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))}},
-      {"V.LicensePlate",
-       {"V"},
-       ofVehicles("select ID from Vehicle where LicensePlate like ?"),
-       byVehicle("LicensePlate")},
-      {"A.PlateUntil"},
-      {"A.PlateAssigned"},
-      InspectorColumn("AUs", "A"),
-      {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
-      {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")}};
+        ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+        {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
+         {"VIN"},
+         kSortingVIN,
+         AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))}},
+       TRecordRows::Several},
+      {"Kennzeichen",
+       95,
+       &TAURow::licensePlate,
+       {"V.LicensePlate",
+        {"V"},
+        ofVehicles("select ID from Vehicle where LicensePlate like ?"),
+        byVehicle("LicensePlate")}},
+      {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
+      {"Plakette / Siegel", 100, &TAURow::plateAssigned, {"A.PlateAssigned"}},
+      {"Prüfername", 115, &TAURow::inspector, InspectorColumn("AUs", "A")},
+      {"Schlüssel-Nr. 2",
+       90,
+       &TAURow::kba2,
+       {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")}},
+      {"Schlüssel-Nr. 3",
+       90,
+       &TAURow::kba3,
+       {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")}}};
+  return columns;
+}
+
+// The list, sorted and searched by columns, as it stands without its
+// filters.
+TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
+  TPagedListQuery q;
+  q.table = "AUs";
+  q.alias = "A";
+  q.id = "A.ID";
+  q.selected = ListColumnsOf(AUColumns());
+  q.columns = ListColumnsOf(columns);
   // The person and the vehicle by their keys add no rows; a vehicle's VINs
   // multiply its AU, which the grouping folds again.
   q.joins = {{"P", "left join Persons AS P on A.InspectorID = P.ID"},
@@ -371,8 +396,10 @@ const std::vector<TSearchCodeWord>& TAUList::CodeWords() {
   return words;
 }
 
+TAUList::TAUList() : columns_(AUGridColumns()) {}
+
 TPagedListQuery TAUList::Query(const TAUListFilter& filter, int32_t searchFields) const {
-  TPagedListQuery q = AUQuery();
+  TPagedListQuery q = AUQuery(columns_);
   q.conditions = {YearRange("A.AUDate", filter.firstYear, filter.lastYear), AUStatusCondition(filter)};
   return Current(std::move(q), searchFields);
 }
@@ -422,12 +449,8 @@ const std::vector<TRowColumn<TGAPRead>>& GAPColumns() {
 const char* const kShownVehicle =
     "left join Vehicle AS V on G.VehicleID = V.ID and exists (select 1 from VINs where id_vehicle = V.ID)";
 
-TPagedListQuery GAPQuery() {
-  TPagedListQuery q;
-  q.table = "GAP";
-  q.alias = "G";
-  q.id = "G.ID";
-  q.selected = SelectedOf(GAPColumns());
+// The grid's columns, in the byte order of their captions.
+const TGAPList::TColumns& GAPGridColumns() {
   // A vehicle's column searched but not sorted by finds the matching shown
   // vehicles first, instead of looking up the vehicle of every inspection.
   const auto ofVehicles = [](const std::string& matching) {
@@ -444,24 +467,42 @@ TPagedListQuery GAPQuery() {
     return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
                    TKeyWalk::ByValue);
   };
-  q.columns = {{"G.ID"},
-               {"G.GAPDate"},
-               {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
-               {"VIN.vin",
-                {"VIN"},
-                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-                "Vehicle where ID = VINs.id_vehicle))",
-                {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-                 "G.VehicleID = V.ID",
-                 {"VIN", "V"},
-                 kSortingVIN,
-                 AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})}},
-               {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
-               {"G.PlateAssigned"},
-               InspectorColumn("GAP", "G"),
-               {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")},
-               {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")},
-               {"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}};
+  static const TGAPList::TColumns columns = {
+      {" ID", 50, &TGAPRow::id, {"G.ID"}},
+      {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
+      {"Gasanlage", 80, &TGAPRow::gasMode, {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")}},
+      {"KFZ Ident-Nr",
+       120,
+       &TGAPRow::vin,
+       {"VIN.vin",
+        {"VIN"},
+        "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
+        "Vehicle where ID = VINs.id_vehicle))",
+        {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
+         "G.VehicleID = V.ID",
+         {"VIN", "V"},
+         kSortingVIN,
+         AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})}},
+       TRecordRows::Several},
+      {"Kennzeichen",
+       120,
+       &TGAPRow::licensePlate,
+       {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")}},
+      {"Plakette", 90, &TGAPRow::plateAssigned, {"G.PlateAssigned"}},
+      {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
+      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")}},
+      {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2, {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}},
+      {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3, {"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}}};
+  return columns;
+}
+
+TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
+  TPagedListQuery q;
+  q.table = "GAP";
+  q.alias = "G";
+  q.id = "G.ID";
+  q.selected = ListColumnsOf(GAPColumns());
+  q.columns = ListColumnsOf(columns);
   // Only a sort by the VIN joins a vehicle's VINs, which multiply its
   // inspection; the grouping folds them again.
   q.joins = {{"P", "left join Persons AS P on G.InspectorID = P.ID"},
@@ -482,8 +523,10 @@ const std::vector<TSearchCodeWord>& TGAPList::CodeWords() {
   return words;
 }
 
+TGAPList::TGAPList() : columns_(GAPGridColumns()) {}
+
 TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFields) const {
-  TPagedListQuery q = GAPQuery();
+  TPagedListQuery q = GAPQuery(columns_);
   q.conditions = {YearRange("G.GAPDate", filter.firstYear, filter.lastYear),
                   {filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}};
   return Current(std::move(q), searchFields);
@@ -535,6 +578,56 @@ const std::vector<TRowColumn<TVehiclePickRow>>& PickColumns(TVehiclePick kind) {
 
 }  // namespace
 
+const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
+  using TColumn = TListGridColumn<TVehiclePickRow>;
+  static const TColumn id{"", -1, &TVehiclePickRow::id, {"V.ID"}};
+  static const TColumn initial{"Erstzulassung", 85, &TVehiclePickRow::initial, {"V.InitialRegistration"}};
+  static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate, {"V.LicensePlate"}};
+  // Sorted by the VIN, the VINs are walked in their index order, each
+  // vehicle at its sorting VIN; every listed vehicle has one.
+  static const TColumn vin{
+      "Identifikations Nr.",
+      160,
+      &TVehiclePickRow::vin,
+      {"VIN.vin",
+       {"VIN"},
+       "V.ID in (select id_vehicle from VINs where vin like ?)",
+       {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, ""}},
+      TRecordRows::Several};
+  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, {"V.KBA2"}};
+  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, {"V.KBA3"}};
+  // By a column of the extension or of the group, those rows are walked in
+  // its index order and each one's vehicles looked up.
+  const auto byExtension = [](const std::string& column) {
+    return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
+                   TKeyWalk::ByValue);
+  };
+  static const TColumns cars = {
+      id,
+      initial,
+      plate,
+      {"Fahrzeuggruppe",
+       150,
+       &TVehiclePickRow::group,
+       {"VG.Name",
+        {"VG"},
+        {},
+        KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)}},
+      vin,
+      kba2,
+      kba3};
+  static const TColumns gasSystems = {
+      id,
+      initial,
+      plate,
+      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")}},
+      vin,
+      {"KBA 1", 70, &TVehiclePickRow::kba1, {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")}},
+      kba2,
+      kba3};
+  return kind == TVehiclePick::GasSystems ? gasSystems : cars;
+}
+
 const std::vector<TSearchCodeWord>& TVehiclePickList::CodeWords() const {
   static const std::vector<TSearchCodeWord> gasModes = CodeWordsOf(csVehiclePicker, {{3, TCode::GasMode}});
   static const std::vector<TSearchCodeWord> none;
@@ -552,45 +645,13 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.idsFirst = true;
   q.lateFromEnd = true;
   q.ties = {"V.ID"};
-  q.selected = SelectedOf(PickColumns(kind_));
-  // Sorted by the VIN, the VINs are walked in their index order, each
-  // vehicle at its sorting VIN; every listed vehicle has one.
-  const TListColumn vin{
-      "VIN.vin",
-      {"VIN"},
-      "V.ID in (select id_vehicle from VINs where vin like ?)",
-      {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, ""}};
+  q.selected = ListColumnsOf(PickColumns(kind_));
+  q.columns = ListColumnsOf(Columns());
   q.joins = {{"VIN", "JOIN VINs AS VIN ON VIN.id_vehicle = V.ID", {}, true}};
-  // By a column of the extension or of the group, those rows are walked in
-  // its index order and each one's vehicles looked up.
-  if (kind_ == TVehiclePick::GasSystems) {
-    const auto byExtension = [](const std::string& column) {
-      return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
-                     TKeyWalk::ByValue);
-    };
-    q.columns = {{"V.ID"},
-                 {"V.InitialRegistration"},
-                 {"V.LicensePlate"},
-                 {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")},
-                 vin,
-                 {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")},
-                 {"V.KBA2"},
-                 {"V.KBA3"}};
+  if (kind_ == TVehiclePick::GasSystems)
     q.joins.push_back({"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"});
-  } else {
-    q.columns = {
-        {"V.ID"},
-        {"V.InitialRegistration"},
-        {"V.LicensePlate"},
-        {"VG.Name",
-         {"VG"},
-         {},
-         KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)},
-        vin,
-        {"V.KBA2"},
-        {"V.KBA3"}};
+  else
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
-  }
   q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};
   // The group's range never narrows the vehicles by their group's index:
   // nearly every vehicle is a car, whose order its sort's index gives.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // How a row of the AU or the GAP/GSP list is shown: its colour.
@@ -43,6 +44,13 @@ struct TAURow {
 
 class TAUList : public TPagedList {
  public:
+  using TColumns = std::vector<TListGridColumn<TAURow>>;
+  // The list of its own columns, or of others (a test's).
+  TAUList();
+  explicit TAUList(TColumns columns) : columns_(std::move(columns)) {}
+  // The grid's columns as the window shows them and the statements sort and
+  // search by them; the list's own stand in the byte order of their captions.
+  const TColumns& Columns() const { return columns_; }
   // The shown words of "Plakette / Siegel" that stand for stored codes.
   static const std::vector<TSearchCodeWord>& CodeWords();
   // The query of a load, for the benchmark's baseline and the tests.
@@ -50,6 +58,9 @@ class TAUList : public TPagedList {
   // False when a query failed (rows empty).
   bool Load(const TDBToolkit& db, const TAUListFilter& filter, int32_t searchFields,
             std::vector<TAURow>& rows);
+
+ private:
+  TColumns columns_;
 };
 
 // "GAP- / GSP-Erfassen": 250 inspections a page.
@@ -74,10 +85,19 @@ struct TGAPRow {
 
 class TGAPList : public TPagedList {
  public:
+  using TColumns = std::vector<TListGridColumn<TGAPRow>>;
+  // The list of its own columns, or of others (a test's).
+  TGAPList();
+  explicit TGAPList(TColumns columns) : columns_(std::move(columns)) {}
+  // As TAUList's.
+  const TColumns& Columns() const { return columns_; }
   static const std::vector<TSearchCodeWord>& CodeWords();
   TPagedListQuery Query(const TGAPListFilter& filter, int32_t searchFields) const;
   bool Load(const TDBToolkit& db, const TGAPListFilter& filter, int32_t searchFields,
             std::vector<TGAPRow>& rows);
+
+ private:
+  TColumns columns_;
 };
 
 // "Fahrzeugauswahl": the vehicles with a VIN, 250 a page.
@@ -97,6 +117,11 @@ struct TVehiclePickRow {
 
 class TVehiclePickList : public TPagedList {
  public:
+  using TColumns = std::vector<TListGridColumn<TVehiclePickRow>>;
+  // The grid's columns of a kind, in the byte order of their captions: the
+  // gas systems' or else the cars'. Column 0, the ID, is hidden.
+  static const TColumns& Columns(TVehiclePick kind);
+  const TColumns& Columns() const { return Columns(kind_); }
   explicit TVehiclePickList(TVehiclePick kind = TVehiclePick::Cars) : kind_(kind) {}
   // The picker's kind; its columns follow.
   void SetKind(TVehiclePick kind) { kind_ = kind; }

@@ -142,7 +142,7 @@ TPagedListQuery TMovementList::Query() const {
   TPagedListQuery q{.table = "BadgesInventory",
                     .alias = "bi",
                     .id = "bi.id",
-                    .selected = SelectedOf(kind.read),
+                    .selected = ListColumnsOf(kind.read),
                     .columns = kind.columns,
                     .joins = kind.joins,
                     .conditions = kind.conditions,

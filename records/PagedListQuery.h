@@ -153,36 +153,70 @@ struct TPagedListQuery {
   TListPage page{};
 };
 
-// A selected column and the member of a typed row that its value goes to:
-// a text as read, or a whole number (0 for none or no number).
-template <class Row>
-struct TRowColumn {
-  TRowColumn(TListColumn column, std::string Row::*text) : column(std::move(column)), text(text) {}
-  TRowColumn(TListColumn column, int32_t Row::*number) : column(std::move(column)), number(number) {}
+int32_t ListNumber(const std::string& value);
 
-  TListColumn column;
+// A member of a typed row: a text, or a whole number (0 for none or no
+// number when read, in decimal when shown).
+template <class Row>
+struct TRowMember {
+  // Implicit: a table of columns names the member alone.
+  TRowMember(std::string Row::*text) : text(text) {}
+  TRowMember(int32_t Row::*number) : number(number) {}
+
+  std::string operator()(const Row& row) const { return text ? row.*text : std::to_string(row.*number); }
+  void Read(Row& row, const std::string& value) const {
+    if (text) row.*text = value;
+    if (number) row.*number = ListNumber(value);
+  }
+
   std::string Row::*text = nullptr;
   int32_t Row::*number = nullptr;
 };
 
+// A selected column and the member of a typed row that its value goes to.
 template <class Row>
-std::vector<TListColumn> SelectedOf(const std::vector<TRowColumn<Row>>& columns) {
-  std::vector<TListColumn> selected;
-  for (const TRowColumn<Row>& c : columns) selected.push_back(c.column);
-  return selected;
-}
+struct TRowColumn {
+  TRowColumn(TListColumn column, TRowMember<Row> member) : column(std::move(column)), member(member) {}
 
-int32_t ListNumber(const std::string& value);
+  TListColumn column;
+  TRowMember<Row> member;
+};
+
+// How many rows a record has where a column's joins are written: one, or
+// several (a vehicle's VINs), which a grouping by the ID folds.
+enum class TRecordRows { One, Several };
+
+// A grid column of a list, defined once: the window shows its caption over
+// its starting width (-1 hidden) and each row's cell member, and the list's
+// statements sort and search it by its column.
+template <class Row>
+struct TListGridColumn {
+  TListGridColumn(const char* caption, int width, TRowMember<Row> cell, TListColumn column,
+                  TRecordRows rows = TRecordRows::One)
+      : caption(caption), width(width), cell(cell), column(std::move(column)), rows(rows) {}
+
+  const char* caption;  // UTF-8, as the header shows it
+  int width;
+  TRowMember<Row> cell;
+  TListColumn column;
+  TRecordRows rows;
+};
+
+// The list columns of a table of row columns or grid columns, in its order.
+template <class Column>
+std::vector<TListColumn> ListColumnsOf(const std::vector<Column>& columns) {
+  std::vector<TListColumn> listed;
+  for (const Column& c : columns) listed.push_back(c.column);
+  return listed;
+}
 
 // The values of a row read by a query whose selected columns are columns:
 // the ID first, then one value per column.
 template <class Row>
 void ReadRowValues(Row& row, const std::vector<TRowColumn<Row>>& columns,
                    const std::vector<std::string>& values) {
-  for (size_t k = 0; k < columns.size() && k + 1 < values.size(); ++k) {
-    if (columns[k].text) row.*columns[k].text = values[k + 1];
-    if (columns[k].number) row.*columns[k].number = ListNumber(values[k + 1]);
-  }
+  for (size_t k = 0; k < columns.size() && k + 1 < values.size(); ++k)
+    columns[k].member.Read(row, values[k + 1]);
 }
 
 // The statements of one load. The count gives one row, the number; the page

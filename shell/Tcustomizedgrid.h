@@ -30,25 +30,35 @@ struct TGridColumn {
   std::string (*cell)(const Row&);
 };
 
-template <class Row>
-std::vector<std::string> GridCaptions(const std::vector<TGridColumn<Row>>& columns) {
+// The grid helpers below take a TGridColumn or a paged list's
+// TListGridColumn: both have a caption and a cell of a row.
+template <class Column>
+std::vector<std::string> GridCaptions(const std::vector<Column>& columns) {
   std::vector<std::string> captions;
-  for (const TGridColumn<Row>& column : columns) captions.push_back(column.caption);
+  for (const Column& column : columns) captions.push_back(column.caption);
   return captions;
 }
 
-template <class Row>
-TGridRow GridRowOf(const Row& row, const std::vector<TGridColumn<Row>>& columns, std::string status = {}) {
+template <class Row, class Column>
+TGridRow GridRowOf(const Row& row, const std::vector<Column>& columns, std::string status = {}) {
   TGridRow cells{{}, std::move(status)};
-  for (const TGridColumn<Row>& column : columns) cells.cells.push_back(column.cell(row));
+  for (const Column& column : columns) cells.cells.push_back(column.cell(row));
   return cells;
 }
 
-template <class Row>
-std::vector<TGridRow> GridRowsOf(const std::vector<Row>& rows, const std::vector<TGridColumn<Row>>& columns) {
+template <class Row, class Column>
+std::vector<TGridRow> GridRowsOf(const std::vector<Row>& rows, const std::vector<Column>& columns) {
   std::vector<TGridRow> cells;
   for (const Row& row : rows) cells.push_back(GridRowOf(row, columns));
   return cells;
+}
+
+// A grid of a paged list's columns (TListGridColumn), each at its starting
+// width.
+template <class Column>
+void SetGridColumns(TStringGrid* grid, const std::vector<Column>& columns) {
+  grid->SetColCount(int(columns.size()));
+  for (size_t k = 0; k < columns.size(); ++k) grid->SetColWidths(int(k), columns[k].width);
 }
 
 class TCustomizedGrid {

@@ -15,34 +15,6 @@ namespace {
 
 TfrmSearchConfig* frmSearchConfig = nullptr;
 
-// The columns of the two layouts, in the byte order of their captions.
-// Column 0 holds the vehicle ID and is hidden.
-using TColumns = std::vector<TGridColumn<TVehiclePickRow>>;
-
-const TColumns& Columns(bool gas) {
-  static const TColumns cars = {
-      {"", [](const TVehiclePickRow& r) { return std::to_string(r.id); }},
-      {"Erstzulassung", [](const TVehiclePickRow& r) { return r.initial; }},
-      {"Fahrzeug Kennzeichen", [](const TVehiclePickRow& r) { return r.licensePlate; }},
-      {"Fahrzeuggruppe", [](const TVehiclePickRow& r) { return r.group; }},
-      {"Identifikations Nr.", [](const TVehiclePickRow& r) { return r.vin; }},
-      {"KBA 2", [](const TVehiclePickRow& r) { return r.kba2; }},
-      {"KBA 3", [](const TVehiclePickRow& r) { return r.kba3; }}};
-  static const TColumns gasSystems = {
-      {"", [](const TVehiclePickRow& r) { return std::to_string(r.id); }},
-      {"Erstzulassung", [](const TVehiclePickRow& r) { return r.initial; }},
-      {"Fahrzeug Kennzeichen", [](const TVehiclePickRow& r) { return r.licensePlate; }},
-      {"GAS-Antrieb", [](const TVehiclePickRow& r) { return r.gasMode; }},
-      {"Identifikations Nr.", [](const TVehiclePickRow& r) { return r.vin; }},
-      {"KBA 1", [](const TVehiclePickRow& r) { return r.kba1; }},
-      {"KBA 2", [](const TVehiclePickRow& r) { return r.kba2; }},
-      {"KBA 3", [](const TVehiclePickRow& r) { return r.kba3; }}};
-  return gas ? gasSystems : cars;
-}
-
-constexpr int kCarWidths[] = {-1, 85, 125, 150, 160, 55, 55};
-constexpr int kGasWidths[] = {-1, 85, 125, 85, 160, 70, 55, 55};
-
 TVehiclePick PickOf(int mode) {
   switch (mode) {
     case vsmMotorcycles:
@@ -187,11 +159,13 @@ void TfrmAUVehicleSelectForm::InitColumnFields() {
   List.Search({}, 0);
 }
 
+int TfrmAUVehicleSelectForm::ColumnCount() const {
+  return int(TVehiclePickList::Columns(PickOf(Mode)).size());
+}
+
 void TfrmAUVehicleSelectForm::InitColumnWidths() {
-  const int* widths = GasSystemLayout() ? kGasWidths : kCarWidths;
-  sgVehicleSelect->SetColCount(ColumnCount());
-  for (int i = 0; i < ColumnCount(); ++i) sgVehicleSelect->SetColWidths(i, widths[i]);
-  LastColumnWidth = widths[ColumnCount() - 1];
+  SetGridColumns(sgVehicleSelect, List.Columns());
+  LastColumnWidth = List.Columns().back().width;
 }
 
 void TfrmAUVehicleSelectForm::SortVehicleList(int column) {
@@ -221,8 +195,7 @@ void TfrmAUVehicleSelectForm::LoadVehicleList() {
   } else if (rows.empty()) {
     MessageDlg("Keine Fahrzeuge gefunden.", mtInformation, mbOK);
   }
-  const TColumns& columns = Columns(GasSystemLayout());
-  CustomGrid.FillGrid(GridCaptions(columns), GridRowsOf(rows, columns), sgVehicleSelect);
+  CustomGrid.FillGrid(GridCaptions(List.Columns()), GridRowsOf(rows, List.Columns()), sgVehicleSelect);
   CustomGrid.FitLastColumn(sgVehicleSelect, LastColumnWidth);
   RowsOnPage = int32_t(rows.size());
 

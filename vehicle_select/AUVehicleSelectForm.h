@@ -31,8 +31,6 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   Q_OBJECT
 
  public:
-  static constexpr int kMaxColumns = 8;
-
   // Lists the vehicles of mode.
   TfrmAUVehicleSelectForm(TVehicle* vehicle, int mode, QWidget* owner);
   // Lists only the vehicles of ids.
@@ -62,7 +60,8 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
 
   // Whether the window shows layout B (the gas-system columns).
   bool GasSystemLayout() const { return Mode == vsmGasSystem; }
-  int ColumnCount() const { return GasSystemLayout() ? 8 : 7; }
+  // The columns of its mode's layout.
+  int ColumnCount() const;
 
   // Components.
   QLabel* lblSearch;
@@ -81,7 +80,8 @@ class TfrmAUVehicleSelectForm : public TVumoForm {
   TVehicle* Vehicle;  // the caller's, not owned
   int Mode = 0;       // 0 for the ID list
   std::vector<int32_t> IDList;
-  // Sorted and searched by the layout's fields, ties by the vehicle's ID.
+  // Its columns give the grid's (InitColumnFields sets its kind); sorted
+  // and searched by the layout's fields, ties by the vehicle's ID.
   TVehiclePickList List;
   int32_t RowsOnPage = 0;
   int32_t SearchFields = 0;

@@ -334,6 +334,36 @@ TEST_F(AUList, HeaderClicksToggleTheSortWithTiesByID) {
   });
 }
 
+// A column added to the list's table is one more grid column, under its
+// caption, at its width and with its cells, and the list sorts and searches
+// it by its expression.
+TEST_F(AUList, AColumnAddedToTheTableIsShownSortedAndSearched) {
+  const int32_t five = AddAU({.guideline = 5});
+  const int32_t four = AddAU({.guideline = 4});
+  TAUList::TColumns columns = TAUList().Columns();
+  columns.push_back({"Richtlinie", 70, &TAURow::guideline, {"A.Guideline"}});
+  const int added = int(columns.size()) - 1;
+  TfrmAuData f;
+  f.List = TAUList(columns);
+  f.show();
+  EXPECT_EQ(f.sgAU->ColCount(), added + 1);
+  EXPECT_EQ(f.sgAU->Cells(added, 0), "Richtlinie");
+  EXPECT_EQ(f.sgAU->ColWidths(added), 70);
+  EXPECT_EQ(Column(f, five, added), "5");
+  EXPECT_EQ(ShownIds(f), (std::vector<int>{four, five})) << "by date, ties by ID";
+
+  f.SortList(added);
+  EXPECT_EQ(ShownIds(f), (std::vector<int>{five, four}));
+  EXPECT_NE(ListStatements(f.List.Loaded()).page.find("order by A.Guideline desc"), std::string::npos);
+
+  f.SearchFields = 1 << added;
+  f.edtSearch->setText("4");
+  f.sbSearchClick();
+  EXPECT_EQ(ShownIds(f), (std::vector<int>{four}));
+  EXPECT_NE(ListStatements(f.List.Loaded()).page.find("A.Guideline like ?"), std::string::npos);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(AUList, NextAUSortsByTheStoredDate) {
   const int32_t dec2025 = AddAU({.plateUntil = "2025-12-01"});
   const int32_t jan2026 = AddAU({.plateUntil = "2026-01-01"});

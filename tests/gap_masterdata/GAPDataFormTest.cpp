@@ -258,6 +258,37 @@ TEST_F(GAPList, HeaderClicksSortWithTheDateSecond) {
   });
 }
 
+// A column added to the list's table is one more grid column, under its
+// caption, at its width and with its cells, and the list sorts and searches
+// it by its expression.
+TEST_F(GAPList, AColumnAddedToTheTableIsShownSortedAndSearched) {
+  const int32_t newer = AddGAP({.date = "2019-05-01"});
+  const int32_t older = AddGAP({.date = "2019-04-01"});
+  TGAPList::TColumns columns = TGAPList().Columns();
+  columns.push_back({"Fahrzeug-ID", 60, &TGAPRow::vehicleId, {"G.VehicleID"}});
+  const int added = int(columns.size()) - 1;
+  TfrmGAPData f;
+  f.List = TGAPList(columns);
+  f.show();
+  EXPECT_EQ(f.sgGAP->ColCount(), added + 1);
+  EXPECT_EQ(f.sgGAP->Cells(added, 0), "Fahrzeug-ID");
+  EXPECT_EQ(f.sgGAP->ColWidths(added), 60);
+  const std::string olderVehicle = Cell(f, older, added);
+  EXPECT_GT(std::stoi(olderVehicle), std::stoi(Cell(f, newer, added))) << "its vehicle came later";
+  EXPECT_EQ(ShownIds(f), (std::vector<int>{newer, older})) << "by date";
+
+  f.SortGAPList(added);
+  EXPECT_EQ(ShownIds(f), (std::vector<int>{older, newer}));
+  EXPECT_NE(ListStatements(f.List.Loaded()).page.find("order by G.VehicleID desc"), std::string::npos);
+
+  f.SearchFields = 1 << added;
+  f.edtSearch->setText(QString::fromStdString(olderVehicle));
+  f.sbSearchClick();
+  EXPECT_EQ(ShownIds(f), (std::vector<int>{older}));
+  EXPECT_NE(ListStatements(f.List.Loaded()).page.find("G.VehicleID like ?"), std::string::npos);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(GAPList, DeleteAsksAndReturnsTheBadgeToStock) {
   const int32_t gap = AddGAP({});
   Exec(

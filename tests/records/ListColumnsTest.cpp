@@ -3,7 +3,8 @@
 // an order of its own and holds a value no other column holds, and one
 // vehicle has two VINs. A column sorted or searched through the wrong
 // expression, or a join that multiplies rows left ungrouped, lists other
-// records, or one twice.
+// records, or one twice. And what the lists' tables of columns say of
+// themselves.
 #include "Lists.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include "DbTestSupport.h"
 #include "VehicleSeedSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,6 +224,71 @@ TEST_F(ListColumns, EachPickerColumnSortsAndSearchesItsOwnValues) {
       return IdsOf(list.Load(TDBToolkit(), {}, fields, rows), rows, ids);
     };
     CheckColumns(list, list.CodeWords(), load, k.columns);
+  }
+}
+
+// What a list's table of columns says, and the list's query sorted by one
+// of them.
+struct TTable {
+  const char* list;
+  std::vector<std::string> captions;
+  std::vector<TRecordRows> rows;
+  std::function<TPagedListQuery(int32_t column)> sortedBy;
+};
+
+template <class List>
+TTable TableOf(const char* name, const List& list, std::function<TPagedListQuery(const List&)> query) {
+  TTable table{name, {}, {}, [list, query](int32_t column) {
+                 List sorted = list;
+                 sorted.Sort(column, false);
+                 return query(sorted);
+               }};
+  for (const auto& column : list.Columns()) {
+    table.captions.push_back(column.caption);
+    table.rows.push_back(column.rows);
+  }
+  return table;
+}
+
+std::vector<TTable> Tables() {
+  std::vector<TTable> tables = {
+      TableOf<TAUList>("AU list", TAUList(), [](const TAUList& l) { return l.Query({}, 0); }),
+      TableOf<TGAPList>("GAP list", TGAPList(), [](const TGAPList& l) { return l.Query({}, 0); })};
+  const std::pair<TVehiclePick, const char*> kinds[] = {{TVehiclePick::Cars, "cars"},
+                                                        {TVehiclePick::Motorcycles, "motorcycles"},
+                                                        {TVehiclePick::GasSystems, "gas systems"},
+                                                        {TVehiclePick::Among, "picked among"}};
+  for (const auto& [kind, name] : kinds)
+    tables.push_back(TableOf<TVehiclePickList>(name, TVehiclePickList(kind), [](const TVehiclePickList& l) {
+      return l.Query({1, 2}, 0);
+    }));
+  return tables;
+}
+
+TEST(ListColumnTables, StandInTheByteOrderOfTheirCaptions) {
+  for (const TTable& t : Tables()) {
+    SCOPED_TRACE(t.list);
+    const auto unordered =
+        std::adjacent_find(t.captions.begin(), t.captions.end(),
+                           [](const std::string& a, const std::string& b) { return !(a < b); });
+    EXPECT_EQ(unordered, t.captions.end())
+        << "\"" << *unordered << "\" before \"" << *(unordered + 1) << "\"";
+  }
+}
+
+// A column that says a record has several rows where its joins are written
+// is the one whose sort, joined (not walked), groups the page by the ID.
+TEST(ListColumnTables, SayWhichColumnsGiveARecordSeveralRows) {
+  for (const TTable& t : Tables()) {
+    SCOPED_TRACE(t.list);
+    for (int32_t column = 0; column < int32_t(t.captions.size()); ++column) {
+      TPagedListQuery query = t.sortedBy(column);
+      ASSERT_EQ(query.columns.size(), t.captions.size());
+      query.columns[size_t(column)].walk = {};
+      const std::string page = ListStatements(query).page;
+      EXPECT_EQ(page.find(" group by ") != std::string::npos, t.rows[size_t(column)] == TRecordRows::Several)
+          << t.captions[size_t(column)] << ": " << page;
+    }
   }
 }
 
