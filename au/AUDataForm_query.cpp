@@ -8,7 +8,7 @@
 #include "Tvumoconfiguration.h"
 
 void TfrmAuData::sbSearchClick() {
-  List.Search(edtSearch->text().toStdString(), SearchFields, TAUList::CodeWords());
+  List.Search(edtSearch->text().toStdString(), SearchFields, List.CodeWords());
   List.FirstPage();
   LoadList();
 }

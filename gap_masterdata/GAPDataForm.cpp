@@ -227,7 +227,7 @@ void TfrmGAPData::SortGAPList(int column) {
 }
 
 void TfrmGAPData::sbSearchClick() {
-  List.Search(edtSearch->text().toStdString(), SearchFields, TGAPList::CodeWords());
+  List.Search(edtSearch->text().toStdString(), SearchFields, List.CodeWords());
   FilterChanged();
 }
 void TfrmGAPData::edtSearchKeyPress(char16_t& key) {

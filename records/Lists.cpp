@@ -8,7 +8,6 @@
 #include "Tvumoindexes.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -27,14 +26,11 @@ TListCondition YearRange(const std::string& column, int32_t firstYear, int32_t l
   return {DBDateCondition(column), DBDateParams(DBYearsRange(firstYear, std::max(lastYear, firstYear)))};
 }
 
-// The search words of list: for each (column, code), the shown texts of the
-// codes that list searches.
-std::vector<TSearchCodeWord> CodeWordsOf(TCodeSearch list,
-                                         std::initializer_list<std::pair<int, TCode>> columns) {
-  std::vector<TSearchCodeWord> words;
-  for (const auto& [column, code] : columns)
-    for (const TCodeText& row : CodeTexts())
-      if (row.of == code && (row.searchedIn & list)) words.push_back({column, row.text, row.code});
+// The words list shows for the stored values of code and searches as them.
+std::vector<TCodeWord> WordsOf(TCodeSearch list, TCode code) {
+  std::vector<TCodeWord> words;
+  for (const TCodeText& row : CodeTexts())
+    if (row.of == code && (row.searchedIn & list)) words.push_back({row.text, row.code});
   return words;
 }
 
@@ -98,7 +94,8 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
   return true;
 }
 
-const TListColumn kInspector{"(P.Surname || ' ' || P.Lastname)", {"P"}};
+// The inspector's name as the lists show and sort it.
+const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
 
 // The distinct values of an indexed column (or expression) of table, in the
 // index's order, each found by one seek; NULL left out.
@@ -206,9 +203,8 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
 
 // The inspector's name, walked from the persons' index of it.
 TListColumn InspectorColumn(const std::string& table, const std::string& alias) {
-  TListColumn column = kInspector;
-  column.walk =
-      KeyWalk("Persons", "P", "ID", kInspector.expression, table, alias, "InspectorID", TKeyWalk::ByKey);
+  TListColumn column{kInspectorName, {"P"}};
+  column.walk = KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey);
   return column;
 }
 
@@ -345,7 +341,12 @@ const TAUList::TColumns& AUGridColumns() {
         ofVehicles("select ID from Vehicle where LicensePlate like ?"),
         byVehicle("LicensePlate")}},
       {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
-      {"Plakette / Siegel", 100, &TAURow::plateAssigned, {"A.PlateAssigned"}},
+      {"Plakette / Siegel",
+       100,
+       &TAURow::plateAssigned,
+       {"A.PlateAssigned"},
+       TRecordRows::One,
+       WordsOf(csAUList, TCode::PlateAssigned)},
       {"Prüfername", 115, &TAURow::inspector, InspectorColumn("AUs", "A")},
       {"Schlüssel-Nr. 2",
        90,
@@ -390,11 +391,6 @@ TListCondition AUStatusCondition(const TAUListFilter& filter) {
 }
 
 }  // namespace
-
-const std::vector<TSearchCodeWord>& TAUList::CodeWords() {
-  static const std::vector<TSearchCodeWord> words = CodeWordsOf(csAUList, {{7, TCode::PlateAssigned}});
-  return words;
-}
 
 TAUList::TAUList() : columns_(AUGridColumns()) {}
 
@@ -470,7 +466,12 @@ const TGAPList::TColumns& GAPGridColumns() {
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, {"G.ID"}},
       {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
-      {"Gasanlage", 80, &TGAPRow::gasMode, {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")}},
+      {"Gasanlage",
+       80,
+       &TGAPRow::gasMode,
+       {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
+       TRecordRows::One,
+       WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr",
        120,
        &TGAPRow::vin,
@@ -488,7 +489,12 @@ const TGAPList::TColumns& GAPGridColumns() {
        120,
        &TGAPRow::licensePlate,
        {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")}},
-      {"Plakette", 90, &TGAPRow::plateAssigned, {"G.PlateAssigned"}},
+      {"Plakette",
+       90,
+       &TGAPRow::plateAssigned,
+       {"G.PlateAssigned"},
+       TRecordRows::One,
+       WordsOf(csGAPList, TCode::PlateAssigned)},
       {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
       {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")}},
       {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2, {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}},
@@ -517,12 +523,6 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
 
 }  // namespace
 
-const std::vector<TSearchCodeWord>& TGAPList::CodeWords() {
-  static const std::vector<TSearchCodeWord> words =
-      CodeWordsOf(csGAPList, {{5, TCode::PlateAssigned}, {2, TCode::GasMode}});
-  return words;
-}
-
 TGAPList::TGAPList() : columns_(GAPGridColumns()) {}
 
 TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFields) const {
@@ -547,7 +547,7 @@ bool TGAPList::Load(const TDBToolkit& db, const TGAPListFilter& filter, int32_t 
 
 namespace {
 
-const TListColumn kInitial{"replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '')"};
+const char* const kInitial = "replace(strftime('%d.%m.%Y', V.InitialRegistration), '30.12.1899', '')";
 
 const std::vector<TRowColumn<TVehiclePickRow>>& CarColumns() {
   static const std::vector<TRowColumn<TVehiclePickRow>> columns = {
@@ -555,7 +555,7 @@ const std::vector<TRowColumn<TVehiclePickRow>>& CarColumns() {
       {{"VG.Name", {"VG"}}, &TVehiclePickRow::group},
       {{"V.KBA2"}, &TVehiclePickRow::kba2},
       {{"V.KBA3"}, &TVehiclePickRow::kba3},
-      {kInitial, &TVehiclePickRow::initial},
+      {{kInitial}, &TVehiclePickRow::initial},
   };
   return columns;
 }
@@ -567,7 +567,7 @@ const std::vector<TRowColumn<TVehiclePickRow>>& GasColumns() {
       {{"V.KBA2"}, &TVehiclePickRow::kba2},
       {{"V.KBA3"}, &TVehiclePickRow::kba3},
       {{"VExt.GASMode", {"VExt"}}, &TVehiclePickRow::gasMode},
-      {kInitial, &TVehiclePickRow::initial},
+      {{kInitial}, &TVehiclePickRow::initial},
   };
   return columns;
 }
@@ -620,18 +620,17 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
       id,
       initial,
       plate,
-      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")}},
+      {"GAS-Antrieb",
+       85,
+       &TVehiclePickRow::gasMode,
+       {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")},
+       TRecordRows::One,
+       WordsOf(csVehiclePicker, TCode::GasMode)},
       vin,
       {"KBA 1", 70, &TVehiclePickRow::kba1, {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")}},
       kba2,
       kba3};
   return kind == TVehiclePick::GasSystems ? gasSystems : cars;
-}
-
-const std::vector<TSearchCodeWord>& TVehiclePickList::CodeWords() const {
-  static const std::vector<TSearchCodeWord> gasModes = CodeWordsOf(csVehiclePicker, {{3, TCode::GasMode}});
-  static const std::vector<TSearchCodeWord> none;
-  return kind_ == TVehiclePick::GasSystems ? gasModes : none;
 }
 
 TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32_t searchFields) const {

@@ -52,7 +52,7 @@ class TAUList : public TPagedList {
   // search by them; the list's own stand in the byte order of their captions.
   const TColumns& Columns() const { return columns_; }
   // The shown words of "Plakette / Siegel" that stand for stored codes.
-  static const std::vector<TSearchCodeWord>& CodeWords();
+  std::vector<TSearchCodeWord> CodeWords() const { return CodeWordsOf(columns_); }
   // The query of a load, for the benchmark's baseline and the tests.
   TPagedListQuery Query(const TAUListFilter& filter, int32_t searchFields) const;
   // False when a query failed (rows empty).
@@ -91,7 +91,7 @@ class TGAPList : public TPagedList {
   explicit TGAPList(TColumns columns) : columns_(std::move(columns)) {}
   // As TAUList's.
   const TColumns& Columns() const { return columns_; }
-  static const std::vector<TSearchCodeWord>& CodeWords();
+  std::vector<TSearchCodeWord> CodeWords() const { return CodeWordsOf(columns_); }
   TPagedListQuery Query(const TGAPListFilter& filter, int32_t searchFields) const;
   bool Load(const TDBToolkit& db, const TGAPListFilter& filter, int32_t searchFields,
             std::vector<TGAPRow>& rows);
@@ -126,7 +126,7 @@ class TVehiclePickList : public TPagedList {
   // The picker's kind; its columns follow.
   void SetKind(TVehiclePick kind) { kind_ = kind; }
   TVehiclePick Kind() const { return kind_; }
-  const std::vector<TSearchCodeWord>& CodeWords() const;
+  std::vector<TSearchCodeWord> CodeWords() const { return CodeWordsOf(Columns()); }
   // among: the vehicles of TVehiclePick::Among.
   TPagedListQuery Query(const std::vector<int32_t>& among, int32_t searchFields) const;
   bool Load(const TDBToolkit& db, const std::vector<int32_t>& among, int32_t searchFields,

@@ -186,21 +186,43 @@ struct TRowColumn {
 // several (a vehicle's VINs), which a grouping by the ID folds.
 enum class TRecordRows { One, Several };
 
+// A word a column shows for a stored code.
+struct TCodeWord {
+  const char* shown;
+  const char* stored;
+};
+
 // A grid column of a list, defined once: the window shows its caption over
 // its starting width (-1 hidden) and each row's cell member, and the list's
-// statements sort and search it by its column.
+// statements sort and search it by its column, a typed word of words as its
+// stored code.
 template <class Row>
 struct TListGridColumn {
   TListGridColumn(const char* caption, int width, TRowMember<Row> cell, TListColumn column,
-                  TRecordRows rows = TRecordRows::One)
-      : caption(caption), width(width), cell(cell), column(std::move(column)), rows(rows) {}
+                  TRecordRows rows = TRecordRows::One, std::vector<TCodeWord> words = {})
+      : caption(caption),
+        width(width),
+        cell(cell),
+        column(std::move(column)),
+        rows(rows),
+        words(std::move(words)) {}
 
   const char* caption;  // UTF-8, as the header shows it
   int width;
   TRowMember<Row> cell;
   TListColumn column;
   TRecordRows rows;
+  std::vector<TCodeWord> words;
 };
+
+// The code words of a list's columns, each with its column's index.
+template <class Row>
+std::vector<TSearchCodeWord> CodeWordsOf(const std::vector<TListGridColumn<Row>>& columns) {
+  std::vector<TSearchCodeWord> words;
+  for (size_t k = 0; k < columns.size(); ++k)
+    for (const TCodeWord& word : columns[k].words) words.push_back({int(k), word.shown, word.stored});
+  return words;
+}
 
 // The list columns of a table of row columns or grid columns, in its order.
 template <class Column>

@@ -154,7 +154,7 @@ TEST_F(ListColumns, EachAUColumnSortsAndSearchesItsOwnValues) {
       {9, "Schlüssel-Nr. 2", {5, 2, 4, 1, 3}, {3, 1, 4, 2, 5}, "0593", {2}},
       {10, "Schlüssel-Nr. 3", {1, 3, 5, 2, 4}, {4, 2, 5, 3, 1}, "CUR", {5}},
   };
-  CheckColumns(list, TAUList::CodeWords(), load, cases);
+  CheckColumns(list, list.CodeWords(), load, cases);
 
   list.Sort(4, false);
   ASSERT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
@@ -183,7 +183,7 @@ TEST_F(ListColumns, EachGAPColumnSortsAndSearchesItsOwnValues) {
       {8, "Schlüssel-Nr. 2", {5, 2, 4, 1, 3}, {3, 1, 4, 2, 5}, "0593", {2}},
       {9, "Schlüssel-Nr. 3", {1, 3, 5, 2, 4}, {4, 2, 5, 3, 1}, "CUR", {5}},
   };
-  CheckColumns(list, TGAPList::CodeWords(), load, cases);
+  CheckColumns(list, list.CodeWords(), load, cases);
 }
 
 TEST_F(ListColumns, EachPickerColumnSortsAndSearchesItsOwnValues) {
@@ -289,6 +289,21 @@ TEST(ListColumnTables, SayWhichColumnsGiveARecordSeveralRows) {
       EXPECT_EQ(page.find(" group by ") != std::string::npos, t.rows[size_t(column)] == TRecordRows::Several)
           << t.captions[size_t(column)] << ": " << page;
     }
+  }
+}
+
+// A column's code words move with it: a column before the badge's leaves
+// "zugeteilt" typed into the badge's column the code it stands for.
+TEST(ListColumnTables, ACodeWordIsSearchedInTheColumnThatShowsIt) {
+  TAUList::TColumns columns = TAUList().Columns();
+  columns.insert(columns.begin(), {"Richtlinie", 70, &TAURow::guideline, {"A.Guideline"}});
+  TAUList list(columns);
+  const int32_t badge = 8;
+  ASSERT_STREQ(list.Columns()[badge].caption, "Plakette / Siegel");
+  for (const auto& [fields, stored] :
+       {std::pair{1 << badge, "1"}, std::pair{1 << (badge - 1), "zugeteilt"}}) {
+    list.Search("zugeteilt", fields, list.CodeWords());
+    EXPECT_EQ(list.SearchText(), stored) << fields;
   }
 }
 

@@ -352,12 +352,12 @@ TEST(CodeTexts, EverySearchWordIsTheShownTextOfItsCode) {
   };
   const TCase cases[] = {
       {"AU",
-       TAUList::CodeWords(),
+       TAUList().CodeWords(),
        {{7, PlateAssignedText, "zugeteilt", "1"},
         {7, PlateAssignedText, "nicht zugeteilt", "0"},
         {7, PlateAssignedText, "durch StVa", "2"}}},
       {"GAP/GSP",
-       TGAPList::CodeWords(),
+       TGAPList().CodeWords(),
        {{5, PlateAssignedText, "zugeteilt", "1"},
         {5, PlateAssignedText, "nicht zugeteilt", "0"},
         {2, GasModeText, "CNG", "0"},
@@ -414,7 +414,7 @@ TEST_F(AUListStatements, TheIdsJoinOnlyWhatTheFiltersAndTheSortName) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.typed);
-    list.Search(c.typed, c.fields, TAUList::CodeWords());
+    list.Search(c.typed, c.fields, TAUList().CodeWords());
     const std::string ids = ListStatements(list.Query({}, c.fields)).page;
     for (const char* table : {"Persons", "Vehicle ", "VINs", "VehicleGroups", "group by"}) {
       bool expected = false;

@@ -12,12 +12,11 @@
 
 namespace {
 
-// The code words of the AU list, the GAP/GSP list and the vehicle picker.
-const std::vector<TSearchCodeWord>& kAuWords = TAUList::CodeWords();
-const std::vector<TSearchCodeWord>& kGapWords = TGAPList::CodeWords();
-const std::vector<TSearchCodeWord>& kPickerWords = TVehiclePickList(TVehiclePick::GasSystems).CodeWords();
-
 TEST(StoredSearchText, RewritesCodeWordsOfSearchedColumnsAndGermanDates) {
+  // The code words of the AU list, the GAP/GSP list and the vehicle picker.
+  const std::vector<TSearchCodeWord> auWords = TAUList().CodeWords();
+  const std::vector<TSearchCodeWord> gapWords = TGAPList().CodeWords();
+  const std::vector<TSearchCodeWord> pickerWords = TVehiclePickList(TVehiclePick::GasSystems).CodeWords();
   struct TCase {
     const char* typed;
     int32_t fields;
@@ -25,27 +24,27 @@ TEST(StoredSearchText, RewritesCodeWordsOfSearchedColumnsAndGermanDates) {
     const char* stored;
   };
   const TCase cases[] = {
-      {"zugeteilt", 1 << 7, &kAuWords, "1"},
-      {"nicht zugeteilt", 1 << 7, &kAuWords, "0"},
-      {"durch StVa", 1 << 7, &kAuWords, "2"},
-      {"zugeteilt", 48, &kAuWords, "zugeteilt"},  // its column is not searched
-      {"Zugeteilt", 1 << 7, &kAuWords, "Zugeteilt"},
-      {"zugeteilt", 1 << 5, &kGapWords, "1"},
-      {"nicht zugeteilt", 1 << 5, &kGapWords, "0"},
-      {"LPG", 1 << 2, &kGapWords, "1"},
-      {"CNG", (1 << 2) | (1 << 5), &kGapWords, "0"},
-      {"LPG", 1 << 5, &kGapWords, "LPG"},
-      {"CNG", 1 << 3, &kPickerWords, "0"},
-      {"LPG", 1 << 3, &kPickerWords, "1"},
-      {"LPG", 1 << 2, &kPickerWords, "LPG"},
-      {"01.05.2019", 0, &kAuWords, "2019-05-01"},
-      {"05.2019", 0, &kGapWords, "2019-05"},
-      {"31.12.1999", 1 << 3, &kPickerWords, "1999-12-31"},
-      {"1.05.2019", 0, &kAuWords, "1.05.2019"},  // the day not in two digits
-      {"01.05.19", 0, &kAuWords, "01.05.19"},    // a two-digit year
-      {"01.05.2019 ", 0, &kAuWords, "01.05.2019 "},
-      {"DD-AB 12", 48, &kAuWords, "DD-AB 12"},
-      {"", 48, &kAuWords, ""},
+      {"zugeteilt", 1 << 7, &auWords, "1"},
+      {"nicht zugeteilt", 1 << 7, &auWords, "0"},
+      {"durch StVa", 1 << 7, &auWords, "2"},
+      {"zugeteilt", 48, &auWords, "zugeteilt"},  // its column is not searched
+      {"Zugeteilt", 1 << 7, &auWords, "Zugeteilt"},
+      {"zugeteilt", 1 << 5, &gapWords, "1"},
+      {"nicht zugeteilt", 1 << 5, &gapWords, "0"},
+      {"LPG", 1 << 2, &gapWords, "1"},
+      {"CNG", (1 << 2) | (1 << 5), &gapWords, "0"},
+      {"LPG", 1 << 5, &gapWords, "LPG"},
+      {"CNG", 1 << 3, &pickerWords, "0"},
+      {"LPG", 1 << 3, &pickerWords, "1"},
+      {"LPG", 1 << 2, &pickerWords, "LPG"},
+      {"01.05.2019", 0, &auWords, "2019-05-01"},
+      {"05.2019", 0, &gapWords, "2019-05"},
+      {"31.12.1999", 1 << 3, &pickerWords, "1999-12-31"},
+      {"1.05.2019", 0, &auWords, "1.05.2019"},  // the day not in two digits
+      {"01.05.19", 0, &auWords, "01.05.19"},    // a two-digit year
+      {"01.05.2019 ", 0, &auWords, "01.05.2019 "},
+      {"DD-AB 12", 48, &auWords, "DD-AB 12"},
+      {"", 48, &auWords, ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.fields));
