@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -455,9 +456,13 @@ struct TKeptUnkeyed {
   std::string mark;
   std::shared_ptr<const std::vector<int32_t>> ids;
 };
-std::list<TKeptUnkeyed>& KeptUnkeyed() {
-  static std::list<TKeptUnkeyed> kept;
-  return kept;
+struct TKeptUnkeyedStore {
+  std::mutex lock;  // the whole program's, whichever thread reads a list
+  std::list<TKeptUnkeyed> kept;
+};
+TKeptUnkeyedStore& KeptUnkeyed() {
+  static TKeptUnkeyedStore store;
+  return store;
 }
 constexpr size_t kKeptUnkeyed = 8;
 
@@ -466,25 +471,29 @@ constexpr size_t kKeptUnkeyed = 8;
 const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s) {
   static const std::vector<int32_t> none;
   if (s.unkeyed.empty()) return &none;
-  std::list<TKeptUnkeyed>& kept = KeptUnkeyed();
+  TKeptUnkeyedStore& store = KeptUnkeyed();
   const std::string mark = ChangeMark(db);
   std::string key = KeyOf(s.unkeyed, s.pageValues);
-  for (auto it = kept.begin(); it != kept.end(); ++it)
-    if (it->key == key) {
-      if (!mark.empty() && it->mark == mark) {
-        kept.splice(kept.begin(), kept, it);
-        unkeyed_ = it->ids;
-        return unkeyed_.get();
+  {
+    const std::lock_guard<std::mutex> locked(store.lock);
+    for (auto it = store.kept.begin(); it != store.kept.end(); ++it)
+      if (it->key == key) {
+        if (!mark.empty() && it->mark == mark) {
+          store.kept.splice(store.kept.begin(), store.kept, it);
+          unkeyed_ = it->ids;
+          return unkeyed_.get();
+        }
+        store.kept.erase(it);
+        break;
       }
-      kept.erase(it);
-      break;
-    }
+  }
   auto ids = std::make_shared<std::vector<int32_t>>();
   if (ReadIds(db, s.unkeyed, s.pageValues, *ids) < 0) return nullptr;
   unkeyed_ = ids;
   if (mark.empty()) return unkeyed_.get();
-  kept.push_front({std::move(key), mark, ids});
-  if (kept.size() > kKeptUnkeyed) kept.pop_back();
+  const std::lock_guard<std::mutex> locked(store.lock);
+  store.kept.push_front({std::move(key), mark, ids});
+  if (store.kept.size() > kKeptUnkeyed) store.kept.pop_back();
   return unkeyed_.get();
 }
 

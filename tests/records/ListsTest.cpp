@@ -604,3 +604,37 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
         }
   EXPECT_GT(walked, 0);
 }
+
+// The records without a plate are read once for every list while nothing is
+// stored, and again after a store, which a record without a vehicle shows.
+TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  std::vector<int> ids;
+  const auto opened = [&ids] {
+    TAUList list;
+    list.Sort(5, false);  // by plate, those without one first
+    std::vector<TAURow> rows;
+    EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
+    ids.clear();
+    for (const TAURow& row : rows) ids.push_back(row.id);
+  };
+  const auto unkeyedReads = [&opened] {
+    const std::vector<std::string> run = StatementsRunBy(opened);
+    return std::count_if(run.begin(), run.end(), [](const std::string& sql) {
+      return sql.find("select U.ID from") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(unkeyedReads(), 1);
+  const std::vector<int> before = ids;
+  EXPECT_EQ(unkeyedReads(), 0) << "kept for a list opened anew";
+  EXPECT_EQ(ids, before);
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (900, NULL, 1, "
+      "'2019-03-01', 0, 0)"));
+  const int added = 900;
+  EXPECT_EQ(unkeyedReads(), 1);
+  ASSERT_GT(ids.size(), before.size());
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
+}
