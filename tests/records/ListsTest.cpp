@@ -524,7 +524,7 @@ std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords 
   std::vector<std::vector<int>> pages;
   for (int32_t size : {4, 0}) {
     query.page.size = size;
-    const int32_t last = size ? 14 : 1;
+    const int32_t last = size ? 10 : 1;  // two pages past the last
     for (int32_t number = 1; number <= last; ++number) {
       TPagedList list;
       list.SetFewRecords(fewRecords);
