@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kRuns = 9;
+constexpr int kSortRuns = 7;
 constexpr int kSearchYear = 2021;
 
 std::string Database(int aus) { return WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = aus}); }
@@ -511,33 +512,52 @@ void Store() {
     std::exit(4);
 }
 
-std::map<std::string, TSortFigures> MeasureSorts(const std::string& path, int runs) {
-  delete DBConnection;
-  DBConnection = new TSQL;
-  if (!DBConnection->Open(path)) std::exit(1);
-  sqlite3* raw = OpenRawReader(path);
-  std::map<std::string, TSortFigures> figures;
-  for (const TSortCase& c : SortCases()) {
-    const std::vector<int> ours = c.program()(), theirs = c.raw(raw);  // warm, and the same rows
-    if (ours != theirs) {
-      std::fprintf(stderr, "%s: the list's %zu IDs are not the baseline's %zu\n", c.name.c_str(), ours.size(),
-                   theirs.size());
-      std::exit(3);
-    }
-    std::vector<double> a, b, stored;
-    for (int run = 0; run < runs; ++run) {
-      const auto click = c.program();
-      a.push_back(CpuMsOf([&] { click(); }));
-      b.push_back(CpuMsOf([&] { c.raw(raw); }));
-      Store();
-      const auto afterStore = c.program();
-      stored.push_back(CpuMsOf([&] { afterStore(); }));
-    }
-    figures[c.name] = {MedianOf(a), MedianOf(b), ours.size(), MedianOf(stored)};
+// Every sort on every database, the databases interleaved run by run (their
+// order turned every other run), so that a change of the machine's load
+// falls on each size alike.
+std::map<int, std::map<std::string, TSortFigures>> MeasureSorts(const std::map<int, std::string>& paths,
+                                                                int runs) {
+  std::map<int, std::unique_ptr<TSQL>> connections;
+  std::map<int, sqlite3*> raws;
+  std::vector<int> sizes;
+  for (const auto& [size, path] : paths) {
+    sizes.push_back(size);
+    connections[size] = std::make_unique<TSQL>();
+    if (!connections[size]->Open(path)) std::exit(1);
+    raws[size] = OpenRawReader(path);
   }
-  sqlite3_close(raw);
-  delete DBConnection;
+  std::map<int, std::map<std::string, TSortFigures>> figures;
+  for (const TSortCase& c : SortCases()) {
+    std::map<int, std::vector<double>> a, b, stored;
+    std::map<int, size_t> rows;
+    for (int size : sizes) {
+      DBConnection = connections[size].get();
+      const std::vector<int> ours = c.program()(), theirs = c.raw(raws[size]);  // warm, and the same rows
+      if (ours != theirs) {
+        std::fprintf(stderr, "%s at %d: the list's %zu IDs are not the baseline's %zu\n", c.name.c_str(),
+                     size, ours.size(), theirs.size());
+        std::exit(3);
+      }
+      rows[size] = ours.size();
+    }
+    for (int run = 0; run < runs; ++run) {
+      std::vector<int> order = sizes;
+      if (run % 2) std::reverse(order.begin(), order.end());
+      for (int size : order) {
+        DBConnection = connections[size].get();
+        const auto click = c.program();
+        a[size].push_back(CpuMsOf([&] { click(); }));
+        b[size].push_back(CpuMsOf([&] { c.raw(raws[size]); }));
+        Store();
+        const auto afterStore = c.program();
+        stored[size].push_back(CpuMsOf([&] { afterStore(); }));
+      }
+    }
+    for (int size : sizes)
+      figures[size][c.name] = {MedianOf(a[size]), MedianOf(b[size]), rows[size], MedianOf(stored[size])};
+  }
   DBConnection = nullptr;
+  for (auto& [size, raw] : raws) sqlite3_close(raw);
   return figures;
 }
 
@@ -552,7 +572,7 @@ int main(int argc, char** argv) {
       gSortsNamed = argv[i] + 8;
   if (sizes.empty()) sizes = {100000, 1000000};
   std::map<int, std::map<std::string, TFigures>> bySize;
-  std::map<int, std::map<std::string, TSortFigures>> sortsBySize;
+  std::map<int, std::string> paths;
   for (int size : sizes) {
     const std::string path = Database(size);
     // The lookup indexes of a start, when the kept file lacks one.
@@ -561,8 +581,9 @@ int main(int argc, char** argv) {
       return 1;
     connection.Close();
     if (gSortsNamed.empty()) bySize[size] = Measure(path);
-    sortsBySize[size] = MeasureSorts(path, 5);
+    paths[size] = path;
   }
+  const auto sortsBySize = MeasureSorts(paths, kSortRuns);
   std::printf("\nAU list with the lookup indexes of a start: CPU ms, median of %d, list / best raw query\n",
               kRuns);
   std::printf("%-12s", "case");
@@ -592,8 +613,10 @@ int main(int argc, char** argv) {
   // which nothing else kept survives; its goal is the same, against the same
   // hand-written forms.
   std::printf(
-      "\nEvery sort's load after a header click, CPU ms, median of 5, list / hand-written indexed "
-      "statements; stored: the click on a list opened after a store\n");
+      "\nEvery sort's load after a header click, CPU ms, median of %d interleaved over the sizes, list / "
+      "hand-written indexed "
+      "statements; stored: the click on a list opened after a store\n",
+      kSortRuns);
   std::printf("%-22s", "case");
   for (int size : sizes) std::printf(" %9d: list stored    raw ratio", size);
   std::printf("  growth  stored   goal\n");
@@ -601,15 +624,15 @@ int main(int argc, char** argv) {
   for (const TSortCase& c : SortCases()) {
     std::printf("%-22s", c.name.c_str());
     for (int size : sizes) {
-      const TSortFigures& f = sortsBySize[size][c.name];
+      const TSortFigures& f = sortsBySize.at(size).at(c.name);
       std::printf(" %9s %6.1f %6.1f %6.1f %5.2f", "", f.list, f.stored, f.raw,
                   f.raw > 0 ? f.list / f.raw : 0);
     }
-    const TSortFigures& last = sortsBySize[sizes.back()][c.name];
+    const TSortFigures& last = sortsBySize.at(sizes.back()).at(c.name);
     const auto within = [&last](double list) { return list <= 100 && list <= 1.5 * std::max(last.raw, 0.5); };
     bool met = within(last.list) && within(last.stored);
     if (sizes.size() > 1) {
-      const TSortFigures& first = sortsBySize[sizes[sizes.size() - 2]][c.name];
+      const TSortFigures& first = sortsBySize.at(sizes[sizes.size() - 2]).at(c.name);
       const double growth = first.list > 0 ? last.list / first.list : 0;
       const double storedGrowth = first.stored > 0 ? last.stored / first.stored : 0;
       // Below a millisecond the clock's grain, not the work, decides.

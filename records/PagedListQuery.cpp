@@ -473,7 +473,8 @@ const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TLis
   if (s.unkeyed.empty()) return &none;
   TKeptUnkeyedStore& store = KeptUnkeyed();
   const std::string mark = ChangeMark(db);
-  std::string key = KeyOf(s.unkeyed, s.pageValues);
+  // Each connection's own: another's results never push them out.
+  std::string key = std::to_string(DBConnection->Opening()) + '\x1e' + KeyOf(s.unkeyed, s.pageValues);
   {
     const std::lock_guard<std::mutex> locked(store.lock);
     for (auto it = store.kept.begin(); it != store.kept.end(); ++it)
