@@ -260,12 +260,40 @@ const char* const kSmallestVIN =
     "NOT EXISTS (SELECT 1 FROM VINs W WHERE W.id_vehicle = VIN.id_vehicle AND (W.vin < VIN.vin OR (W.vin = "
     "VIN.vin AND W.id < VIN.id)))";
 
-std::string WithoutVehicleValue(const std::string& table, const std::string& alias, const std::string& column,
-                                const std::string& also = "") {
-  return alias + ".ID IN (SELECT U.ID FROM " + table +
-         " U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = "
-         "U.VehicleID AND W." +
-         column + " IS NOT NULL" + also + "))";
+// The records of table without a value of a vehicle's column, written by
+// hand for this data, whose vehicles' IDs and VINs' vehicles have no gaps:
+// none named or one outside the vehicles' IDs, through the index of the
+// records' vehicles, and those of the vehicles whose column is empty
+// (empty: a condition on W, through its index); for the GAP/GSP list also
+// those whose vehicle has no VIN, looked up for each inspection.
+std::string WithoutVehicleValue(const std::string& table, const std::string& alias, const std::string& empty,
+                                bool withVIN = false) {
+  std::string any = "SELECT ID FROM " + table + " WHERE VehicleID IS NULL UNION ALL SELECT ID FROM " + table +
+                    " WHERE VehicleID < (SELECT min(ID) FROM Vehicle) UNION ALL SELECT ID FROM " + table +
+                    " WHERE VehicleID > (SELECT max(ID) FROM Vehicle)";
+  if (!empty.empty())
+    any += " UNION ALL SELECT U.ID FROM Vehicle W CROSS JOIN " + table + " U ON U.VehicleID = W.ID WHERE " +
+           empty;
+  if (withVIN)
+    any += " UNION ALL SELECT U.ID FROM " + table +
+           " U WHERE NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
+           "U.VehicleID)";
+  return alias + ".ID IN (" + any + ")";
+}
+
+// The records of table whose naming column names no row of a small table
+// with a value (named: a condition on KJ), among the few keys its index
+// holds.
+std::string WithoutKey(const std::string& table, const std::string& alias, const std::string& naming,
+                       const std::string& small, const std::string& named) {
+  return alias + ".ID IN (SELECT ID FROM " + table + " WHERE " + naming +
+         " IS NULL UNION ALL SELECT U.ID FROM " + "(WITH RECURSIVE d(v) AS (SELECT (SELECT min(" + naming +
+         ") FROM " + table + ") UNION ALL SELECT (SELECT min(" + naming + ") FROM " + table + " WHERE " +
+         naming +
+         " > d.v) FROM d WHERE d.v IS NOT NULL) SELECT v FROM d WHERE v IS NOT NULL AND NOT EXISTS (SELECT 1 "
+         "FROM " +
+         small + " KJ WHERE KJ.ID = d.v AND " + named + ")) AS K CROSS JOIN " + table + " U ON U." + naming +
+         " = K.v)";
 }
 
 // --sorts=<text>: only the sorts whose names hold text.
@@ -289,30 +317,33 @@ std::vector<TSortCase> SortCases() {
       {"VehicleGroups VG CROSS JOIN Vehicle V ON V.VehicleGroupID = VG.ID CROSS JOIN AUs A ON A.VehicleID = "
        "V.ID",
        "VG.Name IS NOT NULL", "VG.Name",
-       "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W JOIN VehicleGroups G ON "
-       "G.ID = "
-       "W.VehicleGroupID WHERE W.ID = U.VehicleID AND G.Name IS NOT NULL))",
-       "SELECT DISTINCT Name FROM VehicleGroups WHERE Name IS NOT NULL ORDER BY Name",
+       WithoutVehicleValue(
+           "AUs", "A",
+           std::string("W.VehicleGroupID IS NULL OR W.VehicleGroupID IN (SELECT d.v FROM (") + kGroupIDs +
+               ") AS d WHERE NOT EXISTS (SELECT 1 FROM VehicleGroups G WHERE G.ID = d.v AND G.Name "
+               "IS NOT NULL))"),
+       // The groups some vehicle is of: the others' AUs are none.
+       "SELECT DISTINCT Name FROM VehicleGroups G WHERE Name IS NOT NULL AND EXISTS (SELECT 1 FROM Vehicle "
+       "WHERE VehicleGroupID = G.ID) ORDER BY Name",
        "EXISTS (SELECT 1 FROM Vehicle W JOIN VehicleGroups G ON G.ID = W.VehicleGroupID WHERE W.ID = "
        "A.VehicleID AND G.Name = ?)"},
       {byVehicle, "V.VehicleGroupID IS NOT NULL", "V.VehicleGroupID",
-       WithoutVehicleValue("AUs", "A", "VehicleGroupID"), kGroupIDs,
+       WithoutVehicleValue("AUs", "A", "W.VehicleGroupID IS NULL"), kGroupIDs,
        "EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = A.VehicleID AND W.VehicleGroupID = ?)"},
       {"VINs VIN CROSS JOIN AUs A ON A.VehicleID = VIN.id_vehicle", kSmallestVIN, "VIN.vin",
-       "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
-       "U.VehicleID))"},
-      {byVehicle, "V.LicensePlate IS NOT NULL", "V.LicensePlate",
-       WithoutVehicleValue("AUs", "A", "LicensePlate")},
+       "A.ID IN (SELECT ID FROM AUs WHERE VehicleID IS NULL UNION ALL SELECT ID FROM AUs WHERE VehicleID < "
+       "(SELECT min(id_vehicle) FROM VINs) UNION ALL SELECT ID FROM AUs WHERE VehicleID > (SELECT "
+       "max(id_vehicle) "
+       "FROM VINs))"},
+      {byVehicle, "V.LicensePlate IS NOT NULL", "V.LicensePlate", WithoutVehicleValue("AUs", "A", "")},
       {"", "", "A.PlateUntil", ""},
       {"", "", "A.PlateAssigned", ""},
       {"Persons P CROSS JOIN AUs A ON A.InspectorID = P.ID", "(P.Surname || ' ' || P.Lastname) IS NOT NULL",
        "(P.Surname || ' ' || P.Lastname)",
-       "A.ID IN (SELECT U.ID FROM AUs U WHERE NOT EXISTS (SELECT 1 FROM Persons W WHERE W.ID = U.InspectorID "
-       "AND "
-       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))",
+       WithoutKey("AUs", "A", "InspectorID", "Persons", "(KJ.Surname || ' ' || KJ.Lastname) IS NOT NULL"),
        kPersonsByName, "A.InspectorID = ?"},
-      {byVehicle, "V.KBA2 IS NOT NULL", "V.KBA2", WithoutVehicleValue("AUs", "A", "KBA2")},
-      {byVehicle, "V.KBA3 IS NOT NULL", "V.KBA3", WithoutVehicleValue("AUs", "A", "KBA3")},
+      {byVehicle, "V.KBA2 IS NOT NULL", "V.KBA2", WithoutVehicleValue("AUs", "A", "W.KBA2 IS NULL")},
+      {byVehicle, "V.KBA3 IS NOT NULL", "V.KBA3", WithoutVehicleValue("AUs", "A", "W.KBA3 IS NULL")},
   };
   const auto sorted = [](const TWalkByHand& w, const std::string& table, const std::string& alias,
                          const std::string& shown, const std::vector<std::string>& ties, bool descending) {
@@ -373,35 +404,33 @@ std::vector<TSortCase> SortCases() {
         "VehicleExtInfo VE CROSS JOIN GAP G ON G.VehicleID = VE.VehicleID",
         "VE." + column + " IS NOT NULL",
         "VE." + column,
-        "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM VehicleExtInfo W WHERE "
-        "W.VehicleID = U.VehicleID AND W." +
-            column + " IS NOT NULL))",
+        "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM VehicleExtInfo W WHERE W.VehicleID "
+        "= "
+        "U.VehicleID) UNION ALL SELECT U.ID FROM VehicleExtInfo W CROSS JOIN GAP U ON U.VehicleID = "
+        "W.VehicleID "
+        "WHERE W." +
+            column + " IS NULL)",
         "SELECT DISTINCT " + column + " FROM VehicleExtInfo WHERE " + column + " IS NOT NULL ORDER BY 1",
         "EXISTS (SELECT 1 FROM VehicleExtInfo W WHERE W.VehicleID = G.VehicleID AND W." + column + " = ?)"};
   };
-  const std::string withVINOf = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = W.ID)";
   const TWalkByHand gap[] = {
       {"", "", "G.ID", ""},
       {"", "", "G.GAPDate", ""},
       extension("GASMode"),
       {"VINs VIN CROSS JOIN Vehicle V ON V.ID = VIN.id_vehicle CROSS JOIN GAP G ON G.VehicleID = V.ID",
-       kSmallestVIN, "VIN.vin",
-       "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = U.VehicleID" +
-           withVINOf + "))"},
+       kSmallestVIN, "VIN.vin", WithoutVehicleValue("GAP", "G", "", true)},
       {gapByVehicle, "V.LicensePlate IS NOT NULL" + withVIN, "V.LicensePlate",
-       WithoutVehicleValue("GAP", "G", "LicensePlate", withVINOf)},
+       WithoutVehicleValue("GAP", "G", "", true)},
       {"", "", "G.PlateAssigned", ""},
       {"Persons P CROSS JOIN GAP G ON G.InspectorID = P.ID", "(P.Surname || ' ' || P.Lastname) IS NOT NULL",
        "(P.Surname || ' ' || P.Lastname)",
-       "G.ID IN (SELECT U.ID FROM GAP U WHERE NOT EXISTS (SELECT 1 FROM Persons W WHERE W.ID = U.InspectorID "
-       "AND "
-       "(W.Surname || ' ' || W.Lastname) IS NOT NULL))",
+       WithoutKey("GAP", "G", "InspectorID", "Persons", "(KJ.Surname || ' ' || KJ.Lastname) IS NOT NULL"),
        kPersonsByName, "G.InspectorID = ?"},
       extension("KBA1"),
       {gapByVehicle, "V.KBA2 IS NOT NULL" + withVIN, "V.KBA2",
-       WithoutVehicleValue("GAP", "G", "KBA2", withVINOf)},
+       WithoutVehicleValue("GAP", "G", "W.KBA2 IS NULL", true)},
       {gapByVehicle, "V.KBA3 IS NOT NULL" + withVIN, "V.KBA3",
-       WithoutVehicleValue("GAP", "G", "KBA3", withVINOf)},
+       WithoutVehicleValue("GAP", "G", "W.KBA3 IS NULL", true)},
   };
   for (int column = 0; column < int(std::size(gap)); ++column)
     for (bool descending : {true, false}) {
@@ -436,8 +465,7 @@ std::vector<TSortCase> SortCases() {
       {"", "", "V.InitialRegistration", ""},
       {"", "", "V.LicensePlate", ""},
       {"VehicleGroups VG CROSS JOIN Vehicle V ON V.VehicleGroupID = VG.ID", "VG.Name IS NOT NULL", "VG.Name",
-       "V.ID IN (SELECT U.ID FROM Vehicle U WHERE NOT EXISTS (SELECT 1 FROM VehicleGroups W WHERE W.ID = "
-       "U.VehicleGroupID AND W.Name IS NOT NULL))",
+       WithoutKey("Vehicle", "V", "VehicleGroupID", "VehicleGroups", "KJ.Name IS NOT NULL"),
        "SELECT ID FROM VehicleGroups WHERE Name IS NOT NULL ORDER BY Name, ID", "V.VehicleGroupID = ?"},
       {"VINs VIN CROSS JOIN Vehicle V ON V.ID = VIN.id_vehicle", kSmallestVIN, "VIN.vin", ""},
       {"", "", "V.KBA2", ""},
