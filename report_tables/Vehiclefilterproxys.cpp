@@ -1,6 +1,8 @@
 #include "Vehiclefilterproxys.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "Exceptions.h"
 #include "FailureCause.h"
@@ -9,13 +11,17 @@
 
 namespace {
 
-// One row per AU: the vehicle's lowest-id VIN stands for it, and no join may
-// repeat an AU (a second badge row would count it twice).
+// One row per AU: no join may repeat an AU (a second badge row would count
+// it twice). The AU's day comes as date() writes it and gives the month and
+// the date a message names; unixepoch() is the integer of strftime('%s').
 const char* const StatisticsQuery =
-    " SELECT strftime('%m', aus.AUDate) as Month, v.LicensePlate as LicensePlate,"
-    " aus.ID as auId, strftime('%d.%m.%Y', aus.AUDate) as auDate,"
-    " (SELECT vin FROM VINs WHERE id_vehicle = aus.VehicleID ORDER BY id LIMIT 1) as vin,"
-    " CAST(strftime('%s', v.InitialRegistration) AS INT) as dateInitialReg,"
+    " SELECT date(aus.AUDate) as auDay, v.LicensePlate as LicensePlate, aus.ID as auId,";
+// The vehicle's lowest-id VIN stands for it.
+const char* const VinColumn =
+    " (SELECT vin FROM VINs WHERE id_vehicle = aus.VehicleID ORDER BY id LIMIT 1) as vin,";
+const char* const NoVinColumn = " NULL as vin,";
+const char* const StatisticsQueryRest =
+    " unixepoch(v.InitialRegistration) as dateInitialReg,"
     " v.EmissionCode as esn, v.VehicleGroupID as vehicleGroup,"
     " aus.AUResultBitMask as maengel, aus.AUResult as auPassed,"
     " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
@@ -26,6 +32,25 @@ const char* const StatisticsQuery =
 const char* const DeletedClause = " AND aus.Deleted = 0 ORDER BY aus.ID;";
 
 bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || group == 5; }
+
+// A day as date() writes it, "yyyy-mm-dd", its parts as strftime() writes
+// them, a day the month lacks too ("2019-02-30").
+bool IsDayText(std::string_view text) {
+  const auto digits = [&](std::size_t at) {
+    return at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) &&
+           std::isdigit(static_cast<unsigned char>(text[at + 1]));
+  };
+  const std::size_t n = text.size();
+  return n >= 10 && text[n - 6] == '-' && text[n - 3] == '-' && digits(n - 5) && digits(n - 2);
+}
+
+// The day as the messages name it, "dd.mm.yyyy" as strftime('%d.%m.%Y').
+std::string ShownDay(std::string_view day) {
+  if (!IsDayText(day)) return std::string(day);
+  const std::size_t n = day.size();
+  return std::string(day.substr(n - 2)) + "." + std::string(day.substr(n - 5, 2)) + "." +
+         std::string(day.substr(0, n - 6));
+}
 
 }  // namespace
 
@@ -53,10 +78,13 @@ bool Vehicle::IsDefectOBD() const {
   return ersatzverfahren || (dateInitialReg >= RegistrationFrom2006 && dateInitialReg != RegistrationNone);
 }
 
-VehicleList::VehicleList(std::int32_t year, std::int32_t month) { Load(year, month); }
+VehicleList::VehicleList(std::int32_t year, std::int32_t month, TVehicleVins vins) {
+  Load(year, month, vins);
+}
 
-std::string VehicleList::QueryText() {
-  return StatisticsQuery + DBDateCondition("aus.AUDate") + DeletedClause;
+std::string VehicleList::QueryText(TVehicleVins vins) {
+  return std::string(StatisticsQuery) + (vins == TVehicleVins::Read ? VinColumn : NoVinColumn) +
+         StatisticsQueryRest + DBDateCondition("aus.AUDate") + DeletedClause;
 }
 
 TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
@@ -64,9 +92,9 @@ TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
   return DBDateParams(oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year));
 }
 
-bool VehicleList::Load(std::int32_t year, std::int32_t month) {
+bool VehicleList::Load(std::int32_t year, std::int32_t month, TVehicleVins vins) {
   const TSQLParams params = QueryParams(year, month);
-  const std::string sql = QueryText();
+  const std::string sql = QueryText(vins);
 
   // Rows become vehicles as they are read; a row that fails its conversion
   // ends the load, the vehicles before it stay.
@@ -91,20 +119,26 @@ std::array<VehicleList, 12> VehicleList::ByMonth() const {
 QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) {
   // A value that is no number names its AU, so the user can find and mend
   // the one record that stops every statistic.
-  const auto whole = [&row](const char* column) {
+  const std::string_view auDay = row["auDay"];
+  const bool dated = IsDayText(auDay);
+  const auto invalid = [&](const char* column, const std::string& why) {
+    return EConvertError("Die AU " + std::string(row["auId"]) + " vom " + ShownDay(auDay) +
+                         " mit dem Kennzeichen \"" + std::string(row["LicensePlate"]) +
+                         "\" hat einen ungültigen Wert (" + column + "): " + why);
+  };
+  const auto whole = [&](const char* column) {
     try {
       return StrToInt(row[column]);
     } catch (const EConvertError& e) {
-      throw EConvertError("Die AU " + std::string(row["auId"]) + " vom " + std::string(row["auDate"]) +
-                          " mit dem Kennzeichen \"" + std::string(row["LicensePlate"]) +
-                          "\" hat einen ungültigen Wert (" + column + "): " + e.Message());
+      throw invalid(column, e.Message());
     }
   };
   // A date the 32 bits cannot hold (the zero date 1899-12-30 among them)
   // reads as no date, as an empty one does.
   const std::int32_t dateInitialReg = StrToIntDef(row["dateInitialReg"], 0);
   const std::int32_t vehicleGroup = whole("vehicleGroup");
-  const std::int32_t month = whole("Month");
+  if (!dated) throw invalid("Month", "'" + std::string(auDay) + "' ist kein Datum");
+  const std::int32_t month = StrToInt(auDay.substr(auDay.size() - 5, 2));
   const auto maengel = static_cast<std::uint32_t>(whole("maengel"));
   const std::int32_t auPassed = whole("auPassed");
   bool ersatzverfahren = whole("ersatzverfahren") != 0;

@@ -55,20 +55,24 @@ class Vehicle {
   mutable std::int32_t esnLists = -1;
 };
 
+// Whether a load reads each vehicle's VIN. Only the evidence lists show it;
+// the statistics that only count leave it empty and spare a lookup an AU.
+enum class TVehicleVins { Read, Skipped };
+
 class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
  public:
   VehicleList() = default;
   // The AUs of the year; a month outside 1..12 means the whole year.
-  VehicleList(std::int32_t year, std::int32_t month);
+  VehicleList(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 
   // Appends the AUs of the year (and month) that are not deleted, one vehicle
   // each; false when there is none. A failed query throws EDatabaseError, so
   // a statistic never counts an empty list it could not read.
-  bool Load(std::int32_t year, std::int32_t month);
+  bool Load(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 
   // The statistics query, in the order of the AUs; its values are bound:
   // the period's DBDateParams (QueryParams).
-  static std::string QueryText();
+  static std::string QueryText(TVehicleVins vins = TVehicleVins::Read);
   // The period: the month of year, or the whole year for a month outside
   // 1 … 12.
   static TSQLParams QueryParams(std::int32_t year, std::int32_t month);

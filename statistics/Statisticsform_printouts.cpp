@@ -223,7 +223,8 @@ bool AddTestRecordReport(ReportPrinter& printer, const std::string& projectFile,
 void AddYearlyStatisticsParts(ReportPrinter& printer, int year) {
   SetGlobals(printer, year);
   printer.SetPdfName("AU_Maengelstatistik");
-  VehicleList vehicles(year, -1);
+  // The yearly tables show no VIN.
+  VehicleList vehicles(year, -1, TVehicleVins::Skipped);
   Variables variables;
   const auto fills = YearlyStatisticsOfStatisticsWindow();
   for (size_t i = 0; i < fills.size(); ++i) {

@@ -118,11 +118,17 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
       return Field(*dataSet, field);
     };
   };
+  // With the month each vehicle counts in.
   const auto plates = [](const VehicleList& list) {
     TTexts texts;
-    for (const auto& vehicle : list) texts.push_back(vehicle->LicensePlate.StdStr());
+    for (const auto& vehicle : list)
+      texts.push_back(vehicle->LicensePlate.StdStr() + " " + std::to_string(vehicle->Month));
     return texts;
   };
+  const std::string plateAndMonth =
+      "SELECT v.LicensePlate || ' ' || CAST(strftime('%m', aus.AUDate) AS INT) FROM AUs aus JOIN Vehicle v "
+      "ON "
+      "v.ID = aus.VehicleID WHERE aus.Deleted = 0 AND strftime('%Y', aus.AUDate) = '2019'";
   // The plates a list window shows, in the order of the plates.
   const auto listed = [](bool read, const auto& rows) {
     EXPECT_TRUE(read);
@@ -201,11 +207,12 @@ TEST_F(DateFilters, EveryPeriodKeepsWhatStrftimeKept) {
        },
        ""},
       {"vehicles of the year's statistics", [&] { return plates(VehicleList(2019, 0)); },
-       "SELECT v.LicensePlate FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID WHERE aus.Deleted = 0 AND "
-       "strftime('%Y', aus.AUDate) = '2019' ORDER BY aus.ID"},
+       plateAndMonth + " ORDER BY aus.ID"},
+      {"vehicles of the year's statistics without VINs",
+       [&] { return plates(VehicleList(2019, 0, TVehicleVins::Skipped)); },
+       plateAndMonth + " ORDER BY aus.ID"},
       {"vehicles of December's evidence sheets", [&] { return plates(VehicleList(2019, 12)); },
-       "SELECT v.LicensePlate FROM AUs aus JOIN Vehicle v ON v.ID = aus.VehicleID WHERE aus.Deleted = 0 AND "
-       "strftime('%Y', aus.AUDate) = '2019' AND strftime('%m', aus.AUDate) = '12' ORDER BY aus.ID"},
+       plateAndMonth + " AND strftime('%m', aus.AUDate) = '12' ORDER BY aus.ID"},
       {"AU list of 2019",
        [&] {
          std::vector<TAURow> rows;

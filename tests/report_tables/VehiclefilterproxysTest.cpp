@@ -10,6 +10,7 @@
 #include "DbTestSupport.h"
 #include "Exceptions.h"
 #include "ReportTablesTestSupport.h"
+#include "Strings.h"
 #include "Tdbtoolkit_old.h"
 
 namespace {
@@ -84,6 +85,51 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
   EXPECT_EQ(Plates(VehicleList(2018, 3)), (std::vector<std::string>{"B-AB 1", "B-AB 2"}));
 }
 
+// Each load reads the period through the date index and each AU's vehicle
+// by its key (a VIN through its vehicle's index), and sorts only the
+// period's rows into the order of the AUs; a load for a statistic that only
+// counts reads no VIN.
+struct TPlanCase {
+  const char* name;
+  TVehicleVins vins;
+  std::vector<std::string> plan;
+};
+
+TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesByTheirKey) {
+  const std::string year = "SEARCH aus USING INDEX vumo_idx_AUs_AUDate (AUDate>? AND AUDate<?)";
+  const std::string vehicle = "SEARCH v USING INTEGER PRIMARY KEY (rowid=?)";
+  const std::string sorted = "USE TEMP B-TREE FOR ORDER BY";
+  const TPlanCase cases[] = {
+      {"Read",
+       TVehicleVins::Read,
+       {year, vehicle, "CORRELATED SCALAR SUBQUERY 1",
+        "SEARCH VINs USING COVERING INDEX id_vehicle (id_vehicle=?)", sorted, sorted}},
+      {"Skipped", TVehicleVins::Skipped, {year, vehicle, sorted}},
+  };
+  for (const TPlanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> run = StatementsRunBy([&] { VehicleList(2018, -1, c.vins); });
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(QueryPlanWithLookupIndexes(run.front(), 4), c.plan);
+  }
+}
+
+TEST_F(VehicleListTest, WithoutVINsTheSameVehiclesComeInTheSameOrder) {
+  const VehicleList read(2018, -1);
+  const VehicleList skipped(2018, -1, TVehicleVins::Skipped);
+  ASSERT_EQ(skipped.size(), read.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(read[i]->LicensePlate.StdStr());
+    EXPECT_EQ(skipped[i]->LicensePlate, read[i]->LicensePlate);
+    EXPECT_EQ(skipped[i]->Month, read[i]->Month);
+    EXPECT_EQ(skipped[i]->dateInitialReg, read[i]->dateInitialReg);
+    EXPECT_EQ(skipped[i]->maengel, read[i]->maengel);
+    EXPECT_EQ(skipped[i]->ersatzverfahren, read[i]->ersatzverfahren);
+    EXPECT_EQ(skipped[i]->vin, "");
+  }
+  EXPECT_EQ(ByPlate(read, "B-AB 1").vin, "WVWZZZ9ZZ00000001");
+}
+
 TEST_F(VehicleListTest, LoadAppendsEveryTimeAndTellsAnEmptyYear) {
   VehicleList list;
   EXPECT_TRUE(list.Load(2018, 3));
@@ -132,6 +178,30 @@ TEST_F(VehicleListTest, RowsBecomeVehiclesAsStored) {
   EXPECT_EQ(ByPlate(list, "B-AB 5").auPassed, 2);
 }
 
+// Whatever the stored registration, its seconds are those strftime('%s')
+// gives, and a value 32 bits cannot hold is no date.
+TEST_F(VehicleListTest, TheRegistrationIsItsSecondsAsStrftimeGivesThem) {
+  const TSQLParam registrations[] = {std::string("2006-01-01 12:30:45.678"),
+                                     std::string("2006-01-01T10:00+02:00"),
+                                     std::string("2023-02-31"),
+                                     std::string("2006-01-01 "),
+                                     std::string("12:00"),
+                                     std::string("9999-12-31"),
+                                     std::string("garbage"),
+                                     1136073600};
+  for (const TSQLParam& registration : registrations) {
+    SCOPED_TRACE(registration.Kind() == TSQLParam::EKind::Text ? registration.Text()
+                                                               : std::to_string(registration.Integer()));
+    ASSERT_TRUE(TDBToolkit().Exec("UPDATE Vehicle SET InitialRegistration = ? WHERE ID = 1", {registration}));
+    TDBRowList rows;
+    ASSERT_EQ(TDBToolkit().Query("SELECT CAST(strftime('%s', InitialRegistration) AS INT) AS s FROM Vehicle "
+                                 "WHERE ID = 1",
+                                 rows),
+              1);
+    EXPECT_EQ(ByPlate(VehicleList(2018, 3), "B-AB 1").dateInitialReg, StrToIntDef(rows[0]["s"], 0));
+  }
+}
+
 TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithoutOBD) {
   const VehicleList list(2018, 7);
   // Group 4 from 1999 with bit 0x20000 and a stored flag of 0.
@@ -147,10 +217,10 @@ TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithout
 }
 
 TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
-  const std::vector<std::string> names = {"LicensePlate",  "vehicleGroup",  "Month",
+  const std::vector<std::string> names = {"LicensePlate",  "vehicleGroup",  "auDay",
                                           "maengel",       "auPassed",      "ersatzverfahren",
                                           "plateAssigned", "dateInitialReg"};
-  const std::vector<std::string> good = {"B-X 1", "4", "01", "0", "1", "0", "0", "x"};
+  const std::vector<std::string> good = {"B-X 1", "4", "2018-01-05", "0", "1", "0", "0", "x"};
   const QVSharedPtr<Vehicle> vehicle = VehicleList::ReadVehicle(TDBRow(names, good));
   EXPECT_EQ(vehicle->Month, 1);
   EXPECT_EQ(vehicle->dateInitialReg, 0);
@@ -165,21 +235,48 @@ TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
   }
 }
 
+// The AUs before the broken one in the order of the AUs stay, whatever
+// order the date index reads them in: AU 6 of January comes after AU 4.
+struct TBrokenRowCase {
+  const char* name;
+  int month;
+  int vehicle, group;  // the vehicle without its group, and the group it had
+  const char* reason;
+  std::vector<std::string> kept;
+};
+
 TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadNamingItsAUAndKeepingTheVehiclesBefore) {
-  ASSERT_TRUE(TDBToolkit().Exec("UPDATE Vehicle SET VehicleGroupID = NULL WHERE ID = 2"));
-  VehicleList list;
-  std::string reason;
-  try {
-    list.Load(2018, 3);
-  } catch (const EConvertError& e) {
-    reason = e.Message();
+  const TBrokenRowCase cases[] = {
+      {"March",
+       3,
+       2,
+       2,
+       "Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert",
+       {"B-AB 1"}},
+      {"WholeYear",
+       -1,
+       4,
+       3,
+       "Die AU 4 vom 02.07.2018 mit dem Kennzeichen \"B-AB 4\" hat einen ungültigen Wert",
+       {"B-AB 1", "B-AB 2", "B-AB 3"}},
+  };
+  for (const TBrokenRowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(TDBToolkit().Exec("UPDATE Vehicle SET VehicleGroupID = NULL WHERE ID = ?", {c.vehicle}));
+    VehicleList list;
+    std::string reason;
+    try {
+      list.Load(2018, c.month);
+    } catch (const EConvertError& e) {
+      reason = e.Message();
+    }
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    EXPECT_NE(reason.find("keine gültige ganze Zahl"), std::string::npos) << reason;
+    EXPECT_EQ(Plates(list), c.kept);
+    EXPECT_TRUE(VehicleList(2018, 12).size() == 1);  // the connection works on
+    ASSERT_TRUE(
+        TDBToolkit().Exec("UPDATE Vehicle SET VehicleGroupID = ? WHERE ID = ?", {c.group, c.vehicle}));
   }
-  EXPECT_EQ(
-      reason.rfind("Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert", 0), 0u)
-      << reason;
-  EXPECT_NE(reason.find("keine gültige ganze Zahl"), std::string::npos) << reason;
-  EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1"}));
-  EXPECT_TRUE(VehicleList(2018, 7).size() == 2);  // the connection works on
 }
 
 struct DefectCase {

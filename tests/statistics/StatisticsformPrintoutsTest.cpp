@@ -132,6 +132,20 @@ TEST_F(StatisticsPrintouts, YearlyPartCountsAMarchAUInItsThirdRowAndOnlyInTheFir
   EXPECT_EQ(std::string(second.CellText(2, column).CStr()), "0") << "the vehicle went to the first";
 }
 
+// One read of the year serves the seventeen statistics, and it reads no VIN:
+// their tables show none.
+TEST_F(StatisticsPrintouts, YearlyStatisticsReadTheYearOnceWithoutVINs) {
+  AddVehicleAU("KI-OT 1", 2, "2019-03-12");
+  std::vector<std::string> ofAUs;
+  for (const std::string& sql : StatementsRunBy([] {
+         ReportPrinter printer;
+         AddYearlyStatisticsParts(printer, 2019);
+       }))
+    if (sql.find("FROM AUs") != std::string::npos) ofAUs.push_back(sql);
+  ASSERT_EQ(ofAUs.size(), 1u);
+  EXPECT_EQ(ofAUs.front(), VehicleList::QueryText(TVehicleVins::Skipped));
+}
+
 TEST_F(StatisticsPrintouts, YearlyStatisticsPrintIntoOnePreview) {
   AddVehicleAU("KI-OT 1", 2, "2019-03-12");
   const std::string pdf = folder.Dir() + "/jahr.pdf";
