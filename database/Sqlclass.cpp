@@ -1309,11 +1309,12 @@ std::uint32_t BigEndian(const unsigned char* bytes, int count) {
 
 bool TSQL::ReadHeaderSize(const std::string& path, THeaderSize& header) {
   header = {};
-  const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return false;
+  // A chosen backup may lie in a folder the whole group writes: a link or
+  // anything but a regular file there is no header to read.
+  TRegularFile in;
+  if (in.Open(path) != TRegularFile::EOpen::Opened) return false;
   unsigned char bytes[100];
-  const ssize_t got = pread(in, bytes, sizeof bytes, 0);
-  close(in);
+  const ssize_t got = pread(in.Descriptor(), bytes, sizeof bytes, 0);
   if (got != static_cast<ssize_t>(sizeof bytes) || std::memcmp(bytes, "SQLite format 3", 16) != 0)
     return false;
   const std::uint32_t size = BigEndian(bytes + 16, 2);

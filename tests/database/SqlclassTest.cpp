@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -92,8 +93,15 @@ TEST_F(SqlclassTest, OpensThroughLinkedFoldersButNeverThroughALinkAtTheFile) {
       EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1) << c.what;
     }
     EXPECT_EQ(TSQL().OpenReadOnly(c.path), c.opens) << c.what;
+    TSQL::THeaderSize header;
+    EXPECT_EQ(TSQL::ReadHeaderSize(c.path, header), c.opens) << c.what;
     sql.Close();
   }
+  // Only a regular file's header is read, never a pipe's.
+  const std::string pipe = folder.Dir() + "/DB/pipe.db";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  TSQL::THeaderSize header;
+  EXPECT_FALSE(TSQL::ReadHeaderSize(pipe, header));
   ASSERT_TRUE(sql.Open(folder.DatabasePath()));
 }
 
