@@ -381,7 +381,6 @@ std::vector<TSortCase> SortCases() {
                        Clicked<TAUList, TAURow>(
                            [] {
                              TAUList list;
-                             list;
                              list.Sort(1, true);
                              return list;
                            },
@@ -442,7 +441,6 @@ std::vector<TSortCase> SortCases() {
                        Clicked<TGAPList, TGAPRow>(
                            [] {
                              TGAPList list;
-                             list;
                              list.Sort(1, true);
                              return list;
                            },

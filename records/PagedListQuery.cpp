@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <utility>
 
 std::string StoredSearchText(const std::string& typed, int32_t searchFields,
@@ -370,9 +371,14 @@ int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& 
 
 }  // namespace
 
+const std::string& TPagedList::Mark(const TDBToolkit& db) {
+  if (!load_.mark) load_.mark = ChangeMark(db);
+  return *load_.mark;
+}
+
 bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql, const TSQLParams& values,
                       const std::function<bool(std::vector<int32_t>&)>& read) {
-  const std::string mark = ChangeMark(db);
+  const std::string& mark = Mark(db);
   std::string key = KeyOf(sql, values);
   if (!mark.empty() && kept.mark == mark && kept.key == key) return true;
   std::vector<int32_t> result;
@@ -472,7 +478,7 @@ const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TLis
   static const std::vector<int32_t> none;
   if (s.unkeyed.empty()) return &none;
   TKeptUnkeyedStore& store = KeptUnkeyed();
-  const std::string mark = ChangeMark(db);
+  const std::string& mark = Mark(db);
   // Each connection's own: another's results never push them out.
   std::string key = std::to_string(DBConnection->Opening()) + '\x1e' + KeyOf(s.unkeyed, s.pageValues);
   {
@@ -547,14 +553,17 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   }
   int64_t low = 0, high = -1, next = 0;
   if (s.scannedById) {
-    bool read = false;
-    if (db.SelectEach(s.idRange, {}, [&](const TDBRow& row) {
-          read = !row.Values()[0].empty();
-          low = ListNumber(row.Values()[0]);
-          high = ListNumber(row.Values()[1]);
-        }) < 0)
-      return false;
-    if (!read) high = low - 1;
+    if (!load_.ids) {
+      bool read = false;
+      if (db.SelectEach(s.idRange, {}, [&](const TDBRow& row) {
+            read = !row.Values()[0].empty();
+            low = ListNumber(row.Values()[0]);
+            high = ListNumber(row.Values()[1]);
+          }) < 0)
+        return false;
+      load_.ids = {low, read ? high : low - 1};
+    }
+    std::tie(low, high) = *load_.ids;
     next = descending ? high : low - 1;
   }
   // Of the records read in the listed table's order, those of the value.
@@ -634,7 +643,7 @@ bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const
   int32_t need = fromEnd ? std::min(size, total - offset) : size;
 
   const std::string key = KeyOf(s.gathered + '\x1e' + s.scanned, s.pageValues);
-  const std::string mark = ChangeMark(db);
+  const std::string& mark = Mark(db);
   if (mark.empty() || sizes_.key != key || sizes_.mark != mark) sizes_ = {key, mark, {}};
 
   std::vector<std::string> values;
@@ -665,6 +674,7 @@ bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const
 bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
                       const std::function<void(const std::vector<std::string>&)>& read) {
   TPagedListQuery q = query;
+  load_ = {};
   const bool paged = q.page.size > 0;
   bool counted = true;
   total_ = 0;

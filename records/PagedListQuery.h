@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -357,6 +358,13 @@ class TPagedList {
   };
   bool Kept(const TDBToolkit& db, TKept& kept, const std::string& sql, const TSQLParams& values,
             const std::function<bool(std::vector<int32_t>&)>& read);
+  // What one load reads at most once, when it needs it: the database's
+  // change mark, and the lowest and highest ID of the listed table.
+  struct TLoadFacts {
+    std::optional<std::string> mark;
+    std::optional<std::pair<int64_t, int64_t>> ids;
+  } load_;
+  const std::string& Mark(const TDBToolkit& db);
   bool WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                   std::vector<int32_t>& ids);
   // The IDs of the unkeyed records, ascending, read once while nothing is
