@@ -148,8 +148,11 @@ TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
   ASSERT_EQ(chmod((scratchRoot / "etc/vumo/registry.ini").c_str(), 0644), 0);
 
   const std::string groups = (scratchRoot / "group").string();
-  ASSERT_EQ(std::system(
-                ("cp /etc/group " + Quoted(groups) + " && echo 'vumo:x:4242:' >> " + Quoted(groups)).c_str()),
+  // The machine's own vumo line, where the package is installed, gives way
+  // to the test's: the first line of a name wins.
+  ASSERT_EQ(std::system(("grep -v '^vumo:' /etc/group > " + Quoted(groups) + "; echo 'vumo:x:4242:' >> " +
+                         Quoted(groups))
+                            .c_str()),
             0);
   const std::string run =
       "unshare --mount sh -c " +
