@@ -191,6 +191,14 @@ TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
   EXPECT_EQ(groupOf(scratchRoot / "etc/vumo/registry.ini"), 4242u);
 }
 
+// Lintian takes the package's maintainer and changelog addresses.
+TEST_F(PackageEndToEnd, LintianTakesTheMaintainerAddress) {
+  if (std::system("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "no lintian here";
+  const std::string told = CommandOutput("lintian --no-cfg " + Quoted(deb) + " 2>&1");
+  EXPECT_EQ(told.find("bogus-mail-host"), std::string::npos) << told;
+  EXPECT_EQ(told.find("mail-address"), std::string::npos) << told;
+}
+
 // The starter from a text console or over ssh without a display: a German
 // sentence and exit code 1, instead of Qt's abort.
 TEST_F(PackageEndToEnd, TheStarterWithoutADisplaySaysSo) {
