@@ -464,6 +464,10 @@ bool DirectoryExists(const std::string& path) {
   return StatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool MayEnterFolder(const std::string& folder) {
+  return folder.empty() || faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 std::string WhatStandsAt(const std::string& path) {
   struct stat entry {};
   if (path.empty() || lstat(path.c_str(), &entry) != 0) return "";

@@ -19,6 +19,11 @@ bool FileExists(const std::string& path);
 // A folder (or a link to one) exists at path.
 bool DirectoryExists(const std::string& path);
 
+// False when folder, or a folder above it, stands but we have no right to
+// reach its entries (the group's folders for a user outside the group);
+// true otherwise, also where nothing stands.
+bool MayEnterFolder(const std::string& folder);
+
 // What stands at path when it is no regular file itself, in German ("ein
 // Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\"", "ein Verweis auf
 // \"/x\", wo nichts steht", ...); empty for a regular file and where nothing
