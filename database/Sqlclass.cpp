@@ -428,6 +428,10 @@ std::string TSQL::LastErrorMessage() const { return db ? sqlite3_errmsg(db) : ""
 
 bool TSQL::LastRefused() const { return db && sqlite3_errcode(db) == SQLITE_AUTH; }
 
+int32_t TSQL::LastErrorCode() const { return db ? sqlite3_extended_errcode(db) : SQLITE_MISUSE; }
+
+int32_t TSQL::SetLimit(int32_t kind, int32_t value) { return db ? sqlite3_limit(db, kind, value) : -1; }
+
 int TSQL::Authorize(void* connection, int action, const char* first, const char* second, const char* database,
                     const char*) {
   const TSQL& self = *static_cast<const TSQL*>(connection);

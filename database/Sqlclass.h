@@ -168,6 +168,12 @@ class TSQL {
   // it was such a refusal.
   std::string LastErrorMessage() const;
   bool LastRefused() const;
+  // The engine's extended code of the last failure on this connection.
+  int32_t LastErrorCode() const;
+  // Sets the engine's limit of that kind (SQLITE_LIMIT_...) on this
+  // connection and returns the one before; a negative value only reads it.
+  // Not kept over Close.
+  int32_t SetLimit(int32_t kind, int32_t value);
 
   // Transactions nest: the outermost begin sends BEGIN, an inner one a
   // SAVEPOINT of its own; an inner commit releases it, an inner rollback
