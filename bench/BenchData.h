@@ -167,9 +167,9 @@ inline void GenerateAUList(const std::string& path, const TAUListHistory& histor
 // middle read from the end, in the reversed order. The whole list unfiltered
 // is counted as all AUs less the hidden ones, through their index.
 struct TRawAUPage {
-  std::string where;  // "WHERE …" on A, its "?" bound to params
-  TSQLParams params;
-  std::string joins;  // what order names beside A
+  std::string where{};  // "WHERE …" on A, its "?" bound to params
+  TSQLParams params{};
+  std::string joins{};  // what order names beside A
   // What the IDs are read from: the table, or a walk of another table's
   // index with A joined to it.
   std::string from = "AUs A";

@@ -85,6 +85,9 @@ TEST_F(PackageEndToEnd, InstallsTheProgramFolderWithoutTheWorkshopsData) {
   const std::string control = ReadAll(root / "DEBIAN/control");
   EXPECT_NE(control.find("Depends:"), std::string::npos);
   EXPECT_NE(control.find("libqt6widgets6"), std::string::npos) << control;
+  // One XML library: TinyXML-2, not the first TinyXML beside it.
+  EXPECT_NE(control.find("libtinyxml2-"), std::string::npos) << control;
+  EXPECT_EQ(control.find("libtinyxml2.6"), std::string::npos) << control;
 }
 
 // What the package lays down: the data folders and the settings file reach

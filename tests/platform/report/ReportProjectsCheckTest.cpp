@@ -19,7 +19,7 @@ namespace {
 
 struct TDeclared {
   std::set<std::string> fields, variables;
-  std::set<std::string> marks;  // fields that hold a mark ("X"), never a count
+  std::set<std::string> marks{};  // fields that hold a mark ("X"), never a count
 };
 
 // Throws std::runtime_error for a line it does not understand.
