@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -22,6 +24,38 @@
 TSQL* DBConnection = nullptr;
 
 namespace {
+
+#ifdef VUMO_STATEMENT_CENSUS
+// The test build writes down every statement it prepares when its tests ask
+// for it, once a process and one a line, into a file of the process's own in
+// the folder they name: the census of statements reads them with their plans.
+void CountInCensus(sqlite3_stmt* statement) {
+  static const char* const folder = std::getenv("VUMO_CENSUS_SPOOL");
+  if (!folder || !*folder || !statement) return;
+  std::string text = Cp1252ToUtf8(sqlite3_sql(statement));
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  static std::mutex mutex;
+  static std::set<std::string> seen;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (!seen.insert(text).second) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string path = std::string(folder) + "/" + std::to_string(getpid()) + ".sql";
+  if (std::FILE* spool = std::fopen(path.c_str(), "a")) {
+    std::fprintf(spool, "%s\n", text.c_str());
+    std::fclose(spool);
+  }
+}
+#endif
+
+int PrepareStatement(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail) {
+  const int rc = sqlite3_prepare_v2(db, sql, bytes, statement, tail);
+#ifdef VUMO_STATEMENT_CENSUS
+  if (rc == SQLITE_OK) CountInCensus(*statement);
+#endif
+  return rc;
+}
 
 // Long enough for a backup copy or a second program to let go of the file.
 constexpr int kBusyTimeoutMs = 5000;
@@ -743,7 +777,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     for (const char* rest = tail; rest < end;) {
       sqlite3_stmt* raw = nullptr;
       const char* next = nullptr;
-      const int rc = sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &raw, &next);
+      const int rc = PrepareStatement(db, rest, static_cast<int>(end - rest), &raw, &next);
       TStatement counted(raw);
       if (rc != SQLITE_OK) return -1;
       rest = next;
@@ -768,7 +802,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     if (entry != kept.end()) {
       raw = entry->statement;
     } else {
-      if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+      if (PrepareStatement(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
         sqlite3_finalize(raw);
         return -1;
       }
@@ -1071,7 +1105,7 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
     return false;
   }
   const std::string text = Utf8ToCp1252(sql);
-  const int rc = sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr);
+  const int rc = PrepareStatement(db, text.c_str(), -1, slot, nullptr);
   EndLockWait();
   if (rc != SQLITE_OK || !*slot) {
     NoteFailure();
@@ -1123,7 +1157,7 @@ TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
   const std::string text = Utf8ToCp1252(sql);
   const char* const end = text.c_str() + text.size();
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(connection.db, text.c_str(), static_cast<int>(text.size()), &statement, &tail) !=
+  if (PrepareStatement(connection.db, text.c_str(), static_cast<int>(text.size()), &statement, &tail) !=
       SQLITE_OK) {
     connection.NoteFailure();
     sqlite3_finalize(statement);
@@ -1134,7 +1168,7 @@ TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
   sqlite3_stmt* more = nullptr;
   const bool rest =
       tail && tail < end &&
-      (sqlite3_prepare_v2(connection.db, tail, static_cast<int>(end - tail), &more, nullptr) != SQLITE_OK ||
+      (PrepareStatement(connection.db, tail, static_cast<int>(end - tail), &more, nullptr) != SQLITE_OK ||
        more);
   sqlite3_finalize(more);
   connection.EndLockWait();
