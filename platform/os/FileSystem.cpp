@@ -297,6 +297,13 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   return ResolvedPath(a) == ResolvedPath(b);
 }
 
+std::string FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
+         std::to_string(static_cast<uint64_t>(st.st_ino));
+}
+
 namespace {
 
 std::mutex backupFoldersMutex;

@@ -70,6 +70,11 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* er
 // resolved path (links, "..", doubled separators). False for an empty path.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// Which file stands at path now (its device and number, links followed):
+// another file put in its place has another identity, though its name,
+// size and time be the same. Empty where nothing stands.
+std::string FileIdentity(const std::string& path);
+
 // What a file the program writes for the user is: a backup of the database
 // may replace a file of a backup folder, any other output never does.
 enum class TOutputKind { Document, Backup };
