@@ -148,8 +148,11 @@ TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
   ASSERT_EQ(chmod((scratchRoot / "etc/vumo/registry.ini").c_str(), 0644), 0);
 
   const std::string groups = (scratchRoot / "group").string();
-  ASSERT_EQ(std::system(
-                ("cp /etc/group " + Quoted(groups) + " && echo 'vumo:x:4242:' >> " + Quoted(groups)).c_str()),
+  // The machine's own vumo line, where the package is installed, gives way
+  // to the test's: the first line of a name wins.
+  ASSERT_EQ(std::system(("grep -v '^vumo:' /etc/group > " + Quoted(groups) + "; echo 'vumo:x:4242:' >> " +
+                         Quoted(groups))
+                            .c_str()),
             0);
   const std::string run =
       "unshare --mount sh -c " +
@@ -186,6 +189,14 @@ TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
   EXPECT_EQ(modeOf(outside), 0644u) << "a planted link leads no change elsewhere";
   EXPECT_EQ(modeOf(scratchRoot / "etc/vumo/registry.ini"), 0640u);
   EXPECT_EQ(groupOf(scratchRoot / "etc/vumo/registry.ini"), 4242u);
+}
+
+// Lintian takes the package's maintainer and changelog addresses.
+TEST_F(PackageEndToEnd, LintianTakesTheMaintainerAddress) {
+  if (std::system("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "no lintian here";
+  const std::string told = CommandOutput("lintian --no-cfg " + Quoted(deb) + " 2>&1");
+  EXPECT_EQ(told.find("bogus-mail-host"), std::string::npos) << told;
+  EXPECT_EQ(told.find("mail-address"), std::string::npos) << told;
 }
 
 // The starter from a text console or over ssh without a display: a German
