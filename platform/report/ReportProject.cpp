@@ -622,8 +622,9 @@ void AddOnce(std::vector<std::string>& names, const std::string& name) {
 
 // Walks every name a project reads; fields(name) for those that must be
 // fields of the records, other(name) for those that may be variables too.
-template <class Field, class Other>
-void VisitNames(const TReportProject& p, Field&& field, Other&& other) {
+// compared(name) hears, in addition, each name a condition compares.
+template <class Field, class Other, class Compared>
+void VisitNames(const TReportProject& p, Field&& field, Other&& other, Compared&& compared) {
   auto text = [&](const std::string& t) {
     for (const std::string& inner : PlaceholderTexts(t)) {
       const TReportPlaceholder ph = ParsePlaceholder(inner);
@@ -633,7 +634,10 @@ void VisitNames(const TReportProject& p, Field&& field, Other&& other) {
   };
   auto condition = [&](const TReportCondition& c) {
     for (const std::string& n : c.Names())
-      if (n != kReportPageName) other(n);
+      if (n != kReportPageName) {
+        other(n);
+        compared(n);
+      }
   };
   auto band = [&](const TReportBand& b) {
     condition(b.visible);
@@ -706,14 +710,22 @@ const TReportMap* TReportProject::FindMap(const std::string& name) const {
 std::vector<std::string> TReportProject::ReferencedNames() const {
   std::vector<std::string> names;
   auto add = [&](const std::string& n) { AddOnce(names, n); };
-  VisitNames(*this, add, add);
+  VisitNames(*this, add, add, [](const std::string&) {});
   return names;
 }
 
 std::vector<std::string> TReportProject::BoundFieldNames() const {
   std::vector<std::string> names;
+  const auto none = [](const std::string&) {};
   VisitNames(
-      *this, [&](const std::string& n) { AddOnce(names, n); }, [](const std::string&) {});
+      *this, [&](const std::string& n) { AddOnce(names, n); }, none, none);
+  return names;
+}
+
+std::vector<std::string> TReportProject::ConditionNames() const {
+  std::vector<std::string> names;
+  const auto none = [](const std::string&) {};
+  VisitNames(*this, none, none, [&](const std::string& n) { AddOnce(names, n); });
   return names;
 }
 
