@@ -96,8 +96,8 @@ class TBenchVehicles {
 };
 
 // The AU list's records: two inspectors, a vehicle per AU (any group, 1 to
-// 3 VINs), 3 % deleted, 6 % incomplete (five kinds), 1 % taken over from
-// version 4, 1 % with an incomplete survey, guideline 4 for motorcycles.
+// 3 VINs, one in 50 none; one AU in a thousand has none), 3 % deleted, 6 % incomplete (five kinds), 1 % taken
+// over from version 4, 1 % with an incomplete survey, guideline 4 for motorcycles.
 struct TAUListHistory {
   int aus = 0;
   // The year of the i-th AU, drawn or counted.
@@ -136,12 +136,15 @@ inline void GenerateAUList(const std::string& path, const TAUListHistory& histor
       std::snprintf(until, sizeof until, "%04d-%02d-01", year + 2, month);
       const TBenchKeys keys = BenchKeyNumbers(random);
       const int group = groups[random() % 9];
-      vehicles.Add(i, plate, keys, group, "2010-05-01", 1 + int(random() % 3));
+      // One vehicle in 50 has no VIN, as in a real workshop's file.
+      const int vins = 1 + int(random() % 3);
+      vehicles.Add(i, plate, keys, group, "2010-05-01", i % 50 == 25 ? 0 : vins);
       const int roll = int(random() % 100);
       const bool incomplete = roll >= 3 && roll < 9;
       sqlite3_reset(au);
       sqlite3_bind_int(au, 1, i);
-      sqlite3_bind_int(au, 2, i);
+      // One AU in a thousand has no vehicle: vehicle 0, or one not stored.
+      sqlite3_bind_int(au, 2, i % 1000 == 500 ? 0 : i % 1000 == 999 ? history.aus + i : i);
       sqlite3_bind_int(au, 3, 1 + i % 2);
       sqlite3_bind_text(au, 4, date, -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(au, 5, int(random() % 3));
@@ -167,9 +170,9 @@ inline void GenerateAUList(const std::string& path, const TAUListHistory& histor
 // middle read from the end, in the reversed order. The whole list unfiltered
 // is counted as all AUs less the hidden ones, through their index.
 struct TRawAUPage {
-  std::string where;  // "WHERE …" on A, its "?" bound to params
-  TSQLParams params;
-  std::string joins;  // what order names beside A
+  std::string where{};  // "WHERE …" on A, its "?" bound to params
+  TSQLParams params{};
+  std::string joins{};  // what order names beside A
   // What the IDs are read from: the table, or a walk of another table's
   // index with A joined to it.
   std::string from = "AUs A";
@@ -218,7 +221,9 @@ inline std::vector<std::vector<std::string>> RawAUPage(sqlite3* db, const TRawAU
 // AU has its AU badge issue when its badge was assigned, and now and then
 // an inspection seal, a glue seal, a particulate badge (some with a glue
 // seal of their own) or a GAP/GSP inspection of the vehicle with its seal
-// (the vehicle then has its extension: key number 1 and gas mode);
+// (the vehicle then has its extension: key number 1 and gas mode); one
+// vehicle in 50 has no VIN, one AU in a thousand no vehicle (vehicle 0, or
+// one not stored);
 // every kind is received month by month, glue seals by the box. Every AU
 // but the entered ones has its imported file in Protocols, compressed as
 // the import stores it: some 4 KiB an AU in all. The last recentYears years
@@ -399,7 +404,8 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
     const TBenchKeys keys = BenchKeyNumbers(random);
     vehicle(id, BenchPlate(random, id), keys.kba2, keys.kba3, cars[v].group, registration,
             cars[v].group >= 100 ? "" : "0456");
-    for (int k = 0; k < (random() % 20 == 0 ? 2 : 1); ++k) {
+    const int vins = random() % 20 == 0 ? 2 : 1;
+    for (int k = 0; k < (id % 50 == 25 ? 0 : vins); ++k) {
       char text[24];
       std::snprintf(text, sizeof text, "WVWZZZ1J%07d%c", id, 'A' + k);
       vin(id, text, 2);
@@ -452,7 +458,10 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
     std::snprintf(until, sizeof until, "%04d-%s", year + interval, date + 5);
     std::memcpy(until + 8, "01", 3);
     const int64_t measured = measurement(750 + int(random() % 200), 2400 + int(random() % 400), 0);
-    au(auId, visit.vehicle, roll % 7 == 0 ? "Prüfung ohne Beanstandung" : "", 1 + int(random() % 4), date,
+    const int vehicleOfAU = auId % 1000 == 500   ? 0
+                            : auId % 1000 == 999 ? int(cars.size()) + auId
+                                                 : visit.vehicle;
+    au(auId, vehicleOfAU, roll % 7 == 0 ? "Prüfung ohne Beanstandung" : "", 1 + int(random() % 4), date,
        result, plate, until, random() % 5 == 0 ? 0x11 : 0, int(measured), deleted ? 1 : 0,
        incomplete  ? masks[roll - 3]
        : roll == 9 ? 0x2000000  // version 4
@@ -495,7 +504,7 @@ inline void GenerateWorkshop(const std::string& path, const TWorkshopHistory& hi
 inline std::string WorkshopDatabase(const std::string& folder, const TWorkshopHistory& history) {
   namespace fs = std::filesystem;
   // Bumped when the generated content changes, so an old file is not used.
-  constexpr const char* kGeneration = "w2";
+  constexpr const char* kGeneration = "w3";
   fs::create_directories(folder);
   const fs::path path =
       fs::path(folder) / ("workshop-" + std::to_string(history.aus) + "-" + kGeneration + ".db");

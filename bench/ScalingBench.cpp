@@ -90,7 +90,7 @@ struct TJob {
   double growthGoal;         // of the growth beside the own work's, 0: none
   double ratioGoal;          // against the baseline, 0: none
   double limitSeconds;       // at the largest size, 0: none
-  std::map<int, TRuns> program, baseline;
+  std::map<int, TRuns> program{}, baseline{};
 };
 
 volatile std::size_t gKeep = 0;  // what the work made, so it is not left out

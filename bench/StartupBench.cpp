@@ -233,8 +233,8 @@ int main() {
 
   struct TSize {
     int aus;
-    std::unique_ptr<TStartFolder> folder;
-    std::vector<double> starts;
+    std::unique_ptr<TStartFolder> folder{};
+    std::vector<double> starts{};
     double start = 0, check = 0;
     std::uintmax_t bytes = 0;
   } sizes[] = {{0}, {50000}, {200000}};

@@ -62,7 +62,7 @@ void Generate(const std::string& path) {
 // highest first), a search.
 struct TRawCars {
   int column = 1;
-  std::string search;  // a LIKE pattern of plate or VIN, or empty
+  std::string search{};  // a LIKE pattern of plate or VIN, or empty
 };
 
 // The page from the record at offset the best raw way, the same cells into

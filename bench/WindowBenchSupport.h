@@ -78,7 +78,7 @@ struct TListLoadCase {
   std::string name;
   std::function<void(Form&)> prepare;  // untimed, from the opening state
   std::function<void(Form&)> act;      // one page's load
-  Page raw;                            // the same page by hand
+  Page raw{};                          // the same page by hand
   // By hand from the window's page (else from the first record).
   bool last = false;
 };

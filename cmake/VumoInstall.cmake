@@ -52,7 +52,9 @@ install(FILES ${VUMO_BUILT_DIR}/Icons/vumo.png DESTINATION /usr/share/icons/hico
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "VUMO <vumo@localhost>")
+# example.org is reserved for examples: a placeholder until the package has a
+# contact of its own.
+set(CPACK_PACKAGE_CONTACT "VUMO <vumo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Qualitätssicherung der AU- und GAP/GSP-Prüfungen einer Kfz-Werkstatt")
 # The synopsis is the summary above; this is the long description after it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VUMO führt die Nachweise einer Kfz-Werkstatt über ihre Abgasuntersuchungen

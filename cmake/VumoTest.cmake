@@ -32,6 +32,24 @@ function(vumo_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${lock}
+      FIXTURES_REQUIRED vumo_census
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json"
       ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8")
+endfunction()
+
+# The statements the tests prepare are written below the build folder (the
+# census spool, tests/database/CensusTest.cpp): emptied before the tests of a
+# run, read by the census after all of them. The census is one test.
+set(VUMO_CENSUS_SPOOL_DIR ${CMAKE_BINARY_DIR}/census-spool)
+add_test(NAME CensusSpoolReset COMMAND ${CMAKE_COMMAND} -E rm -rf ${VUMO_CENSUS_SPOOL_DIR})
+set_tests_properties(CensusSpoolReset PROPERTIES FIXTURES_SETUP vumo_census)
+function(vumo_add_census_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE VUMO_CENSUS_SPOOL_DIR="${VUMO_CENSUS_SPOOL_DIR}")
+  add_test(NAME Census COMMAND ${name})
+  set_tests_properties(Census PROPERTIES FIXTURES_CLEANUP vumo_census
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/fixtures/offscreen-screen.json")
 endfunction()

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -23,6 +24,38 @@
 TSQL* DBConnection = nullptr;
 
 namespace {
+
+#ifdef VUMO_STATEMENT_CENSUS
+// The test build writes down every statement it prepares when its tests ask
+// for it, once a process and one a line, into a file of the process's own in
+// the folder they name: the census of statements reads them with their plans.
+void CountInCensus(sqlite3_stmt* statement) {
+  static const char* const folder = std::getenv("VUMO_CENSUS_SPOOL");
+  if (!folder || !*folder || !statement) return;
+  std::string text = Cp1252ToUtf8(sqlite3_sql(statement));
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  static std::mutex mutex;
+  static std::set<std::string> seen;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (!seen.insert(text).second) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string path = std::string(folder) + "/" + std::to_string(getpid()) + ".sql";
+  if (std::FILE* spool = std::fopen(path.c_str(), "a")) {
+    std::fprintf(spool, "%s\n", text.c_str());
+    std::fclose(spool);
+  }
+}
+#endif
+
+int PrepareStatement(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail) {
+  const int rc = sqlite3_prepare_v2(db, sql, bytes, statement, tail);
+#ifdef VUMO_STATEMENT_CENSUS
+  if (rc == SQLITE_OK) CountInCensus(*statement);
+#endif
+  return rc;
+}
 
 // Long enough for a backup copy or a second program to let go of the file.
 constexpr int kBusyTimeoutMs = 5000;
@@ -223,6 +256,10 @@ uint64_t NextOpening() {
   return ++openings;
 }
 
+// The name the engine opens path by, and the file system it opens it with.
+std::string EnginePath(const std::string& path);
+const char* VfsFor(const std::string& path, bool countReads);
+
 }  // namespace
 
 TSQL::TSQL() = default;
@@ -235,9 +272,9 @@ bool TSQL::Open(const std::string& path) {
   // The database's folder is the whole group's: a link at the file's name is
   // never followed, while the folders above it may be links of the
   // installation's own (the engine refuses a link anywhere on the path).
-  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &handle,
+  if (sqlite3_open_v2(EnginePath(path).c_str(), &handle,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                      nullptr) != SQLITE_OK) {
+                      VfsFor(path, false)) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -341,7 +378,21 @@ int CountedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flag
   return rc;
 }
 
-// Registered once, beside the default, which stays the default.
+// A held folder's entry is given to the system as it stands: resolved, it
+// would be the folder's name, which another member can re-point.
+int HeldAwareFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+  if (IsHeldFolderPath(name)) {
+    const size_t length = std::strlen(name);
+    if (length + 1 > static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+    std::memcpy(out, name, length + 1);
+    return SQLITE_OK;
+  }
+  sqlite3_vfs* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xFullPathname(real, name, size, out);
+}
+
+// Registered once, beside the default, which stays the default. It also
+// opens the entries of held folders.
 const char* CountingVfsName() {
   static const char* const name = [] {
     static sqlite3_vfs vfs;
@@ -351,6 +402,7 @@ const char* CountingVfsName() {
     vfs.szOsFile = static_cast<int>(sizeof(TCountedFile)) + real->szOsFile;
     vfs.pAppData = real;
     vfs.xOpen = CountedOpen;
+    vfs.xFullPathname = HeldAwareFullPathname;
     vfs.pNext = nullptr;
     sqlite3_vfs_register(&vfs, 0);
     return vfs.zName;
@@ -358,14 +410,25 @@ const char* CountingVfsName() {
   return name;
 }
 
+// A link at the file's name is never followed (the engine refuses one
+// anywhere on the path), while the folders above it may be the
+// installation's own links; a held folder's entry is reached through the
+// descriptor alone.
+std::string EnginePath(const std::string& path) {
+  return IsHeldFolderPath(path) ? path : PathInResolvedFolder(path);
+}
+
+const char* VfsFor(const std::string& path, bool countReads) {
+  return countReads || IsHeldFolderPath(path) ? CountingVfsName() : nullptr;
+}
+
 }  // namespace
 
 bool TSQL::OpenReadOnly(const std::string& path, bool countReads) {
   Close();
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &handle,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
-                      countReads ? CountingVfsName() : nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(EnginePath(path).c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                      VfsFor(path, countReads)) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -402,6 +465,10 @@ void TSQL::AllowOnlyInsertsInto(std::vector<std::string> tables) {
 std::string TSQL::LastErrorMessage() const { return db ? sqlite3_errmsg(db) : ""; }
 
 bool TSQL::LastRefused() const { return db && sqlite3_errcode(db) == SQLITE_AUTH; }
+
+int32_t TSQL::LastErrorCode() const { return db ? sqlite3_extended_errcode(db) : SQLITE_MISUSE; }
+
+int32_t TSQL::SetLimit(int32_t kind, int32_t value) { return db ? sqlite3_limit(db, kind, value) : -1; }
 
 int TSQL::Authorize(void* connection, int action, const char* first, const char* second, const char* database,
                     const char*) {
@@ -714,7 +781,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     for (const char* rest = tail; rest < end;) {
       sqlite3_stmt* raw = nullptr;
       const char* next = nullptr;
-      const int rc = sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &raw, &next);
+      const int rc = PrepareStatement(db, rest, static_cast<int>(end - rest), &raw, &next);
       TStatement counted(raw);
       if (rc != SQLITE_OK) return -1;
       rest = next;
@@ -739,7 +806,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     if (entry != kept.end()) {
       raw = entry->statement;
     } else {
-      if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+      if (PrepareStatement(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
         sqlite3_finalize(raw);
         return -1;
       }
@@ -1042,7 +1109,7 @@ bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
     return false;
   }
   const std::string text = Utf8ToCp1252(sql);
-  const int rc = sqlite3_prepare_v2(db, text.c_str(), -1, slot, nullptr);
+  const int rc = PrepareStatement(db, text.c_str(), -1, slot, nullptr);
   EndLockWait();
   if (rc != SQLITE_OK || !*slot) {
     NoteFailure();
@@ -1094,7 +1161,7 @@ TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
   const std::string text = Utf8ToCp1252(sql);
   const char* const end = text.c_str() + text.size();
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(connection.db, text.c_str(), static_cast<int>(text.size()), &statement, &tail) !=
+  if (PrepareStatement(connection.db, text.c_str(), static_cast<int>(text.size()), &statement, &tail) !=
       SQLITE_OK) {
     connection.NoteFailure();
     sqlite3_finalize(statement);
@@ -1105,7 +1172,7 @@ TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
   sqlite3_stmt* more = nullptr;
   const bool rest =
       tail && tail < end &&
-      (sqlite3_prepare_v2(connection.db, tail, static_cast<int>(end - tail), &more, nullptr) != SQLITE_OK ||
+      (PrepareStatement(connection.db, tail, static_cast<int>(end - tail), &more, nullptr) != SQLITE_OK ||
        more);
   sqlite3_finalize(more);
   connection.EndLockWait();
@@ -1169,8 +1236,6 @@ std::string TSQLStatement::Text(int32_t column) const { return CellText(statemen
 
 namespace {
 
-constexpr const char* kFoldingFolderPrefix = ".vumo-restore-";
-
 TSQL::TFoldedCopy FoldedCopyFailure(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
@@ -1186,37 +1251,56 @@ TSQL::TFoldedCopy FoldedCopyFailure(int code) {
 // steps.
 constexpr int kPagesPerStep = 1024;
 
+void CopyStepDone() {
+  if (TSQL::CopyStep) TSQL::CopyStep();
+}
+
 // Copies the pages of the database open at from into the empty file target,
 // which the engine must not reach through a link, and leaves it in
-// rollback-journal mode. copied grows by the bytes of each step.
-TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::atomic<std::uint64_t>* copied,
-                             const std::atomic<bool>* cancelled) {
+// rollback-journal mode; never more than limit bytes of pages (TooLarge).
+// copied grows by the bytes of each step.
+TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::uint64_t limit,
+                             std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   sqlite3* to = nullptr;
-  if (sqlite3_open_v2(PathInResolvedFolder(target).c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(EnginePath(target).c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                      VfsFor(target, false)) != SQLITE_OK) {
     sqlite3_close(to);
     return TSQL::TFoldedCopy::Failed;
   }
   sqlite3_limit(to, SQLITE_LIMIT_ATTACHED, 0);
   int code = SQLITE_ERROR;
   bool stopped = false;
-  if (sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main")) {
-    int pageSize = 0;
-    sqlite3_stmt* size = nullptr;
-    if (sqlite3_prepare_v2(from, "PRAGMA page_size", -1, &size, nullptr) == SQLITE_OK &&
-        sqlite3_step(size) == SQLITE_ROW)
-      pageSize = sqlite3_column_int(size, 0);
-    sqlite3_finalize(size);
-    int done = 0;
+  bool tooLarge = false;
+  int pageSize = 0;
+  sqlite3_stmt* size = nullptr;
+  if (sqlite3_prepare_v2(from, "PRAGMA page_size", -1, &size, nullptr) == SQLITE_OK &&
+      sqlite3_step(size) == SQLITE_ROW)
+    pageSize = sqlite3_column_int(size, 0);
+  sqlite3_finalize(size);
+  sqlite3_backup* backup = pageSize > 0 ? sqlite3_backup_init(to, "main", from, "main") : nullptr;
+  if (backup) {
+    // The engine counts a last part of a page as a page.
+    const std::uint64_t limitPages = (limit + pageSize - 1) / static_cast<std::uint64_t>(pageSize);
+    std::uint64_t done = 0;
     for (;;) {
       if (cancelled && *cancelled) {
         stopped = true;
         break;
       }
-      const int step = sqlite3_backup_step(backup, kPagesPerStep);
-      const int now = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
-      if (copied && now > done) *copied += static_cast<std::uint64_t>(now - done) * pageSize;
+      // Never a page past the limit: the last step takes what is left of it,
+      // and a step of none only tells whether more pages are there.
+      const std::uint64_t left = limitPages > done ? limitPages - done : 0;
+      const int step =
+          sqlite3_backup_step(backup, static_cast<int>(std::min<std::uint64_t>(left, kPagesPerStep)));
+      const auto now =
+          static_cast<std::uint64_t>(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup));
+      if (copied && now > done) *copied += (now - done) * static_cast<std::uint64_t>(pageSize);
       done = now;
+      CopyStepDone();
+      if (step == SQLITE_OK && static_cast<std::uint64_t>(sqlite3_backup_pagecount(backup)) > limitPages) {
+        tooLarge = true;
+        break;
+      }
       if (step == SQLITE_OK || step == SQLITE_BUSY || step == SQLITE_LOCKED) continue;
       break;
     }
@@ -1225,6 +1309,7 @@ TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::atom
     code = sqlite3_errcode(to);
   }
   TSQL::TFoldedCopy result = stopped             ? TSQL::TFoldedCopy::Cancelled
+                             : tooLarge          ? TSQL::TFoldedCopy::TooLarge
                              : code == SQLITE_OK ? TSQL::TFoldedCopy::Copied
                                                  : FoldedCopyFailure(code);
   if (result == TSQL::TFoldedCopy::Copied) {
@@ -1246,54 +1331,107 @@ TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::atom
 
 // Opens path (read-only or not), reads its schema, which rolls back or
 // folds in what lies beside the file, and backs it up into target.
-TSQL::TFoldedCopy FoldInto(const std::string& path, int flags, const std::string& target,
+TSQL::TFoldedCopy FoldInto(const std::string& path, int flags, const std::string& target, std::uint64_t limit,
                            std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   TSQL::TFoldedCopy result = TSQL::TFoldedCopy::Failed;
   sqlite3* from = nullptr;
-  if (sqlite3_open_v2(PathInResolvedFolder(path).c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+  if (sqlite3_open_v2(EnginePath(path).c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, VfsFor(path, false)) ==
       SQLITE_OK) {
     sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
+    // A log is read through, never written into the copy it came with.
+    sqlite3_db_config(from, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const int code = sqlite3_exec(from, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    result = code == SQLITE_OK ? BackUpInto(from, target, copied, cancelled)
+    result = code == SQLITE_OK ? BackUpInto(from, target, limit, copied, cancelled)
                                : FoldedCopyFailure(sqlite3_extended_errcode(from));
   }
   sqlite3_close(from);
   return result;
 }
 
+// Copies the opened file from its start into the new file to, at most
+// limit bytes: a longer one is TooLarge.
+TSQL::TFoldedCopy CopyBounded(const TRegularFile& in, const std::string& to, std::uint64_t limit,
+                              std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
+  if (lseek(in.Descriptor(), 0, SEEK_SET) != 0) return TSQL::TFoldedCopy::Failed;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  if (out < 0) return TSQL::TFoldedCopy::Failed;
+  CopyStepDone();
+  TSQL::TFoldedCopy result = TSQL::TFoldedCopy::Copied;
+  std::vector<char> buffer(1 << 20);
+  std::uint64_t total = 0;
+  for (;;) {
+    if (cancelled && *cancelled) {
+      result = TSQL::TFoldedCopy::Cancelled;
+      break;
+    }
+    // One byte more than the limit tells a file grown past it.
+    const std::uint64_t wanted = std::min<std::uint64_t>(buffer.size(), limit - total + 1);
+    const ssize_t got = read(in.Descriptor(), buffer.data(), wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result = TSQL::TFoldedCopy::Failed;
+      break;
+    }
+    if (got == 0) break;
+    if (total + static_cast<std::uint64_t>(got) > limit) {
+      result = TSQL::TFoldedCopy::TooLarge;
+      break;
+    }
+    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(got)))) {
+      result = TSQL::TFoldedCopy::Failed;
+      break;
+    }
+    total += static_cast<std::uint64_t>(got);
+    if (copied) *copied += static_cast<std::uint64_t>(got);
+  }
+  if (close(out) != 0 && result == TSQL::TFoldedCopy::Copied) result = TSQL::TFoldedCopy::Failed;
+  CopyStepDone();
+  return result;
+}
+
 }  // namespace
 
 TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string& target,
-                                   std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
+                                   const TCopyBounds& bounds, std::atomic<std::uint64_t>* copied,
+                                   const std::atomic<bool>* cancelled) {
+  // The chosen file as it was checked; a file grown since is not copied.
+  TRegularFile chosen;
+  if (chosen.Open(source) != TRegularFile::EOpen::Opened) return TFoldedCopy::Failed;
+  const auto grown = [&chosen, &bounds] { return chosen.Look().size > static_cast<int64_t>(bounds.source); };
+  if (grown()) return TFoldedCopy::TooLarge;
   // The new file, made here and nowhere else.
   const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (made < 0 || close(made) != 0) return TFoldedCopy::Failed;
+  CopyStepDone();
   TFoldedCopy result = TFoldedCopy::Failed;
-  const bool beside = FileExists(source + "-wal") || FileExists(source + "-journal");
+  // Whatever stands beside it, a link too, is no file to read in place.
+  const bool beside = EntryKind(source + "-wal") != TEntryKind::Missing ||
+                      EntryKind(source + "-journal") != TEntryKind::Missing;
   if (!beside) {
     // Nothing to roll back or fold in: the engine only reads the file.
-    result = FoldInto(source, SQLITE_OPEN_READONLY, target, copied, cancelled);
+    result = FoldInto(source, SQLITE_OPEN_READONLY, target, bounds.source, copied, cancelled);
   } else {
-    const size_t slash = target.rfind('/');
-    std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/" +
-                         kFoldingFolderPrefix + "XXXXXX";
-    if (mkdtemp(folder.data())) {
-      // The engine rolls a hot journal back, and folds a log into its file,
-      // only in copies of our own.
-      const std::string copy = folder + "/backup.db";
-      std::atomic<std::uint64_t> raw{0};
-      bool done = CopyFile(source, copy, true, copied ? copied : &raw, cancelled);
-      for (const char* part : {"-wal", "-journal"})
-        if (done && FileExists(source + part))
-          done = CopyFile(source + part, copy + part, true, copied ? copied : &raw, cancelled);
-      if (done)
-        result = FoldInto(copy, SQLITE_OPEN_READWRITE, target, copied, cancelled);
-      else if (cancelled && *cancelled)
-        result = TFoldedCopy::Cancelled;
-      for (const char* part : {"", "-wal", "-journal", "-shm"}) DeleteFile(copy + part);
-      rmdir(folder.c_str());
+    // The engine rolls a hot journal back, and folds a log into its file,
+    // only in copies of our own, in target's private folder.
+    // What lies beside it is read only as a regular file, never through a
+    // link.
+    const std::string copy = FolderOf(target) + "/backup.db";
+    result = CopyBounded(chosen, copy, bounds.source, copied, cancelled);
+    const std::pair<const char*, std::uint64_t> parts[] = {{"-wal", bounds.wal},
+                                                           {"-journal", bounds.journal}};
+    for (const auto& [part, limit] : parts) {
+      if (result != TFoldedCopy::Copied || EntryKind(source + part) == TEntryKind::Missing) continue;
+      TRegularFile in;
+      result = in.Open(source + part) == TRegularFile::EOpen::Opened
+                   ? CopyBounded(in, copy + part, limit, copied, cancelled)
+                   : TFoldedCopy::Failed;
     }
+    if (result == TFoldedCopy::Copied)
+      result = FoldInto(copy, SQLITE_OPEN_READWRITE, target, bounds.source + bounds.journal + bounds.wal,
+                        copied, cancelled);
+    for (const char* part : {"", "-wal", "-journal", "-shm"}) DeleteFile(copy + part);
   }
+  if (result == TFoldedCopy::Copied && grown()) result = TFoldedCopy::TooLarge;
   if (result != TFoldedCopy::Copied) {
     DeleteFile(target);
     DeleteFile(target + "-journal");
@@ -1329,13 +1467,4 @@ bool TSQL::ReadHeaderSize(const std::string& path, THeaderSize& header) {
   header.pageCount = BigEndian(bytes + 28, 4);
   header.countValid = header.pageCount > 0 && BigEndian(bytes + 24, 4) == BigEndian(bytes + 92, 4);
   return true;
-}
-
-void TSQL::RemoveFoldingLeftovers(const std::string& folder) {
-  const std::string prefix = kFoldingFolderPrefix;
-  for (const TFindEntry& entry : FindFiles(folder, prefix + "??????")) {
-    if (entry.IsLink || !entry.IsDirectory) continue;
-    std::error_code ignored;
-    std::filesystem::remove_all(JoinName(folder, entry.Name), ignored);
-  }
 }

@@ -170,6 +170,12 @@ class TSQL {
   // it was such a refusal.
   std::string LastErrorMessage() const;
   bool LastRefused() const;
+  // The engine's extended code of the last failure on this connection.
+  int32_t LastErrorCode() const;
+  // Sets the engine's limit of that kind (SQLITE_LIMIT_...) on this
+  // connection and returns the one before; a negative value only reads it.
+  // Not kept over Close.
+  int32_t SetLimit(int32_t kind, int32_t value);
 
   // Transactions nest: the outermost begin sends BEGIN, an inner one a
   // SAVEPOINT of its own; an inner commit releases it, an inner rollback
@@ -220,23 +226,36 @@ class TSQL {
   // Every double quote doubled.
   static std::string EscapeQuotes(const std::string& text);
 
+  // The bytes the chosen file and what lies beside it had when they were
+  // checked: no copy of them writes more.
+  struct TCopyBounds {
+    std::uint64_t source = 0;
+    std::uint64_t journal = 0;  // its "-journal"
+    std::uint64_t wal = 0;      // its "-wal"
+  };
   // Writes the database at source as the engine reads it, a write-ahead log
   // or a hot journal beside it folded in, into target, a new file made here
   // (an existing one is refused), with the engine's backup, in
-  // rollback-journal mode. source and the files beside it are only read:
-  // the engine folds private copies of them in a folder of its own beside
-  // target (prefix ".vumo-restore-"), which goes afterwards. NoDatabase:
-  // source is no SQLite database; Damaged: a page of it cannot be read;
-  // Failed: anything else (target not made, a full disk). target is gone
-  // again on every outcome but Copied.
-  // When nothing lies beside source, the engine reads it in place, opened
-  // read-only, and it is copied once. copied counts the bytes copied so
-  // far (the private copies too), for another thread to show; once
-  // cancelled is set the copy stops as Cancelled, and target is gone.
-  enum class TFoldedCopy { Copied, NoDatabase, Damaged, Failed, Cancelled };
+  // rollback-journal mode. target lies in a folder only this user can enter
+  // (a TPrivateFolder's entry). When something lies beside source, private
+  // copies of it and of what lies beside it (regular files only, never
+  // through a link) are made beside target, folded there, and go
+  // afterwards; otherwise the engine reads source in place, read-only. A
+  // private copy is never larger than its file's bound, target never larger
+  // than the three bounds together: a file grown past its bound, before or
+  // during the copy, is TooLarge. NoDatabase: source is no SQLite database;
+  // Damaged: a page of it cannot be read; Failed: anything else (target not
+  // made, a link beside source, a full disk). target is gone again on every
+  // outcome but Copied. copied counts the bytes copied so far (the private
+  // copies too), for another thread to show; once cancelled is set the copy
+  // stops as Cancelled.
+  enum class TFoldedCopy { Copied, NoDatabase, Damaged, Failed, Cancelled, TooLarge };
   static TFoldedCopy CopyFolded(const std::string& source, const std::string& target,
-                                std::atomic<std::uint64_t>* copied = nullptr,
+                                const TCopyBounds& bounds, std::atomic<std::uint64_t>* copied = nullptr,
                                 const std::atomic<bool>* cancelled = nullptr);
+  // Runs at each step of CopyFolded: each file made, each step of the
+  // engine's copy; for tests.
+  static inline std::function<void()> CopyStep;
 
   // What the first 100 bytes of a database file say of its size: the page
   // size, and the page count where the engine that wrote it kept it (its
@@ -249,9 +268,6 @@ class TSQL {
     bool countValid = false;
   };
   static bool ReadHeaderSize(const std::string& path, THeaderSize& header);
-  // Deletes from folder the folders of CopyFolded that a process left when
-  // it ended in one; for the start, before anything folds.
-  static void RemoveFoldingLeftovers(const std::string& folder);
 
   // The blob path: Prepare, BindBlob (parameter 1), Step. Without a slot the
   // object's own statement is used. Step finalises the statement in every case.

@@ -73,3 +73,104 @@ bool CreateLookupIndexes(TSQL& connection, const std::vector<TLookupIndex>& miss
   }
   return created;
 }
+
+const std::vector<TLookupStatistic>& LookupStatistics() {
+  // A million AUs over thirty years, some seven of each of 150,000 vehicles,
+  // nine vehicle groups, a dozen inspectors; every AU's protocol and most of
+  // their badges; 1.06 million stock movements of five kinds.
+  static const std::vector<TLookupStatistic> rows = {
+      {"AUs", nullptr, "1000000"},
+      {"AUs", "vumo_idx_AUs_AUDate", "1000000 100"},
+      {"AUs", "vumo_idx_AUs_VehicleDate", "1000000 7 1"},
+      {"AUs", "vumo_idx_AUs_PlateUntil", "1000000 2800"},
+      {"AUs", "vumo_idx_AUs_Hidden", "100000 1"},
+      {"AUs", "vumo_idx_AUs_PlateAssigned", "1000000 333334"},
+      {"AUs", "vumo_idx_AUs_InspectorID", "1000000 83334"},
+      {"Measurements", nullptr, "1000000"},
+      {"Protocols", nullptr, "1000000"},
+      {"Protocols", "vumo_idx_Protocols_FileName", "1000000 1"},
+      {"Vehicle", nullptr, "150000"},
+      {"Vehicle", "vumo_idx_Vehicle_LicensePlate", "150000 2"},
+      {"Vehicle", "vumo_idx_Vehicle_KBA2", "150000 300"},
+      {"Vehicle", "vumo_idx_Vehicle_KBA3", "150000 150"},
+      {"Vehicle", "vumo_idx_Vehicle_VehicleGroupID", "150000 16667"},
+      {"Vehicle", "vumo_idx_Vehicle_InitialRegistration", "150000 15"},
+      {"VINs", nullptr, "160000"},
+      {"VINs", "id_vehicle", "160000 2 1"},
+      {"VINs", "vumo_idx_VINs_vin", "160000 1"},
+      {"VehicleExtInfo", nullptr, "20000"},
+      {"VehicleExtInfo", "vumo_idx_VehicleExtInfo_GASMode", "20000 5000"},
+      {"VehicleExtInfo", "vumo_idx_VehicleExtInfo_KBA1", "20000 200"},
+      {"GAP", nullptr, "50000"},
+      {"GAP", "vumo_idx_GAP_GAPDate", "50000 5"},
+      {"GAP", "vumo_idx_GAP_VehicleDate", "50000 3 1"},
+      {"GAP", "vumo_idx_GAP_PlateAssigned", "50000 16667 5"},
+      {"GAP", "vumo_idx_GAP_InspectorDate", "50000 4167 3"},
+      {"BadgesInventory", nullptr, "1060000"},
+      {"BadgesInventory", "BadgesInventory_ID_desc", "1060000 1"},
+      {"BadgesInventory", "BadgesInventory_Badgedate_desc", "1060000 100"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_Stock", "1060000 212000 25 25 20"},
+      {"AUBadge", nullptr, "900000"},
+      {"AUBadge", "AUBadge_BIID", "900000 1"},
+      {"AUBadge", "vumo_idx_AUBadge_AUID", "900000 1"},
+      {"AUBadge", "vumo_idx_AUBadge_BadgeYear", "900000 30000 1"},
+      {"InspectionBadge", nullptr, "100000"},
+      {"InspectionBadge", "vumo_idx_InspectionBadge_AUID", "100000 1"},
+      {"InspectionBadge", "vumo_idx_InspectionBadge_BIID", "100000 1"},
+      {"GlueBadge", nullptr, "100000"},
+      {"GlueBadge", "vumo_idx_GlueBadge_Number", "100000 1000 1"},
+      {"GlueBadge", "vumo_idx_GlueBadge_BIAID", "100000 2"},
+      {"ParticleBadge", nullptr, "50000"},
+      {"ParticleBadge", "vumo_idx_ParticleBadge_BIID", "50000 1"},
+      {"GAPBadge", nullptr, "50000"},
+      {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
+      {"Persons", nullptr, "12"},
+      {"Persons", "vumo_idx_Persons_Name", "12 1"},
+      {"VehicleGroups", nullptr, "9"},
+      {"VehicleGroups", "vumo_idx_VehicleGroups_Name", "9 1"},
+  };
+  return rows;
+}
+
+namespace {
+
+std::string StatisticsRow(const std::string& table, const std::string& index, const std::string& stat) {
+  return table + '\x1f' + index + '\x1f' + stat;
+}
+
+}  // namespace
+
+bool LookupStatisticsLaidIn(TSQL& connection) {
+  // A file without the table is told so without a failed statement.
+  if (connection.Exec("SELECT name FROM sqlite_master WHERE name = 'sqlite_stat1'") != 1) return false;
+  const int32_t rows = connection.Exec("SELECT tbl, idx, stat FROM sqlite_stat1");
+  if (rows < 0) return false;
+  std::multiset<std::string> held, wanted;
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string table, index, stat;
+    connection.GetValue(0, row, table);
+    connection.GetValue(1, row, index);
+    connection.GetValue(2, row, stat);
+    held.insert(StatisticsRow(table, index, stat));
+  }
+  for (const TLookupStatistic& s : LookupStatistics())
+    wanted.insert(StatisticsRow(s.Table, s.Index ? s.Index : "", s.Stat));
+  return held == wanted;
+}
+
+bool LayInLookupStatistics(TSQL& connection) {
+  if (!connection.BeginTransaction(true)) return false;
+  // The analysis of the schema table alone makes sqlite_stat1 where it is
+  // missing and writes no row of its own.
+  bool ok = connection.Exec("ANALYZE sqlite_schema") >= 0 && connection.Exec("DELETE FROM sqlite_stat1") >= 0;
+  for (const TLookupStatistic& s : LookupStatistics())
+    ok = ok && connection.ExecBound("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)",
+                                    {s.Table, s.Index ? TSQLParam(s.Index) : TSQLParam(), s.Stat}) >= 0;
+  // The engine reads the statistics again after an analysis.
+  ok = ok && connection.Exec("ANALYZE sqlite_schema") >= 0;
+  if (!ok) {
+    connection.RollbackTransaction();
+    return false;
+  }
+  return connection.CommitTransaction();
+}

@@ -43,3 +43,24 @@ std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection);
 // each; false when one could not be created (it is tried again next time).
 bool CreateLookupIndexes(TSQL& connection, const std::vector<TLookupIndex>& missing,
                          const std::function<void()>& done = {});
+
+// What the planner is told of the tables: the shape of a large workshop's
+// (a million AUs over the years, their vehicles, protocols, badges and
+// movements), the same in every file whatever it holds, so that every file
+// gets the plans the program is tested with. Rows of sqlite_stat1; a file
+// is never analysed.
+struct TLookupStatistic {
+  const char* Table;
+  const char* Index;  // nullptr: the table's row count alone
+  const char* Stat;
+};
+const std::vector<TLookupStatistic>& LookupStatistics();
+
+// Whether the file's sqlite_stat1 holds exactly these rows.
+bool LookupStatisticsLaidIn(TSQL& connection);
+
+// Replaces what the file's sqlite_stat1 holds with these rows, in one
+// transaction, and has the connection plan with them from now on; other
+// connections take them up with the next change of the schema (an index
+// made). False when they could not be written.
+bool LayInLookupStatistics(TSQL& connection);

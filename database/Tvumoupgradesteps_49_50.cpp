@@ -1,6 +1,11 @@
 // Upgrade steps 4.9.0 to 5.0.2: badge reasons and years, the GAP/GSP tables,
 // user settings, the vehicle catalogue, the AU badge table and the rebuilt
 // configuration, then the particulate badge key.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -113,11 +118,166 @@ void LogFailedCatalogueLine(size_t number, std::string_view line, const std::str
 // The catalogue tables, the only ones a line of the catalogue file may fill.
 const std::vector<std::string> kCatalogueTables = {"VehicleManufacturer", "VehicleMode", "VehicleType"};
 
+// What one catalogue line may cost. A real line inserts one maker, mode or
+// type: a few hundred bytes, its longest value an enciphered name of at most
+// 264 characters, some tens of engine steps. The bounds lie far above that
+// and far below what a line that passes the authorizer can do: a cross join
+// that never ends, a zeroblob, randomblob or replace of gigabytes. A line's
+// temporary files (a sort, a DISTINCT) stay below its steps times its
+// longest value.
+constexpr int32_t kLookEverySteps = 1000;
+constexpr int64_t kLineSteps = 100'000;
+constexpr int32_t kLineValueBytes = 4 * 1024;
+// The engine's heap while the lines run, above what it held before them and
+// what the connection's page cache may still take: a cache that reached the
+// bound would leave the next line no room.
+constexpr int64_t kLinesHeapBytes = int64_t{64} << 20;
+// The file grows by at most a few times the catalogue's text, and some more.
+constexpr int64_t kGrowthPerTextByte = 4;
+constexpr int64_t kGrowthBytes = int64_t{16} << 20;
+
+// A PRAGMA's one value.
+bool PragmaValue(TSQL& connection, const std::string& pragma, int64_t& value) {
+  std::string text;
+  if (connection.Exec("PRAGMA " + pragma) != 1 || connection.GetValue(0, 0, text) != 1) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// Holds the catalogue's lines to the bounds above: steps and value length
+// per line, the engine's heap and the growth of the file for them all. Set
+// up before the authorizer, which refuses the PRAGMAs. The file's bound is
+// given back by End, or, when a line took the engine's transaction with it
+// and no statement runs before the rollback, by the destructor, which the
+// step reaches after its transaction.
+class TCatalogueBudget {
+ public:
+  TCatalogueBudget() = default;
+  ~TCatalogueBudget() { End(); }
+  TCatalogueBudget(const TCatalogueBudget&) = delete;
+  TCatalogueBudget& operator=(const TCatalogueBudget&) = delete;
+
+  bool Begin(TSQL& on, size_t textBytes) {
+    connection = &on;
+    int64_t pages = 0;
+    int64_t pageSize = 0;
+    int64_t cache = 0;
+    if (!PragmaValue(on, "page_count", pages) || !PragmaValue(on, "page_size", pageSize) || pageSize <= 0 ||
+        !PragmaValue(on, "cache_size", cache) || !PragmaValue(on, "max_page_count", oldMaxPages))
+      return false;
+    const int64_t growth = kGrowthPerTextByte * static_cast<int64_t>(textBytes) + kGrowthBytes;
+    int64_t maxPages = 0;
+    if (!PragmaValue(on,
+                     "max_page_count = " + std::to_string(std::min(oldMaxPages, pages + growth / pageSize)),
+                     maxPages))
+      return false;
+    pagesSet = true;
+    oldValueBytes = on.SetLimit(SQLITE_LIMIT_LENGTH, kLineValueBytes);
+    oldSoftHeap = sqlite3_soft_heap_limit64(-1);
+    oldHardHeap = sqlite3_hard_heap_limit64(-1);
+    const int64_t cacheBytes = cache < 0 ? -cache * 1024 : cache * pageSize;
+    const sqlite3_int64 heap = sqlite3_memory_used() + cacheBytes + kLinesHeapBytes;
+    sqlite3_hard_heap_limit64(oldHardHeap > 0 ? std::min(oldHardHeap, heap) : heap);
+    on.SetProgressHandler(kLookEverySteps, [this] {
+      if (++looks <= kLineSteps / kLookEverySteps) return false;
+      outOfSteps = true;
+      return true;
+    });
+    linesBound = true;
+    return true;
+  }
+
+  void StartLine() {
+    looks = 0;
+    outOfSteps = false;
+  }
+
+  // Why the line that failed went past a bound; empty when it did not.
+  std::string Overrun() const {
+    if (outOfSteps)
+      return "die Zeile braucht mehr als " + std::to_string(kLineSteps) + " Rechenschritte der Datenbank";
+    switch (connection->LastErrorCode() & 0xff) {
+      case SQLITE_TOOBIG:
+        return "ein Wert der Zeile wäre länger als " + std::to_string(kLineValueBytes) + " Bytes";
+      case SQLITE_NOMEM:
+        return "die Zeile braucht mehr Speicher, als der Fahrzeugkatalog je braucht";
+      case SQLITE_FULL:
+        return "die Datenbank würde größer, als der Fahrzeugkatalog sie je macht, oder der Datenträger ist "
+               "voll";
+      default:
+        return std::string();
+    }
+  }
+
+  // The lines are done; false when the file's bound could not be given back.
+  bool End() {
+    if (linesBound) {
+      linesBound = false;
+      connection->SetProgressHandler(0, {});
+      sqlite3_hard_heap_limit64(oldHardHeap);
+      sqlite3_soft_heap_limit64(oldSoftHeap);
+      connection->SetLimit(SQLITE_LIMIT_LENGTH, oldValueBytes);
+    }
+    if (!pagesSet) return true;
+    int64_t restored = 0;
+    if (!PragmaValue(*connection, "max_page_count = " + std::to_string(oldMaxPages), restored)) return false;
+    pagesSet = false;
+    return true;
+  }
+
+ private:
+  TSQL* connection = nullptr;
+  bool linesBound = false;
+  bool pagesSet = false;
+  int64_t oldMaxPages = 0;
+  int32_t oldValueBytes = 0;
+  sqlite3_int64 oldSoftHeap = 0;
+  sqlite3_int64 oldHardHeap = 0;
+  int64_t looks = 0;
+  bool outOfSteps = false;
+};
+
 // Runs every line of the catalogue file that is not blank, as it stands (the
 // file's own statements, no comment rule). The file is Windows-1252 text; the
 // connection takes UTF-8. Its folder is the whole group's: a line may only
-// insert into the catalogue tables, anything else fails the step.
-bool LoadVehicleCatalogue(TDBToolkit& db) {
+// insert into the catalogue tables, within the budget; anything else fails
+// the step. What a line reads is not kept.
+bool RunCatalogueLines(TSQL& connection, std::string_view text, TCatalogueBudget& budget) {
+  struct TRestriction {
+    TSQL& connection;
+    explicit TRestriction(TSQL& connection) : connection(connection) {
+      connection.AllowOnlyInsertsInto(kCatalogueTables);
+    }
+    ~TRestriction() { connection.AllowOnlyInsertsInto({}); }
+  } restriction(connection);
+
+  const TSQL::TRowSink dropRows = [](const std::vector<std::string>&, const std::vector<std::string>&) {};
+  size_t pos = 0;
+  size_t number = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    ++number;
+    if (!Trim(line).empty()) {
+      budget.StartLine();
+      if (connection.ExecEach(Cp1252ToUtf8(line), {}, dropRows) < 0) {
+        const std::string overrun = budget.Overrun();
+        LogFailedCatalogueLine(number, line,
+                               connection.LastRefused()
+                                   ? "eine Zeile darf nur in die Fahrzeugtabellen einfügen"
+                               : !overrun.empty() ? overrun
+                                                  : "Datenbankfehler: " + connection.LastErrorMessage());
+        return false;
+      }
+    }
+    if (end == text.size()) break;
+    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return true;
+}
+
+bool LoadVehicleCatalogue(TCatalogueBudget& budget) {
   const std::string folder = std::filesystem::path(GetDatabasePath()).parent_path().string();
   std::string buffer;
   uint32_t size = 0;
@@ -127,33 +287,13 @@ bool LoadVehicleCatalogue(TDBToolkit& db) {
   }
   TSQL* connection = DBConnection;
   if (!connection) return false;
-  struct TRestriction {
-    TSQL& connection;
-    explicit TRestriction(TSQL& connection) : connection(connection) {
-      connection.AllowOnlyInsertsInto(kCatalogueTables);
-    }
-    ~TRestriction() { connection.AllowOnlyInsertsInto({}); }
-  } restriction(*connection);
-
-  const std::string_view text(buffer);
-  size_t pos = 0;
-  size_t number = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    ++number;
-    if (!Trim(line).empty() && !db.Exec(Cp1252ToUtf8(line))) {
-      LogFailedCatalogueLine(number, line,
-                             connection->LastRefused()
-                                 ? "eine Zeile darf nur in die Fahrzeugtabellen einfügen"
-                                 : "Datenbankfehler: " + connection->LastErrorMessage());
-      return false;
-    }
-    if (end == text.size()) break;
-    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  if (!budget.Begin(*connection, buffer.size())) {
+    LogFailedCatalogueLine(
+        0, "", "die Grenzen für ihre Zeilen lassen sich nicht setzen: " + connection->LastErrorMessage());
+    return false;
   }
-  return true;
+  const bool loaded = RunCatalogueLines(*connection, buffer, budget);
+  return budget.End() && loaded;
 }
 
 // The AUs whose badge data the migration left, in a box and in the log;
@@ -222,12 +362,15 @@ bool UpgradeFrom_5_0_1() {
   if (!services.MigrateInspectionBadges) return false;
 
   std::vector<TUnmigratedAU> left;
+  // Outlives the transaction: a line that ended it leaves the file's bound
+  // to be given back after the rollback.
+  TCatalogueBudget budget;
   const bool upgraded = RunUpgradeTransaction(
-      [&services, &left](TDBToolkit& db) {
+      [&services, &left, &budget](TDBToolkit& db) {
         if (!RunLineScript(db, kScript_5_0_1)) return false;
         // Inside the transaction; the map follows the row.
         SetConfigValue("XMLFileDir", JoinPath(GetAppDir(), "\\ZQXML"));
-        if (!LoadVehicleCatalogue(db)) return false;
+        if (!LoadVehicleCatalogue(budget)) return false;
         // An AU it cannot read is left as it was and the step goes on; a
         // refused write or a fault of the connection fails it, whatever
         // the migration made of it.

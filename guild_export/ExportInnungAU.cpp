@@ -40,7 +40,8 @@ bool ExportAUMaengelstatistik(int year, TGuildArchive& archive, const TCompany& 
   };
 
   try {
-    yearVehicles.Load(year, -1);
+    // The tables count; they show no VIN.
+    yearVehicles.Load(year, -1, TVehicleVins::Skipped);
     // The categories of a group share out that group's AUs; the totals see
     // every AU of the year, whatever the categories took.
     VehiclesByGroup byGroup(yearVehicles);

@@ -56,7 +56,8 @@ bool AddYearlyStatisticsReport(ReportPrinter& printer, const std::string& projec
 }
 
 void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& company) {
-  BuildBegleitausdruck(printer, year, company, VehicleList(year, -1));
+  // The yearly tables show no VIN.
+  BuildBegleitausdruck(printer, year, company, VehicleList(year, -1, TVehicleVins::Skipped));
 }
 
 void BuildBegleitausdruck(ReportPrinter& printer, int year, const TCompany& company, VehicleList vehicles) {

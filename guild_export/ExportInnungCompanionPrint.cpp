@@ -11,7 +11,7 @@
 namespace {
 
 // vehicles: the year's AUs, or nullptr to read them here.
-void PrintCompanion(QWidget* parent, int year, const TCompany& company, VehicleList* vehicles) {
+int PrintCompanion(QWidget* parent, int year, const TCompany& company, VehicleList* vehicles) {
   int result = REPORT_OK;
   std::string engineText;
   try {
@@ -35,18 +35,19 @@ void PrintCompanion(QWidget* parent, int year, const TCompany& company, VehicleL
     engineText = printer.ErrorText();
   } catch (...) {
     HandleCurrentException();
-    return;
+    return -1;
   }
   if (result != REPORT_OK && result != REPORT_CANCELLED)
     MessageDlg(ReportPrinter::ResultText(result, engineText), mtError, mbOK);
+  return result;
 }
 
 }  // namespace
 
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
-  PrintCompanion(parent, year, company, nullptr);
+int PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company) {
+  return PrintCompanion(parent, year, company, nullptr);
 }
 
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, VehicleList vehicles) {
-  PrintCompanion(parent, year, company, &vehicles);
+int PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, VehicleList vehicles) {
+  return PrintCompanion(parent, year, company, &vehicles);
 }

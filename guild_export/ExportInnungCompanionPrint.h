@@ -8,7 +8,9 @@ class VehicleList;
 
 // The wait dialog shows while the parts are built and is hidden on every
 // path; a print result other than done or cancelled, and any exception, is
-// shown in an error box. Never throws.
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company);
+// shown in an error box. Never throws. The print result: REPORT_OK when the
+// printout was shown (and closed), REPORT_CANCELLED, a part's failure (then
+// nothing was shown), or -1 for an exception.
+int PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company);
 // The same on the year's AUs as the export read them; they are used up.
-void PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, VehicleList vehicles);
+int PrintBegleitausdruck(QWidget* parent, int year, const TCompany& company, VehicleList vehicles);

@@ -9,6 +9,7 @@
 #include "FailureCause.h"
 #include "FileSystem.h"
 #include "Qvformat.h"
+#include "ReportResult.h"
 #include "Strings.h"
 #include "Tcompany.h"
 #include "Treportdatasets.h"
@@ -282,6 +283,7 @@ void TfrmExportInnung::btnOkClick() {
           mtError, mbOK);
       ShowExportCode(code);
     } else {
+      bool companionFailed = false;
       if (cbAU->isChecked() && cursor.Ask([] {
             return MessageDlg(
                 "Export der Mängelstatistik erfolgreich.\r\n\r\nSoll ein Begleitausdruck für den Datenträger "
@@ -290,17 +292,26 @@ void TfrmExportInnung::btnOkClick() {
           }) == mrYes) {
         // The preview is modal and the printout keeps its own hourglass.
         cursor.Lift();
-        PrintBegleitausdruck(this, year, company, std::move(yearVehicles));
+        const int printed = PrintBegleitausdruck(this, year, company, std::move(yearVehicles));
+        companionFailed = printed != REPORT_OK && printed != REPORT_CANCELLED;
       }
       cursor.Lift();
-      MessageDlg(
-          "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\nBitte beschriften Sie den Datenträger "
-          "mit:\r\n- "
-          "'VUMO Mängelstatistik' und dem Jahr der Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer "
-          "Firma und "
-          "Ihrer Adresse\r\nund versenden ihn zusammen mit dem Begleitausdruck an Ihre Innung.\r\n\r\nVielen "
-          "Dank",
-          mtInformation, mbOK);
+      // The success box asks the user to send the companion along: after a
+      // companion that was not printed it would send the user off without it.
+      if (companionFailed)
+        MessageDlg(
+            "Die Mängelstatistik wurde exportiert, der Begleitausdruck konnte aber nicht gedruckt werden.",
+            mtWarning, mbOK);
+      else
+        MessageDlg(
+            "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\nBitte beschriften Sie den Datenträger "
+            "mit:\r\n- "
+            "'VUMO Mängelstatistik' und dem Jahr der Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer "
+            "Firma und "
+            "Ihrer Adresse\r\nund versenden ihn zusammen mit dem Begleitausdruck an Ihre "
+            "Innung.\r\n\r\nVielen "
+            "Dank",
+            mtInformation, mbOK);
     }
   }
   done(mrOk);

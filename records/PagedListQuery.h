@@ -63,15 +63,15 @@ struct TListWalk {
   // with "?" for one value, finds its records through from while they are
   // few; member, on the listed alias alone, tells them apart as the listed
   // table is read in the ties' order. "" for a walk of from alone.
-  std::string values;
-  std::string valueIs;
-  std::string member;
+  std::string values{};
+  std::string valueIs{};
+  std::string member{};
   // Where the walked table is small: keys ("?" the value) lists the keys of
   // a value, and of a value of one key byKey ("?" the key, on the listed
   // alias) reads its records through the listed table's index of the key,
   // in the ties' order.
-  std::string keys;
-  std::string byKey;
+  std::string keys{};
+  std::string byKey{};
 };
 
 // An expression of a list and the joins it reads (by alias).

@@ -166,10 +166,13 @@ bool TVehicle::HasFirstRegistration() const {
 }
 
 // A result file without the emission code still names the stored car. The
-// plate and the VIN are looked up by their indexes.
+// plate and the VIN are looked up by their indexes, whatever the database
+// knows of its tables: the keys and the group, which a ninth of all vehicles
+// may share, are only compared (the unary plus keeps their indexes out), and
+// the lowest ID is sorted from the matches, never walked for.
 const char* const TVehicle::DuplicateSearchSql =
-    "SELECT ID FROM viewVehicleVin WHERE LicensePlate = ? AND VIN = ? AND KBA2 = ? "
-    "AND KBA3 = ? AND VehicleGroupID = ? AND (? = '' OR EmissionCode = ?) ORDER BY ID LIMIT 1";
+    "SELECT ID FROM viewVehicleVin WHERE LicensePlate = ? AND VIN = ? AND +KBA2 = ? "
+    "AND +KBA3 = ? AND +VehicleGroupID = ? AND (? = '' OR EmissionCode = ?) ORDER BY +ID LIMIT 1";
 
 int32_t TVehicle::FindDuplicate() const {
   int32_t id = 0;

@@ -145,23 +145,27 @@ int ReportPrinter::Print(QWidget* parent) {
     return -1;
   }
 
-  // A failing part must not hide behind a later one that printed: the first
-  // failure is the result, and the other parts are still printed and shown.
-  int result = REPORT_OK;
+  // A document without one of its parts looks whole once merged (its pages
+  // numbered through), and could be printed or saved before anyone hears
+  // of the gap: the first part that fails stops the job, nothing is merged
+  // or shown, and the parts printed so far are deleted.
   std::vector<const ReportData*> printed;
   for (const ReportData& part : parts) {
     DefineVariables(job, "Variables", part.variables);
     DeclareFields(job, *part.table);
     int status = job.PrintStart(part.projectFile, printFolder->FileFor(part.exportFileName));
     if (status == REPORT_OK) status = PrintTable(job, *part.table);
-    if (status == REPORT_OK) printed.push_back(&part);
-    if (status != REPORT_OK && result == REPORT_OK) {
-      result = status;
-      errorText_ = job.GetErrorText(status);
-    }
     wait.StepIt();
+    if (status != REPORT_OK) {
+      errorText_ = job.GetErrorText(status);
+      for (const ReportData* done : printed) DeleteFile(printFolder->FileFor(done->exportFileName));
+      wait.Hide();
+      return status;
+    }
+    printed.push_back(&part);
   }
 
+  int result = REPORT_OK;
   const TMergeResult merged = MergePreviewFiles();
   wait.Hide();
   bool shown = false;

@@ -101,9 +101,10 @@ class ReportPrinter {
   // One designer per part, in part order; always 0.
   int Design(QWidget* parent);
   // Prints every part, merges, shows and deletes the result. 0 when every
-  // part printed and was shown; otherwise the code of the first part that
-  // failed (the others are still printed and shown), REPORT_OUTPUT_ERROR
-  // when a printed part is missing from what was shown or nothing could be
+  // part printed and was shown; the code of the first part that failed (a
+  // figure that cannot be laid out whole, a project that cannot be read):
+  // the job then stops there and nothing is shown; REPORT_OUTPUT_ERROR when
+  // a printed part is missing from what was shown or nothing could be
   // shown, or -1 when there is no print folder. ErrorText tells why.
   int Print(QWidget* parent);
   const std::string& ErrorText() const { return errorText_; }

@@ -177,11 +177,42 @@ void TDlgWait::WaitFor(TLongWork& work, const std::function<bool()>& ended) {
   if (shown) show();
 }
 
+bool TDlgWait::CancelWork() {
+  if (!longWork_) return false;
+  longWork_->Cancel();
+  btnAbort->setEnabled(false);
+  return true;
+}
+
+TDlgWait::TKept TDlgWait::ShowNotice(const QString& text, bool modal) {
+  TKept kept{isVisible(),        lblCaption->text(), progBar->minimum(),
+             progBar->maximum(), progBar->value(),   windowModality()};
+  lblCaption->setText(text);
+  progBar->setRange(0, 0);
+  const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : kept.modality;
+  if (wanted != kept.modality) {
+    // The modality of a shown window changes only when it is shown again.
+    hide();
+    setWindowModality(wanted);
+  }
+  show();
+  return kept;
+}
+
+void TDlgWait::EndNotice(const TKept& kept) {
+  lblCaption->setText(kept.caption);
+  progBar->setRange(kept.minimum, kept.maximum);
+  progBar->setValue(kept.value);
+  if (windowModality() != kept.modality) {
+    hide();
+    setWindowModality(kept.modality);
+  }
+  setVisible(kept.visible);
+}
+
 void TDlgWait::FormCloseQuery(bool& canClose) {
-  if (longWork_) {
-    // Closing the window is cancelling what it waits for.
-    longWork_->Cancel();
-    btnAbort->setEnabled(false);
+  // Closing the window is cancelling what it waits for.
+  if (CancelWork()) {
     canClose = false;
     return;
   }

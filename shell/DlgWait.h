@@ -9,6 +9,8 @@
 // main window is yet, a window of its own stands alone.
 #include "Forms.h"
 
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -30,6 +32,22 @@ class TDlgWait : public TVumoForm {
   void WaitFor(TLongWork& work, const std::function<bool()>& ended);
   void SetRange(int minimum, int maximum, int step);
   void StepIt();
+  // Cancels the long work the window waits for, as "Abbrechen" does; false
+  // when it waits for none.
+  bool CancelWork();
+
+  // What a notice changes, to be put back as it was.
+  struct TKept {
+    bool visible = false;
+    QString caption;
+    int minimum = 0, maximum = 100, value = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+  };
+  // Shows text with a moving bar while what is waited for has no known
+  // length; modal: no other window of the program takes input meanwhile.
+  // Notices may nest; each ends with what its start returned.
+  TKept ShowNotice(const QString& text, bool modal);
+  void EndNotice(const TKept& kept);
 
   QLabel* lblCaption = nullptr;
   QProgressBar* progBar = nullptr;

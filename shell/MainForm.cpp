@@ -91,8 +91,14 @@ const TStatusItemObject* TStatusListBox::ItemObject(int row) const {
   return objects_[row].get();
 }
 
+void TStatusListBox::ForgetDatabase() {
+  for (auto& object : objects_)
+    if (object) forgotten_.push_back(std::move(object));
+}
+
 void TStatusListBox::FreeItemObjects() {
   for (auto& object : objects_) object.reset();
+  forgotten_.clear();
 }
 
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
@@ -271,7 +277,7 @@ void TfrmMain::DatabaseCheckDone(TSQL::TCheck check) {
 void TfrmMain::DamagedDatabaseFound() {
   if (closed_) return;
   RunGuarded([this] {
-    OfferRestoreOfDamagedDatabase();
+    RunAsLongCommand([] { OfferRestoreOfDamagedDatabase(); });
     close();
   });
 }
@@ -280,18 +286,24 @@ void TfrmMain::LockWaitNotice(bool waiting) {
   if (!DlgWait) return;
   if (waiting && !lockWaitShown_) {
     lockWaitShown_ = true;
-    lockWaitKeptVisible_ = DlgWait->isVisible();
-    lockWaitKeptCaption_ = DlgWait->lblCaption->text();
-    DlgWait->lblCaption->setText(QString::fromUtf8("Warte auf die Datenbank..."));
-    DlgWait->show();
+    lockWaitKept_ = DlgWait->ShowNotice(QString::fromUtf8("Warte auf die Datenbank..."), false);
   } else if (!waiting && lockWaitShown_) {
     lockWaitShown_ = false;
-    DlgWait->lblCaption->setText(lockWaitKeptCaption_);
-    if (!lockWaitKeptVisible_) DlgWait->hide();
+    DlgWait->EndNotice(lockWaitKept_);
   }
   // Painted, but no input is taken meanwhile; a statement of the connection
   // from a handler run here fails at once.
   if (lockWaitShown_) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmMain::ImportWaitNotice(bool waiting) {
+  if (!DlgWait || waiting == importWaitShown_) return;
+  importWaitShown_ = waiting;
+  if (waiting)
+    importWaitKept_ =
+        DlgWait->ShowNotice(QString::fromUtf8("Der AU Import läuft noch. Bitte warten..."), true);
+  else
+    DlgWait->EndNotice(importWaitKept_);
 }
 
 void TfrmMain::RunStartSequence() {
@@ -393,6 +405,19 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
     return;
+  }
+  // During a backup or restore the end is remembered and done once it is
+  // over; its work is cancelled where it still can be.
+  if (longCommands_ > 0) {
+    event->ignore();
+    DriveEnd();
+    return;
+  }
+  // A command waiting for the import run gives way to the end: the run
+  // stops after its file and the window closes.
+  if (heldCommand_) {
+    heldCommand_.reset();
+    ImportWaitNotice(false);
   }
   // An open modal window is closed first, so nothing pulls the database away
   // under it; when it refuses, so does the main window.

@@ -13,9 +13,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DlgWait.h"
 #include "Sqlclass.h"
 
 class QAction;
@@ -67,12 +69,17 @@ class TStatusListBox : public QListWidget {
   void AddLine(const std::string& text);
   void AddLine(const std::string& text, const TStatusItemObject& object);
   std::string LineText(int row) const;
-  // Null for a line without object, a freed one or a row out of range.
+  // Null for a line without object, a freed one, one of a database that
+  // has been replaced, or a row out of range.
   const TStatusItemObject* ItemObject(int row) const;
+  // The database has been replaced (a restore): the lines stay, but what
+  // they name is not in it, so they open nothing from now on.
+  void ForgetDatabase();
   void FreeItemObjects();
 
  private:
-  std::vector<std::unique_ptr<TStatusItemObject>> objects_;  // one per line
+  std::vector<std::unique_ptr<TStatusItemObject>> objects_;    // one per line
+  std::vector<std::unique_ptr<TStatusItemObject>> forgotten_;  // of replaced databases
 };
 
 // The menu commands whose windows live in other folders.
@@ -134,6 +141,10 @@ class TfrmMain : public QMainWindow {
 
   bool ImportRunning() const { return importRunning; }
   bool CloseRequested() const { return closeRequested; }
+  // A backup or restore runs, from its picker to its last box.
+  bool LongCommandRunning() const { return longCommands_ > 0; }
+  // A backup or restore asked for during an import run waits for its end.
+  bool CommandWaitsForImport() const { return heldCommand_.has_value(); }
   // The check of the whole database, started at the first show, has given
   // its verdict: sound or damaged.
   bool DatabaseChecked() const { return databaseChecked_; }
@@ -291,6 +302,19 @@ class TfrmMain : public QMainWindow {
   void LockWaitNotice(bool waiting);
   void ApplyGAPMenuRule();
   void RunCommand(TMainCommand command);
+  // Commands that close the connection and copy or replace the file.
+  static bool IsLongCommand(TMainCommand command);
+  // The wait window while a command waits for the import run's end.
+  void ImportWaitNotice(bool waiting);
+  void RunHeldCommand();
+  // Runs what copies or replaces the database (a backup, a restore) as one
+  // long command: no import starts and no reminders open meanwhile, and an
+  // end asked for meanwhile is done when it is over.
+  void RunAsLongCommand(const std::function<void()>& run);
+  // An end asked for during a long command: what it waits for is cancelled
+  // as "Abbrechen" does, every box or picker it brings is closed, until it
+  // has returned.
+  void DriveEnd();
   void EnableCommands();
 
   std::unique_ptr<QThread> updateNotifierThread;
@@ -302,13 +326,19 @@ class TfrmMain : public QMainWindow {
   bool startSequenceBegun_ = false;
   bool databaseDamaged_ = false;
   bool lockWaitShown_ = false;
-  bool lockWaitKeptVisible_ = false;
-  QString lockWaitKeptCaption_;
+  TDlgWait::TKept lockWaitKept_;
   bool importRunning = false;
   bool closeRequested = false;
-  // The reminders asked for while an import run was under way: they open
-  // when it has ended, so their window never holds the run.
+  // The reminders asked for while an import run or a long command was under
+  // way: they open when it has ended, so their window never holds the run
+  // and never reads with the connection closed.
   bool remindersPending_ = false;
+  int longCommands_ = 0;
+  std::optional<TMainCommand> heldCommand_;
+  bool importWaitShown_ = false;
+  TDlgWait::TKept importWaitKept_;
+  bool endRequested_ = false;
+  QTimer* endDriver_ = nullptr;
   bool shown_ = false;
   bool closed_ = false;
   bool shortcutsSuspended_ = true;

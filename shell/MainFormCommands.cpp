@@ -1,16 +1,20 @@
 // The main window's menu and its commands.
 #include <QActionGroup>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include "AppPaths.h"
 #include "DialogService.h"
+#include "DlgWait.h"
 #include "FileSystem.h"
 #include "Forms.h"
 #include "MainForm.h"
 #include "ProgramPictures.h"
+#include "Tvumoconfiguration.h"
 #include "Vumostartcheck.h"
 
 QAction* TfrmMain::AddCommand(QMenu* menu, const char* name, const QString& caption,
@@ -200,6 +204,10 @@ bool TfrmMain::HeldByStartJobs(TMainCommand command) const {
           command == TMainCommand::DatenexportInnung);
 }
 
+bool TfrmMain::IsLongCommand(TMainCommand command) {
+  return command == TMainCommand::Datensicherung || command == TMainCommand::SicherungEinspielen;
+}
+
 void TfrmMain::RunCommand(TMainCommand command) {
   if (!CommandEnabled(command)) return;
   if (HeldByStartJobs(command)) {
@@ -210,11 +218,19 @@ void TfrmMain::RunCommand(TMainCommand command) {
         mtInformation, mbOK);
     return;
   }
+  const bool longCommand = IsLongCommand(command);
+  // Asked for between the files of an import run, whose connection it would
+  // take away: it goes on once the run has ended.
+  if (longCommand && (importRunning || heldCommand_)) {
+    if (!heldCommand_) {
+      heldCommand_ = command;
+      ImportWaitNotice(true);
+    }
+    return;
+  }
   // The user's own copy or restore of the file goes first: the start's check
   // waits meanwhile and reads the file afresh afterwards.
-  const bool holdCheck =
-      command == TMainCommand::Datensicherung || command == TMainCommand::SicherungEinspielen;
-  if (holdCheck && databaseCheck_) databaseCheck_->Hold();
+  if (longCommand && databaseCheck_) databaseCheck_->Hold();
   // The check may have ended meanwhile (a verdict already on its way, the
   // window closed): the one there is then, if any, goes on.
   struct TResume {
@@ -223,10 +239,70 @@ void TfrmMain::RunCommand(TMainCommand command) {
     ~TResume() {
       if (held && window && window->databaseCheck_) window->databaseCheck_->Resume();
     }
-  } resume{this, holdCheck};
+  } resume{this, longCommand};
   // A copy: the handler may open windows that change the table.
   const TMainCommandHandler handler = MainWindowHooks().Commands.at(command);
-  handler(*this);
+  if (!longCommand) {
+    handler(*this);
+    return;
+  }
+  const std::string databasePath = GetDatabasePath();
+  const std::string before = FileIdentity(databasePath);
+  RunAsLongCommand([&] { handler(*this); });
+  // Another file in the database's place: what the status lines name is
+  // not in it.
+  if (FileIdentity(databasePath) != before) memStatusMessages->ForgetDatabase();
+}
+
+void TfrmMain::RunHeldCommand() {
+  if (!heldCommand_) return;
+  const TMainCommand command = *heldCommand_;
+  heldCommand_.reset();
+  ImportWaitNotice(false);
+  if (closed_ || closeRequested) return;
+  RunCommand(command);
+}
+
+void TfrmMain::RunAsLongCommand(const std::function<void()>& run) {
+  ++longCommands_;
+  struct TEnd {
+    TfrmMain& window;
+    ~TEnd() {
+      if (--window.longCommands_ > 0) return;
+      if (window.endDriver_) window.endDriver_->stop();
+      if (window.endRequested_) {
+        // The end that was asked for meanwhile, now.
+        TfrmMain* const ending = &window;
+        QMetaObject::invokeMethod(
+            ending, [ending] { ending->close(); }, Qt::QueuedConnection);
+      } else if (window.remindersPending_) {
+        window.remindersPending_ = false;
+        PostMainMessage(&window, kMsgShowReminders);
+      }
+    }
+  } end{*this};
+  run();
+}
+
+void TfrmMain::DriveEnd() {
+  endRequested_ = true;
+  if (!endDriver_) {
+    endDriver_ = new QTimer(this);
+    endDriver_->setInterval(50);
+    connect(endDriver_, &QTimer::timeout, this, [this] {
+      if (longCommands_ == 0) {
+        endDriver_->stop();
+        return;
+      }
+      if (DlgWait && DlgWait->CancelWork()) return;
+      // A box or picker of the command: closed as its close box does, which
+      // answers it the harmless way.
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal != DlgWait) modal->close();
+    });
+  }
+  if (DlgWait) DlgWait->CancelWork();
+  endDriver_->start();
 }
 
 void TfrmMain::miDatensicherungClick() { RunCommand(TMainCommand::Datensicherung); }

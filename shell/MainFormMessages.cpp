@@ -53,7 +53,7 @@ void TfrmMain::WMImportNow() {
   // after a damage was found, a timer tick imports nothing, nor while a
   // statement waits for a lock or a backup or restore runs beside the window.
   if (importRunning || closed_ || !startSequenceBegun_ || startJobs_ || lockWaitShown_ || databaseDamaged_ ||
-      LongWorkRunning())
+      LongWorkRunning() || longCommands_ > 0 || heldCommand_)
     return;
   const int32_t mode = StrToIntDef(ConfigValueOrEmpty("AUImport"), 0);
   if (mode > 0) importRunning = true;
@@ -69,7 +69,17 @@ void TfrmMain::WMImportNow() {
     }
   }
   if (closeRequested) {
+    // The end goes first; a backup or restore asked for meanwhile is dropped.
+    heldCommand_.reset();
+    ImportWaitNotice(false);
     close();
+    return;
+  }
+  if (heldCommand_) {
+    // From the event loop, not from inside the import's message: the
+    // reminders follow the command.
+    QMetaObject::invokeMethod(
+        this, [this] { RunGuarded([this] { RunHeldCommand(); }); }, Qt::QueuedConnection);
     return;
   }
   if (remindersPending_) {
@@ -80,13 +90,14 @@ void TfrmMain::WMImportNow() {
 
 void TfrmMain::WMShowReminders() {
   if (closed_) return;
-  if (lockWaitShown_) {
+  if (lockWaitShown_ || (LongWorkRunning() && longCommands_ == 0)) {
     QTimer::singleShot(200, this, [this] { PostMainMessage(this, kMsgShowReminders); });
     return;
   }
   // Let through by the run's own pending events: a modal window now would
-  // hold the run until it closed.
-  if (importRunning) {
+  // hold the run until it closed. Beside a backup or restore the
+  // connection may be closed or about to go.
+  if (importRunning || heldCommand_ || longCommands_ > 0) {
     remindersPending_ = true;
     return;
   }

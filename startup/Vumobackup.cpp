@@ -36,6 +36,9 @@ bool ReadDataVersion(TSQL& connection, std::string& version) {
   return true;
 }
 
+// The private folder a restore checks and converts its copy of the backup in.
+constexpr const char* kRestoreFolderPrefix = ".vumo-restore-";
+
 }  // namespace
 
 bool FindBackupFolder(std::string& folder) {
@@ -76,7 +79,7 @@ void RemoveLeftoverWriteFiles() {
   DeleteFile(conversion + "-journal");
   DeleteFile(conversion);
   RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\DB"));
-  TSQL::RemoveFoldingLeftovers(JoinPath(GetAppDir(), "\\DB"));
+  TPrivateFolder::RemoveLeftovers(JoinPath(GetAppDir(), "\\DB"), kRestoreFolderPrefix);
   RemoveStaleWriteFiles(JoinPath(GetAppDir(), "\\Backups"));
   std::string folder;
   if (FindBackupFolder(folder)) {
@@ -615,29 +618,33 @@ bool ConvertCopy(const std::string& candidatePath, const qvt::QVVersion& program
   return true;
 }
 
-// The bytes the copy of a restore reads: the file with what lies beside it.
-std::uint64_t SourceBytes(const std::string& source) {
-  return BytesOf(source) + BytesOf(source + "-wal") + BytesOf(source + "-journal");
-}
-
 // What the chosen file's header says it holds, against its size and the
 // free space of the database's folder, before a byte is copied: a file
-// larger than its pages (where its header keeps their number, and nothing
-// lies beside it that could add to them) holds what no database of ours
-// has; the private copy, and the one the engine folds a log or journal
-// in, must fit.
-TVerdict CheckSourceSize(const std::string& source, const std::string& databasePath) {
-  TSQL::THeaderSize header;
+// larger than its pages (where its header keeps their number) holds what no
+// database of ours has, whatever lies beside it; the copy, and where
+// something lies beside the file the private copies the engine folds it in,
+// must fit. bounds gets the sizes measured here, beyond which nothing is
+// copied.
+TVerdict CheckSourceSize(const std::string& source, const std::string& databasePath,
+                         TSQL::TCopyBounds& bounds) {
+  const auto sizeOf = [](const std::string& path) {
+    const TEntryLook look = LookAt(path);
+    return look.kind == TEntryKind::Regular ? static_cast<std::uint64_t>(look.size) : 0;
+  };
+  bounds = {sizeOf(source), sizeOf(source + "-journal"), sizeOf(source + "-wal")};
+  const bool beside = LookAt(source + "-wal").kind != TEntryKind::Missing ||
+                      LookAt(source + "-journal").kind != TEntryKind::Missing;
   // No database's header: the checks say what it is.
-  if (!TSQL::ReadHeaderSize(source, header)) return {};
-  const std::uint64_t size = BytesOf(source);
-  const std::uint64_t pages = static_cast<std::uint64_t>(header.pageCount) * header.pageSize;
-  const bool beside = FileExists(source + "-wal") || FileExists(source + "-journal");
-  if (header.countValid && !beside && size > pages)
-    return Refusal(kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt (" +
-                                              std::to_string(size) + " statt " + std::to_string(pages) +
-                                              " Bytes)." + kNotPossible);
-  const std::uint64_t needed = beside ? 2 * SourceBytes(source) : size;
+  TSQL::THeaderSize header;
+  if (TSQL::ReadHeaderSize(source, header) && header.countValid) {
+    const std::uint64_t pages = static_cast<std::uint64_t>(header.pageCount) * header.pageSize;
+    if (bounds.source > pages)
+      return Refusal(kRestoreSizeDisagrees,
+                     "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt (" +
+                         std::to_string(bounds.source) + " statt " + std::to_string(pages) + " Bytes)." +
+                         kNotPossible);
+  }
+  const std::uint64_t needed = beside ? 2 * (bounds.source + bounds.journal + bounds.wal) : bounds.source;
   const int64_t free = FreeSpace(FolderOf(databasePath));
   if (free >= 0 && needed > static_cast<std::uint64_t>(free))
     return Refusal(kRestoreNoSpace, "Im Ordner der Datenbank " + Quoted(FolderOf(databasePath)) +
@@ -739,7 +746,8 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
     return kRestoreSourceMissing;
   }
 
-  if (TVerdict size = CheckSourceSize(source, databasePath); !size.Passed()) {
+  TSQL::TCopyBounds bounds;
+  if (TVerdict size = CheckSourceSize(source, databasePath, bounds); !size.Passed()) {
     ShowError(size.text);
     return size.code;
   }
@@ -747,10 +755,15 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
   // From here on every return has the connection open on the database file.
   // What is checked, converted and installed is one private copy of the
   // backup with what its journal or log holds: the chosen file is only read.
+  // The copy lies in a folder beside the database that only this user
+  // enters, reached through its held descriptor: another member of the
+  // group can neither swap it nor make the restore read or delete anything
+  // else through it. The folder goes on every return.
   Connection().Close();
-  const std::string candidate = databasePath + "i";
-  DeleteFile(candidate + "-journal");
-  DeleteFile(candidate);
+  TPrivateFolder privateFolder;
+  const bool folderMade = privateFolder.Make(FolderOf(databasePath), kRestoreFolderPrefix);
+  const std::string candidate =
+      privateFolder.EntryPath(databasePath.substr(databasePath.rfind('/') + 1) + "i");
   // Told and ended: the copy goes, the database is open again, and after a
   // conversion its own configuration is loaded again.
   const auto refuse = [&](const TVerdict& verdict, bool reload) {
@@ -770,10 +783,12 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
   std::string backupVersion;
   TLongWork reading;
   RunLongWork(reading, [&] {
+    if (!folderMade) return;
     // Where something lies beside it, the engine folds a private copy.
-    const bool beside = FileExists(source + "-wal") || FileExists(source + "-journal");
-    reading.Say(kReadingText, (beside ? 2 : 1) * SourceBytes(source));
-    copied = TSQL::CopyFolded(source, candidate, &reading.done, &reading.CancelledFlag());
+    const bool beside = EntryKind(source + "-wal") != TEntryKind::Missing ||
+                        EntryKind(source + "-journal") != TEntryKind::Missing;
+    reading.Say(kReadingText, (beside ? 2 : 1) * (bounds.source + bounds.journal + bounds.wal));
+    copied = TSQL::CopyFolded(source, candidate, bounds, &reading.done, &reading.CancelledFlag());
     if (copied != TSQL::TFoldedCopy::Copied) return;
     TCheckStop stop(reading);
     checked = CheckAnyVersion(candidate, backupVersion, stop);
@@ -790,6 +805,12 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
       return refuse(Refusal(kRestoreBackupDamaged,
                             "Die gewählte Sicherungsdatei ist beschädigt. Ein Import "
                             "dieser Datenbank ist nicht möglich."),
+                    false);
+    case TSQL::TFoldedCopy::TooLarge:
+      return refuse(Refusal(kRestoreSizeDisagrees,
+                            "Die gewählte Sicherungsdatei ist während des Einlesens größer geworden als bei "
+                            "ihrer Prüfung (" +
+                                std::to_string(bounds.source) + " Bytes)." + kNotPossible),
                     false);
     case TSQL::TFoldedCopy::Failed:
       return refuse(Refusal(kRestoreNoTemporaryCopy,

@@ -84,8 +84,9 @@ class TAutoBackupControl {
 
 // Deletes the temporary files a copy left in the database's folder and the
 // backup folders when an earlier process died in it (RemoveStaleWriteFiles),
-// and the private copy of a restore that did not end, with its journal and
-// the folder it was folded in.
+// and the private folder of a restore of this user that did not end, with
+// what it held (and the conversion copy beside the database an earlier
+// version left).
 void RemoveLeftoverWriteFiles();
 
 // Deletes all but the kAutoBackupsKept newest automatic backups of folder
@@ -157,8 +158,9 @@ constexpr int32_t kRestoreInstalledNotReopened = -23;
 
 // The user cancelled the copy or the checks; nothing was changed.
 constexpr int32_t kRestoreCancelled = -24;
-// The chosen file is larger than the pages its header counts; nothing was
-// copied.
+// The chosen file is larger than the pages its header counts (nothing was
+// copied), or it, or what lies beside it, grew past its size at the check
+// while it was copied (nothing was installed).
 constexpr int32_t kRestoreSizeDisagrees = -25;
 // The chosen file would not fit in the free space of the database's
 // folder; nothing was copied.
@@ -182,9 +184,14 @@ constexpr int32_t kBackupCommandCancelled = 1;
 [[nodiscard]] int32_t BackupDatabase(const std::string& target);
 
 // Replaces the database file by the backup source. The chosen file and the
-// files beside it are only read: a private copy of the backup with what its
-// journal or write-ahead log holds (TSQL::CopyFolded, the database path +
-// "i") is checked, converted when older and installed, that very file. The
+// files beside it are only read (regular files only, never through a link):
+// a private copy of the backup with what its journal or write-ahead log
+// holds (TSQL::CopyFolded, "VUMO.dbi" in a folder ".vumo-restore-" + six
+// characters beside the database that only this user enters, reached
+// through its held descriptor) is checked, converted when older and
+// installed, that very file. No copy writes more than the chosen file and
+// what lies beside it measured at the check, nor more than the free space
+// measured then. The
 // copy must pass the engine's integrity check and hold a configuration of
 // one row in a table with a version of four numbers, and no trigger or
 // view: the same version as the database goes on directly; a version above

@@ -133,6 +133,9 @@ int32_t InitConfiguration() {
   InstallRecordUpgradeServices();
 
   const std::string databasePath = GetDatabasePath();
+  // A user outside the group may not look into the data folder: what is
+  // there is unknown, and no first start.
+  if (!MayEnterFolder(FolderOf(databasePath))) return kInitConfigOpenFailed;
   // Only where nothing stands is the start a first start.
   const bool firstStart = EntryKind(databasePath) == TEntryKind::Missing;
   // A link is not followed either: another member of the group may have

@@ -9,7 +9,8 @@
 constexpr int32_t kInitConfigReady = 0;
 // The database file is missing and the factory file too, or the copy failed.
 constexpr int32_t kInitConfigNoDatabase = -2;
-// The database file could not be opened.
+// The database file could not be opened, or the data folder may not be
+// entered by this user (not in the group).
 constexpr int32_t kInitConfigOpenFailed = -3;
 // The first-start inspector dialog was not confirmed (or none is installed).
 constexpr int32_t kInitConfigDialogNotConfirmed = -9;

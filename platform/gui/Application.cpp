@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -14,13 +16,29 @@ namespace {
 
 QtMessageHandler qtHandler = nullptr;
 
+// What Qt says while the application object is made: held back, so that
+// where no display is reached only the German sentence shows; told as it
+// came once the object stands.
+struct THeldMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+std::vector<THeldMessage>& HeldMessages() {
+  static std::vector<THeldMessage> held;
+  return held;
+}
+
+void Tell(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (qtHandler)
+    qtHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 void StartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    if (qtHandler) {
-      qtHandler(type, context, message);
-    } else {
-      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
+    HeldMessages().push_back({type, context.category ? context.category : "", message});
     return;
   }
   std::fprintf(stderr,
@@ -43,6 +61,11 @@ int& WithStartMessages(int& argc) {
 
 VumoApplication::VumoApplication(int& argc, char** argv) : QApplication(WithStartMessages(argc), argv) {
   qInstallMessageHandler(qtHandler);
+  for (const THeldMessage& held : HeldMessages()) {
+    const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+    Tell(held.type, context, held.text);
+  }
+  HeldMessages().clear();
   // Qt's own texts (file pickers, standard buttons) in German, as the rest.
   auto* translator = new QTranslator(this);
   if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),

@@ -9,13 +9,43 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+// Gives the keyboard back to opener once a modal window has closed. Which
+// window the window manager activates then is its own choice, and right
+// behind a box that closed just before it may be none at all: the opener
+// asks for it, and asks again once the manager has seen the window go.
+void ReturnFocusTo(const QPointer<QWidget>& opener) {
+  const auto activate = [opener] {
+    if (!opener || !opener->isVisible() || opener->isMinimized()) return;
+    // A window shown meanwhile (the next dialog, a box) keeps it.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != opener && active->isVisible()) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != opener && modal->isVisible()) return;
+    opener->activateWindow();
+  };
+  activate();
+  for (const int ms : {50, 250}) QTimer::singleShot(ms, opener.data(), activate);
+}
+
+}  // namespace
 
 int ExecModal(QDialog& form) {
   CheckNoTransactionOpen(form.metaObject()->className());
   if (IDialogResponder* responder = GetDialogResponder()) return responder->AnswerModalForm(form);
-  return form.exec();
+  // The window that has the keyboard now, else the one the form belongs to.
+  QWidget* opener = QApplication::activeWindow();
+  if (!opener || opener == &form) opener = form.parentWidget() ? form.parentWidget()->window() : nullptr;
+  const QPointer<QWidget> openerKept(opener);
+  const int result = form.exec();
+  if (openerKept) ReturnFocusTo(openerKept);
+  return result;
 }
 
 bool TypesNothing(const QKeyEvent& event) {

@@ -32,8 +32,14 @@ QHostAddress AddressOf(QString text) {
 std::string Unusable(const QString& scheme, const QString& host) {
   if (host.isEmpty() && (scheme.isEmpty() || scheme == "http" || scheme == "https"))
     return "Die Proxy-Einstellung nennt keinen Rechner; es wurde nichts gesendet.";
-  return "Die Proxy-Einstellung \"" + scheme.toStdString() + "://" + host.toStdString() +
-         "\" kann nicht verwendet werden (nur http:// und https:// sind möglich); es wurde nichts gesendet.";
+  const std::string setting = "Die Proxy-Einstellung \"" + scheme.toStdString() + "://" + host.toStdString() +
+                              "\" kann nicht verwendet werden ";
+  if (scheme == "https")
+    return setting +
+           "(eine verschlüsselte Verbindung zum Proxy ist nicht möglich, und unverschlüsselt gehen Benutzer "
+           "und "
+           "Kennwort nicht hinaus); es wurde nichts gesendet.";
+  return setting + "(nur http:// ist möglich); es wurde nichts gesendet.";
 }
 
 }  // namespace
@@ -112,11 +118,13 @@ bool GetSystemProxy(const std::string& forUrl, bool& enabled, std::string& host,
   const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty()) return refuse(scheme, QString());
-  if (scheme != "http" && scheme != "https") return refuse(scheme, url.host());
+  // The HTTP layer reaches a proxy in the clear only: a setting that names
+  // https:// asks for what protects the credentials, and is never downgraded.
+  if (scheme != "http") return refuse(scheme, url.host());
   enabled = true;
   host = url.host().toStdString();
   user = url.userName(QUrl::FullyDecoded).toStdString();
   password = url.password(QUrl::FullyDecoded).toStdString();
-  port = url.port(scheme == "https" ? 443 : 80);
+  port = url.port(80);
   return true;
 }

@@ -11,9 +11,11 @@
 // without brackets, or a range of them as address/bits). enabled tells
 // whether a proxy is switched on; a proxy text without scheme is read as
 // "http://". False (enabled false) when no proxy is set. False with enabled
-// true when the setting cannot be used: a scheme other than http and https
-// (socks5://) or no host; unusable, when given, then receives why, in German
-// and without user or password, and the request must not be sent.
+// true when the setting cannot be used: a scheme other than http (https://,
+// which the HTTP layer cannot reach over TLS, socks5://) or no host;
+// unusable, when given, then receives why, in German and without user or
+// password, and the request must not be sent, neither to the proxy nor
+// round it.
 bool GetSystemProxy(const std::string& forUrl, bool& enabled, std::string& host, std::string& user,
                     std::string& password, int& port, std::string* unusable = nullptr);
 

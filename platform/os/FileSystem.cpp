@@ -350,6 +350,13 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   return ResolvedPath(a) == ResolvedPath(b);
 }
 
+std::string FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
+         std::to_string(static_cast<uint64_t>(st.st_ino));
+}
+
 namespace {
 
 std::mutex backupFoldersMutex;
@@ -515,6 +522,10 @@ bool FileExists(const std::string& path) {
 bool DirectoryExists(const std::string& path) {
   struct stat st {};
   return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool MayEnterFolder(const std::string& folder) {
+  return folder.empty() || faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
 std::string WhatStandsAt(const std::string& path) {
@@ -949,6 +960,115 @@ void TFileLock::Release() {
   close(fd);
   fd = -1;
 }
+
+namespace {
+
+constexpr const char* kHeldFolderPrefix = "/proc/self/fd/";
+
+// Deletes the files of the folder open at dir, never descending.
+void EmptyFolder(int dir) {
+  const int listing = dup(dir);
+  if (listing < 0) return;
+  DIR* entries = fdopendir(listing);
+  if (!entries) {
+    close(listing);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(entries))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+  closedir(entries);
+  for (const std::string& name : names) unlinkat(dir, name.c_str(), 0);
+}
+
+bool SameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder name in parent, emptied and deleted when it is a folder of
+// ours, opened without following a link.
+void RemoveOwnFolder(int parent, const std::string& name) {
+  const int dir = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return;
+  struct stat held {};
+  if (fstat(dir, &held) == 0 && held.st_uid == geteuid()) {
+    EmptyFolder(dir);
+    struct stat named {};
+    if (fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameEntry(named, held))
+      unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  }
+  close(dir);
+}
+
+}  // namespace
+
+TPrivateFolder::~TPrivateFolder() { Remove(); }
+
+bool TPrivateFolder::Make(const std::string& parent, const std::string& prefix) {
+  Remove();
+  parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return false;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    std::string candidate = prefix;
+    for (const unsigned char r : random) candidate += kLetters[r % (sizeof kLetters - 1)];
+    if (mkdirat(parentFd, candidate.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    // Between the making and the opening another member may have put
+    // something else there: only a folder of ours alone is taken.
+    const int made = openat(parentFd, candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (made < 0 || fstat(made, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+      if (made >= 0) close(made);
+      break;
+    }
+    fd = made;
+    name = candidate;
+  }
+  // The path through the descriptor must reach this very folder.
+  struct stat held {};
+  struct stat reached {};
+  if (fd < 0 || fstat(fd, &held) != 0 || stat(EntryPath(".").c_str(), &reached) != 0 ||
+      !SameEntry(held, reached)) {
+    Remove();
+    return false;
+  }
+  return true;
+}
+
+std::string TPrivateFolder::EntryPath(const std::string& entry) const {
+  return kHeldFolderPrefix + std::to_string(fd) + "/" + entry;
+}
+
+void TPrivateFolder::Remove() {
+  if (fd >= 0) {
+    EmptyFolder(fd);
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameEntry(named, held))
+      unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    close(fd);
+  }
+  if (parentFd >= 0) close(parentFd);
+  fd = parentFd = -1;
+  name.clear();
+}
+
+void TPrivateFolder::RemoveLeftovers(const std::string& parent, const std::string& prefix) {
+  const int dir = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  for (const TFindEntry& entry : FindIn(dir, prefix + "??????"))
+    if (!entry.IsLink && entry.IsDirectory) RemoveOwnFolder(dir, entry.Name);
+  close(dir);
+}
+
+bool IsHeldFolderPath(const std::string& path) { return path.rfind(kHeldFolderPrefix, 0) == 0; }
 
 TFolder::~TFolder() { Close(); }
 

@@ -19,6 +19,11 @@ bool FileExists(const std::string& path);
 // A folder (or a link to one) exists at path.
 bool DirectoryExists(const std::string& path);
 
+// False when folder, or a folder above it, stands but we have no right to
+// reach its entries (the group's folders for a user outside the group);
+// true otherwise, also where nothing stands.
+bool MayEnterFolder(const std::string& folder);
+
 // What stands at path when it is no regular file itself, in German ("ein
 // Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\"", "ein Verweis auf
 // \"/x\", wo nichts steht", ...); empty for a regular file and where nothing
@@ -64,6 +69,11 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* er
 // when both exist (links and other names of it included), else the same
 // resolved path (links, "..", doubled separators). False for an empty path.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// Which file stands at path now (its device and number, links followed):
+// another file put in its place has another identity, though its name,
+// size and time be the same. Empty where nothing stands.
+std::string FileIdentity(const std::string& path);
 
 // What a file the program writes for the user is: a backup of the database
 // may replace a file of a backup folder, any other output never does.
@@ -221,6 +231,42 @@ class TFolder {
   int fd = -1;
   std::string path;
 };
+
+// A folder only this user may enter, made in a folder the whole group
+// writes (prefix + six random characters) and held open from then on. Its
+// entries are reached through EntryPath, a path through the held descriptor
+// ("/proc/self/fd/N/name"): another member who renames the folder or puts a
+// link at its name re-points nothing, so what is written, read and deleted
+// there is always the program's own.
+class TPrivateFolder {
+ public:
+  TPrivateFolder() = default;
+  ~TPrivateFolder();  // Remove
+  TPrivateFolder(const TPrivateFolder&) = delete;
+  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
+
+  // False when no such folder could be made, or it is not ours alone.
+  bool Make(const std::string& parent, const std::string& prefix);
+  bool IsOpen() const { return fd >= 0; }
+  // The held folder's entry name (one path component).
+  std::string EntryPath(const std::string& name) const;
+  // Deletes the folder's files, then the folder where its name still names
+  // it; it is let go in any case.
+  void Remove();
+  // Deletes from parent the folders of prefix + six characters that a process
+  // of this user left when it ended with one made: each entered through its
+  // descriptor, never through a link, and only when it is ours.
+  static void RemoveLeftovers(const std::string& parent, const std::string& prefix);
+
+ private:
+  int parentFd = -1;
+  int fd = -1;
+  std::string name;
+};
+
+// Whether path is an entry of a held folder (TPrivateFolder::EntryPath): it
+// must be used as it stands, never resolved to the folder's name.
+bool IsHeldFolderPath(const std::string& path);
 
 // A file opened for reading only when it is a regular file: never through a
 // symbolic link, and a FIFO, socket or device is not even opened, so nothing

@@ -103,8 +103,15 @@ std::string ReportPdfFileName(const std::string& projectFile, const TReportValue
   if (!plate.empty() && !date.empty()) return ReportPdfFileName({stem, plate, IsoDate(date)});
   const std::string year = Value(variables, "Globals.Jahr");
   if (year.empty()) return ReportPdfFileName(projectFile, year);
-  return ReportPdfFileName({stem, ReportPeriodName(year, Value(variables, "Variables.FirstMonth"),
-                                                   Value(variables, "Variables.LastMonth"))});
+  const std::string first = Value(variables, "Variables.FirstMonth");
+  const std::string last = Value(variables, "Variables.LastMonth");
+  // A report of one month (the due vehicles) names that month.
+  bool isMonth = false;
+  const int month = QString::fromStdString(Value(variables, "Globals.Monat")).toInt(&isMonth);
+  if (first.empty() && last.empty() && isMonth && month >= 1 && month <= 12)
+    return ReportPdfFileName(
+        {stem, year + "-" + QString::number(month).rightJustified(2, '0').toStdString()});
+  return ReportPdfFileName({stem, ReportPeriodName(year, first, last)});
 }
 
 TfrmReportPreview::TfrmReportPreview(TReportDocument doc, const std::string& title, QWidget* owner,

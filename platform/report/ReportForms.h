@@ -87,7 +87,8 @@ std::string ReportPdfFileName(const std::string& projectFile, const std::string&
 // (Globals.Kennzeichen with Globals.GAPDate or Globals.Datum) by its plate
 // and date ("GAPGSPNachweis_HH-GA_12_2019-03-15.pdf"); else by its period:
 // the year of Globals.Jahr, or a range of its months (Variables.FirstMonth,
-// Variables.LastMonth) as "2019-03_2019-05"; else today's date.
+// Variables.LastMonth) as "2019-03_2019-05", or the one month of Globals.Monat
+// as "2019-03"; else today's date.
 std::string ReportPdfFileName(const std::string& projectFile, const TReportValues& variables);
 // "2019" for the whole year (or months outside 1…12), else "2019-03_2019-05".
 std::string ReportPeriodName(const std::string& year, const std::string& firstMonth,

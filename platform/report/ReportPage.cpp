@@ -1,7 +1,6 @@
 #include "ReportPage.h"
 
-#include <tinyxml.h>
-#include <unistd.h>
+#include <tinyxml2.h>
 
 #include <charconv>
 #include <cstdio>
@@ -37,68 +36,88 @@ TReportAlign AlignFrom(const char* s) {
   return raLeft;
 }
 
-double Number(const TiXmlElement* e, const char* name, double fallback) {
+double Number(const tinyxml2::XMLElement* e, const char* name, double fallback) {
   double v;
   return ParseMm(e->Attribute(name), v) ? v : fallback;
+}
+
+// The markup characters and every control character go as references, so
+// that a text reads back byte for byte, a carriage return too.
+void AppendAttribute(std::string& xml, const char* name, const std::string& value) {
+  xml.append(" ").append(name).append("=\"");
+  for (const char c : value) {
+    switch (c) {
+      case '&':
+        xml += "&amp;";
+        break;
+      case '<':
+        xml += "&lt;";
+        break;
+      case '>':
+        xml += "&gt;";
+        break;
+      case '"':
+        xml += "&quot;";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char reference[8];
+          std::snprintf(reference, sizeof reference, "&#x%02X;", static_cast<unsigned>(c));
+          xml += reference;
+        } else {
+          xml += c;
+        }
+    }
+  }
+  xml += '"';
 }
 
 }  // namespace
 
 bool SavePrintFile(const TReportDocument& doc, const std::string& path) {
-  TiXmlDocument xml;
-  xml.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
-  auto* root = new TiXmlElement("VumoPrint");
-  root->SetAttribute("version", "1");
-  xml.LinkEndChild(root);
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VumoPrint version=\"1\">\n";
   for (const TReportPage& page : doc.pages) {
-    auto* p = new TiXmlElement("Page");
-    p->SetAttribute("width", FormatMm(page.width));
-    p->SetAttribute("height", FormatMm(page.height));
+    xml += "  <Page";
+    AppendAttribute(xml, "width", FormatMm(page.width));
+    AppendAttribute(xml, "height", FormatMm(page.height));
+    xml += ">\n";
     for (const TReportBox& b : page.boxes) {
-      auto* e = new TiXmlElement("Box");
-      e->SetAttribute("x", FormatMm(b.x));
-      e->SetAttribute("y", FormatMm(b.y));
-      e->SetAttribute("width", FormatMm(b.width));
-      e->SetAttribute("height", FormatMm(b.height));
-      e->SetAttribute("font", b.font.family);
-      e->SetAttribute("size", FormatMm(b.font.size));
-      if (b.font.bold) e->SetAttribute("bold", "1");
-      if (b.font.italic) e->SetAttribute("italic", "1");
-      if (b.align != raLeft) e->SetAttribute("align", AlignName(b.align));
-      if (b.frame) e->SetAttribute("frame", "1");
-      if (b.shade > 0) e->SetAttribute("shade", FormatMm(b.shade));
-      if (b.rotation != 0) e->SetAttribute("rotation", b.rotation);
-      if (!b.image.empty()) e->SetAttribute("image", b.image);
-      e->SetAttribute("text", b.text);
-      p->LinkEndChild(e);
+      xml += "    <Box";
+      AppendAttribute(xml, "x", FormatMm(b.x));
+      AppendAttribute(xml, "y", FormatMm(b.y));
+      AppendAttribute(xml, "width", FormatMm(b.width));
+      AppendAttribute(xml, "height", FormatMm(b.height));
+      AppendAttribute(xml, "font", b.font.family);
+      AppendAttribute(xml, "size", FormatMm(b.font.size));
+      if (b.font.bold) AppendAttribute(xml, "bold", "1");
+      if (b.font.italic) AppendAttribute(xml, "italic", "1");
+      if (b.align != raLeft) AppendAttribute(xml, "align", AlignName(b.align));
+      if (b.frame) AppendAttribute(xml, "frame", "1");
+      if (b.shade > 0) AppendAttribute(xml, "shade", FormatMm(b.shade));
+      if (b.rotation != 0) AppendAttribute(xml, "rotation", std::to_string(b.rotation));
+      if (!b.image.empty()) AppendAttribute(xml, "image", b.image);
+      AppendAttribute(xml, "text", b.text);
+      xml += "/>\n";
     }
-    root->LinkEndChild(p);
+    xml += "  </Page>\n";
   }
+  xml += "</VumoPrint>\n";
   // A fresh file of our own beside the target, renamed over it when whole.
-  return WriteFileWhole(path, [&xml](int descriptor) {
-    const int own = dup(descriptor);
-    FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
-    if (!file) {
-      if (own >= 0) close(own);
-      return false;
-    }
-    const bool saved = xml.SaveFile(file);
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    return std::fclose(file) == 0 && saved && flushed;
-  });
+  return WriteFileReplacing(path, xml);
 }
 
 bool LoadPrintFile(const std::string& path, TReportDocument& doc) {
-  TiXmlDocument xml;
-  if (!xml.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) return false;
-  const TiXmlElement* root = xml.RootElement();
+  tinyxml2::XMLDocument xml;
+  if (xml.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return false;
+  const tinyxml2::XMLElement* root = xml.RootElement();
   if (!root || std::strcmp(root->Value(), "VumoPrint") != 0) return false;
   TReportDocument loaded;
-  for (const TiXmlElement* p = root->FirstChildElement("Page"); p; p = p->NextSiblingElement("Page")) {
+  for (const tinyxml2::XMLElement* p = root->FirstChildElement("Page"); p;
+       p = p->NextSiblingElement("Page")) {
     TReportPage page;
     page.width = Number(p, "width", page.width);
     page.height = Number(p, "height", page.height);
-    for (const TiXmlElement* e = p->FirstChildElement("Box"); e; e = e->NextSiblingElement("Box")) {
+    for (const tinyxml2::XMLElement* e = p->FirstChildElement("Box"); e; e = e->NextSiblingElement("Box")) {
       TReportBox b;
       b.x = Number(e, "x", 0);
       b.y = Number(e, "y", 0);

@@ -25,13 +25,13 @@ struct TReportFont {
 // the full path of a picture drawn into the box (nothing when it is gone).
 struct TReportBox {
   double x = 0, y = 0, width = 0, height = 0;
-  std::string text;
-  TReportFont font;
+  std::string text{};
+  TReportFont font{};
   TReportAlign align = raLeft;
   bool frame = false;
   double shade = 0;
   int rotation = 0;
-  std::string image;
+  std::string image{};
   bool operator==(const TReportBox&) const = default;
 };
 

@@ -1,6 +1,6 @@
 #include "ReportProject.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,18 @@
 
 namespace {
 
+using tinyxml2::XMLAttribute;
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
 [[noreturn]] void FailAt(const std::string& file, int line, const std::string& what) {
   std::string where = file;
   if (line > 0) where += " (Zeile " + std::to_string(line) + ")";
   throw EReportProjectError("Fehler in der Projektdatei " + where + ": " + what);
 }
 
-[[noreturn]] void Fail(const std::string& file, const TiXmlNode* at, const std::string& what) {
-  FailAt(file, at ? at->Row() : 0, what);
+[[noreturn]] void Fail(const std::string& file, const XMLNode* at, const std::string& what) {
+  FailAt(file, at ? at->GetLineNum() : 0, what);
 }
 
 using TNames = std::initializer_list<const char*>;
@@ -29,12 +33,12 @@ struct TReader {
   const std::string& file;
   const std::vector<TReportMap>& maps;
 
-  [[noreturn]] void Fail(const TiXmlNode* e, const std::string& what) const { ::Fail(file, e, what); }
+  [[noreturn]] void Fail(const XMLNode* e, const std::string& what) const { ::Fail(file, e, what); }
 
   // The reader would drop what it does not read: text anywhere, and
   // elements inside an element that holds none (leaf).
-  void Content(const TiXmlElement* e, bool leaf) const {
-    for (const TiXmlNode* n = e->FirstChild(); n; n = n->NextSibling()) {
+  void Content(const XMLElement* e, bool leaf) const {
+    for (const XMLNode* n = e->FirstChild(); n; n = n->NextSibling()) {
       if (n->ToText())
         Fail(n, std::string("Text in <") + e->Value() + "> wird nicht gedruckt (text= verwenden)");
       if (leaf && n->ToElement())
@@ -43,8 +47,8 @@ struct TReader {
   }
 
   // Every attribute of e is one of names (or of the font's, with font).
-  void Allow(const TiXmlElement* e, TNames names, bool font = false) const {
-    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+  void Allow(const XMLElement* e, TNames names, bool font = false) const {
+    for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
       auto known = [&](TNames list) {
         return std::any_of(list.begin(), list.end(),
                            [&](const char* n) { return std::strcmp(n, a->Name()) == 0; });
@@ -54,7 +58,7 @@ struct TReader {
     }
   }
 
-  double Number(const TiXmlElement* e, const char* name, double fallback) const {
+  double Number(const XMLElement* e, const char* name, double fallback) const {
     const char* text = e->Attribute(name);
     if (!text) return fallback;
     double v;
@@ -63,7 +67,7 @@ struct TReader {
     return v;
   }
 
-  bool Flag(const TiXmlElement* e, const char* name, bool fallback) const {
+  bool Flag(const XMLElement* e, const char* name, bool fallback) const {
     const char* text = e->Attribute(name);
     if (!text) return fallback;
     if (std::strcmp(text, "1") == 0) return true;
@@ -71,19 +75,19 @@ struct TReader {
     Fail(e, std::string(name) + " muss 0 oder 1 sein");
   }
 
-  std::optional<bool> OptionalFlag(const TiXmlElement* e, const char* name) const {
+  std::optional<bool> OptionalFlag(const XMLElement* e, const char* name) const {
     if (!e->Attribute(name)) return std::nullopt;
     return Flag(e, name, false);
   }
 
-  std::string Text(const TiXmlElement* e, const char* name, bool required = false) const {
+  std::string Text(const XMLElement* e, const char* name, bool required = false) const {
     const char* text = e->Attribute(name);
     if (!text && required) Fail(e, std::string("<") + e->Value() + "> braucht " + name + "=");
     return text ? text : "";
   }
 
   // A text with placeholders; each must be well formed and name a known map.
-  std::string Template(const TiXmlElement* e, const char* name) const {
+  std::string Template(const XMLElement* e, const char* name) const {
     std::string text = Text(e, name);
     for (size_t open = text.find("${"); open != std::string::npos; open = text.find("${", open + 2))
       if (text.find('}', open + 2) == std::string::npos)
@@ -100,18 +104,18 @@ struct TReader {
     return text;
   }
 
-  std::string MapName(const TiXmlElement* e) const {
+  std::string MapName(const XMLElement* e) const {
     std::string name = Text(e, "map");
     if (!name.empty()) KnownMap(e, name);
     return name;
   }
 
-  void KnownMap(const TiXmlElement* e, const std::string& name) const {
+  void KnownMap(const XMLElement* e, const std::string& name) const {
     if (std::none_of(maps.begin(), maps.end(), [&](const TReportMap& m) { return m.name == name; }))
       Fail(e, "unbekannte Zuordnung \"" + name + "\" (kein <Map name=\"" + name + "\">)");
   }
 
-  TReportCondition Condition(const TiXmlElement* e, const char* name) const {
+  TReportCondition Condition(const XMLElement* e, const char* name) const {
     const char* text = e->Attribute(name);
     if (!text) return {};
     try {
@@ -121,7 +125,7 @@ struct TReader {
     }
   }
 
-  TReportAlign Align(const TiXmlElement* e, TReportAlign fallback, const char* name = "align") const {
+  TReportAlign Align(const XMLElement* e, TReportAlign fallback, const char* name = "align") const {
     const char* text = e->Attribute(name);
     if (!text) return fallback;
     if (std::strcmp(text, "left") == 0) return raLeft;
@@ -130,7 +134,7 @@ struct TReader {
     Fail(e, std::string(name) + "=\"" + text + "\" (left, center oder right)");
   }
 
-  std::optional<TReportVAlign> VAlign(const TiXmlElement* e, const char* name = "valign") const {
+  std::optional<TReportVAlign> VAlign(const XMLElement* e, const char* name = "valign") const {
     const char* text = e->Attribute(name);
     if (!text) return std::nullopt;
     if (std::strcmp(text, "top") == 0) return rvTop;
@@ -139,7 +143,7 @@ struct TReader {
     Fail(e, std::string(name) + "=\"" + text + "\" (top, center oder bottom)");
   }
 
-  TReportFit Fit(const TiXmlElement* e, TReportFit fit) const {
+  TReportFit Fit(const XMLElement* e, TReportFit fit) const {
     if (const char* text = e->Attribute("fit")) {
       if (std::strcmp(text, "shrink") == 0)
         fit = {true, fit.minSize, false};
@@ -155,7 +159,7 @@ struct TReader {
     return fit;
   }
 
-  bool DateFormat(const TiXmlElement* e) const {
+  bool DateFormat(const XMLElement* e) const {
     const char* text = e->Attribute("format");
     if (!text) return false;
     if (std::strcmp(text, "date") != 0) Fail(e, std::string("format=\"") + text + "\" (date)");
@@ -163,13 +167,13 @@ struct TReader {
   }
 
   // No printed text is smaller than kReportMinSize, however it is set.
-  void LeastSize(const TiXmlElement* e, const char* attribute, double size) const {
+  void LeastSize(const XMLElement* e, const char* attribute, double size) const {
     if (size < kReportMinSize)
       Fail(e, std::string(attribute) + "=\"" + FormatMm(size) + "\": Schrift bleibt mindestens " +
                   FormatMm(kReportMinSize) + " pt groß");
   }
 
-  TReportFont Font(const TiXmlElement* e, TReportFont font) const {
+  TReportFont Font(const XMLElement* e, TReportFont font) const {
     if (const char* family = e->Attribute("font")) font.family = family;
     font.size = Number(e, "size", font.size);
     LeastSize(e, "size", font.size);
@@ -179,7 +183,7 @@ struct TReader {
     return font;
   }
 
-  void Expect(const TiXmlElement* e, TNames names) const {
+  void Expect(const XMLElement* e, TNames names) const {
     for (const char* n : names)
       if (std::strcmp(e->Value(), n) == 0) return;
     std::string list;
@@ -187,10 +191,10 @@ struct TReader {
     Fail(e, std::string("<") + e->Value() + "> ist hier nicht erlaubt, erwartet " + list);
   }
 
-  TReportItem Item(const TiXmlElement* t, const TReportFont& font) const {
+  TReportItem Item(const XMLElement* t, const TReportFont& font) const {
     Content(t, true);
     TReportItem item;
-    item.line = t->Row();
+    item.line = t->GetLineNum();
     const std::string kind = t->Value();
     item.x = Number(t, "x", 0);
     item.y = Number(t, "y", 0);
@@ -247,30 +251,30 @@ struct TReader {
     return item;
   }
 
-  TReportBand Band(const TiXmlElement* e, const TReportFont& inherited, bool conditional) const {
+  TReportBand Band(const XMLElement* e, const TReportFont& inherited, bool conditional) const {
     if (conditional)
       Allow(e, {"height", "if", "keepWithPrevious"}, true);
     else
       Allow(e, {"height"}, true);
     Content(e, false);
     TReportBand band;
-    band.line = e->Row();
+    band.line = e->GetLineNum();
     band.height = Number(e, "height", 0);
     band.visible = Condition(e, "if");
     band.keepWithPrevious = Flag(e, "keepWithPrevious", false);
     const TReportFont font = Font(e, inherited);
-    for (const TiXmlElement* t = e->FirstChildElement(); t; t = t->NextSiblingElement()) {
+    for (const XMLElement* t = e->FirstChildElement(); t; t = t->NextSiblingElement()) {
       Expect(t, {"Text", "Tick", "Image"});
       band.items.push_back(Item(t, font));
     }
     return band;
   }
 
-  TReportCell Cell(const TiXmlElement* c, const TReportFont& font) const {
+  TReportCell Cell(const XMLElement* c, const TReportFont& font) const {
     Allow(c, {"span", "field", "text", "map", "format", "align", "valign", "wrap", "fit", "minSize"}, true);
     Content(c, true);
     TReportCell cell;
-    cell.line = c->Row();
+    cell.line = c->GetLineNum();
     const std::string span = Text(c, "span");
     if (span == "all") {
       cell.span = 0;
@@ -294,14 +298,14 @@ struct TReader {
 
   // <Row>, a group's <Header> and <Footer>, <Total>: cells, or text= as one
   // cell over every column.
-  TReportRow Row(const TiXmlElement* e, const TReportFont& inherited, bool isTemplate, size_t columns) const {
+  TReportRow Row(const XMLElement* e, const TReportFont& inherited, bool isTemplate, size_t columns) const {
     Content(e, false);
     if (isTemplate)
       Allow(e, {"if", "height", "shade", "frame", "valign", "text", "align"}, true);
     else
       Allow(e, {"height", "shade", "frame", "valign", "text", "align"}, true);
     TReportRow row;
-    row.line = e->Row();
+    row.line = e->GetLineNum();
     row.when = Condition(e, "if");
     row.height = Number(e, "height", 0);
     row.shade = Number(e, "shade", 0);
@@ -309,7 +313,7 @@ struct TReader {
     row.frame = OptionalFlag(e, "frame");
     row.valign = VAlign(e);
     const TReportFont font = Font(e, inherited);
-    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
       Expect(c, {"Cell"});
       row.cells.push_back(Cell(c, font));
     }
@@ -338,14 +342,14 @@ struct TReader {
     return row;
   }
 
-  void Columns(const TiXmlElement* e, TReportTable& table, std::vector<int>& path, bool templated) const {
-    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+  void Columns(const XMLElement* e, TReportTable& table, std::vector<int>& path, bool templated) const {
+    for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
       const std::string name = c->Value();
       if (name == "Columns") {
         Allow(c, {"heading", "align", "if"});
         Content(c, false);
         TReportHeadingGroup g;
-        g.line = c->Row();
+        g.line = c->GetLineNum();
         g.heading = Template(c, "heading");
         g.align = Align(c, raCenter);
         g.visible = Condition(c, "if");
@@ -364,7 +368,7 @@ struct TReader {
     }
   }
 
-  TReportColumn Column(const TiXmlElement* c, const TReportTable& table, const std::vector<int>& path,
+  TReportColumn Column(const XMLElement* c, const TReportTable& table, const std::vector<int>& path,
                        bool templated) const {
     Allow(c,
           {"field", "text", "map", "format", "heading", "width", "align", "headingAlign", "valign", "wrap",
@@ -372,7 +376,7 @@ struct TReader {
           true);
     Content(c, true);
     TReportColumn col;
-    col.line = c->Row();
+    col.line = c->GetLineNum();
     col.field = Text(c, "field");
     col.text = Template(c, "text");
     if (col.field.empty() && col.text.empty() && !templated) Fail(c, "<Column> braucht field= oder text=");
@@ -394,14 +398,14 @@ struct TReader {
     return col;
   }
 
-  TReportTable Table(const TiXmlElement* e, const TReportFont& inherited) const {
+  TReportTable Table(const XMLElement* e, const TReportFont& inherited) const {
     Allow(e,
           {"dataset", "rowHeight", "headingHeight", "repeatHeading", "frame", "headingBold", "headingSize",
            "headingShade", "headingRule", "rowRule", "valign", "headingValign", "headingMinSize", "if"},
           true);
     Content(e, false);
     TReportTable table;
-    table.line = e->Row();
+    table.line = e->GetLineNum();
     table.dataset = Text(e, "dataset", true);
     table.font = Font(e, inherited);
     table.headingFont = table.font;
@@ -423,14 +427,14 @@ struct TReader {
     table.visible = Condition(e, "if");
 
     bool templated = false;
-    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
       Expect(c, {"Column", "Columns", "Row", "Group", "Total"});
       templated = templated || std::strcmp(c->Value(), "Row") == 0;
     }
     std::vector<int> path;
     Columns(e, table, path, templated);
     bool total = false;
-    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
       const std::string name = c->Value();
       if (name == "Row") {
         table.rows.push_back(Row(c, table.font, true, table.columns.size()));
@@ -442,9 +446,9 @@ struct TReader {
         Allow(c, {"field"});
         Content(c, false);
         TReportGroup g;
-        g.line = c->Row();
+        g.line = c->GetLineNum();
         g.field = Text(c, "field", true);
-        for (const TiXmlElement* h = c->FirstChildElement(); h; h = h->NextSiblingElement()) {
+        for (const XMLElement* h = c->FirstChildElement(); h; h = h->NextSiblingElement()) {
           Expect(h, {"Header", "Footer"});
           std::optional<TReportRow>& slot = std::strcmp(h->Value(), "Header") == 0 ? g.header : g.footer;
           if (slot) Fail(h, std::string("<") + h->Value() + "> doppelt");
@@ -457,14 +461,14 @@ struct TReader {
     return table;
   }
 
-  TReportTransposed Transposed(const TiXmlElement* e, const TReportFont& inherited) const {
+  TReportTransposed Transposed(const XMLElement* e, const TReportFont& inherited) const {
     Allow(e,
           {"dataset", "labelWidth", "columnWidth", "labelHeading", "headingField", "headings", "rowHeight",
            "align", "repeatHeading", "frame", "headingBold", "if"},
           true);
     Content(e, false);
     TReportTransposed t;
-    t.line = e->Row();
+    t.line = e->GetLineNum();
     t.dataset = Text(e, "dataset", true);
     t.font = Font(e, inherited);
     t.headingFont = t.font;
@@ -485,7 +489,7 @@ struct TReader {
     t.repeatHeading = Flag(e, "repeatHeading", true);
     t.frame = Flag(e, "frame", true);
     t.visible = Condition(e, "if");
-    for (const TiXmlElement* l = e->FirstChildElement(); l; l = l->NextSiblingElement()) {
+    for (const XMLElement* l = e->FirstChildElement(); l; l = l->NextSiblingElement()) {
       Expect(l, {"Line"});
       Allow(l, {"field", "label", "map", "if"});
       Content(l, true);
@@ -495,7 +499,7 @@ struct TReader {
     return t;
   }
 
-  void Page(const TiXmlElement* e, TReportProject& p) const {
+  void Page(const XMLElement* e, TReportProject& p) const {
     Allow(e, {"format", "orientation", "margin", "marginLeft", "marginTop", "marginRight", "marginBottom"});
     Content(e, true);
     const std::string format = e->Attribute("format") ? e->Attribute("format") : "A4";
@@ -524,7 +528,7 @@ struct TReader {
       Fail(e, "die Ränder lassen keinen Platz auf der Seite");
   }
 
-  TReportMap Map(const TiXmlElement* e) const {
+  TReportMap Map(const XMLElement* e) const {
     Allow(e, {"name", "type", "default"});
     Content(e, false);
     TReportMap m;
@@ -536,7 +540,7 @@ struct TReader {
       m.hasDefault = true;
       m.defaultText = Text(e, "default");
     }
-    for (const TiXmlElement* x = e->FirstChildElement(); x; x = x->NextSiblingElement()) {
+    for (const XMLElement* x = e->FirstChildElement(); x; x = x->NextSiblingElement()) {
       Expect(x, {"Entry"});
       Allow(x, {"value", "text"});
       Content(x, true);
@@ -618,8 +622,9 @@ void AddOnce(std::vector<std::string>& names, const std::string& name) {
 
 // Walks every name a project reads; fields(name) for those that must be
 // fields of the records, other(name) for those that may be variables too.
-template <class Field, class Other>
-void VisitNames(const TReportProject& p, Field&& field, Other&& other) {
+// compared(name) hears, in addition, each name a condition compares.
+template <class Field, class Other, class Compared>
+void VisitNames(const TReportProject& p, Field&& field, Other&& other, Compared&& compared) {
   auto text = [&](const std::string& t) {
     for (const std::string& inner : PlaceholderTexts(t)) {
       const TReportPlaceholder ph = ParsePlaceholder(inner);
@@ -629,7 +634,10 @@ void VisitNames(const TReportProject& p, Field&& field, Other&& other) {
   };
   auto condition = [&](const TReportCondition& c) {
     for (const std::string& n : c.Names())
-      if (n != kReportPageName) other(n);
+      if (n != kReportPageName) {
+        other(n);
+        compared(n);
+      }
   };
   auto band = [&](const TReportBand& b) {
     condition(b.visible);
@@ -702,26 +710,35 @@ const TReportMap* TReportProject::FindMap(const std::string& name) const {
 std::vector<std::string> TReportProject::ReferencedNames() const {
   std::vector<std::string> names;
   auto add = [&](const std::string& n) { AddOnce(names, n); };
-  VisitNames(*this, add, add);
+  VisitNames(*this, add, add, [](const std::string&) {});
   return names;
 }
 
 std::vector<std::string> TReportProject::BoundFieldNames() const {
   std::vector<std::string> names;
+  const auto none = [](const std::string&) {};
   VisitNames(
-      *this, [&](const std::string& n) { AddOnce(names, n); }, [](const std::string&) {});
+      *this, [&](const std::string& n) { AddOnce(names, n); }, none, none);
+  return names;
+}
+
+std::vector<std::string> TReportProject::ConditionNames() const {
+  std::vector<std::string> names;
+  const auto none = [](const std::string&) {};
+  VisitNames(*this, none, none, [&](const std::string& n) { AddOnce(names, n); });
   return names;
 }
 
 TReportProject LoadReportProject(const std::string& path) {
-  TiXmlDocument xml;
-  if (!xml.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) {
-    if (xml.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+  tinyxml2::XMLDocument xml;
+  if (const tinyxml2::XMLError error = xml.LoadFile(path.c_str()); error != tinyxml2::XML_SUCCESS) {
+    if (error == tinyxml2::XML_ERROR_FILE_NOT_FOUND ||
+        error == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED || error == tinyxml2::XML_ERROR_FILE_READ_ERROR)
       throw EReportProjectError("Die Projektdatei " + path + " konnte nicht geöffnet werden.");
     throw EReportProjectError("Die Projektdatei " + path + " ist kein gültiges XML (Zeile " +
-                              std::to_string(xml.ErrorRow()) + "): " + xml.ErrorDesc());
+                              std::to_string(xml.ErrorLineNum()) + "): " + xml.ErrorStr());
   }
-  const TiXmlElement* root = xml.RootElement();
+  const XMLElement* root = xml.RootElement();
   if (!root || std::strcmp(root->Value(), "Report") != 0)
     Fail(path, root, "das Wurzelelement muss <Report> sein");
 
@@ -729,7 +746,7 @@ TReportProject LoadReportProject(const std::string& path) {
   p.fileName = path;
   // Maps first, so that every element can name one wherever it stands.
   const TReader r{path, p.maps};
-  for (const TiXmlElement* e = root->FirstChildElement("Map"); e; e = e->NextSiblingElement("Map")) {
+  for (const XMLElement* e = root->FirstChildElement("Map"); e; e = e->NextSiblingElement("Map")) {
     TReportMap m = r.Map(e);
     if (p.FindMap(m.name)) Fail(path, e, "die Zuordnung \"" + m.name + "\" gibt es schon");
     p.maps.push_back(std::move(m));
@@ -738,7 +755,7 @@ TReportProject LoadReportProject(const std::string& path) {
   r.Content(root, false);
   p.font = r.Font(root, p.font);
   bool page = false, header = false, footer = false;
-  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+  for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string name = e->Value();
     if (name == "Map") continue;
     if (name == "Page" && !page) {

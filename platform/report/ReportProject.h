@@ -199,6 +199,8 @@ struct TReportProject {
   // Those that must be fields of the records: what columns, cells, lines,
   // groups and sums bind.
   std::vector<std::string> BoundFieldNames() const;
+  // Those that conditions compare (not the engine's Page).
+  std::vector<std::string> ConditionNames() const;
 };
 
 // Throws EReportProjectError with the file name, the line and the fault.

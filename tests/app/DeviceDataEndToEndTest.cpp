@@ -24,7 +24,7 @@ namespace {
 constexpr auto kDeadline = kDisplayDeadline;
 
 std::string DateText(int year, int month, int day) {
-  char text[11];
+  char text[32];  // room for any int, as the compiler counts
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
   return text;
 }

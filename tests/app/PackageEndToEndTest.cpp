@@ -85,6 +85,9 @@ TEST_F(PackageEndToEnd, InstallsTheProgramFolderWithoutTheWorkshopsData) {
   const std::string control = ReadAll(root / "DEBIAN/control");
   EXPECT_NE(control.find("Depends:"), std::string::npos);
   EXPECT_NE(control.find("libqt6widgets6"), std::string::npos) << control;
+  // One XML library: TinyXML-2, not the first TinyXML beside it.
+  EXPECT_NE(control.find("libtinyxml2-"), std::string::npos) << control;
+  EXPECT_EQ(control.find("libtinyxml2.6"), std::string::npos) << control;
 }
 
 // What the package lays down: the data folders and the settings file reach
@@ -117,26 +120,75 @@ TEST_F(PackageEndToEnd, TheDataFoldersAndTheSettingsAreClosedToOthers) {
   EXPECT_NE(ReadAll(root / "usr/bin/vumo").find("umask 007\n"), std::string::npos);
 }
 
+// A root holding the package's data folders and settings file as dpkg
+// unpacked them, for one run of the postinst.
+fs::path PostinstRoot(const fs::path& unpacked, const fs::path& at) {
+  fs::remove_all(at);
+  fs::create_directories(at / "opt/vumo");
+  std::string copy = "cp -a";
+  for (const char* folder : {"DB", "Backups", "ZQTAB", "Log"})
+    copy += " " + Quoted((unpacked / "opt/vumo" / folder).string());
+  copy += " " + Quoted((at / "opt/vumo").string()) + " && cp -a " + Quoted((unpacked / "etc").string()) +
+          " " + Quoted(at.string());
+  return std::system(copy.c_str()) == 0 ? at : fs::path();
+}
+
+bool MountNamespaces() { return std::system("unshare --mount true 2>/dev/null") == 0; }
+
+// The postinst's configure, run twice as an upgrade and a later
+// dpkg-reconfigure run it, in a mount namespace whose group file knows vumo
+// as 4242, so the machine's groups stay as they are. Its output, and
+// "rc=<exit code>" last.
+std::string Configure(const fs::path& postinst, const fs::path& at) {
+  // The machine's own vumo line, where the package is installed, gives way
+  // to the test's: the first line of a name wins.
+  const std::string groups = (at / "group").string();
+  if (std::system(
+          ("grep -v '^vumo:' /etc/group > " + Quoted(groups) + "; echo 'vumo:x:4242:' >> " + Quoted(groups))
+              .c_str()) != 0)
+    return "rc=group";
+  const std::string configure =
+      "DPKG_ROOT=" + Quoted(at.string()) + " sh " + Quoted(postinst.string()) + " configure";
+  return CommandOutput("unshare --mount sh -c " +
+                       Quoted("mount --bind " + groups + " /etc/group && " + configure + " && " + configure) +
+                       " 2>&1; echo \"rc=$?\"");
+}
+
+struct Inode {
+  uid_t owner = 0;
+  gid_t group = 0;
+  unsigned mode = 0;  // with the type
+  std::string bytes;
+  bool operator==(const Inode&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Inode& i) {
+  return out << i.owner << ":" << i.group << " " << std::oct << i.mode << std::dec << " \"" << i.bytes
+             << "\"";
+}
+Inode InodeOf(const fs::path& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return {st.st_uid, st.st_gid, st.st_mode, S_ISREG(st.st_mode) ? ReadAll(path) : ""};
+}
+
 // The postinst of an upgrade over an installation made with the looser
-// modes of before: the folders become the group's alone, files lose what
-// they gave others and gain nothing, and a link a member planted leads no
-// change elsewhere. Run in a mount namespace of its own whose group file
-// knows vumo, so the machine's groups stay as they are.
+// modes of before (the folders root:vumo 2775): the folders become the
+// group's alone, files lose what they gave others and gain nothing, and a
+// link a member planted leads no change elsewhere.
 TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
-  const fs::path scratchRoot = fs::path(scratch->Dir()) / "postinst";
-  fs::remove_all(scratchRoot);
-  fs::create_directories(scratchRoot);
-  ASSERT_EQ(std::system(("cp -a " + Quoted((root / "opt").string()) + " " + Quoted((root / "etc").string()) +
-                         " " + Quoted(scratchRoot.string()))
-                            .c_str()),
-            0);
+  if (!MountNamespaces())
+    GTEST_SKIP() << "no mount namespace here: the postinst would change the machine's groups";
+  const fs::path scratchRoot = PostinstRoot(root, fs::path(scratch->Dir()) / "postinst");
+  ASSERT_FALSE(scratchRoot.empty());
   const fs::path program = scratchRoot / "opt/vumo";
   const auto make = [](const fs::path& path, mode_t mode) {
     std::ofstream(path) << "data";
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
   };
-  for (const char* folder : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Log"})
+  for (const char* folder : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Log"}) {
+    ASSERT_EQ(chown((program / folder).c_str(), 0, 4242), 0);
     ASSERT_EQ(chmod((program / folder).c_str(), 02775), 0);
+  }
   make(program / "DB/VUMO.db", 0664);
   make(program / "Backups/VUMO_AutoBackup_1.db", 0664);
   make(program / "Log/000000_vumo.QVLog", 0664);
@@ -147,26 +199,11 @@ TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
   fs::create_symlink(outside, program / "Log/000002_vumo.QVLog");
   ASSERT_EQ(chmod((scratchRoot / "etc/vumo/registry.ini").c_str(), 0644), 0);
 
-  const std::string groups = (scratchRoot / "group").string();
-  ASSERT_EQ(std::system(
-                ("cp /etc/group " + Quoted(groups) + " && echo 'vumo:x:4242:' >> " + Quoted(groups)).c_str()),
-            0);
-  const std::string run =
-      "unshare --mount sh -c " +
-      Quoted("mount --bind " + groups + " /etc/group && DPKG_ROOT=" + scratchRoot.string() + " sh " +
-             (root / "DEBIAN/postinst").string() + " configure");
-  if (std::system(("unshare --mount true 2>/dev/null")) != 0)
-    GTEST_SKIP() << "no mount namespace here: the postinst would change the machine's groups";
-  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const std::string told = Configure(root / "DEBIAN/postinst", scratchRoot);
+  ASSERT_TRUE(told.ends_with("rc=0")) << told;
 
-  const auto modeOf = [](const fs::path& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
-  };
-  const auto groupOf = [](const fs::path& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_gid : 0u;
-  };
+  const auto modeOf = [](const fs::path& path) { return InodeOf(path).mode & 07777; };
+  const auto groupOf = [](const fs::path& path) { return InodeOf(path).group; };
   for (const char* folder : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Log"}) {
     EXPECT_EQ(modeOf(program / folder), 02770u) << folder;
     EXPECT_EQ(groupOf(program / folder), 4242u) << folder;
@@ -186,6 +223,82 @@ TEST_F(PackageEndToEnd, ThePostinstClosesAnExistingInstallationToOthers) {
   EXPECT_EQ(modeOf(outside), 0644u) << "a planted link leads no change elsewhere";
   EXPECT_EQ(modeOf(scratchRoot / "etc/vumo/registry.ini"), 0640u);
   EXPECT_EQ(groupOf(scratchRoot / "etc/vumo/registry.ini"), 4242u);
+}
+
+// Root runs the postinst over folders every member writes. A link a member
+// planted at a data folder, at a file in one, or a second name of a file
+// elsewhere, leads no change outside: the folder standing for /etc, its
+// passwd and a single file keep owner, group, mode and bytes, and the
+// output names what was left.
+TEST_F(PackageEndToEnd, ThePostinstChangesNothingThroughAPlantedLink) {
+  if (!MountNamespaces())
+    GTEST_SKIP() << "no mount namespace here: the postinst would change the machine's groups";
+  enum Kind { FolderLink, FileLink, HardLink };
+  const struct {
+    const char* at;
+    Kind kind;
+  } plants[] = {
+      {"DB", FolderLink},
+      {"Backups", FolderLink},
+      {"ZQTAB", FolderLink},
+      {"ZQTAB/FAILED", FolderLink},
+      {"Log", FolderLink},
+      {"DB/VUMO.db", FileLink},
+      {"Backups/VUMO_AutoBackup_1.db", FileLink},
+      {"ZQTAB/AU_1.AWN", FileLink},
+      {"ZQTAB/FAILED/AU_2.AWN", FileLink},
+      {"Log/000000_vumo.QVLog", FileLink},
+      {"Log/000001_vumo.QVLog", HardLink},
+  };
+  int run = 0;
+  for (const auto& plant : plants)
+    for (const bool toFolder : {true, false}) {
+      if (plant.kind == HardLink && toFolder) continue;
+      SCOPED_TRACE(std::string(plant.at) + (toFolder ? " -> the folder" : " -> the file"));
+      const fs::path at = PostinstRoot(root, fs::path(scratch->Dir()) / ("planted" + std::to_string(run++)));
+      ASSERT_FALSE(at.empty());
+      // What a member reaches through the group's folders: /etc (whose
+      // passwd the group could then write) and a file of the group's
+      // elsewhere, both ready to be closed were they taken for the group's.
+      const fs::path etc = at / "etc-standing-in", passwd = etc / "passwd", file = at / "elsewhere.db";
+      fs::create_directories(etc);
+      std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/sh\n";
+      std::ofstream(file) << "SQLite format 3";
+      ASSERT_EQ(chmod(etc.c_str(), 0775), 0);
+      for (const fs::path& target : {passwd, file}) {
+        ASSERT_EQ(chown(target.c_str(), 0, 4242), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+      }
+      const Inode before[] = {InodeOf(etc), InodeOf(passwd), InodeOf(file)};
+
+      const fs::path planted = at / "opt/vumo" / plant.at;
+      fs::remove_all(planted);
+      if (plant.kind == HardLink)
+        fs::create_hard_link(file, planted);
+      else
+        fs::create_symlink(toFolder ? etc : file, planted);
+
+      const std::string told = Configure(root / "DEBIAN/postinst", at);
+      EXPECT_TRUE(told.ends_with("rc=0")) << told;
+      EXPECT_EQ(InodeOf(etc), before[0]);
+      EXPECT_EQ(InodeOf(passwd), before[1]);
+      EXPECT_EQ(InodeOf(file), before[2]);
+      EXPECT_NE(told.find(planted.string() + " bleibt, wie es ist"), std::string::npos) << told;
+      // What lies beside the link is closed as ever.
+      for (const char* folder : {"DB", "Backups", "ZQTAB", "ZQTAB/FAILED", "Log"}) {
+        const fs::path path = at / "opt/vumo" / folder;
+        if (fs::is_symlink(path) || !fs::exists(path)) continue;
+        EXPECT_EQ(InodeOf(path).mode, S_IFDIR | 02770u) << folder;
+      }
+    }
+}
+
+// Lintian takes the package's maintainer and changelog addresses.
+TEST_F(PackageEndToEnd, LintianTakesTheMaintainerAddress) {
+  if (std::system("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "no lintian here";
+  const std::string told = CommandOutput("lintian --no-cfg " + Quoted(deb) + " 2>&1");
+  EXPECT_EQ(told.find("bogus-mail-host"), std::string::npos) << told;
+  EXPECT_EQ(told.find("mail-address"), std::string::npos) << told;
 }
 
 // The starter from a text console or over ssh without a display: a German

@@ -163,8 +163,8 @@ TEST(Program, RunsOnceHandsOverAndEndsCleanlyOnSigterm) {
 }
 
 // Started where no display can be reached (a display that is not there, as
-// over ssh after the forwarding ended): a German sentence on stderr and exit
-// code 1, not Qt's abort.
+// over ssh after the forwarding ended): a German sentence on stderr, with
+// none of Qt's English ones before it, and exit code 1, not Qt's abort.
 TEST(Program, WithoutAReachableDisplaySaysSoAndEndsWithOne) {
   const std::string home = fs::temp_directory_path() / ("vumo-nodisplay-" + std::to_string(getpid()));
   fs::create_directories(home);
@@ -178,8 +178,9 @@ TEST(Program, WithoutAReachableDisplaySaysSoAndEndsWithOne) {
     pclose(pipe);
   }
   fs::remove_all(home);
-  EXPECT_NE(told.find("VUMO braucht eine grafische Oberfläche, kann aber keine erreichen (DISPLAY=\":4711\""),
-            std::string::npos)
+  EXPECT_EQ(
+      told.rfind("VUMO braucht eine grafische Oberfläche, kann aber keine erreichen (DISPLAY=\":4711\"", 0),
+      0u)
       << told;
   EXPECT_NE(told.find("rc=1\n"), std::string::npos) << told;
 }

@@ -23,6 +23,15 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Every test of the database writes down the statements the program
+// prepares for the census of statements (CensusTest.cpp); a process it
+// starts inherits the folder.
+[[maybe_unused]] const bool censusSpooled = ::setenv("VUMO_CENSUS_SPOOL", VUMO_CENSUS_SPOOL_DIR, 0) == 0;
+
+}  // namespace
+
 std::string TestProgramFolder::FactoryDatabasePath() { return VUMO_FACTORY_DB_FILE; }
 
 std::string TestProgramFolder::BuiltProgramDir() { return VUMO_BUILT_PROGRAM_DIR; }

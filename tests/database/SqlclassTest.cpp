@@ -105,6 +105,43 @@ TEST_F(SqlclassTest, OpensThroughLinkedFoldersButNeverThroughALinkAtTheFile) {
   ASSERT_TRUE(sql.Open(folder.DatabasePath()));
 }
 
+// The program attaches no database of its own accord: a statement from
+// outside (a catalogue line, a pasted text) reaches no other file through
+// any connection, written or read, nor makes one.
+TEST_F(SqlclassTest, NoConnectionAttachesAnotherDatabase) {
+  namespace fs = std::filesystem;
+  const std::string other = folder.Dir() + "/other.sqlite";
+  {
+    RawDatabase raw(other);
+    raw.Exec("CREATE TABLE secrets (text); INSERT INTO secrets VALUES ('only mine')");
+  }
+  const std::string made = folder.Dir() + "/made.sqlite";
+  const auto otherBefore = fs::last_write_time(other);
+  const auto otherSize = fs::file_size(other);
+  const std::vector<std::string> statements = {
+      "ATTACH DATABASE '" + other + "' AS other",
+      "ATTACH '" + made + "' AS made",
+      "ATTACH DATABASE 'file:" + other + "?mode=ro' AS other",
+      "VACUUM INTO '" + made + "'",
+      "ATTACH DATABASE '" + other + "' AS other; INSERT INTO other.secrets VALUES ('yours')",
+  };
+  TSQL readOnly;
+  ASSERT_TRUE(readOnly.OpenReadOnly(folder.DatabasePath()));
+  for (TSQL* connection : {&sql, &readOnly}) {
+    for (const std::string& statement : statements) {
+      SCOPED_TRACE(statement);
+      EXPECT_LT(connection->Exec(statement), 0);
+      EXPECT_FALSE(fs::exists(made));
+      EXPECT_EQ(connection->Exec("SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')"),
+                0);
+    }
+  }
+  EXPECT_EQ(fs::file_size(other), otherSize);
+  EXPECT_EQ(fs::last_write_time(other), otherBefore);
+  // The connection's own work goes on.
+  EXPECT_EQ(sql.Exec("SELECT DBVersion FROM VUMOConfiguration"), 1);
+}
+
 TEST_F(SqlclassTest, OpenSetsADesktopPageCacheAndNoMemoryMap) {
   ASSERT_TRUE(sql.Open(folder.DatabasePath()));
   std::string value;

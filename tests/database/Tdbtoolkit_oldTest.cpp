@@ -332,6 +332,13 @@ TEST_F(TDBToolkitTest, ATransactionWithAnUnhandledFailedStatementDoesNotCommit) 
       {"a failed read", failRead, false},
       {"a failed write", [](TDBToolkit& t) { EXPECT_FALSE(t.Exec("INSERT INTO Nowhere VALUES (1)")); },
        false},
+      {"a read whose row sink throws",
+       [](TDBToolkit& t) {
+         EXPECT_THROW(t.SelectEach("SELECT DevName FROM Devices", {},
+                                   [](const TDBRow&) { throw std::runtime_error("sink"); }),
+                      std::runtime_error);
+       },
+       false},
       {"a failed read followed by good ones",
        [&](TDBToolkit& t) {
          failRead(t);

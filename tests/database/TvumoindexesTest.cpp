@@ -67,3 +67,45 @@ TEST(LookupIndexes, OneThatCannotBeMadeLeavesTheOthersAndIsMissingStill) {
 }
 
 }  // namespace
+
+// The planner is told of a large workshop in every file: a row for every
+// index of the schema and of the start, and for nothing else, laid in once
+// and read by the connection at once.
+TEST(LookupStatistics, NameEveryIndexAreLaidInOnceAndPlannedWith) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  std::set<std::string> told, tables;
+  for (const TLookupStatistic& s : LookupStatistics()) {
+    (s.Index ? told : tables).insert(s.Index ? s.Index : s.Table);
+    if (s.Index) {
+      EXPECT_TRUE(tables.contains(s.Table)) << s.Index << ": its table's row comes first";
+    }
+  }
+  // The catalogue's small tables keep the engine's own guesses.
+  EXPECT_EQ(
+      told,
+      Rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name NOT IN "
+           "('VehicleManufacturer', 'VehicleMode', 'VehicleType')"));
+
+  EXPECT_FALSE(LookupStatisticsLaidIn(*DBConnection));  // the factory database holds none
+  const std::string query =
+      "EXPLAIN QUERY PLAN SELECT ID FROM Vehicle WHERE VehicleGroupID = 3 AND KBA2 = '0603'";
+  ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+  EXPECT_TRUE(LookupStatisticsLaidIn(*DBConnection));
+  ASSERT_EQ(DBConnection->Exec(query), 1);
+  std::string plan;
+  DBConnection->GetValue(3, 0, plan);
+  EXPECT_EQ(plan, "SEARCH Vehicle USING INDEX vumo_idx_Vehicle_KBA2 (KBA2=?)");
+
+  // A row changed by anyone is put back as it was; laying them in again
+  // changes nothing.
+  ASSERT_GE(DBConnection->Exec("UPDATE sqlite_stat1 SET stat = '10 10' WHERE idx = 'vumo_idx_Vehicle_KBA2'"),
+            0);
+  EXPECT_FALSE(LookupStatisticsLaidIn(*DBConnection));
+  ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+  ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+  EXPECT_TRUE(LookupStatisticsLaidIn(*DBConnection));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM sqlite_stat1"),
+            std::set<std::string>{std::to_string(LookupStatistics().size())});
+  EXPECT_EQ(DBConnection->CheckDatabase(), TSQL::TCheck::Sound);
+}

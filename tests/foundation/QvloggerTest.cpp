@@ -293,7 +293,8 @@ TEST_F(QVLoggerTest, AppendsToAnExistingFileAndRecreatesADeletedOne) {
 }
 
 // A log file that cannot be written is told once on stderr, and its lines go
-// there instead of nowhere; the writer goes on.
+// there instead of nowhere; the writer goes on, and once the file can be
+// written again the next line is in it.
 TEST_F(QVLoggerTest, AnUnwritableLogIsToldOnceAndItsLinesGoToStderr) {
   const std::string path = temp / "blocked.QVLog";
   ASSERT_TRUE(logger->Start(QVStringA("blocked.QVLog")));
@@ -301,8 +302,14 @@ TEST_F(QVLoggerTest, AnUnwritableLogIsToldOnceAndItsLinesGoToStderr) {
   testing::internal::CaptureStderr();
   logger->Log(QVLogLevel::Info, QVStringA("first"));
   logger->Log(QVLogLevel::Error, QVStringA("second"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Until both lines went to stderr (the capture's file, read beside it).
+  EXPECT_TRUE(Eventually(
+      [] { return ReadText("/proc/self/fd/2").value_or("").find("] - second\r\n") != std::string::npos; }));
   EXPECT_TRUE(logger->IsRunning());
+  std::filesystem::remove(path);
+  logger->Log(QVLogLevel::Info, QVStringA("writable again"));
+  EXPECT_TRUE(WaitForLines(path, 1));
+  EXPECT_EQ(Messages(path), std::vector<std::string>{"writable again"});
   StopWriter();
   const std::string told = testing::internal::GetCapturedStderr();
   const std::string notice = "Die Protokolldatei \"" + path + "\" kann nicht geschrieben werden";
@@ -311,8 +318,8 @@ TEST_F(QVLoggerTest, AnUnwritableLogIsToldOnceAndItsLinesGoToStderr) {
   EXPECT_EQ(told.find(notice, at + 1), std::string::npos) << "told once: " << told;
   EXPECT_NE(told.find("] - first\r\n"), std::string::npos) << told;
   EXPECT_NE(told.find("] - second\r\n"), std::string::npos) << told;
+  EXPECT_EQ(told.find("writable again"), std::string::npos) << told;
 
-  std::filesystem::remove(path);
   ASSERT_TRUE(logger->Start(QVStringA("blocked.QVLog")));
   logger->Log(QVLogLevel::Info, QVStringA("after"));
   ASSERT_TRUE(WaitForLines(path, 1));

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
+#include "GuildExportTestSupport.h"
 #include "ReportBuilderTestSupport.h"
+#include "ReportResult.h"
 #include "ReportTestSupport.h"
 #include "Reportprinter.h"
 #include "Tcompany.h"
@@ -85,7 +88,7 @@ TEST_F(CompanionPrintTest, TheSeventeenPartsReachThePreviewAsOneDocument) {
   AddYearAU(100, "2019-06-01");
   const std::string pdf = folder.Dir() + "/begleit.pdf";
   AnswerPreviewIntoPdf(responder, pdf);
-  PrintBegleitausdruck(nullptr, 2019, company);
+  EXPECT_EQ(PrintBegleitausdruck(nullptr, 2019, company), REPORT_OK);
 
   EXPECT_TRUE(responder.Boxes().empty());
   ASSERT_GE(waitLog.size(), 3u);
@@ -132,7 +135,9 @@ TEST_P(CompanionPrintFailureTest, IsToldAndTheRunGoesOn) {
   GetParam().spoil(folder.Dir());
   bool previewShown = false;
   responder.AnswerForm([&previewShown](QDialog&) { previewShown = true; });
-  ASSERT_NO_THROW(PrintBegleitausdruck(nullptr, 2019, company));
+  int result = REPORT_OK;
+  ASSERT_NO_THROW(result = PrintBegleitausdruck(nullptr, 2019, company));
+  EXPECT_NE(result, REPORT_OK);
   EXPECT_EQ(previewShown, GetParam().previewShown);
   ASSERT_EQ(responder.Boxes().size(), 1u);
   const std::string& told = responder.Boxes()[0].text;
@@ -143,9 +148,20 @@ TEST_P(CompanionPrintFailureTest, IsToldAndTheRunGoesOn) {
 }
 
 const TFailureCase kFailures[] = {
-    {"AMissingProjectStillShowsTheOtherParts",
-     [](const std::string& dir) { fs::remove(dir + "/Reports/Jahresstatistik/Kraftrad.lst"); }, true,
+    // A part that cannot be printed stops the printout before anything is
+    // shown: the other sixteen numbered through would look whole.
+    {"AMissingProjectStopsThePrint",
+     [](const std::string& dir) { fs::remove(dir + "/Reports/Jahresstatistik/Kraftrad.lst"); }, false,
      "Kraftrad.lst"},
+    {"AFigureThatCannotBeWholeStopsThePrint",
+     [](const std::string& dir) {
+       const std::string project = dir + "/Reports/Jahresstatistik/OttoNoOBD.lst";
+       std::string text = ReadBytes(project);
+       for (size_t at; (at = text.find("width=\"7.5\"")) != std::string::npos;)
+         text.replace(at, 11, "width=\"1\"");
+       std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+     },
+     false, "passt nicht in ihr Feld"},
     {"AFailedQueryShowsItsMessage",
      [](const std::string&) { ASSERT_TRUE(TDBToolkit().Exec("ALTER TABLE AUs RENAME TO AUsGone")); }, false,
      "konnten nicht aus der Datenbank gelesen werden"},

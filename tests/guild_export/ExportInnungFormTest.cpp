@@ -34,6 +34,8 @@ const char* const kQuestion =
     "werden?";
 const char* const kSuccess = "Ihre Jahresstatistik wurde erfolgreich erstellt.";  // the beginning
 const char* const kFailed = "Fehler beim Exportieren der Daten!";                 // the beginning
+const char* const kCompanionFailed =
+    "Die Mängelstatistik wurde exportiert, der Begleitausdruck konnte aber nicht gedruckt werden.";
 
 class ExportInnungTest : public ::testing::Test {
  protected:
@@ -202,6 +204,7 @@ struct RunCase {
   int entries;  // in the archive afterwards; -1: none (or the old one, byte for byte)
   bool printoutThrows = false;
   const char* gapNumber = "g-77";
+  bool companionFigureTooWide = false;  // a yearly statistic's count columns narrowed to 1 mm
 };
 
 const RunCase kRuns[] = {
@@ -398,7 +401,9 @@ const RunCase kRuns[] = {
      {kFailed, "Fehler beim Export aufgetreten. (1003)"},
      mrOk,
      -1},
-    {"PrintoutThrows",
+    // A companion that was not printed is told, and the export is not
+    // called a success that asks to send the companion along.
+    {"CompanionFailsByThrowing",
      "0",
      "AB-1",
      "2018",
@@ -408,10 +413,56 @@ const RunCase kRuns[] = {
      {mrYes},
      nullptr,
      false,
-     {kQuestion, "Drucker weg", kSuccess},
+     {kQuestion, "Drucker weg", kCompanionFailed},
      mrOk,
      40,
      true},
+    {"CompanionFailsOnAFigureThatCannotBeWhole",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {mrYes},
+     nullptr,
+     false,
+     {kQuestion, "Fehler in den Daten zur Projektdatei", kCompanionFailed},
+     mrOk,
+     40,
+     false,
+     "g-77",
+     true},
+    // Declined, or shown and closed: the success stays.
+    {"CompanionDeclinedIsNoFailure",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {mrNo},
+     nullptr,
+     false,
+     {kQuestion, kSuccess},
+     mrOk,
+     40,
+     false,
+     "g-77",
+     true},
+    {"CompanionShownAndClosedIsNoFailure",
+     "0",
+     "AB-1",
+     "2018",
+     true,
+     false,
+     "a.zip",
+     {mrYes},
+     nullptr,
+     false,
+     {kQuestion, kSuccess},
+     mrOk,
+     40},
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -437,6 +488,13 @@ TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
     responder.CancelFile();
   for (int answer : c.answers) responder.Answer(answer);
   if (c.printoutThrows) ReportPrinterWait().Show = [] { throw std::runtime_error("Drucker weg"); };
+  if (c.companionFigureTooWide) {
+    const std::string project = folder.Dir() + "/Reports/Jahresstatistik/OttoNoOBD.lst";
+    std::string text = ReadBytes(project);
+    for (size_t at; (at = text.find("width=\"7.5\"")) != std::string::npos;)
+      text.replace(at, 11, "width=\"1\"");
+    std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+  }
 
   Open([&](TfrmExportInnung& f) {
     f.edtExportJahr->setText(c.year);

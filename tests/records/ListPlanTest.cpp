@@ -1,3 +1,4 @@
+// A part of the census of statements (tests/database/CensusTest.cpp).
 // The lists are planned with the indexes a start makes: the stock book's
 // movements are read once, and each one's badge row, inspection and vehicle
 // looked up, never found by a scan per movement. The paged lists (AU list,
@@ -87,7 +88,7 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
   }
 }
 
-TEST(MovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) {
+TEST(CensusMovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
@@ -122,7 +123,7 @@ struct TSearched {
   int32_t fields;
 };
 
-TEST(AUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
+TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   TAUListFilter year, deleted, incomplete, version4;
@@ -153,7 +154,7 @@ TEST(AUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
 
 // A search of the vehicle's columns alone reads only their AUs, in the count
 // and the page.
-TEST(AUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
+TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   for (int32_t fields :
@@ -177,7 +178,7 @@ TEST(AUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePag
   }
 }
 
-TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
+TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   const std::vector<int32_t> among = {AddVehicle({.plate = "HH-QZ 1", .vins = 2}),
@@ -199,7 +200,7 @@ TEST(VehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
   }
 }
 
-TEST(GAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
+TEST(CensusGAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   TGAPListFilter year, deleted;

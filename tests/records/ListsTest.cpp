@@ -600,7 +600,9 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
           const auto expected = PagesOf(joined);
           EXPECT_EQ(PagesOf(query), expected);
           // A value of a few records read through the listed table.
-          if (!query.columns[size_t(column)].walk.values.empty()) EXPECT_EQ(PagesOf(query, 1), expected);
+          if (!query.columns[size_t(column)].walk.values.empty()) {
+            EXPECT_EQ(PagesOf(query, 1), expected);
+          }
         }
   EXPECT_GT(walked, 0);
 }

@@ -5,6 +5,8 @@
 #include "DbTestSupport.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "Sqlclass.h"
+#include "Tvumoindexes.h"
 
 namespace {
 
@@ -351,11 +353,69 @@ TEST_F(TVehicleTest, FindDuplicate) {
   EXPECT_EQ(Sample().FindDuplicate(), stored.ID);  // the lowest of several
 }
 
-// However many vehicles are stored, the search reads only the matches.
-TEST_F(TVehicleTest, FindDuplicateSearchesNoTableWhole) {
-  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(TVehicle::DuplicateSearchSql, 7);
-  ASSERT_FALSE(plan.empty());
-  for (const std::string& line : plan) EXPECT_EQ(line.rfind("SCAN", 0), std::string::npos) << line;
+// The lowest of the matches, an empty emission code matching every code.
+TEST_F(TVehicleTest, FindDuplicateAnswersTheLowestMatch) {
+  TVehicle other = Sample();
+  other.EmissionCode = "0999";
+  ASSERT_TRUE(other.InsertRecord());
+  TVehicle stored = Sample();
+  ASSERT_TRUE(stored.InsertRecord());
+  TVehicle later = Sample();
+  ASSERT_TRUE(later.InsertRecord());
+  const struct {
+    const char* code;
+    int32_t found;
+  } cases[] = {{"0456", stored.ID}, {"0999", other.ID}, {"", other.ID}, {"0457", 0}};
+  for (const auto& c : cases) {
+    TVehicle probe = Sample();
+    probe.EmissionCode = c.code;
+    EXPECT_EQ(probe.FindDuplicate(), c.found) << c.code;
+  }
+}
+
+// However many vehicles are stored and whatever the database knows of them,
+// the search finds its candidates through the plate or the VIN, never
+// through the keys or the group, which many vehicles share.
+TEST_F(TVehicleTest, FindDuplicateSearchesThroughThePlateOrTheVIN) {
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const struct {
+    const char* name;
+    const char* stats;  // sqlite_stat1's rows
+  } cases[] = {
+      {"none", ""},
+      {"a large workshop's", nullptr},
+      {"the group as selective as the plate",
+       "('Vehicle', 'vumo_idx_Vehicle_VehicleGroupID', '1000000 1'), "
+       "('Vehicle', 'vumo_idx_Vehicle_LicensePlate', '1000000 1'), ('VINs', 'vumo_idx_VINs_vin', '1000000 "
+       "1')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.stats) {
+      ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+    } else {
+      ASSERT_TRUE(db.Exec("ANALYZE sqlite_schema; DELETE FROM sqlite_stat1"));
+      if (*c.stats) {
+        ASSERT_TRUE(db.Exec(std::string("INSERT INTO sqlite_stat1 VALUES ") + c.stats));
+      }
+      ASSERT_TRUE(db.Exec("ANALYZE sqlite_schema"));
+    }
+    const int32_t rows = DBConnection->ExecBound(
+        std::string("EXPLAIN QUERY PLAN ") + TVehicle::DuplicateSearchSql, TSQLParams(7));
+    ASSERT_GT(rows, 0);
+    for (int32_t row = 0; row < rows; ++row) {
+      std::string line;
+      DBConnection->GetValue(3, row, line);
+      if (row == 0) {
+        EXPECT_TRUE(line.ends_with("USING INDEX vumo_idx_Vehicle_LicensePlate (LicensePlate=?)") ||
+                    line.ends_with("USING INDEX vumo_idx_VINs_vin (vin=?)"))
+            << line;
+      }
+      EXPECT_FALSE(line.starts_with("SCAN")) << line;
+      EXPECT_EQ(line.find("KBA"), std::string::npos) << line;
+      EXPECT_EQ(line.find("VehicleGroupID"), std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace

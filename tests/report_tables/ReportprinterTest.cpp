@@ -268,23 +268,37 @@ TEST_F(ReportPrinterTest, PartsMergeInNameOrderFromAFolderOfTheirOwnAndShowAsOne
   }
 }
 
-TEST_F(ReportPrinterTest, APartThatFailsIsReportedWhileTheOthersAreShown) {
-  ReportPrinter printer;
-  Catch(printer);
-  ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "A_Erster", Table("Erster", 1),
-                                Variables({{"StatisticsName", "Erster"}}), false));
-  ASSERT_TRUE(printer.AddReport(ReportFixture("Fehlt.lst"), "B_Fehlt", Table("Fehlt", 1), {}, false));
-  ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "C_Dritter", Table("Dritter", 1),
-                                Variables({{"StatisticsName", "Dritter"}}), false));
-  EXPECT_EQ(printer.Print(nullptr), REPORT_PROJECT_ERROR);
-  EXPECT_NE(printer.ErrorText().find("Fehlt.lst"), std::string::npos) << printer.ErrorText();
-  ASSERT_TRUE(shown.has_value());
-  ASSERT_EQ(shown->pages.size(), 2u);
-  EXPECT_NE(FindBox(shown->pages[0], "Erster (, )"), nullptr);
-  EXPECT_NE(FindBox(shown->pages[1], "Dritter (, )"), nullptr);
-  // The failed part still steps, and only two files are merged.
-  EXPECT_EQ(waitLog, (Strings{"text " + kPrinting, "range 0 4 1", "step", "step", "step", "step",
-                              "text " + kMerging, "range 0 2 1", "step", "step", "hide"}));
+// A part that fails stops the job before anything is shown: a merged
+// document without it would look whole. The box names the part's fault.
+TEST_F(ReportPrinterTest, APartThatFailsStopsTheJobBeforeAnythingIsShown) {
+  struct Case {
+    const char* fixture;
+    const char* anzahl;
+    int result;
+    const char* told;
+  } const cases[] = {
+      {"Fehlt.lst", "1", REPORT_PROJECT_ERROR, "Fehlt.lst"},
+      {"Zahl.lst", "123456789012", REPORT_DATA_ERROR, "Die Zahl \"123456789012\" passt nicht in ihr Feld"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    waitLog.clear();
+    shown.reset();
+    ReportPrinter printer;
+    Catch(printer);
+    ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "A_Erster", Table("Erster", 1),
+                                  Variables({{"StatisticsName", "Erster"}}), false));
+    QVSharedPtr<AbstractReportTable> failing = Table("Zweiter", 1);
+    failing->SetCell(0, "Anzahl", c.anzahl);
+    ASSERT_TRUE(printer.AddReport(ReportFixture(c.fixture), "B_Zweiter", failing, {}, false));
+    ASSERT_TRUE(printer.AddReport(ReportFixture("Teil.lst"), "C_Dritter", Table("Dritter", 1),
+                                  Variables({{"StatisticsName", "Dritter"}}), false));
+    EXPECT_EQ(printer.Print(nullptr), c.result);
+    EXPECT_NE(printer.ErrorText().find(c.told), std::string::npos) << printer.ErrorText();
+    EXPECT_FALSE(shown.has_value());
+    // The third part is not laid out, nothing is merged.
+    EXPECT_EQ(waitLog, (Strings{"text " + kPrinting, "range 0 4 1", "step", "step", "step", "hide"}));
+  }
 }
 
 TEST_F(ReportPrinterTest, APrintedPartMissingFromTheMergeIsAnOutputErrorThatNamesIt) {

@@ -41,7 +41,7 @@ TEST_F(AboutBox, ShowsMakerVersionCopyrightAndTheLicencePage) {
     EXPECT_EQ(form.lblLicenseIntro2->text(),
               "Im Folgenden finden Sie die Lizenzinformationen dieser Bibliotheken.");
     const QString page = form.WebBrowser1->toPlainText();
-    for (const char* library : {"Qt", "SQLite", "zlib", "Crypto++", "TinyXML", "libzip", "Liberation"})
+    for (const char* library : {"Qt", "SQLite", "zlib", "Crypto++", "TinyXML-2", "libzip", "Liberation"})
       EXPECT_TRUE(page.contains(library)) << library;
     EXPECT_TRUE(page.contains("LGPL-3.0"));
     EXPECT_TRUE(page.contains("https://libzip.org/"));

@@ -226,17 +226,20 @@ class TShownSpy : public QObject {
     if (event->type() == QEvent::Show && shownAt < 0) {
       shownAt = since.elapsed();
       text = DlgWait->lblCaption->text().toStdString();
+      busy = DlgWait->progBar->minimum() == 0 && DlgWait->progBar->maximum() == 0;
     }
     return QObject::eventFilter(watched, event);
   }
   QElapsedTimer since;
   qint64 shownAt = -1;
   std::string text;
+  bool busy = false;
 };
 
 // A read of the window's thread under another program's lock shows the
-// wait window after about a second and hides it when the wait ends; the
-// read answers, or fails after one busy timeout.
+// wait window with a moving bar after about a second and hides it when the
+// wait ends, the bar as it was; the read answers, or fails after one busy
+// timeout.
 TEST_F(MainWindow, ALockWaitShowsTheWaitWindow) {
   main = new TfrmMain;
   ASSERT_NE(DlgWait, nullptr);
@@ -262,11 +265,13 @@ TEST_F(MainWindow, ALockWaitShowsTheWaitWindow) {
       EXPECT_GE(spy.shownAt, 950);
       EXPECT_LT(spy.shownAt, 1300);
       EXPECT_EQ(spy.text, "Warte auf die Datenbank...");
+      EXPECT_TRUE(spy.busy);
     } else {
       EXPECT_EQ(spy.shownAt, -1);
     }
     EXPECT_FALSE(DlgWait->isVisible());
     EXPECT_EQ(DlgWait->lblCaption->text().toStdString(), "Bitte Warten...");
+    EXPECT_EQ(DlgWait->progBar->maximum(), 100);
     DBConnection->ClearFault();
   }
   DBConnection->SetBusyTimeout(5000);

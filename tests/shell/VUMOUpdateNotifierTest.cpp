@@ -156,6 +156,42 @@ TEST_F(UpdateCheck, ServiceAddressDefaultsToHttps) {
             "https://updates.example.com/listUpdates?major=5&minor=8&release=38");
 }
 
+// The proxy's credentials go out only over the scheme its setting names, and
+// no proxy is reached over TLS here: with one named https:// the check sends
+// nothing, neither to it nor round it, tells nothing and opens no window;
+// the log says why, without user or password.
+TEST_F(UpdateCheck, AnHttpsProxyIsNotUsedAndTheCheckFailsSilently) {
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(logger->Start(qvt::QVStringA("proxy.QVLog")));
+  TDialogResponder responder;
+  TLocalHttpServer proxy;
+  const std::string setting = "https://werkstatt:geheim@127.0.0.1:" + std::to_string(proxy.Port());
+  setenv("https_proxy", setting.c_str(), 1);
+  server.Answer(200, "3");
+  EXPECT_EQ(RunCheck(), 0);
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(proxy.Received().isEmpty()) << proxy.Received().toStdString();
+  EXPECT_TRUE(server.Received().isEmpty()) << "nothing went round the proxy";
+  EXPECT_TRUE(responder.Boxes().empty());
+  const std::string log = folder.Dir() + "/proxy.QVLog";
+  const std::string told = "Die Proxy-Einstellung \"https://127.0.0.1\" kann nicht verwendet werden";
+  std::string text;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::ifstream in(log, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        return text.find(told) != std::string::npos;
+      },
+      5000))
+      << text;
+  EXPECT_EQ(text.find("geheim"), std::string::npos);
+  EXPECT_EQ(text.find("werkstatt"), std::string::npos);
+  logger->Stop(true, 5000);
+}
+
 // The thread never waits for the window: the main window may end and free it
 // while the update window is still open.
 TEST_F(UpdateCheck, ClosingTheMainWindowWhileTheUpdateWindowIsOpenDoesNotWait) {

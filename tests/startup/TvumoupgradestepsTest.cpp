@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -613,6 +614,110 @@ TEST_F(CatalogueTest, ALineThatDoesMoreThanFillTheCatalogueFailsTheStep) {
   }
   // The restriction ends with the step: the program's own statements run.
   Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (98, 'after')");
+}
+
+// A line that passes the authorizer may still cost without end: one that
+// goes past its budget of steps, value length, heap or file growth fails the
+// step within a second, with its number in the log, and nothing of it stays.
+// The budget ends with the step: the program's own statements are not held
+// to it.
+TEST_F(CatalogueTest, ALineOverItsBudgetFailsTheStepWithinASecond) {
+  // Thirty copies of the three makers, each read: 3^30 rows.
+  std::string tables = "VehicleManufacturer m0";
+  std::string reads = "m0.ID > 0";
+  for (int i = 1; i < 30; ++i) {
+    tables += ", VehicleManufacturer m" + std::to_string(i);
+    reads += " AND m" + std::to_string(i) + ".ID > 0";
+  }
+  const std::string crossJoin = tables + " WHERE " + reads;
+  const std::string grown =
+      "replace(replace(replace(replace(replace(hex(zeroblob(1000)), '0', '0123456789'), "
+      "'0', '0123456789'), '0', '0123456789'), '0', '0123456789'), '0', '0123456789')";
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"CrossJoin count", "SELECT count(*) FROM " + crossJoin + ";", "Rechenschritte"},
+      {"CrossJoin insert",
+       "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, m1.Manufacturer FROM " + crossJoin + ";",
+       "Rechenschritte"},
+      {"CrossJoin sorted",
+       "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, randomblob(4000) FROM " + crossJoin +
+           " ORDER BY 2;",
+       "Rechenschritte"},
+      {"Zeroblob", "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', zeroblob(500000000));",
+       "4096 Bytes"},
+      {"randomblob",
+       "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', randomblob(500000000));",
+       "4096 Bytes"},
+      {"replace", "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', " + grown + ");",
+       "4096 Bytes"},
+  };
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  const auto size = fs::file_size(folder.DatabasePath());
+  const std::string maxPages = QueryText("PRAGMA max_page_count");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = SmallVehicleCatalogue();
+    lines.push_back(c.line);
+    WriteVehicleCatalogue(DBFolder(), lines);
+    logger->Stop(true, 5000);
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Dir()))
+      if (entry.path().extension() == ".QVLog") fs::remove(entry.path());
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(UpgradeFrom_5_0_1());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    logger->Stop(true, 5000);
+    ExpectUntouched();
+    EXPECT_LE(fs::file_size(folder.DatabasePath()), size);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Zeile " + std::to_string(lines.size()) + " der Fahrzeugdatei VUMO-Vehicledata.gz"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+  }
+  // Outside the step nothing holds the program's statements to the budget.
+  EXPECT_EQ(QueryText("PRAGMA max_page_count"), maxPages);
+  EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0);
+  Exec("CREATE TABLE Large (Value); INSERT INTO Large VALUES (zeroblob(1000000))");
+  EXPECT_EQ(QueryText("SELECT length(replace(hex(Value), '0', '01')) FROM Large"), "4000000");
+  EXPECT_EQ(QueryText("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r LIMIT 300000) "
+                      "SELECT count(*) FROM r"),
+            "300000");
+}
+
+// A catalogue of a real installation's size and widest lines loads whole
+// within the budget: the longest enciphered names, thousands of makers, tens
+// of thousands of types.
+TEST_F(CatalogueTest, ACatalogueOfRealisticSizeLoadsWholeWithinItsBudget) {
+  const std::string widest(264, 'F');
+  std::vector<std::string> lines;
+  constexpr int kMakers = 3000;
+  constexpr int kModes = 200;
+  constexpr int kTypes = 60000;
+  const auto code = [](int n, int width) {
+    std::string text = std::to_string(n);
+    return std::string(width - std::min<int>(width, text.size()), '0') + text;
+  };
+  for (int i = 0; i < kMakers; ++i)
+    lines.push_back("INSERT INTO VehicleManufacturer (KBA2, Manufacturer) VALUES ('" + code(i, 4) + "', '" +
+                    widest + "');");
+  for (int i = 0; i < kModes; ++i)
+    lines.push_back("INSERT INTO VehicleMode (KBA1, Mode) VALUES ('" + code(i, 3) + "', '" + widest + "');");
+  for (int i = 0; i < kTypes; ++i)
+    lines.push_back("INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('" + code(i % kMakers, 4) + "', '" +
+                    code(i / kMakers, 3) + "', '" + widest + "');");
+  WriteVehicleCatalogue(DBFolder(), lines);
+  EXPECT_TRUE(UpgradeFrom_5_0_1());
+  EXPECT_EQ(StoredVersion(), "5.0.2.0");
+  EXPECT_EQ(QueryText("SELECT (SELECT count(*) FROM VehicleManufacturer) || ',' || (SELECT count(*) FROM "
+                      "VehicleMode) || ',' || (SELECT count(*) FROM VehicleType)"),
+            std::to_string(kMakers) + "," + std::to_string(kModes) + "," + std::to_string(kTypes));
+  EXPECT_EQ(QueryText("SELECT max(length(Type)) FROM VehicleType"), "264");
 }
 
 // A FIFO in place of the catalogue file fails the step at once, as a file

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DateTime.h"
@@ -26,6 +28,7 @@
 #include "UserInterface.h"
 #include "Vumobackup.h"
 #include "Vumobadgemigration.h"
+#include "platform/os/OtherUser.h"
 
 namespace {
 
@@ -657,6 +660,19 @@ TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
          fs::resize_file(path, fs::file_size(path) + (std::uintmax_t(4) << 30));
        },
        kRestoreSizeDisagrees},
+      // What lies beside the file switches no check off, even when empty.
+      {"the same with an empty journal beside it",
+       [](const std::string& path) {
+         fs::resize_file(path, fs::file_size(path) + (std::uintmax_t(4) << 30));
+         std::ofstream(path + "-journal");
+       },
+       kRestoreSizeDisagrees},
+      {"the same with an empty log beside it",
+       [](const std::string& path) {
+         fs::resize_file(path, fs::file_size(path) + (std::uintmax_t(4) << 30));
+         std::ofstream(path + "-wal");
+       },
+       kRestoreSizeDisagrees},
       {"a page count the header does not keep up",
        [&patch](const std::string& path) { patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4)); },
        kRestoreDone},
@@ -689,6 +705,78 @@ TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
     EXPECT_EQ(Person(), "Aktuell");
     ExpectConnectionOnTheDatabase();
     fs::remove(backup);
+    fs::remove(backup + "-journal");
+    fs::remove(backup + "-wal");
+  }
+}
+
+// A chosen file, or what lies beside it, that grows while it is copied is
+// refused once it passes its size at the check, whatever lies beside it and
+// whatever its header says: nothing is installed, nothing is left beside
+// the database.
+TEST_F(ManualBackupTest, ARestoreRefusesAFileThatGrowsWhileItIsCopied) {
+  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // the chosen file
+    const char* grows;                  // what grows: "" the file, or what lies beside it
+  };
+  const Case cases[] = {
+      {"nothing beside it", [this] { return MakeBackup("5.8.0.0"); }, ""},
+      {"a page count the header does not keep up",
+       [&] {
+         const std::string path = MakeBackup("5.8.0.0");
+         patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4));
+         return path;
+       },
+       ""},
+      {"an empty journal beside it",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         std::ofstream(path + "-journal");
+         return path;
+       },
+       ""},
+      {"a log beside it", [this] { return CopyWithLog("UPDATE Persons SET Lastname = 'Im Protokoll'"); }, ""},
+      {"its log", [this] { return CopyWithLog("UPDATE Persons SET Lastname = 'Im Protokoll'"); }, "-wal"},
+  };
+  const std::string before = ReadAll(DatabasePath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    checkedDump.clear();
+    const std::string backup = c.make();
+    const std::string growing = backup + c.grows;
+    // Whole pages of nothing, 64 MB of them, as the engine would count them.
+    bool grown = false;
+    TSQL::CopyStep = [&] {
+      if (!std::exchange(grown, true)) fs::resize_file(growing, fs::file_size(growing) + (64u << 20));
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const int32_t result = RestoreDatabase(backup, true);
+    TSQL::CopyStep = nullptr;
+    EXPECT_TRUE(grown);
+    EXPECT_EQ(result, kRestoreSizeDisagrees);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(responder.Boxes()[0].text.rfind(
+                  "Die gewählte Sicherungsdatei ist während des Einlesens größer geworden als bei ihrer "
+                  "Prüfung",
+                  0),
+              0u)
+        << responder.Boxes()[0].text;
+    EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
+    EXPECT_TRUE(FilesNamed("VUMO_VorWiederherstellung_").empty());
+    EXPECT_TRUE(FilesNamed("VUMO.dbi").empty());
+    EXPECT_TRUE(FilesNamed(".vumo-").empty());
+    EXPECT_EQ(Person(), "Aktuell");
+    ExpectConnectionOnTheDatabase();
+    for (const char* beside : {"", "-journal", "-wal"}) fs::remove(backup + beside);
   }
 }
 
@@ -817,23 +905,109 @@ TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
   std::ofstream(folding + "/backup.db-wal") << "Protokoll";
   const std::string other = folder.Dir() + "/DB/Notiz.txt";
   std::ofstream(other) << "bleibt";
+  // A link under such a name is no folder of a restore: nothing behind it goes.
+  const std::string own = Elsewhere() + "/eigen";
+  fs::create_directory(own);
+  std::ofstream(own + "/backup.db") << "bleibt auch";
+  fs::create_directory_symlink(own, folder.Dir() + "/DB/.vumo-restore-Lk78Mn");
   RemoveLeftoverWriteFiles();
   EXPECT_FALSE(fs::exists(folding));
+  EXPECT_EQ(ReadAll(own + "/backup.db"), "bleibt auch");
   for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::exists(other));
   ExpectConnectionOnTheDatabase();
 }
 
+// The temporary copy is made in a private folder of its own, so a folder
+// under the old conversion copy's name beside the database stops nothing;
+// a link beside the chosen file is not followed, and no copy is made.
 TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
   const std::string backup = MakeBackup("5.7.0.0");
   fs::create_directory(DatabasePath() + "i");
+  const std::string elsewhere = folder.Dir() + "/fremd.db-journal";
+  std::ofstream(elsewhere) << "nicht lesen";
+  fs::create_symlink(elsewhere, backup + "-journal");
   EXPECT_EQ(RestoreDatabase(backup, true), kRestoreNoTemporaryCopy);
   ASSERT_EQ(responder.Boxes().size(), 1u);
   EXPECT_EQ(responder.Boxes()[0].text.rfind("Anlegen einer temporären Kopie der Sicherung nicht möglich.", 0),
             0u);
   EXPECT_TRUE(fs::is_directory(DatabasePath() + "i"));
+  EXPECT_EQ(ReadAll(elsewhere), "nicht lesen");
+  EXPECT_TRUE(FilesNamed(".vumo-").empty());
   EXPECT_EQ(Person(), "Aktuell");
   ExpectConnectionOnTheDatabase();
+}
+
+// Another member of the group swaps the restore's private folder beside the
+// database for a link to the user's own folder, at each step of the copy,
+// with the restore's own names waiting there (as the chosen backup had a
+// journal beside it, or not): the restore works on in its own folder and
+// installs the chosen backup; the user's folder is neither read nor
+// changed, and the folder moved away is left empty.
+TEST_F(ManualBackupTest, ARestoreWhosePrivateFolderAMemberSwapsForALinkReachesNothingOutside) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
+  const std::string db = folder.Dir() + "/DB";
+  const std::string home = folder.Dir() + "/home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all);
+  // The user's own database under every name the restore uses.
+  const std::string secret = MakeBackup("5.8.0.0", "Geheim");
+  for (const char* name : {"backup.db", "VUMO.dbi"}) fs::copy_file(secret, home + "/" + name);
+  std::ofstream(home + "/backup.db-journal");
+  fs::remove(secret);
+  const auto homeNow = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(home)) files[entry.path()] = ReadAll(entry.path());
+    return files;
+  };
+  const auto homeBefore = homeNow();
+  // The group's folders, as installed; the other user is the member.
+  fs::permissions(folder.Dir(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(db, fs::perms::all);
+  const std::string moved = db + "/beiseite";
+  const auto swap = [&] {
+    return AsOtherUser([&] {
+      for (const auto& entry : fs::directory_iterator(db)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind(".vumo-restore-", 0) != 0 || fs::is_symlink(entry.path())) continue;
+        return rename(entry.path().c_str(), moved.c_str()) == 0 &&
+               symlink(home.c_str(), entry.path().c_str()) == 0;
+      }
+      return false;
+    });
+  };
+  for (const bool journal : {false, true}) {
+    // The steps of one copy, counted once without a swap.
+    int steps = 0;
+    TSQL::CopyStep = [&] { ++steps; };
+    const std::string counted = MakeBackup("5.8.0.0", "Gesichert");
+    if (journal) std::ofstream(counted + "-journal");
+    ASSERT_EQ(RestoreDatabase(counted, false), kRestoreDone);
+    ASSERT_GT(steps, 1);
+    for (int at = 0; at < steps; ++at) {
+      SCOPED_TRACE(std::string(journal ? "folded, " : "in place, ") + "swapped at step " +
+                   std::to_string(at));
+      responder.Clear();
+      ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Lastname = 'Aktuell' WHERE ID = 1"));
+      const std::string backup = MakeBackup("5.8.0.0", "Gesichert");
+      if (journal) std::ofstream(backup + "-journal");
+      int step = 0;
+      bool swapped = false;
+      TSQL::CopyStep = [&] {
+        if (step++ == at) swapped = swap();
+      };
+      EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone);
+      TSQL::CopyStep = nullptr;
+      EXPECT_TRUE(swapped);
+      EXPECT_EQ(Person(), "Gesichert");
+      EXPECT_TRUE(homeNow() == homeBefore) << "the user's folder changed";
+      EXPECT_TRUE(fs::is_empty(moved)) << "the restore left something in its folder";
+      for (const auto& entry : fs::directory_iterator(db))
+        if (fs::is_symlink(entry.path())) fs::remove(entry.path());
+      fs::remove(moved);
+      EXPECT_TRUE(FilesNamed(".vumo-").empty());
+    }
+  }
 }
 
 // A backup in the database's place on which the database then does not open

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "DbTestSupport.h"
@@ -15,6 +16,7 @@
 #include "Tvumoconfiguration.h"
 #include "Vumoenvironment.h"
 #include "Vumoinit.h"
+#include "platform/os/OtherUser.h"
 
 namespace {
 
@@ -248,6 +250,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   kInitConfigNotAFile}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A user outside the group reaches the program folder but may not enter
+// its DB: whether a database is there or only the factory one, the start
+// cannot open it (-3) and never takes it for a first start.
+TEST_F(StartUpTest, AUserOutsideTheGroupIsNoFirstStart) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
+  const std::string db = folder.Dir() + "/DB";
+  fs::permissions(folder.Dir(), fs::perms::others_exec, fs::perm_options::add);
+  for (const bool first : {false, true}) {
+    SCOPED_TRACE(first ? "only the factory database" : "a database");
+    if (first) MakeFirstStart();
+    // The group's folder, as installed: the other user is no member.
+    fs::permissions(db, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+    const std::set<fs::path> before(fs::directory_iterator(db), {});
+    EXPECT_TRUE(AsOtherUser([] {
+      return InitConfiguration() == kInitConfigOpenFailed && DBConnection == nullptr && !ConfigInitialized;
+    }));
+    EXPECT_EQ(std::set<fs::path>(fs::directory_iterator(db), {}), before);
+  }
+}
 
 // The factory copy reaches the database's name only whole: what a start that
 // died in the copy left behind is replaced by the next first start.

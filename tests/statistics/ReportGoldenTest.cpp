@@ -417,7 +417,7 @@ TEST_F(ReportGolden, EveryVINPrintsWhole) {
                                          "FaelligeKundenfahrzeuge"},
                               withItsEnd = {"PruefnachweiseOtto", "PruefnachweiseDieselBis3_5t",
                                             "PruefnachweiseDieselUeber3_5t", "PruefnachweiseKraftrad"};
-  for (const std::string vin : {std::string("WVWZZZ1KZ6W000001"), std::string(17, widest)}) {
+  for (const std::string& vin : {std::string("WVWZZZ1KZ6W000001"), std::string(17, widest)}) {
     ASSERT_TRUE(TDBToolkit().Exec("UPDATE VINs SET vin = ?", {vin}));
     for (const GoldenCase& c : Cases()) {
       const bool end = withItsEnd.count(c.name) > 0;

@@ -513,24 +513,25 @@ INSTANTIATE_TEST_SUITE_P(Ends, StatisticsEvidenceEnds, ::testing::ValuesIn(kEvid
 
 // A yearly run that cannot gather or print tells why, with the window,
 // the cursor and the wait dialog back.
+// A part that cannot be printed stops the whole printout: no preview of the
+// others, which numbered through would look whole.
 TEST_F(StatisticsPrintouts, YearlyRunThatFailsTellsWhyWithTheWindowBack) {
   const struct {
     std::function<void()> arrange;
-    bool preview;  // the parts that print are shown
     const char* boxHolds;
   } ends[] = {
-      {[this] { std::filesystem::remove(folder.Dir() + "/Reports/AU_KRAD.lst"); }, true, "AU_KRAD.lst"},
-      {[] { TDBToolkit().Exec("DROP TABLE AUs"); }, false, "aus der Datenbank gelesen"},
+      {[this] { std::filesystem::remove(folder.Dir() + "/Reports/AU_KRAD.lst"); }, "AU_KRAD.lst"},
+      {[] { TDBToolkit().Exec("DROP TABLE AUs"); }, "aus der Datenbank gelesen"},
   };
-  for (const auto& [arrange, preview, boxHolds] : ends) {
+  for (const auto& [arrange, boxHolds] : ends) {
     arrange();
-    const size_t before = responder.Boxes().size();
+    const size_t before = responder.Boxes().size(), forms = responder.Forms().size();
     waitLog.clear();
-    Open([&, preview = preview](TfrmStatistics& f) {
-      if (preview) AnswerPreviewIntoPdf(responder, folder.Dir() + "/ohne-krad.pdf");
+    Open([&](TfrmStatistics& f) {
       f.btnMaengelstatistik->click();
       EXPECT_TRUE(f.isEnabled());
     });
+    EXPECT_EQ(responder.Forms().size(), forms + 1) << "no preview: " << boxHolds;
     ASSERT_EQ(responder.Boxes().size(), before + 1) << boxHolds;
     const auto& box = responder.Boxes()[before];
     EXPECT_NE(box.text.find(boxHolds), std::string::npos) << box.text;

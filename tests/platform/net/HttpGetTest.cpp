@@ -3,6 +3,7 @@
 #include "platform/net/LocalHttpServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -115,6 +116,49 @@ TEST_F(HttpGetTest, UsesTheSystemProxyWithItsCredentials) {
       << "the proxy gets the whole address";
   // "vumo:geheim" in Base64
   EXPECT_NE(server.Requests().back().find("Proxy-Authorization: Basic dnVtbzpnZWhlaW0="), std::string::npos);
+}
+
+// The proxy's credentials go out only over the scheme its setting names. The
+// HTTP layer reaches no proxy over TLS: one named https:// is not used, and
+// the request does not go round it either; one named http://, or without a
+// scheme, is used with its credentials. Proxy and service are sockets on
+// the loopback address that keep every byte they receive.
+TEST_F(HttpGetTest, ProxyCredentialsGoOnlyOverTheSchemeTheSettingNames) {
+  struct Case {
+    std::string scheme;
+    bool used;
+  };
+  const Case cases[] = {{"https://", false}, {"HTTPS://", false}, {"http://", true}, {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    TLocalHttpServer proxy;
+    TLocalHttpServer service;
+    proxy.RequireProxyAuthorization(true);
+    const std::string at = "werkstatt:geheim@127.0.0.1:" + std::to_string(proxy.Port());
+    setenv("https_proxy", (c.scheme + at).c_str(), 1);
+    const std::string url = "https://127.0.0.1:" + std::to_string(service.Port()) + "/checkUpdate?major=5";
+    const THttpResponse response = HttpGet(url, 2000);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(response.ok);
+    EXPECT_TRUE(service.Received().isEmpty()) << "nothing goes round the proxy";
+    if (c.used) {
+      EXPECT_EQ(response.proxyRefusal, "");
+      ASSERT_FALSE(proxy.Requests().empty());
+      EXPECT_EQ(proxy.RequestLine(0).rfind("CONNECT 127.0.0.1:" + std::to_string(service.Port()), 0), 0u)
+          << proxy.RequestLine(0);
+      // "werkstatt:geheim" in Base64, as the http:// setting asks.
+      EXPECT_NE(proxy.Received().indexOf("Proxy-Authorization: Basic d2Vya3N0YXR0OmdlaGVpbQ=="), -1);
+    } else {
+      EXPECT_TRUE(proxy.Received().isEmpty()) << proxy.Received().toStdString();
+      EXPECT_NE(response.proxyRefusal.find("\"https://127.0.0.1\" kann nicht verwendet werden"),
+                std::string::npos)
+          << response.proxyRefusal;
+      EXPECT_EQ(response.proxyRefusal.find("geheim"), std::string::npos);
+      EXPECT_EQ(response.proxyRefusal.find("werkstatt"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(HttpGetTest, AsyncDoneDoesNotRunAfterItsContextIsGone) {

@@ -3,7 +3,8 @@
 // on the thread that creates it (its events are served by whatever event loop
 // that thread runs), records each request head and answers every request with
 // the status and body set, or not at all while silent. As a proxy it can ask
-// for credentials first (407) and answer once they come.
+// for credentials first (407) and answer once they come. It keeps every byte
+// it received.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -43,6 +44,9 @@ class TLocalHttpServer : public QObject {
   qint64 EndlessBytesSent() const { return endlessSent_; }
   void RequireProxyAuthorization(bool on) { requireProxyAuth_ = on; }
 
+  // Every byte any client sent, in the order it came, whether HTTP or not
+  // (a TLS greeting, say).
+  const QByteArray& Received() const { return received_; }
   // The head of each request, request line first, as received.
   const std::vector<std::string>& Requests() const { return requests_; }
   // The request line ("GET /path HTTP/1.1") of request i.
@@ -54,7 +58,9 @@ class TLocalHttpServer : public QObject {
  private:
   void Read(QTcpSocket* socket) {
     QByteArray& buffer = buffers_[socket];
-    buffer += socket->readAll();
+    const QByteArray bytes = socket->readAll();
+    received_ += bytes;
+    buffer += bytes;
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0) return;
     const std::string head = buffer.left(end).toStdString();
@@ -99,6 +105,7 @@ class TLocalHttpServer : public QObject {
   QTcpServer server_;
   std::map<QTcpSocket*, QByteArray> buffers_;
   std::vector<std::string> requests_;
+  QByteArray received_;
   int status_ = 200;
   std::string body_ = "0";
   bool silent_ = false;

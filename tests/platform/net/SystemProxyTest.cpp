@@ -51,6 +51,8 @@ TEST(GetSystemProxy, FromTheEnvironment) {
        "http://meister:geheim@proxy.werkstatt.example:3128", "proxy.werkstatt.example", "meister", "geheim",
        3128},
       {"https variable", "https_proxy", "http://10.0.0.5:8888/", "10.0.0.5", "", "", 8888},
+      {"user and password without scheme", "https_proxy", "meister:geheim@proxy.werkstatt.example:8080",
+       "proxy.werkstatt.example", "meister", "geheim", 8080},
   };
   for (const Case& c : cases) {
     ProxyEnvironment environment;
@@ -125,6 +127,11 @@ TEST(GetSystemProxy, ASettingThatCannotBeUsedIsRefused) {
   const Case cases[] = {
       {"socks5://meister:geheim@127.0.0.1:1080", "\"socks5://127.0.0.1\" kann nicht verwendet werden", ""},
       {"socks4://proxy.werkstatt.example", "\"socks4://proxy.werkstatt.example\" kann nicht verwendet", ""},
+      // No TLS to the proxy: its credentials never go out in the clear instead.
+      {"https://meister:geheim@proxy.werkstatt.example:3128",
+       "\"https://proxy.werkstatt.example\" kann nicht verwendet werden (eine verschlüsselte Verbindung", ""},
+      {"HTTPS://proxy.werkstatt.example:3128", "\"https://proxy.werkstatt.example\" kann nicht verwendet",
+       ""},
       {"http://", "nennt keinen Rechner", ""},
       {"http://[::1]:3128", "", "::1"},
       {"[::1]:3128", "", "::1"},

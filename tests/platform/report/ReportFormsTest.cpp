@@ -202,6 +202,12 @@ TEST(ReportPreview, ProposedNameSaysWhatTheFileHolds) {
       {"Pruefuebersicht.lst",
        {{"Globals.Jahr", "2024"}, {"Variables.FirstMonth", "11"}, {"Variables.LastMonth", "11"}},
        "Pruefuebersicht_2024-11_2024-11.pdf"},
+      {"FaelligeKundenfahrzeuge.lst",
+       {{"Globals.Jahr", "2024"}, {"Globals.Monat", "5"}},
+       "FaelligeKundenfahrzeuge_2024-05.pdf"},
+      {"FaelligeKundenfahrzeuge.lst",
+       {{"Globals.Jahr", "2024"}, {"Globals.Monat", "12"}},
+       "FaelligeKundenfahrzeuge_2024-12.pdf"},
       {"Personaldaten.lst", {{"Globals.Jahr", "2024"}}, "Personaldaten_2024.pdf"},
       {"Personaldaten.lst", {}, "Personaldaten_" + today + ".pdf"},
   };

@@ -1,15 +1,18 @@
 // Every report project under resources/Reports loads, names only what the
 // code that prints it defines (tests/fixtures/report/names/<project>.names)
 // and prints every figure whole.
+#include "ReportPainter.h"
 #include "ReportProject.h"
 #include "ReportRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -17,10 +20,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest value a real workshop stores in a name, in the widest letters
+// the name can get; several where a condition compares the name (the first
+// is laid out with all others, the rest one at a time).
+using TValues = std::vector<std::string>;
+
 struct TDeclared {
   std::set<std::string> fields, variables;
-  std::set<std::string> marks;  // fields that hold a mark ("X"), never a count
+  std::map<std::string, TValues> values;
 };
+
+// The kinds of value a names file gives after the name.
+std::string Widest(int n) { return std::string(static_cast<size_t>(n), 'W'); }
+const std::map<std::string, std::string>& FixedKinds() {
+  static const std::map<std::string, std::string> kinds = {
+      {"count", "99999"},
+      {"mark", "X"},
+      {"date", "31.12.2026"},
+      {"year", "2026"},
+      // The widest German plate of 12 characters (the particulate badge
+      // window stores 12).
+      {"plate", "WWW-WW 9999H"},
+      {"vin", Widest(17)},
+      // The AU control number at its mask's full length; the GAP/GSP one as
+      // printed, with "GAP-" before the 12 characters its mask takes.
+      {"au-control", "WW-9-99-9999-99"},
+      {"gap-control", "GAP-WW-W-WW-WWWW"},
+  };
+  return kinds;
+}
+
+// A word of a value: "''" is the empty text, "W*64" the letter 64 times.
+std::string Expanded(const std::string& word) {
+  if (word == "''") return "";
+  const size_t star = word.find('*');
+  const int count = star == 1 ? std::atoi(word.c_str() + 2) : 0;
+  return count > 0 ? std::string(static_cast<size_t>(count), word[0]) : word;
+}
 
 // Throws std::runtime_error for a line it does not understand.
 TDeclared ReadDeclarations(const fs::path& file) {
@@ -29,16 +65,31 @@ TDeclared ReadDeclarations(const fs::path& file) {
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     std::istringstream words(line);
-    std::string kind, name, qualifier, rest;
+    std::string kind, name, qualifier;
     if (!(words >> kind) || kind[0] == '#') continue;
     const bool named = static_cast<bool>(words >> name);
-    words >> qualifier;
-    if (!named || (words >> rest) || (kind != "field" && kind != "variable") ||
-        !(qualifier.empty() || (kind == "field" && qualifier == "mark")))
+    if (!(words >> qualifier)) qualifier = "count";
+    std::vector<std::string> rest;
+    for (std::string word; words >> word;) rest.push_back(Expanded(word));
+    TValues values;
+    int length = 0;
+    if (FixedKinds().count(qualifier) && rest.empty())
+      values = {FixedKinds().at(qualifier)};
+    else if (qualifier == "text" && rest.size() == 1 && (length = std::atoi(rest[0].c_str())) > 0)
+      values = {Widest(length)};
+    else if (qualifier == "value" && !rest.empty()) {
+      std::string text;
+      for (const std::string& word : rest) text += (text.empty() ? "" : " ") + word;
+      values = {text};
+    } else if (qualifier == "values" && !rest.empty())
+      values = rest;
+    if (!named || values.empty() || (kind != "field" && kind != "variable"))
       throw std::runtime_error(file.string() + ":" + std::to_string(n) +
-                               ": \"field <Name> [mark]\" oder \"variable <Name>\" erwartet");
+                               ": \"field|variable <Name> [<Art>]\" erwartet, Art: count, mark, date, year, "
+                               "plate, vin, au-control, gap-control, text <Länge>, value <Text>, "
+                               "values <Wert> …");
     (kind == "field" ? d.fields : d.variables).insert(name);
-    if (!qualifier.empty()) d.marks.insert(name);
+    d.values[name] = values;
   }
   return d;
 }
@@ -91,35 +142,74 @@ TEST(ReportProjects, EveryProjectNamesOnlyWhatItsPrinterDefines) {
   });
 }
 
-// The largest count the data can give in every field and variable (a mark
-// where the printer gives one): every cell shows all five digits, nothing
-// ends with "…", no text is smaller than the least size, and no number stops
-// the print.
-TEST(ReportProjects, EveryProjectPrintsTheLargestCountsWhole) {
-  const std::string largest = "99999";
+// A copy of the project without the texts that document their cut
+// (lines=): a name in a header that may end with "…".
+TReportProject WithoutDocumentedCuts(TReportProject p) {
+  auto band = [](TReportBand& b) {
+    for (TReportItem& item : b.items)
+      if (item.maxLines > 0) item.text.clear();
+  };
+  band(p.header);
+  band(p.footer);
+  for (TReportBodyElement& element : p.body)
+    if (auto* b = std::get_if<TReportBand>(&element)) band(*b);
+  return p;
+}
+
+// What a layout shows that is not whole: texts ending with "…" (outside the
+// documented cuts), texts below the least size, a stopped print.
+std::vector<std::string> Faults(const TReportProject& project, const TReportData& data) {
+  std::vector<std::string> faults;
+  try {
+    for (const TReportPage& page : RenderReport(project, data).pages)
+      for (const TReportBox& box : page.boxes)
+        if (!box.text.empty() && box.font.size < kReportMinSize)
+          faults.push_back("kleiner als " + std::to_string(kReportMinSize) + " pt: " + box.text);
+    for (const TReportPage& page : RenderReport(WithoutDocumentedCuts(project), data).pages)
+      for (const TReportBox& box : page.boxes)
+        if (box.text.find("…") != std::string::npos) faults.push_back("abgeschnitten: " + box.text);
+  } catch (const Exception& e) {
+    faults.push_back("Druck angehalten: " + e.Message());
+  }
+  return faults;
+}
+
+// One record and the variables with the longest value each name can get
+// (the control numbers at full length, the widest letters, the largest
+// counts), laid out once with the first value of every name and once for
+// each further value a condition compares: nothing is cut but what a
+// project documents (lines=), no text is below the least size, and nothing
+// stops the print.
+TEST(ReportProjects, EveryProjectPrintsTheLongestValuesWhole) {
   ForEachProject([&](const TReportProject& project, const TDeclared& declared) {
-    TReportData data;
-    for (const std::string& name : declared.variables) data.variables.Set(name, largest);
-    TReportValues record;
-    for (const std::string& name : declared.fields)
-      record.Set(name, declared.marks.count(name) ? "X" : largest);
-    data.records = {record};
-    TReportDocument doc;
-    try {
-      doc = RenderReport(project, data);
-    } catch (const Exception& e) {
-      ADD_FAILURE() << e.Message();
-      return;
-    }
-    int whole = 0;
-    for (const TReportPage& page : doc.pages)
-      for (const TReportBox& box : page.boxes) {
-        EXPECT_EQ(box.text.find("…"), std::string::npos) << box.text;
-        if (box.text.empty()) continue;
-        EXPECT_GE(box.font.size, kReportMinSize) << box.text;
-        if (box.text.find(largest) != std::string::npos) ++whole;
+    for (const std::string& name : project.ConditionNames())
+      if (declared.values.count(name) && declared.values.at(name).size() < 2)
+        ADD_FAILURE() << "a condition compares " << name << ": its names line lists no values";
+    auto data = [&](const std::string& varied, const std::string& value) {
+      TReportData d;
+      auto of = [&](const std::string& name) {
+        return name == varied ? value : declared.values.at(name).front();
+      };
+      for (const std::string& name : declared.variables) d.variables.Set(name, of(name));
+      TReportValues record;
+      for (const std::string& name : declared.fields) record.Set(name, of(name));
+      d.records = {record};
+      return d;
+    };
+    for (const std::string& fault : Faults(project, data("", ""))) ADD_FAILURE() << fault;
+    // VUMO_LONGEST_PDF=<folder>: each project with the longest values as a
+    // PDF there, to look at.
+    if (const char* folder = std::getenv("VUMO_LONGEST_PDF")) {
+      const fs::path pdf = fs::path(folder) / (fs::path(project.fileName).stem().string() + ".pdf");
+      try {
+        EXPECT_TRUE(WriteReportPdf(RenderReport(project, data("", "")), pdf.string(), "longest")) << pdf;
+      } catch (const Exception&) {  // told above
       }
-    EXPECT_GT(whole, 0);
+    }
+    for (const auto& [name, values] : declared.values)
+      for (size_t i = 1; i < values.size(); ++i)
+        for (const std::string& fault : Faults(project, data(name, values[i])))
+          ADD_FAILURE() << name << " = \"" << values[i] << "\": " << fault;
   });
 }
 
@@ -140,6 +230,13 @@ TEST(ReportProjects, ANumberThatCannotFitStopsThePrint) {
   }
 }
 
+TDeclared Declared(std::set<std::string> fields, std::set<std::string> variables) {
+  TDeclared d;
+  d.fields = std::move(fields);
+  d.variables = std::move(variables);
+  return d;
+}
+
 TEST(ReportProjects, CheckerCatchesWhatIsNotDeclared) {
   // The check above on projects of the tests: whatever reads a name, the
   // missing one is found.
@@ -150,17 +247,17 @@ TEST(ReportProjects, CheckerCatchesWhatIsNotDeclared) {
   };
   const Case cases[] = {
       {"Liste.lst",
-       {{"VTTest.Kennzeichen", "VTTest.Name"}, {"Globals.Jahr", "Globals.Kontrollnummer"}},
+       Declared({"VTTest.Kennzeichen", "VTTest.Name"}, {"Globals.Jahr", "Globals.Kontrollnummer"}),
        {"VTTest.Anzahl"}},
       {"Bestand.lst",  // the group's field, and a summed field declared as a variable
-       {{"VTBestand.Monat", "VTBestand.Abgang"}, {"VTBestand.Zugang"}},
+       Declared({"VTBestand.Monat", "VTBestand.Abgang"}, {"VTBestand.Zugang"}),
        {"VTBestand.Jahr", "field:VTBestand.Zugang"}},
       {"Nachweis.lst",  // conditions of a tick box, a column and a text; a mapped placeholder
-       {{"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis", "VTAUDaten.Bemerkung"},
-        {"Globals.Kontrollnummer", "Globals.WeitereAenderungen"}},
+       Declared({"VTAUDaten.Pruefpunkt", "VTAUDaten.Ergebnis", "VTAUDaten.Bemerkung"},
+                {"Globals.Kontrollnummer", "Globals.WeitereAenderungen"}),
        {"Globals.Gesamtergebnis", "Globals.GasanlageArt", "Globals.NachweisTyp", "Globals.GAPActivated"}},
       {"GAPZeilen.lst",  // the row templates' conditions
-       {{"VTGAPDaten.Pruefpunkt", "VTGAPDaten.Beschriftung", "VTGAPDaten.Wert"}, {}},
+       Declared({"VTGAPDaten.Pruefpunkt", "VTGAPDaten.Beschriftung", "VTGAPDaten.Wert"}, {}),
        {"VTGAPDaten.Zeilentyp"}},
   };
   for (const Case& c : cases) {

@@ -151,6 +151,9 @@ TEST(PrintFile, PagesSurviveTheFileAndAppendAddsThem) {
                               true});
   b.pages[0].boxes.push_back(
       {3, 4, 2.5, 30, "Leerlaufdrehzahl", {}, raLeft, false, 0.15, 90, "/pfad/zum/Logo.png"});
+  // A line of a text typed with CR LF keeps its CR, a tab stays a tab.
+  b.pages[0].boxes.push_back({5, 6, 40, 5, "Bemerkung\r", {}, raLeft, false});
+  b.pages[0].boxes.push_back({5, 11, 40, 5, " a\tb \x01 \n", {}, raLeft, false});
   const std::string fa = dir.path().toStdString() + "/A.LL", fb = dir.path().toStdString() + "/B.LL";
   ASSERT_TRUE(SavePrintFile(a, fa));
   ASSERT_TRUE(SavePrintFile(b, fb));

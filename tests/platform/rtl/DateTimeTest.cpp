@@ -207,6 +207,8 @@ TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
       {"5.3,2026", Ymd{2026, 3, 5}},
       {"05112026", Ymd{2026, 11, 5}},
       {"05.11.2026.", Ymd{2026, 11, 5}},
+      {"05.11.2026,", Ymd{2026, 11, 5}},
+      {"5,11,26,", Ymd{2026, 11, 5}},
       {"  5.11.2026 ", Ymd{2026, 11, 5}},
       // Two-digit years: the century nearest to today.
       {"5.3.24", Ymd{2024, 3, 5}},
@@ -226,6 +228,9 @@ TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
       {"050320245", std::nullopt},
       {"5.3", std::nullopt},
       {"5.3.", std::nullopt},
+      {"5.3,", std::nullopt},
+      {"5.11.2026,,", std::nullopt},
+      {"5.11.2026.,", std::nullopt},
       {"5..2026", std::nullopt},
       {"005.3.2026", std::nullopt},
       {"5.3.2026.1", std::nullopt},
@@ -248,11 +253,11 @@ TEST_F(DateTimeTest, TypedDatesAreReadAsGermanUsersTypeThem) {
 // (14.03.2025).
 TEST_F(DateTimeTest, TypedPartsTakeTheRestFromTheDateGiven) {
   const TTypedCase cases[] = {
-      {"7", Ymd{2025, 3, 7}},      {"07", Ymd{2025, 3, 7}},   {"7.", Ymd{2025, 3, 7}},
-      {"7.2", Ymd{2025, 2, 7}},    {"7,2.", Ymd{2025, 2, 7}}, {"0702", Ymd{2025, 2, 7}},
-      {"31", Ymd{2025, 3, 31}},    {"30.2", std::nullopt},    {"123", std::nullopt},
-      {"7.2.1", std::nullopt},     {".7", std::nullopt},      {"", std::nullopt},
-      {"5.3.24", Ymd{2024, 3, 5}},
+      {"7", Ymd{2025, 3, 7}},    {"07", Ymd{2025, 3, 7}},   {"7.", Ymd{2025, 3, 7}},
+      {"7.2", Ymd{2025, 2, 7}},  {"7,2.", Ymd{2025, 2, 7}}, {"7,", Ymd{2025, 3, 7}},
+      {"7.2,", Ymd{2025, 2, 7}}, {"0702", Ymd{2025, 2, 7}}, {"31", Ymd{2025, 3, 31}},
+      {"30.2", std::nullopt},    {"123", std::nullopt},     {"7.2.1", std::nullopt},
+      {".7", std::nullopt},      {"", std::nullopt},        {"5.3.24", Ymd{2024, 3, 5}},
   };
   ExpectTypedDates(cases, EncodeDate(2025, 3, 14));
 }

@@ -1,0 +1,292 @@
+// The census of statements. Every statement the program prepared in the
+// tests before this one (written down by the statement layer of the test
+// build, one file a process below the spool folder) must stand on the list
+// tests/fixtures/census/statements.txt, and every one on the list is planned
+// as the program's files plan it (the schema and the lookup indexes, never
+// analysed) and judged by the shape of a large workshop (the figures of
+// LookupStatistics: a million AUs). A statement fails that reads a large
+// table whole (a scan, an automatic index) or searches one through an index
+// whose key selects more than a hundredth of it, and says so when it sorts
+// what it read so in a temporary tree, unless the list names its reason. A
+// walk of an index to a page's end (the first loop of a statement with a
+// limit and without a sort or a search of a text) reads no more than its
+// page.
+//
+// Statements are told apart as written, with every text and number in them
+// and every list of values counted as one: the list holds one of each. One a
+// line (line breaks and tabs as blanks), then a tab and the reason where it
+// needs one; "#" begins a comment line. With VUMO_CENSUS_UPDATE=1 in the
+// environment the statements new to the list are added to it, without a
+// reason, and what the plans found is written to census-findings.txt in the
+// build folder.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DbTestSupport.h"
+#include "Sqlclass.h"
+#include "Tvumoindexes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> kLargeTables = {"aus", "vehicle", "vins", "badgesinventory", "protocols", "gap"};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// A statement as the census tells it: texts (in either quotes) '…', numbers N, a list of
+// values or parameters as its first and ", …", blanks single.
+std::string CensusKey(const std::string& sql) {
+  std::vector<std::string> tokens;
+  const auto word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+  };
+  for (size_t i = 0; i < sql.size();) {
+    const char c = sql[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '\'' || c == '"') {
+      size_t end = i + 1;
+      while (end < sql.size() && !(sql[end] == c && (end + 1 >= sql.size() || sql[end + 1] != c)))
+        end += sql[end] == c ? 2 : 1;
+      tokens.push_back("'…'");
+      i = end + 1;
+    } else if (word(c)) {
+      size_t end = i;
+      while (end < sql.size() && word(sql[end])) ++end;
+      const std::string token = sql.substr(i, end - i);
+      const bool number =
+          std::all_of(token.begin(), token.end(), [](char d) { return std::isdigit(d) || d == '.'; });
+      tokens.push_back(number ? "N" : token);
+      i = end;
+    } else {
+      tokens.push_back(std::string(1, c));
+      ++i;
+    }
+  }
+  std::string key;
+  const auto value = [](const std::string& t) { return t == "?" || t == "N" || t == "'…'"; };
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (value(tokens[i]) && i >= 2 && tokens[i - 1] == "," && value(tokens[i - 2])) {
+      while (i + 2 < tokens.size() && tokens[i + 1] == "," && value(tokens[i + 2])) i += 2;
+      key += " …";
+      continue;
+    }
+    if (!key.empty()) key += ' ';
+    key += tokens[i];
+  }
+  return key;
+}
+
+struct TListed {
+  std::string sql, reason;
+  int line = 0;
+};
+
+// By their keys.
+std::map<std::string, TListed> ReadList(const std::string& path) {
+  std::map<std::string, TListed> listed;
+  std::ifstream in(path);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    const std::string sql = line.substr(0, tab);
+    listed[CensusKey(sql)] = {sql, tab == std::string::npos ? std::string() : line.substr(tab + 1), number};
+  }
+  return listed;
+}
+
+// By their keys, one statement of each.
+std::map<std::string, std::string> ReadSpool(const std::string& folder) {
+  std::map<std::string, std::string> spooled;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return spooled;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) spooled.emplace(CensusKey(line), line);
+  }
+  return spooled;
+}
+
+struct TPlanLine {
+  int id = 0, parent = 0;
+  std::string detail;
+};
+
+// The plan on the census database; false when the statement does not
+// compile there (of an older schema an upgrade reads, or of a test's own
+// table).
+bool PlanOf(sqlite3* db, const std::string& sql, std::vector<TPlanLine>& plan) {
+  plan.clear();
+  sqlite3_stmt* statement = nullptr;
+  const std::string text = "EXPLAIN QUERY PLAN " + sql;
+  if (sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) != SQLITE_OK || !statement) {
+    sqlite3_finalize(statement);
+    return false;
+  }
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    plan.push_back({sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 3))});
+  sqlite3_finalize(statement);
+  return true;
+}
+
+// The names a plan gives the large tables: their own and their aliases in
+// the statement and in the views.
+std::set<std::string> LargeNames(const std::string& sql, const std::string& views) {
+  static const std::regex reference(R"(\b(from|join|update|into)\s+`?(\w+)`?(?:\s+(?:as\s+)?(\w+))?)",
+                                    std::regex::icase);
+  static const std::set<std::string> keywords = {"where",   "on",      "join",  "left",  "inner", "cross",
+                                                 "natural", "group",   "order", "limit", "using", "union",
+                                                 "outer",   "indexed", "not",   "as",    "set",   "values"};
+  std::set<std::string> names;
+  const std::string text = sql + " " + views;
+  for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
+    const std::string table = Lower((*it)[2]);
+    if (!kLargeTables.contains(table)) continue;
+    names.insert(table);
+    const std::string alias = Lower((*it)[3]);
+    if (!alias.empty() && !keywords.contains(alias)) names.insert(alias);
+  }
+  return names;
+}
+
+// The object a SCAN or SEARCH line reads, lower case.
+std::string ObjectOf(const std::string& detail) {
+  const size_t start = detail.find(' ') + 1;
+  return Lower(detail.substr(start, detail.find(' ', start) - start));
+}
+
+struct TStatistics {
+  std::map<std::string, std::vector<double>> ofIndex;
+};
+
+TStatistics ReadStatistics() {
+  TStatistics stats;
+  for (const TLookupStatistic& s : LookupStatistics()) {
+    if (!s.Index) continue;
+    std::istringstream in(s.Stat);
+    std::vector<double> numbers;
+    for (double n; in >> n;) numbers.push_back(n);
+    stats.ofIndex[s.Index] = numbers;
+  }
+  return stats;
+}
+
+// What is wrong with the plan; empty when nothing is.
+std::vector<std::string> Findings(const std::string& sql, const std::vector<TPlanLine>& plan,
+                                  const std::string& views, const TStatistics& stats) {
+  std::vector<std::string> findings;
+  const std::set<std::string> large = LargeNames(sql, views);
+  const std::string lower = Lower(sql);
+  const bool limited = lower.find(" limit ") != std::string::npos;
+  const bool searched = lower.find(" like ") != std::string::npos;
+  static const std::regex keyed(R"(USING (?:COVERING )?INDEX (\w+) \(([^)]*)\))");
+  std::map<int, bool> sortedAt;  // parent of a temporary tree's line
+  for (const TPlanLine& line : plan)
+    if (line.detail.starts_with("USE TEMP B-TREE")) sortedAt[line.parent] = true;
+  std::map<int, bool> looped;  // parent: a loop has been seen among its lines
+  for (const TPlanLine& line : plan) {
+    const bool scan = line.detail.starts_with("SCAN "), search = line.detail.starts_with("SEARCH ");
+    if (!scan && !search) continue;
+    const bool first = !looped[line.parent];
+    looped[line.parent] = true;
+    if (!large.contains(ObjectOf(line.detail))) continue;
+    const bool automatic = line.detail.find("AUTOMATIC") != std::string::npos;
+    if (scan || automatic) {
+      if (scan && first && limited && !searched && !sortedAt[line.parent])
+        continue;  // a walk to the page's end
+      findings.push_back("reads whole: " + line.detail);
+      if (sortedAt[line.parent]) findings.push_back("and sorts it in a temporary tree");
+      continue;
+    }
+    std::smatch match;
+    if (!std::regex_search(line.detail, match, keyed)) continue;
+    const auto stat = stats.ofIndex.find(match[1]);
+    if (stat == stats.ofIndex.end()) continue;
+    const std::string keys = match[2];
+    size_t equal = 0;
+    for (size_t at = 0; (at = keys.find("=?", at)) != std::string::npos; at += 2) ++equal;
+    if (equal == 0 || equal >= stat->second.size()) continue;
+    if (stat->second[equal] * 100 > stat->second[0]) {
+      findings.push_back("searches a large share: " + line.detail);
+      if (sortedAt[line.parent]) findings.push_back("and sorts it in a temporary tree");
+    }
+  }
+  return findings;
+}
+
+TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
+  ::unsetenv("VUMO_CENSUS_SPOOL");  // what this test prepares is no statement of the program
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  folder.CloseConnection();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(folder.DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string views;
+  {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE type = 'view'", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      views += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + " ";
+    sqlite3_finalize(statement);
+  }
+
+  const bool update = std::getenv("VUMO_CENSUS_UPDATE") != nullptr;
+  std::map<std::string, TListed> listed = ReadList(VUMO_CENSUS_LIST);
+  std::vector<std::string> fresh;
+  for (const auto& [key, sql] : ReadSpool(VUMO_CENSUS_SPOOL_DIR))
+    if (!listed.contains(key)) fresh.push_back(sql);
+  if (update) {
+    std::ofstream out(VUMO_CENSUS_LIST, std::ios::app);
+    for (const std::string& sql : fresh) {
+      out << sql << "\n";
+      listed[CensusKey(sql)] = {sql, "", 0};
+    }
+  } else {
+    for (const std::string& sql : fresh)
+      ADD_FAILURE() << "A statement new to tests/fixtures/census/statements.txt (run the tests with "
+                       "VUMO_CENSUS_UPDATE=1 to add it, then give a reason where it needs one):\n"
+                    << sql;
+  }
+
+  const TStatistics stats = ReadStatistics();
+  std::ofstream found;
+  if (update) found.open(fs::path(VUMO_CENSUS_SPOOL_DIR).parent_path() / "census-findings.txt");
+  int planned = 0;
+  for (const auto& [key, entry] : listed) {
+    std::vector<TPlanLine> plan;
+    if (!PlanOf(db, entry.sql, plan)) continue;
+    ++planned;
+    const std::vector<std::string> findings = Findings(entry.sql, plan, views, stats);
+    if (findings.empty() || !entry.reason.empty()) continue;
+    std::string told;
+    for (const std::string& f : findings) told += "\n  " + f;
+    if (update)
+      found << entry.sql << told << "\n";
+    else
+      ADD_FAILURE() << "statements.txt:" << entry.line << ": " << entry.sql << told;
+  }
+  EXPECT_GT(planned, 0);
+  sqlite3_close(db);
+}
+
+}  // namespace
