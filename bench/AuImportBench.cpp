@@ -1,8 +1,8 @@
 // The AU import of 1,000 AWN files from the import folder into a fresh
 // database, next to the same import written by hand the best raw way
 // (TRawImport: prepared statements, one transaction and the same syncs per
-// file). Both run on the same disk with the database's default settings,
-// in the temporary folder (TMPDIR chooses the disk: a real one, or tmpfs as
+// file, each commit durable when it returns). Both run on the same disk, in
+// the temporary folder (TMPDIR chooses the disk: a real one, or tmpfs as
 // /dev/shm).
 #include <sqlite3.h>
 

@@ -57,8 +57,9 @@ inline std::string AwnFile(int i, int vehicle) {
 // write it for the same records, without the program's code: the files
 // claimed into a folder of their own, up to 16 with one sync of it as the
 // program claims them; each read, parsed with TinyXML-2 and stored in one
-// transaction with the syncs of its commit (the database's default
-// settings): the inspector and the vehicle looked up through their
+// transaction whose commit is durable when it returns, as the program's
+// are (synchronous = EXTRA: the journal's deletion synced in the
+// database's folder): the inspector and the vehicle looked up through their
 // indexes, a returning vehicle's AUs of the day compared for a duplicate, a
 // new vehicle with its VIN, the AU, its badge issue and the file
 // compressed into Protocols, with the values the program stores (the AU's
@@ -71,6 +72,8 @@ class TRawImport {
     // The page cache a desktop program gives a large file.
     if (sqlite3_exec(db_, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr) != SQLITE_OK)
       Fail("cache");
+    if (sqlite3_exec(db_, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail("synchronous");
     static const char* const sql[kStatements] = {
         "BEGIN IMMEDIATE",
         "COMMIT",

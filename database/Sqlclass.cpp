@@ -282,6 +282,10 @@ bool TSQL::Open(const std::string& path) {
   SetUpConnection(handle);
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
   sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
+  // A commit is on the disk when it returns: the journal's deletion is
+  // synced in the database's folder too, so no later change elsewhere (an
+  // imported file deleted) can reach the disk before it.
+  sqlite3_exec(handle, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
   db = handle;
   opening = NextOpening();
   return true;

@@ -59,7 +59,9 @@ class TSQL {
   TSQL& operator=(const TSQL&) = delete;
 
   // Opening a path where no file exists creates an empty database. Neither
-  // open follows a symbolic link at the path itself.
+  // open follows a symbolic link at the path itself. Every commit of this
+  // connection is durable when it returns (the folder synced after the
+  // journal's deletion).
   bool Open(const std::string& path);
   // Opens an existing database file for reading only; never creates one and
   // never writes to it.

@@ -21,6 +21,10 @@ bool BackupDirAccessible = false;
 
 namespace {
 
+// The import folder the last check looked at, as typed and as resolved.
+std::string checkedTyped;
+std::string checkedResolved;
+
 const char* const kProbeName = "__write_.chk";
 
 // Creates, closes and deletes a probe file. The probe is created only as a
@@ -84,6 +88,10 @@ bool IsForbiddenImportDir(const std::string& importDir) {
   return false;
 }
 
+std::string CheckedImportDir(const std::string& typed) {
+  return typed == checkedTyped && !checkedResolved.empty() ? checkedResolved : typed;
+}
+
 int32_t GetEnvironmentProblems() {
   bool readFailed = false;
   return GetEnvironmentProblems(readFailed);
@@ -108,14 +116,19 @@ int32_t GetEnvironmentProblems(bool& readFailed) {
   DBDirWritable = dbDirOk;
 
   if (importOn) {
-    // Without its folder the import falls back to "\ZQTAB".
-    const std::string probe = (mask & kEnvImportDirMissing)
-                                  ? JoinPath(GetAppDir(), std::string("\\ZQTAB\\") + kProbeName)
-                                  : JoinPath(importDir, kProbeName);
-    const bool importOk =
-        ((mask & kEnvImportDirMissing) || !IsForbiddenImportDir(importDir)) && ProbeWritable(probe);
+    // Without its folder the import falls back to "\ZQTAB". Reached through
+    // the installation's own links (a mount, a link the administrator set)
+    // it is the folder they lead to; a link a member could have planted is
+    // refused.
+    const bool missing = (mask & kEnvImportDirMissing) != 0;
+    const std::string typed = missing ? JoinPath(GetAppDir(), "\\ZQTAB") : importDir;
+    const std::string resolved = ResolvedThroughOwnLinks(typed);
+    const bool importOk = !resolved.empty() && (missing || !IsForbiddenImportDir(resolved)) &&
+                          ProbeWritable(JoinPath(resolved, kProbeName));
     if (!importOk) mask |= kEnvImportDirNotWritable;
     ImportDirWritable = importOk;
+    checkedTyped = typed;
+    checkedResolved = importOk ? resolved : std::string();
   }
 
   mask |= InspectorFindings(readFailed);

@@ -30,6 +30,12 @@ extern bool ImportDirWritable;
 // Whether BackupDir named an existing folder at the last check.
 extern bool BackupDirAccessible;
 
+// The folder the import works in for the import folder typed (TABFileDir,
+// or the "\ZQTAB" it falls back to): the one the last check reached through
+// the installation's links (ResolvedThroughOwnLinks) when that check looked
+// at the same text, else typed as it stands. The configuration keeps typed.
+std::string CheckedImportDir(const std::string& typed);
+
 // Checks the folders (a probe file "__write_.chk" in the database folder and,
 // with the AU import on, in the import folder) and the inspectors, sets the
 // flags above and removes a restore's leftover temporary database. Never

@@ -2,11 +2,15 @@
 #include "Vumoimportfunctions.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <new>
+#include <set>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -146,6 +150,19 @@ void MoveToFailed(IImportStatus& status, const TFolder& source, const TFolder& f
   status.AddStatusLine("Verschieben der Datei " + name + " schlug fehl.", nullptr);
 }
 
+// The import's own rules on an AU read from a file: the badge from 2010 on
+// when AlwaysAssignAUBadge says so, and a pass after repair of the
+// readiness alone is a pass. Throws EConvertError for a setting that is no
+// number.
+void ApplyImportRules(TAU& au) {
+  if (au.PlateAssigned != 1 && au.AUDate >= EncodeDate(2010, 1, 1) &&
+      StrToInt(GetConfigValue("AlwaysAssignAUBadge")) == 1)
+    au.PlateAssigned = 1;
+  if (au.AUResult == 2 &&
+      (au.AUResultBitMask & ~uint32_t{rbFunctionCheck | rbUnnamed15 | rbOBDFailed}) == rbReadiness)
+    au.AUResult = 1;
+}
+
 // Whether the AU of these bytes is stored already: a claimed file stored as
 // failed that was a duplicate is deleted as the run deletes duplicates. A
 // test that cannot be made ends the run; the file stays claimed for the next.
@@ -157,16 +174,31 @@ bool IsStoredDuplicate(const std::string& bytes) {
     return false;  // out of memory too: the file's fault
   }
   DBConnection->ClearFault();
+  // Judged as the insert judges it, so every column compares alike.
+  TLoadResult inspector = TLoadResult::Loaded;
+  try {
+    ApplyImportRules(info.AU);
+    uint32_t mask = TAUToolkit().ComputeIncompleteMask(info, &inspector);
+    if (StrToInt(GetConfigValue("EnableGlueBadge")) & 2) mask |= imGlueBadgeMissing;
+    info.AU.IncompleteMask = mask;
+  } catch (const EConvertError& e) {
+    throw EImportSystemError("Eine Einstellung oder ein gespeicherter Wert ist keine Zahl: " + e.Message());
+  }
   // A duplicate is an AU of a stored vehicle: find that vehicle first, as the
   // insert does.
-  TLoadResult read = TLoadResult::Absent;
-  if (info.AU.VehicleID == 0) read = info.Vehicle.FindDuplicate(info.AU.VehicleID);
+  TLoadResult read = inspector.IsFailed() ? TLoadResult::Failed : TLoadResult::Absent;
+  if (!read.IsFailed() && info.AU.VehicleID == 0) read = info.Vehicle.FindDuplicate(info.AU.VehicleID);
   if (!read.IsFailed()) read = TAUToolkit().FindStoredDuplicate(info);
   if (read.IsFailed()) {
     ThrowOnDatabaseFault();
     throw EImportSystemError("Die gespeicherten AU Datensätze können nicht gelesen werden.");
   }
   return static_cast<bool>(read);
+}
+
+// A name the run reads as an AWN file: ".AWN" or ".awn" in it.
+bool IsAwnName(const std::string& name) {
+  return name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos;
 }
 
 // The count a mark's text holds; none for anything else.
@@ -186,10 +218,12 @@ int32_t ReadAttemptMarkIn(const TFolder& folder, const std::string& name) {
 // A file left in the claim folder by a run of this database that ended
 // early: stored with exactly these bytes, it is done (deleted, or to FAILED
 // when it was stored as a failure); otherwise nothing of it is stored and it
-// goes back, unless its reading has ended the program twice: then it goes
-// to FAILED.
-void SettleClaimed(IImportStatus& status, const TFolder& folder, const TFolder& claims, const TFolder& failed,
-                   const TFolder& attempts) {
+// stays claimed, with its attempt mark, to be imported first by this run
+// (its names are returned), unless its reading has ended the program twice:
+// then it goes to FAILED.
+std::vector<std::string> SettleClaimed(IImportStatus& status, const TFolder& folder, const TFolder& claims,
+                                       const TFolder& failed, const TFolder& attempts) {
+  std::vector<std::string> unsettled;
   for (const TFindEntry& entry : claims.Find("*")) {
     if (entry.IsDirectory && !entry.IsLink) continue;  // the attempt marks
     const std::string& name = entry.Name;
@@ -222,30 +256,172 @@ void SettleClaimed(IImportStatus& status, const TFolder& folder, const TFolder& 
           ReportFile(status, kImportBrokeReading, 0, 0, name);
           attempts.Delete(name);
           MoveToFailed(status, claims, folder, failed, name);
+        } else if (entry.IsLink || !IsPlainName(name) || !IsAwnName(name)) {
+          attempts.Delete(name);
+          PutBack(claims, name, folder);  // never a claim of ours: the run fails it as it stands
         } else {
-          PutBack(claims, name, folder);
+          unsettled.push_back(name);
         }
         break;
     }
   }
+  return unsettled;
 }
 
-// The claim folder of a database within kImportClaimFolder, beside its lock.
+// A database's import identity as its file holds it: the token, and the
+// database folder it was written for; both empty when there is none.
+struct TImportIdentity {
+  std::string token;
+  std::string folder;
+};
+
+TImportIdentity ReadImportIdentity(const std::string& databaseFolder) {
+  TRegularFile file;
+  std::string text;
+  if (file.Open(JoinName(databaseFolder, kImportIdentityFile)) != TRegularFile::EOpen::Opened ||
+      file.Size() > 8192 || !file.ReadAll(text))
+    return {};
+  const size_t first = text.find('\n');
+  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second == std::string::npos) return {};
+  TImportIdentity identity{text.substr(0, first), text.substr(first + 1, second - first - 1)};
+  const bool plain = identity.token.size() == 32 &&
+                     std::all_of(identity.token.begin(), identity.token.end(),
+                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return plain ? identity : TImportIdentity{};
+}
+
+// 128 random bits as hex; empty when the system gives none.
+std::string NewIdentityToken() {
+  unsigned char random[16];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (const unsigned char r : random) {
+    token += kHex[r >> 4];
+    token += kHex[r & 15];
+  }
+  return token;
+}
+
+// The claim folder of a database within kImportClaimFolder, beside its lock
+// and its note.
 constexpr const char* kClaimsOfPrefix = "db-";
 std::string ClaimLockName(const std::string& claimFolder) { return claimFolder + ".lock"; }
+std::string ClaimNoteName(const std::string& claimFolder) { return claimFolder + ".db"; }
 
-// The claims of other databases whose program is gone (their lock is free)
-// go back into the import folder, to be imported like any file; those of a
-// program that runs are left alone.
-void PutBackClaimsOfTheGone(const TFolder& folder, const TFolder& top, const std::string& own) {
+// What a claim folder's note says of the database that made the claims.
+struct TClaimOwner {
+  std::string database;
+  std::string programFolder;
+};
+
+std::string ClaimNoteText(const TClaimOwner& owner) {
+  return owner.database + "\n" + owner.programFolder + "\n";
+}
+
+TClaimOwner ReadClaimNote(const TFolder& top, const std::string& claimFolder) {
+  TRegularFile file;
+  std::string text;
+  TClaimOwner owner;
+  if (file.Open(top, ClaimNoteName(claimFolder)) != TRegularFile::EOpen::Opened || file.Size() > 8192 ||
+      !file.ReadAll(text))
+    return owner;
+  const size_t first = text.find('\n');
+  if (first == std::string::npos) return owner;
+  const size_t second = text.find('\n', first + 1);
+  owner.database = text.substr(0, first);
+  owner.programFolder = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+  return owner;
+}
+
+// DBConnection on another database for as long as this lives.
+class TConnectionOn {
+ public:
+  explicit TConnectionOn(TSQL& other) : kept(DBConnection) { DBConnection = &other; }
+  ~TConnectionOn() { DBConnection = kept; }
+  TConnectionOn(const TConnectionOn&) = delete;
+  TConnectionOn& operator=(const TConnectionOn&) = delete;
+
+ private:
+  TSQL* kept;
+};
+
+// Says once per program run that a claim folder's files wait for their
+// database.
+void TellClaimsWaiting(IImportStatus& status, const std::string& claimFolder, const TClaimOwner& owner) {
+  static std::set<std::string> told;
+  if (!told.insert(claimFolder).second) return;
+  status.AddStatusLine(
+      "Dateien, die VUMO " +
+          (owner.programFolder.empty() ? std::string("(") + kImportClaimFolder + "/" + claimFolder + ")"
+                                       : "im Programmordner " + owner.programFolder) +
+          " zum Einlesen genommen hat, bleiben im AU Importverzeichnis, bis dessen Datenbank gelesen "
+          "werden kann.",
+      nullptr);
+}
+
+// The claims of another database whose program is gone (their lock is free)
+// are settled against that database, opened for reading only as its note
+// names it: deleted when it holds the file as imported or as a duplicate,
+// to FAILED when it holds it as failed, back into the import folder only
+// when it holds nothing of it. While that database cannot be read they stay
+// where they are. Those of a program that runs are left alone. A claim's
+// attempt mark ends with it.
+void SettleClaimsOfTheGone(IImportStatus& status, const TFolder& folder, const TFolder& top,
+                           const TFolder& failed, const std::string& own) {
   for (const TFindEntry& entry : top.Find(std::string(kClaimsOfPrefix) + "*")) {
     if (!entry.IsDirectory || entry.IsLink || entry.Name == own || !IsPlainName(entry.Name)) continue;
-    TFileLock owner;
-    if (owner.Take(top, ClaimLockName(entry.Name)) != TFileLock::ETake::Taken) continue;
     TFolder claims;
     if (claims.Open(top, entry.Name, false) != TFolder::EOpen::Opened) continue;
-    for (const TFindEntry& claimed : claims.Find("*"))
-      if (!claimed.IsDirectory || claimed.IsLink) PutBack(claims, claimed.Name, folder);
+    std::vector<TFindEntry> claimed;
+    for (TFindEntry& e : claims.Find("*"))
+      if (!e.IsDirectory || e.IsLink) claimed.push_back(std::move(e));
+    if (claimed.empty()) continue;
+    TFileLock owner;
+    if (owner.Take(top, ClaimLockName(entry.Name)) != TFileLock::ETake::Taken) continue;
+    TFolder attempts;
+    if (attempts.Open(claims, kImportAttemptFolder, false) != TFolder::EOpen::Opened) attempts.Close();
+    const TClaimOwner where = ReadClaimNote(top, entry.Name);
+    TSQL database;
+    if (where.database.empty() || !database.OpenReadOnly(where.database)) {
+      TellClaimsWaiting(status, entry.Name, where);
+      continue;
+    }
+    const TConnectionOn on(database);
+    try {
+      for (const TFindEntry& e : claimed) {
+        const std::string& name = e.Name;
+        ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
+        TRegularFile file;
+        std::string bytes;
+        if (!e.IsLink && file.Open(claims, name) == TRegularFile::EOpen::Opened &&
+            static_cast<uint64_t>(file.Size()) <= kImportMaxFileSize && file.ReadAll(bytes)) {
+          database.ClearFault();
+          if (!ProtocolUploader().FindStored(ProtocolUploader::StoredName(name, 260), bytes, stored))
+            throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
+        }
+        file.Close();
+        bool settled = true;
+        switch (stored) {
+          case ProtocolUploader::EStored::Imported:
+            claims.Delete(name);
+            break;
+          case ProtocolUploader::EStored::Failed:
+            if (IsStoredDuplicate(bytes))
+              claims.Delete(name);
+            else if (!claims.MoveToFreeName(name, failed))
+              settled = false;  // stays claimed: it must not be read as new
+            break;
+          case ProtocolUploader::EStored::None:
+            settled = PutBack(claims, name, folder);
+            break;
+        }
+        if (settled && attempts.IsOpen()) attempts.Delete(name);
+      }
+    } catch (const EImportSystemError&) {
+      TellClaimsWaiting(status, entry.Name, where);
+    }
   }
 }
 
@@ -283,6 +459,13 @@ struct TClaimFolders {
     const std::string label = std::string(kImportClaimFolder) + "/" + name;
     OpenSubFolder(own, top, name, label, true);
     OpenSubFolder(attempts, own, kImportAttemptFolder, label + "/" + kImportAttemptFolder, true);
+    // Where another database finds this one, should this program be gone
+    // with claims left; written again once the database has moved.
+    const TClaimOwner self{PathInResolvedFolder(GetDatabasePath()), GetAppDir()};
+    const TClaimOwner noted = ReadClaimNote(top, name);
+    if ((noted.database != self.database || noted.programFolder != self.programFolder) &&
+        !top.WriteWhole(ClaimNoteName(name), ClaimNoteText(self)))
+      throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
     return true;
   }
 };
@@ -469,12 +652,7 @@ int32_t ImportFileIn(const TFolder& folder, const std::string& name, int32_t& ma
   if (code == 0) {
     TAU& au = info.AU;
     try {
-      if (au.PlateAssigned != 1 && au.AUDate >= EncodeDate(2010, 1, 1) &&
-          StrToInt(GetConfigValue("AlwaysAssignAUBadge")) == 1)
-        au.PlateAssigned = 1;
-      if (au.AUResult == 2 &&
-          (au.AUResultBitMask & ~uint32_t{rbFunctionCheck | rbUnnamed15 | rbOBDFailed}) == rbReadiness)
-        au.AUResult = 1;
+      ApplyImportRules(au);
       code = toolkit.InsertAUInfo(info, true);
     } catch (const EConvertError& e) {
       throw EImportSystemError("Eine Einstellung oder ein gespeicherter Wert ist keine Zahl: " + e.Message());
@@ -509,9 +687,11 @@ int32_t ImportFileIn(const TFolder& folder, const std::string& name, int32_t& ma
 }
 
 // The import folder of the run, opened once and checked as the start checks
-// it: never through a link, and never a folder of the program's own.
-void OpenImportFolder(TFolder& folder, const std::string& path) {
-  switch (folder.Open(path)) {
+// it: never through a link but those the start resolved, and never a folder
+// of the program's own. path is the folder as typed, for texts; resolved
+// it, through the links the last environment check resolved.
+void OpenImportFolder(TFolder& folder, const std::string& path, const std::string& resolved) {
+  switch (folder.Open(resolved)) {
     case TFolder::EOpen::Opened:
       break;
     case TFolder::EOpen::NotFolder:
@@ -533,12 +713,29 @@ void OpenImportFolder(TFolder& folder, const std::string& path) {
 }  // namespace
 
 std::string OwnClaimFolder() {
-  struct stat st {};
-  const std::string databaseFolder = FolderOf(GetDatabasePath());
-  if (stat(databaseFolder.c_str(), &st) != 0)
-    throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
-  return std::string(kClaimsOfPrefix) + std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
-         std::to_string(static_cast<uint64_t>(st.st_ino));
+  const std::string typed = FolderOf(GetDatabasePath());
+  char* resolved = realpath(typed.c_str(), nullptr);
+  if (!resolved) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
+  const std::string databaseFolder(resolved);
+  free(resolved);
+  // One look per folder and program run: a copy decides once who it is.
+  static std::map<std::string, std::string> known;
+  if (const auto it = known.find(databaseFolder); it != known.end()) return kClaimsOfPrefix + it->second;
+
+  TImportIdentity identity = ReadImportIdentity(databaseFolder);
+  if (!identity.token.empty() && identity.folder != databaseFolder) {
+    // Made for another folder: this one was moved here, unless that folder
+    // still holds the database under the same identity (a copy).
+    const TImportIdentity there = ReadImportIdentity(identity.folder);
+    if (there.token == identity.token && there.folder == identity.folder) identity.token.clear();
+  }
+  if (identity.token.empty()) identity.token = NewIdentityToken();
+  if (identity.token.empty() || (identity.folder != databaseFolder &&
+                                 !WriteFileReplacing(JoinName(databaseFolder, kImportIdentityFile),
+                                                     identity.token + "\n" + databaseFolder + "\n")))
+    throw EImportSystemError("Die Kennung der Importdateien dieser Datenbank kann nicht gespeichert werden.");
+  known[databaseFolder] = identity.token;
+  return kClaimsOfPrefix + identity.token;
 }
 
 int32_t ReadAttemptMark(const std::string& path) {
@@ -611,7 +808,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     // folder renamed or replaced by a link meanwhile is not followed: what
     // the run claimed goes back where it came from.
     TFolder folder;
-    OpenImportFolder(folder, path);
+    OpenImportFolder(folder, path, CheckedImportDir(path));
     const TShortBusyWait shortWaits;
     // Neither folder is ever followed out of the import folder.
     TFolder failed;
@@ -622,10 +819,13 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       const TClaimFolders& claims;
       ~TSpareGoes() { claims.attempts.Delete(kImportSpareAttemptMark); }
     } spareGoes{claims};
-    if (claims.Open(folder, false)) SettleClaimed(status, folder, claims.own, failed, claims.attempts);
-    if (claims.top.IsOpen()) PutBackClaimsOfTheGone(folder, claims.top, OwnClaimFolder());
+    std::vector<std::string> names;
+    if (claims.Open(folder, false))
+      names = SettleClaimed(status, folder, claims.own, failed, claims.attempts);
+    const size_t stillClaimed = names.size();
+    if (claims.top.IsOpen()) SettleClaimsOfTheGone(status, folder, claims.top, failed, OwnClaimFolder());
 
-    std::vector<std::string> names = ListIn(folder, "TAB");
+    for (std::string& name : ListIn(folder, "TAB")) names.push_back(std::move(name));
     for (std::string& name : ListIn(folder, "AWN")) names.push_back(std::move(name));
 
     std::string reason;
@@ -637,17 +837,23 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     // Files claimed before their turn, so that one sync of the claim folder
     // makes several claims durable, with their state when claimed; those
     // left when the run ends go back.
+    // Own claims an earlier run left unstored are among them, first; those
+    // stay claimed, with their attempt marks, when the run ends before them.
     struct TClaimedAhead {
       const TClaimFolders& claims;
       const TFolder& folder;
       std::map<std::string, TFileState> names;
+      std::set<std::string> kept;
       ~TClaimedAhead() {
-        for (const auto& claimed : names) PutBack(claims.own, claimed.first, folder);
+        for (const auto& claimed : names)
+          if (!kept.count(claimed.first)) PutBack(claims.own, claimed.first, folder);
       }
-    } ahead{claims, folder, {}};
-    const auto isAwn = [](const std::string& name) {
-      return name.find(".AWN") != std::string::npos || name.find(".awn") != std::string::npos;
-    };
+    } ahead{claims, folder, {}, {}};
+    for (size_t i = 0; i < stillClaimed; ++i) {
+      ahead.names.emplace(names[i], StateOf(claims.own.Look(names[i])));
+      ahead.kept.insert(names[i]);
+    }
+    const auto isAwn = IsAwnName;
 
     const size_t n = names.size();
     for (size_t i = 0; i < n; ++i) {

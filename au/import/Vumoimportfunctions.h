@@ -105,13 +105,23 @@ constexpr const char* kImportClaimFolder = ".vumo-import";
 constexpr size_t kImportClaimsAhead = 16;
 
 // The folder within kImportClaimFolder that holds the claims of this
-// program's database, named by the database folder's device and inode: a
-// run settles only these. Beside it its lock (the name + ".lock"), held
-// from the first run on for as long as the program runs; the claims of
-// another database whose lock is free go back into the import folder, those
-// of one whose program runs are left alone. Throws EImportSystemError when
-// the database folder cannot be looked at.
+// program's database, named by the database's import identity: a run
+// settles only these as its own. Beside it its lock (the name + ".lock"),
+// held from the first run on for as long as the program runs, and its note
+// (the name + ".db": the database's path and the program folder), by which
+// another database sharing the import folder settles the claims of a
+// program that is gone against the database that made them. Throws
+// EImportSystemError when the database folder cannot be looked at or the
+// identity cannot be kept.
 std::string OwnClaimFolder();
+
+// The file in the database's folder that holds its import identity (a
+// random text) and the folder it was made for. It moves with the folder, so
+// a database whose folder was moved (another disk, a restore of the whole
+// folder) still finds its claims; a copy of the folder that finds its
+// original still there under the same identity takes one of its own, so two
+// programs that run at once never share one.
+constexpr const char* kImportIdentityFile = "VUMO-Import.id";
 
 // How long a statement of the import run waits for another program's lock
 // before the run ends, to be tried again by the next poll.

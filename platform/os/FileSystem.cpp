@@ -288,6 +288,59 @@ std::string PathInResolvedFolder(const std::string& path) {
   return path;
 }
 
+std::string ResolvedThroughOwnLinks(const std::string& path) {
+  if (path.empty()) return {};
+  std::string start = path;
+  if (start[0] != '/') {
+    char* here = getcwd(nullptr, 0);
+    if (!here) return {};
+    start = std::string(here) + "/" + start;
+    free(here);
+  }
+  // The names still to walk, the next one last; done has no link in it.
+  std::vector<std::string> rest;
+  const auto push = [&rest](const std::string& text) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= text.size();) {
+      const size_t slash = std::min(text.find('/', at), text.size());
+      if (slash > at) names.push_back(text.substr(at, slash - at));
+      at = slash + 1;
+    }
+    rest.insert(rest.end(), names.rbegin(), names.rend());
+  };
+  push(start);
+  std::string done = "/";
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string name = rest.back();
+    rest.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      const size_t slash = done.rfind('/');
+      done = slash == 0 ? "/" : done.substr(0, slash);
+      continue;
+    }
+    const std::string next = done == "/" ? "/" + name : done + "/" + name;
+    struct stat st {};
+    if (lstat(next.c_str(), &st) != 0) return {};
+    if (!S_ISLNK(st.st_mode)) {
+      done = next;
+      continue;
+    }
+    struct stat folder {};
+    if (++links > 40 || stat(done.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        (folder.st_uid != 0 && folder.st_uid != geteuid()))
+      return {};
+    char target[PATH_MAX];
+    const ssize_t n = readlink(next.c_str(), target, sizeof target - 1);
+    if (n <= 0) return {};
+    const std::string to(target, static_cast<size_t>(n));
+    if (to[0] == '/') done = "/";
+    push(to);
+  }
+  return done;
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   struct stat first {};
@@ -1087,6 +1140,13 @@ bool TFolder::MoveToFreeName(const std::string& name, const TFolder& to, std::st
 bool TFolder::Delete(const std::string& name) const { return fd >= 0 && unlinkat(fd, name.c_str(), 0) == 0; }
 
 bool TFolder::Sync() const { return fd >= 0 && fsync(fd) == 0; }
+
+bool TFolder::WriteWhole(const std::string& name, std::string_view bytes) const {
+  int code = 0;
+  return fd >= 0 && IsPlainName(name) &&
+         WriteInFolder(
+             fd, name, [&](int out) { return WriteAll(out, bytes); }, {}, code);
+}
 
 int64_t FreeSpace(const std::string& folder) {
   struct statvfs facts {};

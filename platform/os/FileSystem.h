@@ -169,6 +169,13 @@ std::string FolderOf(const std::string& path);
 // the shared folders must never be.
 std::string PathInResolvedFolder(const std::string& path);
 
+// path with every link on it resolved, as long as each link is one the
+// installation set: it stands in a folder that only its owner may change
+// (no write for group or others) and that owner is root or this user. Empty
+// when a link stands in a folder others may write (a name a member of a
+// shared group could have planted), or the path cannot be resolved.
+std::string ResolvedThroughOwnLinks(const std::string& path);
+
 // The bytes the user may still write on the file system of folder; -1 when
 // it cannot be told.
 int64_t FreeSpace(const std::string& folder);
@@ -216,6 +223,9 @@ class TFolder {
   bool Delete(const std::string& name) const;
   // Makes the folder's entries durable.
   bool Sync() const;
+  // Writes bytes as the whole content of name, as WriteFileWhole does:
+  // through a fresh temporary file made here, renamed over name, durable.
+  bool WriteWhole(const std::string& name, std::string_view bytes) const;
 
  private:
   int fd = -1;

@@ -155,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory_symlink(t.DBDir(), t.Import());
                     },
                     kEnvImportDirNotWritable},
+        // A link the installation set (in a folder only its owner writes) is
+        // followed; one in a folder the group writes is refused.
+        FindingCase{"ImportFolderIsTheInstallationsLink",
+                    [](EnvironmentTest& t) {
+                      fs::rename(t.Import(), t.folder.Dir() + "/Geraet");
+                      fs::create_directory_symlink(t.folder.Dir() + "/Geraet", t.Import());
+                    },
+                    0},
+        FindingCase{"ImportFolderThroughAMembersLink",
+                    [](EnvironmentTest& t) {
+                      fs::create_directory(t.folder.Dir() + "/anderswo");
+                      fs::permissions(t.Import(), fs::perms::owner_all | fs::perms::group_all);
+                      fs::create_directory_symlink(t.folder.Dir() + "/anderswo", t.Import() + "/eingang");
+                      ASSERT_TRUE(SetConfigValue("TABFileDir", t.Import() + "/eingang"));
+                    },
+                    kEnvImportDirNotWritable},
         FindingCase{"ImportFolderIsTheRoot",
                     [](EnvironmentTest&) { ASSERT_TRUE(SetConfigValue("TABFileDir", "/")); },
                     kEnvImportDirNotWritable},

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -45,12 +46,15 @@ std::string ResultFile(int i) {
 
 class ImportCrashTest : public AuImportTest {
  protected:
-  // The import in a child of its own connection; returns the child's id.
-  pid_t StartChild() {
+  // The import in a child of its own connection, as the program of
+  // programDir (this one when empty); returns the child's id.
+  pid_t StartChild(const std::string& programDir = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
+      if (!programDir.empty()) setenv("VUMO_APP_DIR", programDir.c_str(), 1);
       DBConnection = new TSQL;
-      if (!DBConnection->Open(folder.DatabasePath())) _exit(2);
+      if (!DBConnection->Open(programDir.empty() ? folder.DatabasePath() : programDir + "/DB/VUMO.db"))
+        _exit(2);
       TRecordingStatus childStatus;
       const bool close = false;
       RunAUImport(1, childStatus, close);
@@ -153,6 +157,82 @@ TEST_F(ImportCrashTest, KilledAtRandomMomentsStoresEveryFileOnce) {
             0)
       << "seed " << seed;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM BadgesInventory"), stored) << "seed " << seed;
+}
+
+// Two programs whose databases share the import folder, started in turns
+// and killed at random moments: every file is stored once, in one of the
+// two databases, whichever program settles the claims the other left.
+TEST_F(ImportCrashTest, TwoProgramsKilledInTurnsStoreEveryFileOnce) {
+  StoreInspectors();
+  SetConfigValue("ignoreDuplicatedAUImport", "1");  // the claims alone must keep out duplicates
+  const std::string second = folder.Dir() + "/zweit";
+  fs::create_directories(second + "/DB");
+  fs::copy_file(folder.DatabasePath(), second + "/DB/VUMO.db");
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "K%03d.AWN", i);
+    DropText(name, ResultFile(i));
+  }
+  unsigned seed = std::random_device{}();
+  if (const char* given = std::getenv("VUMO_CRASH_SEED")) seed = std::strtoul(given, nullptr, 10);
+  std::printf("crash test seed %u (VUMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayUs(0, 100000);
+  folder.CloseConnection();
+  const std::string programs[] = {folder.Dir(), second};
+  int kills = 0;
+  const auto end = std::chrono::steady_clock::now() + kKillingTime / 2;
+  for (int turn = 0; std::chrono::steady_clock::now() < end; ++turn) {
+    const pid_t child = StartChild(programs[turn % 2]);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    int wstatus = 0;
+    if (waitpid(child, &wstatus, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &wstatus, 0);
+      ++kills;
+    } else {
+      // A run may find the other's lock taken by a settling run: it ends
+      // and waits for the next.
+      ASSERT_TRUE(WIFEXITED(wstatus) && (WEXITSTATUS(wstatus) == 0 || WEXITSTATUS(wstatus) == 3))
+          << "seed " << seed;
+    }
+  }
+  std::printf("crash test: %d kills of two programs\n", kills);
+  // Each finishes its own claims and the other's.
+  for (const std::string& program : {programs[0], programs[1], programs[0]}) {
+    const pid_t child = StartChild(program);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "seed " << seed;
+  }
+
+  EXPECT_TRUE(FilesIn(importDir).empty()) << "seed " << seed;
+  for (const auto& e : fs::directory_iterator(importDir + "/" + kImportClaimFolder))
+    if (e.is_directory()) {
+      EXPECT_TRUE(FilesIn(e.path().string()).empty()) << e.path() << ", seed " << seed;
+    }
+  std::set<std::string> setAside;
+  for (const std::string& name : FilesIn(importDir + "/FAILED"))
+    setAside.insert(Vin(std::stoi(name.substr(1, 3))));
+  EXPECT_LE(int(setAside.size()) * 2, kills) << "seed " << seed;
+  std::map<std::string, int> stored;
+  for (const std::string& program : programs) {
+    TSQL connection;
+    ASSERT_TRUE(connection.OpenReadOnly(program + "/DB/VUMO.db"));
+    const int32_t rows = connection.Exec(
+        "SELECT vi.vin FROM AUs a JOIN VINs vi ON vi.id_vehicle = a.VehicleID JOIN Protocols p ON p.id_AU = "
+        "a.ID AND p.importSuccess = 1");
+    for (int32_t row = 0; row < rows; ++row) {
+      std::string vin;
+      connection.GetValue(0, row, vin);
+      ++stored[vin];
+    }
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string vin = Vin(i);
+    EXPECT_EQ(stored[vin], setAside.count(vin) ? 0 : 1) << vin << ", seed " << seed;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,12 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A passed AU of 2015 with its badge; the plate and VIN tell files apart.
-std::string ResultFile(int i) {
+std::string ResultFile(int i, const std::string& guideline = "5") {
   char vin[32];
   std::snprintf(vin, sizeof vin, "WVWZZZ1JZXW%06d", i);
   return R"(<RESULTS><RESULTSHEADER><VEHICLE><IDENT><REGISTRATION>B-K )" + std::to_string(i) +
          R"(</REGISTRATION><KEY2>0603</KEY2><KEY3>123</KEY3><VIN SOURCE="OBD">)" + vin +
-         R"(</VIN></IDENT></VEHICLE></RESULTSHEADER><RESULT GL="5" METHOD="GAS_OBD_CATALYST">)"
+         R"(</VIN></IDENT></VEHICLE></RESULTSHEADER><RESULT GL=")" + guideline +
+         R"(" METHOD="GAS_OBD_CATALYST">)"
          R"(<HEADER><END_TEST>02.03.2015</END_TEST><OPERATOR><NAME>Meier</NAME></OPERATOR>)"
          R"(</HEADER><SUMMARY><MEAS OBJECT="GAS_OBD"><VALUE RESULT="1"/></MEAS>)"
          R"(<MEAS OBJECT="PERMISSION"><VALUE RESULT="1"/></MEAS></SUMMARY></RESULT></RESULTS>)";
@@ -81,6 +83,40 @@ struct TLockstep {
 class ImportFolderTest : public AuImportTest {
  protected:
   std::string ClaimsTop() const { return importDir + "/" + kImportClaimFolder; }
+  // A second program folder: a copy of this database as it is now, in a
+  // folder of its own.
+  std::string SecondProgram() {
+    const std::string second = folder.Dir() + "/zweit";
+    fs::create_directories(second + "/DB");
+    fs::copy_file(folder.DatabasePath(), second + "/DB/VUMO.db");
+    return second;
+  }
+  // Runs call as the program of programDir: its folder and its database in
+  // place of this program's, which are back afterwards.
+  static void AsProgram(const std::string& programDir, const std::function<void()>& call) {
+    const std::string kept = std::getenv("VUMO_APP_DIR");
+    setenv("VUMO_APP_DIR", programDir.c_str(), 1);
+    TSQL connection;
+    ASSERT_TRUE(connection.Open(programDir + "/DB/VUMO.db"));
+    TSQL* const keptConnection = DBConnection;
+    DBConnection = &connection;
+    call();
+    DBConnection = keptConnection;
+    setenv("VUMO_APP_DIR", kept.c_str(), 1);
+  }
+  // This program's claim folder, as any run that claimed a file leaves it.
+  // Its run takes its lock first, which frees the other program's that this
+  // process held while it ran as that program.
+  void OwnClaimsFolderMade() const {
+    fs::create_directories(ClaimsTop() + "/" + OwnClaimFolder() + "/" + kImportAttemptFolder);
+  }
+  static int CountIn(const std::string& programDir, const std::string& sql) {
+    TSQL connection;
+    if (!connection.OpenReadOnly(programDir + "/DB/VUMO.db") || connection.Exec(sql) != 1) return -1;
+    std::string value;
+    connection.GetValue(0, 0, value);
+    return std::stoi(value);
+  }
   static std::vector<std::string> FilesIn(const std::string& dir) {
     std::vector<std::string> names;
     if (fs::is_directory(dir))
@@ -204,19 +240,34 @@ TEST_F(ImportFolderTest, TwoDatabasesSharingOneImportFolderStoreEachFileInOne) {
 }
 
 // The claims of another database are left alone while its program runs
-// (holds their lock); once it is gone they go back into the import folder
-// and are imported as any file there. The program's own claims are settled
-// as before.
-TEST_F(ImportFolderTest, ClaimsOfAnotherDatabaseWaitForItsProgramOrGoBack) {
+// (holds their lock). Once it is gone they are settled against its database
+// only: one that cannot be read (no note names it, or it is not where the
+// note says) keeps them where they are, and the run says once which
+// program folder holds them.
+TEST_F(ImportFolderTest, ClaimsOfAnotherDatabaseWaitForItsProgramOrItsDatabase) {
   StoreInspectors();
   const std::string others = ClaimsTop() + "/db-1-2";
-  for (const bool running : {true, false}) {
-    SCOPED_TRACE(running ? "running" : "gone");
-    fs::create_directories(others + "/attempts");
-    std::ofstream(others + "/fremd.AWN", std::ios::binary) << ResultFile(running ? 1 : 2);
-    Age(others + "/fremd.AWN");
+  fs::create_directories(others + "/attempts");
+  std::ofstream(others + "/fremd.AWN", std::ios::binary) << ResultFile(1);
+  Age(others + "/fremd.AWN");
+  const struct {
+    const char* name;
+    bool running;
+    std::string note;
+    std::string line;
+  } cases[] = {
+      {"running", true, "", ""},
+      {"gone, no note", false, "",
+       "Dateien, die VUMO (.vumo-import/db-1-2) zum Einlesen genommen hat, bleiben im AU Importverzeichnis, "
+       "bis dessen Datenbank gelesen werden kann."},
+      {"gone, its database not there", false, folder.Dir() + "/weg/DB/VUMO.db\n" + folder.Dir() + "/weg\n",
+       ""},  // said once already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.note.empty()) std::ofstream(ClaimsTop() + "/db-1-2.db", std::ios::binary) << c.note;
     TFileLock lock;
-    if (running) {
+    if (c.running) {
       TFolder top;
       ASSERT_EQ(top.Open(ClaimsTop()), TFolder::EOpen::Opened);
       ASSERT_EQ(lock.Take(top, "db-1-2.lock"), TFileLock::ETake::Taken);
@@ -224,20 +275,162 @@ TEST_F(ImportFolderTest, ClaimsOfAnotherDatabaseWaitForItsProgramOrGoBack) {
     status = TRecordingStatus();
     Run();
     EXPECT_EQ(status.progress, "Bereit.") << status.note;
-    if (running) {
-      EXPECT_EQ(FilesIn(others), std::vector<std::string>{"fremd.AWN"});
-      EXPECT_TRUE(FilesIn(importDir).empty());
-      EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
-      EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 0);
-      fs::remove(others + "/fremd.AWN");
+    EXPECT_EQ(FilesIn(others), std::vector<std::string>{"fremd.AWN"});
+    EXPECT_TRUE(FilesIn(importDir).empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols"), 0);
+    if (c.line.empty()) {
+      EXPECT_TRUE(status.lines.empty());
     } else {
-      EXPECT_TRUE(FilesIn(others).empty());
-      EXPECT_TRUE(FilesIn(importDir).empty());
       ASSERT_EQ(status.lines.size(), 1u);
-      EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
-      EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+      EXPECT_EQ(status.lines[0].text, c.line);
     }
   }
+}
+
+// A program killed after the commit of its files and before their claims
+// were deleted, and gone: another database on the same import folder
+// settles those claims against the database that made them, read only.
+// Stored there as imported or as a duplicate, a claim is deleted; stored as
+// failed, it goes to FAILED; not stored at all, it goes back and is
+// imported like any file. Nothing is stored twice, none is called a
+// duplicate, every claim's attempt mark ends with it; a database not where
+// its note says keeps its claims, the run naming its program folder, until
+// it is back.
+TEST_F(ImportFolderTest, ClaimsOfAKilledProgramAreSettledInItsOwnDatabase) {
+  StoreInspectors();
+  const std::string other = SecondProgram();
+  std::string othersClaims;
+  AsProgram(other, [&] {
+    SetConfigValue("ignoreDuplicatedAUImport", "0");
+    DropText("stored.AWN", ResultFile(1));
+    DropText("failed.AWN", ResultFile(2, "6"));
+    DropText("double.AWN", ResultFile(3));
+    Run();
+    DropText("duplicate.AWN", ResultFile(3));
+    Run();
+    othersClaims = ClaimsTop() + "/" + OwnClaimFolder();
+  });
+  ASSERT_EQ(status.lines.size(), 4u);
+  ASSERT_EQ(CountIn(other, "SELECT COUNT(*) FROM AUs"), 2);
+  OwnClaimsFolderMade();
+  fs::remove(importDir + "/FAILED/failed.AWN");
+  // As the kill after each commit left them (one killed before its commit),
+  // each with the mark of its reading.
+  const std::map<std::string, std::string> claimed = {{"stored.AWN", ResultFile(1)},
+                                                      {"failed.AWN", ResultFile(2, "6")},
+                                                      {"duplicate.AWN", ResultFile(3)},
+                                                      {"never.AWN", ResultFile(4)}};
+  for (const auto& [name, bytes] : claimed) {
+    std::ofstream(othersClaims + "/" + name, std::ios::binary) << bytes;
+    std::ofstream(othersClaims + "/attempts/" + name, std::ios::binary) << "1";
+    Age(othersClaims + "/" + name);
+  }
+  const std::string away = other + "/DB-weg";
+  fs::rename(other + "/DB", away);
+
+  status = TRecordingStatus();
+  Run();
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_EQ(status.lines[0].text, "Dateien, die VUMO im Programmordner " + other +
+                                      " zum Einlesen genommen hat, bleiben im AU Importverzeichnis, bis "
+                                      "dessen Datenbank gelesen werden kann.");
+  EXPECT_EQ(FilesIn(othersClaims).size(), claimed.size());
+
+  fs::rename(away, other + "/DB");
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.") << status.note;
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
+  EXPECT_NE(status.lines[0].text.find("never.AWN"), std::string::npos) << status.lines[0].text;
+  EXPECT_TRUE(FilesIn(othersClaims).empty());
+  EXPECT_TRUE(FilesIn(othersClaims + "/attempts").empty());
+  EXPECT_TRUE(FilesIn(importDir).empty());
+  EXPECT_EQ(FilesIn(importDir + "/FAILED"), std::vector<std::string>{"failed.AWN"});
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  EXPECT_EQ(CountIn(other, "SELECT COUNT(*) FROM AUs"), 2);
+  EXPECT_EQ(CountIn(other, "SELECT COUNT(*) FROM Protocols"), 4);
+}
+
+// A database whose folder moved (copied to another disk, the old one gone)
+// between a kill after its commit and its next start keeps its identity and
+// settles its claim as its own: not stored twice, not called a duplicate. A
+// copy of the folder that runs beside its original gets an identity of its
+// own.
+TEST_F(ImportFolderTest, OwnClaimsSurviveAMovedDatabaseFolderAndACopyGetsItsOwn) {
+  StoreInspectors();
+  DropText("K.AWN", ResultFile(1));
+  Run();
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  const std::string identity = OwnClaimFolder();
+  const std::string moved = folder.Dir() + "/neu";
+  folder.CloseConnection();
+  fs::create_directories(moved);
+  fs::copy(folder.Dir() + "/DB", moved + "/DB", fs::copy_options::recursive);
+  fs::remove_all(folder.Dir() + "/DB");
+  AsProgram(moved, [&] {
+    EXPECT_EQ(OwnClaimFolder(), identity);
+    for (const char* ignoreDuplicates : {"1", "0"}) {
+      SCOPED_TRACE(ignoreDuplicates);
+      SetConfigValue("ignoreDuplicatedAUImport", ignoreDuplicates);
+      std::ofstream(ClaimsTop() + "/" + identity + "/K.AWN", std::ios::binary) << ResultFile(1);
+      status = TRecordingStatus();
+      Run();
+      EXPECT_EQ(status.progress, "Bereit.") << status.note;
+      EXPECT_TRUE(status.lines.empty()) << status.lines[0].text;
+      EXPECT_TRUE(FilesIn(ClaimsTop() + "/" + identity).empty());
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+    }
+  });
+  const std::string copy = folder.Dir() + "/kopie";
+  fs::create_directories(copy);
+  fs::copy(moved + "/DB", copy + "/DB", fs::copy_options::recursive);
+  std::string copied;
+  AsProgram(copy, [&] { copied = OwnClaimFolder(); });
+  EXPECT_NE(copied, identity);
+  AsProgram(moved, [&] { EXPECT_EQ(OwnClaimFolder(), identity); });
+  EXPECT_EQ(ReadBytes(moved + "/DB/" + kImportIdentityFile).substr(0, identity.size() - 3),
+            identity.substr(3));
+}
+
+// The attempt mark of a gone program's claim ends with the claim, whoever
+// settles it: a later file of the same name whose reading that program's
+// end broke off once is read again, not set aside.
+TEST_F(ImportFolderTest, TheAttemptMarkOfAGoneProgramsClaimEndsWithTheClaim) {
+  StoreInspectors();
+  const std::string other = SecondProgram();
+  std::string othersClaims;
+  AsProgram(other, [&] {
+    DropText("first.AWN", ResultFile(9));
+    Run();
+    othersClaims = ClaimsTop() + "/" + OwnClaimFolder();
+  });
+  OwnClaimsFolderMade();
+  // Its reading of K.AWN broken off once: never stored there.
+  const auto killedWhileReading = [&](const std::string& bytes) {
+    std::ofstream(othersClaims + "/K.AWN", std::ios::binary) << bytes;
+    Age(othersClaims + "/K.AWN");
+    const std::string mark = othersClaims + "/attempts/K.AWN";
+    const int count = fs::exists(mark) ? std::stoi(ReadBytes(mark)) : 0;
+    std::ofstream(mark, std::ios::binary | std::ios::trunc) << count + 1;
+  };
+  killedWhileReading(ResultFile(1));
+  status = TRecordingStatus();
+  Run();  // this program puts it back and imports it
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  EXPECT_FALSE(fs::exists(othersClaims + "/attempts/K.AWN"));
+
+  killedWhileReading(ResultFile(2));  // another file of that name
+  AsProgram(other, [&] {
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.progress, "Bereit.") << status.note;
+    ASSERT_EQ(status.lines.size(), 1u);
+    EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
+    EXPECT_TRUE(FilesIn(importDir + "/FAILED").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
+  });
 }
 
 // The import folder replaced by a link while a run works in it: the run
@@ -322,6 +515,59 @@ TEST_F(ImportFolderTest, FoldersTheStartRefusesAreRefusedByTheRun) {
     fs::remove(real + "/fremd.AWN");
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+}
+
+// An import folder the installation reaches through a link of its own (the
+// device software's share, linked where the program folder has its ZQTAB)
+// is resolved by the environment check and imported; a link a member
+// planted in a folder the group writes is refused by the check, with its
+// finding, and by every run, which touches nothing behind it. The
+// configuration keeps the folder as typed.
+TEST_F(ImportFolderTest, AnImportFolderReachedThroughLinks) {
+  StoreInspectors();
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string real;  // where the files are
+    bool imported;
+  } cases[] = {
+      {"the installation's link", importDir, folder.Dir() + "/Geraet", true},
+      {"a member's link", folder.Dir() + "/Eingang/Geraet", folder.Dir() + "/anderswo", false},
+  };
+  fs::rename(importDir, cases[0].real);
+  fs::create_directory_symlink(cases[0].real, importDir);
+  fs::create_directories(folder.Dir() + "/Eingang");
+  fs::permissions(folder.Dir() + "/Eingang",
+                  fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  fs::create_directories(cases[1].real);
+  fs::create_directory_symlink(cases[1].real, cases[1].typed);
+  int plate = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetConfigValue("TABFileDir", c.typed);
+    ++plate;
+    std::ofstream(c.real + "/" + FileName(plate), std::ios::binary) << ResultFile(plate);
+    Age(c.real + "/" + FileName(plate));
+    const auto before = Tree(c.real);
+    EXPECT_EQ(GetEnvironmentProblems() & kEnvImportDirNotWritable, c.imported ? 0 : kEnvImportDirNotWritable);
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(GetConfigValue("TABFileDir"), c.typed);
+    if (c.imported) {
+      EXPECT_EQ(status.progress, "Bereit.") << status.note;
+      ASSERT_EQ(status.lines.size(), 1u);
+      EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
+      EXPECT_TRUE(FilesIn(c.real).empty());
+      EXPECT_TRUE(fs::is_directory(c.real + "/FAILED"));
+    } else {
+      EXPECT_EQ(status.note,
+                "Keine Änderungsrechte auf AU Importverzeichnis oder Datenbank. AU Import (*.TAB) nicht "
+                "durchgeführt.");
+      EXPECT_TRUE(status.lines.empty());
+      EXPECT_EQ(Tree(c.real), before);
+    }
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
 }
 
 // Names that are no UTF-8 are kept in Protocols byte for byte: each byte

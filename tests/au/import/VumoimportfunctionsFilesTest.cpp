@@ -407,7 +407,8 @@ TEST_F(ImportFilesTest, AFileStillBeingWrittenWaits) {
 
 // A run that ended after the claim finds the file in the claim folder: the
 // bytes stored as imported end it, stored as failed send it to FAILED
-// (without a second protocol row), not stored put it back, to be imported.
+// (without a second protocol row), not stored keep it claimed, to be
+// imported first under its name.
 TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
   StoreInspectors();
   SetConfigValue("ignoreDuplicatedAUImport", "1");
@@ -442,7 +443,7 @@ TEST_F(ImportFilesTest, ClaimedFilesAreSettledByTheirStoredBytes) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'imported.AWN'"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'changed.AWN'"), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'failed.AWN'"), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'twice(1).AWN'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols WHERE filename = 'twice.AWN'"), 2);
 }
 
 // Hostile entries of the import folder: each goes to FAILED with its line,
