@@ -622,12 +622,13 @@ TEST_F(CatalogueTest, ALineThatDoesMoreThanFillTheCatalogueFailsTheStep) {
 // The budget ends with the step: the program's own statements are not held
 // to it.
 TEST_F(CatalogueTest, ALineOverItsBudgetFailsTheStepWithinASecond) {
-  // Thirty copies of the three makers, each read: 3^30 rows.
+  // Thirty copies of the three makers, a column of each read (a copy read
+  // for its rows alone, or for its ID, is refused): 3^30 rows.
   std::string tables = "VehicleManufacturer m0";
-  std::string reads = "m0.ID > 0";
+  std::string reads = "m0.KBA2 > ''";
   for (int i = 1; i < 30; ++i) {
     tables += ", VehicleManufacturer m" + std::to_string(i);
-    reads += " AND m" + std::to_string(i) + ".ID > 0";
+    reads += " AND m" + std::to_string(i) + ".KBA2 > ''";
   }
   const std::string crossJoin = tables + " WHERE " + reads;
   const std::string grown =
@@ -644,7 +645,7 @@ TEST_F(CatalogueTest, ALineOverItsBudgetFailsTheStepWithinASecond) {
        "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, m1.Manufacturer FROM " + crossJoin + ";",
        "Rechenschritte"},
       {"CrossJoin sorted",
-       "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, randomblob(4000) FROM " + crossJoin +
+       "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, randomblob(1000) FROM " + crossJoin +
            " ORDER BY 2;",
        "Rechenschritte"},
       {"Zeroblob", "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', zeroblob(500000000));",
