@@ -1,4 +1,5 @@
-# vumo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LOCK <resource>])
+# vumo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [SERIAL] [LOCK <resource>])
+# SERIAL: the tests run alone, none beside them (they time a real window manager).
 # LOCK: the tests of the program never run beside another test holding the
 # same resource (ctest's RESOURCE_LOCK), e.g. one build folder they write to.
 # GUI tests run offscreen, on a screen large enough for every window (the
@@ -6,10 +7,13 @@
 # discovery happens at test time so a missing display never breaks the build.
 # One variable a property: the discovery splits a value at its semicolons.
 function(vumo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "LOCK" "SOURCES;LIBS" ${ARGN})
   set(lock)
+  if(ARG_SERIAL)
+    list(APPEND lock RUN_SERIAL TRUE)
+  endif()
   if(ARG_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_LOCK})
+    list(APPEND lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
