@@ -103,7 +103,10 @@ class FocusEndToEnd : public ::testing::Test {
 };
 
 TEST_F(FocusEndToEnd, ComesBackToTheOpenerAfterEachDialog) {
-  TChildProcess program({VUMO_PROGRAM}, display->ProgramEnvironment(dir));
+  // On the display, not offscreen as the test itself runs.
+  std::vector<std::string> environment = display->ProgramEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  TChildProcess program({VUMO_PROGRAM}, environment);
   ASSERT_TRUE(program.Started());
   const std::string main = Await("VUMO Version 5", program);
   ASSERT_FALSE(main.empty()) << "no main window";
