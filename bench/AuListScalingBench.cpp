@@ -1,17 +1,35 @@
-// The AU list on a workshop's history: 100,000 and 1,000,000 AUs
+// The lists on a workshop's history of 100,000 and 1,000,000 AUs
 // (TWorkshopHistory: several AUs a vehicle, out of order, some deleted,
-// incomplete, taken over from version 4; one vehicle in a hundred with "QZ"
-// in its plate), the scaling benchmark's databases with the lookup indexes
-// a start makes. For the first page, the last page, a year and a search it
-// prints the CPU time of the list's load (count, page, rows, VINs) against
-// the best raw query for the same rows (IDs first, then join, through raw
-// SQLite), interleaved, median of nine, and the growth of each from the next
-// smaller history to the largest.
+// incomplete, taken over from version 4, vehicles without a VIN, AUs
+// without a vehicle, GAP/GSP inspections with their vehicles' extension;
+// one vehicle in a hundred with "QZ" in its plate), the scaling benchmark's
+// files with the lookup indexes a start makes, each run on a fresh copy of
+// its own (it stores AUs and imports files). Each case against the best
+// form written by hand for the same rows through raw SQLite (checked to
+// give the same IDs), interleaved over the sizes, CPU time, medians:
+// - every click of the AU list, the GAP/GSP list and the car picker (each
+//   column's sort both ways, the AU list's pages and filters) and the due
+//   list, on a list just opened, and the same after one AU was stored;
+// - every search of these lists under every sort (the first click on a
+//   column), matching some ten to some ten thousand records and more;
+// - the import of files of new vehicles, per file, against the import
+//   written by hand.
+// Goals, judged at the largest size: a click at most 100 ms and at most
+// 1.5 times its time at the smaller size; a search that matches at most
+// 10,000 records at most 100 ms; the import per file at most 1.5 times its
+// time at the smaller size; each at most 1.5 times its hand-written form.
+// Arguments: sizes (default 100000 1000000), --cases=<text> (only the
+// cases whose names hold it), --runs=<n> (at most n timed runs a case);
+// VUMO_BENCH_DATA_DIR: another folder of the kept files.
 #include <sqlite3.h>
 
+#include "AwnBenchFiles.h"
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "DateTime.h"
+#include "ImportBenchSupport.h"
 #include "Lists.h"
+#include "Tau.h"
 #include "Tdbtoolkit_old.h"
 #include "Treportdatasets.h"
 #include "Treportmanager.h"
@@ -22,6 +40,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -32,11 +52,29 @@
 
 namespace {
 
-constexpr int kRuns = 9;
-constexpr int kSortRuns = 7;
-constexpr int kSearchYear = 2021;
+namespace fs = std::filesystem;
 
-std::string Database(int aus) { return WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = aus}); }
+int gRuns = 5;
+std::string gNamed;
+
+std::string DataDir() {
+  const char* folder = std::getenv("VUMO_BENCH_DATA_DIR");
+  return folder && *folder ? folder : VUMO_BENCH_DATA_DIR;
+}
+
+std::string Database(int aus) { return WorkshopDatabase(DataDir(), {.aus = aus}); }
+
+// The program folder of a size's copy, its database in DB/.
+std::string WorkFolder(int aus) { return DataDir() + "/work-" + std::to_string(aus); }
+
+// A fresh copy of the kept file, which stays as it was generated.
+std::string WorkingCopy(int aus, const std::string& kept) {
+  const std::string folder = WorkFolder(aus);
+  fs::remove_all(folder);
+  fs::create_directories(folder + "/DB");
+  fs::copy_file(kept, folder + "/DB/VUMO.db");
+  return folder + "/DB/VUMO.db";
+}
 
 double CpuMsOf(const std::function<void()>& work) {
   const std::clock_t start = std::clock();
@@ -44,98 +82,14 @@ double CpuMsOf(const std::function<void()>& work) {
   return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
 }
 
-// The best raw form (RawAUPage), then the VINs of the page's vehicles; the
-// rows read.
-size_t RawPage(sqlite3* db, const std::string& filter, const TSQLParams& params, bool whole, int offset) {
-  int total = 0;
-  const auto rows = RawAUPage(db, {.where = filter, .params = params, .whole = whole}, offset, total);
-  TSQLParams vehicles;
-  std::string marks;
-  for (const auto& row : rows) {
-    vehicles.push_back(std::atoi(row[12].c_str()));
-    marks += marks.empty() ? "?" : ", ?";
-  }
-  if (vehicles.empty()) return 0;
-  const auto vins = QueryTexts(
-      db, "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ") ORDER BY id_vehicle, id",
-      vehicles);
-  return rows.size() + (vins.empty() ? 1 : 0);
+std::string MachineLoad() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
-
-struct TCase {
-  const char* name;
-  TAUListFilter filter;
-  const char* search;
-  bool last;
-  std::string rawFilter;
-  TSQLParams rawParams;
-  double goal = 0;  // of the list's growth to the largest history; 0: none
-};
 
 const char* const kShown = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
-
-std::vector<TCase> Cases() {
-  TAUListFilter year;
-  year.firstYear = year.lastYear = kSearchYear;
-  return {
-      {"first page", {}, "", false, std::string("WHERE ") + kShown, {}, 2},
-      {"last page", {}, "", true, std::string("WHERE ") + kShown, {}, 2},
-      {"a year",
-       year,
-       "",
-       false,
-       std::string("WHERE A.AUDate >= ? AND A.AUDate < ? AND ") + kShown,
-       {std::to_string(kSearchYear) + "-01-01", std::to_string(kSearchYear + 1) + "-01-01"}},
-      {"search QZ",
-       {},
-       "QZ",
-       false,
-       // The matching vehicles first, then their AUs through their index.
-       std::string("WHERE A.VehicleID IN (SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1 UNION SELECT "
-                   "id_vehicle FROM VINs WHERE vin LIKE ?1) AND ") +
-           kShown,
-       {std::string("%QZ%")},
-       12},
-  };
-}
-
-struct TFigures {
-  double list = 0, raw = 0;
-  int rows = 0;
-};
-
-std::map<std::string, TFigures> Measure(const std::string& path) {
-  delete DBConnection;
-  DBConnection = new TSQL;
-  if (!DBConnection->Open(path)) std::exit(1);
-  sqlite3* raw = OpenRawReader(path);
-  std::map<std::string, TFigures> figures;
-  for (const TCase& c : Cases()) {
-    TAUList list;
-    list.Sort(1, true);  // newest first, as the window opens
-    list.Search(c.search, 48);
-    TDBToolkit db;
-    std::vector<TAURow> rows;
-    list.Load(db, c.filter, 48, rows);  // warm, and the last page's number
-    const int lastOffset = list.LastPageIndex() * list.PageSize();
-    std::vector<double> ours, base;
-    for (int run = 0; run < kRuns; ++run) {
-      list.FirstPage();
-      if (c.last) list.LastPage();
-      ours.push_back(CpuMsOf([&] {
-        if (!list.Load(db, c.filter, 48, rows)) std::exit(2);
-      }));
-      base.push_back(CpuMsOf([&] {
-        RawPage(raw, c.rawFilter, c.rawParams, c.rawParams.empty() && !*c.search, c.last ? lastOffset : 0);
-      }));
-    }
-    figures[c.name] = {MedianOf(ours), MedianOf(base), int(rows.size())};
-  }
-  sqlite3_close(raw);
-  delete DBConnection;
-  DBConnection = nullptr;
-  return figures;
-}
 
 // --- every sort of the paged lists, and the due list -------------------------------
 
@@ -179,6 +133,27 @@ std::vector<int> IdsOf(const std::vector<std::vector<std::string>>& rows) {
   return ids;
 }
 
+// The rows of the page's IDs (rows: a statement ending in "IN (", the
+// record's vehicle in vehicleColumn), then the VINs of their vehicles, as a
+// list reads a page; the IDs of the rows read.
+std::vector<int> FinishPage(sqlite3* db, const std::vector<int>& ids, const std::string& rows,
+                            size_t vehicleColumn) {
+  std::vector<std::vector<std::string>> texts;
+  for (int id : ids) texts.push_back({std::to_string(id)});
+  const auto read = RowsOfIds(db, rows, texts);
+  TSQLParams vehicles;
+  std::string marks;
+  for (const auto& row : read) {
+    vehicles.push_back(std::atoi(row[vehicleColumn].c_str()));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (!vehicles.empty())
+    QueryTexts(db,
+               "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ") ORDER BY id_vehicle, id",
+               vehicles);
+  return IdsOf(read);
+}
+
 // One hand-written way to a sorted page: records without a value (by the
 // ties), the walked ones; the page's rows read by rows, then their VINs.
 struct TRawSort {
@@ -216,20 +191,7 @@ std::vector<int> RawSortedPage(sqlite3* db, const TRawSort& sort) {
     std::reverse(without.begin(), without.end());
     for (size_t i = 0; i < without.size() && ids.size() < 250; ++i) ids.push_back(without[i]);
   }
-  std::vector<std::vector<std::string>> texts;
-  for (int id : ids) texts.push_back({std::to_string(id)});
-  const auto rows = RowsOfIds(db, sort.rows, texts);
-  TSQLParams vehicles;
-  std::string marks;
-  for (const auto& row : rows) {
-    vehicles.push_back(std::atoi(row[sort.vehicleColumn].c_str()));
-    marks += marks.empty() ? "?" : ", ?";
-  }
-  if (!vehicles.empty())
-    QueryTexts(db,
-               "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ") ORDER BY id_vehicle, id",
-               vehicles);
-  return IdsOf(rows);
+  return FinishPage(db, ids, sort.rows, sort.vehicleColumn);
 }
 
 // A sort by hand: what is walked (FROM and the value's condition), the
@@ -296,20 +258,36 @@ std::string WithoutKey(const std::string& table, const std::string& alias, const
          " = K.v)";
 }
 
-// --sorts=<text>: only the sorts whose names hold text.
-std::string gSortsNamed;
+// The rows of a page of each list, for its IDs (the statement ends in "IN (").
+const std::string kAURows =
+    "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, "
+    "A.IncompleteMask, "
+    "A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', ''), P.Surname || ' ' || "
+    "P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM AUs A LEFT JOIN "
+    "Persons P "
+    "ON A.InspectorID = P.ID LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN VehicleGroups VG ON "
+    "V.VehicleGroupID = VG.ID WHERE A.ID IN (";
+const std::string kGAPRows =
+    "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate), VE.GASMode, G.PlateAssigned, G.Deleted, P.Surname || ' "
+    "' || "
+    "P.Lastname, V.LicensePlate, V.id, VE.KBA1, V.KBA2, V.KBA3 FROM GAP G LEFT JOIN Persons P ON "
+    "G.InspectorID "
+    "= P.ID LEFT JOIN Vehicle V ON G.VehicleID = V.ID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
+    "V.ID) "
+    "LEFT JOIN VehicleExtInfo VE ON G.VehicleID = VE.VehicleID WHERE G.ID IN (";
+const std::string kCarRows =
+    "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
+    "V.InitialRegistration), '30.12.1899', '') FROM Vehicle V LEFT JOIN VehicleGroups VG ON VG.ID = "
+    "V.VehicleGroupID WHERE V.ID IN (";
+// The cars are nearly every vehicle: their group's range is checked, not
+// searched in its index.
+const std::string kCarShown =
+    "EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID) AND +V.VehicleGroupID >= 1 AND +V.VehicleGroupID "
+    "<= 8 "
+    "AND EXISTS (SELECT 1 FROM VehicleGroups WHERE ID = V.VehicleGroupID)";
 
 std::vector<TSortCase> SortCases() {
   std::vector<TSortCase> cases;
-  const std::string shownAU = "A.Deleted != 1 AND (A.IncompleteMask & 33554432 = 0)";
-  const std::string auRows =
-      "SELECT A.ID, strftime('%d.%m.%Y', A.AUDate), A.Guideline, A.PlateAssigned, A.Deleted, "
-      "A.IncompleteMask, "
-      "A.IncompleteSurvey, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', ''), P.Surname || ' ' || "
-      "P.Lastname, V.LicensePlate, VG.Name, V.VehicleGroupID, V.ID, V.KBA2, V.KBA3 FROM AUs A LEFT JOIN "
-      "Persons P "
-      "ON A.InspectorID = P.ID LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN VehicleGroups VG ON "
-      "V.VehicleGroupID = VG.ID WHERE A.ID IN (";
   const std::string byVehicle = "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID";
   const TWalkByHand au[] = {
       {"", "", "A.ID", ""},
@@ -331,10 +309,8 @@ std::vector<TSortCase> SortCases() {
        WithoutVehicleValue("AUs", "A", "W.VehicleGroupID IS NULL"), kGroupIDs,
        "EXISTS (SELECT 1 FROM Vehicle W WHERE W.ID = A.VehicleID AND W.VehicleGroupID = ?)"},
       {"VINs VIN CROSS JOIN AUs A ON A.VehicleID = VIN.id_vehicle", kSmallestVIN, "VIN.vin",
-       "A.ID IN (SELECT ID FROM AUs WHERE VehicleID IS NULL UNION ALL SELECT ID FROM AUs WHERE VehicleID < "
-       "(SELECT min(id_vehicle) FROM VINs) UNION ALL SELECT ID FROM AUs WHERE VehicleID > (SELECT "
-       "max(id_vehicle) "
-       "FROM VINs))"},
+       // One vehicle in 50 has no VIN: walked by ID, they come soon.
+       "NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = A.VehicleID)"},
       {byVehicle, "V.LicensePlate IS NOT NULL", "V.LicensePlate", WithoutVehicleValue("AUs", "A", "")},
       {"", "", "A.PlateUntil", ""},
       {"", "", "A.PlateAssigned", ""},
@@ -372,10 +348,10 @@ std::vector<TSortCase> SortCases() {
   };
   for (int column = 0; column < int(std::size(au)); ++column)
     for (bool descending : {true, false}) {
-      TRawSort sort = sorted(au[column], "AUs", "A", shownAU, {"A.ID"}, descending);
+      TRawSort sort = sorted(au[column], "AUs", "A", kShown, {"A.ID"}, descending);
       sort.count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") +
                    kHiddenAUCondition + ")";
-      sort.rows = auRows;
+      sort.rows = kAURows;
       sort.vehicleColumn = 12;
       cases.push_back({"AU list col " + std::to_string(column) + (descending ? " desc" : " asc"),
                        Clicked<TAUList, TAURow>(
@@ -389,14 +365,6 @@ std::vector<TSortCase> SortCases() {
     }
 
   const std::string withVIN = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
-  const std::string gapRows =
-      "SELECT G.ID, strftime('%d.%m.%Y', G.GAPDate), VE.GASMode, G.PlateAssigned, G.Deleted, P.Surname || ' "
-      "' || "
-      "P.Lastname, V.LicensePlate, V.id, VE.KBA1, V.KBA2, V.KBA3 FROM GAP G LEFT JOIN Persons P ON "
-      "G.InspectorID "
-      "= P.ID LEFT JOIN Vehicle V ON G.VehicleID = V.ID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = "
-      "V.ID) "
-      "LEFT JOIN VehicleExtInfo VE ON G.VehicleID = VE.VehicleID WHERE G.ID IN (";
   const std::string gapByVehicle = "Vehicle V CROSS JOIN GAP G ON G.VehicleID = V.ID";
   const auto extension = [](const std::string& column) {
     return TWalkByHand{
@@ -435,7 +403,7 @@ std::vector<TSortCase> SortCases() {
     for (bool descending : {true, false}) {
       TRawSort sort = sorted(gap[column], "GAP", "G", "G.Deleted = 0", {"G.GAPDate", "G.ID"}, descending);
       sort.count = "SELECT COUNT(*) FROM GAP WHERE Deleted = 0";
-      sort.rows = gapRows;
+      sort.rows = kGAPRows;
       sort.vehicleColumn = 7;
       cases.push_back({"GAP list col " + std::to_string(column) + (descending ? " desc" : " asc"),
                        Clicked<TGAPList, TGAPRow>(
@@ -448,16 +416,6 @@ std::vector<TSortCase> SortCases() {
                        [=](sqlite3* db) { return RawSortedPage(db, sort); }});
     }
 
-  // The cars are nearly every vehicle: their group's range is checked, not
-  // searched in its index.
-  const std::string carShown =
-      "EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID) AND +V.VehicleGroupID >= 1 AND +V.VehicleGroupID "
-      "<= 8 "
-      "AND EXISTS (SELECT 1 FROM VehicleGroups WHERE ID = V.VehicleGroupID)";
-  const std::string carRows =
-      "SELECT V.ID, V.LicensePlate, VG.Name, V.KBA2, V.KBA3, replace(strftime('%d.%m.%Y', "
-      "V.InitialRegistration), '30.12.1899', '') FROM Vehicle V LEFT JOIN VehicleGroups VG ON VG.ID = "
-      "V.VehicleGroupID WHERE V.ID IN (";
   const TWalkByHand car[] = {
       {"", "", "V.ID", ""},
       {"", "", "V.InitialRegistration", ""},
@@ -471,9 +429,9 @@ std::vector<TSortCase> SortCases() {
   };
   for (int column = 0; column < int(std::size(car)); ++column)
     for (bool descending : {true, false}) {
-      TRawSort sort = sorted(car[column], "Vehicle", "V", carShown, {"V.ID"}, descending);
-      sort.count = "SELECT COUNT(*) FROM Vehicle V WHERE " + carShown;
-      sort.rows = carRows;
+      TRawSort sort = sorted(car[column], "Vehicle", "V", kCarShown, {"V.ID"}, descending);
+      sort.count = "SELECT COUNT(*) FROM Vehicle V WHERE " + kCarShown;
+      sort.rows = kCarRows;
       sort.vehicleColumn = 0;
       cases.push_back({"car picker col " + std::to_string(column) + (descending ? " desc" : " asc"),
                        Clicked<TVehiclePickList, TVehiclePickRow>(
@@ -520,29 +478,445 @@ std::vector<TSortCase> SortCases() {
            QueryTexts(db, "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ")", vehicles);
          return plates;
        }});
-  std::erase_if(cases, [](const TSortCase& c) { return c.name.find(gSortsNamed) == std::string::npos; });
   return cases;
 }
 
-struct TSortFigures {
-  double list = 0, raw = 0;
-  size_t rows = 0;
-  double stored = 0;  // the list's load after a store
+// --- the cases ---------------------------------------------------------------------
+
+enum class TKind { Click, Search, Import };
+
+struct TCase {
+  std::string name;
+  TKind kind = TKind::Click;
+  // Opens the list untimed as the user has it; the click, timed, gives the
+  // page's IDs.
+  std::function<std::function<std::vector<int>()>()> program;
+  std::function<std::vector<int>(sqlite3*)> hand;
+  // One AU stored between the opening and the click; the hand-written form
+  // then reads its count anew too, as the page label needs it.
+  bool afterStore = false;
+  std::string handCount = {};
+  // Of a search: the records it matches.
+  std::function<int(sqlite3*)> matches = {};
 };
 
-// What any store does to what the lists keep: the connection's change count
-// moves (on a table of its own, so the kept file stays as it was).
-void Store() {
-  if (DBConnection->Exec(
-          "CREATE TEMP TABLE IF NOT EXISTS bench_store (x); INSERT INTO bench_store VALUES (1)") < 0)
+// One AU stored as the entry dialog stores it, of a vehicle with a VIN,
+// the newest of the history.
+void StoreAU() {
+  TAU au;
+  au.VehicleID = 2;
+  au.InspectorID = 1;
+  au.AUDate = EncodeDate(2024, 12, 30);
+  au.AUResult = 1;
+  au.PlateUntil = EncodeDate(2026, 12, 1);
+  au.Guideline = 5;
+  au.IncompleteMask = 0;
+  if (!au.InsertRecord()) {
+    std::fprintf(stderr, "the AU could not be stored\n");
     std::exit(4);
+  }
 }
 
-// Every sort on every database, the databases interleaved run by run (their
-// order turned every other run), so that a change of the machine's load
-// falls on each size alike.
-std::map<int, std::map<std::string, TSortFigures>> MeasureSorts(const std::map<int, std::string>& paths,
-                                                                int runs) {
+const std::string kWholeAUCount =
+    std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") + kHiddenAUCondition +
+    ")";
+
+// Every header click, plain and after a store.
+void AddSortClicks(std::vector<TCase>& cases) {
+  for (const TSortCase& c : SortCases())
+    for (bool stored : {false, true}) {
+      std::string count;
+      if (c.name.starts_with("AU list")) count = kWholeAUCount;
+      if (c.name.starts_with("GAP list")) count = "SELECT COUNT(*) FROM GAP WHERE Deleted = 0";
+      if (c.name.starts_with("car picker")) count = "SELECT COUNT(*) FROM Vehicle V WHERE " + kCarShown;
+      cases.push_back(
+          {c.name + (stored ? ", after a store" : ""), TKind::Click, c.program, c.raw, stored, count});
+    }
+}
+
+// The AU list opened as its window opens it (newest first, every year),
+// then click on it and its filter.
+std::function<std::function<std::vector<int>()>()> AUClick(
+    const std::function<void(TAUList&, TAUListFilter&)>& click) {
+  return [click] {
+    auto list = std::make_shared<TAUList>();
+    auto filter = std::make_shared<TAUListFilter>();
+    list->Sort(1, true);
+    std::vector<TAURow> rows;
+    if (!list->Load(TDBToolkit(), *filter, 48, rows)) std::exit(2);
+    return std::function<std::vector<int>()>([list, filter, click] {
+      click(*list, *filter);
+      std::vector<TAURow> page;
+      if (!list->Load(TDBToolkit(), *filter, 48, page)) std::exit(2);
+      std::vector<int> ids;
+      for (const TAURow& row : page) ids.push_back(row.id);
+      return ids;
+    });
+  };
+}
+
+// The AU list's pages and filters: the best raw page (RawAUPage) and the
+// VINs of its vehicles.
+void AddPageClicks(std::vector<TCase>& cases) {
+  struct TClick {
+    const char* name;
+    std::function<void(TAUList&, TAUListFilter&)> click;
+    TRawAUPage raw;
+    int offset;
+  };
+  const std::string shown = std::string("WHERE ") + kShown;
+  const std::string setAsideClear = "(A.IncompleteMask & 33554432 = 0)";
+  const TClick clicks[] = {
+      {"AU list opened again",
+       [](TAUList& l, TAUListFilter&) { l.FirstPage(); },
+       {.where = shown, .whole = true},
+       0},
+      {"AU list next page",
+       [](TAUList& l, TAUListFilter&) { l.NextPage(); },
+       {.where = shown, .whole = true},
+       250},
+      {"AU list last page",
+       [](TAUList& l, TAUListFilter&) { l.LastPage(); },
+       {.where = shown, .whole = true},
+       -1},
+      {"AU list year 2021",
+       [](TAUList& l, TAUListFilter& f) {
+         l.FirstPage();
+         f.firstYear = f.lastYear = 2021;
+       },
+       {.where = "WHERE A.AUDate >= ? AND A.AUDate < ? AND " + std::string(kShown),
+        .params = {std::string("2021-01-01"), std::string("2022-01-01")}},
+       0},
+      // Shown too: all less those without a mask or taken over, among the
+      // few the index of the hidden ones holds.
+      {"AU list deleted shown",
+       [](TAUList& l, TAUListFilter& f) {
+         l.FirstPage();
+         f.deleted = true;
+       },
+       {.where = "WHERE " + setAsideClear,
+        .count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE (") +
+                 kHiddenAUCondition + ") AND (IncompleteMask IS NULL OR IncompleteMask & 33554432 != 0))"},
+       0},
+      {"AU list incomplete only",
+       [](TAUList& l, TAUListFilter& f) {
+         l.FirstPage();
+         f.incomplete = true;
+       },
+       {.where = "WHERE (A.IncompleteMask > 0) AND " + setAsideClear + " AND A.Deleted != 1",
+        .count = kWholeAUCount},
+       0},
+      {"AU list version 4 shown",
+       [](TAUList& l, TAUListFilter& f) {
+         l.FirstPage();
+         f.version4 = true;
+       },
+       {.where = "WHERE A.Deleted != 1",
+        .count = std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE (") +
+                 kHiddenAUCondition + ") AND (Deleted IS NULL OR Deleted = 1))"},
+       0},
+  };
+  for (const TClick& c : clicks)
+    for (bool stored : {false, true}) {
+      const TRawAUPage raw = c.raw;
+      const int offset = c.offset;
+      cases.push_back({std::string(c.name) + (stored ? ", after a store" : ""), TKind::Click,
+                       AUClick(c.click),
+                       [raw, offset](sqlite3* db) {
+                         int total = 0;
+                         const auto rows = RawAUPage(db, raw, offset, total);
+                         std::vector<int> ids;
+                         for (const auto& row : rows) ids.push_back(std::atoi(row[0].c_str()));
+                         return FinishPage(db, ids, kAURows, 12);
+                       },
+                       stored});
+    }
+}
+
+// --- the searches ------------------------------------------------------------------
+
+// A searchable column: its condition on the listed record ("?1" the search
+// pattern), and the IDs of the records it matches found through indexes
+// (the matching vehicles or persons first, then their records). vin: the
+// VIN's, which for the VIN's sort passes a VIN of the record's vehicle.
+struct TSearchField {
+  std::string condition;
+  std::string matching;
+  bool vin = false;
+};
+
+// A sort of a searched list: the expression, what it needs joined, and
+// whether the listed table's index walks it in order (then the list read in
+// that order, the search checked record by record, may be the better way).
+struct TSearchKey {
+  std::string expression;
+  std::string joins;
+  bool walkable = false;
+};
+
+struct TSearchedList {
+  std::string name;
+  std::string table, alias;
+  std::string shown;
+  std::vector<std::string> ties;
+  std::string vehicle;  // the record's vehicle
+  // The VIN's sort: of those of the vehicle the smallest of the VINs that
+  // pass the search (%s: the passing condition on W), none when none.
+  std::string vinKey = {};
+  std::string rows = {};
+  size_t vehicleColumn = 0;
+  std::map<int, TSearchField> fields = {};  // by bit
+  std::vector<TSearchKey> keys = {};        // by column; a VIN's sort has "" as expression
+};
+
+std::string Joined(const std::vector<std::string>& parts, const std::string& by) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : by) + part;
+  return text;
+}
+
+// The hand-written ways to the first page of list searched for pattern in
+// fields, sorted by column: the matching records first, then their order
+// (always), or the list in the order of the sort's index, each record's
+// search checked (where the index walks it); the best of them is timed.
+struct TSearchForms {
+  std::vector<std::string> pages;  // each the page's IDs
+  std::string count;               // the matching records
+};
+
+TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending) {
+  std::vector<std::string> conditions, matching, passing;
+  for (const auto& [bit, field] : list.fields)
+    if (fields & (1 << bit)) {
+      conditions.push_back(field.condition);
+      matching.push_back(field.matching);
+      passing.push_back(field.vin ? std::string("W.vin LIKE ?1") : field.condition);
+    }
+  const TSearchKey& key = list.keys[size_t(column)];
+  std::string expression = key.expression;
+  if (expression.empty()) {
+    expression = list.vinKey;
+    expression.replace(expression.find("%s"), 2, "(" + Joined(passing, " OR ") + ")");
+  }
+  const std::string direction = descending ? " DESC" : " ASC";
+  std::string order = expression + direction;
+  for (const std::string& tie : list.ties)
+    if (tie != expression) order += ", " + tie + direction;
+  const std::string& a = list.alias;
+  TSearchForms forms;
+  forms.pages.push_back("SELECT " + a + ".ID FROM (" + Joined(matching, " UNION ") + ") AS M CROSS JOIN " +
+                        list.table + " " + a + " ON " + a + ".ID = M.ID " + key.joins + " WHERE " +
+                        list.shown + " ORDER BY " + order + " LIMIT 250");
+  if (key.walkable)
+    forms.pages.push_back("SELECT " + a + ".ID FROM " + list.table + " " + a + " " + key.joins + " WHERE " +
+                          list.shown + " AND (" + Joined(conditions, " OR ") + ") ORDER BY " + order +
+                          " LIMIT 250");
+  forms.count = "SELECT COUNT(*) FROM (" + Joined(matching, " UNION ") + ") AS M CROSS JOIN " + list.table +
+                " " + a + " ON " + a + ".ID = M.ID WHERE " + list.shown;
+  return forms;
+}
+
+TSearchedList AUSearched() {
+  TSearchedList list{"AU list", "AUs", "A", kShown, {"A.ID"}, "A.VehicleID"};
+  list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = A.VehicleID AND %s)";
+  list.rows = kAURows;
+  list.vehicleColumn = 12;
+  const auto ofVehicles = [](const std::string& vehicles) {
+    return TSearchField{"A.VehicleID IN (" + vehicles + ")",
+                        "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")"};
+  };
+  list.fields[2] = ofVehicles(
+      "SELECT SV.ID FROM Vehicle SV JOIN VehicleGroups SG ON SG.ID = SV.VehicleGroupID WHERE SG.Name LIKE "
+      "?1");
+  list.fields[4] = ofVehicles("SELECT id_vehicle FROM VINs WHERE vin LIKE ?1");
+  list.fields[4].vin = true;
+  list.fields[5] = ofVehicles("SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1");
+  const std::string persons = "SELECT ID FROM Persons WHERE Surname || ' ' || Lastname LIKE ?1";
+  list.fields[8] = {"A.InspectorID IN (" + persons + ")",
+                    "SELECT ID FROM AUs WHERE InspectorID IN (" + persons + ")"};
+  list.fields[9] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA2 LIKE ?1");
+  const std::string v = "LEFT JOIN Vehicle V ON V.ID = A.VehicleID";
+  list.keys = {{"A.ID", "", true},
+               {"A.AUDate", "", true},
+               {"VG.Name", v + " LEFT JOIN VehicleGroups VG ON VG.ID = V.VehicleGroupID"},
+               {"V.VehicleGroupID", v},
+               {"", ""},
+               {"V.LicensePlate", v},
+               {"A.PlateUntil", "", true},
+               {"A.PlateAssigned", "", true},
+               {"P.Surname || ' ' || P.Lastname", "LEFT JOIN Persons P ON P.ID = A.InspectorID"},
+               {"V.KBA2", v},
+               {"V.KBA3", v}};
+  return list;
+}
+
+TSearchedList GAPSearched() {
+  TSearchedList list{"GAP list", "GAP", "G", "G.Deleted = 0", {"G.GAPDate", "G.ID"}, "G.VehicleID"};
+  list.vinKey =
+      "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = G.VehicleID AND EXISTS (SELECT 1 FROM Vehicle "
+      "WHERE "
+      "ID = G.VehicleID) AND %s)";
+  list.rows = kGAPRows;
+  list.vehicleColumn = 7;
+  const std::string vins =
+      "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1 AND EXISTS (SELECT 1 FROM Vehicle "
+      "WHERE ID = VINs.id_vehicle)";
+  list.fields[3] = {"G.VehicleID IN (" + vins + ")", "SELECT ID FROM GAP WHERE VehicleID IN (" + vins + ")",
+                    true};
+  const std::string plates =
+      "SELECT ID FROM Vehicle SV WHERE LicensePlate LIKE ?1 AND EXISTS (SELECT 1 FROM "
+      "VINs WHERE id_vehicle = SV.ID)";
+  list.fields[4] = {"G.VehicleID IN (" + plates + ")",
+                    "SELECT ID FROM GAP WHERE VehicleID IN (" + plates + ")"};
+  const std::string v =
+      "LEFT JOIN Vehicle V ON V.ID = G.VehicleID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
+  const std::string ve = "LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID";
+  list.keys = {{"G.ID", "", true},
+               {"G.GAPDate", "", true},
+               {"VE.GASMode", ve},
+               {"", ""},
+               {"V.LicensePlate", v},
+               {"G.PlateAssigned", "", true},
+               {"P.Surname || ' ' || P.Lastname", "LEFT JOIN Persons P ON P.ID = G.InspectorID"},
+               {"VE.KBA1", ve},
+               {"V.KBA2", v},
+               {"V.KBA3", v}};
+  return list;
+}
+
+TSearchedList CarsSearched() {
+  TSearchedList list{"car picker", "Vehicle", "V", kCarShown, {"V.ID"}, "V.ID"};
+  list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = V.ID AND %s)";
+  list.rows = kCarRows;
+  list.vehicleColumn = 0;
+  list.fields[2] = {"V.LicensePlate LIKE ?1", "SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1"};
+  list.fields[4] = {"V.ID IN (SELECT id_vehicle FROM VINs WHERE vin LIKE ?1)",
+                    "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", true};
+  list.keys = {{"V.ID", "", true},
+               {"V.InitialRegistration", "", true},
+               {"V.LicensePlate", "", true},
+               {"VG.Name", "LEFT JOIN VehicleGroups VG ON VG.ID = V.VehicleGroupID"},
+               {"", ""},
+               {"V.KBA2", "", true},
+               {"V.KBA3", "", true}};
+  return list;
+}
+
+// A list opened and sorted by column as its window has it, then the search
+// typed (timed).
+template <class TList, class TRow, class TFilter>
+std::function<std::function<std::vector<int>()>()> Searched(std::function<TList()> make, TFilter filter,
+                                                            int32_t fields, int column, bool descending,
+                                                            std::string text) {
+  return [=] {
+    auto list = std::make_shared<TList>(make());
+    list->Sort(column, descending);
+    std::vector<TRow> rows;
+    if (!list->Load(TDBToolkit(), filter, fields, rows)) std::exit(2);
+    return std::function<std::vector<int>()>([=] {
+      list->Search(text, fields, list->CodeWords());
+      list->FirstPage();
+      std::vector<TRow> page;
+      if (!list->Load(TDBToolkit(), filter, fields, page)) std::exit(2);
+      std::vector<int> ids;
+      for (const TRow& row : page) ids.push_back(row.id);
+      return ids;
+    });
+  };
+}
+
+// The best of the hand-written forms, chosen at each size by its time on
+// a first run (each checked against the list's IDs where the case is run).
+struct TBestForm {
+  std::map<sqlite3*, size_t> chosen;
+};
+
+template <class TList, class TRow, class TFilter>
+void AddSearches(std::vector<TCase>& cases, const TSearchedList& list, std::function<TList()> make,
+                 TFilter filter, const std::vector<std::pair<std::string, int>>& searches) {
+  for (const auto& [text, fields] : searches)
+    for (int column = 0; column < int(list.keys.size()); ++column) {
+      const TSearchForms forms = SearchForms(list, fields, column, true);
+      const TSQLParams pattern{"%" + text + "%"};
+      auto best = std::make_shared<TBestForm>();
+      const std::string rows = list.rows;
+      const size_t vehicleColumn = list.vehicleColumn;
+      cases.push_back(
+          {list.name + " search \"" + text + "\" (fields " + std::to_string(fields) + ") by col " +
+               std::to_string(column) + " desc",
+           TKind::Search, Searched<TList, TRow>(make, filter, fields, column, true, text),
+           [forms, pattern, best, rows, vehicleColumn](sqlite3* db) {
+             if (!best->chosen.contains(db)) {
+               size_t fastest = 0;
+               double least = 0;
+               std::vector<int> first;
+               for (size_t i = 0; i < forms.pages.size(); ++i) {
+                 std::vector<int> ids;
+                 const double ms = CpuMsOf([&] { ids = IdsOf(QueryTexts(db, forms.pages[i], pattern)); });
+                 if (i == 0) first = ids;
+                 if (ids != first) {
+                   std::fprintf(stderr, "hand-written forms differ: %s\n", forms.pages[i].c_str());
+                   std::exit(3);
+                 }
+                 if (i == 0 || ms < least) fastest = i, least = ms;
+               }
+               best->chosen[db] = fastest;
+             }
+             return FinishPage(db, IdsOf(QueryTexts(db, forms.pages[best->chosen[db]], pattern)), rows,
+                               vehicleColumn);
+           },
+           false, "",
+           [forms, pattern](sqlite3* db) {
+             const auto count = QueryTexts(db, forms.count, pattern);
+             return count.empty() ? 0 : std::atoi(count[0][0].c_str());
+           }});
+    }
+}
+
+std::vector<TCase> AllCases() {
+  std::vector<TCase> cases;
+  AddSortClicks(cases);
+  AddPageClicks(cases);
+  // Plates of some ten thousand, a thousand and ten AUs at the largest, a
+  // VIN's digits, a key number, an inspector (a quarter of the AUs).
+  AddSearches<TAUList, TAURow>(
+      cases, AUSearched(),
+      [] {
+        TAUList list;
+        return list;
+      },
+      TAUListFilter{},
+      {{"QZ", 48}, {"QZ 1", 48}, {"QZ 123", 48}, {"1J00123", 48}, {"1234", 512}, {"Krause", 256}});
+  AddSearches<TGAPList, TGAPRow>(cases, GAPSearched(),
+                                 [] {
+                                   TGAPList list;
+                                   return list;
+                                 },
+                                 TGAPListFilter{}, {{"QZ", 24}, {"QZ 1", 24}, {"1J00123", 24}});
+  AddSearches<TVehiclePickList, TVehiclePickRow>(
+      cases, CarsSearched(), [] { return TVehiclePickList(TVehiclePick::Cars); }, std::vector<int32_t>{},
+      {{"QZ", 20}, {"QZ 1", 20}, {"1J00123", 20}});
+  std::erase_if(cases, [](const TCase& c) { return c.name.find(gNamed) == std::string::npos; });
+  return cases;
+}
+
+// --- measuring ---------------------------------------------------------------------
+
+struct TFigures {
+  std::vector<double> program, hand;  // ms, one per run
+  size_t rows = 0;
+  int matches = -1;
+  bool same = true;
+  std::string difference;
+};
+
+using TResults = std::map<std::string, std::map<int, TFigures>>;
+
+// Each case on every size, the sizes interleaved run by run (their order
+// turned every other run), so that a change of the machine's load falls on
+// each size alike; a case slow at the largest size runs fewer times.
+void MeasureLists(const std::vector<TCase>& cases, const std::map<int, std::string>& paths,
+                  TResults& results) {
   std::map<int, std::unique_ptr<TSQL>> connections;
   std::map<int, sqlite3*> raws;
   std::vector<int> sizes;
@@ -552,122 +926,221 @@ std::map<int, std::map<std::string, TSortFigures>> MeasureSorts(const std::map<i
     if (!connections[size]->Open(path)) std::exit(1);
     raws[size] = OpenRawReader(path);
   }
-  std::map<int, std::map<std::string, TSortFigures>> figures;
-  for (const TSortCase& c : SortCases()) {
-    std::map<int, std::vector<double>> a, b, stored;
-    std::map<int, size_t> rows;
-    for (int size : sizes) {
+  const auto compare = [](TFigures& f, const std::vector<int>& ours, const std::vector<int>& theirs) {
+    f.rows = ours.size();
+    if (ours == theirs || !f.same) return;
+    f.same = false;
+    size_t at = 0;
+    while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+    f.difference = std::to_string(ours.size()) + " IDs against " + std::to_string(theirs.size()) +
+                   ", first difference at row " + std::to_string(at);
+  };
+  for (const TCase& c : cases) {
+    std::map<int, TFigures>& figures = results[c.name];
+    double slowest = 0;
+    const auto once = [&](int size, bool timed) {
       DBConnection = connections[size].get();
-      const std::vector<int> ours = c.program()(), theirs = c.raw(raws[size]);  // warm, and the same rows
-      if (ours != theirs) {
-        std::fprintf(stderr, "%s at %d: the list's %zu IDs are not the baseline's %zu\n", c.name.c_str(),
-                     size, ours.size(), theirs.size());
-        std::exit(3);
+      sqlite3* raw = raws[size];
+      TFigures& f = figures[size];
+      const auto click = c.program();
+      if (c.afterStore) {
+        StoreAU();
+        c.hand(raw);  // the raw reader's cache warm again, as the program's connection's is
       }
-      rows[size] = ours.size();
+      std::vector<int> ours, theirs;
+      const double program = CpuMsOf([&] { ours = click(); });
+      const double hand = CpuMsOf([&] {
+        if (c.afterStore && !c.handCount.empty()) QueryTexts(raw, c.handCount, {});
+        theirs = c.hand(raw);
+      });
+      compare(f, ours, theirs);
+      if (timed) {
+        f.program.push_back(program);
+        f.hand.push_back(hand);
+      }
+      slowest = std::max(slowest, program);
+    };
+    for (int size : sizes) {
+      once(size, false);  // warm, and the same rows
+      if (c.matches) figures[size].matches = c.matches(raws[size]);
     }
+    const int runs = slowest > 2000 ? 1 : slowest > 400 ? std::min(gRuns, 3) : gRuns;
     for (int run = 0; run < runs; ++run) {
       std::vector<int> order = sizes;
       if (run % 2) std::reverse(order.begin(), order.end());
-      for (int size : order) {
-        DBConnection = connections[size].get();
-        const auto click = c.program();
-        a[size].push_back(CpuMsOf([&] { click(); }));
-        b[size].push_back(CpuMsOf([&] { c.raw(raws[size]); }));
-        Store();
-        const auto afterStore = c.program();
-        stored[size].push_back(CpuMsOf([&] { afterStore(); }));
-      }
+      for (int size : order) once(size, true);
     }
-    for (int size : sizes)
-      figures[size][c.name] = {MedianOf(a[size]), MedianOf(b[size]), rows[size], MedianOf(stored[size])};
+    std::fprintf(stderr, ".");
   }
+  std::fprintf(stderr, "\n");
   DBConnection = nullptr;
   for (auto& [size, raw] : raws) sqlite3_close(raw);
-  return figures;
+}
+
+// The import of files of vehicles not stored yet into each copy, the
+// program's and the hand-written in turn on as many other files, round by
+// round over the sizes; CPU ms per file.
+void MeasureImports(const std::map<int, std::string>& paths, TResults& results, int rounds) {
+  constexpr int kFiles = 100;
+  for (const auto& [size, path] : paths) {
+    OpenBenchProgram(WorkFolder(size), path);
+    AddDefaultInspector();
+    CloseBenchProgram();
+  }
+  std::map<int, TFigures>& figures = results["import of new vehicles, per file"];
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<int> order;
+    for (const auto& [size, path] : paths) order.push_back(size);
+    if (round % 2) std::reverse(order.begin(), order.end());
+    for (int size : order) {
+      const std::string& path = paths.at(size);
+      const std::string folder = WorkFolder(size);
+      const int first = 200000 + round * 2 * kFiles;
+      WriteAwnFiles(folder + "/ZQTAB", kFiles, "A", [first](int i) { return first + i; });
+      WriteAwnFiles(folder + "/RAW", kFiles, "R", [first](int i) { return first + kFiles + i; });
+      double program = 0, hand = 0;
+      const auto ours = [&] {
+        OpenImportProgram(folder, path, folder + "/ZQTAB");
+        TBenchImportStatus status;
+        program = CpuMsOf([&] { RunBenchImport(status); });
+        CloseBenchProgram();
+        if (status.imported != kFiles) {
+          std::fprintf(stderr, "only %d of %d files were imported\n", status.imported, kFiles);
+          std::exit(5);
+        }
+      };
+      const auto theirs = [&] {
+        TRawImport import(path);
+        int stored = 0;
+        hand = CpuMsOf([&] { stored = import.Run(folder + "/RAW"); });
+        if (stored != kFiles) std::exit(5);
+      };
+      if (round % 2 == 0) {
+        ours();
+        theirs();
+      } else {
+        theirs();
+        ours();
+      }
+      TFigures& f = figures[size];
+      f.program.push_back(program / kFiles);
+      f.hand.push_back(hand / kFiles);
+      f.rows = kFiles;
+    }
+  }
+}
+
+// --- the report --------------------------------------------------------------------
+
+struct TVerdict {
+  bool met = true;
+  std::string why;
+  void Fail(const std::string& reason) {
+    met = false;
+    why += (why.empty() ? "" : ", ") + reason;
+  }
+};
+
+int Report(const std::vector<TCase>& cases, bool imports, const std::vector<int>& sizes,
+           const TResults& results) {
+  std::printf("%-64s", "case");
+  for (int size : sizes) std::printf(" | %8d: ours   hand  ratio matched", size);
+  std::printf(" | growth | goal\n");
+  std::vector<std::pair<std::string, TKind>> names;
+  for (const TCase& c : cases) names.emplace_back(c.name, c.kind);
+  if (imports) names.emplace_back("import of new vehicles, per file", TKind::Import);
+  int unmet = 0;
+  const int largest = sizes.back();
+  for (const auto& [name, kind] : names) {
+    const auto& bySize = results.at(name);
+    std::printf("%-64s", name.c_str());
+    for (int size : sizes) {
+      const TFigures& f = bySize.at(size);
+      const double ours = MedianOf(f.program), hand = MedianOf(f.hand);
+      std::printf(" | %8s %6.1f %6.1f %6.2f %7s", "", ours, hand, hand > 0 ? ours / hand : 0,
+                  f.matches >= 0 ? std::to_string(f.matches).c_str() : "");
+    }
+    const TFigures& last = bySize.at(largest);
+    const double ours = MedianOf(last.program), hand = MedianOf(last.hand);
+    double growth = 0;
+    if (sizes.size() > 1) {
+      const double before = MedianOf(bySize.at(sizes[sizes.size() - 2]).program);
+      growth = before > 0 ? ours / before : 0;
+      std::printf(" | ×%5.2f", growth);
+    } else {
+      std::printf(" |       ");
+    }
+    TVerdict verdict;
+    for (int size : sizes)
+      if (!bySize.at(size).same)
+        verdict.Fail("IDS DIFFER at " + std::to_string(size) + ": " + bySize.at(size).difference);
+    // Below a millisecond the clock's grain, not the work, decides.
+    if (ours > 1.5 * std::max(hand, 0.5)) verdict.Fail("over 1.5× hand");
+    if (kind == TKind::Click && ours > 100) verdict.Fail("over 100 ms");
+    if (kind == TKind::Search && last.matches <= 10000 && ours > 100) verdict.Fail("over 100 ms");
+    if (kind != TKind::Search && sizes.size() > 1 && growth > 1.5 && ours >= 1)
+      verdict.Fail("grows over ×1.5");
+    unmet += verdict.met ? 0 : 1;
+    std::printf(" | %s%s%s%s\n", verdict.met ? "MET" : "NOT MET", verdict.why.empty() ? "" : " (",
+                verdict.why.c_str(), verdict.why.empty() ? "" : ")");
+  }
+  std::printf("%d of %zu cases NOT MET\n", unmet, names.size());
+  return unmet;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-')
-      sizes.push_back(std::atoi(argv[i]));
-    else if (std::string(argv[i]).starts_with("--sorts="))
-      gSortsNamed = argv[i] + 8;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--cases="))
+      gNamed = arg.substr(8);
+    else if (arg.starts_with("--runs="))
+      gRuns = std::max(1, std::atoi(arg.c_str() + 7));
+    else if (arg[0] != '-')
+      sizes.push_back(std::atoi(arg.c_str()));
+  }
   if (sizes.empty()) sizes = {100000, 1000000};
-  std::map<int, std::map<std::string, TFigures>> bySize;
+  std::sort(sizes.begin(), sizes.end());
+  std::printf("load at the start: %s\n", MachineLoad().c_str());
   std::map<int, std::string> paths;
   for (int size : sizes) {
-    const std::string path = Database(size);
+    const std::string kept = Database(size);
     // The lookup indexes of a start, when the kept file lacks one.
     TSQL connection;
-    if (!connection.Open(path) || !CreateLookupIndexes(connection, MissingLookupIndexes(connection)))
+    if (!connection.Open(kept) || !CreateLookupIndexes(connection, MissingLookupIndexes(connection)))
       return 1;
     connection.Close();
-    if (gSortsNamed.empty()) bySize[size] = Measure(path);
-    paths[size] = path;
+    paths[size] = WorkingCopy(size, kept);
   }
-  const auto sortsBySize = MeasureSorts(paths, kSortRuns);
-  std::printf("\nAU list with the lookup indexes of a start: CPU ms, median of %d, list / best raw query\n",
-              kRuns);
-  std::printf("%-12s", "case");
-  for (int size : sizes) std::printf(" %9d: list    raw ratio  rows", size);
-  if (sizes.size() > 1) std::printf("  growth to %d: list  raw  goal", sizes.back());
-  std::printf("\n");
-  for (const TCase& c : Cases()) {
-    std::printf("%-12s", c.name);
-    for (int size : sizes) {
-      const TFigures& f = bySize[size][c.name];
-      std::printf(" %9s %6.1f %6.1f %5.2f %5d", "", f.list, f.raw, f.list / f.raw, f.rows);
-    }
-    if (sizes.size() > 1) {
-      const TFigures& a = bySize[sizes[sizes.size() - 2]][c.name];
-      const TFigures& b = bySize[sizes.back()][c.name];
-      const double growth = b.list / a.list;
-      std::printf("  ×%5.1f ×%5.1f", growth, b.raw / a.raw);
-      if (c.goal > 0) std::printf("  ×%.0f %s", c.goal, growth <= c.goal ? "met" : "NOT MET");
-    }
-    std::printf("\n");
+  // The lists read the copies the program's start left: its lookup indexes
+  // and what else it lays in.
+  for (const auto& [size, path] : paths) {
+    OpenBenchProgram(WorkFolder(size), path);
+    CloseBenchProgram();
   }
-
-  // Goals: growth to the largest at most 1.5 times, at most 100 ms CPU
-  // there, at most 1.5 times the hand-written statements.
-  // "stored": the same click on a list opened right after a store (so its
-  // count is read anew, as a page label needs, and is kept for the click),
-  // which nothing else kept survives; its goal is the same, against the same
-  // hand-written forms.
+  const std::vector<TCase> cases = AllCases();
+  TResults results;
+  MeasureLists(cases, paths, results);
+  const bool imports = std::string("import of new vehicles, per file").find(gNamed) != std::string::npos;
+  if (imports) MeasureImports(paths, results, 3);
   std::printf(
-      "\nEvery sort's load after a header click, CPU ms, median of %d interleaved over the sizes, list / "
-      "hand-written indexed "
-      "statements; stored: the click on a list opened after a store\n",
-      kSortRuns);
-  std::printf("%-22s", "case");
-  for (int size : sizes) std::printf(" %9d: list stored    raw ratio", size);
-  std::printf("  growth  stored   goal\n");
-  int unmet = 0;
-  for (const TSortCase& c : SortCases()) {
-    std::printf("%-22s", c.name.c_str());
-    for (int size : sizes) {
-      const TSortFigures& f = sortsBySize.at(size).at(c.name);
-      std::printf(" %9s %6.1f %6.1f %6.1f %5.2f", "", f.list, f.stored, f.raw,
-                  f.raw > 0 ? f.list / f.raw : 0);
-    }
-    const TSortFigures& last = sortsBySize.at(sizes.back()).at(c.name);
-    const auto within = [&last](double list) { return list <= 100 && list <= 1.5 * std::max(last.raw, 0.5); };
-    bool met = within(last.list) && within(last.stored);
-    if (sizes.size() > 1) {
-      const TSortFigures& first = sortsBySize.at(sizes[sizes.size() - 2]).at(c.name);
-      const double growth = first.list > 0 ? last.list / first.list : 0;
-      const double storedGrowth = first.stored > 0 ? last.stored / first.stored : 0;
-      // Below a millisecond the clock's grain, not the work, decides.
-      met = met && (growth <= 1.5 || last.list < 1) && (storedGrowth <= 1.5 || last.stored < 1);
-      std::printf("  ×%5.2f  ×%5.2f", growth, storedGrowth);
-    }
-    unmet += met ? 0 : 1;
-    std::printf("  %s\n", met ? "met" : "NOT MET");
-  }
-  std::printf("%d of %zu sorts NOT MET\n", unmet, SortCases().size());
+      "\nThe lists and the import on workshops of %s AUs: CPU ms, medians of up to %d runs interleaved over "
+      "the "
+      "sizes (one or three for a case slower than 2 s or 0.4 s), against the best form written by hand for "
+      "the same rows (checked the same IDs); matched: the records a search matches\n",
+      Joined(
+          [&] {
+            std::vector<std::string> texts;
+            for (int size : sizes) texts.push_back(std::to_string(size));
+            return texts;
+          }(),
+          ", ")
+          .c_str(),
+      gRuns);
+  Report(cases, imports, sizes, results);
+  std::printf("load at the end: %s\n", MachineLoad().c_str());
+  for (const auto& [size, path] : paths) fs::remove_all(WorkFolder(size));
   return 0;
 }

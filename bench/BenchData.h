@@ -179,21 +179,25 @@ struct TRawAUPage {
   std::string order = "A.AUDate DESC, A.ID DESC";
   std::string reversed = "A.AUDate ASC, A.ID ASC";
   bool whole = false;
+  // The count, where it is cheaper than COUNT(*) of where; "" for that.
+  std::string count{};
 };
 
 // The page's rows in order, each: ID, date (dd.mm.yyyy), guideline,
 // PlateAssigned, Deleted, IncompleteMask, IncompleteSurvey, PlateUntil
 // (mm/yyyy), inspector, plate, group name, group ID, vehicle ID, KBA2,
-// KBA3; total gets the count.
+// KBA3; total gets the count. An offset below 0 reads the last page.
 inline std::vector<std::vector<std::string>> RawAUPage(sqlite3* db, const TRawAUPage& page, int offset,
                                                        int& total) {
   const auto count = QueryTexts(
       db,
-      page.whole ? std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") +
-                       kHiddenAUCondition + ")"
-                 : "SELECT COUNT(*) FROM AUs A " + page.where,
-      page.params);
+      !page.count.empty() ? page.count
+      : page.whole ? std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") +
+                         kHiddenAUCondition + ")"
+                   : "SELECT COUNT(*) FROM AUs A " + page.where,
+      page.count.empty() ? page.params : TSQLParams{});
   total = count.empty() ? 0 : std::atoi(count[0][0].c_str());
+  if (offset < 0) offset = std::max(0, (total - 1) / 250 * 250);
   const bool fromEnd = offset > total / 2 && offset < total;
   TSQLParams limits = page.params;
   limits.push_back(fromEnd ? std::max(0, total - offset - 250) : offset);
