@@ -481,7 +481,8 @@ void AddWalkedRecords() {
       "(5, 'HH-QZ 5', '0001', '123', 100, '2014-01-01'), (6, 'HH-D 6', '9999', '999', 2, '2013-01-01'), "
       "(9, 'HH-E 9', '0603', '123', 3, '2012-01-01');"
       "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'VZ1', 1), (1, 'VB1', 1), (2, 'VB1', 1), "
-      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1), (9, 'VE9', 1), (9, 'VZ0', 1);"
+      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1), (9, 'VE9', 1), "
+      "(9, 'VZ0', 1);"
       "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, VehicleTypeID) VALUES "
       "(1, '0005', 1, 0, 0), (5, '0009', 0, 0, 0), (6, '0009', 1, 0, 0);"));
   const char* const vehicles[] = {"1", "2", "3", "4", "5", "6", "0", "NULL", "77", "8", "9"};
