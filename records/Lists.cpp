@@ -239,6 +239,18 @@ const char* const kSortingVIN =
     "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and (KW.vin < VIN.vin or "
     "(KW.vin = VIN.vin and KW.id < VIN.id)))";
 
+// A sort by the VIN walks the VINs (from, joining the listed table) in their
+// index order, each record at its vehicle's sorting VIN; searched by the VIN
+// too, at the smallest VIN the search matched unless another column matched.
+TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
+  TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
+  walk.searched = "VIN.vin like ?";
+  walk.keyedSearched =
+      "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
+      "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))";
+  return walk;
+}
+
 }  // namespace
 
 // --- the AU list -------------------------------------------------------------------
@@ -328,10 +340,8 @@ const TAUList::TColumns& AUGridColumns() {
        {"VIN.Vin",
         {"VIN"},
         ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-        {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
-         {"VIN"},
-         kSortingVIN,
-         AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))}},
+        VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)))},
        TRecordRows::Several},
       {"Kennzeichen",
        95,
@@ -479,11 +489,10 @@ const TGAPList::TColumns& GAPGridColumns() {
         {"VIN"},
         "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
         "Vehicle where ID = VINs.id_vehicle))",
-        {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-         "G.VehicleID = V.ID",
-         {"VIN", "V"},
-         kSortingVIN,
-         AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})}},
+        VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
+                "G.VehicleID = V.ID",
+                {"VIN", "V"},
+                AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
        TRecordRows::Several},
       {"Kennzeichen",
        120,
@@ -592,7 +601,7 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
       {"VIN.vin",
        {"VIN"},
        "V.ID in (select id_vehicle from VINs where vin like ?)",
-       {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, ""}},
+       VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
       TRecordRows::Several};
   static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, {"V.KBA2"}};
   static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, {"V.KBA3"}};
