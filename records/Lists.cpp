@@ -316,14 +316,16 @@ const TAUList::TColumns& AUGridColumns() {
              {"VG", "V"},
              "VG.Name is not null",
              // A vehicle without a group of a name: none named, or one of the
-             // few group IDs the vehicles name that is not there or has none.
+             // few group IDs the vehicles name that is not there or has none;
+             // each read apart, so that the few IDs are sought in the index.
              AnyOf("AUs", "A",
                    NamesNoVehicle("AUs", "VehicleID") +
-                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
-                                   "VehicleGroupID in (select d.v from (" +
-                                   IndexValues("Vehicle", "VehicleGroupID") +
-                                   ") AS d where not exists (select 1 from VehicleGroups AS KG where "
-                                   "KG.ID = d.v and KG.Name is not null)))"})},
+                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
+                                   "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select "
+                                   "d.v from (" +
+                                       IndexValues("Vehicle", "VehicleGroupID") +
+                                       ") AS d where not exists (select 1 from VehicleGroups AS KG where "
+                                       "KG.ID = d.v and KG.Name is not null)))"})},
             IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
             "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
             "where KV.ID = A.VehicleID and KG.Name = ?)")}},
