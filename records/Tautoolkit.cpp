@@ -485,8 +485,11 @@ bool TAUToolkit::FindVehicles(std::vector<TVehicle>* result, const std::string& 
   if (withExtInfo) add("v.ID = e.VehicleID");
 
   const std::string join = withExtInfo ? ", VehicleExtInfo e" : "";
+  // Searched by a VIN, only vehicles with a VIN can match: the VINs are
+  // found through their index first, not every vehicle looked at.
+  const std::string vins = vinCondition.sql.empty() ? " LEFT JOIN" : " JOIN";
   TDBRowList rows;
-  if (!Select("SELECT v.ID FROM Vehicle v" + join + " LEFT JOIN VINs vi ON v.ID = vi.id_vehicle WHERE " +
+  if (!Select("SELECT v.ID FROM Vehicle v" + join + vins + " VINs vi ON v.ID = vi.id_vehicle WHERE " +
                   condition + " GROUP BY v.ID",
               rows, params))
     return false;

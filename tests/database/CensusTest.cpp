@@ -1,6 +1,7 @@
 // The census of statements. Every statement the program prepared in the
 // tests before this one (written down by the statement layer of the test
-// build, one file a process below the spool folder) must stand on the list
+// build, one file a process below the spool folder; not those a test writes
+// and runs itself, see TStatementCaller) must stand on the list
 // tests/fixtures/census/statements.txt, and every one on the list is planned
 // as the program's files plan it (the schema, the lookup indexes and the
 // statistics the start lays in, those of a large workshop: LookupStatistics,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <source_location>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -605,7 +606,11 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
                                           << ", descending " << descending);
           TPagedListQuery joined = query;
           joined.columns[size_t(column)].walk = {};
-          const auto expected = PagesOf(joined);
+          const auto expected = [&joined] {
+            // The oracle's statements are the test's own, not the program's.
+            const TStatementCaller oracle(std::source_location::current());
+            return PagesOf(joined);
+          }();
           EXPECT_EQ(PagesOf(query), expected);
           // A value of a few records read through the listed table.
           if (!query.columns[size_t(column)].walk.values.empty()) {

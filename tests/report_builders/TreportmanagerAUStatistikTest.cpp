@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <memory>
 #include <random>
 
@@ -194,12 +196,15 @@ class ReferenceLines {
  public:
   ReferenceLines(TDataSet& dataSet, int year) : manager(&dataSet), year(year) {}
 
+  // Their count queries are the test's own statements, not the program's.
   void Line(const std::string& label, int kind, std::initializer_list<TSqlArg> args, int group,
             const std::string& extra = "") {
+    const TStatementCaller reference(std::source_location::current());
     const std::string pattern = kind > 0 ? TReportManager::SqlAUStatistik(year, kind) : std::string();
     manager.AddMonthRow(pattern.empty() ? pattern : FormatSqlPattern(pattern, args), label, group, extra);
   }
   void Bit(int bit, const std::string& label, int group) {
+    const TStatementCaller reference(std::source_location::current());
     manager.AddMonthRow(FormatSqlPattern(TReportManager::SqlMaengelByBit(year, bit), {group}), label, group,
                         "");
   }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <map>
 #include <memory>
 
@@ -182,6 +184,7 @@ TEST_F(GAP, DefectStatisticsFromOneReadAreWhatEachLinesOwnQueryCounts) {
     SCOPED_TRACE(i);
     int counted = 0;
     std::map<std::string, std::string> own;
+    const TStatementCaller reference(std::source_location::current());  // the test's own count
     for (AnsiStringHash& row :
          SelectReportRows(TReportManager::SqlGAPStatistik(2019, lines[i].first, lines[i].second)))
       own[row["Month"]] = row["NumAUs"];

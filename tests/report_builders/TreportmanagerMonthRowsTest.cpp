@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -140,7 +142,9 @@ class CountPatterns : public MonthRows {
     EXPECT_TRUE(seeding.Commit());
   }
 
+  // The patterns' statements are the test's own, not the program's.
   TMonths Counted(const std::string& query) {
+    const TStatementCaller reference(std::source_location::current());
     dataSet->Clear();
     TReportManager(dataSet.get()).AddMonthRow(query, "", 0, "");
     TMonths counts;
