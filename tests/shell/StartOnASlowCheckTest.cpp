@@ -101,7 +101,7 @@ TEST(StartOnASlowCheck, OnlyASoundFileIsWrittenIntoCopiedOrImportedInto) {
     const std::set<std::string> oldBackups = Names(dir + "/Backups");
     for (const std::string& name : kResultFiles) {
       const std::string path = dir + "/ZQTAB/" + name;
-      fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/" + name, path);
+      fs::copy_file(fs::path(VUMO_FIXTURES_DIR) / "awn" / name, path);
       fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     }
     if (damaged) DamageDatabaseFile(folder.DatabasePath());
