@@ -168,6 +168,7 @@ void TfrmMain::createComponents() {
   trayIcon = new TTrayIcon(this);
   trayIcon->OnNotify = [this](int mouseMessage) { PostMainMessage(this, kMsgTrayNotify, mouseMessage); };
 
+  pnlClient->installEventFilter(this);
   move(0, 90);
   const int menuHeight = menuBar()->sizeHint().height();
   resize(kDesignClientWidth, kDesignClientHeight + menuHeight);
@@ -388,9 +389,11 @@ void TfrmMain::ApplyGAPMenuRule() {
   miGAPGSPRevision->setVisible(gap);
 }
 
-void TfrmMain::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  RunGuarded([this] { FormResize(); });
+// The list keeps to the client's bottom, which also moves when the status
+// bar grows for a longer note.
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnlClient && event->type() == QEvent::Resize) RunGuarded([this] { FormResize(); });
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::FormResize() {

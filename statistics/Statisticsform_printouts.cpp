@@ -65,7 +65,10 @@ class TRunScope {
 
 void StartWait(const char* line, int maximum) {
   const TReportWait wait;
-  wait.SetText(std::string(WaitTitle) + "\n" + line);
+  std::string text = WaitTitle;
+  text += '\n';
+  text += line;
+  wait.SetText(text);
   wait.SetRange(0, maximum, 1);
   wait.Show();
 }

@@ -8,6 +8,9 @@ TStatusBar::TStatusBar(std::initializer_list<int> panelWidths, QWidget* parent) 
     auto* panel = new QLabel(this);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
+    // A text longer than its panel goes on in a further line, the bar
+    // growing to hold it: a note is read whole or not at all.
+    panel->setWordWrap(true);
     if (width >= 0) {
       panel->setFixedWidth(width);
       addWidget(panel, 0);

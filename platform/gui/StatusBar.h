@@ -1,6 +1,7 @@
 #pragma once
 // A status bar with text panels side by side; a panel of width -1 takes the
-// rest of the bar.
+// rest of the bar. A text wider than its panel wraps, and the bar is as high
+// as its tallest panel's text.
 #include <QStatusBar>
 
 #include <initializer_list>

@@ -58,7 +58,7 @@ TEST(AUEntryEndToEnd, AnImportedAUOpensFromItsStatusLineAndEscapeChangesNothing)
   ASSERT_TRUE(SetConfigValue("AUImport", "1"));
   folder.CloseConnection();
   const std::string file = dir + "/ZQTAB/otto_cl_gl4_passed.AWN";
-  fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/otto_cl_gl4_passed.AWN", file);
+  fs::copy_file(fs::path(VUMO_FIXTURES_DIR) / "awn" / "otto_cl_gl4_passed.AWN", file);
   fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(1));
 
   TProgramRun run(display, dir);

@@ -86,7 +86,7 @@ TEST(RemindersEndToEnd, TheStartImportsItsFilesWhileTheRemindersAreOpen) {
   const std::vector<std::string> files = {"otto_cl_gl4_passed.AWN", "diesel_gl5_failed.AWN",
                                           "motorcycle_gl4_passed.AWN"};
   for (const std::string& name : files)
-    fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/" + name, dir + "/ZQTAB/" + name);
+    fs::copy_file(fs::path(VUMO_FIXTURES_DIR) / "awn" / name, dir + "/ZQTAB/" + name);
   const auto left = [&] {
     int count = 0;
     for (const std::string& name : files) count += fs::exists(dir + "/ZQTAB/" + name) ? 1 : 0;

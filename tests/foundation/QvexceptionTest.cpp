@@ -31,7 +31,8 @@ TEST(QVException, ChildrenAreCaughtByTheBase) {
 }
 
 TEST(QVException, CopyKeepsTheMessage) {
-  const qvt::QVEConvertError original(QVStringA("invalid argument in string"));
+  const QVStringA message("invalid argument in string");
+  const qvt::QVEConvertError original(message);
   const qvt::QVEConvertError copy(original);
   EXPECT_STREQ(copy.what(), "invalid argument in string");
   EXPECT_STREQ(original.what(), "invalid argument in string");

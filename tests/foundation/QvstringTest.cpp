@@ -98,7 +98,7 @@ TEST(QVString, RangeErrors) {
     EXPECT_EQ(s.StdStr(), "abc") << name << " changed the string";
   };
   expectRangeError("append beyond other", [&] { s.Append(other, 4, 1); });
-  expectRangeError("append reaching npos", [&] { s.Append("x", npos - 3); });
+  expectRangeError("append reaching npos", [&] { s.Append("x", npos - s.Length()); });
   expectRangeError("insert reaching npos", [&] { s.Insert(0, "x", npos - 1); });
   expectRangeError("reserve npos", [&] { s.Reserve(npos); });
   expectRangeError("resize npos", [&] { s.Resize(npos); });

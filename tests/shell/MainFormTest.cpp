@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,6 +39,8 @@
 #include "TrayIcon.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoindexes.h"
+#include "Vumoenvironment.h"
+#include "WindowImportStatus.h"
 
 namespace {
 
@@ -561,6 +564,65 @@ TEST_F(MainWindow, StatusLinesKeepTheirRecordIds) {
 
   frm.close();
   EXPECT_EQ(frm.memStatusMessages->ItemObject(0), nullptr);
+}
+
+// A run that refuses the import folder, or finds none, says why in the
+// status bar's second panel: the note is read whole in the window as the
+// start sizes it, a line more where it needs one, and the status list stays
+// above the bar.
+TEST_F(MainWindow, TheImportsNoteIsReadWhole) {
+  const bool dbWritable = DBDirWritable;
+  const bool importWritable = ImportDirWritable;
+  const struct {
+    const char* name;
+    bool importDirWritable;
+    const char* note;
+  } cases[] = {
+      {"the import folder refused", false,
+       "Keine Änderungsrechte auf AU Importverzeichnis oder Datenbank. AU Import (*.TAB) nicht "
+       "durchgeführt."},
+      {"no import folder", true,
+       "Einlesen der AU Importdateien (*.TAB) fehlgeschlagen. In der Konfiguration angegebener Pfad ist "
+       "möglicherweise ungültig."},
+  };
+  fs::remove_all(folder.Dir() + "/ZQTAB");
+  SetConfig("TABFileDir", folder.Dir() + "/Eingang");
+  SetConfig("AUImport", "1");
+  MainWindowHooks().RunAUImport = [](int32_t mode, TfrmMain& frm, const bool& closeRequested) {
+    TWindowImportStatus status(frm);
+    RunAUImport(mode, status, closeRequested);
+  };
+  DBDirWritable = true;
+  ImportDirWritable = false;
+  TfrmMain& frm = Show();
+  const QList<QLabel*> panels = frm.sbStatus->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(panels.size(), 2);
+  const QLabel& note = *panels[1];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportDirWritable = c.importDirWritable;
+    PostMainMessage(&frm, kMsgImportNow);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm.sbStatus->PanelText(1), c.note);
+    // Where the label puts its text: inside its frame, past its indent.
+    QRect room = note.contentsRect();
+    room.setLeft(room.left() + note.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
+    const QRect needed =
+        note.fontMetrics().boundingRect(room, Qt::TextWordWrap | note.alignment(), note.text());
+    EXPECT_TRUE(room.contains(needed)) << "needs " << needed.width() << " x " << needed.height() << ", has "
+                                       << room.width() << " x " << room.height();
+    const QRect shown = note.visibleRegion().boundingRect();
+    EXPECT_EQ(shown, note.rect()) << "shows " << shown.width() << " x " << shown.height() << " of "
+                                  << note.width() << " x " << note.height();
+    EXPECT_EQ(panels[0]->width(), 300);
+    EXPECT_EQ(frm.centralWidget()->width(), 760);
+    EXPECT_EQ(frm.centralWidget()->height() + frm.sbStatus->height(), 610);
+    const QRect list = frm.memStatusMessages->geometry();
+    EXPECT_EQ(list.y() + list.height(), frm.centralWidget()->height() - 15);
+  }
+  DBDirWritable = dbWritable;
+  ImportDirWritable = importWritable;
 }
 
 TEST_F(MainWindow, CommandsWithoutTheirWindowAreDisabled) {

@@ -32,6 +32,7 @@
 #include "Tvumoconfiguration.h"
 #include "Vumoenvironment.h"
 #include "Vumoimportfunctions.h"
+#include "WindowImportStatus.h"
 
 namespace {
 
@@ -48,21 +49,6 @@ std::set<std::string> Names(const std::string& folder) {
     if (entry.is_regular_file()) names.insert(entry.path().filename().string());
   return names;
 }
-
-// The import reports into the main window, as the program's does.
-class TWindowImportStatus : public IImportStatus {
- public:
-  explicit TWindowImportStatus(TfrmMain& main) : main_(main) {}
-  void SetProgressText(const std::string& text) override { main_.sbStatus->SetPanelText(0, text); }
-  std::string GetNoteText() const override { return main_.sbStatus->PanelText(1); }
-  void SetNoteText(const std::string& text) override { main_.sbStatus->SetPanelText(1, text); }
-  void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock>) override {
-    main_.memStatusMessages->AddLine(text);
-  }
-
- private:
-  TfrmMain& main_;
-};
 
 // Answers as the scripted responder, and keeps the database's bytes as they
 // were when the first box came.
@@ -115,7 +101,7 @@ TEST(StartOnASlowCheck, OnlyASoundFileIsWrittenIntoCopiedOrImportedInto) {
     const std::set<std::string> oldBackups = Names(dir + "/Backups");
     for (const std::string& name : kResultFiles) {
       const std::string path = dir + "/ZQTAB/" + name;
-      fs::copy_file(std::string(VUMO_FIXTURES_DIR) + "/awn/" + name, path);
+      fs::copy_file(fs::path(VUMO_FIXTURES_DIR) / "awn" / name, path);
       fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     }
     if (damaged) DamageDatabaseFile(folder.DatabasePath());

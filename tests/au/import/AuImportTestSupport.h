@@ -97,7 +97,10 @@ class AuImportTest : public ::testing::Test {
   }
 
   static std::string Fixture(const std::string& name) {
-    return std::string(VUMO_FIXTURES_DIR) + "/awn/" + name;
+    std::string path = VUMO_FIXTURES_DIR;
+    path += "/awn/";
+    path += name;
+    return path;
   }
   // Copies a fixture into the import folder, under another name if given.
   // Dropped files look finished: written a minute ago.
