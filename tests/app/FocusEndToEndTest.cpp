@@ -54,13 +54,18 @@ class FocusEndToEnd : public ::testing::Test {
     ConfigureQuietStart(dir);
     ASSERT_TRUE(SetConfigValue("CheckForUpdates", "0"));
     folder.CloseConnection();
-    // The window manager, as on a desktop; it sets its desktops once it runs.
+    // The window manager, as on a desktop. The program starts once openbox
+    // runs its startup command: that comes after openbox has taken the
+    // windows already there and before it handles new ones. Its desktops are
+    // set earlier; a window mapped between the two was never managed and
+    // stayed unmapped (on a loaded machine, every few runs).
+    const std::string running = dir + "/openbox-running";
     manager = std::make_unique<TChildProcess>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup",
+                                 CommandOutput("command -v touch") + " '" + running + "'"},
         std::vector<std::string>{"DISPLAY=" + display->Name(), "HOME=" + dir});
     ASSERT_TRUE(manager->Started());
-    ASSERT_TRUE(WaitUntil([&] { return !display->Xdotool("get_num_desktops").empty(); }))
-        << "openbox did not start";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(running); })) << "openbox did not start";
   }
 
   // The window that has the keyboard, as X tells it.
@@ -102,9 +107,7 @@ class FocusEndToEnd : public ::testing::Test {
   std::unique_ptr<TChildProcess> manager;
 };
 
-// Off in the whole suite: there the program shows no main window within the
-// deadline (it passes run alone, also through ctest); to be found.
-TEST_F(FocusEndToEnd, DISABLED_ComesBackToTheOpenerAfterEachDialog) {
+TEST_F(FocusEndToEnd, ComesBackToTheOpenerAfterEachDialog) {
   // On the display, not offscreen as the test itself runs.
   std::vector<std::string> environment = display->ProgramEnvironment(dir);
   environment.push_back("QT_QPA_PLATFORM=xcb");
