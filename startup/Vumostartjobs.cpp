@@ -84,7 +84,8 @@ bool TStartJobs::MakeIndex(TSQL& writer, const TLookupIndex& index) {
   const std::string statement = CreateIndexStatement(index);
   for (int attempt = 1;; ++attempt) {
     writer.ClearFault();
-    if (writer.Exec(statement) >= 0) return true;
+    // A search table is made in one transaction with its triggers.
+    if (writer.Exec(statement, true) >= 0) return true;
     // Any other failure is not waited out: the index is made at a later start.
     if (writer.FaultCode() != SQLITE_INTERRUPT || cancelled_) return false;
     ++gaveWay_;
