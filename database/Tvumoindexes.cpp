@@ -1,5 +1,7 @@
 #include "Tvumoindexes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "Sqlclass.h"
@@ -44,26 +46,147 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_GAP_InspectorDate", "GAP", "InspectorID, GAPDate"},
       {"vumo_idx_VehicleExtInfo_GASMode", "VehicleExtInfo", "GASMode"},
       {"vumo_idx_VehicleExtInfo_KBA1", "VehicleExtInfo", "KBA1"},
+      // A list's search finds the vehicles (and VINs) whose texts hold the
+      // searched one here first, then their records through their index.
+      {"vumo_idx_search_Vehicle", "Vehicle", "LicensePlate, KBA2, KBA3", nullptr, "ID"},
+      {"vumo_idx_search_VINs", "VINs", "vin", nullptr, "id"},
   };
   return indexes;
 }
 
+namespace {
+
+std::vector<std::string> ColumnsOf(const TLookupIndex& index) {
+  std::vector<std::string> columns;
+  const std::string text = index.Columns;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    std::string column = text.substr(at, comma - at);
+    column.erase(0, column.find_first_not_of(' '));
+    column.erase(column.find_last_not_of(' ') + 1);
+    columns.push_back(column);
+    at = comma + 1;
+  }
+  return columns;
+}
+
+// "new.a, new.b" of the columns, with of in front of each.
+std::string Listed(const std::vector<std::string>& columns, const std::string& of) {
+  std::string list;
+  for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + of + column;
+  return list;
+}
+
+// The statements of a search table's triggers, in the order of their names.
+std::vector<std::string> TriggerStatements(const TLookupIndex& table) {
+  const std::vector<std::string> names = SearchTriggerNames(table);
+  const std::vector<std::string> columns = ColumnsOf(table);
+  const std::string name = table.Name, key = table.Key;
+  const std::string insert = "INSERT INTO " + name + " (rowid, " + Listed(columns, "") + ") VALUES (new." +
+                             key + ", " + Listed(columns, "new.") + ");";
+  // The engine's index holds no copy of the texts: a row leaves it by the
+  // texts it was entered with.
+  const std::string remove = "INSERT INTO " + name + " (" + name + ", rowid, " + Listed(columns, "") +
+                             ") VALUES ('delete', old." + key + ", " + Listed(columns, "old.") + ");";
+  return {"CREATE TRIGGER " + names[0] + " AFTER INSERT ON " + table.Table + " BEGIN " + insert + " END",
+          "CREATE TRIGGER " + names[1] + " AFTER DELETE ON " + table.Table + " BEGIN " + remove + " END",
+          "CREATE TRIGGER " + names[2] + " AFTER UPDATE OF " + key + ", " + Listed(columns, "") + " ON " +
+              table.Table + " BEGIN " + remove + " " + insert + " END"};
+}
+
+std::string CreateSearchTableStatement(const TLookupIndex& table) {
+  return std::string("CREATE VIRTUAL TABLE ") + table.Name + " USING fts5(" + table.Columns +
+         ", content='', tokenize='trigram')";
+}
+
+// The text of a statement, blanks and case aside.
+std::string Normalised(const std::string& sql) {
+  std::string text;
+  for (const char c : sql)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      text += char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> SearchTriggerNames(const TLookupIndex& table) {
+  const std::string name = table.Name;
+  return {name + "_inserted", name + "_deleted", name + "_changed"};
+}
+
 std::string CreateIndexStatement(const TLookupIndex& index) {
-  return std::string("CREATE INDEX IF NOT EXISTS ") + index.Name + " ON " + index.Table + " (" +
-         index.Columns + ")" + (index.Where ? std::string(" WHERE ") + index.Where : std::string());
+  if (!index.Key)
+    return std::string("CREATE INDEX IF NOT EXISTS ") + index.Name + " ON " + index.Table + " (" +
+           index.Columns + ")" + (index.Where ? std::string(" WHERE ") + index.Where : std::string());
+  // Made anew whole: a table left without a trigger (by its table made anew
+  // beneath it) may have missed a write.
+  std::string statements;
+  for (const std::string& trigger : SearchTriggerNames(index))
+    statements += "DROP TRIGGER IF EXISTS " + trigger + ";";
+  statements +=
+      std::string("DROP TABLE IF EXISTS ") + index.Name + ";" + CreateSearchTableStatement(index) + ";";
+  const std::vector<std::string> columns = ColumnsOf(index);
+  statements += std::string("INSERT INTO ") + index.Name + " (rowid, " + Listed(columns, "") + ") SELECT " +
+                index.Key + ", " + Listed(columns, "") + " FROM " + index.Table + ";";
+  for (const std::string& trigger : TriggerStatements(index)) statements += trigger + ";";
+  return statements;
+}
+
+bool IsSearchTablePart(const std::string& type, const std::string& name, const std::string& sql) {
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Key) continue;
+    if (type == "table" && Normalised(name) == Normalised(table.Name))
+      return Normalised(sql) == Normalised(CreateSearchTableStatement(table));
+    const std::vector<std::string> names = SearchTriggerNames(table), made = TriggerStatements(table);
+    for (size_t k = 0; k < names.size(); ++k)
+      if (type == "trigger" && Normalised(name) == Normalised(names[k]))
+        return Normalised(sql) == Normalised(made[k]);
+    // The engine's tables behind it: its data, index, sizes and settings.
+    if (type == "table")
+      for (const char* part : {"_data", "_idx", "_docsize", "_config"})
+        if (Normalised(name) == Normalised(std::string(table.Name) + part)) return true;
+  }
+  return false;
+}
+
+bool SearchTablesInPlace(TSQL& connection) {
+  std::string names;
+  int wanted = 0;
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Key) continue;
+    names += std::string(names.empty() ? "'" : ", '") + table.Name + "'";
+    ++wanted;
+    for (const std::string& trigger : SearchTriggerNames(table)) {
+      names += ", '" + trigger + "'";
+      ++wanted;
+    }
+  }
+  std::string count;
+  const int32_t rows =
+      connection.ExecEach("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")", {},
+                          [&count](const std::vector<std::string>&, const std::vector<std::string>& values) {
+                            count = values.front();
+                          });
+  return rows == 1 && count == std::to_string(wanted);
 }
 
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
   std::set<std::string> present;
-  const int32_t rows = connection.Exec("SELECT name FROM sqlite_master WHERE type = 'index'");
+  const int32_t rows =
+      connection.Exec("SELECT name FROM sqlite_master WHERE type IN ('index', 'table', 'trigger')");
   for (int32_t row = 0; row < rows; ++row) {
     std::string name;
     connection.GetValue(0, row, name);
     present.insert(name);
   }
   std::vector<TLookupIndex> missing;
-  for (const TLookupIndex& index : LookupIndexes())
-    if (!present.contains(index.Name)) missing.push_back(index);
+  for (const TLookupIndex& index : LookupIndexes()) {
+    bool whole = present.contains(index.Name);
+    if (index.Key)
+      for (const std::string& trigger : SearchTriggerNames(index)) whole = whole && present.contains(trigger);
+    if (!whole) missing.push_back(index);
+  }
   return missing;
 }
 
@@ -71,7 +194,7 @@ bool CreateLookupIndexes(TSQL& connection, const std::vector<TLookupIndex>& miss
                          const std::function<void()>& done) {
   bool created = true;
   for (const TLookupIndex& index : missing) {
-    created = connection.Exec(CreateIndexStatement(index)) >= 0 && created;
+    created = connection.Exec(CreateIndexStatement(index), true) >= 0 && created;
     if (done) done();
   }
   return created;

@@ -20,7 +20,14 @@ struct TLookupIndex {
   const char* Table;
   const char* Columns;
   const char* Where = nullptr;  // of a partial index: the rows it holds
+  // A search table instead of an index: the engine's trigram index of the
+  // texts of Columns (no copy of them), whose rowid is the row's Key; the
+  // table's triggers keep it in step with every write. nullptr: an index.
+  const char* Key = nullptr;
 };
+
+// A search table's triggers after a row's insert, delete and change.
+std::vector<std::string> SearchTriggerNames(const TLookupIndex& table);
 
 // The AUs the AU list leaves out unless asked (deleted or set aside, or
 // either code unknown): the exact complement of the records it shows, in the
@@ -30,15 +37,28 @@ inline constexpr const char* kHiddenAUCondition =
 
 const std::vector<TLookupIndex>& LookupIndexes();
 
-// The statement that creates the index when it is missing.
+// The statement that creates the index when it is missing; of a search
+// table, the statements that make it anew from its table with its
+// triggers, to run in one transaction.
 std::string CreateIndexStatement(const TLookupIndex& index);
 
-// The lookup indexes the database does not hold yet; every one when the
-// schema cannot be read.
+// Whether an object of a file's schema (type, name, statement) is a part of
+// a search table as the program makes it: the table, its triggers, or one
+// of the engine's own tables behind it.
+bool IsSearchTablePart(const std::string& type, const std::string& name, const std::string& sql);
+
+// Whether every search table is in place with its triggers: only then do
+// the lists search through them. A statement that fails says no.
+bool SearchTablesInPlace(TSQL& connection);
+
+// The lookup indexes the database does not hold yet (a search table also
+// when one of its triggers is gone); every one when the schema cannot be
+// read.
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection);
 
-// Creates the missing ones, each in its own statement, and calls done after
-// each; false when one could not be created (it is tried again next time).
+// Creates the missing ones, each in its own transaction, and calls done
+// after each; false when one could not be created (it is tried again next
+// time).
 bool CreateLookupIndexes(TSQL& connection, const std::vector<TLookupIndex>& missing,
                          const std::function<void()>& done = {});
 

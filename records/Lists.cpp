@@ -97,6 +97,19 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
 // The inspector's name as the lists show and sort it.
 const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
 
+// column, searched through a search table first in form (TListColumn).
+TListColumn Matched(TListColumn column, std::string form) {
+  column.searchedMatched = std::move(form);
+  return column;
+}
+
+// The vehicles (VINs) whose column the search table finds for its query
+// ("?"); LIKE judges them after.
+std::string VehiclesMatching(const std::string& column) {
+  return "select rowid from vumo_idx_search_Vehicle where " + column + " match ?";
+}
+const char* const kVINsMatching = "select rowid from vumo_idx_search_VINs where vin match ?";
+
 // The distinct values of an indexed column (or expression) of table, in the
 // index's order, each found by one seek; NULL left out.
 std::string IndexValues(const std::string& table, const std::string& expression) {
@@ -203,7 +216,13 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
 
 // The inspector's name, walked from the persons' index of it.
 TListColumn InspectorColumn(const std::string& table, const std::string& alias) {
-  TListColumn column{kInspectorName, {"P"}};
+  // Searched, the persons of the name first, then their records through
+  // the index of a record's inspector.
+  TListColumn column{kInspectorName,
+                     {"P"},
+                     alias +
+                         ".InspectorID in (select ID from Persons AS SP where (SP.Surname || ' ' || "
+                         "SP.Lastname) like ?)"};
   column.walk = KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey);
   return column;
 }
@@ -290,6 +309,10 @@ const TAUList::TColumns& AUGridColumns() {
   // vehicle's AUs, in the count too, instead of looking up the vehicle of
   // every AU; a VIN so searched need not multiply its AU either.
   const auto ofVehicles = [](const std::string& matching) { return "A.VehicleID in (" + matching + ")"; };
+  const auto ofVehiclesMatching = [&ofVehicles](const std::string& column) {
+    return ofVehicles("select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column +
+                      " like ?");
+  };
   // Sorted by a vehicle's column, the vehicles (or VINs) are walked in its
   // index order and each one's AUs read through the index of a vehicle's
   // AUs; the AUs without a value come where the direction puts them.
@@ -336,22 +359,21 @@ const TAUList::TColumns& AUGridColumns() {
         {"V"},
         ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
         byGroupID}},
-      {"KFZ Ident-Nr",
-       140,
-       &TAURow::vin,
-       {"VIN.Vin",
-        {"VIN"},
-        ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-        VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)))},
+      {"KFZ Ident-Nr", 140, &TAURow::vin,
+       Matched({"VIN.Vin",
+                {"VIN"},
+                ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+                VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)))},
+               ofVehicles(std::string("select ID_vehicle from VINs where id in (") + kVINsMatching +
+                          ") and Vin like ?")),
        TRecordRows::Several},
-      {"Kennzeichen",
-       95,
-       &TAURow::licensePlate,
-       {"V.LicensePlate",
-        {"V"},
-        ofVehicles("select ID from Vehicle where LicensePlate like ?"),
-        byVehicle("LicensePlate")}},
+      {"Kennzeichen", 95, &TAURow::licensePlate,
+       Matched({"V.LicensePlate",
+                {"V"},
+                ofVehicles("select ID from Vehicle where LicensePlate like ?"),
+                byVehicle("LicensePlate")},
+               ofVehiclesMatching("LicensePlate"))},
       {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
       {"Plakette / Siegel",
        100,
@@ -360,14 +382,12 @@ const TAUList::TColumns& AUGridColumns() {
        TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
       {"Prüfername", 115, &TAURow::inspector, InspectorColumn("AUs", "A")},
-      {"Schlüssel-Nr. 2",
-       90,
-       &TAURow::kba2,
-       {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")}},
-      {"Schlüssel-Nr. 3",
-       90,
-       &TAURow::kba3,
-       {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")}}};
+      {"Schlüssel-Nr. 2", 90, &TAURow::kba2,
+       Matched({"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
+               ofVehiclesMatching("KBA2"))},
+      {"Schlüssel-Nr. 3", 90, &TAURow::kba3,
+       Matched({"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")},
+               ofVehiclesMatching("KBA3"))}};
   return columns;
 }
 
@@ -465,6 +485,10 @@ const TGAPList::TColumns& GAPGridColumns() {
     return "G.VehicleID in (select ID from Vehicle AS SV where " + matching +
            " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
   };
+  const auto shownMatching = [](const std::string& column) {
+    return "G.VehicleID in (select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) +
+           ") and SV." + column + " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
+  };
   // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
   // in its index order and each one's inspections read through the index
   // of a vehicle's inspections, which gives the ties' order.
@@ -484,22 +508,21 @@ const TGAPList::TColumns& GAPGridColumns() {
        {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
        TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
-      {"KFZ Ident-Nr",
-       120,
-       &TGAPRow::vin,
-       {"VIN.vin",
-        {"VIN"},
-        "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-        "Vehicle where ID = VINs.id_vehicle))",
-        VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-                "G.VehicleID = V.ID",
-                {"VIN", "V"},
-                AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
+      {"KFZ Ident-Nr", 120, &TGAPRow::vin,
+       Matched({"VIN.vin",
+                {"VIN"},
+                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
+                "Vehicle where ID = VINs.id_vehicle))",
+                VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
+                        "G.VehicleID = V.ID",
+                        {"VIN", "V"},
+                        AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
+               std::string("G.VehicleID in (select id_vehicle from VINs where id in (") + kVINsMatching +
+                   ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle))"),
        TRecordRows::Several},
-      {"Kennzeichen",
-       120,
-       &TGAPRow::licensePlate,
-       {"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")}},
+      {"Kennzeichen", 120, &TGAPRow::licensePlate,
+       Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
+               shownMatching("LicensePlate"))},
       {"Plakette",
        90,
        &TGAPRow::plateAssigned,
@@ -508,8 +531,10 @@ const TGAPList::TColumns& GAPGridColumns() {
        WordsOf(csGAPList, TCode::PlateAssigned)},
       {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
       {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")}},
-      {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2, {"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}},
-      {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3, {"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}}};
+      {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2,
+       Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2"))},
+      {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3,
+       Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3"))}};
   return columns;
 }
 
@@ -593,20 +618,25 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   using TColumn = TListGridColumn<TVehiclePickRow>;
   static const TColumn id{"", -1, &TVehiclePickRow::id, {"V.ID"}};
   static const TColumn initial{"Erstzulassung", 85, &TVehiclePickRow::initial, {"V.InitialRegistration"}};
-  static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate, {"V.LicensePlate"}};
+  // A vehicle's own texts, searched, are found in the search table first.
+  const auto matching = [](const std::string& column) {
+    return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";
+  };
+  static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate,
+                             Matched({"V.LicensePlate"}, matching("LicensePlate"))};
   // Sorted by the VIN, the VINs are walked in their index order, each
   // vehicle at its sorting VIN; every listed vehicle has one.
   static const TColumn vin{
-      "Identifikations Nr.",
-      160,
-      &TVehiclePickRow::vin,
-      {"VIN.vin",
-       {"VIN"},
-       "V.ID in (select id_vehicle from VINs where vin like ?)",
-       VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
+      "Identifikations Nr.", 160, &TVehiclePickRow::vin,
+      Matched({"VIN.vin",
+               {"VIN"},
+               "V.ID in (select id_vehicle from VINs where vin like ?)",
+               VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
+              std::string("V.ID in (select id_vehicle from VINs where id in (") + kVINsMatching +
+                  ") and vin like ?)"),
       TRecordRows::Several};
-  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, {"V.KBA2"}};
-  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, {"V.KBA3"}};
+  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, Matched({"V.KBA2"}, matching("KBA2"))};
+  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, Matched({"V.KBA3"}, matching("KBA3"))};
   // By a column of the extension or of the group, those rows are walked in
   // its index order and each one's vehicles looked up.
   const auto byExtension = [](const std::string& column) {

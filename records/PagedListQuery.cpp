@@ -2,6 +2,7 @@
 
 #include "Sqlclass.h"
 #include "Strings.h"
+#include "Tvumoindexes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,26 @@ std::string StoredSearchText(const std::string& typed, int32_t searchFields,
 }
 
 int32_t ListNumber(const std::string& value) { return StrToIntDef(Trim(value), 0); }
+
+std::string TrigramQuery(const std::string& stored) {
+  std::string query, run;
+  const auto phrase = [&query, &run] {
+    if (run.size() >= 3) {
+      query += query.empty() ? "\"" : " AND \"";
+      for (const char c : run) query += c == '"' ? std::string("\"\"") : std::string(1, c);
+      query += "\"";
+    }
+    run.clear();
+  };
+  for (const char c : stored) {
+    if (c == '%' || c == '_' || static_cast<unsigned char>(c) >= 0x80)
+      phrase();
+    else
+      run += c;
+  }
+  phrase();
+  return query;
+}
 
 // --- the statements -----------------------------------------------------------------
 
@@ -133,10 +154,13 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
     if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
-    const bool apart = !column.searchedApart.empty() && !Meets(column.joins, orderJoins);
+    const bool sortJoins = Meets(column.joins, orderJoins);
+    const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
+    const bool apart = !matched && !column.searchedApart.empty() && !sortJoins;
     search += search.empty() ? " " : " or ";
-    search += apart ? column.searchedApart : column.expression + " like ?";
-    if (!apart) Add(where.joins, column.joins);
+    search += matched ? column.searchedMatched : apart ? column.searchedApart : column.expression + " like ?";
+    if (!apart && !matched) Add(where.joins, column.joins);
+    if (matched) where.searchValues.push_back(query.search.matched);
     where.searchValues.push_back("%" + query.search.stored + "%");
   }
   where.filterValues = where.values;
@@ -191,15 +215,32 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TListStatements s;
   const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
   const TListColumn* sorted = SortedColumn(query);
-  const bool walked = sorted && !sorted->walk.from.empty() && query.idsFirst;
+  const bool walkable = sorted && !sorted->walk.from.empty() && query.idsFirst;
+  const int32_t column = query.order.column;
+  // Searched, and whether every searched column finds its records through
+  // an index of their own (its matches first).
+  bool searching = false, drives = true;
+  for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
+    if (query.search.stored.empty() || !(query.search.fields & (1 << i))) continue;
+    searching = true;
+    const TListColumn& searched = query.columns[i];
+    drives = drives && (!searched.searchedApart.empty() ||
+                        (!searched.searchedMatched.empty() && !query.search.matched.empty()));
+  }
+  // Sorted by its own searched column, whose walk places a record at the row
+  // the search matched (a VIN): the walk reads no more than that column.
+  const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
+                           (query.search.fields & (1 << column));
+  // A search of few records reads them through its matches and sorts them.
+  const bool walked = walkable && !(searching && drives && query.search.few && !ownSearched);
   TAliases orderJoins;
-  if (sorted && !walked) Add(orderJoins, sorted->joins);
+  if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
   // apart, each record's value found once.
   const TWhere where = WhereOf(query, orderJoins);
 
   TAliases used = where.joins;
-  used.insert(orderJoins.begin(), orderJoins.end());
+  if (sorted && !walked) Add(used, sorted->joins);
   const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
   const bool grouped = Grouped(query, idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
@@ -230,8 +271,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.pageValues = where.values;
     s.keyed = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
               WhereAnd(where.text, walk.keyed) + besideGroup;
-    const int32_t column = query.order.column;
-    if (!walk.searched.empty() && where.searched && column < 31 && (query.search.fields & (1 << column))) {
+    if (ownSearched) {
       // A record stands at the smallest of its rows the search matched,
       // or, matched through another column, at the smallest of all.
       const TWhere other = WhereOf(query, orderJoins, column);
@@ -708,6 +748,14 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
                       const std::function<void(const std::vector<std::string>&)>& read) {
   TPagedListQuery q = query;
   load_ = {};
+  // A searched column with a search table finds its rows there first,
+  // while the tables are in place and the text gives them a query.
+  bool matchable = false;
+  for (size_t i = 0; i < q.columns.size() && i < 31; ++i)
+    matchable |= (q.search.fields & (1 << i)) && !q.columns[i].searchedMatched.empty();
+  const std::string matched = matchable ? TrigramQuery(q.search.stored) : std::string();
+  q.search.matched = !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string();
+  q.search.few = false;
   const bool paged = q.page.size > 0;
   bool counted = true;
   total_ = 0;
@@ -722,6 +770,10 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     });
     total_ = counted ? count_.values.front() : 0;
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
+    // Many records found: the page walks the sort and looks each one up as
+    // before, where the search tables would only add their reads.
+    q.search.few = fewMatches_ >= 0 && total_ <= fewMatches_;
+    if (!q.search.few) q.search.matched.clear();
   }
   page_ = q.page;
   loaded_ = q;

@@ -96,6 +96,10 @@ struct TListColumn {
   // the sort needs none of its joins, which then stay out; "" for
   // "expression like ?".
   std::string searchedApart;
+  // As searchedApart, the rows found through a search table first: two
+  // "?", the table's query (TListSearch::matched), then the pattern that
+  // judges what it found. "" for none.
+  std::string searchedMatched{};
   // A grid column only: how the list sorted by it is read; none when from
   // is empty (the listed table's own order or index then serves).
   TListWalk walk;
@@ -123,7 +127,21 @@ struct TListSearch {
   std::string typed;   // as the search box shows it
   std::string stored;  // what the columns are searched for; "" searches nothing
   int32_t fields = 0;  // bit k: grid column k is searched
+  // The search tables' query for stored (TrigramQuery), "" where they
+  // cannot serve or are not in place: the columns are then searched apart.
+  std::string matched{};
+  // Few records found (TPagedList::SetFewMatches): the page reads them all
+  // through the search and sorts them, instead of walking the sort.
+  bool few = false;
 };
+
+// The query of a search table (the engine's trigram index) that finds every
+// row whose text holds the pattern "%stored%": each run of stored between
+// its wildcards and its bytes beyond ASCII, of three characters or more, as
+// a phrase. The index reads the file's Windows-1252 bytes as UTF-8 and folds
+// case beyond ASCII too, so it finds what LIKE finds and more, and only for
+// such runs; LIKE judges. "" where stored has none.
+std::string TrigramQuery(const std::string& stored);
 
 struct TListOrder {
   int32_t column = 0;  // a grid column; one out of range sorts by the last tie
@@ -325,6 +343,9 @@ class TPagedList {
   // ties' order, from a first range of IDs on. records > 0 sets both, so
   // that a small fixture tests both ways.
   void SetFewRecords(int32_t records) { fewRecords_ = records; }
+  // A search that finds at most this many records (10,000 unless set; -1
+  // never) is read through its matches under every sort.
+  void SetFewMatches(int32_t records) { fewMatches_ = records; }
   // After a failed load: back to the search, sort and page of the last load
   // that succeeded, whose rows the window still shows. False when none has
   // succeeded yet (then only the page is back at the first).
@@ -393,6 +414,7 @@ class TPagedList {
   TPagedListQuery loaded_;
   TShown shown_;
   int32_t fewRecords_ = 0;
+  int32_t fewMatches_ = 10000;
   TKept count_;
   std::shared_ptr<const std::vector<int32_t>> unkeyed_;
   // The number of records of each value of a sort read value by value, as

@@ -66,7 +66,8 @@ void TStartJobs::Run() {
     for (const TLookupIndex& index : plan_.indexes) {
       if (cancelled_) break;
       const std::string statement = CreateIndexStatement(index);
-      if (opened) indexesMade_ = Attempt(writer, [&] { return writer.Exec(statement) >= 0; }) && indexesMade_;
+      // A search table is made in one transaction with its triggers.
+      if (opened) indexesMade_ = Attempt(writer, [&] { return writer.Exec(statement, true) >= 0; }) && indexesMade_;
       ++indexesDone_;
     }
     {

@@ -28,10 +28,11 @@ std::set<std::string> Names(const std::vector<TLookupIndex>& indexes) {
   return names;
 }
 
+// What is neither a lookup index nor a search table with its triggers and
+// the engine's tables behind it.
 const std::string kSchemaBesideIndexes =
-    "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master WHERE type != 'index' OR name "
-    "NOT "
-    "LIKE 'vumo\\_idx\\_%' ESCAPE '\\'";
+    "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master WHERE name NOT LIKE "
+    "'vumo\\_idx\\_%' ESCAPE '\\'";
 
 TEST(LookupIndexes, AreCreatedOnceWhenMissingAndChangeNothingElse) {
   TestProgramFolder folder;
@@ -47,7 +48,10 @@ TEST(LookupIndexes, AreCreatedOnceWhenMissingAndChangeNothingElse) {
   EXPECT_EQ(done, LookupIndexes().size());
 
   EXPECT_TRUE(MissingLookupIndexes(*DBConnection).empty());
-  EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE name LIKE 'vumo\\_idx\\_%' ESCAPE '\\'"),
+  // Each search table's own name among them; its triggers and the engine's
+  // tables behind it are named after it.
+  EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type IN ('index', 'table') AND name LIKE "
+                 "'vumo\\_idx\\_%' ESCAPE '\\' AND name NOT LIKE 'vumo\\_idx\\_search\\_%\\_%' ESCAPE '\\'"),
             Names(LookupIndexes()));
   // No schema version: tables, views and the version an older program reads
   // stay as they were.
@@ -108,4 +112,63 @@ TEST(LookupStatistics, NameEveryIndexAreLaidInOnceAndPlannedWith) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM sqlite_stat1"),
             std::set<std::string>{std::to_string(LookupStatistics().size())});
   EXPECT_EQ(DBConnection->CheckDatabase(), TSQL::TCheck::Sound);
+}
+
+namespace {
+
+// The IDs a search table finds for its query in column.
+std::set<std::string> Found(const std::string& table, const std::string& column, const std::string& query) {
+  std::set<std::string> ids;
+  const int32_t rows =
+      DBConnection->ExecBound("SELECT rowid FROM " + table + " WHERE " + column + " MATCH ?", {query});
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string id;
+    DBConnection->GetValue(0, row, id);
+    ids.insert(id);
+  }
+  return ids;
+}
+
+}  // namespace
+
+// A search table holds what its table holds through every write, and is
+// made anew whole when a trigger of it is gone (its table made anew beneath
+// it), since writes may have passed it by meanwhile.
+TEST(SearchTables, KeepInStepWithEveryWriteAndAreMadeAnewWhenATriggerIsGone) {
+  TestProgramFolder folder;
+  TSQL& db = *DBConnection;
+  ASSERT_GE(
+      db.Exec("INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3) VALUES (1, 'HH-AB 12', '0603', NULL), "
+              "(2, 'B-XY 9', NULL, '123'); INSERT INTO VINs (id, id_vehicle, vin, type) VALUES (7, 1, "
+              "'WVWZZZ1JZ', 1)"),
+      0);
+  EXPECT_FALSE(SearchTablesInPlace(db));
+  ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
+  EXPECT_TRUE(SearchTablesInPlace(db));
+  EXPECT_EQ(Found("vumo_idx_search_Vehicle", "LicensePlate", "\"ab 1\""), (std::set<std::string>{"1"}));
+  EXPECT_EQ(Found("vumo_idx_search_Vehicle", "KBA3", "\"123\""), (std::set<std::string>{"2"}));
+  EXPECT_EQ(Found("vumo_idx_search_VINs", "vin", "\"ZZZ\""), (std::set<std::string>{"7"}));
+
+  ASSERT_GE(
+      db.Exec("UPDATE Vehicle SET LicensePlate = 'HH-CD 34' WHERE ID = 1; DELETE FROM Vehicle WHERE ID = "
+              "2; INSERT INTO Vehicle (ID, LicensePlate) VALUES (3, 'HH-AB 15'); UPDATE VINs SET vin = "
+              "'WAUZZZ8' WHERE id = 7; INSERT INTO VINs (id, id_vehicle, vin, type) VALUES (8, 3, "
+              "'WVWZZZ2', 1)"),
+      0);
+  EXPECT_EQ(Found("vumo_idx_search_Vehicle", "LicensePlate", "\"ab 1\""), (std::set<std::string>{"3"}));
+  EXPECT_EQ(Found("vumo_idx_search_Vehicle", "LicensePlate", "\"cd 3\""), (std::set<std::string>{"1"}));
+  EXPECT_TRUE(Found("vumo_idx_search_Vehicle", "KBA3", "\"123\"").empty());
+  EXPECT_EQ(Found("vumo_idx_search_VINs", "vin", "\"ZZZ\""), (std::set<std::string>{"7", "8"}));
+  EXPECT_EQ(Found("vumo_idx_search_VINs", "vin", "\"WVW\""), (std::set<std::string>{"8"}));
+  EXPECT_EQ(db.CheckDatabase(true), TSQL::TCheck::Sound);
+
+  ASSERT_GE(db.Exec("DROP TRIGGER vumo_idx_search_Vehicle_inserted; INSERT INTO Vehicle (ID, LicensePlate) "
+                    "VALUES (4, 'HH-AB 16')"),
+            0);
+  EXPECT_FALSE(SearchTablesInPlace(db));
+  const std::vector<TLookupIndex> missing = MissingLookupIndexes(db);
+  EXPECT_EQ(Names(missing), (std::set<std::string>{"vumo_idx_search_Vehicle"}));
+  ASSERT_TRUE(CreateLookupIndexes(db, missing));
+  EXPECT_TRUE(SearchTablesInPlace(db));
+  EXPECT_EQ(Found("vumo_idx_search_Vehicle", "LicensePlate", "\"ab 1\""), (std::set<std::string>{"3", "4"}));
 }

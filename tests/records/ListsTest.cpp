@@ -513,8 +513,9 @@ void AddWalkedRecords() {
 // the list reads them: each page by a list just opened, then by one list
 // paging back from the last, which keeps what it learnt of the pages after;
 // a sort of few values gathers at most fewRecords of a value (0: as the list
-// decides).
-std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords = 0) {
+// decides); a search of at most fewMatches records reads what it found.
+std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords = 0,
+                                      int32_t fewMatches = 10000) {
   const auto read = [&query](TPagedList& list, int32_t number) {
     query.page.number = number;
     std::vector<int> ids;
@@ -530,10 +531,12 @@ std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords 
     for (int32_t number = 1; number <= last; ++number) {
       TPagedList list;
       list.SetFewRecords(fewRecords);
+      list.SetFewMatches(fewMatches);
       pages.push_back(read(list, number));
     }
     TPagedList paging;
     paging.SetFewRecords(fewRecords);
+    paging.SetFewMatches(fewMatches);
     std::vector<std::vector<int>> back;
     for (int32_t number = last; number >= 1; --number) back.insert(back.begin(), read(paging, number));
     EXPECT_EQ(back, std::vector<std::vector<int>>(pages.end() - last, pages.end()));
@@ -612,6 +615,10 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
             return PagesOf(joined);
           }();
           EXPECT_EQ(PagesOf(query), expected);
+          // Searched, the walk of the sort too, as for many records found.
+          if (*search.typed) {
+            EXPECT_EQ(PagesOf(query, 0, -1), expected) << "walked";
+          }
           // A value of a few records read through the listed table.
           if (!query.columns[size_t(column)].walk.values.empty()) {
             EXPECT_EQ(PagesOf(query, 1), expected);
@@ -692,7 +699,8 @@ void AddVINSearchRecords() {
 // Sorted by the VIN, a record stands at the smallest of its vehicle's VINs
 // the search matched; matched through another column (or nothing searched),
 // at the smallest of all; without a VIN, at the empty place. The cell shows
-// the first VIN stored. The list's walk and the joined sort alike.
+// the first VIN stored. The list's walk, the records it found read and
+// sorted, and the joined sort alike.
 TEST(WalkedSorts, ASearchedVINSortPlacesARecordAtTheSmallestVINTheSearchMatched) {
   TestProgramFolder folder;
   AddVINSearchRecords();
@@ -734,17 +742,19 @@ TEST(WalkedSorts, ASearchedVINSortPlacesARecordAtTheSmallestVINTheSearchMatched)
   for (const TList& l : lists)
     for (const TCase& c : cases)
       for (bool descending : {false, true})
-        for (bool walked : {true, false}) {
-          SCOPED_TRACE(testing::Message() << l.name << ", \"" << c.typed << "\" in" << (c.vin ? " VIN" : "")
-                                          << (c.plate ? " plate" : "") << (descending ? ", descending" : "")
-                                          << (walked ? ", walked" : ", joined"));
+        for (const std::string form : {"walked", "found", "joined"}) {
+          SCOPED_TRACE(testing::Message()
+                       << l.name << ", \"" << c.typed << "\" in" << (c.vin ? " VIN" : "")
+                       << (c.plate ? " plate" : "") << (descending ? ", descending" : "") << ", " << form);
           const int32_t fields = (c.vin ? 1 << l.vinColumn : 0) | (c.plate ? 1 << l.plateColumn : 0);
           const std::unique_ptr<TPagedList> list = make(l.name);
+          // Walked however few it finds, or what it finds read and sorted.
+          if (form == "walked") list->SetFewMatches(-1);
           list->Search(c.typed, fields);
           list->Sort(l.vinColumn, descending);
           TPagedListQuery query = l.query(*list, fields);
           ASSERT_FALSE(query.columns[size_t(l.vinColumn)].walk.from.empty());
-          if (!walked) query.columns[size_t(l.vinColumn)].walk = {};
+          if (form == "joined") query.columns[size_t(l.vinColumn)].walk = {};
           std::vector<int> ids;
           ASSERT_TRUE(list->Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
             ids.push_back(ListNumber(values.front()));
@@ -772,4 +782,138 @@ TEST(WalkedSorts, ASearchedVINSortPlacesARecordAtTheSmallestVINTheSearchMatched)
   ASSERT_EQ(gapRows.size(), 4u);
   EXPECT_EQ(gapRows[1].vin, "BY2");
   EXPECT_EQ(gapRows[2].vin, "AX1");
+}
+
+namespace {
+
+// Texts of every kind a search meets: case, umlauts (stored as
+// Windows-1252), wildcards and quotes among them; a vehicle without a VIN.
+void AddSearchedTexts() {
+  struct TVehicle {
+    const char *plate, *kba2, *kba3, *vin;
+  };
+  const TVehicle vehicles[] = {
+      {"HH-AB 12", "0603", "ABC", "WVWZZZ1JZ"}, {"hh-ab 13", "0604", nullptr, "wvwzzz2"},
+      {"HH-ÄB 14", "0605", "ÄBC", "WÄUZZZ3"},   {"HH-äb 15", nullptr, "abc", "WAU_ZZ4"},
+      {"B-A%B 16", "1234", "X\"Y", nullptr},    {"M-XY 17", "0603", "12%", "VF1ÖZZ5"}};
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
+  for (int32_t k = 1; k <= 6; ++k) {
+    const TVehicle& v = vehicles[k - 1];
+    const auto text = [](const char* value) { return value ? TSQLParam(value) : TSQLParam(); };
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID) VALUES (?, ?, ?, ?, 2)",
+                {k, v.plate, text(v.kba2), text(v.kba3)}));
+    if (v.vin) {
+      ASSERT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {k, v.vin}));
+    }
+    const std::string date = "2019-01-0" + std::to_string(k);
+    ASSERT_TRUE(db.Exec(
+        "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, PlateAssigned, Deleted, IncompleteMask, "
+        "Guideline) VALUES (?, ?, 1, ?, 1, 0, 0, 5)",
+        {k, k, date}));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO GAP (ID, VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, ?, "
+                "1, ?, 1, 0)",
+                {k, k, date}));
+  }
+}
+
+}  // namespace
+
+// A search reads the vehicles and VINs it finds in the search tables, and
+// LIKE judges them: the same records as LIKE alone finds (ASCII case
+// folded, umlauts as stored, "%" and "_" as wildcards, short texts), under
+// every sort, whether the page walks the sort or sorts what it found.
+TEST(ListSearches, FindThroughTheSearchTablesWhatLikeAloneFinds) {
+  TestProgramFolder folder;
+  AddSearchedTexts();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const char* const typed[] = {"ab 1", "AB 1", "HH-ÄB", "hh-äb", "HH-%5", "B-A%B", "A_B",   "wvwzzz",
+                               "ZZ",   "X\"Y", "12%",   "ÖZZ5",  "0603",  "abc",   "nichts"};
+  struct TList {
+    const char* name;
+    std::function<std::unique_ptr<TPagedList>()> make;
+    std::function<TPagedListQuery(TPagedList&, int32_t fields)> query;
+    int32_t fields;  // plate, VIN and key numbers
+    std::vector<int32_t> sorts;
+  };
+  const TList lists[] = {
+      {"AU list",
+       [] { return std::make_unique<TAUList>(); },
+       [](TPagedList& l, int32_t f) { return static_cast<TAUList&>(l).Query({}, f); },
+       (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10),
+       {0, 4, 5, 9}},
+      {"GAP list",
+       [] { return std::make_unique<TGAPList>(); },
+       [](TPagedList& l, int32_t f) { return static_cast<TGAPList&>(l).Query({}, f); },
+       (1 << 3) | (1 << 4) | (1 << 8) | (1 << 9),
+       {0, 3, 4, 9}},
+      {"picker",
+       [] { return std::make_unique<TVehiclePickList>(TVehiclePick::Cars); },
+       [](TPagedList& l, int32_t f) { return static_cast<TVehiclePickList&>(l).Query({}, f); },
+       (1 << 2) | (1 << 4) | (1 << 5) | (1 << 6),
+       {0, 2, 4, 6}},
+  };
+  // The IDs of every case, and how many statements read a search table.
+  const auto read = [&] {
+    std::vector<std::vector<int>> all;
+    int matched = 0;
+    for (const TList& l : lists)
+      for (const char* text : typed)
+        for (int32_t sort : l.sorts)
+          for (int32_t few : {10000, -1}) {
+            SCOPED_TRACE(testing::Message()
+                         << l.name << ", \"" << text << "\", sort " << sort << ", few " << few);
+            const std::unique_ptr<TPagedList> list = l.make();
+            list->SetFewMatches(few);
+            list->Search(text, l.fields);
+            list->Sort(sort, false);
+            std::vector<int> ids;
+            const std::vector<std::string> run = StatementsRunBy([&] {
+              EXPECT_TRUE(list->Load(TDBToolkit(), l.query(*list, l.fields),
+                                     [&ids](const std::vector<std::string>& values) {
+                                       ids.push_back(ListNumber(values.front()));
+                                     }));
+            });
+            matched += int(std::count_if(run.begin(), run.end(), [](const std::string& sql) {
+              return sql.find(" match ?") != std::string::npos;
+            }));
+            all.push_back(ids);
+          }
+    return std::pair{all, matched};
+  };
+  const auto [through, matched] = read();
+  EXPECT_GT(matched, 0) << "the search tables read";
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Key) continue;
+    for (const std::string& trigger : SearchTriggerNames(table))
+      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
+    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
+  }
+  const auto [alone, none] = read();
+  EXPECT_EQ(none, 0);
+  ASSERT_EQ(through.size(), alone.size());
+  size_t found = 0;
+  for (size_t k = 0; k < through.size(); ++k) {
+    EXPECT_EQ(through[k], alone[k]) << "case " << k;
+    found += alone[k].empty() ? 0 : 1;
+  }
+  EXPECT_GT(found, through.size() / 2);
+}
+
+// The search tables' query: the runs between the wildcards and the bytes
+// beyond ASCII, three characters or more, each a phrase.
+TEST(ListSearches, TheSearchTablesQueryHoldsTheTextsLongRunsOfASCII) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"ab", ""},
+      {"HH-A 1", "\"HH-A 1\""},
+      {"HH%12", ""},
+      {"HH-%123", "\"HH-\" AND \"123\""},
+      {"ab_cde", "\"cde\""},
+      {"Müller", "\"ller\""},
+      {"x\"yz", "\"x\"\"yz\""},
+  };
+  for (const auto& [stored, query] : cases) EXPECT_EQ(TrigramQuery(stored), query) << stored;
 }

@@ -24,6 +24,7 @@
 #include "PermissionBitsSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "UpgradeTestSupport.h"
 #include "UserInterface.h"
 #include "Vumobackup.h"
@@ -478,6 +479,11 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
        "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: AUs.Guideline."},
       {"a trigger", changed("CREATE TRIGGER wipe AFTER INSERT ON Persons BEGIN DELETE FROM AUs; END"),
        kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
+      {"a trigger under the name of a search table's, made otherwise",
+       changed(
+           "CREATE TRIGGER vumo_idx_search_Vehicle_inserted AFTER INSERT ON Vehicle BEGIN DELETE FROM AUs; "
+           "END"),
+       kRestoreForeignParts, foreign + "der Trigger \"vumo_idx_search_Vehicle_inserted\"."},
       {"a trigger only in the write-ahead log",
        inTheLog("CREATE TRIGGER wipe AFTER INSERT ON AUs BEGIN DELETE FROM Persons; END"),
        kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
@@ -835,6 +841,15 @@ TEST_F(ManualBackupTest, ABackupIsInstalledExactlyAsChecked) {
          ExecRaw(path,
                  "CREATE INDEX vumo_idx_AUs_AUDate ON AUs (AUDate); "
                  "CREATE INDEX vumo_idx_Protocols_FileName ON Protocols (filename)");
+         return path;
+       },
+       "Gesichert"},
+      {"with the program's search tables and their triggers",
+       [this] {
+         const std::string path = MakeBackup("5.8.0.0");
+         TSQL backup;
+         EXPECT_TRUE(backup.Open(path));
+         EXPECT_TRUE(CreateLookupIndexes(backup, MissingLookupIndexes(backup)));
          return path;
        },
        "Gesichert"},
