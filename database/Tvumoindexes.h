@@ -7,9 +7,9 @@
 // each movement (without them a list read through the stock index scans
 // the badge table once per movement), the AU seals of a badge year, the
 // stored protocols of a file name, the vehicles and records of the lists'
-// sorts. They are no part of a schema version,
-// so an older program opens the file as before; a file without them (an
-// older one, a restored backup) gets them at the next start.
+// sorts, the movements of the badge window's lists in each of their sorts. They are no part of a schema
+// version, so an older program opens the file as before; a file without them (an older one, a restored
+// backup) gets them at the next start.
 #include <cstdint>
 #include <functional>
 #include <string>
