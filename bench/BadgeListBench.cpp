@@ -1,8 +1,14 @@
-// The badge window's Detail lists at their worst: 50,000 stock movements,
-// the list of all kinds and the AU list, each sorted by the date and by the
-// type. Each is measured against its baseline in the same run: the best
-// query for the same rows written by hand, through raw sqlite3 into rows of
-// texts, then a bare fill of a list grid.
+// The badge window's Detail lists at their worst: a stock book of 50,000
+// movements, or as many as the first argument says (1060000: a large
+// workshop's). The list of all kinds and the AU list, each sorted by the
+// date and by the type, are measured against their baseline in the same
+// run: the best query for the same rows written by hand, through raw
+// sqlite3 into rows of texts, then a bare fill of a list grid. Then every
+// header click of every kind (descending, and ascending for all kinds and
+// the AU list): the time to its first rows and the longest the window
+// waits for its events meanwhile (goals: 1 s and 100 ms); and the opening
+// of the window, its stock figures read. With --clicks only the clicks and
+// the opening are measured.
 #include "Application.h"
 #include "BadgesForm.h"
 #include "BenchSupport.h"
@@ -11,6 +17,7 @@
 #include "Tvumoconfiguration.h"
 
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -18,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,7 +34,7 @@
 
 namespace {
 
-constexpr int kMovements = 50000;
+int gMovements = 50000;
 
 struct TCase {
   const char* name;
@@ -51,60 +59,66 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-// A program folder whose stock book holds kMovements movements of every
-// kind, a third of the AU badges issued to AUs of 1,000 vehicles.
+// A program folder whose stock book holds gMovements movements of every
+// kind, a third of the AU badges issued to AUs of a vehicle each.
 struct TBenchFolder : TBenchProgramFolder {
   TBenchFolder() {
     sqlite3* db = nullptr;
     if (sqlite3_open(Database().c_str(), &db) != SQLITE_OK) std::abort();
-    Exec(db, "BEGIN");
-    char sql[512];
-    for (int v = 1; v <= 1000; ++v) {
-      std::snprintf(sql, sizeof sql, "INSERT INTO Vehicle (ID, LicensePlate) VALUES (%d, 'B-AB %d')", v,
-                    1000 + v);
-      Exec(db, sql);
-    }
-    for (int a = 1; a <= 10000; ++a) {
-      std::snprintf(sql, sizeof sql, "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (%d, %d, '2020-01-01')",
-                    a, 1 + a % 1000);
-      Exec(db, sql);
-    }
-    for (int i = 1; i <= kMovements; ++i) {
+    Exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
+    const int vehicles = std::max(1000, gMovements / 50), aus = std::max(10000, gMovements / 5);
+    Exec(db, ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+              std::to_string(vehicles) +
+              ") INSERT INTO Vehicle (ID, LicensePlate) SELECT i, 'B-AB ' || (1000 + i) FROM n")
+                 .c_str());
+    Exec(db, ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+              std::to_string(aus) + ") INSERT INTO AUs (ID, VehicleID, AUDate) SELECT i, 1 + i % " +
+              std::to_string(vehicles) + ", '2020-01-01' FROM n")
+                 .c_str());
+    sqlite3_stmt* movement = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, "
+        "Deleted) VALUES (?1, ?2, ?3, 'Buchung ' || ?1, date('2015-01-01', '+' || (?1 % 3650) || "
+        "' days'), ?4, 0)",
+        -1, &movement, nullptr);
+    sqlite3_stmt* details[6] = {};
+    const char* const detailSql[6] = {
+        nullptr,
+        "INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (?1, 2009)",
+        "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?1, ?2, ?3)",
+        "INSERT INTO GlueBadge (BIID, BIAID, AUID, NumberPrefix, BadgeNumber) VALUES (?1, ?2, ?4, 'K-LM', "
+        "?1)",
+        "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (?1, ?3, ?2)",
+        "INSERT INTO GAPBadge (BIID, GAPID) VALUES (?1, 0)"};
+    for (int k = 1; k < 6; ++k) sqlite3_prepare_v2(db, detailSql[k], -1, &details[k], nullptr);
+    for (int i = 1; i <= gMovements; ++i) {
       static const int kTypes[10] = {2, 2, 2, 2, 4, 4, 3, 3, 5, 1};
       const int type = kTypes[i % 10];
       const bool issue = i % 3 == 0;
-      std::snprintf(sql, sizeof sql,
-                    "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, "
-                    "Deleted) VALUES (%d, %d, %d, 'Buchung %d', date('2015-01-01', '+%d days'), %d, 0)",
-                    i, type, issue ? -1 : 10, i, i % 3650, issue ? (type == 2 ? 7 : 6) : 11);
-      Exec(db, sql);
-      switch (type) {
-        case 1:
-          std::snprintf(sql, sizeof sql, "INSERT INTO InspectionBadge (BIID, BadgeYear) VALUES (%d, 2009)",
-                        i);
-          break;
-        case 2:
-          std::snprintf(sql, sizeof sql, "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (%d, %d, %d)", i,
-                        issue ? 1 + i % 10000 : 0, 2015 + i % 12);
-          break;
-        case 3:
-          std::snprintf(
-              sql, sizeof sql,
-              "INSERT INTO GlueBadge (BIID, BIAID, AUID, NumberPrefix, BadgeNumber) VALUES (%d, %d, %d, "
-              "'K-LM', %d)",
-              i, issue ? i : 0, issue ? 1 + i % 10000 : 0, i);
-          break;
-        case 4:
-          std::snprintf(sql, sizeof sql,
-                        "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (%d, %d, %d)", i,
-                        2 + i % 3, issue ? 1 + i % 1000 : 0);
-          break;
-        default:
-          std::snprintf(sql, sizeof sql, "INSERT INTO GAPBadge (BIID, GAPID) VALUES (%d, 0)", i);
-          break;
+      sqlite3_bind_int(movement, 1, i);
+      sqlite3_bind_int(movement, 2, type);
+      sqlite3_bind_int(movement, 3, issue ? -1 : 10);
+      sqlite3_bind_int(movement, 4, issue ? (type == 2 ? 7 : 6) : 11);
+      if (sqlite3_step(movement) != SQLITE_DONE) std::abort();
+      sqlite3_reset(movement);
+      sqlite3_stmt* detail = details[type];
+      sqlite3_bind_int(detail, 1, i);
+      if (type == 2) {
+        sqlite3_bind_int(detail, 2, issue ? 1 + i % aus : 0);
+        sqlite3_bind_int(detail, 3, 2015 + i % 12);
+      } else if (type == 3) {
+        sqlite3_bind_int(detail, 2, issue ? i : 0);
+        sqlite3_bind_int(detail, 4, issue ? 1 + i % aus : 0);
+      } else if (type == 4) {
+        sqlite3_bind_int(detail, 2, issue ? 1 + i % vehicles : 0);
+        sqlite3_bind_int(detail, 3, 2 + i % 3);
       }
-      Exec(db, sql);
+      if (sqlite3_step(detail) != SQLITE_DONE) std::abort();
+      sqlite3_reset(detail);
     }
+    for (sqlite3_stmt* detail : details) sqlite3_finalize(detail);
+    sqlite3_finalize(movement);
     Exec(db, "COMMIT");
     sqlite3_close(db);
   }
@@ -207,16 +221,117 @@ struct TBaselineCase {
 
 constexpr int kRounds = 3;
 
+// The window's answer while a header click fills its list: a timer that
+// fires whenever the window's events run tells how long they waited.
+struct TClickFigures {
+  double firstRows = -1;  // seconds from the click until the first row shows
+  double longestWait = 0;
+  double whole = 0;
+  int rows = 0;
+};
+
+TClickFigures Click(TfrmBadges& form, int column) {
+  QTimer heartbeat;
+  heartbeat.setTimerType(Qt::PreciseTimer);
+  heartbeat.setInterval(1);
+  TClickFigures figures;
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  const auto beat = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    figures.longestWait = std::max(figures.longestWait, std::chrono::duration<double>(now - last).count());
+    last = now;
+    if (figures.firstRows < 0 && !form.sgBadge->Cells(0, 1).empty())
+      figures.firstRows = std::chrono::duration<double>(now - start).count();
+  };
+  QObject::connect(&heartbeat, &QTimer::timeout, beat);
+  heartbeat.start();
+  form.List.SortBy(column);
+  form.SortList();
+  beat();
+  heartbeat.stop();
+  figures.whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.rows = form.sgBadge->RowCount() - 1;
+  return figures;
+}
+
+void PrintClicks() {
+  struct TKind {
+    const char* name;
+    TRadioButton* TfrmBadges::*radio;
+    bool both;  // ascending too
+  };
+  const TKind kinds[] = {{"all kinds", &TfrmBadges::rbBadgeSelectAll, true},
+                         {"AU", &TfrmBadges::rbBadgeSelectAU, true},
+                         {"GAP/GSP", &TfrmBadges::rbBadgeSelectGAP, false},
+                         {"particulate", &TfrmBadges::rbBadgeSelectParticle, false},
+                         {"glue", &TfrmBadges::rbBadgeSelectGlue, false}};
+  TfrmBadges form;
+  form.show();
+  QApplication::processEvents();
+  form.PageControl1->setCurrentIndex(1);
+  QApplication::processEvents();
+  double worstFirst = 0, worstWait = 0;
+  for (const TKind& kind : kinds) {
+    (form.*kind.radio)->click();
+    QApplication::processEvents();
+    for (int column = 1; column < 7; ++column)
+      for (int press = 0; press < (kind.both ? 2 : 1); ++press) {
+        const TClickFigures f = Click(form, column);
+        worstFirst = std::max(worstFirst, f.firstRows);
+        worstWait = std::max(worstWait, f.longestWait);
+        std::printf(
+            "click %s, \"%s\" %s: first rows after %.0f ms, longest wait %.0f ms, %d rows in %.0f ms\n",
+            kind.name, form.sgBadge->Cells(column, 0).c_str(), form.List.SortDescending() ? "desc" : "asc",
+            f.firstRows * 1e3, f.longestWait * 1e3, f.rows, f.whole * 1e3);
+        std::fflush(stdout);
+      }
+  }
+  std::printf("header clicks: first rows at most %.0f ms (goal: 1000), longest wait %.0f ms (goal: 100)\n",
+              worstFirst * 1e3, worstWait * 1e3);
+}
+
+// The window shown on its overview: the stock figures read.
+void PrintOpening() {
+  std::vector<double> wall;
+  std::string figures;
+  for (int round = 0; round < 5; ++round) {
+    TfrmBadges form;
+    const auto start = std::chrono::steady_clock::now();
+    form.show();
+    QApplication::processEvents();
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    figures.clear();
+    for (QLabel* label : {form.lblAUBadge1Count, form.lblAUBadge2Count, form.lblAUBadge3Count,
+                          form.lblGlueBadgeCount, form.lblRedBadgeCount, form.lblGAPBadgeCount})
+      figures += " " + label->text().toStdString();
+  }
+  std::sort(wall.begin(), wall.end());
+  std::printf("opening the window: %.1f ms (median of %zu), its figures%s\n", wall[wall.size() / 2] * 1e3,
+              wall.size(), figures.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  bool clicksOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '-') gMovements = std::max(100, std::atoi(argv[i]));
+    if (std::string(argv[i]) == "--clicks") clicksOnly = true;
+  }
   VumoApplication app(argc, argv);
   SetApplicationFont();
-  setenv("VUMO_APP_DIR", Folder().dir.c_str(), 1);
-  DBConnection = new TSQL;
-  DBConnection->Open(Folder().Database());
-  LoadConfiguration();
+  const auto made = std::chrono::steady_clock::now();
+  OpenBenchProgram(Folder().dir, Folder().Database());
+  std::printf("%d movements, generated and indexed in %.1f s\n", gMovements,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
+  PrintOpening();
+  PrintClicks();
+  if (clicksOnly) {
+    CloseBenchProgram();
+    return 0;
+  }
   std::vector<std::unique_ptr<TWindowCase>> windows;
   std::vector<std::unique_ptr<TBaselineCase>> baselines;
   std::vector<TInterleavedJob> jobs;
@@ -239,7 +354,6 @@ int main(int argc, char** argv) {
                 windows[i]->listHeapMiB, windows[i]->listHeapMiB * 1024 * 1024 / std::max(rows, 1));
   }
   windows.clear();
-  delete DBConnection;
-  DBConnection = nullptr;
+  CloseBenchProgram();
   return 0;
 }

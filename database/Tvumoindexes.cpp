@@ -50,6 +50,18 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       // searched one here first, then their records through their index.
       {"vumo_idx_search_Vehicle", "Vehicle", "LicensePlate, KBA2, KBA3", nullptr, "ID"},
       {"vumo_idx_search_VINs", "VINs", "vin", nullptr, "id"},
+      // The badge window lists every movement of a kind at once, and shows
+      // its first rows at once in every sort: each kind's and all kinds'
+      // movements walked in the order of a column, the ID last.
+      {"vumo_idx_BadgesInventory_KindDate", "BadgesInventory", "BadgeTypeID, Deleted, BadgeDate"},
+      {"vumo_idx_BadgesInventory_KindCount", "BadgesInventory", "BadgeTypeID, Deleted, Count"},
+      {"vumo_idx_BadgesInventory_KindReason", "BadgesInventory", "BadgeTypeID, Deleted, BadgeReasonID"},
+      // All kinds at once: of the movements not deleted only, so that no
+      // other statement takes "Deleted = 0" for a key that finds few.
+      {"vumo_idx_BadgesInventory_LiveDate", "BadgesInventory", "BadgeDate", "Deleted = 0"},
+      {"vumo_idx_BadgesInventory_LiveCount", "BadgesInventory", "Count", "Deleted = 0"},
+      {"vumo_idx_BadgesInventory_LiveComment", "BadgesInventory", "Comment", "Deleted = 0"},
+      {"vumo_idx_BadgesInventory_LiveReason", "BadgesInventory", "BadgeReasonID", "Deleted = 0"},
   };
   return indexes;
 }
@@ -236,7 +248,14 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"BadgesInventory", "BadgesInventory_ID_desc", "1060000 1"},
       {"BadgesInventory", "BadgesInventory_Badgedate_desc", "1060000 100"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_Stock", "1060000 212000 25 25 20"},
-      {"BadgesInventory", "vumo_idx_BadgesInventory_Kind", "1060000 212000 106000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_Kind", "1060000 212000 200000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_KindDate", "1060000 212000 200000 20"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_KindCount", "1060000 212000 200000 50000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_KindReason", "1060000 212000 200000 50000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_LiveDate", "1030000 100"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_LiveCount", "1030000 100000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_LiveComment", "1030000 100000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_LiveReason", "1030000 80000"},
       {"AUBadge", nullptr, "900000"},
       {"AUBadge", "AUBadge_BIID", "900000 1"},
       {"AUBadge", "vumo_idx_AUBadge_AUID", "900000 1"},

@@ -162,6 +162,9 @@ class TMovementList : public TPagedList {
   void SetKind(TMovementKind kind) { kind_ = kind; }
   TMovementKind Kind() const { return kind_; }
   TPagedListQuery Query() const;
+  // The statements that read the list one after the other, each walking an
+  // index in the sort's order; none when what they need could not be read.
+  std::vector<TPagedListQuery> Parts(const TDBToolkit& db) const;
   // Each movement, its codes as texts, goes to each as it is read (none is
   // kept). The number of rows, -1 when the query failed.
   int32_t Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each);

@@ -19,6 +19,11 @@
 #include "DbTestSupport.h"
 #include "Lists.h"
 #include "Sqlclass.h"
+#include "Taubadge.h"
+#include "Tbitoolkit.h"
+#include "Tgapbadge.h"
+#include "Tgluebadge.h"
+#include "Tparticlebadge.h"
 #include "Tvumoindexes.h"
 #include "VehicleSeedSupport.h"
 
@@ -88,31 +93,105 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
   }
 }
 
-TEST(CensusMovementListPlan, EveryKindAndOrderReadsTheMovementsOnceAndLooksUpTheRest) {
+// The first statement that reads movements walks an index in the sort's
+// order, so the first rows show at once: no temporary tree sorts what it
+// reads, but where the sort is by the vehicle's plate.
+TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLooksUpTheRest) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
-                             TMovementKind::Particle, TMovementKind::Glue}) {
-    TMovementList list;
-    list.SetKind(kind);
-    for (int column = 0; column < int(list.Query().columns.size()); ++column)
-      for (bool descending : {true, false}) {
-        list.Sort(column, descending);
-        SCOPED_TRACE(testing::Message()
-                     << "kind " << int(kind) << ", column " << column << ", descending " << descending);
-        const auto plans =
-            PlansOf([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
-        ASSERT_FALSE(plans.empty());
-        for (const TPlanned& p : plans) {
-          ASSERT_FALSE(p.plan.empty());
-          // The one scan allowed is of the movements themselves, of every
-          // kind; one kind's are found through the kind's index.
-          for (const std::string& line : p.plan)
-            EXPECT_TRUE(!line.starts_with("SCAN") ||
-                        (kind == TMovementKind::All && line.starts_with("SCAN bi")))
-                << line;
+  for (bool statistics : {false, true}) {
+    if (statistics) {
+      ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+    }
+    for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
+                               TMovementKind::Particle, TMovementKind::Glue}) {
+      TMovementList list;
+      list.SetKind(kind);
+      for (int column = 0; column < int(list.Query().columns.size()); ++column)
+        for (bool descending : {true, false}) {
+          list.Sort(column, descending);
+          SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", descending "
+                                          << descending << (statistics ? ", statistics laid in" : ""));
+          const auto plans =
+              PlansOf([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
+          ASSERT_FALSE(plans.empty());
+          bool first = true;
+          for (const TPlanned& p : plans) {
+            SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
+            ASSERT_FALSE(p.plan.empty());
+            // The groups of a sort's codes or values are read from their
+            // own tables; of the movements, only all kinds at once are
+            // read whole (in the ID's order, or a column's of those not
+            // deleted).
+            if (!p.sql.starts_with("SELECT bi.id") && !p.sql.starts_with("SELECT EXISTS")) continue;
+            // The movements of other kinds with an inspection badge year
+            // (by mistake) are found among the inspection badges.
+            if (p.sql.find("in (select BIID from InspectionBadge where BadgeYear is not null)") !=
+                std::string::npos)
+              continue;
+            for (const std::string& line : p.plan)
+              EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
+                          (kind == TMovementKind::All && line.starts_with("SCAN bi")))
+                  << line;
+            if (!first || !p.sql.starts_with("SELECT bi.id")) continue;
+            first = false;
+            EXPECT_TRUE(p.plan.front().starts_with("SEARCH bi USING INDEX vumo_idx_BadgesInventory_") ||
+                        p.plan.front().starts_with("SEARCH br ") ||
+                        p.plan.front().starts_with("SEARCH bt ") ||
+                        (kind == TMovementKind::All &&
+                         (p.plan.front() == "SCAN bi" ||
+                          p.plan.front().starts_with("SCAN bi USING INDEX vumo_idx_BadgesInventory_Live"))))
+                << p.plan.front();
+            const bool byPlate = list.Query().columns[size_t(column)].expression == "LicensePlate";
+            if (!byPlate) {
+              EXPECT_EQ(Lines(p.plan).find("TEMP B-TREE"), std::string::npos);
+            }
+          }
+          EXPECT_FALSE(first) << "no statement read the movements";
         }
-      }
+    }
+  }
+}
+
+// The overview's stock figures are summed from the database at every
+// refresh, each from its own rows: an AU badge year's through the badge
+// rows of that year, each movement looked up by its key; the other kinds
+// through the index of their kind, never a scan of the stock book.
+TEST(CensusStockFigurePlan, EachFigureReadsOnlyItsOwnRowsThroughAnIndex) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  for (bool statistics : {false, true}) {
+    if (statistics) {
+      ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+    }
+    for (int32_t year : {2010, 2026}) {
+      TAUBadge badge;
+      badge.BadgeYear = year;
+      const auto plans = PlansOf([&] {
+        int64_t stock = 0;
+        EXPECT_TRUE(TBIToolkit().GetCurrentInventory(badge, stock));
+      });
+      ASSERT_EQ(plans.size(), 1u);
+      SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
+      EXPECT_EQ(plans[0].plan, (std::vector<std::string>{
+                                   "SEARCH AB USING COVERING INDEX vumo_idx_AUBadge_BadgeYear (BadgeYear=?)",
+                                   "SEARCH CI USING INTEGER PRIMARY KEY (rowid=?)"}));
+    }
+    TGlueBadge glue;
+    TGAPBadge gap;
+    TParticleBadge particle;
+    particle.Color = pcYellow;
+    for (const TBadgesBase* badge :
+         {static_cast<const TBadgesBase*>(&glue), static_cast<const TBadgesBase*>(&gap),
+          static_cast<const TBadgesBase*>(&particle)}) {
+      const auto plans = PlansOf([&] {
+        int64_t stock = 0;
+        EXPECT_TRUE(TBIToolkit().GetCurrentInventory(*badge, stock));
+      });
+      ASSERT_EQ(plans.size(), 1u);
+      SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
+      for (const std::string& line : plans[0].plan) EXPECT_FALSE(line.starts_with("SCAN CI")) << line;
+    }
   }
 }
 
