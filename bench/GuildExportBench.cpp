@@ -1,7 +1,9 @@
 // The guild export of a year of 20,000 AUs among 60,000 and 2,000 GAP/GSP
-// inspections: the AU part alone and the whole export (both parts
-// committed, the seventeen companion tables built), next to a baseline that
-// reads every column of the year's AU and GAP rows with raw SQLite.
+// inspections, or with a size given (100000, 1000000) of the recent year of
+// the kept workshop of that many AUs: the AU part alone and the whole export
+// (both parts committed, the seventeen companion tables built), next to a
+// baseline that reads every column of the year's AU rows as the statistics
+// query gives them, and of its GAP rows, with raw SQLite.
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "ExportInnungAU.h"
 #include "ExportInnungArchive.h"
@@ -35,6 +38,9 @@ constexpr int kVehicles = 20000;
 constexpr int kYears[] = {2017, 2018, 2019};
 constexpr int kYear = 2018;
 constexpr int kGAPInspections = 2000;
+constexpr int kWorkshopYear = 2023;
+// The year exported: kYear, or the kept workshop's recent year.
+int exportYear = kYear;
 
 // GAP/GSP inspections of the year on the first vehicles, kinds, checks,
 // results and gas modes varying.
@@ -85,9 +91,9 @@ TBenchFolder& Folder() {
   return folder;
 }
 
-void WarmUp() {
-  OpenBenchConnection(Folder().Database());
-  VehicleList list(kYear, -1);
+void WarmUp(const std::string& database) {
+  OpenBenchConnection(database);
+  VehicleList list(exportYear, -1, TVehicleVins::Skipped);
 }
 
 TCompany BenchCompany() {
@@ -106,7 +112,7 @@ void Fail(const std::string& reason) {
 void AUPartCommitted(const std::string& path) {
   TGuildArchive archive;
   std::string reason;
-  if (!ExportAUMaengelstatistik(kYear, archive, BenchCompany(), reason) || !archive.Commit(path))
+  if (!ExportAUMaengelstatistik(exportYear, archive, BenchCompany(), reason) || !archive.Commit(path))
     Fail(reason.empty() ? archive.Reason() : reason);
 }
 
@@ -118,13 +124,13 @@ std::size_t WholeExport(const std::string& path, TVirtualTable& table) {
   TGuildArchive archive;
   std::string reason;
   VehicleList yearVehicles;
-  if (!ExportAUMaengelstatistik(kYear, archive, company, reason, yearVehicles) ||
-      !ExportMaengelstatistikCSV(archive, table, NormalizeControlNumber(company.GAPControlNumber), kYear,
+  if (!ExportAUMaengelstatistik(exportYear, archive, company, reason, yearVehicles) ||
+      !ExportMaengelstatistikCSV(archive, table, NormalizeControlNumber(company.GAPControlNumber), exportYear,
                                  kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
       !archive.Commit(path))
     Fail(reason.empty() ? archive.Reason() : reason);
   ReportPrinter printer;
-  BuildBegleitausdruck(printer, kYear, company, std::move(yearVehicles));
+  BuildBegleitausdruck(printer, exportYear, company, std::move(yearVehicles));
   return printer.Parts().size();
 }
 
@@ -138,46 +144,59 @@ void WholeExportAsBefore(const std::string& path, TVirtualTable& table) {
                                        {6, 1}, {10, 0}, {11, 0}, {8, 0}, {9, 0}};
   TGuildArchive archive;
   std::string reason;
-  if (!ExportAUMaengelstatistik(kYear, archive, company, reason) ||
-      !ExportMaengelstatistikCSV(archive, table, NormalizeControlNumber(company.GAPControlNumber), kYear,
+  if (!ExportAUMaengelstatistik(exportYear, archive, company, reason) ||
+      !ExportMaengelstatistikCSV(archive, table, NormalizeControlNumber(company.GAPControlNumber), exportYear,
                                  kGAPGSPMaengelstatistik, kGAPGSPMaengelstatistik, reason) ||
       !archive.Commit(path))
     Fail(reason.empty() ? archive.Reason() : reason);
   for (const auto& [kind, gap] : lines)
-    benchmark::DoNotOptimize(SelectReportRows(TReportManager::SqlGAPStatistik(kYear, kind, gap)));
+    benchmark::DoNotOptimize(SelectReportRows(TReportManager::SqlGAPStatistik(exportYear, kind, gap)));
   ReportPrinter printer;
-  BuildBegleitausdruck(printer, kYear, company);
+  BuildBegleitausdruck(printer, exportYear, company);
 }
 
 }  // namespace
 
-int main() {
-  WarmUp();
+int main(int argc, char** argv) {
+  const int workshop = argc > 1 ? std::atoi(argv[1]) : 0;
+  std::unique_ptr<TBenchProgramFolder> plain;
+  std::string database, dir;
+  if (workshop > 0) {
+    exportYear = kWorkshopYear;
+    plain = std::make_unique<TBenchProgramFolder>();
+    database = WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = workshop});
+    dir = plain->dir;
+  } else {
+    database = Folder().Database();
+    dir = Folder().dir;
+  }
+  WarmUp(database);
   sqlite3* db = nullptr;
-  sqlite3_open(Folder().Database().c_str(), &db);
-  const std::string sql = VehicleList::QueryText();
-  const std::string year = std::to_string(kYear);
+  sqlite3_open(database.c_str(), &db);
+  const std::string sql = VehicleList::QueryText(TVehicleVins::Skipped);
+  const std::string year = std::to_string(exportYear);
   const std::string gapSql = "SELECT * FROM GAP WHERE Deleted = 0 AND GAPDate BETWEEN ? AND ?";
   const auto table = CreateReportDataSet("VTMaengelstatistik");
-  const std::string auPath = Folder().dir + "/Export_DE08154711_2018.zip";
+  const std::string auPath = dir + "/Export_DE08154711.zip";
   std::size_t parts = 0;
 
   // The baselines read every column of the year's AU rows, and of its AU
   // and GAP rows, with raw SQLite.
-  TInterleavedJob rawAU{
-      "raw scan of the year's AU rows", [&] {
-        benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
-      }};
+  TInterleavedJob rawAU{"raw scan of the year's AU rows", [&] {
+                          benchmark::DoNotOptimize(
+                              ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(exportYear, 0))));
+                        }};
   TInterleavedJob rawBoth{
       "raw scan of the year's AU and GAP rows", [&] {
-        benchmark::DoNotOptimize(ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(kYear, 0))));
+        benchmark::DoNotOptimize(
+            ScanEveryColumn(db, sql, ParamTexts(VehicleList::QueryParams(exportYear, 0))));
         benchmark::DoNotOptimize(ScanEveryColumn(db, gapSql, {year + "-01-01", year + "-12-31"}));
       }};
   TInterleavedJob auPart{"AU part (40 entries committed)", [&] { AUPartCommitted(auPath); }};
   TInterleavedJob whole{"whole export (41 entries committed, 17 companion tables)",
-                        [&] { parts = WholeExport(Folder().dir + "/Export_whole_2018.zip", *table); }};
+                        [&] { parts = WholeExport(dir + "/Export_whole.zip", *table); }};
   TInterleavedJob before{"whole export as before (the year read twice, 17 V2 count queries)",
-                         [&] { WholeExportAsBefore(Folder().dir + "/Export_before_2018.zip", *table); }};
+                         [&] { WholeExportAsBefore(dir + "/Export_before.zip", *table); }};
   RunInterleaved({&rawAU, &auPart, &rawBoth, &whole, &before}, 9);
   sqlite3_close(db);
 

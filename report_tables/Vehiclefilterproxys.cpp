@@ -11,9 +11,10 @@
 
 namespace {
 
-// One row per AU: no join may repeat an AU (a second badge row would count
-// it twice). The AU's day comes as date() writes it and gives the month and
-// the date a message names; unixepoch() is the integer of strftime('%s').
+// One row per AU and inspection badge row of it, one for an AU without any:
+// the badge join selects nothing of its own, it only repeats the AU. The
+// AU's day comes as date() writes it and gives the month and the date a
+// message names; unixepoch() is the integer of strftime('%s').
 const char* const StatisticsQuery =
     " SELECT date(aus.AUDate) as auDay, v.LicensePlate as LicensePlate, aus.ID as auId,";
 // The vehicle's lowest-id VIN stands for it.
@@ -27,9 +28,12 @@ const char* const StatisticsQueryRest =
     " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
     " FROM AUs aus"
     " INNER JOIN Vehicle v ON v.ID = aus.VehicleID"
+    " LEFT JOIN InspectionBadge ib ON ib.AUID = aus.ID"
     " WHERE ";
-// In the order of the AUs, whatever index reads the period.
-const char* const DeletedClause = " AND aus.Deleted = 0 ORDER BY aus.ID;";
+// In the order of the AUs, whatever index reads the period. The plus keeps
+// the planner from walking every AU in that order to spare sorting the
+// period's rows.
+const char* const DeletedClause = " AND aus.Deleted = 0 ORDER BY +aus.ID;";
 
 bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || group == 5; }
 

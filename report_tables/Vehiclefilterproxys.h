@@ -1,6 +1,7 @@
 #pragma once
 // The AU inspections as the statistics see them: one Vehicle per AU of a year
-// (or of one month of it), loaded by one query. The table builders share a
+// (or of one month of it) and inspection badge row of the AU, loaded by one
+// query. The table builders share a
 // list out among their proxies by erasing every vehicle a proxy takes.
 #include <array>
 #include <cstdint>
@@ -65,8 +66,9 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
   // The AUs of the year; a month outside 1..12 means the whole year.
   VehicleList(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 
-  // Appends the AUs of the year (and month) that are not deleted, one vehicle
-  // each; false when there is none. A failed query throws EDatabaseError, so
+  // Appends the AUs of the year (and month) that are not deleted and have
+  // their vehicle, one vehicle each and one more for every further inspection
+  // badge row of the AU; false when there is none. A failed query throws EDatabaseError, so
   // a statistic never counts an empty list it could not read.
   bool Load(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 

@@ -35,12 +35,14 @@ class VehicleListTest : public ::testing::Test {
   TestProgramFolder folder;
 };
 
-const std::vector<std::string> kYear2018 = {"B-AB 1", "B-AB 2", "B-AB 3", "B-AB 4",
-                                            "B-AB 5", "B-AB 7", "M-ÄÖ 6"};
+// AU 1 comes once per badge row; AU 3 has one.
+const std::vector<std::string> kYear2018 = {"B-AB 1", "B-AB 1", "B-AB 2", "B-AB 3",
+                                            "B-AB 4", "B-AB 5", "B-AB 7", "M-ÄÖ 6"};
+const std::vector<std::string> kMarch2018 = {"B-AB 1", "B-AB 1", "B-AB 2"};
 
-TEST_F(VehicleListTest, MonthOutsideOneToTwelveLoadsTheWholeYearOncePerAU) {
-  // AU 1 has two badge rows and stays one vehicle; the deleted AU 7 and the
-  // AUs of 2017 and 2019 are never loaded.
+TEST_F(VehicleListTest, MonthOutsideOneToTwelveLoadsTheWholeYearOncePerAUAndBadgeRow) {
+  // AU 1 has two badge rows and is two vehicles; the deleted AU 7 (with its
+  // badge row) and the AUs of 2017 and 2019 are never loaded.
   for (int month : {-1, 0, 13}) {
     SCOPED_TRACE(month);
     const VehicleList list(2018, month);
@@ -50,7 +52,7 @@ TEST_F(VehicleListTest, MonthOutsideOneToTwelveLoadsTheWholeYearOncePerAU) {
 
 TEST_F(VehicleListTest, MonthThreeLoadsOnlyMarch) {
   const VehicleList list(2018, 3);
-  EXPECT_EQ(Plates(list), (std::vector<std::string>{"B-AB 1", "B-AB 2"}));
+  EXPECT_EQ(Plates(list), kMarch2018);
   for (const auto& vehicle : list) EXPECT_EQ(vehicle->Month, 3);
 }
 
@@ -82,13 +84,13 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
     return line.find("vumo_idx_AUs_AUDate") != std::string::npos;
   })) << ::testing::PrintToString(plan);
   EXPECT_EQ(inOrder(VehicleList(2018, -1)), scanned);
-  EXPECT_EQ(Plates(VehicleList(2018, 3)), (std::vector<std::string>{"B-AB 1", "B-AB 2"}));
+  EXPECT_EQ(Plates(VehicleList(2018, 3)), kMarch2018);
 }
 
-// Each load reads the period through the date index and each AU's vehicle
-// by its key (a VIN through its vehicle's index), and sorts only the
-// period's rows into the order of the AUs; a load for a statistic that only
-// counts reads no VIN.
+// Each load reads the period through the date index, each AU's vehicle by
+// its key and its badge rows through their AU's index (a VIN through its
+// vehicle's index), and sorts only the period's rows into the order of the
+// AUs; a load for a statistic that only counts reads no VIN.
 struct TPlanCase {
   const char* name;
   TVehicleVins vins;
@@ -98,13 +100,15 @@ struct TPlanCase {
 TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesByTheirKey) {
   const std::string year = "SEARCH aus USING INDEX vumo_idx_AUs_AUDate (AUDate>? AND AUDate<?)";
   const std::string vehicle = "SEARCH v USING INTEGER PRIMARY KEY (rowid=?)";
+  const std::string badges =
+      "SEARCH ib USING COVERING INDEX vumo_idx_InspectionBadge_AUID (AUID=?) LEFT-JOIN";
   const std::string sorted = "USE TEMP B-TREE FOR ORDER BY";
   const TPlanCase cases[] = {
       {"Read",
        TVehicleVins::Read,
-       {year, vehicle, "CORRELATED SCALAR SUBQUERY 1",
+       {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1",
         "SEARCH VINs USING COVERING INDEX id_vehicle (id_vehicle=?)", sorted, sorted}},
-      {"Skipped", TVehicleVins::Skipped, {year, vehicle, sorted}},
+      {"Skipped", TVehicleVins::Skipped, {year, vehicle, badges, sorted}},
   };
   for (const TPlanCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,9 +138,9 @@ TEST_F(VehicleListTest, LoadAppendsEveryTimeAndTellsAnEmptyYear) {
   VehicleList list;
   EXPECT_TRUE(list.Load(2018, 3));
   EXPECT_TRUE(list.Load(2018, 3));
-  EXPECT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.size(), 2 * kMarch2018.size());
   EXPECT_FALSE(list.Load(2016, -1));
-  EXPECT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.size(), 2 * kMarch2018.size());
   EXPECT_TRUE(VehicleList(2016, -1).empty());
 }
 
@@ -252,13 +256,13 @@ TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadNamingItsAUAndKeepingTh
        2,
        2,
        "Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert",
-       {"B-AB 1"}},
+       {"B-AB 1", "B-AB 1"}},
       {"WholeYear",
        -1,
        4,
        3,
        "Die AU 4 vom 02.07.2018 mit dem Kennzeichen \"B-AB 4\" hat einen ungültigen Wert",
-       {"B-AB 1", "B-AB 2", "B-AB 3"}},
+       {"B-AB 1", "B-AB 1", "B-AB 2", "B-AB 3"}},
   };
   for (const TBrokenRowCase& c : cases) {
     SCOPED_TRACE(c.name);
