@@ -14,6 +14,8 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <source_location>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -27,12 +29,27 @@ TSQL* DBConnection = nullptr;
 namespace {
 
 #ifdef VUMO_STATEMENT_CENSUS
-// The test build writes down every statement it prepares when its tests ask
-// for it, once a process and one a line, into a file of the process's own in
-// the folder they name: the census of statements reads them with their plans.
+// The file of the outermost caller of the statement layer on this thread.
+thread_local const char* statementCaller = nullptr;
+
+// A file of the tests: below the tests folder of the tree this file is in,
+// its path written as the build writes this one's.
+bool OfTheTests(const char* file) {
+  static const std::string tests = [] {
+    const std::string self = std::source_location::current().file_name();
+    const std::string own = "database/Sqlclass.cpp";
+    return self.ends_with(own) ? self.substr(0, self.size() - own.size()) + "tests/" : std::string();
+  }();
+  return file && !tests.empty() && std::string_view(file).starts_with(tests);
+}
+
+// The test build writes down every statement of the program it prepares or
+// runs when its tests ask for it, once a process and one a line, into a
+// file of the process's own in the folder they name: the census of
+// statements reads them with their plans.
 void CountInCensus(sqlite3_stmt* statement) {
   static const char* const folder = std::getenv("VUMO_CENSUS_SPOOL");
-  if (!folder || !*folder || !statement) return;
+  if (!folder || !*folder || !statement || OfTheTests(statementCaller)) return;
   std::string text = Cp1252ToUtf8(sqlite3_sql(statement));
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
@@ -48,13 +65,13 @@ void CountInCensus(sqlite3_stmt* statement) {
     std::fclose(spool);
   }
 }
+#else
+void CountInCensus(sqlite3_stmt*) {}
 #endif
 
 int PrepareStatement(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail) {
   const int rc = sqlite3_prepare_v2(db, sql, bytes, statement, tail);
-#ifdef VUMO_STATEMENT_CENSUS
   if (rc == SQLITE_OK) CountInCensus(*statement);
-#endif
   return rc;
 }
 
@@ -110,6 +127,20 @@ class TStatement {
 };
 
 }  // namespace
+
+#ifdef VUMO_STATEMENT_CENSUS
+TStatementCaller::TStatementCaller(const std::source_location& where) : outermost(!statementCaller) {
+  if (outermost) statementCaller = where.file_name();
+}
+
+TStatementCaller::~TStatementCaller() {
+  if (outermost) statementCaller = nullptr;
+}
+#else
+TStatementCaller::TStatementCaller(const std::source_location&) {}
+
+TStatementCaller::~TStatementCaller() = default;
+#endif
 
 // A statement of a run: a kept one is reset for its next run and released,
 // any other finalised.
@@ -672,11 +703,14 @@ void TSQL::ClearResult() {
   colCount = 0;
 }
 
-int32_t TSQL::Exec(const std::string& sql, bool implicitTransaction) {
+int32_t TSQL::Exec(const std::string& sql, bool implicitTransaction, const std::source_location& where) {
+  const TStatementCaller caller(where);
   return ExecBound(sql, {}, implicitTransaction);
 }
 
-int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction) {
+int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction,
+                        const std::source_location& where) {
+  const TStatementCaller caller(where);
   const auto run = [&]() -> int32_t {
     rowCount = 0;
     colCount = 0;
@@ -720,7 +754,9 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
   return rows;
 }
 
-int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink) {
+int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink,
+                       const std::source_location& where) {
+  const TStatementCaller caller(where);
   if (!db || inNotice) {
     NoteOutcome(false);
     return -1;
@@ -806,6 +842,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
     auto entry = std::exchange(taken, kept.end());
     if (entry != kept.end()) {
       raw = entry->statement;
+      CountInCensus(raw);  // compiled for another caller, perhaps a test's
     } else {
       if (PrepareStatement(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
         sqlite3_finalize(raw);
@@ -1099,7 +1136,8 @@ std::string TSQL::EscapeQuotes(const std::string& text) {
   return out;
 }
 
-bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement) {
+bool TSQL::Prepare(const std::string& sql, sqlite3_stmt** statement, const std::source_location& where) {
+  const TStatementCaller caller(where);
   sqlite3_stmt** slot = statement ? statement : &stmt;
   if (*slot) {
     sqlite3_finalize(*slot);
@@ -1154,8 +1192,9 @@ bool TSQL::Step(sqlite3_stmt** statement) {
   return rc == SQLITE_DONE;
 }
 
-TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql)
+TSQLStatement::TSQLStatement(TSQL& connection, const std::string& sql, const std::source_location& where)
     : connection(connection), handle(connection.db) {
+  const TStatementCaller caller(where);
   if (!handle || connection.inNotice) return;
   // A failure to compile is this statement's own, not an earlier one's.
   connection.BeginOperation();

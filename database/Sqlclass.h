@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ class TSQLParam {
 
 using TSQLParams = std::vector<TSQLParam>;
 
+// Where a statement's text was handed to the statement layer. The census of
+// the test build counts the program's statements only: the outermost call
+// of the layer on a thread names its caller's file, and a text a test
+// writes and runs itself is not counted. Nothing in other builds.
+class TStatementCaller {
+ public:
+  explicit TStatementCaller(const std::source_location& where);
+  ~TStatementCaller();
+  TStatementCaller(const TStatementCaller&) = delete;
+  TStatementCaller& operator=(const TStatementCaller&) = delete;
+
+ private:
+  bool outermost = false;
+};
+
 class TSQL {
   friend class TSQLStatement;
 
@@ -76,10 +92,12 @@ class TSQL {
   // Runs one statement or a batch of them; the rows of all of them make the
   // held result. Returns the row count, or -1. With implicitTransaction the
   // text runs in a transaction of its own unless one is open already.
-  int32_t Exec(const std::string& sql, bool implicitTransaction = false);
+  int32_t Exec(const std::string& sql, bool implicitTransaction = false,
+               const std::source_location& where = std::source_location::current());
   // As Exec; the parameters are bound in order, each statement of a batch
   // taking as many as it has placeholders.
-  int32_t ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction = false);
+  int32_t ExecBound(const std::string& sql, const TSQLParams& params, bool implicitTransaction = false,
+                    const std::source_location& where = std::source_location::current());
 
   // One result row as it is read: the column names and the values, NULL as
   // empty text.
@@ -88,7 +106,8 @@ class TSQL {
   // As ExecBound, but each row goes to the sink as it is read and no result
   // is held, so a long result is never copied whole. Returns the row count,
   // or -1; an exception of the sink ends the statement and passes through.
-  int32_t ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink);
+  int32_t ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink,
+                   const std::source_location& where = std::source_location::current());
 
   int32_t RowCount() const { return rowCount; }
   int32_t ColCount() const { return colCount; }
@@ -271,7 +290,8 @@ class TSQL {
 
   // The blob path: Prepare, BindBlob (parameter 1), Step. Without a slot the
   // object's own statement is used. Step finalises the statement in every case.
-  bool Prepare(const std::string& sql, sqlite3_stmt** statement = nullptr);
+  bool Prepare(const std::string& sql, sqlite3_stmt** statement = nullptr,
+               const std::source_location& where = std::source_location::current());
   bool BindBlob(const void* data, int32_t length, sqlite3_stmt** statement = nullptr);
   bool Step(sqlite3_stmt** statement = nullptr);
 
@@ -362,7 +382,8 @@ class TSQLStatement {
  public:
   // Not prepared when the text is not exactly one statement the engine
   // compiles. Must go before its connection is closed or opened again.
-  TSQLStatement(TSQL& connection, const std::string& sql);
+  TSQLStatement(TSQL& connection, const std::string& sql,
+                const std::source_location& where = std::source_location::current());
   ~TSQLStatement();
   TSQLStatement(const TSQLStatement&) = delete;
   TSQLStatement& operator=(const TSQLStatement&) = delete;

@@ -39,14 +39,16 @@ bool RanAndChanged(const TDBToolkit& toolkit, const std::string& sql, const TSQL
 
 }  // namespace
 
-bool TDBToolkit::Exec(const std::string& sql) const { return Exec(sql, TSQLParams{}); }
-
-bool TDBToolkit::Exec(const std::string& sql, const TSQLParams& params) const {
+bool TDBToolkit::Exec(const std::string& sql, const TSQLParams& params,
+                      const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (sql.empty() || !DBConnection) return false;
   return DBConnection->ExecBound(sql, params) != -1;
 }
 
-bool TDBToolkit::Insert(const std::string& table, const AnsiStringHash& fields) const {
+bool TDBToolkit::Insert(const std::string& table, const AnsiStringHash& fields,
+                        const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (fields.empty() || table.empty()) return false;
   std::string columns, placeholders;
   TSQLParams params;
@@ -62,18 +64,23 @@ bool TDBToolkit::Insert(const std::string& table, const AnsiStringHash& fields) 
   return Exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")", params);
 }
 
-bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t* newId) const {
+bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t* newId,
+                             const std::source_location& where) const {
+  const TStatementCaller caller(where);
   const bool ok = Insert(table, fields);
   if (newId) *newId = ok ? DBConnection->LastInsertId() : 0;
   return ok;
 }
 
-bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t& newId) const {
+bool TDBToolkit::InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t& newId,
+                             const std::source_location& where) const {
+  const TStatementCaller caller(where);
   return InsertGetId(table, fields, &newId);
 }
 
 bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
-                        const std::string& keyValue) const {
+                        const std::string& keyValue, const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (fields.empty() || table.empty() || keyColumn.empty() || keyValue.empty()) return false;
   TSQLParams params;
   const std::string set = SetList(fields, params);
@@ -82,7 +89,8 @@ bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields, 
 }
 
 bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
-                        int32_t keyValue) const {
+                        int32_t keyValue, const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (fields.empty() || table.empty() || keyColumn.empty()) return false;
   TSQLParams params;
   const std::string set = SetList(fields, params);
@@ -90,21 +98,27 @@ bool TDBToolkit::Update(const std::string& table, const AnsiStringHash& fields, 
   return RanAndChanged(*this, "UPDATE " + table + " SET " + set + " WHERE " + keyColumn + " = ?", params);
 }
 
-bool TDBToolkit::Delete(const std::string& table, const std::string& keyColumn,
-                        const std::string& keyValue) const {
+bool TDBToolkit::Delete(const std::string& table, const std::string& keyColumn, const std::string& keyValue,
+                        const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (table.empty() || keyColumn.empty() || keyValue.empty()) return false;
   return RanAndChanged(*this, "DELETE FROM " + table + " WHERE " + keyColumn + " = ?", {keyValue});
 }
 
-bool TDBToolkit::Select(const std::string& sql) const { return Exec(sql); }
+bool TDBToolkit::Select(const std::string& sql, const std::source_location& where) const {
+  const TStatementCaller caller(where);
+  return Exec(sql);
+}
 
-bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows) const { return Select(sql, rows, {}); }
-
-bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const {
+bool TDBToolkit::Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params,
+                        const std::source_location& where) const {
+  const TStatementCaller caller(where);
   return Query(sql, rows, params) > 0;
 }
 
-int32_t TDBToolkit::Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const {
+int32_t TDBToolkit::Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params,
+                          const std::source_location& where) const {
+  const TStatementCaller caller(where);
   rows.clear();
   if (sql.empty() || !Exec(sql, params)) return -1;
   const int32_t rowCount = DBConnection->RowCount();
@@ -133,7 +147,9 @@ const std::string& TDBRow::operator[](std::string_view column) const {
 }
 
 int32_t TDBToolkit::SelectEach(const std::string& sql, const TSQLParams& params,
-                               const std::function<void(const TDBRow&)>& each) const {
+                               const std::function<void(const TDBRow&)>& each,
+                               const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (sql.empty() || !DBConnection) return -1;
   return DBConnection->ExecEach(
       sql, params, [&each](const std::vector<std::string>& names, const std::vector<std::string>& values) {
@@ -147,7 +163,9 @@ bool TDBToolkit::Commit() const { return DBConnection && DBConnection->CommitTra
 
 bool TDBToolkit::Rollback() const { return DBConnection && DBConnection->RollbackTransaction(); }
 
-bool TDBToolkit::WriteBlob(const std::string& sql, const void* data, uint32_t length) const {
+bool TDBToolkit::WriteBlob(const std::string& sql, const void* data, uint32_t length,
+                           const std::source_location& where) const {
+  const TStatementCaller caller(where);
   if (!DBConnection || length > static_cast<uint32_t>(INT32_MAX)) return false;
   if (!DBConnection->Prepare(sql)) return false;
   if (!DBConnection->BindBlob(data, static_cast<int32_t>(length))) return false;

@@ -41,37 +41,45 @@ bool DBInTransaction();
 class TDBToolkit {
  public:
   // False for an empty text or a failed statement; a text may hold several
-  // statements.
-  bool Exec(const std::string& sql) const;
-  // As Exec, with values for the "?" placeholders.
-  bool Exec(const std::string& sql, const TSQLParams& params) const;
+  // statements. The values go to the "?" placeholders. where, here and
+  // below: see TStatementCaller.
+  bool Exec(const std::string& sql, const TSQLParams& params = {},
+            const std::source_location& where = std::source_location::current()) const;
 
-  bool Insert(const std::string& table, const AnsiStringHash& fields) const;
+  bool Insert(const std::string& table, const AnsiStringHash& fields,
+              const std::source_location& where = std::source_location::current()) const;
   // The new row's id goes to newId (0 after a failure) when one is given.
-  bool InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t* newId = nullptr) const;
-  bool InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t& newId) const;
+  bool InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t* newId = nullptr,
+                   const std::source_location& where = std::source_location::current()) const;
+  bool InsertGetId(const std::string& table, const AnsiStringHash& fields, int32_t& newId,
+                   const std::source_location& where = std::source_location::current()) const;
 
   // True only when the statement ran and matched at least one row.
   bool Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
-              const std::string& keyValue) const;
+              const std::string& keyValue,
+              const std::source_location& where = std::source_location::current()) const;
   bool Update(const std::string& table, const AnsiStringHash& fields, const std::string& keyColumn,
-              int32_t keyValue) const;
+              int32_t keyValue, const std::source_location& where = std::source_location::current()) const;
   // True only when at least one row was removed.
-  bool Delete(const std::string& table, const std::string& keyColumn, const std::string& keyValue) const;
+  bool Delete(const std::string& table, const std::string& keyColumn, const std::string& keyValue,
+              const std::source_location& where = std::source_location::current()) const;
 
   // Without rows: as Exec. With rows: false for an error and for a result
   // without rows alike (the list is then empty); a column name that occurs
   // twice keeps the leftmost column's value.
-  bool Select(const std::string& sql) const;
-  bool Select(const std::string& sql, TDBRowList& rows) const;
-  bool Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params) const;
+  bool Select(const std::string& sql,
+              const std::source_location& where = std::source_location::current()) const;
+  bool Select(const std::string& sql, TDBRowList& rows, const TSQLParams& params = {},
+              const std::source_location& where = std::source_location::current()) const;
   // As Select, telling a failed statement (-1) from an empty result (0);
   // otherwise the number of rows.
-  int32_t Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params = {}) const;
+  int32_t Query(const std::string& sql, TDBRowList& rows, const TSQLParams& params = {},
+                const std::source_location& where = std::source_location::current()) const;
   // As Query, but each row goes to each as it is read and none is kept: for
   // results too long to copy whole.
   int32_t SelectEach(const std::string& sql, const TSQLParams& params,
-                     const std::function<void(const TDBRow&)>& each) const;
+                     const std::function<void(const TDBRow&)>& each,
+                     const std::source_location& where = std::source_location::current()) const;
 
   // Transactions nest: the outermost begin is BEGIN, an inner one a savepoint;
   // an inner commit keeps its work for the outer one to decide, an inner
@@ -84,7 +92,8 @@ class TDBToolkit {
   bool Rollback() const;
 
   // The text holds one placeholder, which takes the bytes.
-  bool WriteBlob(const std::string& sql, const void* data, uint32_t length) const;
+  bool WriteBlob(const std::string& sql, const void* data, uint32_t length,
+                 const std::source_location& where = std::source_location::current()) const;
 
   // The statement that ran last failed and its caller goes on knowingly:
   // the open transaction may still commit (TDBTransaction::Commit).

@@ -20,6 +20,9 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_GlueBadge_Number", "GlueBadge", "NumberPrefix, BadgeNumber"},
       {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
       {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
+      // A kind's movements in the order they were booked: the stock book's
+      // list of one kind reads them so instead of every movement.
+      {"vumo_idx_BadgesInventory_Kind", "BadgesInventory", "BadgeTypeID, Deleted"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
       {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
       {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
@@ -110,6 +113,7 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"BadgesInventory", "BadgesInventory_ID_desc", "1060000 1"},
       {"BadgesInventory", "BadgesInventory_Badgedate_desc", "1060000 100"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_Stock", "1060000 212000 25 25 20"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_Kind", "1060000 212000 106000"},
       {"AUBadge", nullptr, "900000"},
       {"AUBadge", "AUBadge_BIID", "900000 1"},
       {"AUBadge", "vumo_idx_AUBadge_AUID", "900000 1"},
@@ -160,9 +164,12 @@ bool LookupStatisticsLaidIn(TSQL& connection) {
 
 bool LayInLookupStatistics(TSQL& connection) {
   if (!connection.BeginTransaction(true)) return false;
-  // The analysis of the schema table alone makes sqlite_stat1 where it is
-  // missing and writes no row of its own.
-  bool ok = connection.Exec("ANALYZE sqlite_schema") >= 0 && connection.Exec("DELETE FROM sqlite_stat1") >= 0;
+  // The table is made anew, a change of the schema: every other connection
+  // reads the schema and these rows again at its next statement, as it
+  // would not for changed rows alone. The analysis of the schema table
+  // alone makes sqlite_stat1 and writes no row of its own.
+  bool ok = connection.Exec("DROP TABLE IF EXISTS sqlite_stat1") >= 0 &&
+            connection.Exec("ANALYZE sqlite_schema") >= 0;
   for (const TLookupStatistic& s : LookupStatistics())
     ok = ok && connection.ExecBound("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)",
                                     {s.Table, s.Index ? TSQLParam(s.Index) : TSQLParam(), s.Stat}) >= 0;

@@ -3,13 +3,11 @@
 // duplicate search of the import, the badge of an AU, the periods of the
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
-// (read from the index alone), the badge rows the movement lists join to
-// each movement (without them a list read through the stock index scans
-// the badge table once per movement), the AU seals of a badge year, the
-// stored protocols of a file name, the vehicles and records of the lists'
-// sorts. They are no part of a schema version,
-// so an older program opens the file as before; a file without them (an
-// older one, a restored backup) gets them at the next start.
+// (read from the index alone) and of the stock book's list in booking order, the badge rows the movement
+// lists join to each movement (without them a list read through the stock index scans the badge table once
+// per movement), the AU seals of a badge year, the stored protocols of a file name, the vehicles and records
+// of the lists' sorts. They are no part of a schema version, so an older program opens the file as before; a
+// file without them (an older one, a restored backup) gets them at the next start.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,7 +58,6 @@ const std::vector<TLookupStatistic>& LookupStatistics();
 bool LookupStatisticsLaidIn(TSQL& connection);
 
 // Replaces what the file's sqlite_stat1 holds with these rows, in one
-// transaction, and has the connection plan with them from now on; other
-// connections take them up with the next change of the schema (an index
-// made). False when they could not be written.
+// transaction, and has every connection to the file plan with them from
+// its next statement on. False when they could not be written.
 bool LayInLookupStatistics(TSQL& connection);

@@ -239,6 +239,18 @@ const char* const kSortingVIN =
     "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and (KW.vin < VIN.vin or "
     "(KW.vin = VIN.vin and KW.id < VIN.id)))";
 
+// A sort by the VIN walks the VINs (from, joining the listed table) in their
+// index order, each record at its vehicle's sorting VIN; searched by the VIN
+// too, at the smallest VIN the search matched unless another column matched.
+TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
+  TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
+  walk.searched = "VIN.vin like ?";
+  walk.keyedSearched =
+      "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
+      "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))";
+  return walk;
+}
+
 }  // namespace
 
 // --- the AU list -------------------------------------------------------------------
@@ -304,14 +316,16 @@ const TAUList::TColumns& AUGridColumns() {
              {"VG", "V"},
              "VG.Name is not null",
              // A vehicle without a group of a name: none named, or one of the
-             // few group IDs the vehicles name that is not there or has none.
+             // few group IDs the vehicles name that is not there or has none;
+             // each read apart, so that the few IDs are sought in the index.
              AnyOf("AUs", "A",
                    NamesNoVehicle("AUs", "VehicleID") +
-                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null or "
-                                   "VehicleGroupID in (select d.v from (" +
-                                   IndexValues("Vehicle", "VehicleGroupID") +
-                                   ") AS d where not exists (select 1 from VehicleGroups AS KG where "
-                                   "KG.ID = d.v and KG.Name is not null)))"})},
+                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
+                                   "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select "
+                                   "d.v from (" +
+                                       IndexValues("Vehicle", "VehicleGroupID") +
+                                       ") AS d where not exists (select 1 from VehicleGroups AS KG where "
+                                       "KG.ID = d.v and KG.Name is not null)))"})},
             IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
             "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
             "where KV.ID = A.VehicleID and KG.Name = ?)")}},
@@ -328,10 +342,8 @@ const TAUList::TColumns& AUGridColumns() {
        {"VIN.Vin",
         {"VIN"},
         ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-        {"VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle",
-         {"VIN"},
-         kSortingVIN,
-         AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))}},
+        VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)))},
        TRecordRows::Several},
       {"Kennzeichen",
        95,
@@ -479,11 +491,10 @@ const TGAPList::TColumns& GAPGridColumns() {
         {"VIN"},
         "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
         "Vehicle where ID = VINs.id_vehicle))",
-        {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-         "G.VehicleID = V.ID",
-         {"VIN", "V"},
-         kSortingVIN,
-         AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})}},
+        VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
+                "G.VehicleID = V.ID",
+                {"VIN", "V"},
+                AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
        TRecordRows::Several},
       {"Kennzeichen",
        120,
@@ -592,7 +603,7 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
       {"VIN.vin",
        {"VIN"},
        "V.ID in (select id_vehicle from VINs where vin like ?)",
-       {"VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, kSortingVIN, ""}},
+       VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
       TRecordRows::Several};
   static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, {"V.KBA2"}};
   static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, {"V.KBA3"}};

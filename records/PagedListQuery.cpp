@@ -73,12 +73,15 @@ const TListColumn* SortedColumn(const TPagedListQuery& query) {
 // The sorted column, then the ties that are other columns: a column again
 // orders nothing more but can cost a sort step of its own. Nothing follows
 // the last tie, the record ID, which tells every record apart.
-std::string OrderClause(const TPagedListQuery& query, bool descending) {
+// smallest: the sorted column gives a record several rows, which the
+// grouping folds: the record sorts by the smallest of its rows that passed
+// the conditions (of a vehicle's VINs those the search matched).
+std::string OrderClause(const TPagedListQuery& query, bool descending, bool smallest = false) {
   const std::string direction = descending ? " desc" : " asc";
   const TListColumn* sorted = SortedColumn(query);
   const std::string& last = query.ties.empty() ? query.id : query.ties.back();
   const std::string& first = sorted ? sorted->expression : last;
-  std::string order = "order by " + first + direction;
+  std::string order = "order by " + (sorted && smallest ? "min(" + first + ")" : first) + direction;
   if (first != last)
     for (const std::string& tie : query.ties)
       if (tie != first) order += ", " + tie + direction;
@@ -105,9 +108,14 @@ struct TWhere {
   TAliases joins;
   std::vector<const TListCondition*> filters;
   bool searched = false;
+  // The same apart: the filters' conditions joined by "and", the search's
+  // terms joined by "or", and the values of each.
+  std::string filtered, search;
+  TSQLParams filterValues, searchValues;
 };
 
-TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins) {
+// leftOut: a grid column whose search is left out (-1 none).
+TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1) {
   TWhere where;
   std::string conditions;
   auto add = [&conditions](const std::string& condition) {
@@ -121,16 +129,19 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins) {
     Add(where.joins, condition.joins);
     where.filters.push_back(&condition);
   }
-  std::string search;
+  std::string& search = where.search;
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
-    if (!(query.search.fields & (1 << i))) continue;
+    if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
     const bool apart = !column.searchedApart.empty() && !Meets(column.joins, orderJoins);
     search += search.empty() ? " " : " or ";
     search += apart ? column.searchedApart : column.expression + " like ?";
     if (!apart) Add(where.joins, column.joins);
-    where.values.push_back("%" + query.search.stored + "%");
+    where.searchValues.push_back("%" + query.search.stored + "%");
   }
+  where.filterValues = where.values;
+  where.filtered = conditions;
+  where.values.insert(where.values.end(), where.searchValues.begin(), where.searchValues.end());
   if (!search.empty()) {
     add("(" + search + ")");
     where.searched = true;
@@ -219,6 +230,25 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.pageValues = where.values;
     s.keyed = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
               WhereAnd(where.text, walk.keyed) + besideGroup;
+    const int32_t column = query.order.column;
+    if (!walk.searched.empty() && where.searched && column < 31 && (query.search.fields & (1 << column))) {
+      // A record stands at the smallest of its rows the search matched,
+      // or, matched through another column, at the smallest of all.
+      const TWhere other = WhereOf(query, orderJoins, column);
+      const std::vector<const TListJoin*> otherBeside = JoinsBeside(query, other.joins, walk);
+      const std::string own = walk.searched + " and " + walk.keyedSearched;
+      const std::string placed = other.search.empty() ? own
+                                                      : "case when (" + other.search + ") then (" +
+                                                            walk.keyed + ") else (" + own + ") end";
+      s.keyed = "SELECT " + query.id + " FROM " + walk.from + Clauses(otherBeside) +
+                WhereAnd(other.filtered.empty() ? std::string() : " where " + other.filtered, placed) +
+                (Grouped(query, otherBeside) ? " group by " + query.id : "");
+      s.keyedValues = other.filterValues;
+      s.keyedValues.insert(s.keyedValues.end(), other.searchValues.begin(), other.searchValues.end());
+      for (int pattern = 0; pattern < 2; ++pattern) s.keyedValues.push_back("%" + query.search.stored + "%");
+    } else {
+      s.keyedValues = where.values;
+    }
     s.keyedOrder = OrderClause(query, query.order.descending);
     s.keyedTurned = OrderClause(query, !query.order.descending);
     s.order = s.keyedOrder;
@@ -253,7 +283,10 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     return s;
   }
 
-  s.order = OrderClause(query, query.order.descending);
+  const bool folds = sorted && std::any_of(idJoins.begin(), idJoins.end(), [&](const TListJoin* join) {
+                       return join->multiplies && Meets(sorted->joins, TAliases{join->alias});
+                     });
+  s.order = OrderClause(query, query.order.descending, folds && grouped);
   const int32_t size = query.page.size;
   const int32_t offset = query.page.Offset();
   const std::string limit = size > 0 ? Limit(offset, size) : std::string();
@@ -406,7 +439,7 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
     return known;
   };
   const auto keyed = [&](int32_t from, int32_t count, int32_t keyedTotal) {
-    TSQLParams values = s.pageValues;
+    TSQLParams values = s.keyedValues;
     const bool fromEnd = keyedTotal >= 0 && count > 0 && from > keyedTotal / 2 && from < keyedTotal;
     std::vector<int32_t> read;
     const std::string sql = fromEnd ? s.keyed + " " + s.keyedTurned + " limit " +

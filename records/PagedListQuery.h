@@ -72,6 +72,13 @@ struct TListWalk {
   // in the ties' order.
   std::string keys{};
   std::string byKey{};
+  // Where a record has several walked rows (a vehicle's VINs) and the
+  // sorted column is searched itself: searched, the walked row's own match,
+  // and keyedSearched, of its matching rows the one that gives the record
+  // its value; "?" the pattern in each. The record stands at that row
+  // unless another searched column matches it, which every row then does.
+  std::string searched{};
+  std::string keyedSearched{};
 };
 
 // An expression of a list and the joins it reads (by alias).
@@ -257,10 +264,11 @@ struct TListStatements {
   // Sorted by a walked column (TListWalk), the page's IDs come from two
   // parts instead of page: keyed, the records with a value, read with
   // keyedOrder (or keyedTurned, the order turned) and a limit appended;
-  // unkeyed, the IDs of those without one, by the ties ascending. Both
-  // take pageValues.
+  // unkeyed, the IDs of those without one, by the ties ascending. Keyed
+  // takes keyedValues, unkeyed pageValues.
   bool walked = false;
   std::string keyed;
+  TSQLParams keyedValues;
   std::string keyedOrder;
   std::string keyedTurned;
   std::string unkeyed;

@@ -317,14 +317,17 @@ void TfrmMain::RunStartSequence() {
     plan.backup = FindBackupFolder(plan.backupFolder);
     if (!plan.backup) AutomaticBackupDone(kBackupNoFolder, std::string());
   }
-  if (DBConnection) plan.indexes = MissingLookupIndexes(*DBConnection);
-  if (!plan.backup && plan.indexes.empty()) {
+  if (DBConnection) {
+    plan.indexes = MissingLookupIndexes(*DBConnection);
+    plan.statistics = !LookupStatisticsLaidIn(*DBConnection);
+  }
+  if (!plan.backup && plan.indexes.empty() && !plan.statistics) {
     ContinueStartSequence();
     return;
   }
   plan.opened = MainWindowHooks().StartJobsOpened;
   plan.quietBeforeRetry = MainWindowHooks().StartRetryAfter;
-  sbStatus->SetPanelText(0, plan.indexes.empty() ? kBackupText : kIndexesText);
+  sbStatus->SetPanelText(0, plan.indexes.empty() && !plan.statistics ? kBackupText : kIndexesText);
   startJobsBar_->setValue(0);
   startJobsBar_->show();
   startJobs_ = std::make_unique<TStartJobs>(std::move(plan));

@@ -35,7 +35,7 @@ TStartJobs::~TStartJobs() {
 }
 
 int TStartJobs::Progress() const {
-  const std::size_t indexes = plan_.indexes.size();
+  const std::size_t indexes = plan_.indexes.size() + (plan_.statistics ? 1 : 0);
   const int indexShare = indexes == 0 ? 0 : plan_.backup ? 500 : 1000;
   int value = indexes == 0 ? 0 : static_cast<int>(indexShare * indexesDone_.load() / indexes);
   if (plan_.backup && databaseBytes_ > 0)
@@ -45,7 +45,7 @@ int TStartJobs::Progress() const {
 }
 
 void TStartJobs::Run() {
-  if (!plan_.indexes.empty()) {
+  if (!plan_.indexes.empty() || plan_.statistics) {
     TSQL writer;
     bool opened = false;
     {
@@ -58,9 +58,15 @@ void TStartJobs::Run() {
     }
     if (opened && plan_.opened) plan_.opened(writer);
     indexesMade_ = opened;
+    // First, as it is quick and every connection plans with it at once.
+    if (plan_.statistics && !cancelled_) {
+      statisticsLaidIn_ = opened && Attempt(writer, [&writer] { return LayInLookupStatistics(writer); });
+      ++indexesDone_;
+    }
     for (const TLookupIndex& index : plan_.indexes) {
       if (cancelled_) break;
-      if (opened) indexesMade_ = MakeIndex(writer, index) && indexesMade_;
+      const std::string statement = CreateIndexStatement(index);
+      if (opened) indexesMade_ = Attempt(writer, [&] { return writer.Exec(statement) >= 0; }) && indexesMade_;
       ++indexesDone_;
     }
     {
@@ -80,12 +86,11 @@ void TStartJobs::Run() {
   finished_ = true;
 }
 
-bool TStartJobs::MakeIndex(TSQL& writer, const TLookupIndex& index) {
-  const std::string statement = CreateIndexStatement(index);
+bool TStartJobs::Attempt(TSQL& writer, const std::function<bool()>& work) {
   for (int attempt = 1;; ++attempt) {
     writer.ClearFault();
-    if (writer.Exec(statement) >= 0) return true;
-    // Any other failure is not waited out: the index is made at a later start.
+    if (work()) return true;
+    // Any other failure is not waited out: the work is done at a later start.
     if (writer.FaultCode() != SQLITE_INTERRUPT || cancelled_) return false;
     ++gaveWay_;
     if (attempt >= plan_.attempts || !AwaitQuiet(true)) return false;

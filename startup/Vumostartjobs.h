@@ -1,6 +1,7 @@
 #pragma once
 // The start's own work on the database once its check has found the file
-// sound: the lookup indexes the file lacks, then the due automatic backup.
+// sound: the planner's statistics and the lookup indexes the file lacks,
+// then the due automatic backup.
 // It runs on a thread and connections of its own, beside the window and the
 // user's saves: an index being made gives way to every write of the program
 // and is made again once no write has needed the file for a while; a backup
@@ -26,6 +27,7 @@ class TStartJobs {
   struct TPlan {
     std::string databasePath;
     std::vector<TLookupIndex> indexes;  // those to make
+    bool statistics = false;            // LookupStatistics to lay in
     bool backup = false;
     std::string backupFolder;  // FindBackupFolder's, read on the main thread
     // How long no write may have needed the file before an index that gave
@@ -46,7 +48,7 @@ class TStartJobs {
   TStartJobs& operator=(const TStartJobs&) = delete;
 
   bool Finished() const { return finished_; }
-  // Of 1000: the indexes first, then the copy.
+  // Of 1000: the statistics and indexes first, then the copy.
   int Progress() const;
   // The indexes are done; the backup's turn has come.
   bool BackingUp() const { return backingUp_; }
@@ -55,14 +57,17 @@ class TStartJobs {
 
   // Once Finished: WriteAutomaticBackup's result and target of the last try,
   // and whether every index was made (those not made are tried at the next
-  // start).
+  // start), and the statistics laid in.
   int32_t BackupResult() const { return backupResult_; }
   const std::string& BackupPath() const { return backupPath_; }
   bool IndexesMade() const { return indexesMade_; }
+  bool StatisticsLaidIn() const { return statisticsLaidIn_; }
 
  private:
   void Run();
-  bool MakeIndex(TSQL& writer, const TLookupIndex& index);
+  // One piece of that work (an index, the statistics), given way and tried
+  // again as the plan says; false when it failed.
+  bool Attempt(TSQL& writer, const std::function<bool()>& work);
   // Until no write has needed the file for the quiet while (sinceGiveWay),
   // or for that while at all; false when ended meanwhile.
   bool AwaitQuiet(bool sinceGiveWay);
@@ -75,6 +80,7 @@ class TStartJobs {
   std::atomic<bool> cancelled_{false};
   std::atomic<int> gaveWay_{0};
   bool indexesMade_ = true;
+  bool statisticsLaidIn_ = false;
   int32_t backupResult_ = kBackupNoFolder;
   std::string backupPath_;
   TAutoBackupControl backup_;

@@ -2,9 +2,9 @@
 // tests before this one (written down by the statement layer of the test
 // build, one file a process below the spool folder) must stand on the list
 // tests/fixtures/census/statements.txt, and every one on the list is planned
-// as the program's files plan it (the schema and the lookup indexes, never
-// analysed) and judged by the shape of a large workshop (the figures of
-// LookupStatistics: a million AUs). A statement fails that reads a large
+// as the program's files plan it (the schema, the lookup indexes and the
+// statistics the start lays in, those of a large workshop: LookupStatistics,
+// a million AUs) and judged by that shape. A statement fails that reads a large
 // table whole (a scan, an automatic index) or searches one through an index
 // whose key selects more than a hundredth of it, and says so when it sorts
 // what it read so in a temporary tree, unless the list names its reason. A
@@ -238,6 +238,7 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
   ::unsetenv("VUMO_CENSUS_SPOOL");  // what this test prepares is no statement of the program
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
   folder.CloseConnection();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(folder.DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

@@ -245,7 +245,9 @@ bool TTimedOtherProgramLock::Held() const { return state->held; }
 
 std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params) {
   std::vector<std::string> lines;
-  if (!DBConnection || !CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection))) return lines;
+  if (!DBConnection || !CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)) ||
+      (!LookupStatisticsLaidIn(*DBConnection) && !LayInLookupStatistics(*DBConnection)))
+    return lines;
   const int32_t rows = DBConnection->ExecBound("EXPLAIN QUERY PLAN " + sql, TSQLParams(params));
   for (int32_t row = 0; row < rows; ++row) {
     std::string detail;

@@ -60,7 +60,7 @@ void DamageDatabaseSchema(const std::string& path);
 
 // The detail lines of the plan DBConnection makes for sql, with params
 // bound (each a NULL when none are given), after it created the lookup
-// indexes a start creates.
+// indexes and laid in the statistics a start makes and lays in.
 std::vector<std::string> QueryPlanWithLookupIndexes(const std::string& sql, std::size_t params);
 // Runs call with DBConnection on another database file, opened for reading
 // only, and puts the program's connection back afterwards: the program's

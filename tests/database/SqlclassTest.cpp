@@ -4,16 +4,23 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DbTestSupport.h"
+#include "Tdbtoolkit_old.h"
+#include "Tvumoindexes.h"
 
 namespace {
 
@@ -715,5 +722,30 @@ TEST_P(GiveWay, OurOwnReadingGivesWayToAWriter) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, GiveWay, ::testing::ValuesIn(kGiveWays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The census of statements (tests/database/CensusTest.cpp) writes down what
+// the program prepares or runs, not what a test writes and runs itself, on
+// the connection or through the layer; a text a test compiled first and the
+// program runs again is the program's.
+TEST(StatementCensus, CountsTheProgramsStatementsNotATestsOwn) {
+  TestProgramFolder folder;
+  const char* const spool = std::getenv("VUMO_CENSUS_SPOOL");
+  ASSERT_TRUE(spool && *spool);
+  const std::string own = "SELECT 'a test''s own statement'";
+  const std::string layer = "SELECT 'a test''s own statement' AS layer";
+  const std::string programs = "SELECT name FROM sqlite_master WHERE name = 'sqlite_stat1'";
+  ASSERT_EQ(DBConnection->Exec(own), 1);
+  TDBRowList rows;
+  ASSERT_TRUE(TDBToolkit().Select(layer, rows));
+  ASSERT_EQ(DBConnection->Exec(programs), 0);
+  EXPECT_FALSE(LookupStatisticsLaidIn(*DBConnection));  // runs it again
+
+  std::set<std::string> spooled;
+  std::ifstream in(std::string(spool) + "/" + std::to_string(getpid()) + ".sql");
+  for (std::string line; std::getline(in, line);) spooled.insert(line);
+  EXPECT_FALSE(spooled.contains(own));
+  EXPECT_FALSE(spooled.contains(layer));
+  EXPECT_TRUE(spooled.contains(programs));
+}
 
 }  // namespace

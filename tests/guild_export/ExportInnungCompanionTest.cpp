@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "DbTestSupport.h"
 #include "ExportInnungAU.h"
@@ -142,6 +146,37 @@ TEST_F(CompanionTest, GlobalsCarryTheStoredNumberTheVersionAndTheYear) {
   const ReportPrinter::VariableMap expected = {
       {"Jahr", "2019"}, {"Kontrollnummer", " ab-12 34 "}, {"VUMOVersion", "5.8.38"}};
   EXPECT_EQ(printer.Globals(), expected);
+}
+
+// The AU part and the companion printout each read the year once, and read
+// no VIN: their tables show none.
+TEST_F(CompanionTest, TheAUPartAndThePrintoutReadTheYearOnceWithoutVINs) {
+  AddAU(1, "2019-03-12");
+  TCompany company;
+  company.AUControlNumber = "AB-1";
+  const std::pair<const char*, std::function<void()>> runs[] = {
+      {"AU part",
+       [&] {
+         TGuildArchive archive;
+         std::string reason;
+         EXPECT_TRUE(ExportAUMaengelstatistik(2019, archive, company, reason)) << reason;
+       }},
+      {"companion printout",
+       [&] {
+         ReportPrinter printer;
+         BuildBegleitausdruck(printer, 2019, company);
+       }},
+  };
+  for (const auto& [name, run] : runs) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> ofAUs;
+    for (const std::string& sql : StatementsRunBy(run)) {
+      EXPECT_EQ(sql.find("VINs"), std::string::npos) << sql;
+      if (sql.find("FROM AUs") != std::string::npos) ofAUs.push_back(sql);
+    }
+    ASSERT_EQ(ofAUs.size(), 1u);
+    EXPECT_EQ(ofAUs.front(), VehicleList::QueryText(TVehicleVins::Skipped));
+  }
 }
 
 // The archive's category keys each companion part counts, by letter: every

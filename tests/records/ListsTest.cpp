@@ -481,7 +481,8 @@ void AddWalkedRecords() {
       "(5, 'HH-QZ 5', '0001', '123', 100, '2014-01-01'), (6, 'HH-D 6', '9999', '999', 2, '2013-01-01'), "
       "(9, 'HH-E 9', '0603', '123', 3, '2012-01-01');"
       "INSERT INTO VINs (id_vehicle, vin, type) VALUES (1, 'VZ1', 1), (1, 'VB1', 1), (2, 'VB1', 1), "
-      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1), (9, 'VE9', 1);"
+      "(4, 'VA4', 1), (4, 'VA4', 1), (5, 'QZ5', 1), (6, 'VC6', 1), (6, 'VA6', 1), (9, 'VE9', 1), "
+      "(9, 'VZ0', 1);"
       "INSERT INTO VehicleExtInfo (VehicleID, KBA1, GASMode, VehicleManufacturerID, VehicleTypeID) VALUES "
       "(1, '0005', 1, 0, 0), (5, '0009', 0, 0, 0), (6, '0009', 1, 0, 0);"));
   const char* const vehicles[] = {"1", "2", "3", "4", "5", "6", "0", "NULL", "77", "8", "9"};
@@ -544,8 +545,9 @@ std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords 
 // A list sorted by a column walked from another table's index (the
 // vehicles', the VINs') reads the rows and the order that the joined sort
 // reads: equal values ordered by the ties, empty values and records without
-// a vehicle or VIN where the direction puts them, a vehicle at its smallest
-// VIN; on every page, from both ends, searched and filtered.
+// a vehicle or VIN where the direction puts them, a vehicle at the smallest
+// of its VINs that passed the search; on every page, from both ends,
+// searched and filtered.
 TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
   TestProgramFolder folder;
   AddWalkedRecords();
@@ -557,7 +559,13 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
     const char* typed;
     int32_t fields;
   };
-  const TSearch searches[] = {{"", 0}, {"V", (1 << 4) | (1 << 5)}, {"HH-A", 1 << 5}, {"1", 1 << 9}};
+  // "Z": one VIN of vehicles 1 and 9 (VZ1 and VZ0, not their smallest), and
+  // plate and VIN of vehicle 5.
+  const TSearch searches[] = {{"", 0},
+                              {"V", (1 << 4) | (1 << 5)},
+                              {"Z", (1 << 3) | (1 << 4) | (1 << 5)},
+                              {"HH-A", 1 << 5},
+                              {"1", 1 << 9}};
   struct TCase {
     const char* list;
     std::function<TPagedListQuery(const TSearch&, TListOrder)> query;
@@ -639,4 +647,124 @@ TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   EXPECT_EQ(unkeyedReads(), 1);
   ASSERT_GT(ids.size(), before.size());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
+}
+
+namespace {
+
+// Vehicle k has AU k and GAP/GSP inspection k. Vehicle 1's VINs are stored
+// BY2 before AX1, vehicle 3's AX1, BY2, CY3; vehicle 5 has none.
+void AddVINSearchRecords() {
+  struct TVehicle {
+    const char* plate;
+    std::vector<const char*> vins;
+  };
+  const TVehicle vehicles[] = {{"HH-P 1", {"BY2", "AX1"}},
+                               {"HH-P 2", {"BBY"}},
+                               {"HH-CY 3", {"AX1", "BY2", "CY3"}},
+                               {"HH-CY 4", {"BZY"}},
+                               {"HH-CY 5", {}}};
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
+  for (int32_t k = 1; k <= 5; ++k) {
+    const TVehicle& v = vehicles[k - 1];
+    ASSERT_EQ(AddVehicle({.plate = v.plate, .vins = 0}), k);
+    for (const char* vin : v.vins)
+      ASSERT_TRUE(db.Exec("INSERT INTO VINs (id_vehicle, vin, type) VALUES (?, ?, 1)", {k, vin}));
+    const std::string date = "2019-01-0" + std::to_string(k);
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, AUResult, PlateAssigned, PlateUntil, "
+                "Deleted, IncompleteMask, Guideline) VALUES (?, ?, 1, ?, 1, 1, '2026-05-01', 0, 0, 5)",
+                {k, k, date}));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO GAP (ID, VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, ?, "
+                "1, ?, 1, 0)",
+                {k, k, date}));
+  }
+}
+
+}  // namespace
+
+// Sorted by the VIN, a record stands at the smallest of its vehicle's VINs
+// the search matched; matched through another column (or nothing searched),
+// at the smallest of all; without a VIN, at the empty place. The cell shows
+// the first VIN stored. The list's walk and the joined sort alike.
+TEST(WalkedSorts, ASearchedVINSortPlacesARecordAtTheSmallestVINTheSearchMatched) {
+  TestProgramFolder folder;
+  AddVINSearchRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  struct TCase {
+    const char* typed;
+    bool vin, plate;  // the columns searched
+    // Ascending; descending is the reverse. The GAP/GSP list finds a
+    // vehicle by its plate only with a VIN, the picker lists only those.
+    std::vector<int> au, gap, picker;
+  };
+  const TCase cases[] = {
+      {"", false, false, {5, 1, 3, 2, 4}, {5, 1, 3, 2, 4}, {1, 3, 2, 4}},
+      {"BY", true, false, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}},
+      {"Y", true, false, {2, 1, 3, 4}, {2, 1, 3, 4}, {2, 1, 3, 4}},
+      {"CY", false, true, {5, 3, 4}, {3, 4}, {3, 4}},
+      {"CY", true, true, {5, 3, 4}, {3, 4}, {3, 4}},
+      {"Y", true, true, {5, 3, 2, 1, 4}, {3, 2, 1, 4}, {3, 2, 1, 4}},
+  };
+  struct TList {
+    const char* name;
+    int32_t vinColumn, plateColumn;
+    std::vector<int> TCase::*ids;
+    std::function<TPagedListQuery(TPagedList& list, int32_t fields)> query;
+  };
+  const TList lists[] = {
+      {"AU list", 4, 5, &TCase::au,
+       [](TPagedList& l, int32_t fields) { return static_cast<TAUList&>(l).Query({}, fields); }},
+      {"GAP list", 3, 4, &TCase::gap,
+       [](TPagedList& l, int32_t fields) { return static_cast<TGAPList&>(l).Query({}, fields); }},
+      {"picker", 4, 2, &TCase::picker,
+       [](TPagedList& l, int32_t fields) { return static_cast<TVehiclePickList&>(l).Query({}, fields); }},
+  };
+  const auto make = [](const char* name) -> std::unique_ptr<TPagedList> {
+    if (std::string(name) == "AU list") return std::make_unique<TAUList>();
+    if (std::string(name) == "GAP list") return std::make_unique<TGAPList>();
+    return std::make_unique<TVehiclePickList>(TVehiclePick::Cars);
+  };
+  for (const TList& l : lists)
+    for (const TCase& c : cases)
+      for (bool descending : {false, true})
+        for (bool walked : {true, false}) {
+          SCOPED_TRACE(testing::Message() << l.name << ", \"" << c.typed << "\" in" << (c.vin ? " VIN" : "")
+                                          << (c.plate ? " plate" : "") << (descending ? ", descending" : "")
+                                          << (walked ? ", walked" : ", joined"));
+          const int32_t fields = (c.vin ? 1 << l.vinColumn : 0) | (c.plate ? 1 << l.plateColumn : 0);
+          const std::unique_ptr<TPagedList> list = make(l.name);
+          list->Search(c.typed, fields);
+          list->Sort(l.vinColumn, descending);
+          TPagedListQuery query = l.query(*list, fields);
+          ASSERT_FALSE(query.columns[size_t(l.vinColumn)].walk.from.empty());
+          if (!walked) query.columns[size_t(l.vinColumn)].walk = {};
+          std::vector<int> ids;
+          ASSERT_TRUE(list->Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
+            ids.push_back(ListNumber(values.front()));
+          }));
+          std::vector<int> expected = c.*l.ids;
+          if (descending) std::reverse(expected.begin(), expected.end());
+          EXPECT_EQ(ids, expected);
+          EXPECT_EQ(list->Total(), int32_t(expected.size()));
+        }
+
+  // The cells: the first VIN stored, with the number of the others.
+  TAUList au;
+  au.Search("Y", 1 << 4);
+  au.Sort(4, false);
+  std::vector<TAURow> auRows;
+  ASSERT_TRUE(au.Load(TDBToolkit(), {}, 1 << 4, auRows));
+  ASSERT_EQ(auRows.size(), 4u);
+  EXPECT_EQ(auRows[1].vin, "BY2 +1");
+  EXPECT_EQ(auRows[2].vin, "AX1 +2");
+  TGAPList gap;
+  gap.Search("Y", 1 << 3);
+  gap.Sort(3, false);
+  std::vector<TGAPRow> gapRows;
+  ASSERT_TRUE(gap.Load(TDBToolkit(), {}, 1 << 3, gapRows));
+  ASSERT_EQ(gapRows.size(), 4u);
+  EXPECT_EQ(gapRows[1].vin, "BY2");
+  EXPECT_EQ(gapRows[2].vin, "AX1");
 }

@@ -159,7 +159,8 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        "on B.PID = P.ID where P.a = 1)",
        nullptr,
        {}},
-      {"the sort's joins, a multiplying one grouped; the count needs none of them",
+      {"the sort's joins, a multiplying one grouped, each record at its smallest row; the count needs none "
+       "of them",
        [](TPagedListQuery& q) {
          q.order = {3, true};
        },
@@ -167,7 +168,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        "SELECT COUNT(*) AS Anzahl FROM (SELECT A.ID FROM T AS A)",
        "SELECT A.ID, B.Plate FROM T AS A left join B AS B on A.BID = B.ID left join M AS M on M.TID = A.ID "
        "group "
-       "by A.ID order by M.Mark desc, A.ID desc limit 0, 250",
+       "by A.ID order by min(M.Mark) desc, A.ID desc limit 0, 250",
        {}},
       {"a column searched apart while the sort needs not its joins",
        [](TPagedListQuery& q) {
@@ -259,8 +260,9 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        },
        25,
        nullptr,
-       "SELECT A.ID FROM T AS A left join M AS M on M.TID = A.ID group by A.ID order by M.Mark asc, A.ID asc "
-       "limit 20, 10",
+       "SELECT A.ID FROM T AS A left join M AS M on M.TID = A.ID group by A.ID order by min(M.Mark) asc, "
+       "A.ID "
+       "asc limit 20, 10",
        {}},
   };
   for (const TCase& c : cases) {

@@ -1,5 +1,6 @@
-// The start's jobs on their own thread and connections: the lookup indexes
-// give way to a save and are made after it; a backup copy a save went into
+// The start's jobs on their own thread and connections: the planner's
+// statistics are laid in and the program's connection plans with them; the
+// lookup indexes give way to a save and are made after it; a backup copy a save went into
 // is made again; ending the jobs early breaks them off and leaves no copy.
 #include "Vumostartjobs.h"
 
@@ -105,6 +106,34 @@ TEST_F(StartJobsTest, AnIndexGivesWayToASaveThatReadFirstAndIsMadeAfterIt) {
   TDBRowList rows;
   ASSERT_TRUE(TDBToolkit().Select("SELECT COUNT(*) AS n FROM Devices WHERE DevName = 'AMX 5000'", rows));
   EXPECT_EQ(rows.front()["n"], "1");
+}
+
+// The program's connection, open all along, plans with the statistics from
+// its next statement on.
+TEST_F(StartJobsTest, TheStatisticsAreLaidInAndTheOpenConnectionPlansWithThem) {
+  // Each time another text: an explanation kept compiled is not planned again.
+  const auto plan = [](const std::string& kba2) {
+    EXPECT_GE(DBConnection->Exec("SELECT COUNT(*) FROM Persons"), 0);
+    EXPECT_EQ(
+        DBConnection->Exec("EXPLAIN QUERY PLAN SELECT ID FROM Vehicle WHERE VehicleGroupID = 3 AND KBA2 = '" +
+                           kba2 + "'"),
+        1);
+    std::string line;
+    DBConnection->GetValue(3, 0, line);
+    return line;
+  };
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  ASSERT_GE(DBConnection->Exec("ANALYZE"), 0);  // a file analysed by someone: its own rows
+  ASSERT_EQ(plan("0603"), "SEARCH Vehicle USING INDEX vumo_idx_Vehicle_VehicleGroupID (VehicleGroupID=?)");
+  TStartJobs::TPlan statistics = Plan();
+  ASSERT_TRUE(statistics.indexes.empty());
+  statistics.statistics = true;
+  TStartJobs jobs(std::move(statistics));
+  ASSERT_TRUE(AwaitFinished(jobs));
+  EXPECT_TRUE(jobs.StatisticsLaidIn());
+  EXPECT_EQ(jobs.Progress(), 1000);
+  EXPECT_TRUE(LookupStatisticsLaidIn(*DBConnection));
+  EXPECT_EQ(plan("0604"), "SEARCH Vehicle USING INDEX vumo_idx_Vehicle_KBA2 (KBA2=?)");
 }
 
 TEST_F(StartJobsTest, ACopyASaveWentIntoIsMadeAgain) {
