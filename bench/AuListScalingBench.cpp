@@ -1045,7 +1045,7 @@ int Report(const std::vector<TCase>& cases, bool imports, const std::vector<int>
            const TResults& results) {
   std::printf("%-64s", "case");
   for (int size : sizes) std::printf(" | %8d: ours   hand  ratio matched", size);
-  std::printf(" | growth | goal\n");
+  std::printf(" | growth  hand's | goal\n");
   std::vector<std::pair<std::string, TKind>> names;
   for (const TCase& c : cases) names.emplace_back(c.name, c.kind);
   if (imports) names.emplace_back("import of new vehicles, per file", TKind::Import);
@@ -1066,9 +1066,10 @@ int Report(const std::vector<TCase>& cases, bool imports, const std::vector<int>
     if (sizes.size() > 1) {
       const double before = MedianOf(bySize.at(sizes[sizes.size() - 2]).program);
       growth = before > 0 ? ours / before : 0;
-      std::printf(" | ×%5.2f", growth);
+      const double handBefore = MedianOf(bySize.at(sizes[sizes.size() - 2]).hand);
+      std::printf(" | ×%5.2f ×%5.2f", growth, handBefore > 0 ? hand / handBefore : 0);
     } else {
-      std::printf(" |       ");
+      std::printf(" |               ");
     }
     TVerdict verdict;
     for (int size : sizes)

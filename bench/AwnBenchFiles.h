@@ -78,7 +78,9 @@ class TRawImport {
         "BEGIN IMMEDIATE",
         "COMMIT",
         "SELECT ID FROM Persons WHERE IdentString = ? AND Deleted = 0 LIMIT 1",
-        "SELECT V.ID FROM VINs N JOIN Vehicle V ON V.ID = N.id_vehicle WHERE N.vin = ? AND V.LicensePlate = "
+        // Through the VIN's index, never the group's, which many vehicles share.
+        "SELECT V.ID FROM VINs N CROSS JOIN Vehicle V ON V.ID = N.id_vehicle WHERE N.vin = ? AND "
+        "V.LicensePlate = "
         "? "
         "AND V.KBA2 = ? AND V.KBA3 = ? AND V.VehicleGroupID = ? ORDER BY V.ID LIMIT 1",
         "INSERT INTO Vehicle (LicensePlate, KBA2, KBA3, VehicleGroupID, InitialRegistration, EmissionCode, "
