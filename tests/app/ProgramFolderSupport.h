@@ -28,6 +28,7 @@ inline void LayOutProgramFolder(const std::string& dir) {
 // that no start job disables the main window while a test types into it.
 inline void ConfigureQuietStart(const std::string& dir) {
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
   SwitchRemindersOff();
   ASSERT_TRUE(SetConfigValue("TABFileDir", dir + "/ZQTAB"));
   ASSERT_TRUE(SetConfigValue("BackupDir", dir + "/Backups"));
