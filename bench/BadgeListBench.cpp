@@ -235,13 +235,17 @@ TClickFigures Click(TfrmBadges& form, int column) {
   heartbeat.setTimerType(Qt::PreciseTimer);
   heartbeat.setInterval(1);
   TClickFigures figures;
+  // The rows of the list before stay in view while they are freed: the
+  // first row of the new list is another movement.
+  const std::string before = form.sgBadge->Cells(0, 1);
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   const auto beat = [&] {
     const auto now = std::chrono::steady_clock::now();
     figures.longestWait = std::max(figures.longestWait, std::chrono::duration<double>(now - last).count());
     last = now;
-    if (figures.firstRows < 0 && !form.sgBadge->Cells(0, 1).empty())
+    const std::string& first = form.sgBadge->Cells(0, 1);
+    if (figures.firstRows < 0 && !first.empty() && first != before)
       figures.firstRows = std::chrono::duration<double>(now - start).count();
   };
   QObject::connect(&heartbeat, &QTimer::timeout, beat);
