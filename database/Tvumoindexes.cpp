@@ -21,6 +21,8 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_AUs_Hidden", "AUs", "ID", kHiddenAUCondition},
       {"vumo_idx_BadgesInventory_Stock", "BadgesInventory", "BadgeTypeID, BadgeDate, Deleted, Count"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
+      // The stock figure of a colour reads that colour's badges alone.
+      {"vumo_idx_ParticleBadge_Color", "ParticleBadge", "Color, BIID"},
       {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
       {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
       {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
@@ -143,6 +145,7 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"GlueBadge", "vumo_idx_GlueBadge_BIAID", "100000 2"},
       {"ParticleBadge", nullptr, "50000"},
       {"ParticleBadge", "vumo_idx_ParticleBadge_BIID", "50000 1"},
+      {"ParticleBadge", "vumo_idx_ParticleBadge_Color", "50000 16667 1"},
       {"GAPBadge", nullptr, "50000"},
       {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
       {"Persons", nullptr, "12"},
