@@ -83,8 +83,8 @@ const TColumns& Columns(TMovementKind kind) {
 // How long the window's events wait at most while the list fills, and how
 // many rows are read between two looks at the clock.
 constexpr auto kSlice = std::chrono::milliseconds(40);
-constexpr int kRowsPerLook = 256;
-constexpr int kRowsFreedAtOnce = 100000;
+constexpr int kRowsPerLook = 64;
+constexpr int kRowsFreedAtOnce = 25000;
 
 // A fill given up for a newer one.
 struct TFillSuperseded {};

@@ -7,13 +7,19 @@
 // header click of every kind (descending, and ascending for all kinds and
 // the AU list): the time to its first rows and the longest the window
 // waits for its events meanwhile (goals: 1 s and 100 ms); and the opening
-// of the window, its stock figures read. With --clicks only the clicks and
-// the opening are measured.
+// of the window, its stock figures read, and each figure alone. With
+// --clicks only the clicks and the opening are measured, with --opening
+// only the opening.
 #include "Application.h"
 #include "BadgesForm.h"
 #include "BenchSupport.h"
 #include "MultiStringGrid.h"
 #include "Sqlclass.h"
+#include "Taubadge.h"
+#include "Tbitoolkit.h"
+#include "Tgapbadge.h"
+#include "Tgluebadge.h"
+#include "Tparticlebadge.h"
 #include "Tvumoconfiguration.h"
 
 #include <QSignalBlocker>
@@ -27,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -235,13 +242,17 @@ TClickFigures Click(TfrmBadges& form, int column) {
   heartbeat.setTimerType(Qt::PreciseTimer);
   heartbeat.setInterval(1);
   TClickFigures figures;
+  // The rows of the list before stay in view while they are freed: the
+  // first row of the new list is another movement.
+  const std::string before = form.sgBadge->Cells(0, 1);
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   const auto beat = [&] {
     const auto now = std::chrono::steady_clock::now();
     figures.longestWait = std::max(figures.longestWait, std::chrono::duration<double>(now - last).count());
     last = now;
-    if (figures.firstRows < 0 && !form.sgBadge->Cells(0, 1).empty())
+    const std::string& first = form.sgBadge->Cells(0, 1);
+    if (figures.firstRows < 0 && !first.empty() && first != before)
       figures.firstRows = std::chrono::duration<double>(now - start).count();
   };
   QObject::connect(&heartbeat, &QTimer::timeout, beat);
@@ -309,6 +320,48 @@ void PrintOpening() {
   std::sort(wall.begin(), wall.end());
   std::printf("opening the window: %.1f ms (median of %zu), its figures%s\n", wall[wall.size() / 2] * 1e3,
               wall.size(), figures.c_str());
+  // Each figure alone, the best of three reads.
+  TAUBadge au;
+  TParticleBadge particle;
+  particle.Color = pcYellow;
+  const struct {
+    const char* name;
+    std::function<void()> read;
+  } reads[] = {{"AU badges of a year",
+                [&] {
+                  au.BadgeYear = static_cast<uint16_t>(YearOf(Date()));
+                  int64_t stock = 0;
+                  TBIToolkit().GetCurrentInventory(au, stock);
+                }},
+               {"AU badges of 2010 and of none",
+                [&] {
+                  au.BadgeYear = 2010;
+                  int64_t stock = 0;
+                  TBIToolkit().GetCurrentInventory(au, stock);
+                }},
+               {"glue seals",
+                [] {
+                  int64_t stock = 0;
+                  TBIToolkit().GetCurrentInventory(TGlueBadge(), stock);
+                }},
+               {"GAP/GSP seals",
+                [] {
+                  int64_t stock = 0;
+                  TBIToolkit().GetCurrentInventory(TGAPBadge(), stock);
+                }},
+               {"particulate badges of a colour", [&] {
+                  int64_t stock = 0;
+                  TBIToolkit().GetCurrentInventory(particle, stock);
+                }}};
+  for (const auto& r : reads) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      r.read();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("  figure of %s: %.1f ms\n", r.name, best * 1e3);
+  }
 }
 
 }  // namespace
@@ -327,6 +380,11 @@ int main(int argc, char** argv) {
   std::printf("%d movements, generated and indexed in %.1f s\n", gMovements,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
   PrintOpening();
+  if (std::find_if(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--opening"; }) !=
+      argv + argc) {
+    CloseBenchProgram();
+    return 0;
+  }
   PrintClicks();
   if (clicksOnly) {
     CloseBenchProgram();

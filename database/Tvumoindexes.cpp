@@ -26,6 +26,8 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       // list of one kind reads them so instead of every movement.
       {"vumo_idx_BadgesInventory_Kind", "BadgesInventory", "BadgeTypeID, Deleted"},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
+      // The stock figure of a colour reads that colour's badges alone.
+      {"vumo_idx_ParticleBadge_Color", "ParticleBadge", "Color, BIID"},
       {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
       {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
       {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
@@ -268,6 +270,7 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"GlueBadge", "vumo_idx_GlueBadge_BIAID", "100000 2"},
       {"ParticleBadge", nullptr, "50000"},
       {"ParticleBadge", "vumo_idx_ParticleBadge_BIID", "50000 1"},
+      {"ParticleBadge", "vumo_idx_ParticleBadge_Color", "50000 16667 1"},
       {"GAPBadge", nullptr, "50000"},
       {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
       {"Persons", nullptr, "12"},

@@ -155,8 +155,9 @@ TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLook
 
 // The overview's stock figures are summed from the database at every
 // refresh, each from its own rows: an AU badge year's through the badge
-// rows of that year, each movement looked up by its key; the other kinds
-// through the index of their kind, never a scan of the stock book.
+// rows of that year, each movement looked up by its key; a particulate
+// colour's through the badges of that colour; the other kinds through the
+// index of their kind, never a scan of the stock book.
 TEST(CensusStockFigurePlan, EachFigureReadsOnlyItsOwnRowsThroughAnIndex) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
@@ -191,6 +192,10 @@ TEST(CensusStockFigurePlan, EachFigureReadsOnlyItsOwnRowsThroughAnIndex) {
       ASSERT_EQ(plans.size(), 1u);
       SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
       for (const std::string& line : plans[0].plan) EXPECT_FALSE(line.starts_with("SCAN CI")) << line;
+      if (badge == &particle) {
+        EXPECT_EQ(plans[0].plan.front(),
+                  "SEARCH PB USING COVERING INDEX vumo_idx_ParticleBadge_Color (Color=?)");
+      }
     }
   }
 }

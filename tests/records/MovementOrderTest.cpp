@@ -29,11 +29,13 @@ void SeedStockBook() {
   Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (21, NULL)");
   Exec("INSERT INTO BadgesTypes (ID, Type) VALUES (6, NULL)");
   Exec("INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'HH-A 1'), (2, 'B-Z 9'), (3, ''), (4, 'a-b 1')");
-  Exec("INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (1, 1, '2019-01-01'), (2, 2, '2019-01-02'), (3, 4, "
-       "'2019-01-03'), (4, 0, '2019-01-04')");
+  Exec(
+      "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (1, 1, '2019-01-01'), (2, 2, '2019-01-02'), (3, 4, "
+      "'2019-01-03'), (4, 0, '2019-01-04')");
   Exec("INSERT INTO GAP (ID, VehicleID, GAPDate) VALUES (1, 2, '2019-01-01'), (2, 3, '2019-01-02')");
   const int types[] = {2, 2, 3, 4, 5, 2, 9, 6, 4, 3, 1, 5};
-  const char* const dates[] = {"2019-03-01", "2019-03-01", "2018-12-31", "", "2013-13-45", "2020-01-01", nullptr};
+  const char* const dates[] = {"2019-03-01", "2019-03-01", "2018-12-31", "",
+                               "2013-13-45", "2020-01-01", nullptr};
   const char* const comments[] = {"", "Zeta", "alpha", "Äpfel", nullptr, "alpha", "Ölwechsel"};
   const int reasons[] = {2, 6, 7, 11, 20, 21, 99, 0, 7, 12};
   const int counts[] = {-1, 10, -3, 0, -1, 5, -1};
@@ -41,10 +43,12 @@ void SeedStockBook() {
     const int type = types[i % 12];
     const char* date = dates[i % 7];
     const char* comment = comments[i % 7 == 3 ? 3 : (i * 5) % 7];
-    Exec("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
-         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-         {i, type, counts[i % 7], comment ? TSQLParam(comment) : TSQLParam(), date ? TSQLParam(date) : TSQLParam(),
-          i % 11 == 5 ? TSQLParam() : TSQLParam(reasons[i % 10]), i % 13 == 0 ? 1 : 0});
+    Exec(
+        "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Comment, BadgeDate, BadgeReasonID, Deleted) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {i, type, counts[i % 7], comment ? TSQLParam(comment) : TSQLParam(),
+         date ? TSQLParam(date) : TSQLParam(), i % 11 == 5 ? TSQLParam() : TSQLParam(reasons[i % 10]),
+         i % 13 == 0 ? 1 : 0});
     switch (type) {
       case 2:
         if (i % 9 != 4)
@@ -54,10 +58,14 @@ void SeedStockBook() {
       case 3:
         // An issue of two seals of other prefixes, or one without a prefix.
         for (int seal = 0; seal < (i % 2 == 0 ? 2 : 1); ++seal)
-          Exec("INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) VALUES "
-               "(1, ?, ?, ?, ?, ?)",
-               {i, i % 4, seal, seal == 1 ? TSQLParam("A-B") : i % 6 == 3 ? TSQLParam() : TSQLParam("K-L"),
-                i * 10 + seal});
+          Exec(
+              "INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) VALUES "
+              "(1, ?, ?, ?, ?, ?)",
+              {i, i % 4, seal,
+               seal == 1    ? TSQLParam("A-B")
+               : i % 6 == 3 ? TSQLParam()
+                            : TSQLParam("K-L"),
+               i * 10 + seal});
         break;
       case 4:
         if (i % 8 != 3) {
@@ -83,8 +91,8 @@ void SeedStockBook() {
 
 TRows RowsOf(const std::string& sql, const TSQLParams& values) {
   TRows rows;
-  EXPECT_GE(TDBToolkit().SelectEach(sql, values, [&rows](const TDBRow& row) { rows.push_back(row.Values()); }),
-            0)
+  EXPECT_GE(
+      TDBToolkit().SelectEach(sql, values, [&rows](const TDBRow& row) { rows.push_back(row.Values()); }), 0)
       << sql;
   return rows;
 }
