@@ -749,8 +749,10 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
   // The chosen file is reached through its folder, opened once here: the
   // check, the copy and what lies beside the file are all read in that
   // folder, whatever another member renames or links in its place later.
+  // Once its links are resolved no link is followed to it, so one a member
+  // puts on a folder of the way meanwhile leads nowhere.
   TFolder chosenFolder;
-  if (chosenFolder.Open(FolderOf(PathInResolvedFolder(source))) != TFolder::EOpen::Opened) {
+  if (chosenFolder.OpenWithoutLinks(FolderOf(PathInResolvedFolder(source))) != TFolder::EOpen::Opened) {
     ShowError(
         "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
         "einlesen fehlgeschlagen!");
