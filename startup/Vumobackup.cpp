@@ -750,8 +750,22 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
     return kRestoreSourceMissing;
   }
 
+  // The chosen file is reached through its folder, opened once here: the
+  // check, the copy and what lies beside the file are all read in that
+  // folder, whatever another member renames or links in its place later.
+  // Once its links are resolved no link is followed to it, so one a member
+  // puts on a folder of the way meanwhile leads nowhere.
+  TFolder chosenFolder;
+  if (chosenFolder.OpenWithoutLinks(FolderOf(PathInResolvedFolder(source))) != TFolder::EOpen::Opened) {
+    ShowError(
+        "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
+        "einlesen fehlgeschlagen!");
+    return kRestoreSourceMissing;
+  }
+  const std::string chosen = "/proc/self/fd/" + std::to_string(chosenFolder.Descriptor()) + "/" +
+                             source.substr(source.rfind('/') + 1);
   TSQL::TCopyBounds bounds;
-  if (TVerdict size = CheckSourceSize(source, databasePath, bounds); !size.Passed()) {
+  if (TVerdict size = CheckSourceSize(chosen, databasePath, bounds); !size.Passed()) {
     ShowError(size.text);
     return size.code;
   }
@@ -789,10 +803,10 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
   RunLongWork(reading, [&] {
     if (!folderMade) return;
     // Where something lies beside it, the engine folds a private copy.
-    const bool beside = EntryKind(source + "-wal") != TEntryKind::Missing ||
-                        EntryKind(source + "-journal") != TEntryKind::Missing;
+    const bool beside = EntryKind(chosen + "-wal") != TEntryKind::Missing ||
+                        EntryKind(chosen + "-journal") != TEntryKind::Missing;
     reading.Say(kReadingText, (beside ? 2 : 1) * (bounds.source + bounds.journal + bounds.wal));
-    copied = TSQL::CopyFolded(source, candidate, bounds, &reading.done, &reading.CancelledFlag());
+    copied = TSQL::CopyFolded(chosen, candidate, bounds, &reading.done, &reading.CancelledFlag());
     if (copied != TSQL::TFoldedCopy::Copied) return;
     TCheckStop stop(reading);
     checked = CheckAnyVersion(candidate, backupVersion, stop);

@@ -89,7 +89,7 @@ bool IsForbiddenImportDir(const std::string& importDir) {
 }
 
 std::string CheckedImportDir(const std::string& typed) {
-  return typed == checkedTyped && !checkedResolved.empty() ? checkedResolved : typed;
+  return typed == checkedTyped && !checkedResolved.empty() ? checkedResolved : PathInResolvedFolder(typed);
 }
 
 int32_t GetEnvironmentProblems() {

@@ -689,9 +689,10 @@ int32_t ImportFileIn(const TFolder& folder, const std::string& name, int32_t& ma
 // The import folder of the run, opened once and checked as the start checks
 // it: never through a link but those the start resolved, and never a folder
 // of the program's own. path is the folder as typed, for texts; resolved
-// it, through the links the last environment check resolved.
+// it, through the links the last environment check resolved: a link a
+// member put on any of its names since is not followed.
 void OpenImportFolder(TFolder& folder, const std::string& path, const std::string& resolved) {
-  switch (folder.Open(resolved)) {
+  switch (folder.OpenWithoutLinks(resolved)) {
     case TFolder::EOpen::Opened:
       break;
     case TFolder::EOpen::NotFolder:

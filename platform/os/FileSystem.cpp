@@ -1007,6 +1007,8 @@ TPrivateFolder::~TPrivateFolder() { Remove(); }
 
 bool TPrivateFolder::Make(const std::string& parent, const std::string& prefix) {
   Remove();
+  // parent's own name lies in a folder only its owner changes (the program
+  // folder's DB): its links are the installation's, to be followed.
   parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0) return false;
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -1061,6 +1063,7 @@ void TPrivateFolder::Remove() {
 }
 
 void TPrivateFolder::RemoveLeftovers(const std::string& parent, const std::string& prefix) {
+  // As in Make: parent is named where no member can put a link.
   const int dir = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   for (const TFindEntry& entry : FindIn(dir, prefix + "??????"))
@@ -1094,6 +1097,42 @@ TFolder::EOpen TFolder::Open(const std::string& folderPath) {
   Close();
   if (folderPath.empty()) return EOpen::Missing;
   const EOpen result = OpenFolderIn(AT_FDCWD, folderPath, fd);
+  if (result == EOpen::Opened) path = folderPath;
+  return result;
+}
+
+TFolder::EOpen TFolder::OpenWithoutLinks(const std::string& folderPath) {
+  Close();
+  if (folderPath.empty()) return EOpen::Missing;
+  if (folderPath[0] != '/') return EOpen::Failed;
+  std::vector<std::string> names;
+  for (size_t at = 1; at <= folderPath.size();) {
+    const size_t slash = std::min(folderPath.find('/', at), folderPath.size());
+    const std::string name = folderPath.substr(at, slash - at);
+    at = slash + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return EOpen::Failed;
+    names.push_back(name);
+  }
+  // Each folder on the way is entered through the one before, never through
+  // a link: one put at any of its names after they were resolved is refused.
+  int dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return EOpen::Failed;
+  EOpen result = EOpen::Opened;
+  for (size_t i = 0; i + 1 < names.size() && result == EOpen::Opened; ++i) {
+    const int next = openat(dir, names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (next < 0)
+      result = errno == ELOOP || errno == ENOTDIR ? EOpen::NotFolder
+               : errno == ENOENT                  ? EOpen::Missing
+                                                  : EOpen::Failed;
+    else if (fstat(next, &st) != 0 || !S_ISDIR(st.st_mode))
+      result = EOpen::NotFolder;
+    close(dir);
+    dir = next;
+  }
+  if (result == EOpen::Opened) result = OpenFolderIn(dir, names.empty() ? "." : names.back(), fd);
+  if (dir >= 0) close(dir);
   if (result == EOpen::Opened) path = folderPath;
   return result;
 }

@@ -198,6 +198,9 @@ class TFolder {
 
   // The folder at path; NotFolder for a link (wherever it points) or a file.
   EOpen Open(const std::string& path);
+  // The folder at path (absolute, its links resolved), with no link
+  // followed anywhere on it: NotFolder for a link at any of its names.
+  EOpen OpenWithoutLinks(const std::string& path);
   // The folder name in parent, made first when missing and create is set.
   EOpen Open(const TFolder& parent, const std::string& name, bool create);
   void Close();

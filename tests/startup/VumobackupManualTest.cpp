@@ -953,21 +953,24 @@ TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
   ExpectConnectionOnTheDatabase();
 }
 
-// Another member of the group swaps the restore's private folder beside the
-// database for a link to the user's own folder, at each step of the copy,
-// with the restore's own names waiting there (as the chosen backup had a
-// journal beside it, or not): the restore works on in its own folder and
-// installs the chosen backup; the user's folder is neither read nor
-// changed, and the folder moved away is left empty.
-TEST_F(ManualBackupTest, ARestoreWhosePrivateFolderAMemberSwapsForALinkReachesNothingOutside) {
+// Another member of the group swaps, at each step of the copy, a folder the
+// restore works in for a link to the user's own folder, where the
+// restore's own names wait: the restore's private folder beside the
+// database (as the chosen backup has a journal beside it, or not), or the
+// group's folder the chosen backup lies in. The restore works on in the
+// folders it opened and installs the chosen backup; the user's folder is
+// neither read nor changed, and the private folder moved away is left empty.
+TEST_F(ManualBackupTest, ARestoreWhoseFoldersAMemberSwapsForALinkReachesNothingOutside) {
   if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
   const std::string db = folder.Dir() + "/DB";
+  const std::string shared = Elsewhere() + "/Gruppe";
   const std::string home = folder.Dir() + "/home";
   fs::create_directories(home);
   fs::permissions(home, fs::perms::owner_all);
   // The user's own database under every name the restore uses.
   const std::string secret = MakeBackup("5.8.0.0", "Geheim");
-  for (const char* name : {"backup.db", "VUMO.dbi"}) fs::copy_file(secret, home + "/" + name);
+  for (const char* name : {"backup.db", "VUMO.dbi", "Sicherung-5.8.0.0.db"})
+    fs::copy_file(secret, home + "/" + name);
   std::ofstream(home + "/backup.db-journal");
   fs::remove(secret);
   const auto homeNow = [&] {
@@ -979,33 +982,49 @@ TEST_F(ManualBackupTest, ARestoreWhosePrivateFolderAMemberSwapsForALinkReachesNo
   // The group's folders, as installed; the other user is the member.
   fs::permissions(folder.Dir(), fs::perms::others_exec, fs::perm_options::add);
   fs::permissions(db, fs::perms::all);
-  const std::string moved = db + "/beiseite";
-  const auto swap = [&] {
-    return AsOtherUser([&] {
-      for (const auto& entry : fs::directory_iterator(db)) {
-        const std::string name = entry.path().filename();
-        if (name.rfind(".vumo-restore-", 0) != 0 || fs::is_symlink(entry.path())) continue;
-        return rename(entry.path().c_str(), moved.c_str()) == 0 &&
-               symlink(home.c_str(), entry.path().c_str()) == 0;
-      }
-      return false;
-    });
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  fs::permissions(Elsewhere(), fs::perms::all);
+  struct Case {
+    const char* name;
+    bool journal;        // an empty journal beside the chosen backup
+    std::string parent;  // where the swapped folder is
+    const char* prefix;  // its name's beginning
   };
-  for (const bool journal : {false, true}) {
+  const Case cases[] = {{"the private folder, read in place", false, db, ".vumo-restore-"},
+                        {"the private folder, folded", true, db, ".vumo-restore-"},
+                        {"the chosen backup's folder, read in place", false, Elsewhere(), "Gruppe"},
+                        {"the chosen backup's folder, folded", true, Elsewhere(), "Gruppe"}};
+  const auto makeBackup = [&](bool journal) {
+    const std::string path = shared + "/Sicherung-5.8.0.0.db";
+    fs::rename(MakeBackup("5.8.0.0", "Gesichert"), path);
+    fs::remove(path + "-journal");
+    if (journal) std::ofstream(path + "-journal");
+    return path;
+  };
+  for (const Case& c : cases) {
+    const std::string moved = c.parent + "/beiseite";
+    const auto swap = [&] {
+      return AsOtherUser([&] {
+        for (const auto& entry : fs::directory_iterator(c.parent)) {
+          const std::string name = entry.path().filename();
+          if (name.rfind(c.prefix, 0) != 0 || fs::is_symlink(entry.path())) continue;
+          return rename(entry.path().c_str(), moved.c_str()) == 0 &&
+                 symlink(home.c_str(), entry.path().c_str()) == 0;
+        }
+        return false;
+      });
+    };
     // The steps of one copy, counted once without a swap.
     int steps = 0;
     TSQL::CopyStep = [&] { ++steps; };
-    const std::string counted = MakeBackup("5.8.0.0", "Gesichert");
-    if (journal) std::ofstream(counted + "-journal");
-    ASSERT_EQ(RestoreDatabase(counted, false), kRestoreDone);
+    ASSERT_EQ(RestoreDatabase(makeBackup(c.journal), false), kRestoreDone) << c.name;
     ASSERT_GT(steps, 1);
     for (int at = 0; at < steps; ++at) {
-      SCOPED_TRACE(std::string(journal ? "folded, " : "in place, ") + "swapped at step " +
-                   std::to_string(at));
+      SCOPED_TRACE(std::string(c.name) + ", swapped at step " + std::to_string(at));
       responder.Clear();
       ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Lastname = 'Aktuell' WHERE ID = 1"));
-      const std::string backup = MakeBackup("5.8.0.0", "Gesichert");
-      if (journal) std::ofstream(backup + "-journal");
+      const std::string backup = makeBackup(c.journal);
       int step = 0;
       bool swapped = false;
       TSQL::CopyStep = [&] {
@@ -1016,10 +1035,14 @@ TEST_F(ManualBackupTest, ARestoreWhosePrivateFolderAMemberSwapsForALinkReachesNo
       EXPECT_TRUE(swapped);
       EXPECT_EQ(Person(), "Gesichert");
       EXPECT_TRUE(homeNow() == homeBefore) << "the user's folder changed";
-      EXPECT_TRUE(fs::is_empty(moved)) << "the restore left something in its folder";
-      for (const auto& entry : fs::directory_iterator(db))
+      for (const auto& entry : fs::directory_iterator(c.parent))
         if (fs::is_symlink(entry.path())) fs::remove(entry.path());
-      fs::remove(moved);
+      if (c.parent == db) {
+        EXPECT_TRUE(fs::is_empty(moved)) << "the restore left something in its folder";
+        fs::remove(moved);
+      } else {
+        fs::rename(moved, shared);
+      }
       EXPECT_TRUE(FilesNamed(".vumo-").empty());
     }
   }

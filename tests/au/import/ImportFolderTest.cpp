@@ -570,6 +570,36 @@ TEST_F(ImportFolderTest, AnImportFolderReachedThroughLinks) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
 }
 
+// A folder above the import folder, in a folder the group writes, swapped
+// by a member for a link after the start checked it: the run refuses the
+// folder as a link, and nothing where the link points is read, moved or
+// deleted.
+TEST_F(ImportFolderTest, AFolderAboveTheImportFolderSwappedForALinkAfterTheCheckIsNotFollowed) {
+  StoreInspectors();
+  const std::string shared = folder.Dir() + "/Eingang";
+  const std::string typed = shared + "/Geraet";
+  const std::string elsewhere = folder.Dir() + "/anderswo";
+  fs::create_directories(typed);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  fs::create_directories(elsewhere + "/Geraet");
+  std::ofstream(elsewhere + "/Geraet/" + FileName(1), std::ios::binary) << ResultFile(1);
+  Age(elsewhere + "/Geraet/" + FileName(1));
+  const auto before = Tree(elsewhere);
+  SetConfigValue("TABFileDir", typed);
+  ASSERT_EQ(GetEnvironmentProblems() & kEnvImportDirNotWritable, 0);
+
+  fs::rename(shared, shared + ".echt");
+  fs::create_directory_symlink(elsewhere, shared);
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.note, "Das AU Importverzeichnis " + typed +
+                             " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "
+                             "durchgeführt.");
+  EXPECT_TRUE(status.lines.empty());
+  EXPECT_EQ(Tree(elsewhere), before);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);
+}
+
 // Names that are no UTF-8 are kept in Protocols byte for byte: each byte
 // that is none as "%" and its hex digits, a "%" of the name as "%25", so no
 // two names fall together, and a UTF-8 name stays as it is.

@@ -343,6 +343,46 @@ TEST(FileSystem, RegularFileOnly) {
   EXPECT_FALSE(SyncFolder(tmp / "none"));
 }
 
+// A folder opened by its resolved path is reached through no link at any of
+// its names, as a member may put one on a folder of the way after the path
+// was resolved; what it opened is that folder.
+TEST(FileSystem, AFolderOpenedWithoutLinksRefusesALinkAnywhereOnItsPath) {
+  TempFolder tmp;
+  ASSERT_TRUE(CreateDir(tmp / "Gruppe"));
+  ASSERT_TRUE(CreateDir(tmp / "Gruppe/Sicherungen"));
+  ASSERT_TRUE(CreateDir(tmp / "privat"));
+  ASSERT_TRUE(CreateDir(tmp / "privat/Sicherungen"));
+  WriteText(tmp / "privat/Sicherungen/geheim.db", "geheim");
+  WriteText(tmp / "Gruppe/datei", "");
+  std::filesystem::create_directory_symlink(tmp / "privat", tmp / "Verweis");
+  std::filesystem::create_directory_symlink(tmp / "privat/Sicherungen", tmp / "Gruppe/Verweis");
+  const struct {
+    std::string path;
+    TFolder::EOpen open;
+  } cases[] = {
+      {tmp / "Gruppe/Sicherungen", TFolder::EOpen::Opened},
+      {tmp / "Gruppe//./Sicherungen/", TFolder::EOpen::Opened},
+      {tmp / "Verweis/Sicherungen", TFolder::EOpen::NotFolder},
+      {tmp / "Gruppe/Verweis", TFolder::EOpen::NotFolder},
+      {tmp / "Gruppe/datei", TFolder::EOpen::NotFolder},
+      {tmp / "Gruppe/datei/unten", TFolder::EOpen::NotFolder},
+      {tmp / "fehlt/Sicherungen", TFolder::EOpen::Missing},
+      {tmp / "Gruppe/../privat/Sicherungen", TFolder::EOpen::Failed},
+      {"Gruppe/Sicherungen", TFolder::EOpen::Failed},
+      {"", TFolder::EOpen::Missing},
+  };
+  for (const auto& c : cases) {
+    TFolder folder;
+    EXPECT_EQ(folder.OpenWithoutLinks(c.path), c.open) << c.path;
+    EXPECT_EQ(folder.IsOpen(), c.open == TFolder::EOpen::Opened) << c.path;
+    if (folder.IsOpen()) {
+      EXPECT_TRUE(folder.Find("*").empty()) << c.path;
+    }
+  }
+  TFolder root;
+  EXPECT_EQ(root.OpenWithoutLinks("/"), TFolder::EOpen::Opened);
+}
+
 // A file the user chooses for a PDF, an archive or a backup: never one of
 // the database's files or the program's, never something that is no
 // regular file, and a backup replaced by a backup only.
