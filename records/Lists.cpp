@@ -217,12 +217,12 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
 // The inspector's name, walked from the persons' index of it.
 TListColumn InspectorColumn(const std::string& table, const std::string& alias) {
   // Searched, the persons of the name first, then their records through
-  // the index of a record's inspector.
+  // the index of a record's inspector; the records by their IDs, as the
+  // planner takes a list of inspectors for the whole table.
   TListColumn column{kInspectorName,
                      {"P"},
-                     alias +
-                         ".InspectorID in (select ID from Persons AS SP where (SP.Surname || ' ' || "
-                         "SP.Lastname) like ?)"};
+                     alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
+                         " AS SA on SA.InspectorID = SP.ID where (SP.Surname || ' ' || SP.Lastname) like ?)"};
   column.walk = KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey);
   return column;
 }

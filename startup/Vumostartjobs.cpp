@@ -67,7 +67,8 @@ void TStartJobs::Run() {
       if (cancelled_) break;
       const std::string statement = CreateIndexStatement(index);
       // A search table is made in one transaction with its triggers.
-      if (opened) indexesMade_ = Attempt(writer, [&] { return writer.Exec(statement, true) >= 0; }) && indexesMade_;
+      if (opened)
+        indexesMade_ = Attempt(writer, [&] { return writer.Exec(statement, true) >= 0; }) && indexesMade_;
       ++indexesDone_;
     }
     {
