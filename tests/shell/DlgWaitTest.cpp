@@ -188,11 +188,8 @@ TEST(LongWork, ARestoreRunsBesideAnAnsweringWindow) {
     return text.rfind("Sicherung wird geprüft … ", 0) == 0 && text.back() == '%';
   });
   EXPECT_NE(percent, whole.shown.end()) << "no share of the check shown";
-  // The check's share starts from nothing, not where the copy before it
-  // left off (half of the check's total here).
-  if (percent != whole.shown.end()) {
-    EXPECT_LT(std::stoi(percent->substr(std::string("Sicherung wird geprüft … ").size())), 50) << *percent;
-  }
+  // That the check's share starts from nothing is LongWorkShare's: here the
+  // window's first look at it comes as late as the machine lets it.
   const char* const kContent =
       "SELECT COUNT(*), SUM(length(Lastname)), SUM(ID * unicode(substr(Lastname, 7, 1))) FROM Persons";
   TSQL restored;
