@@ -19,7 +19,8 @@
 // needs one; "#" begins a comment line. With VUMO_CENSUS_UPDATE=1 in the
 // environment the statements new to the list are added to it, without a
 // reason, and what the plans found is written to census-findings.txt in the
-// build folder.
+// build folder. With VUMO_CENSUS_PRUNE=1, after a whole run of the tests,
+// the lines of statements no test prepared any more are dropped.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -268,6 +269,33 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
       ADD_FAILURE() << "A statement new to tests/fixtures/census/statements.txt (run the tests with "
                        "VUMO_CENSUS_UPDATE=1 to add it, then give a reason where it needs one):\n"
                     << sql;
+  }
+
+  // After a whole run only: a line that no statement of the run has is gone.
+  if (std::getenv("VUMO_CENSUS_PRUNE") != nullptr) {
+    std::set<std::string> seen;
+    for (const auto& [key, sql] : ReadSpool(VUMO_CENSUS_SPOOL_DIR)) seen.insert(key);
+    // One line a statement: the one that gives a reason where two do not agree.
+    std::vector<std::string> lines;
+    std::map<std::string, size_t> first;
+    {
+      std::ifstream in(VUMO_CENSUS_LIST);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') {
+          const std::string key = CensusKey(line.substr(0, line.find('\t')));
+          if (!seen.contains(key)) continue;
+          if (const auto had = first.find(key); had != first.end()) {
+            if (line.find('\t') != std::string::npos && lines[had->second].find('\t') == std::string::npos)
+              lines[had->second] = line;
+            continue;
+          }
+          first[key] = lines.size();
+        }
+        lines.push_back(line);
+      }
+    }
+    std::ofstream out(VUMO_CENSUS_LIST, std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\n";
   }
 
   const TStatistics stats = ReadStatistics();
