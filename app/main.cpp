@@ -14,6 +14,7 @@
 #include "GeraeteauswahlForm.h"
 #include "GlueBadgeSelectForm.h"
 #include "MainForm.h"
+#include "MainImportStatus.h"
 #include "NewAUDataForm.h"
 #include "NewDeviceDataForm.h"
 #include "NewPersonDataForm.h"
@@ -30,32 +31,9 @@
 #include "Vumoinitsequence.h"
 
 #include "Sqlclass.h"
-#include "StatusBar.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// The AU import reports into the main window's status bar and status list.
-class TMainImportStatus : public IImportStatus {
- public:
-  explicit TMainImportStatus(TfrmMain& main) : main_(main) {}
-  void SetProgressText(const std::string& text) override { main_.sbStatus->SetPanelText(0, text); }
-  std::string GetNoteText() const override { return main_.sbStatus->PanelText(1); }
-  void SetNoteText(const std::string& text) override { main_.sbStatus->SetPanelText(1, text); }
-  void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) override {
-    if (info)
-      main_.memStatusMessages->AddLine(text, {info->Kind, info->Value});
-    else
-      main_.memStatusMessages->AddLine(text);
-  }
-
- private:
-  TfrmMain& main_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   InstallDialogService();

@@ -31,6 +31,7 @@
 #include "DlgWait.h"
 #include "FormatSettings.h"
 #include "Forms.h"
+#include "MainImportStatus.h"
 #include "Qvlogger.h"
 #include "Sqlclass.h"
 #include "StatusBar.h"
@@ -40,7 +41,6 @@
 #include "Tvumoconfiguration.h"
 #include "Tvumoindexes.h"
 #include "Vumoenvironment.h"
-#include "WindowImportStatus.h"
 
 namespace {
 
@@ -589,7 +589,7 @@ TEST_F(MainWindow, TheImportsNoteIsReadWhole) {
   SetConfig("TABFileDir", folder.Dir() + "/Eingang");
   SetConfig("AUImport", "1");
   MainWindowHooks().RunAUImport = [](int32_t mode, TfrmMain& frm, const bool& closeRequested) {
-    TWindowImportStatus status(frm);
+    TMainImportStatus status(frm);
     RunAUImport(mode, status, closeRequested);
   };
   DBDirWritable = true;

@@ -24,6 +24,7 @@
 #include "DialogResponder.h"
 #include "FormatSettings.h"
 #include "MainForm.h"
+#include "MainImportStatus.h"
 #include "MainWindowTestSupport.h"
 #include "ReminderTestSupport.h"
 #include "Sqlclass.h"
@@ -32,7 +33,6 @@
 #include "Tvumoconfiguration.h"
 #include "Vumoenvironment.h"
 #include "Vumoimportfunctions.h"
-#include "WindowImportStatus.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(StartOnASlowCheck, OnlyASoundFileIsWrittenIntoCopiedOrImportedInto) {
 
     MainWindowHooks() = TMainWindowHooks();
     MainWindowHooks().RunAUImport = [](int32_t mode, TfrmMain& main, const bool& closeRequested) {
-      TWindowImportStatus status(main);
+      TMainImportStatus status(main);
       RunAUImport(mode, status, closeRequested);
     };
     int reminders = 0;

@@ -1,6 +1,5 @@
 #pragma once
-// The import reports into the main window's status bar and status list, as
-// the program's does.
+// The AU import reports into the main window's status bar and status list.
 #include <memory>
 #include <string>
 
@@ -8,9 +7,9 @@
 #include "StatusBar.h"
 #include "Vumoimportfunctions.h"
 
-class TWindowImportStatus : public IImportStatus {
+class TMainImportStatus : public IImportStatus {
  public:
-  explicit TWindowImportStatus(TfrmMain& main) : main_(main) {}
+  explicit TMainImportStatus(TfrmMain& main) : main_(main) {}
   void SetProgressText(const std::string& text) override { main_.sbStatus->SetPanelText(0, text); }
   std::string GetNoteText() const override { return main_.sbStatus->PanelText(1); }
   void SetNoteText(const std::string& text) override { main_.sbStatus->SetPanelText(1, text); }
