@@ -196,6 +196,9 @@ std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
   }
   std::vector<TLookupIndex> missing;
   for (const TLookupIndex& index : LookupIndexes()) {
+    // Unread, a search table is not taken for missing: it would be made anew
+    // from every vehicle; an index is only made if it is not there.
+    if (rows < 0 && index.Key) continue;
     bool whole = present.contains(index.Name);
     if (index.Key)
       for (const std::string& trigger : SearchTriggerNames(index)) whole = whole && present.contains(trigger);

@@ -134,6 +134,16 @@ std::set<std::string> Found(const std::string& table, const std::string& column,
 // A search table holds what its table holds through every write, and is
 // made anew whole when a trigger of it is gone (its table made anew beneath
 // it), since writes may have passed it by meanwhile.
+// A schema that cannot be read says nothing of the search tables: they are
+// not made anew from every vehicle then, while an index (made only if it is
+// not there) may still be asked for.
+TEST(SearchTables, AreNotTakenForMissingWhenTheSchemaCannotBeRead) {
+  TSQL closed;
+  const std::vector<TLookupIndex> missing = MissingLookupIndexes(closed);
+  EXPECT_FALSE(missing.empty());
+  for (const TLookupIndex& index : missing) EXPECT_EQ(index.Key, nullptr) << index.Name;
+}
+
 TEST(SearchTables, KeepInStepWithEveryWriteAndAreMadeAnewWhenATriggerIsGone) {
   TestProgramFolder folder;
   TSQL& db = *DBConnection;
