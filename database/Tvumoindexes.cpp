@@ -9,6 +9,10 @@
 const std::vector<TLookupIndex>& LookupIndexes() {
   static const std::vector<TLookupIndex> indexes = {
       {"vumo_idx_VINs_vin", "VINs", "vin"},
+      // A vehicle's VINs in the order of their IDs, the first one foremost:
+      // the printouts' and lists' first VIN is read from here, not sorted
+      // out of the schema's index by VIN text once a vehicle.
+      {"vumo_idx_VINs_Vehicle", "VINs", "id_vehicle, id, vin"},
       {"vumo_idx_Vehicle_LicensePlate", "Vehicle", "LicensePlate"},
       {"vumo_idx_AUs_AUDate", "AUs", "AUDate"},
       // A vehicle's AUs, by date: the duplicate test of an import reads only
@@ -241,6 +245,7 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"VINs", nullptr, "160000"},
       {"VINs", "id_vehicle", "160000 2 1"},
       {"VINs", "vumo_idx_VINs_vin", "160000 1"},
+      {"VINs", "vumo_idx_VINs_Vehicle", "160000 2 1 1"},
       {"VehicleExtInfo", nullptr, "20000"},
       {"VehicleExtInfo", "vumo_idx_VehicleExtInfo_GASMode", "20000 5000"},
       {"VehicleExtInfo", "vumo_idx_VehicleExtInfo_KBA1", "20000 200"},

@@ -1,6 +1,6 @@
 #pragma once
 // The indexes the program's lookups need beside those of the schema: the
-// duplicate search of the import, the badge of an AU, the periods of the
+// duplicate search of the import, a vehicle's VINs in their order, the badge of an AU, the periods of the
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
 // (read from the index alone) and of the stock book's list in booking order, the badge rows the movement

@@ -88,9 +88,10 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
 }
 
 // Each load reads the period through the date index, each AU's vehicle by
-// its key and its badge rows through their AU's index (a VIN through its
-// vehicle's index), and sorts only the period's rows into the order of the
-// AUs; a load for a statistic that only counts reads no VIN.
+// its key and its badge rows through their AU's index (the first VIN
+// through its vehicle's index in the VINs' order, none sorted), and sorts
+// only the period's rows into the order of the AUs; a load for a statistic
+// that only counts reads no VIN.
 struct TPlanCase {
   const char* name;
   TVehicleVins vins;
@@ -107,7 +108,7 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
       {"Read",
        TVehicleVins::Read,
        {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1",
-        "SEARCH VINs USING COVERING INDEX id_vehicle (id_vehicle=?)", sorted, sorted}},
+        "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)", sorted}},
       {"Skipped", TVehicleVins::Skipped, {year, vehicle, badges, sorted}},
   };
   for (const TPlanCase& c : cases) {
