@@ -639,10 +639,14 @@ void AddPageClicks(std::vector<TCase>& cases) {
 // pattern), and the IDs of the records it matches found through indexes
 // (the matching vehicles or persons first, then their records). vin: the
 // VIN's, which for the VIN's sort passes a VIN of the record's vehicle.
+// The same through the search tables ("?2" their query), where a column
+// has one: the rows they find, which the pattern then judges.
 struct TSearchField {
   std::string condition;
   std::string matching;
   bool vin = false;
+  std::string matchedCondition = {};
+  std::string matchedMatching = {};
 };
 
 // A sort of a searched list: the expression, what it needs joined, and
@@ -684,12 +688,15 @@ struct TSearchForms {
   std::string count;               // the matching records
 };
 
-TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending) {
+// matched: the columns that have a search table found through it.
+TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending,
+                         bool matched = false) {
   std::vector<std::string> conditions, matching, passing;
   for (const auto& [bit, field] : list.fields)
     if (fields & (1 << bit)) {
-      conditions.push_back(field.condition);
-      matching.push_back(field.matching);
+      const bool through = matched && !field.matchedMatching.empty();
+      conditions.push_back(through ? field.matchedCondition : field.condition);
+      matching.push_back(through ? field.matchedMatching : field.matching);
       passing.push_back(field.vin ? std::string("W.vin LIKE ?1") : field.condition);
     }
   const TSearchKey& key = list.keys[size_t(column)];
@@ -716,25 +723,41 @@ TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool
   return forms;
 }
 
+// The vehicles whose column the vehicles' search table finds, and the VINs
+// the VINs' table finds ("?2" the query).
+std::string VehiclesFound(const std::string& column) {
+  return "SELECT ID FROM Vehicle WHERE ID IN (SELECT rowid FROM vumo_idx_search_Vehicle WHERE " + column +
+         " MATCH ?2) AND " + column + " LIKE ?1";
+}
+const char* const kVINsFound =
+    "SELECT id_vehicle FROM VINs WHERE id IN (SELECT rowid FROM vumo_idx_search_VINs WHERE vin MATCH ?2) AND "
+    "vin LIKE ?1";
+
 TSearchedList AUSearched() {
   TSearchedList list{"AU list", "AUs", "A", kShown, {"A.ID"}, "A.VehicleID"};
   list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = A.VehicleID AND %s)";
   list.rows = kAURows;
   list.vehicleColumn = 12;
-  const auto ofVehicles = [](const std::string& vehicles) {
-    return TSearchField{"A.VehicleID IN (" + vehicles + ")",
-                        "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")"};
+  const auto ofVehicles = [](const std::string& vehicles, const std::string& found = {}) {
+    TSearchField field{"A.VehicleID IN (" + vehicles + ")",
+                       "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")"};
+    if (!found.empty()) {
+      field.matchedCondition = "A.VehicleID IN (" + found + ")";
+      field.matchedMatching = "SELECT ID FROM AUs WHERE VehicleID IN (" + found + ")";
+    }
+    return field;
   };
   list.fields[2] = ofVehicles(
       "SELECT SV.ID FROM Vehicle SV JOIN VehicleGroups SG ON SG.ID = SV.VehicleGroupID WHERE SG.Name LIKE "
       "?1");
-  list.fields[4] = ofVehicles("SELECT id_vehicle FROM VINs WHERE vin LIKE ?1");
+  list.fields[4] = ofVehicles("SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", kVINsFound);
   list.fields[4].vin = true;
-  list.fields[5] = ofVehicles("SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1");
+  list.fields[5] =
+      ofVehicles("SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1", VehiclesFound("LicensePlate"));
   const std::string persons = "SELECT ID FROM Persons WHERE Surname || ' ' || Lastname LIKE ?1";
   list.fields[8] = {"A.InspectorID IN (" + persons + ")",
                     "SELECT ID FROM AUs WHERE InspectorID IN (" + persons + ")"};
-  list.fields[9] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA2 LIKE ?1");
+  list.fields[9] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA2 LIKE ?1", VehiclesFound("KBA2"));
   const std::string v = "LEFT JOIN Vehicle V ON V.ID = A.VehicleID";
   list.keys = {{"A.ID", "", true},
                {"A.AUDate", "", true},
@@ -836,8 +859,20 @@ void AddSearches(std::vector<TCase>& cases, const TSearchedList& list, std::func
                  TFilter filter, const std::vector<std::pair<std::string, int>>& searches) {
   for (const auto& [text, fields] : searches)
     for (int column = 0; column < int(list.keys.size()); ++column) {
-      const TSearchForms forms = SearchForms(list, fields, column, true);
-      const TSQLParams pattern{"%" + text + "%"};
+      TSearchForms forms = SearchForms(list, fields, column, true);
+      // A text of three plain characters or more is one phrase of the
+      // search tables' query: the same forms through them.
+      const bool phrase = text.size() >= 3 && std::all_of(text.begin(), text.end(), [](char c) {
+                            return c != '%' && c != '_' && c != '"' && static_cast<unsigned char>(c) < 0x80;
+                          });
+      if (phrase) {
+        const TSearchForms matched = SearchForms(list, fields, column, true, true);
+        for (const std::string& page : matched.pages)
+          if (std::find(forms.pages.begin(), forms.pages.end(), page) == forms.pages.end())
+            forms.pages.push_back(page);
+        forms.count = matched.count;
+      }
+      const TSQLParams pattern{"%" + text + "%", "\"" + text + "\""};
       auto best = std::make_shared<TBestForm>();
       const std::string rows = list.rows;
       const size_t vehicleColumn = list.vehicleColumn;
