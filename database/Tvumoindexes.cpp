@@ -34,6 +34,13 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_ParticleBadge_Color", "ParticleBadge", "Color, BIID"},
       {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
       {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
+      // A record's seal or badge, found by its record: the store, the delete
+      // and the load of an AU, an inspection or a particulate badge, the
+      // particulate badge list's seals, a vehicle's records counted.
+      {"vumo_idx_GlueBadge_AUID", "GlueBadge", "AUID"},
+      {"vumo_idx_GlueBadge_ParticleBadgeID", "GlueBadge", "ParticleBadgeID"},
+      {"vumo_idx_GAPBadge_GAPID", "GAPBadge", "GAPID"},
+      {"vumo_idx_ParticleBadge_VehicleID", "ParticleBadge", "VehicleID"},
       {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
       {"vumo_idx_Protocols_FileName", "Protocols", "filename"},
       // The lists sorted by a column of the vehicle walk the vehicles in its
@@ -276,11 +283,15 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"GlueBadge", nullptr, "100000"},
       {"GlueBadge", "vumo_idx_GlueBadge_Number", "100000 1000 1"},
       {"GlueBadge", "vumo_idx_GlueBadge_BIAID", "100000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_AUID", "100000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_ParticleBadgeID", "100000 10"},
       {"ParticleBadge", nullptr, "50000"},
       {"ParticleBadge", "vumo_idx_ParticleBadge_BIID", "50000 1"},
       {"ParticleBadge", "vumo_idx_ParticleBadge_Color", "50000 16667 1"},
+      {"ParticleBadge", "vumo_idx_ParticleBadge_VehicleID", "50000 2"},
       {"GAPBadge", nullptr, "50000"},
       {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
+      {"GAPBadge", "vumo_idx_GAPBadge_GAPID", "50000 1"},
       {"Persons", nullptr, "12"},
       {"Persons", "vumo_idx_Persons_Name", "12 1"},
       {"VehicleGroups", nullptr, "9"},

@@ -3,12 +3,12 @@
 // duplicate search of the import, a vehicle's VINs in their order, the badge of an AU, the periods of the
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
-// (read from the index alone) and of the stock book's list in booking order, the badge rows the movement
-// lists join to each movement (without them a list read through the stock index scans the badge table once
-// per movement), the AU seals of a badge year, the stored protocols of a file name, the vehicles and records
-// of the lists' sorts, the movements of the badge window's lists in each of their sorts. They are no part of
-// a schema version, so an older program opens the file as before; a file without them (an older one, a
-// restored backup) gets them at the next start.
+// (read from the index alone) and of the stock book's list in booking order, a record's seal or badge by its
+// record, the badge rows the movement lists join to each movement (without them a list read through the stock
+// index scans the badge table once per movement), the AU seals of a badge year, the stored protocols of a
+// file name, the vehicles and records of the lists' sorts, the movements of the badge window's lists in each
+// of their sorts. They are no part of a schema version, so an older program opens the file as before; a file
+// without them (an older one, a restored backup) gets them at the next start.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -20,6 +20,7 @@
 #include "Lists.h"
 #include "Sqlclass.h"
 #include "Taubadge.h"
+#include "Tautoolkit.h"
 #include "Tbitoolkit.h"
 #include "Tgapbadge.h"
 #include "Tgluebadge.h"
@@ -195,6 +196,57 @@ TEST(CensusStockFigurePlan, EachFigureReadsOnlyItsOwnRowsThroughAnIndex) {
       if (badge == &particle) {
         EXPECT_EQ(plans[0].plan.front(),
                   "SEARCH PB USING COVERING INDEX vumo_idx_ParticleBadge_Color (Color=?)");
+      }
+    }
+  }
+}
+
+// A record's seal or badge is found by its record through an index: the
+// glue seal of an AU or of a particulate badge, the seal of an inspection, a
+// vehicle's particulate badges counted, and the particulate badge list's
+// seals (the list itself reads every badge); nothing scans a badge table
+// once a lookup, nor makes an index for one statement.
+TEST(CensusBadgeLookupPlan, EachRecordsSealOrBadgeIsFoundThroughItsIndex) {
+  TestProgramFolder folder;
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } lookups[] = {
+      {"GlueSealOfAnAU",
+       [] {
+         TGlueBadge seal;
+         seal.AUID = 7;
+         EXPECT_TRUE(seal.FindByAUID().IsAbsent());
+       }},
+      {"GlueSealOfAParticulateBadge",
+       [] {
+         TGlueBadge seal;
+         seal.ParticleBadgeID = 7;
+         EXPECT_TRUE(seal.FindByParticleBadgeID().IsAbsent());
+       }},
+      {"SealOfAnInspection",
+       [] {
+         TGAPBadge seal;
+         seal.GAPID = 7;
+         EXPECT_TRUE(seal.FindByGAPID().IsAbsent());
+       }},
+      {"RecordsOfAVehicle", [] { EXPECT_EQ(TAUToolkit().CountVehicleRecords(7), 0); }},
+      {"ParticulateBadgeList",
+       [] {
+         std::vector<TParticleBadgeRow> rows;
+         EXPECT_TRUE(LoadParticleBadgeList(TDBToolkit(), rows));
+       }},
+  };
+  for (const auto& lookup : lookups) {
+    SCOPED_TRACE(lookup.name);
+    const std::vector<TPlanned> plans = PlansOf(lookup.call);
+    ASSERT_FALSE(plans.empty());
+    for (const TPlanned& planned : plans) {
+      SCOPED_TRACE(planned.sql + "\n" + Lines(planned.plan));
+      ASSERT_FALSE(planned.plan.empty());
+      for (const std::string& line : planned.plan) {
+        EXPECT_EQ(line.find("AUTOMATIC"), std::string::npos);
+        EXPECT_TRUE(!line.starts_with("SCAN ") || line == "SCAN pb") << line;
       }
     }
   }
