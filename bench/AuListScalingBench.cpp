@@ -19,7 +19,7 @@
 // 10,000 records at most 100 ms; the import per file at most 1.5 times its
 // time at the smaller size; each at most 1.5 times its hand-written form.
 // Arguments: sizes (default 100000 1000000), --cases=<text> (only the
-// cases whose names hold it), --runs=<n> (at most n timed runs a case);
+// cases whose names hold it, or one of its parts between "|"), --runs=<n> (at most n timed runs a case);
 // VUMO_BENCH_DATA_DIR: another folder of the kept files.
 #include <sqlite3.h>
 
@@ -56,6 +56,18 @@ namespace fs = std::filesystem;
 
 int gRuns = 5;
 std::string gNamed;
+
+// Whether name holds one of the texts of gNamed, separated by "|".
+bool Named(const std::string& name) {
+  for (size_t at = 0;;) {
+    const size_t bar = gNamed.find('|', at);
+    if (name.find(gNamed.substr(at, bar == std::string::npos ? std::string::npos : bar - at)) !=
+        std::string::npos)
+      return true;
+    if (bar == std::string::npos) return false;
+    at = bar + 1;
+  }
+}
 
 std::string DataDir() {
   const char* folder = std::getenv("VUMO_BENCH_DATA_DIR");
@@ -931,7 +943,7 @@ std::vector<TCase> AllCases() {
   AddSearches<TVehiclePickList, TVehiclePickRow>(
       cases, CarsSearched(), [] { return TVehiclePickList(TVehiclePick::Cars); }, std::vector<int32_t>{},
       {{"QZ", 20}, {"QZ 1", 20}, {"1J00123", 20}});
-  std::erase_if(cases, [](const TCase& c) { return c.name.find(gNamed) == std::string::npos; });
+  std::erase_if(cases, [](const TCase& c) { return !Named(c.name); });
   return cases;
 }
 
@@ -1159,7 +1171,7 @@ int main(int argc, char** argv) {
   const std::vector<TCase> cases = AllCases();
   TResults results;
   MeasureLists(cases, paths, results);
-  const bool imports = std::string("import of new vehicles, per file").find(gNamed) != std::string::npos;
+  const bool imports = Named("import of new vehicles, per file");
   if (imports) MeasureImports(paths, results, 3);
   std::printf(
       "\nThe lists and the import on workshops of %s AUs: CPU ms, medians of up to %d runs interleaved over "

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Sqlclass.h"
+#include "Tvumokepttables.h"
 
 const std::vector<TLookupIndex>& LookupIndexes() {
   static const std::vector<TLookupIndex> indexes = {
@@ -75,6 +76,12 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_BadgesInventory_LiveCount", "BadgesInventory", "Count", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveComment", "BadgesInventory", "Comment", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveReason", "BadgesInventory", "BadgeReasonID", "Deleted = 0"},
+      // What the lists count by their filters, and the AUs the VIN's sort
+      // puts apart, kept in step with every write.
+      {kAUCounts, "AUs", "AUDate, Deleted, IncompleteMask", nullptr, nullptr, KeptTable(kAUCounts)},
+      {kGAPCounts, "GAP", "GAPDate, Deleted", nullptr, nullptr, KeptTable(kGAPCounts)},
+      {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},
+      {kAUsWithoutVIN, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVIN)},
   };
   return indexes;
 }
@@ -133,6 +140,16 @@ std::string Normalised(const std::string& sql) {
   return text;
 }
 
+// The triggers of a table kept in step: each one's name and statement.
+std::vector<std::pair<std::string, std::string>> TriggersOf(const TLookupIndex& table) {
+  std::vector<std::pair<std::string, std::string>> triggers;
+  if (table.Kept) return table.Kept->triggers;
+  if (!table.Key) return triggers;
+  const std::vector<std::string> names = SearchTriggerNames(table), made = TriggerStatements(table);
+  for (size_t k = 0; k < names.size(); ++k) triggers.emplace_back(names[k], made[k]);
+  return triggers;
+}
+
 }  // namespace
 
 std::vector<std::string> SearchTriggerNames(const TLookupIndex& table) {
@@ -140,60 +157,72 @@ std::vector<std::string> SearchTriggerNames(const TLookupIndex& table) {
   return {name + "_inserted", name + "_deleted", name + "_changed"};
 }
 
+bool KeptInStep(const TLookupIndex& index) { return index.Key || index.Kept; }
+
 std::string CreateIndexStatement(const TLookupIndex& index) {
-  if (!index.Key)
+  if (!KeptInStep(index))
     return std::string("CREATE INDEX IF NOT EXISTS ") + index.Name + " ON " + index.Table + " (" +
            index.Columns + ")" + (index.Where ? std::string(" WHERE ") + index.Where : std::string());
   // Made anew whole: a table left without a trigger (by its table made anew
   // beneath it) may have missed a write.
   std::string statements;
-  for (const std::string& trigger : SearchTriggerNames(index))
+  for (const auto& [trigger, made] : TriggersOf(index))
     statements += "DROP TRIGGER IF EXISTS " + trigger + ";";
-  statements +=
-      std::string("DROP TABLE IF EXISTS ") + index.Name + ";" + CreateSearchTableStatement(index) + ";";
-  const std::vector<std::string> columns = ColumnsOf(index);
-  statements += std::string("INSERT INTO ") + index.Name + " (rowid, " + Listed(columns, "") + ") SELECT " +
-                index.Key + ", " + Listed(columns, "") + " FROM " + index.Table + ";";
-  for (const std::string& trigger : TriggerStatements(index)) statements += trigger + ";";
+  statements += std::string("DROP TABLE IF EXISTS ") + index.Name + ";";
+  if (index.Kept) {
+    statements += index.Kept->create + ";" + index.Kept->fill + ";";
+  } else {
+    const std::vector<std::string> columns = ColumnsOf(index);
+    statements += CreateSearchTableStatement(index) + ";" + "INSERT INTO " + index.Name + " (rowid, " +
+                  Listed(columns, "") + ") SELECT " + index.Key + ", " + Listed(columns, "") + " FROM " +
+                  index.Table + ";";
+  }
+  for (const auto& [trigger, made] : TriggersOf(index)) statements += made + ";";
   return statements;
 }
 
-bool IsSearchTablePart(const std::string& type, const std::string& name, const std::string& sql) {
+bool IsKeptTablePart(const std::string& type, const std::string& name, const std::string& sql) {
   for (const TLookupIndex& table : LookupIndexes()) {
-    if (!table.Key) continue;
+    if (!KeptInStep(table)) continue;
     if (type == "table" && Normalised(name) == Normalised(table.Name))
-      return Normalised(sql) == Normalised(CreateSearchTableStatement(table));
-    const std::vector<std::string> names = SearchTriggerNames(table), made = TriggerStatements(table);
-    for (size_t k = 0; k < names.size(); ++k)
-      if (type == "trigger" && Normalised(name) == Normalised(names[k]))
-        return Normalised(sql) == Normalised(made[k]);
-    // The engine's tables behind it: its data, index, sizes and settings.
-    if (type == "table")
+      return Normalised(sql) ==
+             Normalised(table.Kept ? table.Kept->create : CreateSearchTableStatement(table));
+    for (const auto& [trigger, made] : TriggersOf(table))
+      if (type == "trigger" && Normalised(name) == Normalised(trigger))
+        return Normalised(sql) == Normalised(made);
+    // The engine's tables behind a search table: its data, index, sizes
+    // and settings.
+    if (type == "table" && table.Key)
       for (const char* part : {"_data", "_idx", "_docsize", "_config"})
         if (Normalised(name) == Normalised(std::string(table.Name) + part)) return true;
   }
   return false;
 }
 
-bool SearchTablesInPlace(TSQL& connection) {
-  std::string names;
-  int wanted = 0;
+std::set<std::string> TablesInPlace(TSQL& connection) {
+  std::set<std::string> present, whole;
+  const int32_t rows = connection.ExecEach(
+      "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') AND name LIKE 'vumo\\_idx\\_%' "
+      "ESCAPE "
+      "'\\'",
+      {}, [&present](const std::vector<std::string>&, const std::vector<std::string>& values) {
+        present.insert(values.front());
+      });
+  if (rows < 0) return whole;
   for (const TLookupIndex& table : LookupIndexes()) {
-    if (!table.Key) continue;
-    names += std::string(names.empty() ? "'" : ", '") + table.Name + "'";
-    ++wanted;
-    for (const std::string& trigger : SearchTriggerNames(table)) {
-      names += ", '" + trigger + "'";
-      ++wanted;
-    }
+    if (!KeptInStep(table) || !present.contains(table.Name)) continue;
+    bool triggered = true;
+    for (const auto& [trigger, made] : TriggersOf(table)) triggered = triggered && present.contains(trigger);
+    if (triggered) whole.insert(table.Name);
   }
-  std::string count;
-  const int32_t rows =
-      connection.ExecEach("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")", {},
-                          [&count](const std::vector<std::string>&, const std::vector<std::string>& values) {
-                            count = values.front();
-                          });
-  return rows == 1 && count == std::to_string(wanted);
+  return whole;
+}
+
+bool SearchTablesInPlace(TSQL& connection) {
+  const std::set<std::string> inPlace = TablesInPlace(connection);
+  for (const TLookupIndex& table : LookupIndexes())
+    if (table.Key && !inPlace.contains(table.Name)) return false;
+  return true;
 }
 
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
@@ -207,12 +236,11 @@ std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
   }
   std::vector<TLookupIndex> missing;
   for (const TLookupIndex& index : LookupIndexes()) {
-    // Unread, a search table is not taken for missing: it would be made anew
-    // from every vehicle; an index is only made if it is not there.
-    if (rows < 0 && index.Key) continue;
+    // Unread, a table kept in step is not taken for missing: it would be
+    // made anew from every record; an index is only made if it is not there.
+    if (rows < 0 && KeptInStep(index)) continue;
     bool whole = present.contains(index.Name);
-    if (index.Key)
-      for (const std::string& trigger : SearchTriggerNames(index)) whole = whole && present.contains(trigger);
+    for (const auto& [trigger, made] : TriggersOf(index)) whole = whole && present.contains(trigger);
     if (!whole) missing.push_back(index);
   }
   return missing;

@@ -6,6 +6,7 @@
 #include "Strings.h"
 #include "Tdbobject.h"
 #include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 
 #include <algorithm>
 #include <map>
@@ -261,8 +262,11 @@ const char* const kSortingVIN =
 // A sort by the VIN walks the VINs (from, joining the listed table) in their
 // index order, each record at its vehicle's sorting VIN; searched by the VIN
 // too, at the smallest VIN the search matched unless another column matched.
-TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
+TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed,
+                  std::string unkeyedKept = {}, std::string keptBy = {}) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
+  walk.unkeyedKept = std::move(unkeyedKept);
+  walk.keptBy = std::move(keptBy);
   walk.searched = "VIN.vin like ?";
   walk.keyedSearched =
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
@@ -364,7 +368,8 @@ const TAUList::TColumns& AUGridColumns() {
                 {"VIN"},
                 ofVehicles("select ID_vehicle from VINs where Vin like ?"),
                 VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)))},
+                        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)),
+                        std::string("A.ID in (select ID from ") + kAUsWithoutVIN + ")", kAUsWithoutVIN)},
                ofVehicles(std::string("select ID_vehicle from VINs where id in (") + kVINsMatching +
                           ") and Vin like ?")),
        TRecordRows::Several},
@@ -409,17 +414,22 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
   q.ties = {"A.ID"};
   q.idsFirst = true;
   q.lateFromEnd = true;
+  q.counted = kAUCounts;
   return q;
 }
 
+// Of the codes the AUs are counted by beside the records.
 TListCondition AUStatusCondition(const TAUListFilter& filter) {
   const std::string setAsideClear = "(A.IncompleteMask & " + std::to_string(uint32_t(imSetAside)) + " = 0)";
-  if (filter.version4) return {filter.deleted ? std::string() : "A.Deleted != 1"};
-  if (filter.incomplete) return {"(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1"};
-  if (filter.deleted) return {setAsideClear};
-  // The whole list: all AUs less the few it leaves out, both counted from
-  // indexes, instead of reading every record of the history.
-  return {"A.Deleted != 1 and " + setAsideClear, {}, {}, kHiddenAUCondition};
+  const auto counted = [](TListCondition condition) { return Counted(std::move(condition), TCounted::Read); };
+  if (filter.version4) return counted({filter.deleted ? std::string() : "A.Deleted != 1"});
+  if (filter.incomplete)
+    return counted({"(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1"});
+  if (filter.deleted) return counted({setAsideClear});
+  // The whole list: where the counts are not kept, all AUs less the few it
+  // leaves out, both counted from indexes, instead of reading every record
+  // of the history.
+  return counted({"A.Deleted != 1 and " + setAsideClear, {}, {}, kHiddenAUCondition});
 }
 
 }  // namespace
@@ -428,7 +438,8 @@ TAUList::TAUList() : columns_(AUGridColumns()) {}
 
 TPagedListQuery TAUList::Query(const TAUListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = AUQuery(columns_);
-  q.conditions = {YearRange("A.AUDate", filter.firstYear, filter.lastYear), AUStatusCondition(filter)};
+  q.conditions = {Counted(YearRange("A.AUDate", filter.firstYear, filter.lastYear), TCounted::Read),
+                  AUStatusCondition(filter)};
   return Current(std::move(q), searchFields);
 }
 
@@ -554,6 +565,7 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
   q.lateFromEnd = true;
+  q.counted = kGAPCounts;
   return q;
 }
 
@@ -563,8 +575,8 @@ TGAPList::TGAPList() : columns_(GAPGridColumns()) {}
 
 TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = GAPQuery(columns_);
-  q.conditions = {YearRange("G.GAPDate", filter.firstYear, filter.lastYear),
-                  {filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}};
+  q.conditions = {Counted(YearRange("G.GAPDate", filter.firstYear, filter.lastYear), TCounted::Read),
+                  Counted({filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}, TCounted::Read)};
   return Current(std::move(q), searchFields);
 }
 
@@ -692,12 +704,15 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
     q.joins.push_back({"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"});
   else
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
-  q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};
+  // The vehicles with a VIN are counted by their group beside the records.
+  q.counted = kVehicleCounts;
+  q.conditions = {Counted({"exists (select 1 from VINs where id_vehicle = V.ID)"}, TCounted::Held)};
   // The group's range never narrows the vehicles by their group's index:
   // nearly every vehicle is a car, whose order its sort's index gives.
   if (kind_ == TVehiclePick::Motorcycles)
-    q.conditions.push_back({"(+VG.ID = 100 or +VG.ID = 101)", {}, {"VG"}});
-  if (kind_ == TVehiclePick::Cars) q.conditions.push_back({"+VG.ID >= 1 and +VG.ID <= 8", {}, {"VG"}});
+    q.conditions.push_back(Counted({"(+VG.ID = 100 or +VG.ID = 101)", {}, {"VG"}}, TCounted::Read));
+  if (kind_ == TVehiclePick::Cars)
+    q.conditions.push_back(Counted({"+VG.ID >= 1 and +VG.ID <= 8", {}, {"VG"}}, TCounted::Read));
   if (kind_ == TVehiclePick::Among) {
     TListCondition ids{"V.ID in ( " + (among.empty() ? std::string("NULL") : Marks(among.size())) + " )"};
     for (int32_t id : among) ids.values.push_back(id);

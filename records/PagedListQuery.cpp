@@ -195,6 +195,31 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
   return (where.empty() ? " where (" : where + " and (") + condition + ")";
 }
 
+// The count of the records as the kept table of their counts holds it (a
+// sum of a few rows for each value), where nothing is searched and every
+// filter reads only what the table is kept by: the same filters, on the
+// kept table under the listed table's alias. False where it cannot serve.
+bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatements& s) {
+  if (query.counted.empty() || !query.inPlace.contains(query.counted) || where.searched) return false;
+  std::string conditions;
+  TSQLParams values;
+  TAliases joins;
+  for (const TListCondition* filter : where.filters) {
+    if (filter->counted == TCounted::No) return false;
+    if (filter->counted == TCounted::Held) continue;
+    conditions += (conditions.empty() ? " where " : " and ") + filter->sql;
+    values.insert(values.end(), filter->values.begin(), filter->values.end());
+    Add(joins, filter->joins);
+  }
+  const std::vector<const TListJoin*> counted = JoinsOf(query, joins);
+  if (query.tableMultiplies || Grouped(query, counted)) return false;
+  const std::string alias = query.alias.empty() ? query.table : query.alias;
+  s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + query.counted + " AS " +
+            alias + Clauses(counted) + conditions;
+  s.countValues = values;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -253,7 +278,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // count.
   const bool countLeftOut = where.filters.size() == 1 && !where.filters[0]->leftOut.empty() &&
                             !where.searched && where.joins.empty() && !query.tableMultiplies;
-  if (countLeftOut) {
+  if (CountKept(query, where, s)) {
+    // Counted from the kept counts of the values the filters read.
+  } else if (countLeftOut) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
               " WHERE " + where.filters[0]->leftOut + ") AS Anzahl";
   } else {
@@ -294,9 +321,13 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.order = s.keyedOrder;
     std::string ties;
     for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
-    if (!walk.unkeyed.empty())
-      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) +
-                  group + (ties.empty() ? " order by " + query.id + " asc" : ties);
+    // Kept beside the records, the unkeyed are read in the ties' order from
+    // there, as far as a page needs them.
+    s.unkeyedWalks = !walk.unkeyedKept.empty() && query.inPlace.contains(walk.keptBy);
+    const std::string& unkeyed = s.unkeyedWalks ? walk.unkeyedKept : walk.unkeyed;
+    if (!unkeyed.empty())
+      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group +
+                  (ties.empty() ? " order by " + query.id + " asc" : ties);
     // Searched, the walk of from stays: it reads only what the search
     // leaves, never the listed table value by value.
     if (!walk.values.empty() && !where.searched) {
@@ -516,8 +547,21 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
     append(*without, std::max(0, offset - keyedTotal), size < 0 ? -1 : size - int32_t(ids.size()));
     return true;
   }
-  const std::vector<int32_t>* without = unkeyed();
-  if (!without) return false;
+  const std::vector<int32_t>* without = s.unkeyedWalks && size > 0 ? Unkeyed(db, s, false) : unkeyed();
+  if (!without) {
+    // Not known yet: the page's share of them read first, with a limit.
+    // Filling the page, or ending on it, they need no number of their own.
+    std::vector<int32_t> read;
+    if (ReadIds(db, s.unkeyed + Limit(offset, size), s.pageValues, read) < 0) return false;
+    ids.insert(ids.end(), read.begin(), read.end());
+    if (int32_t(read.size()) == size) return true;
+    if (!read.empty()) {
+      const int32_t n = offset + int32_t(read.size());
+      return keyed(0, size - int32_t(read.size()), std::max(0, total - n));
+    }
+    without = unkeyed();
+    if (!without) return false;
+  }
   const int32_t n = int32_t(without->size());
   append(*without, offset, size);
   if (size > 0 && int32_t(ids.size()) == size) return true;
@@ -547,7 +591,7 @@ constexpr size_t kKeptUnkeyed = 8;
 
 }  // namespace
 
-const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s) {
+const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s, bool read) {
   static const std::vector<int32_t> none;
   if (s.unkeyed.empty()) return &none;
   TKeptUnkeyedStore& store = KeptUnkeyed();
@@ -567,6 +611,7 @@ const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TLis
         break;
       }
   }
+  if (!read) return nullptr;
   auto ids = std::make_shared<std::vector<int32_t>>();
   if (ReadIds(db, s.unkeyed, s.pageValues, *ids) < 0) return nullptr;
   unkeyed_ = ids;
@@ -755,6 +800,10 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     matchable |= (q.search.fields & (1 << i)) && !q.columns[i].searchedMatched.empty();
   const std::string matched = matchable ? TrigramQuery(q.search.stored) : std::string();
   q.search.matched = !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string();
+  // What is kept beside the records is read while it is in place.
+  bool keeps = !q.counted.empty();
+  for (const TListColumn& column : q.columns) keeps |= !column.walk.keptBy.empty();
+  q.inPlace = keeps ? TablesInPlace(*DBConnection) : std::set<std::string>{};
   q.search.few = false;
   const bool paged = q.page.size > 0;
   bool counted = true;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,11 @@ struct TListWalk {
   // in the ties' order.
   std::string keys{};
   std::string byKey{};
+  // The unkeyed records as a kept table (Tvumokepttables.h) holds them:
+  // unkeyedKept, on the listed alias, read instead of unkeyed while keptBy is
+  // in place; "" for none.
+  std::string unkeyedKept{};
+  std::string keptBy{};
   // Where a record has several walked rows (a vehicle's VINs) and the
   // sorted column is searched itself: searched, the walked row's own match,
   // and keyedSearched, of its matching rows the one that gives the record
@@ -105,6 +111,13 @@ struct TListColumn {
   TListWalk walk;
 };
 
+// How a kept count (TPagedListQuery::counted) serves a filter.
+enum class TCounted {
+  No,    // its records are read to be counted
+  Read,  // it reads only the columns the count is kept by (and joins by them): written on the kept table
+  Held,  // the kept table counts only the records it keeps
+};
+
 // A filter: its condition, the values of its "?" in order, the joins it reads.
 struct TListCondition {
   TListCondition(std::string sql = {}, TSQLParams values = {}, std::vector<std::string> joins = {},
@@ -121,7 +134,14 @@ struct TListCondition {
   // own column names (the words of a partial index): the count of a list
   // filtered by this alone is then all records less these. "" for none.
   std::string leftOut;
+  TCounted counted = TCounted::No;
 };
+
+// condition, served by a kept count as counted says.
+inline TListCondition Counted(TListCondition condition, TCounted counted) {
+  condition.counted = counted;
+  return condition;
+}
 
 struct TListSearch {
   std::string typed;   // as the search box shows it
@@ -168,6 +188,13 @@ struct TPagedListQuery {
   std::vector<std::string> ties;
   // The listed view may hold a record several times: always grouped by the ID.
   bool tableMultiplies = false;
+  // The kept table of the listed records' counts by the columns its filters
+  // read (Tvumokepttables.h): a list not searched whose every filter it
+  // serves (TListCondition::counted) is counted there while it is in place,
+  // aliased as the listed table. "" for none.
+  std::string counted{};
+  // The kept tables in place, as the load found them.
+  std::set<std::string> inPlace{};
   // The page's IDs read first and their rows after, for those IDs only.
   bool idsFirst = false;
   // A page past the middle is read from the end, the order turned, so that
@@ -285,6 +312,9 @@ struct TListStatements {
   // unkeyed, the IDs of those without one, by the ties ascending. Keyed
   // takes keyedValues, unkeyed pageValues.
   bool walked = false;
+  // unkeyed reads a kept table in the ties' order: a limit appended reads
+  // only so many of them.
+  bool unkeyedWalks = false;
   std::string keyed;
   TSQLParams keyedValues;
   std::string keyedOrder;
@@ -397,8 +427,9 @@ class TPagedList {
   bool WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                   std::vector<int32_t>& ids);
   // The IDs of the unkeyed records, ascending, read once while nothing is
-  // stored; nullptr when the read failed.
-  const std::vector<int32_t>* Unkeyed(const TDBToolkit& db, const TListStatements& s);
+  // stored; nullptr when the read failed, or, where read is false, when
+  // they are not known yet.
+  const std::vector<int32_t>* Unkeyed(const TDBToolkit& db, const TListStatements& s, bool read = true);
   bool ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                  std::vector<int32_t>& ids);
   // The records of one value in the ties' order (descending or not), skip

@@ -7,7 +7,9 @@
 // index, every other one looks up, and nothing sorts the whole list; a
 // search reads the vehicles or VINs once for its matches; the records
 // without a value of a walked sort are found in the index of their vehicle
-// (or person, extension) alone; a count is kept while nothing is stored.
+// (or person, extension) alone, or in the table kept of them; a count is
+// kept while nothing is stored, or read from the counts kept beside the
+// records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +66,10 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
   for (const TPlanned& p : plans) {
     SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
     ASSERT_FALSE(p.plan.empty());
-    const bool counts = p.sql.find("COUNT(*)") != std::string::npos;
+    // A count from the counts kept beside the records reads that small
+    // table, under the listed table's alias.
+    const bool counts = p.sql.find("COUNT(*)") != std::string::npos ||
+                        p.sql.find(" FROM vumo_idx_count_") != std::string::npos;
     const bool unkeyed = p.sql.find("select U.ID from") != std::string::npos;
     // Sorted apart only what a search, a filter's index or the IDs found.
     const bool found = p.plan.front().starts_with("MULTI-INDEX OR") || p.plan.front().starts_with("SEARCH");

@@ -8,6 +8,7 @@
 #include "DbTestSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 #include "VehicleSeedSupport.h"
 
 #include <algorithm>
@@ -659,6 +660,141 @@ TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   EXPECT_EQ(unkeyedReads(), 1);
   ASSERT_GT(ids.size(), before.size());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
+}
+
+namespace {
+
+// Drops the tables kept beside the records with their triggers: the lists
+// then count and read the records themselves.
+void DropKeptTables() {
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Kept) continue;
+    for (const auto& [trigger, made] : table.Kept->triggers)
+      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
+    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
+  }
+}
+
+}  // namespace
+
+// Sorted by the VIN ascending, the AUs without one come first: read from the
+// table kept of them as far as the page shows them, after a store too, on
+// the same pages, in both directions and under every filter, as where they
+// are found through the VINs.
+TEST(WalkedSorts, TheAUsWithoutAVINAreReadAsFarAsThePageShowsThem) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  std::vector<std::string> run;
+  const auto firstPage = [&run] {
+    TAUList list;
+    list.SetPageSize(3);
+    list.Sort(4, false);
+    std::vector<TAURow> rows;
+    run = StatementsRunBy([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows)); });
+    std::vector<int> ids;
+    for (const TAURow& row : rows) ids.push_back(row.id);
+    return ids;
+  };
+  const auto keptReads = [&run](bool limited) {
+    return std::count_if(run.begin(), run.end(), [limited](const std::string& sql) {
+      return sql.find(kAUsWithoutVIN) != std::string::npos &&
+             (sql.find(" limit 0, 3") != std::string::npos) == limited;
+    });
+  };
+  firstPage();
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (0, NULL, 1, "
+      "'2019-03-01', 0, 0)"));
+  const std::vector<int> stored = firstPage();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored.front(), 0);
+  EXPECT_EQ(keptReads(true), 1);
+  EXPECT_EQ(keptReads(false), 0);
+
+  TAUListFilter year, deleted;
+  year.firstYear = year.lastYear = 2019;
+  deleted.deleted = true;
+  std::vector<std::vector<std::vector<int>>> kept;
+  const auto allPages = [&](std::vector<std::vector<std::vector<int>>>& into) {
+    for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted})
+      for (bool descending : {false, true}) {
+        TAUList list;
+        list.Sort(4, descending);
+        into.push_back(PagesOf(list.Query(filter, 0)));
+      }
+  };
+  allPages(kept);
+  DropKeptTables();
+  std::vector<std::vector<std::vector<int>>> found;
+  allPages(found);
+  EXPECT_EQ(kept, found);
+}
+
+// Counted from the counts kept beside the records, every filter of every
+// list gives the count of the records it shows, however odd their codes, as
+// where the records themselves are counted.
+TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  TDBToolkit db;
+  for (const char* codes : {"NULL, 0", "0, NULL", "2, 0", "0, 33554432", "0, 4", "'x', 1024", "1, 33554436"})
+    ASSERT_TRUE(
+        db.Exec(std::string("INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) "
+                            "VALUES (1, 1, '2019-12-31', ") +
+                codes + ")"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, Deleted) VALUES (1, 1, '2020-01-01', NULL), "
+              "(1, 1, NULL, -1), (1, 1, '2019-02-30', 2)"));
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  std::vector<std::function<int32_t()>> totals;
+  const std::pair<int32_t, int32_t> years[] = {{0, 0}, {2019, 2019}, {2019, 2020}, {2021, 2021}};
+  for (const auto& [first, last] : years) {
+    for (const auto& [del, incomplete, version4] :
+         std::vector<std::tuple<bool, bool, bool>>{{false, false, false},
+                                                   {true, false, false},
+                                                   {false, true, false},
+                                                   {true, true, false},
+                                                   {false, false, true},
+                                                   {true, false, true}})
+      totals.push_back([=] {
+        TAUList list;
+        std::vector<TAURow> rows;
+        EXPECT_TRUE(list.Load(TDBToolkit(),
+                              {.firstYear = first,
+                               .lastYear = last,
+                               .deleted = del,
+                               .incomplete = incomplete,
+                               .version4 = version4},
+                              0, rows));
+        return list.Total();
+      });
+    for (bool del : {false, true})
+      totals.push_back([=] {
+        TGAPList list;
+        std::vector<TGAPRow> rows;
+        EXPECT_TRUE(list.Load(TDBToolkit(), {.firstYear = first, .lastYear = last, .deleted = del}, 0, rows));
+        return list.Total();
+      });
+  }
+  for (TVehiclePick kind : {TVehiclePick::Cars, TVehiclePick::Motorcycles, TVehiclePick::GasSystems})
+    totals.push_back([kind] {
+      TVehiclePickList list(kind);
+      std::vector<TVehiclePickRow> rows;
+      EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
+      return list.Total();
+    });
+  std::vector<int32_t> kept, read;
+  int keptCounts = 0;
+  for (const auto& total : totals) {
+    for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); }))
+      keptCounts += sql.find("FROM vumo_idx_count_") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(keptCounts, int(totals.size()));
+  DropKeptTables();
+  for (const auto& total : totals) read.push_back(total());
+  EXPECT_EQ(kept, read);
+  EXPECT_GT(std::set<int32_t>(read.begin(), read.end()).size(), 8u) << "the filters tell the records apart";
 }
 
 namespace {
