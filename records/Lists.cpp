@@ -95,12 +95,23 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
   return true;
 }
 
-// The inspector's name as the lists show and sort it.
+// The inspector's name as the lists show and sort it, and of the persons
+// alone, as their index holds it.
 const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
+const char* const kInspectorNameOfPersons = "(Surname || ' ' || Lastname)";
 
 // column, searched through a search table first in form (TListColumn).
 TListColumn Matched(TListColumn column, std::string form) {
   column.searchedMatched = std::move(form);
+  return column;
+}
+
+// column, searched by the keys that keys finds (one "?", the pattern) or
+// keysMatched (two, as searchedMatched) in the listed table's column keyed.
+TListColumn Keyed(TListColumn column, std::string keyed, std::string keys, std::string keysMatched = {}) {
+  column.keyed = std::move(keyed);
+  column.keys = std::move(keys);
+  column.keysMatched = std::move(keysMatched);
   return column;
 }
 
@@ -313,9 +324,17 @@ const TAUList::TColumns& AUGridColumns() {
   // vehicle's AUs, in the count too, instead of looking up the vehicle of
   // every AU; a VIN so searched need not multiply its AU either.
   const auto ofVehicles = [](const std::string& matching) { return "A.VehicleID in (" + matching + ")"; };
-  const auto ofVehiclesMatching = [&ofVehicles](const std::string& column) {
-    return ofVehicles("select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column +
-                      " like ?");
+  const auto vehiclesMatching = [](const std::string& column) {
+    return "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?";
+  };
+  const auto ofVehiclesMatching = [&ofVehicles, &vehiclesMatching](const std::string& column) {
+    return ofVehicles(vehiclesMatching(column));
+  };
+  // The vehicles found once, before the count and the page, which then find
+  // their AUs through the index of a vehicle's AUs.
+  const auto byVehicles = [&vehiclesMatching](TListColumn searched, const std::string& column) {
+    return Keyed(std::move(searched), "A.VehicleID", "select ID from Vehicle where " + column + " like ?",
+                 vehiclesMatching(column));
   };
   // Sorted by a vehicle's column, the vehicles (or VINs) are walked in its
   // index order and each one's AUs read through the index of a vehicle's
@@ -324,6 +343,8 @@ const TAUList::TColumns& AUGridColumns() {
     return VehicleWalk(column, "AUs", "A", "VehicleID");
   };
   // A group has many vehicles: its AUs are read group by group.
+  const std::string vinsMatching =
+      std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
   const TListWalk byGroupID = ValueByValue(
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
@@ -364,21 +385,23 @@ const TAUList::TColumns& AUGridColumns() {
         ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
         byGroupID}},
       {"KFZ Ident-Nr", 140, &TAURow::vin,
-       Matched({"VIN.Vin",
-                {"VIN"},
-                ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-                VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)),
-                        std::string("A.ID in (select ID from ") + kAUsWithoutVIN + ")", kAUsWithoutVIN)},
-               ofVehicles(std::string("select ID_vehicle from VINs where id in (") + kVINsMatching +
-                          ") and Vin like ?")),
+       Keyed(
+           Matched({"VIN.Vin",
+                    {"VIN"},
+                    ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+                    VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                            AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)),
+                            std::string("A.ID in (select ID from ") + kAUsWithoutVIN + ")", kAUsWithoutVIN)},
+                   ofVehicles(vinsMatching)),
+           "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 95, &TAURow::licensePlate,
-       Matched({"V.LicensePlate",
-                {"V"},
-                ofVehicles("select ID from Vehicle where LicensePlate like ?"),
-                byVehicle("LicensePlate")},
-               ofVehiclesMatching("LicensePlate"))},
+       byVehicles(Matched({"V.LicensePlate",
+                           {"V"},
+                           ofVehicles("select ID from Vehicle where LicensePlate like ?"),
+                           byVehicle("LicensePlate")},
+                          ofVehiclesMatching("LicensePlate")),
+                  "LicensePlate")},
       {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
       {"Plakette / Siegel",
        100,
@@ -386,13 +409,23 @@ const TAUList::TColumns& AUGridColumns() {
        {"A.PlateAssigned"},
        TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
-      {"Prüfername", 115, &TAURow::inspector, InspectorColumn("AUs", "A")},
+      // The persons of the name first, then their AUs through the index of
+      // an AU's inspector, however many.
+      {"Prüfername", 115, &TAURow::inspector,
+       Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
+             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
       {"Schlüssel-Nr. 2", 90, &TAURow::kba2,
-       Matched({"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
-               ofVehiclesMatching("KBA2"))},
+       byVehicles(
+           Matched(
+               {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
+               ofVehiclesMatching("KBA2")),
+           "KBA2")},
       {"Schlüssel-Nr. 3", 90, &TAURow::kba3,
-       Matched({"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")},
-               ofVehiclesMatching("KBA3"))}};
+       byVehicles(
+           Matched(
+               {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")},
+               ofVehiclesMatching("KBA3")),
+           "KBA3")}};
   return columns;
 }
 
@@ -413,6 +446,7 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
              {"VG", "left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID", {"V"}}};
   q.ties = {"A.ID"};
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
   q.counted = kAUCounts;
   return q;

@@ -97,15 +97,18 @@ const TListColumn* SortedColumn(const TPagedListQuery& query) {
 // smallest: the sorted column gives a record several rows, which the
 // grouping folds: the record sorts by the smallest of its rows that passed
 // the conditions (of a vehicle's VINs those the search matched).
-std::string OrderClause(const TPagedListQuery& query, bool descending, bool smallest = false) {
+// apart: sorted apart, never read in the order of an index.
+std::string OrderClause(const TPagedListQuery& query, bool descending, bool smallest = false,
+                        bool apart = false) {
   const std::string direction = descending ? " desc" : " asc";
+  const std::string plus = apart ? "+" : "";
   const TListColumn* sorted = SortedColumn(query);
   const std::string& last = query.ties.empty() ? query.id : query.ties.back();
   const std::string& first = sorted ? sorted->expression : last;
-  std::string order = "order by " + (sorted && smallest ? "min(" + first + ")" : first) + direction;
+  std::string order = "order by " + (sorted && smallest ? "min(" + first + ")" : plus + first) + direction;
   if (first != last)
     for (const std::string& tie : query.ties)
-      if (tie != first) order += ", " + tie + direction;
+      if (tie != first) order += ", " + plus + tie + direction;
   return order;
 }
 
@@ -129,14 +132,19 @@ struct TWhere {
   TAliases joins;
   std::vector<const TListCondition*> filters;
   bool searched = false;
+  // Searched by keys alone, none of which was found: nothing matches.
+  bool none = false;
   // The same apart: the filters' conditions joined by "and", the search's
   // terms joined by "or", and the values of each.
   std::string filtered, search;
   TSQLParams filterValues, searchValues;
 };
 
-// leftOut: a grid column whose search is left out (-1 none).
-TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1) {
+// leftOut: a grid column whose search is left out (-1 none). checked: the
+// records found by keys are checked one by one as they are read in another
+// order, not read through the index of the keys.
+TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1,
+               bool checked = false) {
   TWhere where;
   std::string conditions;
   auto add = [&conditions](const std::string& condition) {
@@ -151,10 +159,40 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
     where.filters.push_back(&condition);
   }
   std::string& search = where.search;
+  // The keys of the searched columns that have them, by the column that
+  // names them: the records of every column of one key found in one term.
+  const auto searchedByKeys = [&query, &orderJoins, leftOut](size_t i) {
+    const TListColumn& column = query.columns[i];
+    return (query.search.fields & (1 << i)) && int32_t(i) != leftOut && !column.keyed.empty() &&
+           query.search.keys.count(i) && !Meets(column.joins, orderJoins);
+  };
+  std::map<std::string, std::set<int32_t>> keyed;
+  for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i)
+    if (searchedByKeys(i)) {
+      const std::vector<int32_t>& keys = query.search.keys.at(i);
+      keyed[query.columns[i].keyed].insert(keys.begin(), keys.end());
+    }
+  bool keyless = false;  // a key whose records are none, which matches nothing
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
     if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
     const bool sortJoins = Meets(column.joins, orderJoins);
+    if (searchedByKeys(i)) {
+      const auto keys = keyed.find(column.keyed);
+      if (keys == keyed.end()) continue;  // written with an earlier column
+      keyless |= keys->second.empty();
+      if (!keys->second.empty()) {
+        std::string marks;
+        for (const int32_t key : keys->second) {
+          marks += marks.empty() ? "?" : ", ?";
+          where.searchValues.push_back(key);
+        }
+        search += search.empty() ? " " : " or ";
+        search += (checked ? "+" : "") + column.keyed + " in (" + marks + ")";
+      }
+      keyed.erase(keys);
+      continue;
+    }
     const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
     const bool apart = !matched && !column.searchedApart.empty() && !sortJoins;
     search += search.empty() ? " " : " or ";
@@ -166,6 +204,8 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   where.filterValues = where.values;
   where.filtered = conditions;
   where.values.insert(where.values.end(), where.searchValues.begin(), where.searchValues.end());
+  where.none = keyless && search.empty();
+  if (where.none) search = " 0";
   if (!search.empty()) {
     add("(" + search + ")");
     where.searched = true;
@@ -244,13 +284,15 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t column = query.order.column;
   // Searched, and whether every searched column finds its records through
   // an index of their own (its matches first).
-  bool searching = false, drives = true;
+  bool searching = false, drives = true, allKeyed = query.foundFirst;
   for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
     if (query.search.stored.empty() || !(query.search.fields & (1 << i))) continue;
     searching = true;
     const TListColumn& searched = query.columns[i];
     drives = drives && (!searched.searchedApart.empty() ||
-                        (!searched.searchedMatched.empty() && !query.search.matched.empty()));
+                        (!searched.searchedMatched.empty() && !query.search.matched.empty()) ||
+                        query.search.keys.count(i));
+    allKeyed = allKeyed && query.search.keys.count(i);
   }
   // Sorted by its own searched column, whose walk places a record at the row
   // the search matched (a VIN): the walk reads no more than that column.
@@ -261,8 +303,12 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
-  // apart, each record's value found once.
-  const TWhere where = WhereOf(query, orderJoins);
+  // apart, each record's value found once. Many records found by keys are
+  // checked one by one as the page is read in its order.
+  const TWhere counted = WhereOf(query, orderJoins);
+  const TWhere where = searching && !query.search.few && !query.search.keys.empty()
+                           ? WhereOf(query, orderJoins, -1, true)
+                           : counted;
 
   TAliases used = where.joins;
   if (sorted && !walked) Add(used, sorted->joins);
@@ -276,18 +322,44 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // records the filters and the search leave: what the sort alone joins
   // (a left join by key, or one whose rows the grouping folds) changes no
   // count.
-  const bool countLeftOut = where.filters.size() == 1 && !where.filters[0]->leftOut.empty() &&
-                            !where.searched && where.joins.empty() && !query.tableMultiplies;
-  if (CountKept(query, where, s)) {
+  const bool countLeftOut = counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() &&
+                            !counted.searched && counted.joins.empty() && !query.tableMultiplies;
+  if (CountKept(query, counted, s)) {
     // Counted from the kept counts of the values the filters read.
   } else if (countLeftOut) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
-              " WHERE " + where.filters[0]->leftOut + ") AS Anzahl";
+              " WHERE " + counted.filters[0]->leftOut + ") AS Anzahl";
   } else {
-    const std::vector<const TListJoin*> countJoins = JoinsOf(query, where.joins);
-    s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) + where.text +
-              (Grouped(query, countJoins) ? " group by " + query.id : "") + ")";
-    s.countValues = where.values;
+    const std::vector<const TListJoin*> countJoins = JoinsOf(query, counted.joins);
+    s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) +
+              counted.text + (Grouped(query, countJoins) ? " group by " + query.id : "") + ")";
+    s.countValues = counted.values;
+  }
+  s.none = counted.none;
+  if (allKeyed && counted.searched) {
+    const TWhere keyed = WhereOf(query, {});
+    s.keyedProbe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
+    s.keyedProbeValues = keyed.searchValues;
+    // Sorted by a column whose rows multiply a record, only the rows the
+    // search matched place it. The few records are read through their keys
+    // and sorted, however many the keys have in a large workshop.
+    TAliases sortJoins, foundJoins = keyed.joins;
+    if (sorted) Add(sortJoins, sorted->joins);
+    foundJoins.insert(sortJoins.begin(), sortJoins.end());
+    const std::vector<const TListJoin*> sortJoined = JoinsOf(query, sortJoins);
+    const bool multiplied = std::any_of(sortJoined.begin(), sortJoined.end(),
+                                        [](const TListJoin* join) { return join->multiplies; });
+    const TWhere placed = WhereOf(query, sortJoins);
+    if (multiplied) foundJoins.insert(placed.joins.begin(), placed.joins.end());
+    const std::vector<const TListJoin*> joins = JoinsOf(query, foundJoins);
+    const bool groupedFound = Grouped(query, joins);
+    s.found = "SELECT " + query.id + from + Clauses(joins) +
+              WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
+              (groupedFound ? " group by " + query.id : std::string()) + " " +
+              OrderClause(query, query.order.descending, multiplied && groupedFound, true);
+    s.foundValues = keyed.values;
+    if (multiplied)
+      s.foundValues.insert(s.foundValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   }
 
   if (walked) {
@@ -491,6 +563,35 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
     return false;
   }
   kept = {std::move(key), mark, std::move(result)};
+  return true;
+}
+
+namespace {
+
+// The most keys a searched column binds; with more it is searched by its
+// own form.
+constexpr int32_t kMostKeys = 5000;
+
+}  // namespace
+
+bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
+  for (size_t i = 0; i < q.columns.size() && i < 31 && !q.search.stored.empty(); ++i) {
+    const TListColumn& column = q.columns[i];
+    if (!(q.search.fields & (1 << i)) || column.keyed.empty()) continue;
+    const bool matched = !column.keysMatched.empty() && !q.search.matched.empty();
+    TSQLParams values;
+    if (matched) values.push_back(q.search.matched);
+    values.push_back("%" + q.search.stored + "%");
+    const std::string sql =
+        (matched ? column.keysMatched : column.keys) + " limit " + std::to_string(kMostKeys + 1);
+    if (!Kept(db, keys_[i], sql, values,
+              [&](std::vector<int32_t>& read) { return ReadIds(db, sql, values, read) >= 0; }))
+      return false;
+    std::vector<int32_t> keys = keys_[i].values;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (int32_t(keys_[i].values.size()) <= kMostKeys) q.search.keys[i] = std::move(keys);
+  }
   return true;
 }
 
@@ -805,19 +906,44 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
   for (const TListColumn& column : q.columns) keeps |= !column.walk.keptBy.empty();
   q.inPlace = keeps ? TablesInPlace(*DBConnection) : std::set<std::string>{};
   q.search.few = false;
+  q.search.keys.clear();
+  q.search.found.reset();
   const bool paged = q.page.size > 0;
-  bool counted = true;
   total_ = 0;
   lastPageIndex_ = 0;
+  bool counted = ReadKeys(db, q);
+  const TListStatements first = ListStatements(q);
+  // Nothing found by the keys: no record to read.
+  if (counted && first.none) q.search.found = std::vector<int32_t>();
   if (paged) {
+    // Few records of the keys: all of them read once in the list's order,
+    // their number the count, each page a part of them, while nothing is
+    // stored and the search and the sort stay.
+    if (counted && !q.search.found && !first.keyedProbe.empty() && q.idsFirst && fewMatches_ >= 0) {
+      TSQLParams values = first.keyedProbeValues;
+      values.push_back(int64_t(fewMatches_) + 1);
+      counted = Kept(db, probe_, first.keyedProbe, values, [&](std::vector<int32_t>& records) {
+        records = {0};
+        return db.SelectEach(first.keyedProbe, values, [&records](const TDBRow& row) {
+          records[0] = ListNumber(row.Values().front());
+        }) > 0;
+      });
+      if (counted && probe_.values.front() <= fewMatches_) {
+        counted = Kept(db, found_, first.found, first.foundValues, [&](std::vector<int32_t>& ids) {
+          return ReadIds(db, first.found, first.foundValues, ids) >= 0;
+        });
+        if (counted) q.search.found = found_.values;
+      }
+    }
     // Counted once while only the page changes and nothing is stored.
-    const TListStatements first = ListStatements(q);
-    counted = Kept(db, count_, first.count, first.countValues, [&](std::vector<int32_t>& total) {
-      total = {0};
-      return db.SelectEach(first.count, first.countValues,
-                           [&total](const TDBRow& row) { total[0] = ListNumber(row.Values().front()); }) > 0;
-    });
-    total_ = counted ? count_.values.front() : 0;
+    if (counted && !q.search.found)
+      counted = Kept(db, count_, first.count, first.countValues, [&](std::vector<int32_t>& total) {
+        total = {0};
+        return db.SelectEach(first.count, first.countValues, [&total](const TDBRow& row) {
+          total[0] = ListNumber(row.Values().front());
+        }) > 0;
+      });
+    total_ = !counted ? 0 : q.search.found ? int32_t(q.search.found->size()) : count_.values.front();
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
     // Many records found: the page walks the sort and looks each one up as
     // before, where the search tables would only add their reads.
@@ -837,7 +963,12 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
       }) >= 0;
     } else {
       std::vector<int32_t> ids;
-      if (s.byValue) {
+      if (q.search.found) {
+        const std::vector<int32_t>& found = *q.search.found;
+        const size_t from = paged ? std::min(found.size(), size_t(q.page.Offset())) : 0;
+        const size_t to = paged ? std::min(found.size(), from + size_t(q.page.size)) : found.size();
+        ids.assign(found.begin() + ptrdiff_t(from), found.begin() + ptrdiff_t(to));
+      } else if (s.byValue) {
         readAll = ValuePage(db, q, s, ids);
       } else if (s.walked) {
         readAll = WalkedPage(db, q, s, ids);

@@ -106,6 +106,14 @@ struct TListColumn {
   // "?", the table's query (TListSearch::matched), then the pattern that
   // judges what it found. "" for none.
   std::string searchedMatched{};
+  // A grid column only: searched, the keys of the records it matches are
+  // read once before the count and the page (keys: one "?", the pattern;
+  // keysMatched: as searchedMatched), and the records found by them in
+  // keyed, the listed table's column that names such a key ("A.VehicleID"),
+  // through its index. "" for none.
+  std::string keyed{};
+  std::string keys{};
+  std::string keysMatched{};
   // A grid column only: how the list sorted by it is read; none when from
   // is empty (the listed table's own order or index then serves).
   TListWalk walk;
@@ -153,6 +161,12 @@ struct TListSearch {
   // Few records found (TPagedList::SetFewMatches): the page reads them all
   // through the search and sorts them, instead of walking the sort.
   bool few = false;
+  // The keys read for the searched columns (TListColumn::keyed), by grid
+  // column; a column whose keys are not here is searched by its own form.
+  std::map<size_t, std::vector<int32_t>> keys{};
+  // Few records found by keys alone, all of them read in the list's order:
+  // their number is the count, and a page is a part of them.
+  std::optional<std::vector<int32_t>> found{};
 };
 
 // The query of a search table (the engine's trigram index) that finds every
@@ -197,6 +211,10 @@ struct TPagedListQuery {
   std::set<std::string> inPlace{};
   // The page's IDs read first and their rows after, for those IDs only.
   bool idsFirst = false;
+  // Searched by keys alone (TListColumn::keyed), few records found
+  // (TPagedList::SetFewMatches) are read all at once in the list's order
+  // (TListSearch::found).
+  bool foundFirst = false;
   // A page past the middle is read from the end, the order turned, so that
   // the offset skips fewer records; only where nothing is grouped (a
   // grouping could pick another value of several in the other direction).
@@ -341,6 +359,16 @@ struct TListStatements {
   // pageValues, to which an order and a limit are appended.
   std::string keys;
   std::string byKey;
+  // Searched by keys alone: keyedProbe counts the records of the keys,
+  // regardless of the filters, up to a limit bound after keyedValues
+  // (the keys); found reads every record the filters and the search leave,
+  // in the list's order, with foundValues.
+  std::string keyedProbe;
+  TSQLParams keyedProbeValues;
+  // The search matches nothing, which no statement need read.
+  bool none = false;
+  std::string found;
+  TSQLParams foundValues;
 };
 
 // Every statement of a load of query. total: the counted records, which
@@ -437,6 +465,9 @@ class TPagedList {
   // the number read) appended to ids.
   bool ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value, bool descending,
                     int32_t& skip, int32_t& need, std::vector<int32_t>& ids);
+  // The keys of the searched columns that have them (TListSearch::keys),
+  // read while the search or the database changed. False when a read failed.
+  bool ReadKeys(const TDBToolkit& db, TPagedListQuery& q);
   TListSearch search_;
   TListOrder order_;
   TListPage page_;
@@ -447,6 +478,9 @@ class TPagedList {
   int32_t fewRecords_ = 0;
   int32_t fewMatches_ = 10000;
   TKept count_;
+  TKept probe_;
+  TKept found_;
+  std::map<size_t, TKept> keys_;  // by the searched column
   std::shared_ptr<const std::vector<int32_t>> unkeyed_;
   // The number of records of each value of a sort read value by value, as
   // far as known, while nothing is stored and the statements stay.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -264,8 +265,24 @@ struct TSearched {
   int32_t fields;
 };
 
+// A few AUs the searches below find: of vehicles with "QZ" in the plate or
+// the VIN, and by "Karl Meier".
+void AddSearchedAUs() {
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (7, 'Karl', 'Meier', 0)"));
+  const int32_t vehicles[] = {AddVehicle({.plate = "HH-QZ 1", .vins = 2}), AddVehicle({.vin = "WQZ2"}),
+                              AddVehicle({.plate = "HH-B 3"})};
+  for (const int32_t vehicle : vehicles)
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO AUs (VehicleID, InspectorID, AUDate, PlateAssigned, Deleted, IncompleteMask) "
+                "VALUES (?, 7, "
+                "'2019-05-01', 1, 0, 0)",
+                {vehicle}));
+}
+
 TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
+  AddSearchedAUs();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   TAUListFilter year, deleted, incomplete, version4;
   year.firstYear = year.lastYear = 2019;
@@ -276,27 +293,32 @@ TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
                                 {"QZ", (1 << 4) | (1 << 5)},
                                 {"QZ", (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)},
                                 {"Meier", 1 << 8}};
+  // Few records found, read through their keys; many, the sort walked.
   for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted, incomplete, version4})
     for (const TSearched& search : searches)
       for (int column = 0; column < int(TAUList().Query({}, 0).columns.size()); ++column)
-        for (bool descending : {true, false}) {
-          SCOPED_TRACE(testing::Message()
-                       << "filter " << filter.firstYear << filter.deleted << filter.incomplete
-                       << filter.version4 << ", search " << search.fields << ", column " << column
-                       << ", descending " << descending);
-          TAUList list;
-          list.Search(search.typed, search.fields);
-          list.Sort(column, descending);
-          std::vector<TAURow> rows;
-          ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
-        }
+        for (bool descending : {true, false})
+          for (int32_t few : {10000, -1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "filter " << filter.firstYear << filter.deleted << filter.incomplete
+                         << filter.version4 << ", search " << search.fields << ", column " << column
+                         << ", descending " << descending << ", few " << few);
+            TAUList list;
+            list.SetFewMatches(few);
+            list.Search(search.typed, search.fields);
+            list.Sort(column, descending);
+            std::vector<TAURow> rows;
+            ExpectReadInOrder(
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+          }
 }
 
 // A search of the vehicle's columns alone reads only their AUs, in the count
-// and the page.
+// and the page (of few records found by their vehicles alone: the count of
+// the vehicles' AUs, then all of them in the page's order).
 TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
   TestProgramFolder folder;
+  AddSearchedAUs();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   for (int32_t fields :
        {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
@@ -305,14 +327,16 @@ TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAnd
     list.Search("QZ", fields);
     std::vector<TAURow> rows;
     const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
+    EXPECT_EQ(rows.size(), 2u);
     int read = 0;
     for (const TPlanned& p : plans) {
-      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find(" in (?") != std::string::npos)
+      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find("A.ID in (?") != std::string::npos)
         continue;
       ++read;  // the count and the page
       const std::string lines = Lines(p.plan);
       EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
-      EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"), std::string::npos)
+      EXPECT_TRUE(std::regex_search(lines, std::regex(R"(SEARCH A USING (COVERING )?INDEX )"
+                                                      R"(vumo_idx_AUs_VehicleDate \(VehicleID=\?\))")))
           << lines;
     }
     EXPECT_EQ(read, 2);

@@ -463,6 +463,61 @@ TEST_F(AUListStatements, TheWholeListIsCountedAndPagedAsItIsShown) {
   EXPECT_EQ(paged, all);
 }
 
+// A search by keys alone (the vehicles of the plates found) reads its keys
+// once and, while it finds few records, all of them at once in the page's
+// order: their number is the count and each page a part of them, read again
+// after a store or another sort. Of many, it counts them and reads a page.
+TEST_F(AUListStatements, FewRecordsFoundByKeysAreReadOnceForTheCountAndEveryPage) {
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  list.SetPageSize(3);
+  list.Search("HH-A", 1 << 5);
+  struct TStep {
+    const char* name;
+    std::function<void()> change;
+    int keys, found, counts;  // the statements run
+    std::vector<int> ids;
+    int32_t total;
+  };
+  const TStep steps[] = {
+      {"the first page", [] {}, 1, 1, 0, {7, 6, 5}, 7},
+      {"the next page", [this] { list.NextPage(); }, 0, 0, 0, {4, 3, 2}, 7},
+      {"another sort", [this] { list.Sort(0, false); }, 0, 1, 0, {4, 5, 6}, 7},
+      {"a store",
+       [] {
+         EXPECT_TRUE(TDBToolkit().Exec(
+             "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (8, 1, 1, "
+             "'2021-01-01', 0, 0)"));
+       },
+       1,
+       1,
+       0,
+       {4, 5, 6},
+       8},
+      {"many found", [this] { list.SetFewMatches(4); }, 0, 0, 1, {4, 5, 6}, 8},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    std::vector<int> ids;
+    const std::vector<std::string> run = StatementsRunBy([&] { ids = Ids({}, 1 << 5); });
+    const auto counted = [&run](const std::function<bool(const std::string&)>& is) {
+      return int(std::count_if(run.begin(), run.end(), is));
+    };
+    EXPECT_EQ(counted([](const std::string& sql) { return sql.find(" limit 5001") != std::string::npos; }),
+              step.keys);
+    EXPECT_EQ(counted([](const std::string& sql) {
+                return sql.starts_with("SELECT A.ID FROM AUs AS A") &&
+                       sql.find(" limit ") == std::string::npos;
+              }),
+              step.found);
+    EXPECT_EQ(
+        counted([](const std::string& sql) { return sql.find("COUNT(*) AS Anzahl") != std::string::npos; }),
+        step.counts);
+    EXPECT_EQ(ids, step.ids);
+    EXPECT_EQ(list.Total(), step.total);
+  }
+}
+
 }  // namespace
 
 namespace {
