@@ -64,6 +64,16 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_BadgesInventory_LiveCount", "BadgesInventory", "Count", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveComment", "BadgesInventory", "Comment", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveReason", "BadgesInventory", "BadgeReasonID", "Deleted = 0"},
+      // Sorted by a plate, the vehicles are walked in its order and each
+      // one's movements read through the records that name it; by a colour,
+      // a seal prefix or an inspection badge's year, the detail rows of each
+      // value in the order of their movements.
+      {"vumo_idx_GAPBadge_GAPID", "GAPBadge", "GAPID"},
+      {"vumo_idx_ParticleBadge_VehicleID", "ParticleBadge", "VehicleID"},
+      {"vumo_idx_GlueBadge_AUID", "GlueBadge", "AUID"},
+      {"vumo_idx_GlueBadge_ParticleBadgeID", "GlueBadge", "ParticleBadgeID"},
+      {"vumo_idx_GlueBadge_PrefixIssue", "GlueBadge", "NumberPrefix, BIAID"},
+      {"vumo_idx_InspectionBadge_Year", "InspectionBadge", "BadgeYear, BIID"},
   };
   return indexes;
 }
@@ -276,6 +286,12 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"ParticleBadge", "vumo_idx_ParticleBadge_Color", "50000 16667 1"},
       {"GAPBadge", nullptr, "50000"},
       {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
+      {"GAPBadge", "vumo_idx_GAPBadge_GAPID", "50000 1"},
+      {"ParticleBadge", "vumo_idx_ParticleBadge_VehicleID", "50000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_AUID", "100000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_ParticleBadgeID", "100000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_PrefixIssue", "100000 1000 2"},
+      {"InspectionBadge", "vumo_idx_InspectionBadge_Year", "100000 3000 1"},
       {"Persons", nullptr, "12"},
       {"Persons", "vumo_idx_Persons_Name", "12 1"},
       {"VehicleGroups", nullptr, "9"},
