@@ -82,6 +82,12 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {kGAPCounts, "GAP", "GAPDate, Deleted", nullptr, nullptr, KeptTable(kGAPCounts)},
       {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},
       {kAUsWithoutVIN, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVIN)},
+      // Sorted by a seal prefix or an inspection badge's year, the detail
+      // rows of each value in the order of their movements (by a plate, the
+      // vehicles are walked and each one's movements read through the
+      // records that name it, by the record indexes above).
+      {"vumo_idx_GlueBadge_PrefixIssue", "GlueBadge", "NumberPrefix, BIAID"},
+      {"vumo_idx_InspectionBadge_Year", "InspectionBadge", "BadgeYear, BIID"},
   };
   return indexes;
 }
@@ -320,6 +326,8 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"GAPBadge", nullptr, "50000"},
       {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
       {"GAPBadge", "vumo_idx_GAPBadge_GAPID", "50000 1"},
+      {"GlueBadge", "vumo_idx_GlueBadge_PrefixIssue", "100000 1000 2"},
+      {"InspectionBadge", "vumo_idx_InspectionBadge_Year", "100000 3000 1"},
       {"Persons", nullptr, "12"},
       {"Persons", "vumo_idx_Persons_Name", "12 1"},
       {"VehicleGroups", nullptr, "9"},

@@ -68,8 +68,9 @@ TEST(LookupIndexes, OneThatCannotBeMadeLeavesTheOthersAndIsMissingStill) {
   ASSERT_GE(DBConnection->Exec("DROP TABLE GlueBadge"), 0);
   EXPECT_FALSE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   EXPECT_EQ(Names(MissingLookupIndexes(*DBConnection)),
-            (std::set<std::string>{"vumo_idx_GlueBadge_AUID", "vumo_idx_GlueBadge_BIAID",
-                                   "vumo_idx_GlueBadge_Number", "vumo_idx_GlueBadge_ParticleBadgeID"}));
+            (std::set<std::string>{"vumo_idx_GlueBadge_BIAID", "vumo_idx_GlueBadge_Number",
+                                   "vumo_idx_GlueBadge_AUID", "vumo_idx_GlueBadge_ParticleBadgeID",
+                                   "vumo_idx_GlueBadge_PrefixIssue"}));
 }
 
 }  // namespace

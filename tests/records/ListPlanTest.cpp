@@ -100,61 +100,100 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
   }
 }
 
-// The first statement that reads movements walks an index in the sort's
-// order, so the first rows show at once: no temporary tree sorts what it
-// reads, but where the sort is by the vehicle's plate.
+// Every statement that reads movements walks an index in the sort's order,
+// so the first rows show at once and no statement reads long for few rows:
+// the movements' own index, or the index of what they are sorted by (the
+// vehicles' plates, the colours, the seal prefixes, the inspection badges'
+// years), each slice of it bounded; every other table is looked up by its
+// key. Nothing sorts more than the movements of one plate, and no statement
+// first reads a table whole to filter its lookups. A slice's bound is read
+// from its index alone.
 TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLooksUpTheRest) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (bool statistics : {false, true}) {
-    if (statistics) {
-      ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
-    }
+  // A movement of each kind, its vehicle and its badge row, so that the
+  // walks read slices of one key.
+  for (const char* sql :
+       {"INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'B-A 1'), (2, 'B-A 2'), (3, 'B-A 3')",
+        "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (1, 1, '2020-01-01'), (2, 2, '2020-01-02')",
+        "INSERT INTO GAP (ID, VehicleID, GAPDate) VALUES (1, 1, '2020-01-01'), (2, 2, '2020-01-02')",
+        "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (1, "
+        "2, -1, "
+        "'2020-01-01', 7, 0), (2, 2, -1, '2020-01-02', 7, 0), (3, 4, -1, '2020-01-01', 6, 0), (4, 4, -1, "
+        "'2020-01-02', 6, 0), (5, 3, -1, '2020-01-01', 6, 0), (6, 3, -1, '2020-01-02', 6, 0), (7, 5, -1, "
+        "'2020-01-01', 6, 0), (8, 5, -1, '2020-01-02', 6, 0), (9, 1, -1, '2020-01-01', 7, 0)",
+        "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (1, 1, 2020), (2, 2, 2020)",
+        "INSERT INTO ParticleBadge (ID, BIID, Color, VehicleID) VALUES (1, 3, 2, 1), (2, 4, 3, 2)",
+        "INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) VALUES (5, 5, "
+        "1, 0, "
+        "'K-L', 1), (6, 6, 0, 2, 'K-M', 2)",
+        "INSERT INTO GAPBadge (BIID, GAPID) VALUES (7, 1), (8, 2)",
+        "INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (9, 1, 2020), (1, 1, 2019), (2, 1, "
+        "2018)"})
+    ASSERT_TRUE(TDBToolkit().Exec(sql)) << sql;
+  const std::vector<std::string> walkedIndexes = {
+      "vumo_idx_BadgesInventory_", "vumo_idx_Vehicle_LicensePlate", "vumo_idx_ParticleBadge_Color",
+      "vumo_idx_GlueBadge_PrefixIssue", "vumo_idx_InspectionBadge_Year"};
+  const auto walksAnIndex = [&](const std::string& line) {
+    if (line == "SCAN bi" || line.starts_with("SEARCH bi USING INTEGER PRIMARY KEY (rowid") ||
+        line.starts_with("SEARCH br ") || line.starts_with("SEARCH bt "))
+      return true;
+    return std::any_of(walkedIndexes.begin(), walkedIndexes.end(), [&line](const std::string& index) {
+      return line.find(" INDEX " + index) != std::string::npos;
+    });
+  };
+  for (int32_t sliceRows : {1, 4096}) {
     for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
                                TMovementKind::Particle, TMovementKind::Glue}) {
       TMovementList list;
       list.SetKind(kind);
+      list.SetSliceRows(sliceRows);
       for (int column = 0; column < int(list.Query().columns.size()); ++column)
         for (bool descending : {true, false}) {
           list.Sort(column, descending);
           SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", descending "
-                                          << descending << (statistics ? ", statistics laid in" : ""));
+                                          << descending << ", slices of " << sliceRows);
           const auto plans =
-              PlansOf([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
+              PlansOf([&] { EXPECT_GT(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
           ASSERT_FALSE(plans.empty());
-          bool first = true;
+          const bool byPlate = list.Query().columns[size_t(column)].expression == "LicensePlate";
+          int read = 0;
           for (const TPlanned& p : plans) {
             SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
             ASSERT_FALSE(p.plan.empty());
-            // The groups of a sort's codes or values are read from their
-            // own tables; of the movements, only all kinds at once are
-            // read whole (in the ID's order, or a column's of those not
-            // deleted).
-            if (!p.sql.starts_with("SELECT bi.id") && !p.sql.starts_with("SELECT EXISTS")) continue;
-            // The movements of other kinds with an inspection badge year
-            // (by mistake) are found among the inspection badges.
-            if (p.sql.find("in (select BIID from InspectionBadge where BadgeYear is not null)") !=
-                std::string::npos)
-              continue;
-            for (const std::string& line : p.plan)
-              EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
-                          (kind == TMovementKind::All && line.starts_with("SCAN bi")))
-                  << line;
-            if (!first || !p.sql.starts_with("SELECT bi.id")) continue;
-            first = false;
-            EXPECT_TRUE(p.plan.front().starts_with("SEARCH bi USING INDEX vumo_idx_BadgesInventory_") ||
-                        p.plan.front().starts_with("SEARCH br ") ||
-                        p.plan.front().starts_with("SEARCH bt ") ||
-                        (kind == TMovementKind::All &&
-                         (p.plan.front() == "SCAN bi" ||
-                          p.plan.front().starts_with("SCAN bi USING INDEX vumo_idx_BadgesInventory_Live"))))
-                << p.plan.front();
-            const bool byPlate = list.Query().columns[size_t(column)].expression == "LicensePlate";
-            if (!byPlate) {
-              EXPECT_EQ(Lines(p.plan).find("TEMP B-TREE"), std::string::npos);
+            const std::string lines = Lines(p.plan);
+            EXPECT_EQ(lines.find("BLOOM FILTER"), std::string::npos);
+            if (p.sql.starts_with("SELECT bi.id")) {
+              ++read;
+              EXPECT_TRUE(walksAnIndex(p.plan.front())) << p.plan.front();
+              for (size_t i = 1; i < p.plan.size(); ++i) {
+                const std::string& line = p.plan[i];
+                if (!line.starts_with("SCAN") && !line.starts_with("SEARCH")) continue;
+                EXPECT_TRUE(line.find("=?)") != std::string::npos) << line;
+              }
+              EXPECT_EQ(lines.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+              if (!byPlate) {
+                EXPECT_EQ(lines.find("TEMP B-TREE"), std::string::npos);
+              }
+            } else if (p.sql.find(" LIMIT 1 OFFSET ?") != std::string::npos) {
+              // A slice's bound: the keys of the walked index in its order.
+              EXPECT_EQ(p.plan.size(), 1u);
+              EXPECT_TRUE(p.plan.front().find(" USING COVERING INDEX ") != std::string::npos ||
+                          p.plan.front() == "SCAN bi" ||
+                          p.plan.front().starts_with("SEARCH bi USING INTEGER PRIMARY KEY"))
+                  << p.plan.front();
+            } else {
+              // The groups of a sort's codes, the codes outside them, the
+              // seals of two vehicles: from small tables or by key (a type
+              // is never NULL, which the engine tells at once).
+              for (const std::string& line : p.plan)
+                EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
+                            line.starts_with("SCAN BadgesReasons") || line.starts_with("SCAN BadgesTypes") ||
+                            (kind == TMovementKind::All && line.starts_with("SCAN bi ")))
+                    << line;
             }
           }
-          EXPECT_FALSE(first) << "no statement read the movements";
+          EXPECT_GT(read, 0) << "no statement read the movements";
         }
     }
   }
