@@ -8,12 +8,10 @@
 // through the date index with their vehicle, badge rows and first VIN (the
 // lowest VIN ID, found from the schema's index alone); a proof's sums of
 // the years before and of the year's months through the stock index (the
-// AU seals and particulate badges through their badge year's or colour's
-// index). Beside them, without a baseline: the start's look for a set-aside
-// AU, and an AU's glue seal looked up a hundred times. Interleaved over the
-// sizes and rounds, CPU time, medians; for each job the time at each size,
-// the ratio to its baseline and the growth from the smaller workshop to the
-// larger. Sizes may be given as arguments; VUMO_BENCH_DATA_DIR names another
+// AU seals before the year through their badge year's index). Beside them, without a baseline: the start's
+// look for a set-aside AU, and an AU's glue seal looked up a hundred times. Interleaved over the sizes and
+// rounds, CPU time, medians; for each job the time at each size, the ratio to its baseline and the growth
+// from the smaller workshop to the larger. Sizes may be given as arguments; VUMO_BENCH_DATA_DIR names another
 // folder of the kept files.
 #include <sqlite3.h>
 
@@ -82,36 +80,41 @@ TRawProof RawKindProof(int kind) {
           {Day(kYear), Day(kYear + 1)}};
 }
 
+// Each movement with its colour looked up: read through the colours'
+// index, a colour's movements lie spread over the whole stock book.
 TRawProof RawParticulateProof() {
-  return {"SELECT pb.Color, SUM(bi.Count) FROM ParticleBadge pb CROSS JOIN BadgesInventory bi ON bi.ID = "
-          "pb.BIID WHERE pb.Color IN (2, 3, 4) AND bi.BadgeTypeID = 4 AND bi.BadgeDate < ? AND bi.Deleted != 1 "
-          "GROUP BY pb.Color",
-          "SELECT substr(bi.BadgeDate, 6, 2), pb.Color, SUM(CASE WHEN bi.Count > 0 THEN bi.Count END), "
-          "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi JOIN ParticleBadge pb ON "
-          "pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND "
-          "bi.Deleted != 1 AND pb.Color IN (2, 3, 4) GROUP BY 1, 2",
-          {Day(kYear)},
-          {Day(kYear), Day(kYear + 1)}};
+  return {
+      "SELECT pb.Color, SUM(bi.Count) FROM BadgesInventory bi CROSS JOIN ParticleBadge pb ON pb.BIID = "
+      "bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate < ? AND bi.Deleted != 1 AND pb.Color IN (2, 3, 4) "
+      "GROUP BY pb.Color",
+      "SELECT substr(bi.BadgeDate, 6, 2), pb.Color, SUM(CASE WHEN bi.Count > 0 THEN bi.Count END), "
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi CROSS JOIN ParticleBadge pb ON "
+      "pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND "
+      "bi.Deleted != 1 AND pb.Color IN (2, 3, 4) GROUP BY 1, 2",
+      {Day(kYear)},
+      {Day(kYear), Day(kYear + 1)}};
 }
 
 // The groups' badge years kYear - 1 … kYear + 1.
 TRawProof RawAUSealProof() {
-  return {"SELECT ib.BadgeYear, SUM(bi.Count) FROM AUBadge ib CROSS JOIN BadgesInventory bi ON bi.ID = "
-          "ib.BIID WHERE ib.BadgeYear >= ? AND ib.BadgeYear <= ? AND bi.BadgeTypeID = 2 AND bi.BadgeDate < ? "
-          "AND bi.Deleted != 1 GROUP BY 1",
-          "SELECT substr(bi.BadgeDate, 6, 2), ib.BadgeYear, SUM(CASE WHEN bi.Count > 0 THEN bi.Count END), "
-          "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi JOIN AUBadge ib ON ib.BIID "
-          "= bi.ID WHERE bi.BadgeTypeID = 2 AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1 "
-          "AND ib.BadgeYear >= ? AND ib.BadgeYear <= ? GROUP BY 1, 2",
-          {kYear - 1, kYear + 1, Day(kYear)},
-          {Day(kYear), Day(kYear + 1), kYear - 1, kYear + 1}};
+  return {
+      "SELECT ib.BadgeYear, SUM(bi.Count) FROM AUBadge ib CROSS JOIN BadgesInventory bi ON bi.ID = "
+      "ib.BIID WHERE ib.BadgeYear >= ? AND ib.BadgeYear <= ? AND bi.BadgeTypeID = 2 AND bi.BadgeDate < ? "
+      "AND bi.Deleted != 1 GROUP BY 1",
+      "SELECT substr(bi.BadgeDate, 6, 2), ib.BadgeYear, SUM(CASE WHEN bi.Count > 0 THEN bi.Count END), "
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi JOIN AUBadge ib ON ib.BIID "
+      "= bi.ID WHERE bi.BadgeTypeID = 2 AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1 "
+      "AND ib.BadgeYear >= ? AND ib.BadgeYear <= ? GROUP BY 1, 2",
+      {kYear - 1, kYear + 1, Day(kYear)},
+      {Day(kYear), Day(kYear + 1), kYear - 1, kYear + 1}};
 }
 
 // The sum of the years before over every key, as the program's out values
 // add up.
 long CarriedOf(sqlite3* db, const TRawProof& proof) {
   long sum = 0;
-  for (const auto& row : QueryTexts(db, proof.carried, proof.carriedParams)) sum += std::atol(row.back().c_str());
+  for (const auto& row : QueryTexts(db, proof.carried, proof.carriedParams))
+    sum += std::atol(row.back().c_str());
   return sum;
 }
 
@@ -186,7 +189,8 @@ int main(int argc, char** argv) {
     size.aus = aus;
     const std::string path = WorkshopDatabase(DataDir(), {.aus = aus});
     size.program = std::make_unique<TSQL>();
-    if (!size.program->Open(path) || !CreateLookupIndexes(*size.program, MissingLookupIndexes(*size.program)) ||
+    if (!size.program->Open(path) ||
+        !CreateLookupIndexes(*size.program, MissingLookupIndexes(*size.program)) ||
         (!LookupStatisticsLaidIn(*size.program) && !LayInLookupStatistics(*size.program)))
       return 1;
     size.raw = OpenRawReader(path);
@@ -195,7 +199,8 @@ int main(int argc, char** argv) {
     const auto use = [program] { DBConnection = program; };
     const std::string label = ", " + std::to_string(aus) + " AUs";
     const auto add = [&](TInterleavedJob programJob, TInterleavedJob baselineJob, bool hasBaseline) {
-      size.pairs.push_back(std::make_unique<TPair>(TPair{std::move(programJob), std::move(baselineJob), hasBaseline}));
+      size.pairs.push_back(
+          std::make_unique<TPair>(TPair{std::move(programJob), std::move(baselineJob), hasBaseline}));
       jobs.push_back(&size.pairs.back()->program);
       if (hasBaseline) jobs.push_back(&size.pairs.back()->baseline);
     };
@@ -261,22 +266,24 @@ int main(int argc, char** argv) {
   RunInterleaved(jobs, kRounds);
   const double loadAfter = LoadAverage();
 
-  std::printf("\nPrintouts of %d, CPU ms, medians of %d interleaved rounds (load %.2f before, %.2f after)\n", kYear,
-              kRounds, loadBefore, loadAfter);
+  std::printf("\nPrintouts of %d, CPU ms, medians of %d interleaved rounds (load %.2f before, %.2f after)\n",
+              kYear, kRounds, loadBefore, loadAfter);
   const TSize& first = bySize[sizes.front()];
   for (std::size_t k = 0; k < first.pairs.size(); ++k) {
     for (int aus : sizes) {
       const TPair& pair = *bySize[aus].pairs[k];
       if (!pair.hasBaseline) {
-        std::printf("%s: %.2f ms (wall %.2f ms)\n", pair.program.name.c_str(), MedianOf(pair.program.cpu) * 1e3,
-                    MedianOf(pair.program.wall) * 1e3);
+        std::printf("%s: %.2f ms (wall %.2f ms)\n", pair.program.name.c_str(),
+                    MedianOf(pair.program.cpu) * 1e3, MedianOf(pair.program.wall) * 1e3);
         continue;
       }
       const TRatio ratio = MedianRatio(pair.program, pair.baseline);
-      std::printf("%s: %.1f ms against %.1f ms by hand, %.2f times (wall %.1f against %.1f ms), goal at most %.1f: %s\n",
-                  pair.program.name.c_str(), MedianOf(pair.program.cpu) * 1e3, MedianOf(pair.baseline.cpu) * 1e3,
-                  ratio.cpu, MedianOf(pair.program.wall) * 1e3, MedianOf(pair.baseline.wall) * 1e3, kGoal,
-                  ratio.cpu <= kGoal ? "met" : "NOT MET");
+      std::printf(
+          "%s: %.1f ms against %.1f ms by hand, %.2f times (wall %.1f against %.1f ms), goal at most %.1f: "
+          "%s\n",
+          pair.program.name.c_str(), MedianOf(pair.program.cpu) * 1e3, MedianOf(pair.baseline.cpu) * 1e3,
+          ratio.cpu, MedianOf(pair.program.wall) * 1e3, MedianOf(pair.baseline.wall) * 1e3, kGoal,
+          ratio.cpu <= kGoal ? "met" : "NOT MET");
     }
     if (sizes.size() > 1) {
       const TPair& small = *bySize[sizes[sizes.size() - 2]].pairs[k];
