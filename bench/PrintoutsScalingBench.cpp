@@ -80,17 +80,19 @@ TRawProof RawKindProof(int kind) {
           {Day(kYear), Day(kYear + 1)}};
 }
 
-// Each movement with its colour looked up: read through the colours'
-// index, a colour's movements lie spread over the whole stock book.
+// Each movement with its colour looked up (the colour no key: the planner
+// would probe the colours' index for each movement; read through that
+// index instead, a colour's movements lie spread over the whole stock
+// book).
 TRawProof RawParticulateProof() {
   return {
       "SELECT pb.Color, SUM(bi.Count) FROM BadgesInventory bi CROSS JOIN ParticleBadge pb ON pb.BIID = "
-      "bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate < ? AND bi.Deleted != 1 AND pb.Color IN (2, 3, 4) "
+      "bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate < ? AND bi.Deleted != 1 AND +pb.Color IN (2, 3, 4) "
       "GROUP BY pb.Color",
       "SELECT substr(bi.BadgeDate, 6, 2), pb.Color, SUM(CASE WHEN bi.Count > 0 THEN bi.Count END), "
       "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi CROSS JOIN ParticleBadge pb ON "
       "pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND "
-      "bi.Deleted != 1 AND pb.Color IN (2, 3, 4) GROUP BY 1, 2",
+      "bi.Deleted != 1 AND +pb.Color IN (2, 3, 4) GROUP BY 1, 2",
       {Day(kYear)},
       {Day(kYear), Day(kYear + 1)}};
 }
