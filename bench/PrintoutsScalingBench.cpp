@@ -8,12 +8,10 @@
 // through the date index with their vehicle, badge rows and first VIN (the
 // lowest VIN ID, found from the schema's index alone); a proof's sums of
 // the years before and of the year's months through the stock index (the
-// AU seals and particulate badges through their badge year's or colour's
-// index). Beside them, without a baseline: the start's look for a set-aside
-// AU, and an AU's glue seal looked up a hundred times. Interleaved over the
-// sizes and rounds, CPU time, medians; for each job the time at each size,
-// the ratio to its baseline and the growth from the smaller workshop to the
-// larger. Sizes may be given as arguments; VUMO_BENCH_DATA_DIR names another
+// AU seals before the year through their badge year's index). Beside them, without a baseline: the start's
+// look for a set-aside AU, and an AU's glue seal looked up a hundred times. Interleaved over the sizes and
+// rounds, CPU time, medians; for each job the time at each size, the ratio to its baseline and the growth
+// from the smaller workshop to the larger. Sizes may be given as arguments; VUMO_BENCH_DATA_DIR names another
 // folder of the kept files.
 #include <sqlite3.h>
 
@@ -82,15 +80,19 @@ TRawProof RawKindProof(int kind) {
           {Day(kYear), Day(kYear + 1)}};
 }
 
+// Each movement with its colour looked up (the colour no key: the planner
+// would probe the colours' index for each movement; read through that
+// index instead, a colour's movements lie spread over the whole stock
+// book).
 TRawProof RawParticulateProof() {
   return {
-      "SELECT pb.Color, SUM(bi.Count) FROM ParticleBadge pb CROSS JOIN BadgesInventory bi ON bi.ID = "
-      "pb.BIID WHERE pb.Color IN (2, 3, 4) AND bi.BadgeTypeID = 4 AND bi.BadgeDate < ? AND bi.Deleted != 1 "
+      "SELECT pb.Color, SUM(bi.Count) FROM BadgesInventory bi CROSS JOIN ParticleBadge pb ON pb.BIID = "
+      "bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate < ? AND bi.Deleted != 1 AND +pb.Color IN (2, 3, 4) "
       "GROUP BY pb.Color",
       "SELECT substr(bi.BadgeDate, 6, 2), pb.Color, SUM(CASE WHEN bi.Count > 0 THEN bi.Count END), "
-      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi JOIN ParticleBadge pb ON "
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) FROM BadgesInventory bi CROSS JOIN ParticleBadge pb ON "
       "pb.BIID = bi.ID WHERE bi.BadgeTypeID = 4 AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND "
-      "bi.Deleted != 1 AND pb.Color IN (2, 3, 4) GROUP BY 1, 2",
+      "bi.Deleted != 1 AND +pb.Color IN (2, 3, 4) GROUP BY 1, 2",
       {Day(kYear)},
       {Day(kYear), Day(kYear + 1)}};
 }

@@ -40,17 +40,13 @@ struct TCarriedRead {
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column,
                                            const TCarriedRead& carried = {}) {
-  // Grouped by the keys there are only: a constant in the list would keep an
-  // index walked in the key's order from giving the groups.
-  std::string grouped;
-  for (const auto& [position, column] : {std::pair{"1", &keyColumn}, std::pair{"2", &upTo2010Column}})
-    if (*column != "NULL") grouped += (grouped.empty() ? " GROUP BY " : ", ") + std::string(position);
+  const bool keyed = keyColumn != "NULL" || upTo2010Column != "NULL";
   const std::string date = DBDateCondition("bi.BadgeDate");
   const std::string carriedSql = FormatSqlPattern(
       "SELECT %s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten "
       "%s AND %s AND bi.Deleted != 1%s%s",
       {keyColumn.c_str(), upTo2010Column.c_str(), carried.from.empty() ? from.c_str() : carried.from.c_str(),
-       date.c_str(), carried.keys.c_str(), grouped.c_str()});
+       date.c_str(), carried.keys.c_str(), keyed ? " GROUP BY 1, 2" : ""});
   TSQLParams carriedParams = DBDateParams(DBBeforeYear(year));
   carriedParams.insert(carriedParams.end(), carried.params.begin(), carried.params.end());
   const std::string yearSql = FormatSqlPattern(
@@ -198,21 +194,12 @@ bool TReportManager::FillPlakettenbestandNachweissiegel(int year, int& stock0, i
 }
 
 // A movement counts for a colour only through a ParticleBadge row of it.
-// The years before are read by the badges of the three colours, through
-// their colour's index in its order, each with its movement: the badges of
-// another colour or none are never read, and no colour's sum waits for a
-// sort of every movement since the first.
 bool TReportManager::FillPlakettenbestandFeinstaub(int year, int& stock2, int& stock3, int& stock4) {
-  const TCarriedRead carried{
-      FormatSqlPattern("FROM %s pb CROSS JOIN %s bi ON bi.ID = pb.BIID WHERE bi.BadgeTypeID = 4",
-                       {"ParticleBadge", "BadgesInventory"}),
-      " AND pb.Color IN (2, 3, 4)",
-      {}};
   const std::vector<TMovementSum> sums = LoadMovementSums(
       year,
       FormatSqlPattern("FROM %s bi \t\tLEFT JOIN %s pb ON pb.BIID = bi.ID \t\tWHERE \t\tbi.BadgeTypeID = 4",
                        {"BadgesInventory", "ParticleBadge"}),
-      "pb.Color", "NULL", carried);
+      "pb.Color", "NULL");
   std::vector<TStockColumn> columns;
   for (int colour = 2; colour <= 4; ++colour) {
     const std::string colourText = std::to_string(colour);

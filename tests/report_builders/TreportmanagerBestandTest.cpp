@@ -507,10 +507,12 @@ TEST(StockProof, EveryProofCountsTheDaysOfItsYearFromTheFirstToTheLast) {
 }
 
 // With the start's indexes and statistics each proof reads its year, and
-// the years before it, through an index whose key holds the dates (before
-// the year: the AU seals by the groups' badge years, the particulate badges
-// by their colours in order, unsorted), never a table whole: what it reads
-// grows with its years, not with the history.
+// the years before it, through an index whose key holds the dates (for the
+// AU seals before the year: the groups' badge years), never a table whole:
+// what it reads grows with its years, not with the history. The particulate
+// badges before the year are read so too, with each one's colour looked up,
+// not by the colours' index: a colour's badges lie spread over the whole
+// stock book, and fetching their movements one by one reads more of it.
 TEST(CensusStockProofPlan, EachProofReadsItsPeriodsThroughTheKeyOfAnIndex) {
   TestProgramFolder folder;
   const std::string stock =
@@ -541,8 +543,7 @@ TEST(CensusStockProofPlan, EachProofReadsItsPeriodsThroughTheKeyOfAnIndex) {
       {"ParticulateBadges",
        "VTPlakettenbestandFeinstaub",
        [&](TReportManager& m) { m.FillPlakettenbestandFeinstaub(2019, a, b, c); },
-       {{"SEARCH pb USING COVERING INDEX vumo_idx_ParticleBadge_Color (Color=?)", movement},
-        {stock, colour, grouped}}},
+       {{stock, colour, grouped}, {stock, colour, grouped}}},
       {"AUSeals2019",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f); },
