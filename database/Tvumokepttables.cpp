@@ -31,7 +31,8 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& by)
 // (IS: a NULL is one value), as the grouping that fills it tells it apart.
 class TFold {
  public:
-  TFold(std::string name, std::string table, std::vector<TFoldColumn> columns, const TNamedBy* named = nullptr)
+  TFold(std::string name, std::string table, std::vector<TFoldColumn> columns,
+        const TNamedBy* named = nullptr)
       : name_(std::move(name)), table_(std::move(table)), columns_(std::move(columns)), named_(named) {}
 
   TKeptTable Table() const {
@@ -77,14 +78,13 @@ class TFold {
       const auto row = [&](const std::string& id) {
         return "EXISTS (SELECT 1 FROM " + table_ + " WHERE ID = " + id + ")";
       };
-      kept.triggers.push_back({name_ + "_named", "CREATE TRIGGER " + name_ + "_named AFTER INSERT ON " + n +
-                                                     When(first("new")) + " BEGIN " +
-                                                     Add(ValuesOf("new." + column), row("new." + column)) +
-                                                     " END"});
-      kept.triggers.push_back({name_ + "_unnamed", "CREATE TRIGGER " + name_ + "_unnamed AFTER DELETE ON " +
-                                                       n + When(none("old")) + " BEGIN " +
-                                                       Remove(ValuesOf("old." + column), row("old." + column)) +
-                                                       " END"});
+      kept.triggers.push_back(
+          {name_ + "_named", "CREATE TRIGGER " + name_ + "_named AFTER INSERT ON " + n + When(first("new")) +
+                                 " BEGIN " + Add(ValuesOf("new." + column), row("new." + column)) + " END"});
+      kept.triggers.push_back(
+          {name_ + "_unnamed", "CREATE TRIGGER " + name_ + "_unnamed AFTER DELETE ON " + n +
+                                   When(none("old")) + " BEGIN " +
+                                   Remove(ValuesOf("old." + column), row("old." + column)) + " END"});
       kept.triggers.push_back(
           {name_ + "_renamed",
            "CREATE TRIGGER " + name_ + "_renamed AFTER UPDATE OF " + column + " ON " + n + " WHEN old." +
@@ -97,7 +97,8 @@ class TFold {
 
  private:
   std::string Named(const std::string& id) const {
-    return std::string("EXISTS (SELECT 1 FROM ") + named_->table + " WHERE " + named_->column + " = " + id + ")";
+    return std::string("EXISTS (SELECT 1 FROM ") + named_->table + " WHERE " + named_->column + " = " + id +
+           ")";
   }
 
   static std::string When(const std::string& condition) {
@@ -115,7 +116,8 @@ class TFold {
 
   std::string Match(const std::vector<std::string>& values) const {
     std::vector<std::string> terms;
-    for (size_t k = 0; k < columns_.size(); ++k) terms.push_back(std::string(columns_[k].name) + " IS " + values[k]);
+    for (size_t k = 0; k < columns_.size(); ++k)
+      terms.push_back(std::string(columns_[k].name) + " IS " + values[k]);
     return Joined(terms, " AND ");
   }
 
@@ -128,7 +130,8 @@ class TFold {
     std::vector<std::string> names;
     for (const TFoldColumn& c : columns_) names.push_back(c.name);
     return "INSERT INTO " + name_ + " (" + Joined(names, ", ") + ", Records) SELECT " + Joined(values, ", ") +
-           ", 0 WHERE " + And(condition, "NOT EXISTS (SELECT 1 FROM " + name_ + " WHERE " + Match(values) + ")") +
+           ", 0 WHERE " +
+           And(condition, "NOT EXISTS (SELECT 1 FROM " + name_ + " WHERE " + Match(values) + ")") +
            "; UPDATE " + name_ + " SET Records = Records + 1 WHERE " + And(condition, Match(values)) + ";";
   }
 
@@ -151,7 +154,8 @@ TKeptTable AUsWithoutVIN() {
   const auto noVIN = [](const std::string& vehicle) {
     return "NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = " + vehicle + ")";
   };
-  const std::string firstOfNew = "NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = new.id_vehicle AND id IS NOT new.id)";
+  const std::string firstOfNew =
+      "NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = new.id_vehicle AND id IS NOT new.id)";
   const auto joined = [&s](const std::string& vehicle) {
     return "INSERT OR IGNORE INTO " + s + " (ID) SELECT ID FROM AUs WHERE VehicleID = " + vehicle;
   };
@@ -162,24 +166,27 @@ TKeptTable AUsWithoutVIN() {
   kept.create = "CREATE TABLE " + s + " (ID integer PRIMARY KEY)";
   kept.fill = "INSERT INTO " + s + " (ID) SELECT ID FROM AUs AS R WHERE " + noVIN("R.VehicleID");
   kept.triggers = {
-      {s + "_inserted", "CREATE TRIGGER " + s + "_inserted AFTER INSERT ON AUs WHEN " + noVIN("new.VehicleID") +
-                            " BEGIN INSERT OR IGNORE INTO " + s + " (ID) VALUES (new.ID); END"},
-      {s + "_deleted",
-       "CREATE TRIGGER " + s + "_deleted AFTER DELETE ON AUs BEGIN DELETE FROM " + s + " WHERE ID = old.ID; END"},
-      {s + "_changed", "CREATE TRIGGER " + s +
-                           "_changed AFTER UPDATE OF ID, VehicleID ON AUs WHEN old.ID IS NOT new.ID OR old.VehicleID "
-                           "IS NOT new.VehicleID BEGIN DELETE FROM " +
-                           s + " WHERE ID = old.ID; INSERT OR IGNORE INTO " + s + " (ID) SELECT new.ID WHERE " +
-                           noVIN("new.VehicleID") + "; END"},
+      {s + "_inserted", "CREATE TRIGGER " + s + "_inserted AFTER INSERT ON AUs WHEN " +
+                            noVIN("new.VehicleID") + " BEGIN INSERT OR IGNORE INTO " + s +
+                            " (ID) VALUES (new.ID); END"},
+      {s + "_deleted", "CREATE TRIGGER " + s + "_deleted AFTER DELETE ON AUs BEGIN DELETE FROM " + s +
+                           " WHERE ID = old.ID; END"},
+      {s + "_changed",
+       "CREATE TRIGGER " + s +
+           "_changed AFTER UPDATE OF ID, VehicleID ON AUs WHEN old.ID IS NOT new.ID OR old.VehicleID "
+           "IS NOT new.VehicleID BEGIN DELETE FROM " +
+           s + " WHERE ID = old.ID; INSERT OR IGNORE INTO " + s + " (ID) SELECT new.ID WHERE " +
+           noVIN("new.VehicleID") + "; END"},
       {s + "_named", "CREATE TRIGGER " + s + "_named AFTER INSERT ON VINs WHEN " + firstOfNew + " BEGIN " +
                          left("new.id_vehicle") + "; END"},
-      {s + "_unnamed", "CREATE TRIGGER " + s + "_unnamed AFTER DELETE ON VINs WHEN " + noVIN("old.id_vehicle") +
-                           " BEGIN " + joined("old.id_vehicle") + "; END"},
-      {s + "_renamed", "CREATE TRIGGER " + s +
-                           "_renamed AFTER UPDATE OF id_vehicle ON VINs WHEN old.id_vehicle IS NOT new.id_vehicle "
-                           "BEGIN " +
-                           joined("old.id_vehicle") + " AND " + noVIN("old.id_vehicle") + "; " +
-                           left("new.id_vehicle") + " AND " + firstOfNew + "; END"}};
+      {s + "_unnamed", "CREATE TRIGGER " + s + "_unnamed AFTER DELETE ON VINs WHEN " +
+                           noVIN("old.id_vehicle") + " BEGIN " + joined("old.id_vehicle") + "; END"},
+      {s + "_renamed",
+       "CREATE TRIGGER " + s +
+           "_renamed AFTER UPDATE OF id_vehicle ON VINs WHEN old.id_vehicle IS NOT new.id_vehicle "
+           "BEGIN " +
+           joined("old.id_vehicle") + " AND " + noVIN("old.id_vehicle") + "; " + left("new.id_vehicle") +
+           " AND " + firstOfNew + "; END"}};
   return kept;
 }
 
@@ -189,8 +196,12 @@ const TKeptTable* KeptTable(const std::string& name) {
   static const TNamedBy withVIN{"VINs", "id_vehicle", "id"};
   static const std::map<std::string, TKeptTable> tables = {
       {kAUCounts,
-       TFold(kAUCounts, "AUs", {{"AUDate", "date"}, {"Deleted", "integer"}, {"IncompleteMask", "integer"}}).Table()},
+       TFold(kAUCounts, "AUs", {{"AUDate", "date"}, {"Deleted", "integer"}, {"IncompleteMask", "integer"}})
+           .Table()},
+      {kAUStatusCounts,
+       TFold(kAUStatusCounts, "AUs", {{"Deleted", "integer"}, {"IncompleteMask", "integer"}}).Table()},
       {kGAPCounts, TFold(kGAPCounts, "GAP", {{"GAPDate", "date"}, {"Deleted", "integer"}}).Table()},
+      {kGAPStatusCounts, TFold(kGAPStatusCounts, "GAP", {{"Deleted", "integer"}}).Table()},
       {kVehicleCounts, TFold(kVehicleCounts, "Vehicle", {{"VehicleGroupID", "integer"}}, &withVIN).Table()},
       {kAUsWithoutVIN, AUsWithoutVIN()},
   };
