@@ -198,7 +198,10 @@ const TKeptTable* KeptTable(const std::string& name) {
       {kAUCounts,
        TFold(kAUCounts, "AUs", {{"AUDate", "date"}, {"Deleted", "integer"}, {"IncompleteMask", "integer"}})
            .Table()},
+      {kAUStatusCounts,
+       TFold(kAUStatusCounts, "AUs", {{"Deleted", "integer"}, {"IncompleteMask", "integer"}}).Table()},
       {kGAPCounts, TFold(kGAPCounts, "GAP", {{"GAPDate", "date"}, {"Deleted", "integer"}}).Table()},
+      {kGAPStatusCounts, TFold(kGAPStatusCounts, "GAP", {{"Deleted", "integer"}}).Table()},
       {kVehicleCounts, TFold(kVehicleCounts, "Vehicle", {{"VehicleGroupID", "integer"}}, &withVIN).Table()},
       {kAUsWithoutVIN, AUsWithoutVIN()},
   };

@@ -17,10 +17,14 @@ struct TKeptTable {
 };
 
 // The number of AUs of each date, Deleted and IncompleteMask as stored: an
-// AU list filtered by these alone is counted from here.
+// AU list filtered by these alone is counted from here; and of each
+// Deleted and IncompleteMask, a few rows for a list of every date.
 inline constexpr const char* kAUCounts = "vumo_idx_count_AUs";
-// The number of GAP/GSP inspections of each date and Deleted as stored.
+inline constexpr const char* kAUStatusCounts = "vumo_idx_count_AUs_Status";
+// The number of GAP/GSP inspections of each date and Deleted as stored, and
+// of each Deleted.
 inline constexpr const char* kGAPCounts = "vumo_idx_count_GAP";
+inline constexpr const char* kGAPStatusCounts = "vumo_idx_count_GAP_Status";
 // The number of vehicles with a VIN of each VehicleGroupID as stored: the
 // vehicles the picker lists.
 inline constexpr const char* kVehicleCounts = "vumo_idx_count_Vehicle";

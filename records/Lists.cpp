@@ -448,7 +448,7 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
   q.idsFirst = true;
   q.foundFirst = true;
   q.lateFromEnd = true;
-  q.counted = kAUCounts;
+  q.counted = {kAUStatusCounts, kAUCounts};
   return q;
 }
 
@@ -472,8 +472,9 @@ TAUList::TAUList() : columns_(AUGridColumns()) {}
 
 TPagedListQuery TAUList::Query(const TAUListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = AUQuery(columns_);
-  q.conditions = {Counted(YearRange("A.AUDate", filter.firstYear, filter.lastYear), TCounted::Read),
-                  AUStatusCondition(filter)};
+  q.conditions = {
+      Counted(YearRange("A.AUDate", filter.firstYear, filter.lastYear), TCounted::Read, kAUCounts),
+      AUStatusCondition(filter)};
   return Current(std::move(q), searchFields);
 }
 
@@ -599,7 +600,7 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
   q.lateFromEnd = true;
-  q.counted = kGAPCounts;
+  q.counted = {kGAPStatusCounts, kGAPCounts};
   return q;
 }
 
@@ -609,8 +610,9 @@ TGAPList::TGAPList() : columns_(GAPGridColumns()) {}
 
 TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = GAPQuery(columns_);
-  q.conditions = {Counted(YearRange("G.GAPDate", filter.firstYear, filter.lastYear), TCounted::Read),
-                  Counted({filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}, TCounted::Read)};
+  q.conditions = {
+      Counted(YearRange("G.GAPDate", filter.firstYear, filter.lastYear), TCounted::Read, kGAPCounts),
+      Counted({filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}, TCounted::Read)};
   return Current(std::move(q), searchFields);
 }
 
@@ -739,7 +741,7 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   else
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
   // The vehicles with a VIN are counted by their group beside the records.
-  q.counted = kVehicleCounts;
+  q.counted = {kVehicleCounts};
   q.conditions = {Counted({"exists (select 1 from VINs where id_vehicle = V.ID)"}, TCounted::Held)};
   // The group's range never narrows the vehicles by their group's index:
   // nearly every vehicle is a car, whose order its sort's index gives.

@@ -235,27 +235,37 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
   return (where.empty() ? " where (" : where + " and (") + condition + ")";
 }
 
-// The count of the records as the kept table of their counts holds it (a
+// The count of the records as a kept table of their counts holds it (a
 // sum of a few rows for each value), where nothing is searched and every
 // filter reads only what the table is kept by: the same filters, on the
-// kept table under the listed table's alias. False where it cannot serve.
+// kept table under the listed table's alias. False where none can serve.
 bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatements& s) {
-  if (query.counted.empty() || !query.inPlace.contains(query.counted) || where.searched) return false;
+  if (where.searched || query.tableMultiplies) return false;
+  const auto serves = [&where](const std::string& table) {
+    for (const TListCondition* filter : where.filters)
+      if (filter->counted == TCounted::No ||
+          (filter->counted == TCounted::Read && !filter->countedIn.empty() && filter->countedIn != table))
+        return false;
+    return true;
+  };
+  const auto kept = std::find_if(query.counted.begin(), query.counted.end(), [&](const std::string& table) {
+    return query.inPlace.contains(table) && serves(table);
+  });
+  if (kept == query.counted.end()) return false;
   std::string conditions;
   TSQLParams values;
   TAliases joins;
   for (const TListCondition* filter : where.filters) {
-    if (filter->counted == TCounted::No) return false;
     if (filter->counted == TCounted::Held) continue;
     conditions += (conditions.empty() ? " where " : " and ") + filter->sql;
     values.insert(values.end(), filter->values.begin(), filter->values.end());
     Add(joins, filter->joins);
   }
   const std::vector<const TListJoin*> counted = JoinsOf(query, joins);
-  if (query.tableMultiplies || Grouped(query, counted)) return false;
+  if (Grouped(query, counted)) return false;
   const std::string alias = query.alias.empty() ? query.table : query.alias;
-  s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + query.counted + " AS " +
-            alias + Clauses(counted) + conditions;
+  s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + *kept + " AS " + alias +
+            Clauses(counted) + conditions;
   s.countValues = values;
   return true;
 }

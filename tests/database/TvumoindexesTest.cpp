@@ -222,7 +222,7 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   std::vector<TLookupIndex> kept;
   for (const TLookupIndex& index : LookupIndexes())
     if (index.Kept) kept.push_back(index);
-  ASSERT_EQ(kept.size(), 4u);
+  ASSERT_EQ(kept.size(), 6u);
   ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
   struct TWrite {
     const char* name;

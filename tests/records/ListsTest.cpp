@@ -840,12 +840,15 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
       return list.Total();
     });
   std::vector<int32_t> kept, read;
-  int keptCounts = 0;
+  int keptCounts = 0, ofEveryDate = 0;
   for (const auto& total : totals) {
-    for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); }))
+    for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); })) {
       keptCounts += sql.find("FROM vumo_idx_count_") != std::string::npos ? 1 : 0;
+      ofEveryDate += sql.find("_Status AS ") != std::string::npos ? 1 : 0;
+    }
   }
   EXPECT_EQ(keptCounts, int(totals.size()));
+  EXPECT_EQ(ofEveryDate, 6 + 2) << "the lists of every year count the few rows by their codes alone";
   DropKeptTables();
   for (const auto& total : totals) read.push_back(total());
   EXPECT_EQ(kept, read);
