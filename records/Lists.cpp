@@ -342,6 +342,13 @@ const TAUList::TColumns& AUGridColumns() {
   const auto byVehicle = [](const std::string& column) {
     return VehicleWalk(column, "AUs", "A", "VehicleID");
   };
+  // An AU's own column searched: its few values matched in its index, then
+  // their AUs through it; the IDs matched in the narrowest index of AUs.
+  const auto ofValues = [](const std::string& column) {
+    return TListColumn(
+        "A." + column, {},
+        "A." + column + " in (select d.v from (" + IndexValues("AUs", column) + ") AS d where d.v like ?)");
+  };
   // A group has many vehicles: its AUs are read group by group.
   const std::string vinsMatching =
       std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
@@ -349,8 +356,8 @@ const TAUList::TColumns& AUGridColumns() {
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
   static const TAUList::TColumns columns = {
-      {" ID", 50, &TAURow::id, {"A.ID"}},
-      {"Datum der AU", 85, &TAURow::date, {"A.AUDate"}},
+      {" ID", 50, &TAURow::id, {"A.ID", {}, "A.ID in (select ID from AUs where ID like ?)"}},
+      {"Datum der AU", 85, &TAURow::date, ofValues("AUDate")},
       {"Fahrzeuggruppe",
        140,
        &TAURow::group,
@@ -402,12 +409,8 @@ const TAUList::TColumns& AUGridColumns() {
                            byVehicle("LicensePlate")},
                           ofVehiclesMatching("LicensePlate")),
                   "LicensePlate")},
-      {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
-      {"Plakette / Siegel",
-       100,
-       &TAURow::plateAssigned,
-       {"A.PlateAssigned"},
-       TRecordRows::One,
+      {"Nächste AU", 80, &TAURow::plateUntil, ofValues("PlateUntil")},
+      {"Plakette / Siegel", 100, &TAURow::plateAssigned, ofValues("PlateAssigned"), TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
       // The persons of the name first, then their AUs through the index of
       // an AU's inspector, however many.

@@ -140,9 +140,10 @@ struct TWhere {
   TSQLParams filterValues, searchValues;
 };
 
-// leftOut: a grid column whose search is left out (-1 none). checked: the
-// records found by keys are checked one by one as they are read in another
-// order, not read through the index of the keys.
+// leftOut: a grid column whose search is left out (-1 none). checked: many
+// records found, checked one by one as they are read in another order: not
+// read through the index of the keys, nor a column of their own through the
+// values it matches.
 TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1,
                bool checked = false) {
   TWhere where;
@@ -194,7 +195,9 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
       continue;
     }
     const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
-    const bool apart = !matched && !column.searchedApart.empty() && !sortJoins;
+    // Checked one by one, a column of the record itself needs no matches first.
+    const bool apart =
+        !matched && !column.searchedApart.empty() && !sortJoins && !(checked && column.joins.empty());
     search += search.empty() ? " " : " or ";
     search += matched ? column.searchedMatched : apart ? column.searchedApart : column.expression + " like ?";
     if (!apart && !matched) Add(where.joins, column.joins);
@@ -313,12 +316,10 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
-  // apart, each record's value found once. Many records found by keys are
-  // checked one by one as the page is read in its order.
+  // apart, each record's value found once. Many records found are checked
+  // one by one as the page is read in its order.
   const TWhere counted = WhereOf(query, orderJoins);
-  const TWhere where = searching && !query.search.few && !query.search.keys.empty()
-                           ? WhereOf(query, orderJoins, -1, true)
-                           : counted;
+  const TWhere where = searching && !query.search.few ? WhereOf(query, orderJoins, -1, true) : counted;
 
   TAliases used = where.joins;
   if (sorted && !walked) Add(used, sorted->joins);
