@@ -639,11 +639,23 @@ void AddPageClicks(std::vector<TCase>& cases) {
 // pattern), and the IDs of the records it matches found through indexes
 // (the matching vehicles or persons first, then their records). vin: the
 // VIN's, which for the VIN's sort passes a VIN of the record's vehicle.
+// matched: as matching, the texts found in a search table first ("?2" the
+// table's query), LIKE judging them; "" where no search table serves.
 struct TSearchField {
   std::string condition;
   std::string matching;
   bool vin = false;
+  std::string matched = {};
 };
+
+// The vehicles (VINs) whose column the search table finds, LIKE judging.
+std::string VehiclesFound(const std::string& column) {
+  return "SELECT ID FROM Vehicle WHERE ID IN (SELECT rowid FROM vumo_idx_search_Vehicle WHERE " + column +
+         " MATCH ?2) AND " + column + " LIKE ?1";
+}
+const char* const kVINsFound =
+    "SELECT id_vehicle FROM VINs WHERE id IN (SELECT rowid FROM vumo_idx_search_VINs WHERE vin MATCH ?2) AND "
+    "vin LIKE ?1";
 
 // A sort of a searched list: the expression, what it needs joined, and
 // whether the listed table's index walks it in order (then the list read in
@@ -677,19 +689,24 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& by)
 
 // The hand-written ways to the first page of list searched for pattern in
 // fields, sorted by column: the matching records first, then their order
-// (always), or the list in the order of the sort's index, each record's
-// search checked (where the index walks it); the best of them is timed.
+// (always; and so with the texts found in the search tables first, where
+// the text gives them a query: trigram), or the list in the order of the
+// sort's index, each record's search checked (where the index walks it);
+// the best of them is timed.
 struct TSearchForms {
   std::vector<std::string> pages;  // each the page's IDs
   std::string count;               // the matching records
 };
 
-TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending) {
-  std::vector<std::string> conditions, matching, passing;
+TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending, bool trigram) {
+  std::vector<std::string> conditions, matching, matched, passing;
+  bool found = false;
   for (const auto& [bit, field] : list.fields)
     if (fields & (1 << bit)) {
       conditions.push_back(field.condition);
       matching.push_back(field.matching);
+      found |= trigram && !field.matched.empty();
+      matched.push_back(trigram && !field.matched.empty() ? field.matched : field.matching);
       passing.push_back(field.vin ? std::string("W.vin LIKE ?1") : field.condition);
     }
   const TSearchKey& key = list.keys[size_t(column)];
@@ -704,9 +721,11 @@ TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool
     if (tie != expression) order += ", " + tie + direction;
   const std::string& a = list.alias;
   TSearchForms forms;
-  forms.pages.push_back("SELECT " + a + ".ID FROM (" + Joined(matching, " UNION ") + ") AS M CROSS JOIN " +
-                        list.table + " " + a + " ON " + a + ".ID = M.ID " + key.joins + " WHERE " +
-                        list.shown + " ORDER BY " + order + " LIMIT 250");
+  using TForms = std::vector<std::vector<std::string>>;
+  for (const auto& matches : found ? TForms{matching, matched} : TForms{matching})
+    forms.pages.push_back("SELECT " + a + ".ID FROM (" + Joined(matches, " UNION ") + ") AS M CROSS JOIN " +
+                          list.table + " " + a + " ON " + a + ".ID = M.ID " + key.joins + " WHERE " +
+                          list.shown + " ORDER BY " + order + " LIMIT 250");
   if (key.walkable)
     forms.pages.push_back("SELECT " + a + ".ID FROM " + list.table + " " + a + " " + key.joins + " WHERE " +
                           list.shown + " AND (" + Joined(conditions, " OR ") + ") ORDER BY " + order +
@@ -721,20 +740,22 @@ TSearchedList AUSearched() {
   list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = A.VehicleID AND %s)";
   list.rows = kAURows;
   list.vehicleColumn = 12;
-  const auto ofVehicles = [](const std::string& vehicles) {
+  const auto ofVehicles = [](const std::string& vehicles, const std::string& found = {}) {
     return TSearchField{"A.VehicleID IN (" + vehicles + ")",
-                        "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")"};
+                        "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")", false,
+                        found.empty() ? found : "SELECT ID FROM AUs WHERE VehicleID IN (" + found + ")"};
   };
   list.fields[2] = ofVehicles(
       "SELECT SV.ID FROM Vehicle SV JOIN VehicleGroups SG ON SG.ID = SV.VehicleGroupID WHERE SG.Name LIKE "
       "?1");
-  list.fields[4] = ofVehicles("SELECT id_vehicle FROM VINs WHERE vin LIKE ?1");
+  list.fields[4] = ofVehicles("SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", kVINsFound);
   list.fields[4].vin = true;
-  list.fields[5] = ofVehicles("SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1");
+  list.fields[5] =
+      ofVehicles("SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1", VehiclesFound("LicensePlate"));
   const std::string persons = "SELECT ID FROM Persons WHERE Surname || ' ' || Lastname LIKE ?1";
   list.fields[8] = {"A.InspectorID IN (" + persons + ")",
                     "SELECT ID FROM AUs WHERE InspectorID IN (" + persons + ")"};
-  list.fields[9] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA2 LIKE ?1");
+  list.fields[9] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA2 LIKE ?1", VehiclesFound("KBA2"));
   const std::string v = "LEFT JOIN Vehicle V ON V.ID = A.VehicleID";
   list.keys = {{"A.ID", "", true},
                {"A.AUDate", "", true},
@@ -761,13 +782,19 @@ TSearchedList GAPSearched() {
   const std::string vins =
       "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1 AND EXISTS (SELECT 1 FROM Vehicle "
       "WHERE ID = VINs.id_vehicle)";
+  const std::string vinsFound = std::string(kVINsFound) +
+                                " AND EXISTS (SELECT 1 FROM Vehicle WHERE ID = "
+                                "VINs.id_vehicle)";
   list.fields[3] = {"G.VehicleID IN (" + vins + ")", "SELECT ID FROM GAP WHERE VehicleID IN (" + vins + ")",
-                    true};
+                    true, "SELECT ID FROM GAP WHERE VehicleID IN (" + vinsFound + ")"};
   const std::string plates =
       "SELECT ID FROM Vehicle SV WHERE LicensePlate LIKE ?1 AND EXISTS (SELECT 1 FROM "
       "VINs WHERE id_vehicle = SV.ID)";
+  const std::string platesFound =
+      VehiclesFound("LicensePlate") + " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = Vehicle.ID)";
   list.fields[4] = {"G.VehicleID IN (" + plates + ")",
-                    "SELECT ID FROM GAP WHERE VehicleID IN (" + plates + ")"};
+                    "SELECT ID FROM GAP WHERE VehicleID IN (" + plates + ")", false,
+                    "SELECT ID FROM GAP WHERE VehicleID IN (" + platesFound + ")"};
   const std::string v =
       "LEFT JOIN Vehicle V ON V.ID = G.VehicleID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
   const std::string ve = "LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID";
@@ -789,9 +816,10 @@ TSearchedList CarsSearched() {
   list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = V.ID AND %s)";
   list.rows = kCarRows;
   list.vehicleColumn = 0;
-  list.fields[2] = {"V.LicensePlate LIKE ?1", "SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1"};
+  list.fields[2] = {"V.LicensePlate LIKE ?1", "SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1", false,
+                    VehiclesFound("LicensePlate")};
   list.fields[4] = {"V.ID IN (SELECT id_vehicle FROM VINs WHERE vin LIKE ?1)",
-                    "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", true};
+                    "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", true, kVINsFound};
   list.keys = {{"V.ID", "", true},
                {"V.InitialRegistration", "", true},
                {"V.LicensePlate", "", true},
@@ -836,8 +864,11 @@ void AddSearches(std::vector<TCase>& cases, const TSearchedList& list, std::func
                  TFilter filter, const std::vector<std::pair<std::string, int>>& searches) {
   for (const auto& [text, fields] : searches)
     for (int column = 0; column < int(list.keys.size()); ++column) {
-      const TSearchForms forms = SearchForms(list, fields, column, true);
-      const TSQLParams pattern{"%" + text + "%"};
+      // The search tables' query: the text's runs of three ASCII characters
+      // or more, as the program writes it.
+      const std::string query = TrigramQuery(text);
+      const TSearchForms forms = SearchForms(list, fields, column, true, !query.empty());
+      const TSQLParams pattern{"%" + text + "%", query};
       auto best = std::make_shared<TBestForm>();
       const std::string rows = list.rows;
       const size_t vehicleColumn = list.vehicleColumn;

@@ -499,13 +499,18 @@ const TGAPList::TColumns& GAPGridColumns() {
     return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
                    TKeyWalk::ByValue);
   };
+  // Searched, the matching extensions first, then their vehicles'
+  // inspections.
+  const auto ofExtensions = [](const std::string& column) {
+    return "G.VehicleID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
+  };
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, {"G.ID"}},
       {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
       {"Gasanlage",
        80,
        &TGAPRow::gasMode,
-       {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
+       {"VE.GASMode", {"VE"}, ofExtensions("GASMode"), byExtension("GASMode")},
        TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr", 120, &TGAPRow::vin,
@@ -530,7 +535,10 @@ const TGAPList::TColumns& GAPGridColumns() {
        TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
       {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
-      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")}},
+      {"Schlüssel-Nr. 1",
+       110,
+       &TGAPRow::kba1,
+       {"VE.KBA1", {"VE"}, ofExtensions("KBA1"), byExtension("KBA1")}},
       {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2,
        Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2"))},
       {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3,
@@ -618,12 +626,18 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   using TColumn = TListGridColumn<TVehiclePickRow>;
   static const TColumn id{"", -1, &TVehiclePickRow::id, {"V.ID"}};
   static const TColumn initial{"Erstzulassung", 85, &TVehiclePickRow::initial, {"V.InitialRegistration"}};
-  // A vehicle's own texts, searched, are found in the search table first.
+  // A vehicle's own texts, searched, are found in the search table first,
+  // or, of a text too short for it, in the column's index read whole, which
+  // is smaller than the vehicles.
   const auto matching = [](const std::string& column) {
     return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";
   };
+  const auto own = [&matching](const std::string& column) {
+    return Matched({"V." + column, {}, "V.ID in (select ID from Vehicle where " + column + " like ?)"},
+                   matching(column));
+  };
   static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate,
-                             Matched({"V.LicensePlate"}, matching("LicensePlate"))};
+                             own("LicensePlate")};
   // Sorted by the VIN, the VINs are walked in their index order, each
   // vehicle at its sorting VIN; every listed vehicle has one.
   static const TColumn vin{
@@ -635,13 +649,17 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
               std::string("V.ID in (select id_vehicle from VINs where id in (") + kVINsMatching +
                   ") and vin like ?)"),
       TRecordRows::Several};
-  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, Matched({"V.KBA2"}, matching("KBA2"))};
-  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, Matched({"V.KBA3"}, matching("KBA3"))};
+  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, own("KBA2")};
+  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, own("KBA3")};
   // By a column of the extension or of the group, those rows are walked in
   // its index order and each one's vehicles looked up.
   const auto byExtension = [](const std::string& column) {
     return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
                    TKeyWalk::ByValue);
+  };
+  // Searched, the matching extensions first.
+  const auto ofExtensions = [](const std::string& column) {
+    return "V.ID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
   };
   static const TColumns cars = {
       id,
@@ -652,7 +670,7 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
        &TVehiclePickRow::group,
        {"VG.Name",
         {"VG"},
-        {},
+        "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
         KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)}},
       vin,
       kba2,
@@ -664,11 +682,14 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
       {"GAS-Antrieb",
        85,
        &TVehiclePickRow::gasMode,
-       {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")},
+       {"VExt.GASMode", {"VExt"}, ofExtensions("GASMode"), byExtension("GASMode")},
        TRecordRows::One,
        WordsOf(csVehiclePicker, TCode::GasMode)},
       vin,
-      {"KBA 1", 70, &TVehiclePickRow::kba1, {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")}},
+      {"KBA 1",
+       70,
+       &TVehiclePickRow::kba1,
+       {"VExt.KBA1", {"VExt"}, ofExtensions("KBA1"), byExtension("KBA1")}},
       kba2,
       kba3};
   return kind == TVehiclePick::GasSystems ? gasSystems : cars;
@@ -694,10 +715,14 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
   q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};
   // The group's range never narrows the vehicles by their group's index:
-  // nearly every vehicle is a car, whose order its sort's index gives.
+  // nearly every vehicle is a car, whose order its sort's index gives. A
+  // group is one that is stored, looked up for each vehicle, so that no
+  // join of the groups stands between the vehicles and a search's matches.
+  const std::string stored = " and exists (select 1 from VehicleGroups where ID = V.VehicleGroupID)";
   if (kind_ == TVehiclePick::Motorcycles)
-    q.conditions.push_back({"(+VG.ID = 100 or +VG.ID = 101)", {}, {"VG"}});
-  if (kind_ == TVehiclePick::Cars) q.conditions.push_back({"+VG.ID >= 1 and +VG.ID <= 8", {}, {"VG"}});
+    q.conditions.push_back({"(+V.VehicleGroupID = 100 or +V.VehicleGroupID = 101)" + stored});
+  if (kind_ == TVehiclePick::Cars)
+    q.conditions.push_back({"+V.VehicleGroupID >= 1 and +V.VehicleGroupID <= 8" + stored});
   if (kind_ == TVehiclePick::Among) {
     TListCondition ids{"V.ID in ( " + (among.empty() ? std::string("NULL") : Marks(among.size())) + " )"};
     for (int32_t id : among) ids.values.push_back(id);

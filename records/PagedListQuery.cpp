@@ -135,8 +135,16 @@ struct TWhere {
   TSQLParams filterValues, searchValues;
 };
 
+// How a searched column is written: through its own index (its matches
+// found first) wherever it has one; so, but a column of the listed table
+// itself by its expression, checked on the rows read (a page walks what
+// the sort gives, which many matches fill soon); or every column by its
+// expression on the joined rows.
+enum class TSearchedBy { Index, ListedByExpression, Expression };
+
 // leftOut: a grid column whose search is left out (-1 none).
-TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1) {
+TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1,
+               TSearchedBy by = TSearchedBy::ListedByExpression) {
   TWhere where;
   std::string conditions;
   auto add = [&conditions](const std::string& condition) {
@@ -154,7 +162,8 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
     if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
-    const bool sortJoins = Meets(column.joins, orderJoins);
+    const bool sortJoins = by == TSearchedBy::Expression || Meets(column.joins, orderJoins) ||
+                           (by == TSearchedBy::ListedByExpression && column.joins.empty());
     const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
     const bool apart = !matched && !column.searchedApart.empty() && !sortJoins;
     search += search.empty() ? " " : " or ";
@@ -231,8 +240,10 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // the search matched (a VIN): the walk reads no more than that column.
   const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
-  // A search of few records reads them through its matches and sorts them.
-  const bool walked = walkable && !(searching && drives && query.search.few && !ownSearched);
+  // A search of few records reads them through its matches and sorts them;
+  // found with the count already, the page reads those records alone.
+  const bool fromFound = searching && query.search.few && query.search.found.has_value();
+  const bool walked = walkable && !fromFound && !(searching && drives && query.search.few && !ownSearched);
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
@@ -241,26 +252,63 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
 
   TAliases used = where.joins;
   if (sorted && !walked) Add(used, sorted->joins);
-  const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
+  std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
+  std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text;
+  TSQLParams idValues = where.values;
+  if (fromFound) {
+    // Sorted by a searched column of several rows a record (a vehicle's
+    // VINs), the search stays on those rows, so that a record stands at the
+    // smallest row it matched: every column by its expression, as the IDs
+    // already passed the filters.
+    TAliases rowJoins;
+    if (sorted) Add(rowJoins, sorted->joins);
+    const bool several = sorted && Grouped(query, JoinsOf(query, rowJoins));
+    TPagedListQuery alone = query;
+    alone.conditions.clear();
+    alone.search.matched.clear();
+    const TWhere onRows = several && column < 31 && (query.search.fields & (1 << column))
+                              ? WhereOf(alone, {}, -1, TSearchedBy::Expression)
+                              : TWhere{};
+    rowJoins.insert(onRows.joins.begin(), onRows.joins.end());
+    idJoins = JoinsOf(query, rowJoins);
+    std::string marks;
+    idValues.clear();
+    for (int32_t id : *query.search.found) {
+      marks += marks.empty() ? "?" : ", ?";
+      idValues.push_back(id);
+    }
+    ids = "SELECT " + query.id + from + Clauses(idJoins) + " where " + query.id + " in (" +
+          (marks.empty() ? std::string("NULL") : marks) + ")" +
+          (onRows.search.empty() ? std::string() : " and (" + onRows.search + ")");
+    idValues.insert(idValues.end(), onRows.searchValues.begin(), onRows.searchValues.end());
+  }
   const bool grouped = Grouped(query, idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
-  const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text + group;
+  ids += group;
 
   // The whole list filtered by one condition that names what it leaves out:
   // all records less those, both counted from indexes. Otherwise the
   // records the filters and the search leave: what the sort alone joins
   // (a left join by key, or one whose rows the grouping folds) changes no
   // count.
-  const bool countLeftOut = where.filters.size() == 1 && !where.filters[0]->leftOut.empty() &&
-                            !where.searched && where.joins.empty() && !query.tableMultiplies;
+  // Counted, every searched column finds its matches through its own index.
+  const TWhere counting = WhereOf(query, orderJoins, -1, TSearchedBy::Index);
+  const bool countLeftOut = counting.filters.size() == 1 && !counting.filters[0]->leftOut.empty() &&
+                            !counting.searched && counting.joins.empty() && !query.tableMultiplies;
   if (countLeftOut) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
-              " WHERE " + where.filters[0]->leftOut + ") AS Anzahl";
+              " WHERE " + counting.filters[0]->leftOut + ") AS Anzahl";
   } else {
-    const std::vector<const TListJoin*> countJoins = JoinsOf(query, where.joins);
-    s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) + where.text +
-              (Grouped(query, countJoins) ? " group by " + query.id : "") + ")";
-    s.countValues = where.values;
+    const std::vector<const TListJoin*> countJoins = JoinsOf(query, counting.joins);
+    const std::string counted = "SELECT " + query.id + from + Clauses(countJoins) + counting.text +
+                                (Grouped(query, countJoins) ? " group by " + query.id : "");
+    s.count = "SELECT COUNT(*) AS Anzahl FROM (" + counted + ")";
+    s.countValues = counting.values;
+    // Searched, what the search found is read once, for the count and the
+    // page alike.
+    if (counting.searched)
+      s.matches = "WITH M(id) AS MATERIALIZED (" + counted +
+                  ") SELECT N.n, M.id FROM (SELECT COUNT(*) AS n FROM M) AS N LEFT JOIN M ON N.n <= ?";
   }
 
   if (walked) {
@@ -330,7 +378,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t size = query.page.size;
   const int32_t offset = query.page.Offset();
   const std::string limit = size > 0 ? Limit(offset, size) : std::string();
-  s.pageValues = where.values;
+  s.pageValues = query.idsFirst ? idValues : where.values;
   if (!query.idsFirst) {
     TAliases all = used;
     for (const TListColumn& column : query.selected) Add(all, column.joins);
@@ -463,6 +511,14 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
   return true;
 }
 
+namespace {
+
+// A walk of a sort's index reads at least this many rows: asked for fewer,
+// the engine would rather read the whole table and sort it.
+constexpr int32_t kLeastWalked = 16;
+
+}  // namespace
+
 // The page of a walked sort: in the direction's order first the records
 // with a value (descending) or those without (ascending), then the others.
 // The keyed part is read with a limit, from the end when that skips fewer;
@@ -481,15 +537,21 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
   const auto keyed = [&](int32_t from, int32_t count, int32_t keyedTotal) {
     TSQLParams values = s.keyedValues;
     const bool fromEnd = keyedTotal >= 0 && count > 0 && from > keyedTotal / 2 && from < keyedTotal;
+    // A few rows are read with the rows beside them, which are then
+    // dropped.
+    const int32_t wanted = fromEnd ? std::min(count, keyedTotal - from) : count;
+    const int32_t asked = wanted <= 0 ? wanted : std::max(wanted, kLeastWalked);
     std::vector<int32_t> read;
-    const std::string sql = fromEnd ? s.keyed + " " + s.keyedTurned + " limit " +
-                                          std::to_string(std::max(0, keyedTotal - from - count)) + ", " +
-                                          std::to_string(std::min(count, keyedTotal - from))
-                                    : s.keyed + " " + s.keyedOrder + " limit " + std::to_string(from) + ", " +
-                                          std::to_string(count);
+    const std::string sql =
+        fromEnd
+            ? s.keyed + " " + s.keyedTurned + " limit " +
+                  std::to_string(std::max(0, keyedTotal - from - count)) + ", " + std::to_string(asked)
+            : s.keyed + " " + s.keyedOrder + " limit " + std::to_string(from) + ", " + std::to_string(asked);
     if (ReadIds(db, sql, values, read) < 0) return false;
     if (fromEnd) std::reverse(read.begin(), read.end());
-    ids.insert(ids.end(), read.begin(), read.end());
+    const size_t extra = wanted >= 0 && read.size() > size_t(wanted) ? read.size() - size_t(wanted) : 0;
+    ids.insert(ids.end(), fromEnd ? read.begin() + ptrdiff_t(extra) : read.begin(),
+               fromEnd ? read.end() : read.end() - ptrdiff_t(extra));
     return true;
   };
   // The unkeyed in the direction's order, from their index "from" on.
@@ -624,6 +686,9 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
       return limited(s.byKey, keyed);
     }
   }
+  // Every record of the value wanted: gathered through the walked table's
+  // index, never the listed table read whole for them.
+  if (need < 0) return limited(s.gathered, values);
   int64_t low = 0, high = -1, next = 0;
   if (s.scannedById) {
     if (!load_.ids) {
@@ -644,7 +709,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   bool ended = false;
   // A value of up to about the root of (wanted × the list's records) records
   // is gathered and sorted: reading the listed table for it would cost more.
-  const int64_t wanted = need < 0 ? int64_t(total_) : int64_t(skip) + need;
+  const int64_t wanted = int64_t(skip) + need;
   const int64_t gatherAt =
       fewRecords_ > 0
           ? fewRecords_
@@ -684,21 +749,21 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
     covered += to - from;
     // The range reached the lowest ID (or the highest).
     ended = descending ? from == low - 1 : to == high;
-    if (ended || (need >= 0 && int64_t(scanned.size()) >= wanted)) break;
+    if (ended || int64_t(scanned.size()) >= wanted) break;
     // The next range as wide as the records still wanted take at the share
     // of the value met so far, and a quarter more; at most eight times the
     // last.
     const double met = double(scanned.size()) / double(std::max<int64_t>(covered, 1));
-    const double left = double(need < 0 ? high - low : wanted - int64_t(scanned.size()));
+    const double left = double(wanted - int64_t(scanned.size()));
     width = std::clamp<int64_t>(met > 0 ? int64_t(left / met * 1.25) : width * 8, firstRange, width * 8);
   }
   const int32_t seen = int32_t(scanned.size());
   const int32_t from = std::min(skip, seen);
-  const int32_t count = need < 0 ? seen - from : std::min(need, seen - from);
+  const int32_t count = std::min(need, seen - from);
   ids.insert(ids.end(), scanned.begin() + from, scanned.begin() + from + count);
   if (ended) sizes_.of[value] = seen;
   skip -= from;
-  if (need >= 0) need -= count;
+  need -= count;
   return true;
 }
 
@@ -756,23 +821,33 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
   const std::string matched = matchable ? TrigramQuery(q.search.stored) : std::string();
   q.search.matched = !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string();
   q.search.few = false;
+  q.search.found.reset();
   const bool paged = q.page.size > 0;
   bool counted = true;
   total_ = 0;
   lastPageIndex_ = 0;
   if (paged) {
-    // Counted once while only the page changes and nothing is stored.
+    // Counted once while only the page changes and nothing is stored; of a
+    // search of few records, their IDs read with the count.
     const TListStatements first = ListStatements(q);
-    counted = Kept(db, count_, first.count, first.countValues, [&](std::vector<int32_t>& total) {
-      total = {0};
-      return db.SelectEach(first.count, first.countValues,
-                           [&total](const TDBRow& row) { total[0] = ListNumber(row.Values().front()); }) > 0;
+    const bool matches = !first.matches.empty();
+    const std::string& sql = matches ? first.matches : first.count;
+    TSQLParams values = first.countValues;
+    if (matches) values.push_back(fewMatches_);
+    counted = Kept(db, count_, sql, values, [&](std::vector<int32_t>& read) {
+      read = {0};
+      return db.SelectEach(sql, values, [&read, matches](const TDBRow& row) {
+        read[0] = ListNumber(row.Values().front());
+        if (matches && !row.Values()[1].empty()) read.push_back(ListNumber(row.Values()[1]));
+      }) > 0;
     });
     total_ = counted ? count_.values.front() : 0;
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
     // Many records found: the page walks the sort and looks each one up as
     // before, where the search tables would only add their reads.
     q.search.few = fewMatches_ >= 0 && total_ <= fewMatches_;
+    if (q.search.few && matches && counted)
+      q.search.found.emplace(count_.values.begin() + 1, count_.values.end());
     if (!q.search.few) q.search.matched.clear();
   }
   page_ = q.page;
@@ -792,6 +867,8 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
         readAll = ValuePage(db, q, s, ids);
       } else if (s.walked) {
         readAll = WalkedPage(db, q, s, ids);
+      } else if (q.search.found && q.search.found->empty()) {
+        // The search found nothing: no page to read.
       } else {
         readAll = ReadIds(db, s.page, s.pageValues, ids) >= 0;
         if (s.fromEnd) std::reverse(ids.begin(), ids.end());

@@ -133,6 +133,10 @@ struct TListSearch {
   // Few records found (TPagedList::SetFewMatches): the page reads them all
   // through the search and sorts them, instead of walking the sort.
   bool few = false;
+  // Of few records, their IDs where the load has read them already (with
+  // the count): the page then reads those records alone, never the search
+  // again.
+  std::optional<std::vector<int32_t>> found{};
 };
 
 // The query of a search table (the engine's trigram index) that finds every
@@ -273,6 +277,10 @@ void ReadRowValues(Row& row, const std::vector<TRowColumn<Row>>& columns,
 struct TListStatements {
   std::string count;
   TSQLParams countValues;
+  // Of a search: the count and, where it is at most a number bound after
+  // countValues, the IDs of the records found, read at once: each row the
+  // count, then an ID (empty where they are more). "" unsearched.
+  std::string matches;
   std::string page;
   TSQLParams pageValues;
   std::string order;     // the page's order clause as the list shows it

@@ -57,9 +57,10 @@ bool OfTheHistory(const std::string& line) {
   return false;
 }
 
-// A paged list's statements, planned as above.
-void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
-  ASSERT_GE(plans.size(), 2u);
+// A paged list's statements, planned as above: at least least of them (a
+// search that found nothing reads no page).
+void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
+  ASSERT_GE(plans.size(), least);
   for (const TPlanned& p : plans) {
     SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
     ASSERT_FALSE(p.plan.empty());
@@ -207,6 +208,17 @@ struct TSearched {
   int32_t fields;
 };
 
+// A search of few records read by their IDs may find nothing, then it reads
+// no page; every other load reads its count and its page.
+size_t FoundOnly(const TSearched& search, int32_t few) { return *search.typed && few >= 0 ? 1 : 2; }
+
+// A search's pages both ways: of the records it found, read by their IDs
+// (10,000 at most), and walked in the sort's order however few it found
+// (-1), as many records are.
+std::vector<int32_t> FewMatchesOf(const TSearched& search) {
+  return *search.typed ? std::vector<int32_t>{10000, -1} : std::vector<int32_t>{10000};
+}
+
 TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
@@ -232,34 +244,39 @@ TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
           list.Sort(column, descending);
           std::vector<TAURow> rows;
           ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }),
+              FoundOnly(search, 0));
         }
 }
 
 // A search of the vehicle's columns alone reads only their AUs, in the count
-// and the page.
+// and, walked for many records found, the page; the page of few reads them
+// by their IDs.
 TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (int32_t fields :
-       {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
-    SCOPED_TRACE(fields);
-    TAUList list;
-    list.Search("QZ", fields);
-    std::vector<TAURow> rows;
-    const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
-    int read = 0;
-    for (const TPlanned& p : plans) {
-      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find(" in (?") != std::string::npos)
-        continue;
-      ++read;  // the count and the page
-      const std::string lines = Lines(p.plan);
-      EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
-      EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"), std::string::npos)
-          << lines;
+  for (int32_t few : {10000, -1})
+    for (int32_t fields :
+         {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
+      SCOPED_TRACE(testing::Message() << fields << ", few " << few);
+      TAUList list;
+      list.SetFewMatches(few);
+      list.Search("QZ", fields);
+      std::vector<TAURow> rows;
+      const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
+      int read = 0;
+      for (const TPlanned& p : plans) {
+        if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find(" in (?") != std::string::npos)
+          continue;
+        ++read;  // the count and the page
+        const std::string lines = Lines(p.plan);
+        EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"),
+                  std::string::npos)
+            << lines;
+      }
+      EXPECT_EQ(read, few < 0 ? 2 : 1);
     }
-    EXPECT_EQ(read, 2);
-  }
 }
 
 TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
@@ -272,15 +289,19 @@ TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder)
     TVehiclePickList list{kind};
     for (int column = 0; column < int(list.Query(among, 0).columns.size()); ++column)
       for (const TSearched& search : {TSearched{"", 0}, TSearched{"QZ", (1 << 2) | (1 << 4)}})
-        for (bool descending : {true, false}) {
-          SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", search "
-                                          << search.fields << ", descending " << descending);
-          list.Search(search.typed, search.fields);
-          list.Sort(column, descending);
-          std::vector<TVehiclePickRow> rows;
-          ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }));
-        }
+        for (int32_t few : FewMatchesOf(search))
+          for (bool descending : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(kind) << ", column " << column << ", search " << search.fields
+                         << ", few " << few << ", descending " << descending);
+            list.SetFewMatches(few);
+            list.Search(search.typed, search.fields);
+            list.Sort(column, descending);
+            std::vector<TVehiclePickRow> rows;
+            ExpectReadInOrder(
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }),
+                FoundOnly(search, few));
+          }
   }
 }
 
@@ -296,18 +317,61 @@ TEST(CensusGAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
                                 {"Meier", 1 << 6}};
   for (const TGAPListFilter& filter : {TGAPListFilter{}, year, deleted})
     for (const TSearched& search : searches)
-      for (int column = 0; column < int(TGAPList().Query({}, 0).columns.size()); ++column)
-        for (bool descending : {true, false}) {
-          SCOPED_TRACE(testing::Message()
-                       << "filter " << filter.firstYear << filter.deleted << ", search " << search.fields
-                       << ", column " << column << ", descending " << descending);
-          TGAPList list;
-          list.Search(search.typed, search.fields);
-          list.Sort(column, descending);
-          std::vector<TGAPRow> rows;
-          ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+      for (int32_t few : FewMatchesOf(search))
+        for (int column = 0; column < int(TGAPList().Query({}, 0).columns.size()); ++column)
+          for (bool descending : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "filter " << filter.firstYear << filter.deleted << ", search " << search.fields
+                         << ", few " << few << ", column " << column << ", descending " << descending);
+            TGAPList list;
+            list.SetFewMatches(few);
+            list.Search(search.typed, search.fields);
+            list.Sort(column, descending);
+            std::vector<TGAPRow> rows;
+            ExpectReadInOrder(
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }),
+                FoundOnly(search, few));
+          }
+}
+
+// A page of one to three rows sorted by the VIN walks the VINs' index as a
+// full page does, first and last: asked for so few, the engine would read
+// every VIN and sort them.
+TEST(CensusGAPListPlan, APageOfAFewRowsSortedByTheVINWalksTheVINsToo) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  for (int i = 1; i <= 7; ++i) {
+    const int32_t vehicle = AddVehicle({.plate = "HH-F " + std::to_string(i), .vins = i % 3 + 1});
+    ASSERT_TRUE(TDBToolkit().Exec(
+        "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, 1, ?, 1, 0)",
+        {vehicle, "2019-03-0" + std::to_string(i)}));
+  }
+  TGAPListFilter deleted;
+  deleted.deleted = true;
+  for (int32_t size : {1, 2, 3})
+    for (bool last : {false, true})
+      for (bool descending : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "page size " << size << (last ? ", last page" : ", first page")
+                                        << ", descending " << descending);
+        TGAPList gap;
+        TVehiclePickList cars{TVehiclePick::Cars};
+        gap.SetPageSize(size);
+        cars.SetPageSize(size);
+        gap.Sort(3, descending);
+        cars.Sort(4, descending);
+        std::vector<TGAPRow> gapRows;
+        std::vector<TVehiclePickRow> carRows;
+        if (last) {
+          ASSERT_TRUE(gap.Load(TDBToolkit(), deleted, 0, gapRows));
+          ASSERT_TRUE(cars.Load(TDBToolkit(), {}, 0, carRows));
+          gap.LastPage();
+          cars.LastPage();
         }
+        ExpectReadInOrder(PlansOf([&] { EXPECT_TRUE(gap.Load(TDBToolkit(), deleted, 0, gapRows)); }), 1);
+        ExpectReadInOrder(PlansOf([&] { EXPECT_TRUE(cars.Load(TDBToolkit(), {}, 0, carRows)); }), 1);
+        EXPECT_EQ(int(gapRows.size()), last ? (7 - 1) % size + 1 : size);
+        EXPECT_EQ(int(carRows.size()), last ? (7 - 1) % size + 1 : size);
+      }
 }
 
 }  // namespace
