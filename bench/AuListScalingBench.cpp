@@ -19,7 +19,7 @@
 // 10,000 records at most 100 ms; the import per file at most 1.5 times its
 // time at the smaller size; each at most 1.5 times its hand-written form.
 // Arguments: sizes (default 100000 1000000), --cases=<text> (only the
-// cases whose names hold it), --runs=<n> (at most n timed runs a case);
+// cases whose names hold it, or one of its parts between "|"), --runs=<n> (at most n timed runs a case);
 // VUMO_BENCH_DATA_DIR: another folder of the kept files.
 #include <sqlite3.h>
 
@@ -56,6 +56,18 @@ namespace fs = std::filesystem;
 
 int gRuns = 5;
 std::string gNamed;
+
+// Whether name holds one of the texts of gNamed, separated by "|".
+bool Named(const std::string& name) {
+  for (size_t at = 0;;) {
+    const size_t bar = gNamed.find('|', at);
+    if (name.find(gNamed.substr(at, bar == std::string::npos ? std::string::npos : bar - at)) !=
+        std::string::npos)
+      return true;
+    if (bar == std::string::npos) return false;
+    at = bar + 1;
+  }
+}
 
 std::string DataDir() {
   const char* folder = std::getenv("VUMO_BENCH_DATA_DIR");
@@ -639,23 +651,15 @@ void AddPageClicks(std::vector<TCase>& cases) {
 // pattern), and the IDs of the records it matches found through indexes
 // (the matching vehicles or persons first, then their records). vin: the
 // VIN's, which for the VIN's sort passes a VIN of the record's vehicle.
-// matched: as matching, the texts found in a search table first ("?2" the
-// table's query), LIKE judging them; "" where no search table serves.
+// The same through the search tables ("?2" their query), where a column
+// has one: the rows they find, which the pattern then judges.
 struct TSearchField {
   std::string condition;
   std::string matching;
   bool vin = false;
-  std::string matched = {};
+  std::string matchedCondition = {};
+  std::string matchedMatching = {};
 };
-
-// The vehicles (VINs) whose column the search table finds, LIKE judging.
-std::string VehiclesFound(const std::string& column) {
-  return "SELECT ID FROM Vehicle WHERE ID IN (SELECT rowid FROM vumo_idx_search_Vehicle WHERE " + column +
-         " MATCH ?2) AND " + column + " LIKE ?1";
-}
-const char* const kVINsFound =
-    "SELECT id_vehicle FROM VINs WHERE id IN (SELECT rowid FROM vumo_idx_search_VINs WHERE vin MATCH ?2) AND "
-    "vin LIKE ?1";
 
 // A sort of a searched list: the expression, what it needs joined, and
 // whether the listed table's index walks it in order (then the list read in
@@ -689,24 +693,22 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& by)
 
 // The hand-written ways to the first page of list searched for pattern in
 // fields, sorted by column: the matching records first, then their order
-// (always; and so with the texts found in the search tables first, where
-// the text gives them a query: trigram), or the list in the order of the
-// sort's index, each record's search checked (where the index walks it);
-// the best of them is timed.
+// (always), or the list in the order of the sort's index, each record's
+// search checked (where the index walks it); the best of them is timed.
 struct TSearchForms {
   std::vector<std::string> pages;  // each the page's IDs
   std::string count;               // the matching records
 };
 
-TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending, bool trigram) {
-  std::vector<std::string> conditions, matching, matched, passing;
-  bool found = false;
+// matched: the columns that have a search table found through it.
+TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool descending,
+                         bool matched = false) {
+  std::vector<std::string> conditions, matching, passing;
   for (const auto& [bit, field] : list.fields)
     if (fields & (1 << bit)) {
-      conditions.push_back(field.condition);
-      matching.push_back(field.matching);
-      found |= trigram && !field.matched.empty();
-      matched.push_back(trigram && !field.matched.empty() ? field.matched : field.matching);
+      const bool through = matched && !field.matchedMatching.empty();
+      conditions.push_back(through ? field.matchedCondition : field.condition);
+      matching.push_back(through ? field.matchedMatching : field.matching);
       passing.push_back(field.vin ? std::string("W.vin LIKE ?1") : field.condition);
     }
   const TSearchKey& key = list.keys[size_t(column)];
@@ -721,11 +723,9 @@ TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool
     if (tie != expression) order += ", " + tie + direction;
   const std::string& a = list.alias;
   TSearchForms forms;
-  using TForms = std::vector<std::vector<std::string>>;
-  for (const auto& matches : found ? TForms{matching, matched} : TForms{matching})
-    forms.pages.push_back("SELECT " + a + ".ID FROM (" + Joined(matches, " UNION ") + ") AS M CROSS JOIN " +
-                          list.table + " " + a + " ON " + a + ".ID = M.ID " + key.joins + " WHERE " +
-                          list.shown + " ORDER BY " + order + " LIMIT 250");
+  forms.pages.push_back("SELECT " + a + ".ID FROM (" + Joined(matching, " UNION ") + ") AS M CROSS JOIN " +
+                        list.table + " " + a + " ON " + a + ".ID = M.ID " + key.joins + " WHERE " +
+                        list.shown + " ORDER BY " + order + " LIMIT 250");
   if (key.walkable)
     forms.pages.push_back("SELECT " + a + ".ID FROM " + list.table + " " + a + " " + key.joins + " WHERE " +
                           list.shown + " AND (" + Joined(conditions, " OR ") + ") ORDER BY " + order +
@@ -735,15 +735,29 @@ TSearchForms SearchForms(const TSearchedList& list, int fields, int column, bool
   return forms;
 }
 
+// The vehicles whose column the vehicles' search table finds, and the VINs
+// the VINs' table finds ("?2" the query).
+std::string VehiclesFound(const std::string& column) {
+  return "SELECT ID FROM Vehicle WHERE ID IN (SELECT rowid FROM vumo_idx_search_Vehicle WHERE " + column +
+         " MATCH ?2) AND " + column + " LIKE ?1";
+}
+const char* const kVINsFound =
+    "SELECT id_vehicle FROM VINs WHERE id IN (SELECT rowid FROM vumo_idx_search_VINs WHERE vin MATCH ?2) AND "
+    "vin LIKE ?1";
+
 TSearchedList AUSearched() {
   TSearchedList list{"AU list", "AUs", "A", kShown, {"A.ID"}, "A.VehicleID"};
   list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = A.VehicleID AND %s)";
   list.rows = kAURows;
   list.vehicleColumn = 12;
   const auto ofVehicles = [](const std::string& vehicles, const std::string& found = {}) {
-    return TSearchField{"A.VehicleID IN (" + vehicles + ")",
-                        "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")", false,
-                        found.empty() ? found : "SELECT ID FROM AUs WHERE VehicleID IN (" + found + ")"};
+    TSearchField field{"A.VehicleID IN (" + vehicles + ")",
+                       "SELECT ID FROM AUs WHERE VehicleID IN (" + vehicles + ")"};
+    if (!found.empty()) {
+      field.matchedCondition = "A.VehicleID IN (" + found + ")";
+      field.matchedMatching = "SELECT ID FROM AUs WHERE VehicleID IN (" + found + ")";
+    }
+    return field;
   };
   list.fields[2] = ofVehicles(
       "SELECT SV.ID FROM Vehicle SV JOIN VehicleGroups SG ON SG.ID = SV.VehicleGroupID WHERE SG.Name LIKE "
@@ -782,19 +796,21 @@ TSearchedList GAPSearched() {
   const std::string vins =
       "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1 AND EXISTS (SELECT 1 FROM Vehicle "
       "WHERE ID = VINs.id_vehicle)";
-  const std::string vinsFound = std::string(kVINsFound) +
-                                " AND EXISTS (SELECT 1 FROM Vehicle WHERE ID = "
-                                "VINs.id_vehicle)";
   list.fields[3] = {"G.VehicleID IN (" + vins + ")", "SELECT ID FROM GAP WHERE VehicleID IN (" + vins + ")",
-                    true, "SELECT ID FROM GAP WHERE VehicleID IN (" + vinsFound + ")"};
+                    true};
+  const std::string vinsFound =
+      std::string(kVINsFound) + " AND EXISTS (SELECT 1 FROM Vehicle WHERE ID = VINs.id_vehicle)";
+  list.fields[3].matchedCondition = "G.VehicleID IN (" + vinsFound + ")";
+  list.fields[3].matchedMatching = "SELECT ID FROM GAP WHERE VehicleID IN (" + vinsFound + ")";
   const std::string plates =
       "SELECT ID FROM Vehicle SV WHERE LicensePlate LIKE ?1 AND EXISTS (SELECT 1 FROM "
       "VINs WHERE id_vehicle = SV.ID)";
+  list.fields[4] = {"G.VehicleID IN (" + plates + ")",
+                    "SELECT ID FROM GAP WHERE VehicleID IN (" + plates + ")"};
   const std::string platesFound =
       VehiclesFound("LicensePlate") + " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = Vehicle.ID)";
-  list.fields[4] = {"G.VehicleID IN (" + plates + ")",
-                    "SELECT ID FROM GAP WHERE VehicleID IN (" + plates + ")", false,
-                    "SELECT ID FROM GAP WHERE VehicleID IN (" + platesFound + ")"};
+  list.fields[4].matchedCondition = "G.VehicleID IN (" + platesFound + ")";
+  list.fields[4].matchedMatching = "SELECT ID FROM GAP WHERE VehicleID IN (" + platesFound + ")";
   const std::string v =
       "LEFT JOIN Vehicle V ON V.ID = G.VehicleID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
   const std::string ve = "LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID";
@@ -816,10 +832,14 @@ TSearchedList CarsSearched() {
   list.vinKey = "(SELECT min(W.vin) FROM VINs W WHERE W.id_vehicle = V.ID AND %s)";
   list.rows = kCarRows;
   list.vehicleColumn = 0;
-  list.fields[2] = {"V.LicensePlate LIKE ?1", "SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1", false,
-                    VehiclesFound("LicensePlate")};
+  list.fields[2] = {"V.LicensePlate LIKE ?1", "SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1"};
   list.fields[4] = {"V.ID IN (SELECT id_vehicle FROM VINs WHERE vin LIKE ?1)",
-                    "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", true, kVINsFound};
+                    "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", true};
+  // Through the search tables.
+  list.fields[2].matchedCondition = "V.ID IN (" + VehiclesFound("LicensePlate") + ")";
+  list.fields[2].matchedMatching = VehiclesFound("LicensePlate");
+  list.fields[4].matchedCondition = std::string("V.ID IN (") + kVINsFound + ")";
+  list.fields[4].matchedMatching = kVINsFound;
   list.keys = {{"V.ID", "", true},
                {"V.InitialRegistration", "", true},
                {"V.LicensePlate", "", true},
@@ -864,11 +884,20 @@ void AddSearches(std::vector<TCase>& cases, const TSearchedList& list, std::func
                  TFilter filter, const std::vector<std::pair<std::string, int>>& searches) {
   for (const auto& [text, fields] : searches)
     for (int column = 0; column < int(list.keys.size()); ++column) {
-      // The search tables' query: the text's runs of three ASCII characters
-      // or more, as the program writes it.
-      const std::string query = TrigramQuery(text);
-      const TSearchForms forms = SearchForms(list, fields, column, true, !query.empty());
-      const TSQLParams pattern{"%" + text + "%", query};
+      TSearchForms forms = SearchForms(list, fields, column, true);
+      // A text of three plain characters or more is one phrase of the
+      // search tables' query: the same forms through them.
+      const bool phrase = text.size() >= 3 && std::all_of(text.begin(), text.end(), [](char c) {
+                            return c != '%' && c != '_' && c != '"' && static_cast<unsigned char>(c) < 0x80;
+                          });
+      if (phrase) {
+        const TSearchForms matched = SearchForms(list, fields, column, true, true);
+        for (const std::string& page : matched.pages)
+          if (std::find(forms.pages.begin(), forms.pages.end(), page) == forms.pages.end())
+            forms.pages.push_back(page);
+        forms.count = matched.count;
+      }
+      const TSQLParams pattern{"%" + text + "%", "\"" + text + "\""};
       auto best = std::make_shared<TBestForm>();
       const std::string rows = list.rows;
       const size_t vehicleColumn = list.vehicleColumn;
@@ -927,7 +956,7 @@ std::vector<TCase> AllCases() {
   AddSearches<TVehiclePickList, TVehiclePickRow>(
       cases, CarsSearched(), [] { return TVehiclePickList(TVehiclePick::Cars); }, std::vector<int32_t>{},
       {{"QZ", 20}, {"QZ 1", 20}, {"1J00123", 20}});
-  std::erase_if(cases, [](const TCase& c) { return c.name.find(gNamed) == std::string::npos; });
+  std::erase_if(cases, [](const TCase& c) { return !Named(c.name); });
   return cases;
 }
 
@@ -1155,7 +1184,7 @@ int main(int argc, char** argv) {
   const std::vector<TCase> cases = AllCases();
   TResults results;
   MeasureLists(cases, paths, results);
-  const bool imports = std::string("import of new vehicles, per file").find(gNamed) != std::string::npos;
+  const bool imports = Named("import of new vehicles, per file");
   if (imports) MeasureImports(paths, results, 3);
   std::printf(
       "\nThe lists and the import on workshops of %s AUs: CPU ms, medians of up to %d runs interleaved over "

@@ -42,6 +42,12 @@ constexpr int kWorkshopYear = 2023;
 // The year exported: kYear, or the kept workshop's recent year.
 int exportYear = kYear;
 
+// VUMO_BENCH_DATA_DIR: another folder of the kept workshops.
+std::string DataDir() {
+  const char* folder = std::getenv("VUMO_BENCH_DATA_DIR");
+  return folder && *folder ? folder : VUMO_BENCH_DATA_DIR;
+}
+
 // GAP/GSP inspections of the year on the first vehicles, kinds, checks,
 // results and gas modes varying.
 void FillBenchGAPYear(const std::string& database) {
@@ -164,7 +170,7 @@ int main(int argc, char** argv) {
   if (workshop > 0) {
     exportYear = kWorkshopYear;
     plain = std::make_unique<TBenchProgramFolder>();
-    database = WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = workshop});
+    database = WorkshopDatabase(DataDir(), {.aus = workshop});
     dir = plain->dir;
   } else {
     database = Folder().Database();

@@ -55,6 +55,12 @@ TSQLParams RawYearParams() {
   return {std::to_string(kYear) + "-01-01", std::to_string(kYear + 1) + "-01-01"};
 }
 
+// VUMO_BENCH_DATA_DIR: another folder of the kept workshops.
+std::string DataDir() {
+  const char* folder = std::getenv("VUMO_BENCH_DATA_DIR");
+  return folder && *folder ? folder : VUMO_BENCH_DATA_DIR;
+}
+
 double LoadAverage() {
   double load[1] = {0};
   return getloadavg(load, 1) == 1 ? load[0] : -1;
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
   for (int aus : sizes) {
     TSize& size = bySize[aus];
     size.aus = aus;
-    const std::string path = WorkshopDatabase(VUMO_BENCH_DATA_DIR, {.aus = aus});
+    const std::string path = WorkshopDatabase(DataDir(), {.aus = aus});
     size.program = std::make_unique<TSQL>();
     if (!size.program->Open(path) || !CreateLookupIndexes(*size.program, MissingLookupIndexes(*size.program)))
       return 1;

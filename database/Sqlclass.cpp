@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,45 +194,6 @@ bool Bind(sqlite3_stmt* statement, int index, const TSQLParam& param) {
   return false;
 }
 
-std::optional<std::string> CellText(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
-      return std::nullopt;
-    case SQLITE_BLOB: {
-      const void* data = sqlite3_column_blob(statement, column);
-      const int length = sqlite3_column_bytes(statement, column);
-      return std::string(static_cast<const char*>(data ? data : ""), length);
-    }
-    default: {
-      const unsigned char* text = sqlite3_column_text(statement, column);
-      const int length = sqlite3_column_bytes(statement, column);
-      return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(text), length));
-    }
-  }
-}
-
-// As CellText, NULL as empty text, written into a text the row before left:
-// an ASCII value reuses its room.
-void AssignCellText(sqlite3_stmt* statement, int column, std::string& out) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
-      out.clear();
-      return;
-    case SQLITE_BLOB:
-      out = *CellText(statement, column);
-      return;
-    default:
-      break;
-  }
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  const std::string_view bytes(text ? text : "",
-                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
-    out.assign(bytes);
-  else
-    out = Cp1252ToUtf8(bytes);
-}
-
 bool IsIdentifierChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -279,6 +241,93 @@ TSQLParam TSQLParam::Blob(const void* data, size_t length) {
   param.blobData = data;
   param.blobLength = length;
   return param;
+}
+
+TSQLRow::TCell TSQLRow::ReadCell(sqlite3_stmt* statement, int column) {
+  // Called with the connection's lock held, so the value the column gives
+  // may be read through.
+  sqlite3_value* value = sqlite3_column_value(statement, column);
+  TCell cell;
+  cell.type = sqlite3_value_type(value);
+  switch (cell.type) {
+    case SQLITE_NULL:
+      break;
+    case SQLITE_INTEGER:
+      cell.integer = sqlite3_value_int64(value);
+      break;
+    case SQLITE_BLOB:
+      cell.bytes = static_cast<const char*>(sqlite3_value_blob(value));
+      cell.length = sqlite3_value_bytes(value);
+      break;
+    default:  // a real is read as the engine writes it
+      cell.bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      cell.length = sqlite3_value_bytes(value);
+      break;
+  }
+  return cell;
+}
+
+void TSQLRow::Read(sqlite3_stmt* statement) {
+  const int n = sqlite3_column_count(statement);
+  cells.resize(static_cast<size_t>(n));
+  sqlite3_mutex* const lock = sqlite3_db_mutex(sqlite3_db_handle(statement));
+  sqlite3_mutex_enter(lock);
+  for (int c = 0; c < n; ++c) cells[static_cast<size_t>(c)] = ReadCell(statement, c);
+  sqlite3_mutex_leave(lock);
+}
+
+void TSQLRow::AssignCell(const TCell& cell, std::string& out) {
+  switch (cell.type) {
+    case SQLITE_NULL:
+      out.clear();
+      return;
+    case SQLITE_INTEGER: {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+      out.assign(digits, end);
+      return;
+    }
+    default:
+      break;
+  }
+  const std::string_view bytes(cell.bytes ? cell.bytes : "", static_cast<size_t>(cell.length));
+  if (cell.type == SQLITE_BLOB ||
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+    out.assign(bytes);  // an ASCII value reuses the room of the text before
+  else
+    out = Cp1252ToUtf8(bytes);
+}
+
+int32_t TSQLRow::Column(std::string_view name) const {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool TSQLRow::IsNull(int32_t column) const {
+  return static_cast<uint32_t>(column) >= cells.size() ||
+         cells[static_cast<size_t>(column)].type == SQLITE_NULL;
+}
+
+std::string TSQLRow::Text(int32_t column) const {
+  std::string text;
+  AssignText(column, text);
+  return text;
+}
+
+void TSQLRow::AssignText(int32_t column, std::string& out) const {
+  if (static_cast<uint32_t>(column) >= cells.size()) {
+    out.clear();
+    return;
+  }
+  AssignCell(cells[static_cast<size_t>(column)], out);
+}
+
+std::optional<int64_t> TSQLRow::Integer(int32_t column) const {
+  if (static_cast<uint32_t>(column) >= cells.size()) return std::nullopt;
+  const TCell& cell = cells[static_cast<size_t>(column)];
+  if (cell.type != SQLITE_INTEGER) return std::nullopt;
+  return cell.integer;
 }
 
 namespace {
@@ -757,6 +806,17 @@ int32_t TSQL::ExecBound(const std::string& sql, const TSQLParams& params, bool i
 int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink,
                        const std::source_location& where) {
   const TStatementCaller caller(where);
+  std::vector<std::string> values;
+  return ExecRows(sql, params, [&](const TSQLRow& row) {
+    values.resize(static_cast<size_t>(row.Columns()));
+    for (int32_t c = 0; c < row.Columns(); ++c) row.AssignText(c, values[static_cast<size_t>(c)]);
+    sink(row.Names(), values);
+  });
+}
+
+int32_t TSQL::ExecRows(const std::string& sql, const TSQLParams& params, const TRowReader& each,
+                       const std::source_location& where) {
+  const TStatementCaller caller(where);
   if (!db || inNotice) {
     NoteOutcome(false);
     return -1;
@@ -767,7 +827,7 @@ int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const T
     NoteOutcome(false);
     return -1;
   }
-  // A sink that throws ends the statement as a failure too.
+  // A reader that throws ends the statement as a failure too.
   bool ended = false;
   struct TCount {
     TSQL& connection;
@@ -776,8 +836,8 @@ int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const T
       if (!ended) connection.NoteOutcome(false);
     }
   } count{*this, ended};
-  const int32_t rows = Run(sql, params, &sink);
-  ClearResult();  // the rows went to the sink; nothing is held to read
+  const int32_t rows = Run(sql, params, &each);
+  ClearResult();  // the rows went to the reader; nothing is held to read
   if (rows < 0) NoteFailure();
   ended = true;
   NoteOutcome(rows >= 0);
@@ -786,7 +846,7 @@ int32_t TSQL::ExecEach(const std::string& sql, const TSQLParams& params, const T
 
 // Runs every statement of the text, collecting the rows as sqlite3_get_table
 // would: one header of names, then the rows of all statements.
-int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSink* sink) {
+int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowReader* reader) {
   ClearResult();
   if (inNotice) return -1;
   struct TEndWait {
@@ -832,7 +892,7 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
   size_t nextParam = 0;
   std::vector<std::optional<std::string>> table;
   std::vector<std::string> names;
-  std::vector<std::string> values;
+  TSQLRow row(names);
   int32_t rows = 0;
   int32_t cols = 0;
 
@@ -874,20 +934,20 @@ int32_t TSQL::Run(const std::string& sql, const TSQLParams& params, const TRowSi
         cols = n;
         for (int c = 0; c < n; ++c) {
           const char* name = sqlite3_column_name(raw, c);
-          if (sink)
+          if (reader)
             names.push_back(Cp1252ToUtf8(name ? name : ""));
           else
             table.emplace_back(Cp1252ToUtf8(name ? name : ""));
         }
-        values.resize(sink ? n : 0);
       } else if (n != cols) {
         return -1;  // a batch whose queries do not fit into one table
       }
-      if (sink) {
-        for (int c = 0; c < n; ++c) AssignCellText(raw, c, values[c]);
-        (*sink)(names, values);
+      row.Read(raw);
+      if (reader) {
+        (*reader)(row);
       } else {
-        for (int c = 0; c < n; ++c) table.push_back(CellText(raw, c));
+        for (int c = 0; c < n; ++c)
+          table.push_back(row.IsNull(c) ? std::nullopt : std::optional<std::string>(row.Text(c)));
       }
       ++rows;
     }
@@ -1272,7 +1332,16 @@ bool TSQLStatement::Run(const TSQLParams& params) {
 
 int64_t TSQLStatement::Integer(int32_t column) const { return sqlite3_column_int64(statement, column); }
 
-std::string TSQLStatement::Text(int32_t column) const { return CellText(statement, column).value_or(""); }
+std::string TSQLStatement::Text(int32_t column) const {
+  if (!statement || column < 0 || column >= sqlite3_column_count(statement)) return std::string();
+  sqlite3_mutex* const lock = sqlite3_db_mutex(sqlite3_db_handle(statement));
+  sqlite3_mutex_enter(lock);
+  const TSQLRow::TCell cell = TSQLRow::ReadCell(statement, column);
+  std::string text;
+  TSQLRow::AssignCell(cell, text);
+  sqlite3_mutex_leave(lock);
+  return text;
+}
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -65,6 +66,45 @@ class TStatementCaller {
   bool outermost = false;
 };
 
+// One result row as ExecRows reads it: each value by its column's position,
+// NULL told apart from empty text, an integer the engine holds read as one.
+// Valid only during the call it is handed to.
+class TSQLRow {
+ public:
+  int32_t Columns() const { return static_cast<int32_t>(cells.size()); }
+  // Converted once for the statement.
+  const std::vector<std::string>& Names() const { return names; }
+  // The leftmost column of the name; -1 when none has it.
+  int32_t Column(std::string_view name) const;
+  // A column outside the row reads as NULL.
+  bool IsNull(int32_t column) const;
+  // As every result text reads: NULL as empty text, converted to UTF-8 (a
+  // blob's bytes as they are).
+  std::string Text(int32_t column) const;
+  void AssignText(int32_t column, std::string& out) const;
+  // The value when the engine holds an integer; none for a text, a real, a
+  // blob or NULL, whatever their text says.
+  std::optional<int64_t> Integer(int32_t column) const;
+
+ private:
+  friend class TSQL;
+  struct TCell {
+    int type = 0;  // the engine's SQLITE_INTEGER … SQLITE_NULL
+    int64_t integer = 0;
+    const char* bytes = nullptr;  // the engine's, until its next step
+    int length = 0;
+  };
+  friend class TSQLStatement;
+  explicit TSQLRow(const std::vector<std::string>& names) : names(names) {}
+  // The current row of the statement, in one visit under the connection's
+  // lock; the texts stay the engine's.
+  void Read(sqlite3_stmt* statement);
+  static TCell ReadCell(sqlite3_stmt* statement, int column);
+  static void AssignCell(const TCell& cell, std::string& out);
+  const std::vector<std::string>& names;
+  std::vector<TCell> cells;
+};
+
 class TSQL {
   friend class TSQLStatement;
 
@@ -107,6 +147,12 @@ class TSQL {
   // is held, so a long result is never copied whole. Returns the row count,
   // or -1; an exception of the sink ends the statement and passes through.
   int32_t ExecEach(const std::string& sql, const TSQLParams& params, const TRowSink& sink,
+                   const std::source_location& where = std::source_location::current());
+  // As ExecEach, each row handed over as the engine holds it: values by
+  // their column's position, a number as a number, a text converted only
+  // when asked for.
+  using TRowReader = std::function<void(const TSQLRow& row)>;
+  int32_t ExecRows(const std::string& sql, const TSQLParams& params, const TRowReader& each,
                    const std::source_location& where = std::source_location::current());
 
   int32_t RowCount() const { return rowCount; }
@@ -296,7 +342,8 @@ class TSQL {
   bool Step(sqlite3_stmt** statement = nullptr);
 
  private:
-  int32_t Run(const std::string& sql, const TSQLParams& params, const TRowSink* sink = nullptr);
+  // Without a reader the rows make the held result.
+  int32_t Run(const std::string& sql, const TSQLParams& params, const TRowReader* reader = nullptr);
   void ClearResult();
   // Keeps the engine's last error as the fault when it is one.
   void NoteFailure();

@@ -157,6 +157,14 @@ int32_t TDBToolkit::SelectEach(const std::string& sql, const TSQLParams& params,
       });
 }
 
+int32_t TDBToolkit::SelectRows(const std::string& sql, const TSQLParams& params,
+                               const std::function<void(const TSQLRow&)>& each,
+                               const std::source_location& where) const {
+  const TStatementCaller caller(where);
+  if (sql.empty() || !DBConnection) return -1;
+  return DBConnection->ExecRows(sql, params, each);
+}
+
 bool TDBToolkit::BeginTransaction() const { return DBConnection && DBConnection->BeginTransaction(); }
 
 bool TDBToolkit::Commit() const { return DBConnection && DBConnection->CommitTransaction(); }

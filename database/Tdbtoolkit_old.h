@@ -80,6 +80,12 @@ class TDBToolkit {
   int32_t SelectEach(const std::string& sql, const TSQLParams& params,
                      const std::function<void(const TDBRow&)>& each,
                      const std::source_location& where = std::source_location::current()) const;
+  // As SelectEach, each row as the engine holds it (TSQLRow): values by
+  // their column's position, numbers as numbers. For long results read
+  // value by value.
+  int32_t SelectRows(const std::string& sql, const TSQLParams& params,
+                     const std::function<void(const TSQLRow&)>& each,
+                     const std::source_location& where = std::source_location::current()) const;
 
   // Transactions nest: the outermost begin is BEGIN, an inner one a savepoint;
   // an inner commit keeps its work for the outer one to decide, an inner

@@ -5,10 +5,15 @@
 #include <set>
 
 #include "Sqlclass.h"
+#include "Tvumokepttables.h"
 
 const std::vector<TLookupIndex>& LookupIndexes() {
   static const std::vector<TLookupIndex> indexes = {
       {"vumo_idx_VINs_vin", "VINs", "vin"},
+      // A vehicle's VINs in the order of their IDs, the first one foremost:
+      // the printouts' and lists' first VIN is read from here, not sorted
+      // out of the schema's index by VIN text once a vehicle.
+      {"vumo_idx_VINs_Vehicle", "VINs", "id_vehicle, id, vin"},
       {"vumo_idx_Vehicle_LicensePlate", "Vehicle", "LicensePlate"},
       {"vumo_idx_AUs_AUDate", "AUs", "AUDate"},
       // A vehicle's AUs, by date: the duplicate test of an import reads only
@@ -30,6 +35,13 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_ParticleBadge_Color", "ParticleBadge", "Color, BIID"},
       {"vumo_idx_GAPBadge_BIID", "GAPBadge", "BIID"},
       {"vumo_idx_GlueBadge_BIAID", "GlueBadge", "BIAID"},
+      // A record's seal or badge, found by its record: the store, the delete
+      // and the load of an AU, an inspection or a particulate badge, the
+      // particulate badge list's seals, a vehicle's records counted.
+      {"vumo_idx_GlueBadge_AUID", "GlueBadge", "AUID"},
+      {"vumo_idx_GlueBadge_ParticleBadgeID", "GlueBadge", "ParticleBadgeID"},
+      {"vumo_idx_GAPBadge_GAPID", "GAPBadge", "GAPID"},
+      {"vumo_idx_ParticleBadge_VehicleID", "ParticleBadge", "VehicleID"},
       {"vumo_idx_InspectionBadge_BIID", "InspectionBadge", "BIID"},
       {"vumo_idx_Protocols_FileName", "Protocols", "filename"},
       // The lists sorted by a column of the vehicle walk the vehicles in its
@@ -64,6 +76,18 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_BadgesInventory_LiveCount", "BadgesInventory", "Count", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveComment", "BadgesInventory", "Comment", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveReason", "BadgesInventory", "BadgeReasonID", "Deleted = 0"},
+      // What the lists count by their filters, and the AUs the VIN's sort
+      // puts apart, kept in step with every write.
+      {kAUCounts, "AUs", "AUDate, Deleted, IncompleteMask", nullptr, nullptr, KeptTable(kAUCounts)},
+      {kGAPCounts, "GAP", "GAPDate, Deleted", nullptr, nullptr, KeptTable(kGAPCounts)},
+      {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},
+      {kAUsWithoutVIN, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVIN)},
+      // Sorted by a seal prefix or an inspection badge's year, the detail
+      // rows of each value in the order of their movements (by a plate, the
+      // vehicles are walked and each one's movements read through the
+      // records that name it, by the record indexes above).
+      {"vumo_idx_GlueBadge_PrefixIssue", "GlueBadge", "NumberPrefix, BIAID"},
+      {"vumo_idx_InspectionBadge_Year", "InspectionBadge", "BadgeYear, BIID"},
   };
   return indexes;
 }
@@ -122,6 +146,16 @@ std::string Normalised(const std::string& sql) {
   return text;
 }
 
+// The triggers of a table kept in step: each one's name and statement.
+std::vector<std::pair<std::string, std::string>> TriggersOf(const TLookupIndex& table) {
+  std::vector<std::pair<std::string, std::string>> triggers;
+  if (table.Kept) return table.Kept->triggers;
+  if (!table.Key) return triggers;
+  const std::vector<std::string> names = SearchTriggerNames(table), made = TriggerStatements(table);
+  for (size_t k = 0; k < names.size(); ++k) triggers.emplace_back(names[k], made[k]);
+  return triggers;
+}
+
 }  // namespace
 
 std::vector<std::string> SearchTriggerNames(const TLookupIndex& table) {
@@ -129,60 +163,72 @@ std::vector<std::string> SearchTriggerNames(const TLookupIndex& table) {
   return {name + "_inserted", name + "_deleted", name + "_changed"};
 }
 
+bool KeptInStep(const TLookupIndex& index) { return index.Key || index.Kept; }
+
 std::string CreateIndexStatement(const TLookupIndex& index) {
-  if (!index.Key)
+  if (!KeptInStep(index))
     return std::string("CREATE INDEX IF NOT EXISTS ") + index.Name + " ON " + index.Table + " (" +
            index.Columns + ")" + (index.Where ? std::string(" WHERE ") + index.Where : std::string());
   // Made anew whole: a table left without a trigger (by its table made anew
   // beneath it) may have missed a write.
   std::string statements;
-  for (const std::string& trigger : SearchTriggerNames(index))
+  for (const auto& [trigger, made] : TriggersOf(index))
     statements += "DROP TRIGGER IF EXISTS " + trigger + ";";
-  statements +=
-      std::string("DROP TABLE IF EXISTS ") + index.Name + ";" + CreateSearchTableStatement(index) + ";";
-  const std::vector<std::string> columns = ColumnsOf(index);
-  statements += std::string("INSERT INTO ") + index.Name + " (rowid, " + Listed(columns, "") + ") SELECT " +
-                index.Key + ", " + Listed(columns, "") + " FROM " + index.Table + ";";
-  for (const std::string& trigger : TriggerStatements(index)) statements += trigger + ";";
+  statements += std::string("DROP TABLE IF EXISTS ") + index.Name + ";";
+  if (index.Kept) {
+    statements += index.Kept->create + ";" + index.Kept->fill + ";";
+  } else {
+    const std::vector<std::string> columns = ColumnsOf(index);
+    statements += CreateSearchTableStatement(index) + ";" + "INSERT INTO " + index.Name + " (rowid, " +
+                  Listed(columns, "") + ") SELECT " + index.Key + ", " + Listed(columns, "") + " FROM " +
+                  index.Table + ";";
+  }
+  for (const auto& [trigger, made] : TriggersOf(index)) statements += made + ";";
   return statements;
 }
 
-bool IsSearchTablePart(const std::string& type, const std::string& name, const std::string& sql) {
+bool IsKeptTablePart(const std::string& type, const std::string& name, const std::string& sql) {
   for (const TLookupIndex& table : LookupIndexes()) {
-    if (!table.Key) continue;
+    if (!KeptInStep(table)) continue;
     if (type == "table" && Normalised(name) == Normalised(table.Name))
-      return Normalised(sql) == Normalised(CreateSearchTableStatement(table));
-    const std::vector<std::string> names = SearchTriggerNames(table), made = TriggerStatements(table);
-    for (size_t k = 0; k < names.size(); ++k)
-      if (type == "trigger" && Normalised(name) == Normalised(names[k]))
-        return Normalised(sql) == Normalised(made[k]);
-    // The engine's tables behind it: its data, index, sizes and settings.
-    if (type == "table")
+      return Normalised(sql) ==
+             Normalised(table.Kept ? table.Kept->create : CreateSearchTableStatement(table));
+    for (const auto& [trigger, made] : TriggersOf(table))
+      if (type == "trigger" && Normalised(name) == Normalised(trigger))
+        return Normalised(sql) == Normalised(made);
+    // The engine's tables behind a search table: its data, index, sizes
+    // and settings.
+    if (type == "table" && table.Key)
       for (const char* part : {"_data", "_idx", "_docsize", "_config"})
         if (Normalised(name) == Normalised(std::string(table.Name) + part)) return true;
   }
   return false;
 }
 
-bool SearchTablesInPlace(TSQL& connection) {
-  std::string names;
-  int wanted = 0;
+std::set<std::string> TablesInPlace(TSQL& connection) {
+  std::set<std::string> present, whole;
+  const int32_t rows = connection.ExecEach(
+      "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') AND name LIKE 'vumo\\_idx\\_%' "
+      "ESCAPE "
+      "'\\'",
+      {}, [&present](const std::vector<std::string>&, const std::vector<std::string>& values) {
+        present.insert(values.front());
+      });
+  if (rows < 0) return whole;
   for (const TLookupIndex& table : LookupIndexes()) {
-    if (!table.Key) continue;
-    names += std::string(names.empty() ? "'" : ", '") + table.Name + "'";
-    ++wanted;
-    for (const std::string& trigger : SearchTriggerNames(table)) {
-      names += ", '" + trigger + "'";
-      ++wanted;
-    }
+    if (!KeptInStep(table) || !present.contains(table.Name)) continue;
+    bool triggered = true;
+    for (const auto& [trigger, made] : TriggersOf(table)) triggered = triggered && present.contains(trigger);
+    if (triggered) whole.insert(table.Name);
   }
-  std::string count;
-  const int32_t rows =
-      connection.ExecEach("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")", {},
-                          [&count](const std::vector<std::string>&, const std::vector<std::string>& values) {
-                            count = values.front();
-                          });
-  return rows == 1 && count == std::to_string(wanted);
+  return whole;
+}
+
+bool SearchTablesInPlace(TSQL& connection) {
+  const std::set<std::string> inPlace = TablesInPlace(connection);
+  for (const TLookupIndex& table : LookupIndexes())
+    if (table.Key && !inPlace.contains(table.Name)) return false;
+  return true;
 }
 
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
@@ -196,12 +242,11 @@ std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
   }
   std::vector<TLookupIndex> missing;
   for (const TLookupIndex& index : LookupIndexes()) {
-    // Unread, a search table is not taken for missing: it would be made anew
-    // from every vehicle; an index is only made if it is not there.
-    if (rows < 0 && index.Key) continue;
+    // Unread, a table kept in step is not taken for missing: it would be
+    // made anew from every record; an index is only made if it is not there.
+    if (rows < 0 && KeptInStep(index)) continue;
     bool whole = present.contains(index.Name);
-    if (index.Key)
-      for (const std::string& trigger : SearchTriggerNames(index)) whole = whole && present.contains(trigger);
+    for (const auto& [trigger, made] : TriggersOf(index)) whole = whole && present.contains(trigger);
     if (!whole) missing.push_back(index);
   }
   return missing;
@@ -241,6 +286,7 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"VINs", nullptr, "160000"},
       {"VINs", "id_vehicle", "160000 2 1"},
       {"VINs", "vumo_idx_VINs_vin", "160000 1"},
+      {"VINs", "vumo_idx_VINs_Vehicle", "160000 2 1 1"},
       {"VehicleExtInfo", nullptr, "20000"},
       {"VehicleExtInfo", "vumo_idx_VehicleExtInfo_GASMode", "20000 5000"},
       {"VehicleExtInfo", "vumo_idx_VehicleExtInfo_KBA1", "20000 200"},
@@ -271,11 +317,17 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"GlueBadge", nullptr, "100000"},
       {"GlueBadge", "vumo_idx_GlueBadge_Number", "100000 1000 1"},
       {"GlueBadge", "vumo_idx_GlueBadge_BIAID", "100000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_AUID", "100000 2"},
+      {"GlueBadge", "vumo_idx_GlueBadge_ParticleBadgeID", "100000 10"},
       {"ParticleBadge", nullptr, "50000"},
       {"ParticleBadge", "vumo_idx_ParticleBadge_BIID", "50000 1"},
       {"ParticleBadge", "vumo_idx_ParticleBadge_Color", "50000 16667 1"},
+      {"ParticleBadge", "vumo_idx_ParticleBadge_VehicleID", "50000 2"},
       {"GAPBadge", nullptr, "50000"},
       {"GAPBadge", "vumo_idx_GAPBadge_BIID", "50000 1"},
+      {"GAPBadge", "vumo_idx_GAPBadge_GAPID", "50000 1"},
+      {"GlueBadge", "vumo_idx_GlueBadge_PrefixIssue", "100000 1000 2"},
+      {"InspectionBadge", "vumo_idx_InspectionBadge_Year", "100000 3000 1"},
       {"Persons", nullptr, "12"},
       {"Persons", "vumo_idx_Persons_Name", "12 1"},
       {"VehicleGroups", nullptr, "9"},

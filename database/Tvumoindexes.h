@@ -1,20 +1,23 @@
 #pragma once
 // The indexes the program's lookups need beside those of the schema: the
-// duplicate search of the import, the badge of an AU, the periods of the
+// duplicate search of the import, a vehicle's VINs in their order, the badge of an AU, the periods of the
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
-// (read from the index alone) and of the stock book's list in booking order, the badge rows the movement
-// lists join to each movement (without them a list read through the stock index scans the badge table once
-// per movement), the AU seals of a badge year, the stored protocols of a file name, the vehicles and records
-// of the lists' sorts, the movements of the badge window's lists in each of their sorts. They are no part of
-// a schema version, so an older program opens the file as before; a file without them (an older one, a
-// restored backup) gets them at the next start.
+// (read from the index alone) and of the stock book's list in booking order, a record's seal or badge by its
+// record, the badge rows the movement lists join to each movement (without them a list read through the stock
+// index scans the badge table once per movement), the AU seals of a badge year, the stored protocols of a
+// file name, the vehicles and records of the lists' sorts, the movements of the badge window's lists in each
+// of their sorts; the search tables and the tables kept beside the records (Tvumokepttables.h). They are no
+// part of a schema version, so an older program opens the file as before; a file without them (an older one,
+// a restored backup) gets them at the next start.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 class TSQL;
+struct TKeptTable;
 
 struct TLookupIndex {
   const char* Name;  // every name starts with "vumo_idx_"
@@ -25,10 +28,17 @@ struct TLookupIndex {
   // texts of Columns (no copy of them), whose rowid is the row's Key; the
   // table's triggers keep it in step with every write. nullptr: an index.
   const char* Key = nullptr;
+  // A table kept beside the records instead (Tvumokepttables.h), of the
+  // rows of Table by Columns; nullptr for an index or a search table.
+  const TKeptTable* Kept = nullptr;
 };
 
 // A search table's triggers after a row's insert, delete and change.
 std::vector<std::string> SearchTriggerNames(const TLookupIndex& table);
+
+// Whether it is a table that triggers keep in step (a search table or a
+// kept table), not an index.
+bool KeptInStep(const TLookupIndex& index);
 
 // The AUs the AU list leaves out unless asked (deleted or set aside, or
 // either code unknown): the exact complement of the records it shows, in the
@@ -38,23 +48,28 @@ inline constexpr const char* kHiddenAUCondition =
 
 const std::vector<TLookupIndex>& LookupIndexes();
 
-// The statement that creates the index when it is missing; of a search
-// table, the statements that make it anew from its table with its
+// The statement that creates the index when it is missing; of a table kept
+// in step, the statements that make it anew from its records with its
 // triggers, to run in one transaction.
 std::string CreateIndexStatement(const TLookupIndex& index);
 
 // Whether an object of a file's schema (type, name, statement) is a part of
-// a search table as the program makes it: the table, its triggers, or one
-// of the engine's own tables behind it.
-bool IsSearchTablePart(const std::string& type, const std::string& name, const std::string& sql);
+// a table kept in step as the program makes it: a search table or a kept
+// table, its triggers, or one of the engine's own tables behind a search
+// table.
+bool IsKeptTablePart(const std::string& type, const std::string& name, const std::string& sql);
+
+// The search tables and kept tables in place with all their triggers: only
+// those do the lists read. None when the schema cannot be read.
+std::set<std::string> TablesInPlace(TSQL& connection);
 
 // Whether every search table is in place with its triggers: only then do
 // the lists search through them. A statement that fails says no.
 bool SearchTablesInPlace(TSQL& connection);
 
-// The lookup indexes the database does not hold yet (a search table also
-// when one of its triggers is gone); every one when the schema cannot be
-// read.
+// The lookup indexes the database does not hold yet (a table kept in step
+// also when one of its triggers is gone); every index, and no table, when
+// the schema cannot be read.
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection);
 
 // Creates the missing ones, each in its own transaction, and calls done

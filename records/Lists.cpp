@@ -6,6 +6,7 @@
 #include "Strings.h"
 #include "Tdbobject.h"
 #include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 
 #include <algorithm>
 #include <map>
@@ -94,12 +95,23 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
   return true;
 }
 
-// The inspector's name as the lists show and sort it.
+// The inspector's name as the lists show and sort it, and of the persons
+// alone, as their index holds it.
 const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
+const char* const kInspectorNameOfPersons = "(Surname || ' ' || Lastname)";
 
 // column, searched through a search table first in form (TListColumn).
 TListColumn Matched(TListColumn column, std::string form) {
   column.searchedMatched = std::move(form);
+  return column;
+}
+
+// column, searched by the keys that keys finds (one "?", the pattern) or
+// keysMatched (two, as searchedMatched) in the listed table's column keyed.
+TListColumn Keyed(TListColumn column, std::string keyed, std::string keys, std::string keysMatched = {}) {
+  column.keyed = std::move(keyed);
+  column.keys = std::move(keys);
+  column.keysMatched = std::move(keysMatched);
   return column;
 }
 
@@ -261,8 +273,11 @@ const char* const kSortingVIN =
 // A sort by the VIN walks the VINs (from, joining the listed table) in their
 // index order, each record at its vehicle's sorting VIN; searched by the VIN
 // too, at the smallest VIN the search matched unless another column matched.
-TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
+TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed,
+                  std::string unkeyedKept = {}, std::string keptBy = {}) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
+  walk.unkeyedKept = std::move(unkeyedKept);
+  walk.keptBy = std::move(keptBy);
   walk.searched = "VIN.vin like ?";
   walk.keyedSearched =
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
@@ -309,9 +324,17 @@ const TAUList::TColumns& AUGridColumns() {
   // vehicle's AUs, in the count too, instead of looking up the vehicle of
   // every AU; a VIN so searched need not multiply its AU either.
   const auto ofVehicles = [](const std::string& matching) { return "A.VehicleID in (" + matching + ")"; };
-  const auto ofVehiclesMatching = [&ofVehicles](const std::string& column) {
-    return ofVehicles("select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column +
-                      " like ?");
+  const auto vehiclesMatching = [](const std::string& column) {
+    return "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?";
+  };
+  const auto ofVehiclesMatching = [&ofVehicles, &vehiclesMatching](const std::string& column) {
+    return ofVehicles(vehiclesMatching(column));
+  };
+  // The vehicles found once, before the count and the page, which then find
+  // their AUs through the index of a vehicle's AUs.
+  const auto byVehicles = [&vehiclesMatching](TListColumn searched, const std::string& column) {
+    return Keyed(std::move(searched), "A.VehicleID", "select ID from Vehicle where " + column + " like ?",
+                 vehiclesMatching(column));
   };
   // Sorted by a vehicle's column, the vehicles (or VINs) are walked in its
   // index order and each one's AUs read through the index of a vehicle's
@@ -320,6 +343,8 @@ const TAUList::TColumns& AUGridColumns() {
     return VehicleWalk(column, "AUs", "A", "VehicleID");
   };
   // A group has many vehicles: its AUs are read group by group.
+  const std::string vinsMatching =
+      std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
   const TListWalk byGroupID = ValueByValue(
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
@@ -360,20 +385,23 @@ const TAUList::TColumns& AUGridColumns() {
         ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
         byGroupID}},
       {"KFZ Ident-Nr", 140, &TAURow::vin,
-       Matched({"VIN.Vin",
-                {"VIN"},
-                ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-                VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                        AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)))},
-               ofVehicles(std::string("select ID_vehicle from VINs where id in (") + kVINsMatching +
-                          ") and Vin like ?")),
+       Keyed(
+           Matched({"VIN.Vin",
+                    {"VIN"},
+                    ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+                    VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                            AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)),
+                            std::string("A.ID in (select ID from ") + kAUsWithoutVIN + ")", kAUsWithoutVIN)},
+                   ofVehicles(vinsMatching)),
+           "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 95, &TAURow::licensePlate,
-       Matched({"V.LicensePlate",
-                {"V"},
-                ofVehicles("select ID from Vehicle where LicensePlate like ?"),
-                byVehicle("LicensePlate")},
-               ofVehiclesMatching("LicensePlate"))},
+       byVehicles(Matched({"V.LicensePlate",
+                           {"V"},
+                           ofVehicles("select ID from Vehicle where LicensePlate like ?"),
+                           byVehicle("LicensePlate")},
+                          ofVehiclesMatching("LicensePlate")),
+                  "LicensePlate")},
       {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
       {"Plakette / Siegel",
        100,
@@ -381,13 +409,23 @@ const TAUList::TColumns& AUGridColumns() {
        {"A.PlateAssigned"},
        TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
-      {"Prüfername", 115, &TAURow::inspector, InspectorColumn("AUs", "A")},
+      // The persons of the name first, then their AUs through the index of
+      // an AU's inspector, however many.
+      {"Prüfername", 115, &TAURow::inspector,
+       Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
+             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
       {"Schlüssel-Nr. 2", 90, &TAURow::kba2,
-       Matched({"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
-               ofVehiclesMatching("KBA2"))},
+       byVehicles(
+           Matched(
+               {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
+               ofVehiclesMatching("KBA2")),
+           "KBA2")},
       {"Schlüssel-Nr. 3", 90, &TAURow::kba3,
-       Matched({"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")},
-               ofVehiclesMatching("KBA3"))}};
+       byVehicles(
+           Matched(
+               {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")},
+               ofVehiclesMatching("KBA3")),
+           "KBA3")}};
   return columns;
 }
 
@@ -408,18 +446,24 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
              {"VG", "left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID", {"V"}}};
   q.ties = {"A.ID"};
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
+  q.counted = kAUCounts;
   return q;
 }
 
+// Of the codes the AUs are counted by beside the records.
 TListCondition AUStatusCondition(const TAUListFilter& filter) {
   const std::string setAsideClear = "(A.IncompleteMask & " + std::to_string(uint32_t(imSetAside)) + " = 0)";
-  if (filter.version4) return {filter.deleted ? std::string() : "A.Deleted != 1"};
-  if (filter.incomplete) return {"(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1"};
-  if (filter.deleted) return {setAsideClear};
-  // The whole list: all AUs less the few it leaves out, both counted from
-  // indexes, instead of reading every record of the history.
-  return {"A.Deleted != 1 and " + setAsideClear, {}, {}, kHiddenAUCondition};
+  const auto counted = [](TListCondition condition) { return Counted(std::move(condition), TCounted::Read); };
+  if (filter.version4) return counted({filter.deleted ? std::string() : "A.Deleted != 1"});
+  if (filter.incomplete)
+    return counted({"(A.IncompleteMask > 0) and " + setAsideClear + " and A.Deleted != 1"});
+  if (filter.deleted) return counted({setAsideClear});
+  // The whole list: where the counts are not kept, all AUs less the few it
+  // leaves out, both counted from indexes, instead of reading every record
+  // of the history.
+  return counted({"A.Deleted != 1 and " + setAsideClear, {}, {}, kHiddenAUCondition});
 }
 
 }  // namespace
@@ -428,7 +472,8 @@ TAUList::TAUList() : columns_(AUGridColumns()) {}
 
 TPagedListQuery TAUList::Query(const TAUListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = AUQuery(columns_);
-  q.conditions = {YearRange("A.AUDate", filter.firstYear, filter.lastYear), AUStatusCondition(filter)};
+  q.conditions = {Counted(YearRange("A.AUDate", filter.firstYear, filter.lastYear), TCounted::Read),
+                  AUStatusCondition(filter)};
   return Current(std::move(q), searchFields);
 }
 
@@ -489,6 +534,12 @@ const TGAPList::TColumns& GAPGridColumns() {
     return "G.VehicleID in (select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) +
            ") and SV." + column + " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
   };
+  const std::string vinsOfVehicles =
+      "select id_vehicle from VINs where vin like ? and exists (select 1 from Vehicle where ID = "
+      "VINs.id_vehicle)";
+  const std::string vinsMatching =
+      std::string("select id_vehicle from VINs where id in (") + kVINsMatching +
+      ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle)";
   // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
   // in its index order and each one's inspections read through the index
   // of a vehicle's inspections, which gives the ties' order.
@@ -499,50 +550,60 @@ const TGAPList::TColumns& GAPGridColumns() {
     return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
                    TKeyWalk::ByValue);
   };
-  // Searched, the matching extensions first, then their vehicles'
-  // inspections.
+  // Searched, the matching vehicles (or VINs, extensions, persons) are read
+  // once, before the count and the page, which then find their inspections
+  // through the index of a vehicle's (an inspector's) inspections.
+  const auto byVehicles = [](TListColumn searched, const std::string& column) {
+    const std::string shown = " like ? and exists (select 1 from VINs where id_vehicle = SV.ID)";
+    return Keyed(std::move(searched), "G.VehicleID",
+                 "select ID from Vehicle AS SV where SV." + column + shown,
+                 "select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) + ") and SV." +
+                     column + shown);
+  };
   const auto ofExtensions = [](const std::string& column) {
     return "G.VehicleID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
+  };
+  const auto byExtensions = [&ofExtensions, &byExtension](const std::string& column) {
+    return Keyed({"VE." + column, {"VE"}, ofExtensions(column), byExtension(column)}, "G.VehicleID",
+                 "select VehicleID from VehicleExtInfo where " + column + " like ?");
   };
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, {"G.ID"}},
       {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
-      {"Gasanlage",
-       80,
-       &TGAPRow::gasMode,
-       {"VE.GASMode", {"VE"}, ofExtensions("GASMode"), byExtension("GASMode")},
-       TRecordRows::One,
+      {"Gasanlage", 80, &TGAPRow::gasMode, byExtensions("GASMode"), TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr", 120, &TGAPRow::vin,
-       Matched({"VIN.vin",
-                {"VIN"},
-                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-                "Vehicle where ID = VINs.id_vehicle))",
-                VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-                        "G.VehicleID = V.ID",
-                        {"VIN", "V"},
-                        AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
-               std::string("G.VehicleID in (select id_vehicle from VINs where id in (") + kVINsMatching +
-                   ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle))"),
+       Keyed(Matched(
+                 {"VIN.vin",
+                  {"VIN"},
+                  "G.VehicleID in (" + vinsOfVehicles + ")",
+                  VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G "
+                          "on G.VehicleID = V.ID",
+                          {"VIN", "V"},
+                          AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
+                 "G.VehicleID in (" + vinsMatching + ")"),
+             "G.VehicleID", vinsOfVehicles, vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 120, &TGAPRow::licensePlate,
-       Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
-               shownMatching("LicensePlate"))},
+       byVehicles(Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
+                          shownMatching("LicensePlate")),
+                  "LicensePlate")},
       {"Plakette",
        90,
        &TGAPRow::plateAssigned,
        {"G.PlateAssigned"},
        TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
-      {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
-      {"Schlüssel-Nr. 1",
-       110,
-       &TGAPRow::kba1,
-       {"VE.KBA1", {"VE"}, ofExtensions("KBA1"), byExtension("KBA1")}},
+      {"Prüfername", 100, &TGAPRow::inspector,
+       Keyed(InspectorColumn("GAP", "G"), "G.InspectorID",
+             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
+      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, byExtensions("KBA1")},
       {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2,
-       Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2"))},
+       byVehicles(Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2")),
+                  "KBA2")},
       {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3,
-       Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3"))}};
+       byVehicles(Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3")),
+                  "KBA3")}};
   return columns;
 }
 
@@ -561,7 +622,9 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
              {"VE", "left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID"}};
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
+  q.counted = kGAPCounts;
   return q;
 }
 
@@ -571,8 +634,8 @@ TGAPList::TGAPList() : columns_(GAPGridColumns()) {}
 
 TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = GAPQuery(columns_);
-  q.conditions = {YearRange("G.GAPDate", filter.firstYear, filter.lastYear),
-                  {filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}};
+  q.conditions = {Counted(YearRange("G.GAPDate", filter.firstYear, filter.lastYear), TCounted::Read),
+                  Counted({filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}, TCounted::Read)};
   return Current(std::move(q), searchFields);
 }
 
@@ -626,28 +689,33 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   using TColumn = TListGridColumn<TVehiclePickRow>;
   static const TColumn id{"", -1, &TVehiclePickRow::id, {"V.ID"}};
   static const TColumn initial{"Erstzulassung", 85, &TVehiclePickRow::initial, {"V.InitialRegistration"}};
-  // A vehicle's own texts, searched, are found in the search table first,
-  // or, of a text too short for it, in the column's index read whole, which
-  // is smaller than the vehicles.
+  // A vehicle's own texts, searched, are found in the search table first.
   const auto matching = [](const std::string& column) {
     return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";
   };
+  // Searched, the matching vehicles (or VINs, extensions, groups) are read
+  // once, before the count and the page, which then read those vehicles
+  // alone.
   const auto own = [&matching](const std::string& column) {
-    return Matched({"V." + column, {}, "V.ID in (select ID from Vehicle where " + column + " like ?)"},
-                   matching(column));
+    return Keyed(
+        Matched({"V." + column}, matching(column)), "V.ID",
+        "select ID from Vehicle where " + column + " like ?",
+        "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?");
   };
   static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate,
                              own("LicensePlate")};
   // Sorted by the VIN, the VINs are walked in their index order, each
   // vehicle at its sorting VIN; every listed vehicle has one.
+  const std::string vinsMatching =
+      std::string("select id_vehicle from VINs where id in (") + kVINsMatching + ") and vin like ?";
   static const TColumn vin{
       "Identifikations Nr.", 160, &TVehiclePickRow::vin,
-      Matched({"VIN.vin",
-               {"VIN"},
-               "V.ID in (select id_vehicle from VINs where vin like ?)",
-               VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
-              std::string("V.ID in (select id_vehicle from VINs where id in (") + kVINsMatching +
-                  ") and vin like ?)"),
+      Keyed(Matched({"VIN.vin",
+                     {"VIN"},
+                     "V.ID in (select id_vehicle from VINs where vin like ?)",
+                     VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
+                    "V.ID in (" + vinsMatching + ")"),
+            "V.ID", "select id_vehicle from VINs where vin like ?", vinsMatching),
       TRecordRows::Several};
   static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, own("KBA2")};
   static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, own("KBA3")};
@@ -657,41 +725,36 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
     return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
                    TKeyWalk::ByValue);
   };
-  // Searched, the matching extensions first.
-  const auto ofExtensions = [](const std::string& column) {
-    return "V.ID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
+  const auto byExtensions = [&byExtension](const std::string& column) {
+    return Keyed({"VExt." + column,
+                  {"VExt"},
+                  "V.ID in (select VehicleID from VehicleExtInfo where " + column + " like ?)",
+                  byExtension(column)},
+                 "V.ID", "select VehicleID from VehicleExtInfo where " + column + " like ?");
   };
   static const TColumns cars = {
       id,
       initial,
       plate,
-      {"Fahrzeuggruppe",
-       150,
-       &TVehiclePickRow::group,
-       {"VG.Name",
-        {"VG"},
-        "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
-        KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)}},
+      {"Fahrzeuggruppe", 150, &TVehiclePickRow::group,
+       Keyed({"VG.Name",
+              {"VG"},
+              "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
+              KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID",
+                      TKeyWalk::ByKey)},
+             "V.VehicleGroupID", "select ID from VehicleGroups where Name like ?")},
       vin,
       kba2,
       kba3};
-  static const TColumns gasSystems = {
-      id,
-      initial,
-      plate,
-      {"GAS-Antrieb",
-       85,
-       &TVehiclePickRow::gasMode,
-       {"VExt.GASMode", {"VExt"}, ofExtensions("GASMode"), byExtension("GASMode")},
-       TRecordRows::One,
-       WordsOf(csVehiclePicker, TCode::GasMode)},
-      vin,
-      {"KBA 1",
-       70,
-       &TVehiclePickRow::kba1,
-       {"VExt.KBA1", {"VExt"}, ofExtensions("KBA1"), byExtension("KBA1")}},
-      kba2,
-      kba3};
+  static const TColumns gasSystems = {id,
+                                      initial,
+                                      plate,
+                                      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, byExtensions("GASMode"),
+                                       TRecordRows::One, WordsOf(csVehiclePicker, TCode::GasMode)},
+                                      vin,
+                                      {"KBA 1", 70, &TVehiclePickRow::kba1, byExtensions("KBA1")},
+                                      kba2,
+                                      kba3};
   return kind == TVehiclePick::GasSystems ? gasSystems : cars;
 }
 
@@ -704,6 +767,7 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.alias = "V";
   q.id = "V.ID";
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = ListColumnsOf(PickColumns(kind_));
@@ -713,16 +777,15 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
     q.joins.push_back({"VExt", "LEFT JOIN VehicleExtInfo AS VExt ON V.ID = VExt.VehicleID"});
   else
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
-  q.conditions = {{"exists (select 1 from VINs where id_vehicle = V.ID)"}};
+  // The vehicles with a VIN are counted by their group beside the records.
+  q.counted = kVehicleCounts;
+  q.conditions = {Counted({"exists (select 1 from VINs where id_vehicle = V.ID)"}, TCounted::Held)};
   // The group's range never narrows the vehicles by their group's index:
-  // nearly every vehicle is a car, whose order its sort's index gives. A
-  // group is one that is stored, looked up for each vehicle, so that no
-  // join of the groups stands between the vehicles and a search's matches.
-  const std::string stored = " and exists (select 1 from VehicleGroups where ID = V.VehicleGroupID)";
+  // nearly every vehicle is a car, whose order its sort's index gives.
   if (kind_ == TVehiclePick::Motorcycles)
-    q.conditions.push_back({"(+V.VehicleGroupID = 100 or +V.VehicleGroupID = 101)" + stored});
+    q.conditions.push_back(Counted({"(+VG.ID = 100 or +VG.ID = 101)", {}, {"VG"}}, TCounted::Read));
   if (kind_ == TVehiclePick::Cars)
-    q.conditions.push_back({"+V.VehicleGroupID >= 1 and +V.VehicleGroupID <= 8" + stored});
+    q.conditions.push_back(Counted({"+VG.ID >= 1 and +VG.ID <= 8", {}, {"VG"}}, TCounted::Read));
   if (kind_ == TVehiclePick::Among) {
     TListCondition ids{"V.ID in ( " + (among.empty() ? std::string("NULL") : Marks(among.size())) + " )"};
     for (int32_t id : among) ids.values.push_back(id);

@@ -97,15 +97,18 @@ const TListColumn* SortedColumn(const TPagedListQuery& query) {
 // smallest: the sorted column gives a record several rows, which the
 // grouping folds: the record sorts by the smallest of its rows that passed
 // the conditions (of a vehicle's VINs those the search matched).
-std::string OrderClause(const TPagedListQuery& query, bool descending, bool smallest = false) {
+// apart: sorted apart, never read in the order of an index.
+std::string OrderClause(const TPagedListQuery& query, bool descending, bool smallest = false,
+                        bool apart = false) {
   const std::string direction = descending ? " desc" : " asc";
+  const std::string plus = apart ? "+" : "";
   const TListColumn* sorted = SortedColumn(query);
   const std::string& last = query.ties.empty() ? query.id : query.ties.back();
   const std::string& first = sorted ? sorted->expression : last;
-  std::string order = "order by " + (sorted && smallest ? "min(" + first + ")" : first) + direction;
+  std::string order = "order by " + (sorted && smallest ? "min(" + first + ")" : plus + first) + direction;
   if (first != last)
     for (const std::string& tie : query.ties)
-      if (tie != first) order += ", " + tie + direction;
+      if (tie != first) order += ", " + plus + tie + direction;
   return order;
 }
 
@@ -129,22 +132,19 @@ struct TWhere {
   TAliases joins;
   std::vector<const TListCondition*> filters;
   bool searched = false;
+  // Searched by keys alone, none of which was found: nothing matches.
+  bool none = false;
   // The same apart: the filters' conditions joined by "and", the search's
   // terms joined by "or", and the values of each.
   std::string filtered, search;
   TSQLParams filterValues, searchValues;
 };
 
-// How a searched column is written: through its own index (its matches
-// found first) wherever it has one; so, but a column of the listed table
-// itself by its expression, checked on the rows read (a page walks what
-// the sort gives, which many matches fill soon); or every column by its
-// expression on the joined rows.
-enum class TSearchedBy { Index, ListedByExpression, Expression };
-
-// leftOut: a grid column whose search is left out (-1 none).
+// leftOut: a grid column whose search is left out (-1 none). checked: the
+// records found by keys are checked one by one as they are read in another
+// order, not read through the index of the keys.
 TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1,
-               TSearchedBy by = TSearchedBy::ListedByExpression) {
+               bool checked = false) {
   TWhere where;
   std::string conditions;
   auto add = [&conditions](const std::string& condition) {
@@ -159,11 +159,40 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
     where.filters.push_back(&condition);
   }
   std::string& search = where.search;
+  // The keys of the searched columns that have them, by the column that
+  // names them: the records of every column of one key found in one term.
+  const auto searchedByKeys = [&query, &orderJoins, leftOut](size_t i) {
+    const TListColumn& column = query.columns[i];
+    return (query.search.fields & (1 << i)) && int32_t(i) != leftOut && !column.keyed.empty() &&
+           query.search.keys.count(i) && !Meets(column.joins, orderJoins);
+  };
+  std::map<std::string, std::set<int32_t>> keyed;
+  for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i)
+    if (searchedByKeys(i)) {
+      const std::vector<int32_t>& keys = query.search.keys.at(i);
+      keyed[query.columns[i].keyed].insert(keys.begin(), keys.end());
+    }
+  bool keyless = false;  // a key whose records are none, which matches nothing
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
     if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
-    const bool sortJoins = by == TSearchedBy::Expression || Meets(column.joins, orderJoins) ||
-                           (by == TSearchedBy::ListedByExpression && column.joins.empty());
+    const bool sortJoins = Meets(column.joins, orderJoins);
+    if (searchedByKeys(i)) {
+      const auto keys = keyed.find(column.keyed);
+      if (keys == keyed.end()) continue;  // written with an earlier column
+      keyless |= keys->second.empty();
+      if (!keys->second.empty()) {
+        std::string marks;
+        for (const int32_t key : keys->second) {
+          marks += marks.empty() ? "?" : ", ?";
+          where.searchValues.push_back(key);
+        }
+        search += search.empty() ? " " : " or ";
+        search += (checked ? "+" : "") + column.keyed + " in (" + marks + ")";
+      }
+      keyed.erase(keys);
+      continue;
+    }
     const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
     const bool apart = !matched && !column.searchedApart.empty() && !sortJoins;
     search += search.empty() ? " " : " or ";
@@ -175,6 +204,8 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   where.filterValues = where.values;
   where.filtered = conditions;
   where.values.insert(where.values.end(), where.searchValues.begin(), where.searchValues.end());
+  where.none = keyless && search.empty();
+  if (where.none) search = " 0";
   if (!search.empty()) {
     add("(" + search + ")");
     where.searched = true;
@@ -204,6 +235,31 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
   return (where.empty() ? " where (" : where + " and (") + condition + ")";
 }
 
+// The count of the records as the kept table of their counts holds it (a
+// sum of a few rows for each value), where nothing is searched and every
+// filter reads only what the table is kept by: the same filters, on the
+// kept table under the listed table's alias. False where it cannot serve.
+bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatements& s) {
+  if (query.counted.empty() || !query.inPlace.contains(query.counted) || where.searched) return false;
+  std::string conditions;
+  TSQLParams values;
+  TAliases joins;
+  for (const TListCondition* filter : where.filters) {
+    if (filter->counted == TCounted::No) return false;
+    if (filter->counted == TCounted::Held) continue;
+    conditions += (conditions.empty() ? " where " : " and ") + filter->sql;
+    values.insert(values.end(), filter->values.begin(), filter->values.end());
+    Add(joins, filter->joins);
+  }
+  const std::vector<const TListJoin*> counted = JoinsOf(query, joins);
+  if (query.tableMultiplies || Grouped(query, counted)) return false;
+  const std::string alias = query.alias.empty() ? query.table : query.alias;
+  s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + query.counted + " AS " +
+            alias + Clauses(counted) + conditions;
+  s.countValues = values;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -228,87 +284,84 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t column = query.order.column;
   // Searched, and whether every searched column finds its records through
   // an index of their own (its matches first).
-  bool searching = false, drives = true;
+  bool searching = false, drives = true, allKeyed = query.foundFirst;
   for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
     if (query.search.stored.empty() || !(query.search.fields & (1 << i))) continue;
     searching = true;
     const TListColumn& searched = query.columns[i];
     drives = drives && (!searched.searchedApart.empty() ||
-                        (!searched.searchedMatched.empty() && !query.search.matched.empty()));
+                        (!searched.searchedMatched.empty() && !query.search.matched.empty()) ||
+                        query.search.keys.count(i));
+    allKeyed = allKeyed && query.search.keys.count(i);
   }
   // Sorted by its own searched column, whose walk places a record at the row
   // the search matched (a VIN): the walk reads no more than that column.
   const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
-  // A search of few records reads them through its matches and sorts them;
-  // found with the count already, the page reads those records alone.
-  const bool fromFound = searching && query.search.few && query.search.found.has_value();
-  const bool walked = walkable && !fromFound && !(searching && drives && query.search.few && !ownSearched);
+  // A search of few records reads them through its matches and sorts them.
+  const bool walked = walkable && !(searching && drives && query.search.few && !ownSearched);
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
-  // apart, each record's value found once.
-  const TWhere where = WhereOf(query, orderJoins);
+  // apart, each record's value found once. Many records found by keys are
+  // checked one by one as the page is read in its order.
+  const TWhere counted = WhereOf(query, orderJoins);
+  const TWhere where = searching && !query.search.few && !query.search.keys.empty()
+                           ? WhereOf(query, orderJoins, -1, true)
+                           : counted;
 
   TAliases used = where.joins;
   if (sorted && !walked) Add(used, sorted->joins);
-  std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
-  std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text;
-  TSQLParams idValues = where.values;
-  if (fromFound) {
-    // Sorted by a searched column of several rows a record (a vehicle's
-    // VINs), the search stays on those rows, so that a record stands at the
-    // smallest row it matched: every column by its expression, as the IDs
-    // already passed the filters.
-    TAliases rowJoins;
-    if (sorted) Add(rowJoins, sorted->joins);
-    const bool several = sorted && Grouped(query, JoinsOf(query, rowJoins));
-    TPagedListQuery alone = query;
-    alone.conditions.clear();
-    alone.search.matched.clear();
-    const TWhere onRows = several && column < 31 && (query.search.fields & (1 << column))
-                              ? WhereOf(alone, {}, -1, TSearchedBy::Expression)
-                              : TWhere{};
-    rowJoins.insert(onRows.joins.begin(), onRows.joins.end());
-    idJoins = JoinsOf(query, rowJoins);
-    std::string marks;
-    idValues.clear();
-    for (int32_t id : *query.search.found) {
-      marks += marks.empty() ? "?" : ", ?";
-      idValues.push_back(id);
-    }
-    ids = "SELECT " + query.id + from + Clauses(idJoins) + " where " + query.id + " in (" +
-          (marks.empty() ? std::string("NULL") : marks) + ")" +
-          (onRows.search.empty() ? std::string() : " and (" + onRows.search + ")");
-    idValues.insert(idValues.end(), onRows.searchValues.begin(), onRows.searchValues.end());
-  }
+  const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
   const bool grouped = Grouped(query, idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
-  ids += group;
+  const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text + group;
 
   // The whole list filtered by one condition that names what it leaves out:
   // all records less those, both counted from indexes. Otherwise the
   // records the filters and the search leave: what the sort alone joins
   // (a left join by key, or one whose rows the grouping folds) changes no
   // count.
-  // Counted, every searched column finds its matches through its own index.
-  const TWhere counting = WhereOf(query, orderJoins, -1, TSearchedBy::Index);
-  const bool countLeftOut = counting.filters.size() == 1 && !counting.filters[0]->leftOut.empty() &&
-                            !counting.searched && counting.joins.empty() && !query.tableMultiplies;
-  if (countLeftOut) {
+  const bool countLeftOut = counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() &&
+                            !counted.searched && counted.joins.empty() && !query.tableMultiplies;
+  if (CountKept(query, counted, s)) {
+    // Counted from the kept counts of the values the filters read.
+  } else if (countLeftOut) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
-              " WHERE " + counting.filters[0]->leftOut + ") AS Anzahl";
+              " WHERE " + counted.filters[0]->leftOut + ") AS Anzahl";
   } else {
-    const std::vector<const TListJoin*> countJoins = JoinsOf(query, counting.joins);
-    const std::string counted = "SELECT " + query.id + from + Clauses(countJoins) + counting.text +
-                                (Grouped(query, countJoins) ? " group by " + query.id : "");
-    s.count = "SELECT COUNT(*) AS Anzahl FROM (" + counted + ")";
-    s.countValues = counting.values;
-    // Searched, what the search found is read once, for the count and the
-    // page alike.
-    if (counting.searched)
-      s.matches = "WITH M(id) AS MATERIALIZED (" + counted +
-                  ") SELECT N.n, M.id FROM (SELECT COUNT(*) AS n FROM M) AS N LEFT JOIN M ON N.n <= ?";
+    const std::vector<const TListJoin*> countJoins = JoinsOf(query, counted.joins);
+    s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) +
+              counted.text + (Grouped(query, countJoins) ? " group by " + query.id : "") + ")";
+    s.countValues = counted.values;
+  }
+  s.none = counted.none;
+  if (allKeyed && counted.searched) {
+    const TWhere keyed = WhereOf(query, {});
+    s.keyedProbe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
+    s.keyedProbeValues = keyed.searchValues;
+    // Sorted by a column whose rows multiply a record, only the rows the
+    // search matched place it. The few records are read through their keys
+    // and sorted, however many the keys have in a large workshop.
+    TAliases sortJoins, foundJoins = keyed.joins;
+    if (sorted) Add(sortJoins, sorted->joins);
+    foundJoins.insert(sortJoins.begin(), sortJoins.end());
+    const std::vector<const TListJoin*> sortJoined = JoinsOf(query, sortJoins);
+    const bool multiplied = std::any_of(sortJoined.begin(), sortJoined.end(),
+                                        [](const TListJoin* join) { return join->multiplies; });
+    const TWhere placed = WhereOf(query, sortJoins);
+    if (multiplied) foundJoins.insert(placed.joins.begin(), placed.joins.end());
+    const std::vector<const TListJoin*> joins = JoinsOf(query, foundJoins);
+    // Grouped apart too: the few records are never found walking the
+    // listed table in the order of its IDs, which a grouping could choose.
+    const bool groupedFound = Grouped(query, joins);
+    s.found = "SELECT " + query.id + from + Clauses(joins) +
+              WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
+              (groupedFound ? " group by +" + query.id : std::string()) + " " +
+              OrderClause(query, query.order.descending, multiplied && groupedFound, true);
+    s.foundValues = keyed.values;
+    if (multiplied)
+      s.foundValues.insert(s.foundValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   }
 
   if (walked) {
@@ -342,9 +395,13 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.order = s.keyedOrder;
     std::string ties;
     for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
-    if (!walk.unkeyed.empty())
-      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.unkeyed) +
-                  group + (ties.empty() ? " order by " + query.id + " asc" : ties);
+    // Kept beside the records, the unkeyed are read in the ties' order from
+    // there, as far as a page needs them.
+    s.unkeyedWalks = !walk.unkeyedKept.empty() && query.inPlace.contains(walk.keptBy);
+    const std::string& unkeyed = s.unkeyedWalks ? walk.unkeyedKept : walk.unkeyed;
+    if (!unkeyed.empty())
+      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group +
+                  (ties.empty() ? " order by " + query.id + " asc" : ties);
     // Searched, the walk of from stays: it reads only what the search
     // leaves, never the listed table value by value.
     if (!walk.values.empty() && !where.searched) {
@@ -378,7 +435,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t size = query.page.size;
   const int32_t offset = query.page.Offset();
   const std::string limit = size > 0 ? Limit(offset, size) : std::string();
-  s.pageValues = query.idsFirst ? idValues : where.values;
+  s.pageValues = where.values;
   if (!query.idsFirst) {
     TAliases all = used;
     for (const TListColumn& column : query.selected) Add(all, column.joins);
@@ -513,6 +570,35 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
 
 namespace {
 
+// The most keys a searched column binds; with more it is searched by its
+// own form.
+constexpr int32_t kMostKeys = 5000;
+
+}  // namespace
+
+bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
+  for (size_t i = 0; i < q.columns.size() && i < 31 && !q.search.stored.empty(); ++i) {
+    const TListColumn& column = q.columns[i];
+    if (!(q.search.fields & (1 << i)) || column.keyed.empty()) continue;
+    const bool matched = !column.keysMatched.empty() && !q.search.matched.empty();
+    TSQLParams values;
+    if (matched) values.push_back(q.search.matched);
+    values.push_back("%" + q.search.stored + "%");
+    const std::string sql =
+        (matched ? column.keysMatched : column.keys) + " limit " + std::to_string(kMostKeys + 1);
+    if (!Kept(db, keys_[i], sql, values,
+              [&](std::vector<int32_t>& read) { return ReadIds(db, sql, values, read) >= 0; }))
+      return false;
+    std::vector<int32_t> keys = keys_[i].values;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (int32_t(keys_[i].values.size()) <= kMostKeys) q.search.keys[i] = std::move(keys);
+  }
+  return true;
+}
+
+namespace {
+
 // A walk of a sort's index reads at least this many rows: asked for fewer,
 // the engine would rather read the whole table and sort it.
 constexpr int32_t kLeastWalked = 16;
@@ -578,8 +664,21 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
     append(*without, std::max(0, offset - keyedTotal), size < 0 ? -1 : size - int32_t(ids.size()));
     return true;
   }
-  const std::vector<int32_t>* without = unkeyed();
-  if (!without) return false;
+  const std::vector<int32_t>* without = s.unkeyedWalks && size > 0 ? Unkeyed(db, s, false) : unkeyed();
+  if (!without) {
+    // Not known yet: the page's share of them read first, with a limit.
+    // Filling the page, or ending on it, they need no number of their own.
+    std::vector<int32_t> read;
+    if (ReadIds(db, s.unkeyed + Limit(offset, size), s.pageValues, read) < 0) return false;
+    ids.insert(ids.end(), read.begin(), read.end());
+    if (int32_t(read.size()) == size) return true;
+    if (!read.empty()) {
+      const int32_t n = offset + int32_t(read.size());
+      return keyed(0, size - int32_t(read.size()), std::max(0, total - n));
+    }
+    without = unkeyed();
+    if (!without) return false;
+  }
   const int32_t n = int32_t(without->size());
   append(*without, offset, size);
   if (size > 0 && int32_t(ids.size()) == size) return true;
@@ -609,7 +708,7 @@ constexpr size_t kKeptUnkeyed = 8;
 
 }  // namespace
 
-const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s) {
+const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s, bool read) {
   static const std::vector<int32_t> none;
   if (s.unkeyed.empty()) return &none;
   TKeptUnkeyedStore& store = KeptUnkeyed();
@@ -629,6 +728,7 @@ const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TLis
         break;
       }
   }
+  if (!read) return nullptr;
   auto ids = std::make_shared<std::vector<int32_t>>();
   if (ReadIds(db, s.unkeyed, s.pageValues, *ids) < 0) return nullptr;
   unkeyed_ = ids;
@@ -820,34 +920,53 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     matchable |= (q.search.fields & (1 << i)) && !q.columns[i].searchedMatched.empty();
   const std::string matched = matchable ? TrigramQuery(q.search.stored) : std::string();
   q.search.matched = !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string();
+  // What is kept beside the records is read while it is in place.
+  bool keeps = !q.counted.empty();
+  for (const TListColumn& column : q.columns) keeps |= !column.walk.keptBy.empty();
+  q.inPlace = keeps ? TablesInPlace(*DBConnection) : std::set<std::string>{};
   q.search.few = false;
+  q.search.keys.clear();
   q.search.found.reset();
   const bool paged = q.page.size > 0;
-  bool counted = true;
   total_ = 0;
   lastPageIndex_ = 0;
+  bool counted = ReadKeys(db, q);
+  const TListStatements first = ListStatements(q);
+  // Nothing found by the keys: no record to read.
+  if (counted && first.none) q.search.found = std::vector<int32_t>();
   if (paged) {
-    // Counted once while only the page changes and nothing is stored; of a
-    // search of few records, their IDs read with the count.
-    const TListStatements first = ListStatements(q);
-    const bool matches = !first.matches.empty();
-    const std::string& sql = matches ? first.matches : first.count;
-    TSQLParams values = first.countValues;
-    if (matches) values.push_back(fewMatches_);
-    counted = Kept(db, count_, sql, values, [&](std::vector<int32_t>& read) {
-      read = {0};
-      return db.SelectEach(sql, values, [&read, matches](const TDBRow& row) {
-        read[0] = ListNumber(row.Values().front());
-        if (matches && !row.Values()[1].empty()) read.push_back(ListNumber(row.Values()[1]));
-      }) > 0;
-    });
-    total_ = counted ? count_.values.front() : 0;
+    // Few records of the keys: all of them read once in the list's order,
+    // their number the count, each page a part of them, while nothing is
+    // stored and the search and the sort stay.
+    if (counted && !q.search.found && !first.keyedProbe.empty() && q.idsFirst && fewMatches_ >= 0) {
+      TSQLParams values = first.keyedProbeValues;
+      values.push_back(int64_t(fewMatches_) + 1);
+      counted = Kept(db, probe_, first.keyedProbe, values, [&](std::vector<int32_t>& records) {
+        records = {0};
+        return db.SelectEach(first.keyedProbe, values, [&records](const TDBRow& row) {
+          records[0] = ListNumber(row.Values().front());
+        }) > 0;
+      });
+      if (counted && probe_.values.front() <= fewMatches_) {
+        counted = Kept(db, found_, first.found, first.foundValues, [&](std::vector<int32_t>& ids) {
+          return ReadIds(db, first.found, first.foundValues, ids) >= 0;
+        });
+        if (counted) q.search.found = found_.values;
+      }
+    }
+    // Counted once while only the page changes and nothing is stored.
+    if (counted && !q.search.found)
+      counted = Kept(db, count_, first.count, first.countValues, [&](std::vector<int32_t>& total) {
+        total = {0};
+        return db.SelectEach(first.count, first.countValues, [&total](const TDBRow& row) {
+          total[0] = ListNumber(row.Values().front());
+        }) > 0;
+      });
+    total_ = !counted ? 0 : q.search.found ? int32_t(q.search.found->size()) : count_.values.front();
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
     // Many records found: the page walks the sort and looks each one up as
     // before, where the search tables would only add their reads.
     q.search.few = fewMatches_ >= 0 && total_ <= fewMatches_;
-    if (q.search.few && matches && counted)
-      q.search.found.emplace(count_.values.begin() + 1, count_.values.end());
     if (!q.search.few) q.search.matched.clear();
   }
   page_ = q.page;
@@ -863,12 +982,15 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
       }) >= 0;
     } else {
       std::vector<int32_t> ids;
-      if (s.byValue) {
+      if (q.search.found) {
+        const std::vector<int32_t>& found = *q.search.found;
+        const size_t from = paged ? std::min(found.size(), size_t(q.page.Offset())) : 0;
+        const size_t to = paged ? std::min(found.size(), from + size_t(q.page.size)) : found.size();
+        ids.assign(found.begin() + ptrdiff_t(from), found.begin() + ptrdiff_t(to));
+      } else if (s.byValue) {
         readAll = ValuePage(db, q, s, ids);
       } else if (s.walked) {
         readAll = WalkedPage(db, q, s, ids);
-      } else if (q.search.found && q.search.found->empty()) {
-        // The search found nothing: no page to read.
       } else {
         readAll = ReadIds(db, s.page, s.pageValues, ids) >= 0;
         if (s.fromEnd) std::reverse(ids.begin(), ids.end());

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,11 @@ struct TListWalk {
   // in the ties' order.
   std::string keys{};
   std::string byKey{};
+  // The unkeyed records as a kept table (Tvumokepttables.h) holds them:
+  // unkeyedKept, on the listed alias, read instead of unkeyed while keptBy is
+  // in place; "" for none.
+  std::string unkeyedKept{};
+  std::string keptBy{};
   // Where a record has several walked rows (a vehicle's VINs) and the
   // sorted column is searched itself: searched, the walked row's own match,
   // and keyedSearched, of its matching rows the one that gives the record
@@ -100,9 +106,24 @@ struct TListColumn {
   // "?", the table's query (TListSearch::matched), then the pattern that
   // judges what it found. "" for none.
   std::string searchedMatched{};
+  // A grid column only: searched, the keys of the records it matches are
+  // read once before the count and the page (keys: one "?", the pattern;
+  // keysMatched: as searchedMatched), and the records found by them in
+  // keyed, the listed table's column that names such a key ("A.VehicleID"),
+  // through its index. "" for none.
+  std::string keyed{};
+  std::string keys{};
+  std::string keysMatched{};
   // A grid column only: how the list sorted by it is read; none when from
   // is empty (the listed table's own order or index then serves).
   TListWalk walk;
+};
+
+// How a kept count (TPagedListQuery::counted) serves a filter.
+enum class TCounted {
+  No,    // its records are read to be counted
+  Read,  // it reads only the columns the count is kept by (and joins by them): written on the kept table
+  Held,  // the kept table counts only the records it keeps
 };
 
 // A filter: its condition, the values of its "?" in order, the joins it reads.
@@ -121,7 +142,14 @@ struct TListCondition {
   // own column names (the words of a partial index): the count of a list
   // filtered by this alone is then all records less these. "" for none.
   std::string leftOut;
+  TCounted counted = TCounted::No;
 };
+
+// condition, served by a kept count as counted says.
+inline TListCondition Counted(TListCondition condition, TCounted counted) {
+  condition.counted = counted;
+  return condition;
+}
 
 struct TListSearch {
   std::string typed;   // as the search box shows it
@@ -133,9 +161,11 @@ struct TListSearch {
   // Few records found (TPagedList::SetFewMatches): the page reads them all
   // through the search and sorts them, instead of walking the sort.
   bool few = false;
-  // Of few records, their IDs where the load has read them already (with
-  // the count): the page then reads those records alone, never the search
-  // again.
+  // The keys read for the searched columns (TListColumn::keyed), by grid
+  // column; a column whose keys are not here is searched by its own form.
+  std::map<size_t, std::vector<int32_t>> keys{};
+  // Few records found by keys alone, all of them read in the list's order:
+  // their number is the count, and a page is a part of them.
   std::optional<std::vector<int32_t>> found{};
 };
 
@@ -172,8 +202,19 @@ struct TPagedListQuery {
   std::vector<std::string> ties;
   // The listed view may hold a record several times: always grouped by the ID.
   bool tableMultiplies = false;
+  // The kept table of the listed records' counts by the columns its filters
+  // read (Tvumokepttables.h): a list not searched whose every filter it
+  // serves (TListCondition::counted) is counted there while it is in place,
+  // aliased as the listed table. "" for none.
+  std::string counted{};
+  // The kept tables in place, as the load found them.
+  std::set<std::string> inPlace{};
   // The page's IDs read first and their rows after, for those IDs only.
   bool idsFirst = false;
+  // Searched by keys alone (TListColumn::keyed), few records found
+  // (TPagedList::SetFewMatches) are read all at once in the list's order
+  // (TListSearch::found).
+  bool foundFirst = false;
   // A page past the middle is read from the end, the order turned, so that
   // the offset skips fewer records; only where nothing is grouped (a
   // grouping could pick another value of several in the other direction).
@@ -277,10 +318,6 @@ void ReadRowValues(Row& row, const std::vector<TRowColumn<Row>>& columns,
 struct TListStatements {
   std::string count;
   TSQLParams countValues;
-  // Of a search: the count and, where it is at most a number bound after
-  // countValues, the IDs of the records found, read at once: each row the
-  // count, then an ID (empty where they are more). "" unsearched.
-  std::string matches;
   std::string page;
   TSQLParams pageValues;
   std::string order;     // the page's order clause as the list shows it
@@ -293,6 +330,9 @@ struct TListStatements {
   // unkeyed, the IDs of those without one, by the ties ascending. Keyed
   // takes keyedValues, unkeyed pageValues.
   bool walked = false;
+  // unkeyed reads a kept table in the ties' order: a limit appended reads
+  // only so many of them.
+  bool unkeyedWalks = false;
   std::string keyed;
   TSQLParams keyedValues;
   std::string keyedOrder;
@@ -319,6 +359,16 @@ struct TListStatements {
   // pageValues, to which an order and a limit are appended.
   std::string keys;
   std::string byKey;
+  // Searched by keys alone: keyedProbe counts the records of the keys,
+  // regardless of the filters, up to a limit bound after keyedValues
+  // (the keys); found reads every record the filters and the search leave,
+  // in the list's order, with foundValues.
+  std::string keyedProbe;
+  TSQLParams keyedProbeValues;
+  // The search matches nothing, which no statement need read.
+  bool none = false;
+  std::string found;
+  TSQLParams foundValues;
 };
 
 // Every statement of a load of query. total: the counted records, which
@@ -405,8 +455,9 @@ class TPagedList {
   bool WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                   std::vector<int32_t>& ids);
   // The IDs of the unkeyed records, ascending, read once while nothing is
-  // stored; nullptr when the read failed.
-  const std::vector<int32_t>* Unkeyed(const TDBToolkit& db, const TListStatements& s);
+  // stored; nullptr when the read failed, or, where read is false, when
+  // they are not known yet.
+  const std::vector<int32_t>* Unkeyed(const TDBToolkit& db, const TListStatements& s, bool read = true);
   bool ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                  std::vector<int32_t>& ids);
   // The records of one value in the ties' order (descending or not), skip
@@ -414,6 +465,9 @@ class TPagedList {
   // the number read) appended to ids.
   bool ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value, bool descending,
                     int32_t& skip, int32_t& need, std::vector<int32_t>& ids);
+  // The keys of the searched columns that have them (TListSearch::keys),
+  // read while the search or the database changed. False when a read failed.
+  bool ReadKeys(const TDBToolkit& db, TPagedListQuery& q);
   TListSearch search_;
   TListOrder order_;
   TListPage page_;
@@ -424,6 +478,9 @@ class TPagedList {
   int32_t fewRecords_ = 0;
   int32_t fewMatches_ = 10000;
   TKept count_;
+  TKept probe_;
+  TKept found_;
+  std::map<size_t, TKept> keys_;  // by the searched column
   std::shared_ptr<const std::vector<int32_t>> unkeyed_;
   // The number of records of each value of a sort read value by value, as
   // far as known, while nothing is stored and the statements stay.

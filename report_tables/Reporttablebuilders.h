@@ -18,6 +18,25 @@ template <class P>
 concept VehicleReportProxyType =
     std::derived_from<P, AbstractVehicleReportProxy> && std::constructible_from<P, AbstractReportTable*>;
 
+// Whether a proxy of type P can take a vehicle of the group: a category
+// takes its own group alone (its Group), the empty place of a combined
+// statistic none (specialised with those types); any other proxy may take
+// any vehicle.
+template <class P>
+struct TakesGroup {
+  static constexpr bool Of(std::int32_t group) {
+    if constexpr (requires { P::Group; })
+      return group == P::Group;
+    else
+      return true;
+  }
+};
+
+template <>
+struct TakesGroup<NoVehicleReportProxy> {
+  static constexpr bool Of(std::int32_t) { return false; }
+};
+
 // BeginProxy; per vehicle BeforeVehicle, and VehicleRejected when the proxy
 // refused it; EndProxy. An exception leaves the list without the vehicles
 // taken so far and skips EndProxy.
@@ -34,7 +53,10 @@ void FillReportTable(AbstractReportTable* table, VehicleList& vehicles) {
   try {
     for (; next != vehicles.end(); ++next) {
       table->BeforeVehicle(*next);
-      if (proxy->ProcessVehicle(*next)) {
+      // A vehicle of a group the proxy never takes is refused without
+      // asking it: most of a year's list, for each of the many categories.
+      const Vehicle* vehicle = next->Get();
+      if ((!vehicle || TakesGroup<P>::Of(vehicle->vehicleGroup)) && proxy->ProcessVehicle(*next)) {
         next->Reset();
         continue;
       }

@@ -1,9 +1,17 @@
 #include "Vehiclecategory.h"
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
 #include "Esnlist.h"
 
-unsigned ESNListsHolding(const QVStringA& key) {
-  if (key.IsEmpty()) return 0;
+namespace {
+
+// Keys remembered at most; a workshop has a few hundred.
+constexpr std::size_t kKnownKeys = 4096;
+
+unsigned LookUpESNLists(const QVStringA& key) {
   const QVStringA upper = ESNList::UpperCased(key);
   unsigned in = 0;
   if (ESNListPKWEu4().ContainsUpperCased(upper)) in |= InPKWEu4;
@@ -12,6 +20,20 @@ unsigned ESNListsHolding(const QVStringA& key) {
   if (ESNListLKWEu5().ContainsUpperCased(upper)) in |= InLKWEu5;
   if (ESNListPKWEu6().ContainsUpperCased(upper)) in |= InPKWEu6;
   if (ESNListLKWEu6().ContainsUpperCased(upper)) in |= InLKWEu6;
+  return in;
+}
+
+}  // namespace
+
+unsigned ESNListsHolding(const QVStringA& key) {
+  if (key.IsEmpty()) return 0;
+  // A workshop's vehicles share few keys: each is looked up in the lists
+  // once (they never change), not once per vehicle.
+  thread_local std::unordered_map<std::string, unsigned> known;
+  if (const auto it = known.find(key.StdStr()); it != known.end()) return it->second;
+  if (known.size() >= kKnownKeys) known.clear();
+  const unsigned in = LookUpESNLists(key);
+  known.emplace(key.StdStr(), in);
   return in;
 }
 

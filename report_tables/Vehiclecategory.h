@@ -5,6 +5,7 @@
 // first registration. Each category is one family and one rule.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "Reporttable.h"
 #include "Vehiclefilterproxys.h"
@@ -21,14 +22,20 @@ struct DefectFamily {
 template <const DefectFamily& Family>
 class VehicleProxyFamily : public AbstractVehicleReportProxy {
  public:
-  using AbstractVehicleReportProxy::AbstractVehicleReportProxy;
+  explicit VehicleProxyFamily(AbstractReportTable* table) : AbstractVehicleReportProxy(table) {
+    columns.reserve(Family.fields.size());
+    for (const DefectField& f : Family.fields) columns.push_back(QVStringA(Family.prefix) + f.field);
+  }
   bool CountDefects(const QVSharedPtr<Vehicle>& vehicle) override {
-    return CountFamilyDefects(vehicle, Family.fields, Family.readinessRule);
+    return CountFamilyDefects(vehicle, Family.fields, columns, Family.readinessRule);
   }
   QVStringA GetPrefix() const override { return Family.prefix; }
   void DefineDefectColumns() override {
     for (const DefectField& f : Family.fields) AddColumn(f.field);
   }
+
+ private:
+  std::vector<QVStringA> columns;  // the prefix and each field
 };
 
 // The six emission key lists as bits of a set.

@@ -1,6 +1,9 @@
 #include "Vehiclefilterproxys.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,19 +99,121 @@ TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
   return DBDateParams(oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year));
 }
 
+namespace {
+
+// The columns the statistics query gives, in the order of its select list.
+enum TVehicleColumn : std::size_t {
+  cAuDay,
+  cLicensePlate,
+  cAuId,
+  cVin,
+  cDateInitialReg,
+  cEsn,
+  cVehicleGroup,
+  cMaengel,
+  cAuPassed,
+  cErsatzverfahren,
+  cPlateAssigned,
+  cColumns
+};
+constexpr std::array<const char*, cColumns> kColumnNames = {
+    "auDay",    "LicensePlate",    "auId",         "vin", "dateInitialReg", "esn", "vehicleGroup", "maengel",
+    "auPassed", "ersatzverfahren", "plateAssigned"};
+
+// A row of texts read by the column's name, as a caller hands one over.
+class TTextRow {
+ public:
+  explicit TTextRow(const TDBRow& row) : row(row) {}
+  std::string Text(TVehicleColumn column) const { return row[kColumnNames[column]]; }
+  std::optional<std::int64_t> Integer(TVehicleColumn) const { return std::nullopt; }
+
+ private:
+  const TDBRow& row;
+};
+
+// A row as the engine holds it, each column found once for the statement.
+class TEngineRow {
+ public:
+  TEngineRow(const TSQLRow& row, const std::array<std::int32_t, cColumns>& at) : row(row), at(at) {}
+  std::string Text(TVehicleColumn column) const { return row.Text(at[column]); }
+  std::optional<std::int64_t> Integer(TVehicleColumn column) const { return row.Integer(at[column]); }
+
+ private:
+  const TSQLRow& row;
+  const std::array<std::int32_t, cColumns>& at;
+};
+
+// An integer the engine holds is the number its text would read as; any
+// other value is read from its text.
+template <class Row>
+bool HeldInteger(const Row& row, TVehicleColumn column, std::int32_t& value) {
+  const std::optional<std::int64_t> held = row.Integer(column);
+  if (!held || *held < INT32_MIN || *held > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(*held);
+  return true;
+}
+
+template <class Row>
+QVSharedPtr<Vehicle> VehicleOfRow(const Row& row) {
+  // A value that is no number names its AU, so the user can find and mend
+  // the one record that stops every statistic.
+  const std::string auDay = row.Text(cAuDay);
+  const bool dated = IsDayText(auDay);
+  const auto invalid = [&](const char* column, const std::string& why) {
+    return EConvertError("Die AU " + row.Text(cAuId) + " vom " + ShownDay(auDay) + " mit dem Kennzeichen \"" +
+                         row.Text(cLicensePlate) + "\" hat einen ungültigen Wert (" + column + "): " + why);
+  };
+  const auto whole = [&](TVehicleColumn column) {
+    std::int32_t value = 0;
+    if (HeldInteger(row, column, value)) return value;
+    try {
+      return StrToInt(row.Text(column));
+    } catch (const EConvertError& e) {
+      throw invalid(kColumnNames[column], e.Message());
+    }
+  };
+  // A date the 32 bits cannot hold (the zero date 1899-12-30 among them)
+  // reads as no date, as an empty one does.
+  std::int32_t dateInitialReg = 0;
+  if (!HeldInteger(row, cDateInitialReg, dateInitialReg))
+    dateInitialReg = StrToIntDef(row.Text(cDateInitialReg), 0);
+  const std::int32_t vehicleGroup = whole(cVehicleGroup);
+  if (!dated) throw invalid("Month", "'" + auDay + "' ist kein Datum");
+  const std::int32_t month = StrToInt(std::string_view(auDay).substr(auDay.size() - 5, 2));
+  const auto maengel = static_cast<std::uint32_t>(whole(cMaengel));
+  const std::int32_t auPassed = whole(cAuPassed);
+  bool ersatzverfahren = whole(cErsatzverfahren) != 0;
+  const std::int32_t plateAssigned = whole(cPlateAssigned);
+  if (!ersatzverfahren && IsGroupWithoutOBD(vehicleGroup) && (maengel & DefectLampVisualCheck))
+    ersatzverfahren = true;
+  return QVSharedPtr<Vehicle>(new Vehicle(row.Text(cLicensePlate), row.Text(cVin), dateInitialReg,
+                                          row.Text(cEsn), vehicleGroup, month, maengel, auPassed,
+                                          ersatzverfahren, plateAssigned));
+}
+
+}  // namespace
+
 bool VehicleList::Load(std::int32_t year, std::int32_t month, TVehicleVins vins) {
   const TSQLParams params = QueryParams(year, month);
   const std::string sql = QueryText(vins);
 
   // Rows become vehicles as they are read; a row that fails its conversion
-  // ends the load, the vehicles before it stay.
-  const int32_t found =
-      TDBToolkit().SelectEach(sql, params, [this](const TDBRow& row) { push_back(ReadVehicle(row)); });
-  if (found < 0)
+  // ends the load, the vehicles before it stay. The columns are found by
+  // name once.
+  std::array<std::int32_t, cColumns> at{};
+  bool found = false;
+  const int32_t rows = TDBToolkit().SelectRows(sql, params, [&](const TSQLRow& row) {
+    if (!found) {
+      for (std::size_t c = 0; c < cColumns; ++c) at[c] = row.Column(kColumnNames[c]);
+      found = true;
+    }
+    push_back(VehicleOfRow(TEngineRow(row, at)));
+  });
+  if (rows < 0)
     throw EDatabaseError(
         WithFailureCause("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
                          "gelesen werden."));
-  return found > 0;
+  return rows > 0;
 }
 
 std::array<VehicleList, 12> VehicleList::ByMonth() const {
@@ -120,36 +225,4 @@ std::array<VehicleList, 12> VehicleList::ByMonth() const {
   return months;
 }
 
-QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) {
-  // A value that is no number names its AU, so the user can find and mend
-  // the one record that stops every statistic.
-  const std::string_view auDay = row["auDay"];
-  const bool dated = IsDayText(auDay);
-  const auto invalid = [&](const char* column, const std::string& why) {
-    return EConvertError("Die AU " + std::string(row["auId"]) + " vom " + ShownDay(auDay) +
-                         " mit dem Kennzeichen \"" + std::string(row["LicensePlate"]) +
-                         "\" hat einen ungültigen Wert (" + column + "): " + why);
-  };
-  const auto whole = [&](const char* column) {
-    try {
-      return StrToInt(row[column]);
-    } catch (const EConvertError& e) {
-      throw invalid(column, e.Message());
-    }
-  };
-  // A date the 32 bits cannot hold (the zero date 1899-12-30 among them)
-  // reads as no date, as an empty one does.
-  const std::int32_t dateInitialReg = StrToIntDef(row["dateInitialReg"], 0);
-  const std::int32_t vehicleGroup = whole("vehicleGroup");
-  if (!dated) throw invalid("Month", "'" + std::string(auDay) + "' ist kein Datum");
-  const std::int32_t month = StrToInt(auDay.substr(auDay.size() - 5, 2));
-  const auto maengel = static_cast<std::uint32_t>(whole("maengel"));
-  const std::int32_t auPassed = whole("auPassed");
-  bool ersatzverfahren = whole("ersatzverfahren") != 0;
-  const std::int32_t plateAssigned = whole("plateAssigned");
-  if (!ersatzverfahren && IsGroupWithoutOBD(vehicleGroup) && (maengel & DefectLampVisualCheck))
-    ersatzverfahren = true;
-  return QVSharedPtr<Vehicle>(new Vehicle(row["LicensePlate"], row["vin"], dateInitialReg, row["esn"],
-                                          vehicleGroup, month, maengel, auPassed, ersatzverfahren,
-                                          plateAssigned));
-}
+QVSharedPtr<Vehicle> VehicleList::ReadVehicle(const TDBRow& row) { return VehicleOfRow(TTextRow(row)); }

@@ -3,6 +3,7 @@
 // counts into the one table under its own prefix, and the statistic takes a
 // vehicle when some member takes it. A NoVehicleReportProxy fills the third
 // place of a statistic of two categories.
+#include <cstdint>
 #include <type_traits>
 
 #include "Reporttablebuilders.h"
@@ -45,4 +46,12 @@ class AbstractVehicleProxyWholeTable : public AbstractVehicleReportProxy {
   qvt::QVUniquePtr<P1> first;
   qvt::QVUniquePtr<P2> second;
   qvt::QVUniquePtr<P3> third;
+};
+
+// A combined statistic takes the groups its members take.
+template <class P1, class P2, class P3>
+struct TakesGroup<AbstractVehicleProxyWholeTable<P1, P2, P3>> {
+  static constexpr bool Of(std::int32_t group) {
+    return TakesGroup<P1>::Of(group) || TakesGroup<P2>::Of(group) || TakesGroup<P3>::Of(group);
+  }
 };

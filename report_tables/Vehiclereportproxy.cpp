@@ -29,17 +29,26 @@ void AbstractVehicleReportProxy::DefineColumns() {
 
 bool AbstractVehicleReportProxy::CountDefect(const QVSharedPtr<Vehicle>& vehicle, std::uint32_t mask,
                                              const QVStringA& field) {
+  return CountDefectColumn(vehicle, mask, GetPrefix() + field);
+}
+
+bool AbstractVehicleReportProxy::CountDefectColumn(const QVSharedPtr<Vehicle>& vehicle, std::uint32_t mask,
+                                                   const QVStringA& column) {
   if (!table || !vehicle.Get() || !vehicle->HasDefects(mask)) return false;
-  table->Count(GetPrefix() + field, vehicle);
+  table->Count(column, vehicle);
   return true;
 }
 
 bool AbstractVehicleReportProxy::CountResult(const QVSharedPtr<Vehicle>& vehicle) {
   if (!HasResultColumns() || !table) return false;
-  const QVStringA prefix = GetPrefix();
-  table->Count(prefix + VehiclesField, vehicle);
+  if (!resultColumnsMade) {
+    const QVStringA prefix = GetPrefix();
+    resultColumns = {prefix + VehiclesField, prefix + PassedField, prefix + FailedField};
+    resultColumnsMade = true;
+  }
+  table->Count(resultColumns[0], vehicle);
   const bool passed = vehicle.Get() && vehicle->auPassed != 0;
-  table->Count(prefix + (passed ? PassedField : FailedField), vehicle);
+  table->Count(resultColumns[passed ? 1 : 2], vehicle);
   return true;
 }
 
@@ -48,19 +57,20 @@ void AbstractVehicleReportProxy::AddColumn(const QVStringA& field) {
 }
 
 bool AbstractVehicleReportProxy::CountFamilyDefects(const QVSharedPtr<Vehicle>& vehicle,
-                                                    std::span<const DefectField> fields, bool readinessRule) {
-  const DefectField& none = fields.front();
-  if (CountDefect(vehicle, none.mask, none.field)) return true;
+                                                    std::span<const DefectField> fields,
+                                                    std::span<const QVStringA> columns, bool readinessRule) {
+  if (CountDefectColumn(vehicle, fields.front().mask, columns.front())) return true;
   bool counted = false;
-  const DefectField* readiness = nullptr;
-  for (const DefectField& f : fields.subspan(1)) {
-    if (readinessRule && f.mask == DefectReadiness) {
-      readiness = &f;
+  std::size_t readiness = 0;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    if (readinessRule && fields[i].mask == DefectReadiness) {
+      readiness = i;
       continue;
     }
-    counted = CountDefect(vehicle, f.mask, f.field) || counted;
+    counted = CountDefectColumn(vehicle, fields[i].mask, columns[i]) || counted;
   }
-  if (readiness && CountDefect(vehicle, readiness->mask, readiness->field) && !counted && table)
-    table->Count(GetPrefix() + none.field, vehicle);
+  if (readiness && CountDefectColumn(vehicle, fields[readiness].mask, columns[readiness]) && !counted &&
+      table)
+    table->Count(columns.front(), vehicle);
   return true;
 }

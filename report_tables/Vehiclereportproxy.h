@@ -2,6 +2,7 @@
 // A report proxy is one vehicle category of the AU statistics: it takes or
 // refuses a vehicle and counts a taken one into its table, under column names
 // made of its prefix and a field name.
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -52,10 +53,20 @@ class AbstractVehicleReportProxy {
   // defects; otherwise every field whose bit is set. With the readiness rule
   // "Pruefbereitschaft" counts after the others, and counted alone it counts
   // "Keine" as well. Always true: the vehicle is taken with its result.
+  // columns: the prefix and each field, made once for the proxy, so a
+  // count does not make its column's name again.
   bool CountFamilyDefects(const QVSharedPtr<Vehicle>& vehicle, std::span<const DefectField> fields,
-                          bool readinessRule);
+                          std::span<const QVStringA> columns, bool readinessRule);
 
   AbstractReportTable* table;
+
+ private:
+  // CountDefect for a column named in full.
+  bool CountDefectColumn(const QVSharedPtr<Vehicle>& vehicle, std::uint32_t mask, const QVStringA& column);
+
+  // The result columns with the prefix, made at the first count.
+  std::array<QVStringA, 3> resultColumns;
+  bool resultColumnsMade = false;
 };
 
 // The totals: takes every vehicle and counts only the result columns, which

@@ -45,9 +45,17 @@ TGridData::TGridData(int rows, int columns)
       cells_(size_t(rows_) * size_t(columns_)),
       wholeRows_(size_t(rows_)) {}
 
+void TGridData::Resize(int rows) {
+  rows_ = std::max(rows, 0);
+  cells_.resize(size_t(rows_) * size_t(columns_));
+  wholeRows_.resize(size_t(rows_));
+}
+
 void TGridData::SetCellSelected(int row, int col, bool value) {
   if (!value) wholeRows_[size_t(row)] = 0;
-  cells_[Index(row, col)] = value ? 1 : 0;
+  unsigned char& cell = cells_[Index(row, col)];
+  selected_ += size_t(value ? 1 : 0) - size_t(cell);
+  cell = value ? 1 : 0;
 }
 
 bool TGridData::HasSelectedCell(int row) const {
@@ -57,13 +65,16 @@ bool TGridData::HasSelectedCell(int row) const {
 
 void TGridData::SelectAllCells(int row, bool value) {
   const auto first = cells_.begin() + std::ptrdiff_t(Index(row, 0));
+  selected_ -= size_t(std::count(first, first + columns_, 1));
   std::fill(first, first + columns_, value ? 1 : 0);
+  if (value) selected_ += size_t(columns_);
   wholeRows_[size_t(row)] = value ? 1 : 0;
 }
 
 void TGridData::SelectAll(bool value) {
   std::fill(cells_.begin(), cells_.end(), value ? 1 : 0);
   std::fill(wholeRows_.begin(), wholeRows_.end(), value ? 1 : 0);
+  selected_ = value ? cells_.size() : 0;
 }
 
 // --- the grid -------------------------------------------------------------------
@@ -235,7 +246,12 @@ bool TMultiStringGrid::SelectCell(int ACol, int ARow) {
 }
 
 void TMultiStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
-  FGridData = std::make_unique<TGridData>(RowCount(), ColCount());
+  // A change of size clears the selection; a list that grows or is cut
+  // while nothing is selected keeps its bytes.
+  if (FGridData && !FGridData->AnySelected() && FGridData->Columns() == ColCount())
+    FGridData->Resize(RowCount());
+  else
+    FGridData = std::make_unique<TGridData>(RowCount(), ColCount());
   FColSortStates.assign(size_t(ColCount()), cssNotSorted);
   SelectCell(Col(), Row());
   TStringGrid::SizeChanged(OldColCount, OldRowCount);

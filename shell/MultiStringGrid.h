@@ -46,6 +46,9 @@ class TGridData {
   TGridData(int rows, int columns);
   int Count() const { return rows_; }
   int Columns() const { return columns_; }
+  // Nothing selected, the rows grow or shrink without a look at the others.
+  bool AnySelected() const { return selected_ > 0; }
+  void Resize(int rows);
   bool CellSelected(int row, int col) const { return cells_[Index(row, col)] != 0; }
   // Clearing a cell also clears its row's whole-row flag.
   void SetCellSelected(int row, int col, bool value);
@@ -59,6 +62,7 @@ class TGridData {
   size_t Index(int row, int col) const { return size_t(row) * size_t(columns_) + size_t(col); }
   int rows_ = 0;
   int columns_ = 0;
+  size_t selected_ = 0;  // cells
   std::vector<unsigned char> cells_;
   std::vector<unsigned char> wholeRows_;
 };

@@ -358,12 +358,12 @@ TVerdict NotATable(const TSchemaObject& object) {
 }
 
 // Which of a backup's parts no database of any version of this program has:
-// a trigger (ours are only the search tables') or a view ours does not have (its text is
+// a trigger (ours are only those of the tables kept in step) or a view ours does not have (its text is
 // compared at the program's version); a view under one of our tables' names
 // is no table.
 TVerdict TriggersAndViews(const TSchemaOf& candidate, const TSchemaOf& ours) {
   for (const auto& [key, object] : candidate.objects)
-    if (object.type == "trigger" && !IsSearchTablePart(object.type, object.name, object.sql))
+    if (object.type == "trigger" && !IsKeptTablePart(object.type, object.name, object.sql))
       return ForeignParts("der Trigger " + Quoted(object.name));
   for (const auto& [key, object] : candidate.objects) {
     if (object.type != "view" || ours.Has(object.name, "view")) continue;
@@ -467,8 +467,8 @@ bool IsOwnLookupIndex(TSQL& reader, const TSchemaObject& index, const TSchemaOf&
 // schema is the factory database's of that version (else the current
 // database's), table for table as it is written, with no other table, view,
 // trigger or index than those, the engine's own tables, the configuration
-// an upgrade keeps of before 5.4 and the program's own lookup indexes and
-// search tables; and
+// an upgrade keeps of before 5.4 and the program's own lookup indexes,
+// search tables and kept tables; and
 // the configuration holds one row.
 TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop) {
   TSchemaOf candidate;
@@ -488,7 +488,7 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop)
   std::vector<std::string> missing;
   for (const auto& [key, object] : reference.objects) {
     if ((object.type != "table" && object.type != "view") || !ownTable(key)) continue;
-    if (IsSearchTablePart(object.type, object.name, object.sql)) continue;  // made at a start
+    if (IsKeptTablePart(object.type, object.name, object.sql)) continue;  // made at a start
     const auto found = candidate.objects.find(key);
     if (found == candidate.objects.end()) {
       missing.push_back(object.name);
@@ -503,7 +503,7 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop)
                    "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: " +
                        Joined(missing) + ".\nEin Import dieser Datenbank ist nicht möglich.");
   for (const auto& [key, object] : candidate.objects) {
-    if (IsSearchTablePart(object.type, object.name, object.sql)) continue;
+    if (IsKeptTablePart(object.type, object.name, object.sql)) continue;
     if (object.type == "trigger") return ForeignParts("der Trigger " + Quoted(object.name));
     if ((object.type != "table" && object.type != "view") || !ownTable(key)) continue;
     const auto ours = reference.objects.find(key);

@@ -41,8 +41,10 @@ void ShowBackupFailure(int32_t result, const std::string& backupPath) {
 }  // namespace
 
 bool FindIncompleteAUs(TSQL& connection) {
-  return connection.Exec("SELECT ID FROM AUs WHERE (IncompleteMask & " + std::to_string(imSetAside) +
-                         ") > 0 AND Deleted = 0 LIMIT 1") > 0;
+  // In the words of the hidden AUs' index, which holds every set-aside one:
+  // the start reads those, not every AU of the history.
+  return connection.Exec("SELECT ID FROM AUs WHERE IncompleteMask & " + std::to_string(imSetAside) +
+                         " != 0 AND Deleted = 0 LIMIT 1") > 0;
 }
 
 void CheckIncompleteAUs() {

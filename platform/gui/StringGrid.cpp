@@ -268,9 +268,8 @@ void TStringGrid::ChangeSize(int cols, int rows) {
   BeginUpdate();
   colCount_ = cols;
   rowCount_ = rows;
+  // Cut, the rows' room goes with them.
   rows_.resize(size_t(rows));
-  // A list that grew by doubling and was cut to its rows keeps no spare rows.
-  if (rows < oldRows && rows_.capacity() - rows_.size() > rows_.size() / 8) rows_.shrink_to_fit();
   if (cols < oldCols) {
     for (TRowData& row : rows_) {
       if (row.cells.size() > size_t(cols)) row.cells.resize(size_t(cols));

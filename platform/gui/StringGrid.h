@@ -18,6 +18,7 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -289,7 +290,8 @@ class TStringGrid : public QTableView {
   TStringGridModel* model_ = nullptr;  // child object
   TGridHeader* header_ = nullptr;
   TCanvas canvas_;
-  std::vector<TRowData> rows_;
+  // A long list grows and shrinks without moving its rows.
+  std::deque<TRowData> rows_;
   int colCount_ = 0;
   int rowCount_ = 0;
   int fixedCols_ = 0;

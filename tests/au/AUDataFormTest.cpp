@@ -360,7 +360,7 @@ TEST_F(AUList, AColumnAddedToTheTableIsShownSortedAndSearched) {
   f.edtSearch->setText("4");
   f.sbSearchClick();
   EXPECT_EQ(ShownIds(f), (std::vector<int>{four}));
-  EXPECT_NE(ListStatements(f.List.Loaded()).matches.find("A.Guideline like ?"), std::string::npos);
+  EXPECT_NE(ListStatements(f.List.Loaded()).page.find("A.Guideline like ?"), std::string::npos);
   EXPECT_TRUE(BoxTexts().empty());
 }
 

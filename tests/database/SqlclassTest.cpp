@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -208,6 +210,61 @@ TEST_F(SqlclassTest, CellAccessChecksItsIndexes) {
     EXPECT_EQ(sql.GetValue(c.column, c.row, value), c.result) << c.name;
     EXPECT_EQ(value, c.value) << c.name;
   }
+}
+
+// A row read in place gives every value as the held result gives its text,
+// NULL told apart, and a number the engine holds as that number; a text of
+// digits stays a text.
+TEST_F(SqlclassTest, ARowReadInPlaceGivesTheHeldTextsAndTheEnginesNumbers) {
+  struct Cell {
+    const char* value;  // as the statement writes it
+    const char* name;
+    bool null;
+    std::optional<int64_t> integer;
+  };
+  const Cell cells[] = {
+      {"NULL", "absent", true, std::nullopt},
+      {"''", "empty", false, std::nullopt},
+      {"'Jürgen'", "umlaut", false, std::nullopt},
+      {"'5'", "digits", false, std::nullopt},
+      {"42", "small", false, 42},
+      {"-7", "negative", false, -7},
+      {"1099511627776", "wide", false, int64_t{1} << 40},
+      {"1.5", "real", false, std::nullopt},
+      {"x'00FF80'", "blob", false, std::nullopt},
+      {"'second'", "small", false, std::nullopt},  // a name twice: the leftmost is found
+  };
+  std::string select = "SELECT ";
+  for (const Cell& c : cells)
+    select += std::string(select.size() > 7 ? ", " : "") + c.value + " AS " + c.name;
+  ASSERT_EQ(sql.Exec(select), 1);
+  std::vector<std::string> held;
+  for (int32_t c = 0; c < sql.ColCount(); ++c) sql.GetValue(c, 0, held.emplace_back());
+  EXPECT_EQ(held[2], "Jürgen");
+  EXPECT_EQ(held[8], std::string("\0\xFF\x80", 3));
+
+  int32_t rows = 0;
+  ASSERT_EQ(sql.ExecRows(select, {},
+                         [&](const TSQLRow& row) {
+                           ++rows;
+                           ASSERT_EQ(row.Columns(), static_cast<int32_t>(std::size(cells)));
+                           for (int32_t c = 0; c < row.Columns(); ++c) {
+                             SCOPED_TRACE(cells[c].value);
+                             EXPECT_EQ(row.Names()[c], cells[c].name);
+                             EXPECT_EQ(row.Text(c), held[c]);
+                             EXPECT_EQ(row.IsNull(c), cells[c].null);
+                             EXPECT_EQ(row.Integer(c), cells[c].integer);
+                           }
+                           EXPECT_EQ(row.Column("small"), 4);
+                           EXPECT_EQ(row.Column("missing"), -1);
+                           // A column outside the row reads as NULL.
+                           EXPECT_TRUE(row.IsNull(-1));
+                           EXPECT_EQ(row.Text(row.Columns()), "");
+                           EXPECT_EQ(row.Integer(row.Columns()), std::nullopt);
+                         }),
+            1);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(sql.RowCount(), 0);  // the row went to the reader, nothing is held
 }
 
 TEST_F(SqlclassTest, FailedStatementHoldsNoResult) {

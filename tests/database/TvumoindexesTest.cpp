@@ -8,6 +8,7 @@
 
 #include "DbTestSupport.h"
 #include "Sqlclass.h"
+#include "Tvumokepttables.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ std::set<std::string> Names(const std::vector<TLookupIndex>& indexes) {
   return names;
 }
 
-// What is neither a lookup index nor a search table with its triggers and
-// the engine's tables behind it.
+// What is neither a lookup index nor a table kept in step with its
+// triggers, the engine's tables behind it and the index of its key.
 const std::string kSchemaBesideIndexes =
     "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master WHERE name NOT LIKE "
-    "'vumo\\_idx\\_%' ESCAPE '\\'";
+    "'vumo\\_idx\\_%' ESCAPE '\\' AND tbl_name NOT LIKE 'vumo\\_idx\\_%' ESCAPE '\\'";
 
 TEST(LookupIndexes, AreCreatedOnceWhenMissingAndChangeNothingElse) {
   TestProgramFolder folder;
@@ -67,7 +68,9 @@ TEST(LookupIndexes, OneThatCannotBeMadeLeavesTheOthersAndIsMissingStill) {
   ASSERT_GE(DBConnection->Exec("DROP TABLE GlueBadge"), 0);
   EXPECT_FALSE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   EXPECT_EQ(Names(MissingLookupIndexes(*DBConnection)),
-            (std::set<std::string>{"vumo_idx_GlueBadge_BIAID", "vumo_idx_GlueBadge_Number"}));
+            (std::set<std::string>{"vumo_idx_GlueBadge_BIAID", "vumo_idx_GlueBadge_Number",
+                                   "vumo_idx_GlueBadge_AUID", "vumo_idx_GlueBadge_ParticleBadgeID",
+                                   "vumo_idx_GlueBadge_PrefixIssue"}));
 }
 
 }  // namespace
@@ -134,14 +137,14 @@ std::set<std::string> Found(const std::string& table, const std::string& column,
 // A search table holds what its table holds through every write, and is
 // made anew whole when a trigger of it is gone (its table made anew beneath
 // it), since writes may have passed it by meanwhile.
-// A schema that cannot be read says nothing of the search tables: they are
-// not made anew from every vehicle then, while an index (made only if it is
-// not there) may still be asked for.
+// A schema that cannot be read says nothing of the search tables and the
+// kept tables: they are not made anew from every record then, while an
+// index (made only if it is not there) may still be asked for.
 TEST(SearchTables, AreNotTakenForMissingWhenTheSchemaCannotBeRead) {
   TSQL closed;
   const std::vector<TLookupIndex> missing = MissingLookupIndexes(closed);
   EXPECT_FALSE(missing.empty());
-  for (const TLookupIndex& index : missing) EXPECT_EQ(index.Key, nullptr) << index.Name;
+  for (const TLookupIndex& index : missing) EXPECT_FALSE(KeptInStep(index)) << index.Name;
 }
 
 TEST(SearchTables, KeepInStepWithEveryWriteAndAreMadeAnewWhenATriggerIsGone) {
@@ -181,4 +184,111 @@ TEST(SearchTables, KeepInStepWithEveryWriteAndAreMadeAnewWhenATriggerIsGone) {
   ASSERT_TRUE(CreateLookupIndexes(db, missing));
   EXPECT_TRUE(SearchTablesInPlace(db));
   EXPECT_EQ(Found("vumo_idx_search_Vehicle", "LicensePlate", "\"ab 1\""), (std::set<std::string>{"3", "4"}));
+}
+
+namespace {
+
+// The rows of a kept table that the table made anew from the records would
+// not hold, and those it would hold that the kept one lacks, as stored
+// (a text is no number, a NULL one value).
+int32_t StaleRows(const TLookupIndex& kept) {
+  const std::string& fill = kept.Kept->fill;
+  const std::string fresh = "SELECT * FROM (" + fill.substr(fill.find(" SELECT ") + 1) + ")";
+  const std::string table = std::string("SELECT * FROM ") + kept.Name;
+  std::set<std::string> counted = Rows("SELECT (SELECT COUNT(*) FROM (" + table + " EXCEPT " + fresh +
+                                       ")) + (SELECT COUNT(*) FROM (" + fresh + " EXCEPT " + table + "))");
+  return counted.size() == 1 ? std::stoi(*counted.begin()) : -1;
+}
+
+}  // namespace
+
+// Every kept table holds, after every kind of write, what the table made
+// anew from the records holds: the counts of the stored values of every
+// AU, inspection and vehicle with a VIN, and the AUs without one; a write
+// undone, or a statement failing halfway, leaves nothing behind. One whose
+// trigger is gone is made anew whole.
+TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATriggerIsGone) {
+  TestProgramFolder folder;
+  TSQL& db = *DBConnection;
+  ASSERT_GE(
+      db.Exec("INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'HH-A 1', 3), (2, 'HH-B "
+              "2', 3), (3, 'HH-C 3', 100), (4, 'HH-D 4', NULL); INSERT INTO VINs (id, id_vehicle, vin, "
+              "type) VALUES (1, 1, 'VA1', 1), (2, 1, 'VB1', 1), (3, 3, 'VC3', 1), (4, 9, 'VX9', 1); "
+              "INSERT INTO AUs (ID, VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, 1, "
+              "'2019-03-01', 0, 0), (2, 2, '2019-03-01', 0, 0), (3, 9, '2020-01-01', 1, 4), (4, NULL, "
+              "NULL, NULL, NULL); INSERT INTO GAP (ID, VehicleID, GAPDate, Deleted) VALUES (1, 1, "
+              "'2019-03-01', 0), (2, 3, NULL, NULL)"),
+      0);
+  std::vector<TLookupIndex> kept;
+  for (const TLookupIndex& index : LookupIndexes())
+    if (index.Kept) kept.push_back(index);
+  ASSERT_EQ(kept.size(), 4u);
+  ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
+  struct TWrite {
+    const char* name;
+    const char* sql;
+  };
+  const TWrite writes[] = {
+      {"AUs stored",
+       "INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, '2019-03-01', 0, "
+       "0), (4, '2019-03-02', 0, 33554432), (0, 'x', 'x', 2.0)"},
+      {"AUs stored from a query",
+       "INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) SELECT "
+       "VehicleID, AUDate, 1, 0 FROM AUs WHERE ID <= 3"},
+      {"an AU's date, deletion and mask changed",
+       "UPDATE AUs SET AUDate = '2021-05-05', Deleted = 1, IncompleteMask = 1024 WHERE ID = 1"},
+      {"AUs written again as they were", "UPDATE AUs SET AUDate = AUDate, Deleted = Deleted"},
+      {"an AU moved to a vehicle without a VIN, another to one with",
+       "UPDATE AUs SET VehicleID = CASE ID WHEN 1 "
+       "THEN 2 WHEN 2 THEN 3 ELSE VehicleID END"},
+      {"an AU's ID changed", "UPDATE AUs SET ID = 100 WHERE ID = 2"},
+      {"AUs deleted", "DELETE FROM AUs WHERE ID IN (3, 4)"},
+      {"a vehicle's first VIN", "INSERT INTO VINs (id_vehicle, vin, type) VALUES (2, 'VD2', 1)"},
+      {"a vehicle's second VIN", "INSERT INTO VINs (id_vehicle, vin, type) VALUES (2, 'VE2', 1)"},
+      {"a vehicle's last VIN gone", "DELETE FROM VINs WHERE id_vehicle = 3"},
+      {"VINs moved to other vehicles",
+       "UPDATE VINs SET id_vehicle = CASE id_vehicle WHEN 1 THEN 4 WHEN 2 THEN 3 "
+       "ELSE id_vehicle END"},
+      {"a VIN changed but not moved", "UPDATE VINs SET vin = 'VZ', id_vehicle = id_vehicle"},
+      {"a vehicle's group changed", "UPDATE Vehicle SET VehicleGroupID = 101 WHERE ID = 4"},
+      {"a vehicle's ID changed to one its VINs name", "UPDATE Vehicle SET ID = 9 WHERE ID = 3"},
+      {"a vehicle stored whose ID VINs name already",
+       "INSERT INTO VINs (id_vehicle, vin, type) VALUES (7, 'VF7', 1); INSERT INTO Vehicle (ID, "
+       "LicensePlate, "
+       "VehicleGroupID) VALUES (7, 'HH-F 7', 2)"},
+      {"a vehicle deleted", "DELETE FROM Vehicle WHERE ID = 4"},
+      {"GAP/GSP inspections stored, changed, deleted",
+       "INSERT INTO GAP (VehicleID, GAPDate, Deleted) VALUES (1, '2019-03-01', 0), (2, '2019-04-01', 1); "
+       "UPDATE "
+       "GAP SET Deleted = 1, GAPDate = '2018-01-01' WHERE ID = 1; DELETE FROM GAP WHERE ID = 2"},
+      {"writes rolled back",
+       "BEGIN; INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, "
+       "'2019-03-01', 0, 0); DELETE FROM VINs; DELETE FROM GAP; ROLLBACK"},
+      {"writes undone to a savepoint",
+       "SAVEPOINT s; UPDATE AUs SET Deleted = 0; INSERT INTO VINs (id_vehicle, "
+       "vin, type) VALUES (2, 'VG2', 1); ROLLBACK TO s; RELEASE s"},
+  };
+  for (const TWrite& write : writes) {
+    SCOPED_TRACE(write.name);
+    ASSERT_GE(db.Exec(write.sql), 0);
+    for (const TLookupIndex& table : kept) EXPECT_EQ(StaleRows(table), 0) << table.Name;
+  }
+  // A statement that fails at its second row takes the first one's counts
+  // back with it.
+  EXPECT_LT(db.Exec("INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask, Guideline) VALUES (1, "
+                    "'2019-03-01', 0, 0, 5), (1, '2019-03-01', 0, 0, NULL)"),
+            0);
+  for (const TLookupIndex& table : kept) EXPECT_EQ(StaleRows(table), 0) << table.Name;
+  EXPECT_EQ(TablesInPlace(db).size(), kept.size() + 2);  // the search tables too
+  EXPECT_EQ(db.CheckDatabase(true), TSQL::TCheck::Sound);
+
+  ASSERT_GE(db.Exec(std::string("DROP TRIGGER ") + kept[0].Kept->triggers.back().first +
+                    "; UPDATE AUs SET Deleted = 1 - Deleted"),
+            0);
+  EXPECT_FALSE(TablesInPlace(db).contains(kept[0].Name));
+  const std::vector<TLookupIndex> missing = MissingLookupIndexes(db);
+  EXPECT_EQ(Names(missing), (std::set<std::string>{kept[0].Name}));
+  ASSERT_TRUE(CreateLookupIndexes(db, missing));
+  EXPECT_TRUE(TablesInPlace(db).contains(kept[0].Name));
+  EXPECT_EQ(StaleRows(kept[0]), 0);
 }

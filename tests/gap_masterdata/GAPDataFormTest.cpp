@@ -285,7 +285,7 @@ TEST_F(GAPList, AColumnAddedToTheTableIsShownSortedAndSearched) {
   f.edtSearch->setText(QString::fromStdString(olderVehicle));
   f.sbSearchClick();
   EXPECT_EQ(ShownIds(f), (std::vector<int>{older}));
-  EXPECT_NE(ListStatements(f.List.Loaded()).matches.find("G.VehicleID like ?"), std::string::npos);
+  EXPECT_NE(ListStatements(f.List.Loaded()).page.find("G.VehicleID like ?"), std::string::npos);
   EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -7,12 +7,15 @@
 // index, every other one looks up, and nothing sorts the whole list; a
 // search reads the vehicles or VINs once for its matches; the records
 // without a value of a walked sort are found in the index of their vehicle
-// (or person, extension) alone; a count is kept while nothing is stored.
+// (or person, extension) alone, or in the table kept of them; a count is
+// kept while nothing is stored, or read from the counts kept beside the
+// records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "Lists.h"
 #include "Sqlclass.h"
 #include "Taubadge.h"
+#include "Tautoolkit.h"
 #include "Tbitoolkit.h"
 #include "Tgapbadge.h"
 #include "Tgluebadge.h"
@@ -57,14 +61,16 @@ bool OfTheHistory(const std::string& line) {
   return false;
 }
 
-// A paged list's statements, planned as above: at least least of them (a
-// search that found nothing reads no page).
+// A paged list's statements, planned as above: at least least of them.
 void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
   ASSERT_GE(plans.size(), least);
   for (const TPlanned& p : plans) {
     SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
     ASSERT_FALSE(p.plan.empty());
-    const bool counts = p.sql.find("COUNT(*)") != std::string::npos;
+    // A count from the counts kept beside the records reads that small
+    // table, under the listed table's alias.
+    const bool counts = p.sql.find("COUNT(*)") != std::string::npos ||
+                        p.sql.find(" FROM vumo_idx_count_") != std::string::npos;
     const bool unkeyed = p.sql.find("select U.ID from") != std::string::npos;
     // Sorted apart only what a search, a filter's index or the IDs found.
     const bool found = p.plan.front().starts_with("MULTI-INDEX OR") || p.plan.front().starts_with("SEARCH");
@@ -94,61 +100,100 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
   }
 }
 
-// The first statement that reads movements walks an index in the sort's
-// order, so the first rows show at once: no temporary tree sorts what it
-// reads, but where the sort is by the vehicle's plate.
+// Every statement that reads movements walks an index in the sort's order,
+// so the first rows show at once and no statement reads long for few rows:
+// the movements' own index, or the index of what they are sorted by (the
+// vehicles' plates, the colours, the seal prefixes, the inspection badges'
+// years), each slice of it bounded; every other table is looked up by its
+// key. Nothing sorts more than the movements of one plate, and no statement
+// first reads a table whole to filter its lookups. A slice's bound is read
+// from its index alone.
 TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLooksUpTheRest) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (bool statistics : {false, true}) {
-    if (statistics) {
-      ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
-    }
+  // A movement of each kind, its vehicle and its badge row, so that the
+  // walks read slices of one key.
+  for (const char* sql :
+       {"INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'B-A 1'), (2, 'B-A 2'), (3, 'B-A 3')",
+        "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (1, 1, '2020-01-01'), (2, 2, '2020-01-02')",
+        "INSERT INTO GAP (ID, VehicleID, GAPDate) VALUES (1, 1, '2020-01-01'), (2, 2, '2020-01-02')",
+        "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (1, "
+        "2, -1, "
+        "'2020-01-01', 7, 0), (2, 2, -1, '2020-01-02', 7, 0), (3, 4, -1, '2020-01-01', 6, 0), (4, 4, -1, "
+        "'2020-01-02', 6, 0), (5, 3, -1, '2020-01-01', 6, 0), (6, 3, -1, '2020-01-02', 6, 0), (7, 5, -1, "
+        "'2020-01-01', 6, 0), (8, 5, -1, '2020-01-02', 6, 0), (9, 1, -1, '2020-01-01', 7, 0)",
+        "INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (1, 1, 2020), (2, 2, 2020)",
+        "INSERT INTO ParticleBadge (ID, BIID, Color, VehicleID) VALUES (1, 3, 2, 1), (2, 4, 3, 2)",
+        "INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) VALUES (5, 5, "
+        "1, 0, "
+        "'K-L', 1), (6, 6, 0, 2, 'K-M', 2)",
+        "INSERT INTO GAPBadge (BIID, GAPID) VALUES (7, 1), (8, 2)",
+        "INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (9, 1, 2020), (1, 1, 2019), (2, 1, "
+        "2018)"})
+    ASSERT_TRUE(TDBToolkit().Exec(sql)) << sql;
+  const std::vector<std::string> walkedIndexes = {
+      "vumo_idx_BadgesInventory_", "vumo_idx_Vehicle_LicensePlate", "vumo_idx_ParticleBadge_Color",
+      "vumo_idx_GlueBadge_PrefixIssue", "vumo_idx_InspectionBadge_Year"};
+  const auto walksAnIndex = [&](const std::string& line) {
+    if (line == "SCAN bi" || line.starts_with("SEARCH bi USING INTEGER PRIMARY KEY (rowid") ||
+        line.starts_with("SEARCH br ") || line.starts_with("SEARCH bt "))
+      return true;
+    return std::any_of(walkedIndexes.begin(), walkedIndexes.end(), [&line](const std::string& index) {
+      return line.find(" INDEX " + index) != std::string::npos;
+    });
+  };
+  for (int32_t sliceRows : {1, 4096}) {
     for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
                                TMovementKind::Particle, TMovementKind::Glue}) {
       TMovementList list;
       list.SetKind(kind);
+      list.SetSliceRows(sliceRows);
       for (int column = 0; column < int(list.Query().columns.size()); ++column)
         for (bool descending : {true, false}) {
           list.Sort(column, descending);
           SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", descending "
-                                          << descending << (statistics ? ", statistics laid in" : ""));
+                                          << descending << ", slices of " << sliceRows);
           const auto plans =
-              PlansOf([&] { EXPECT_GE(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
+              PlansOf([&] { EXPECT_GT(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
           ASSERT_FALSE(plans.empty());
-          bool first = true;
+          const bool byPlate = list.Query().columns[size_t(column)].expression == "LicensePlate";
+          int read = 0;
           for (const TPlanned& p : plans) {
             SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
             ASSERT_FALSE(p.plan.empty());
-            // The groups of a sort's codes or values are read from their
-            // own tables; of the movements, only all kinds at once are
-            // read whole (in the ID's order, or a column's of those not
-            // deleted).
-            if (!p.sql.starts_with("SELECT bi.id") && !p.sql.starts_with("SELECT EXISTS")) continue;
-            // The movements of other kinds with an inspection badge year
-            // (by mistake) are found among the inspection badges.
-            if (p.sql.find("in (select BIID from InspectionBadge where BadgeYear is not null)") !=
-                std::string::npos)
-              continue;
-            for (const std::string& line : p.plan)
-              EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
-                          (kind == TMovementKind::All && line.starts_with("SCAN bi")))
-                  << line;
-            if (!first || !p.sql.starts_with("SELECT bi.id")) continue;
-            first = false;
-            EXPECT_TRUE(p.plan.front().starts_with("SEARCH bi USING INDEX vumo_idx_BadgesInventory_") ||
-                        p.plan.front().starts_with("SEARCH br ") ||
-                        p.plan.front().starts_with("SEARCH bt ") ||
-                        (kind == TMovementKind::All &&
-                         (p.plan.front() == "SCAN bi" ||
-                          p.plan.front().starts_with("SCAN bi USING INDEX vumo_idx_BadgesInventory_Live"))))
-                << p.plan.front();
-            const bool byPlate = list.Query().columns[size_t(column)].expression == "LicensePlate";
-            if (!byPlate) {
-              EXPECT_EQ(Lines(p.plan).find("TEMP B-TREE"), std::string::npos);
+            const std::string lines = Lines(p.plan);
+            EXPECT_EQ(lines.find("BLOOM FILTER"), std::string::npos);
+            if (p.sql.starts_with("SELECT bi.id")) {
+              ++read;
+              EXPECT_TRUE(walksAnIndex(p.plan.front())) << p.plan.front();
+              for (size_t i = 1; i < p.plan.size(); ++i) {
+                const std::string& line = p.plan[i];
+                if (!line.starts_with("SCAN") && !line.starts_with("SEARCH")) continue;
+                EXPECT_TRUE(line.find("=?)") != std::string::npos) << line;
+              }
+              EXPECT_EQ(lines.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+              if (!byPlate) {
+                EXPECT_EQ(lines.find("TEMP B-TREE"), std::string::npos);
+              }
+            } else if (p.sql.find(" LIMIT 1 OFFSET ?") != std::string::npos) {
+              // A slice's bound: the keys of the walked index in its order.
+              EXPECT_EQ(p.plan.size(), 1u);
+              EXPECT_TRUE(p.plan.front().find(" USING COVERING INDEX ") != std::string::npos ||
+                          p.plan.front() == "SCAN bi" ||
+                          p.plan.front().starts_with("SEARCH bi USING INTEGER PRIMARY KEY"))
+                  << p.plan.front();
+            } else {
+              // The groups of a sort's codes, the codes outside them, the
+              // seals of two vehicles: from small tables or by key (a type
+              // is never NULL, which the engine tells at once).
+              for (const std::string& line : p.plan)
+                EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
+                            line.starts_with("SCAN BadgesReasons") || line.starts_with("SCAN BadgesTypes") ||
+                            (kind == TMovementKind::All && line.starts_with("SCAN bi ")))
+                    << line;
             }
           }
-          EXPECT_FALSE(first) << "no statement read the movements";
+          EXPECT_GT(read, 0) << "no statement read the movements";
         }
     }
   }
@@ -201,6 +246,57 @@ TEST(CensusStockFigurePlan, EachFigureReadsOnlyItsOwnRowsThroughAnIndex) {
   }
 }
 
+// A record's seal or badge is found by its record through an index: the
+// glue seal of an AU or of a particulate badge, the seal of an inspection, a
+// vehicle's particulate badges counted, and the particulate badge list's
+// seals (the list itself reads every badge); nothing scans a badge table
+// once a lookup, nor makes an index for one statement.
+TEST(CensusBadgeLookupPlan, EachRecordsSealOrBadgeIsFoundThroughItsIndex) {
+  TestProgramFolder folder;
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } lookups[] = {
+      {"GlueSealOfAnAU",
+       [] {
+         TGlueBadge seal;
+         seal.AUID = 7;
+         EXPECT_TRUE(seal.FindByAUID().IsAbsent());
+       }},
+      {"GlueSealOfAParticulateBadge",
+       [] {
+         TGlueBadge seal;
+         seal.ParticleBadgeID = 7;
+         EXPECT_TRUE(seal.FindByParticleBadgeID().IsAbsent());
+       }},
+      {"SealOfAnInspection",
+       [] {
+         TGAPBadge seal;
+         seal.GAPID = 7;
+         EXPECT_TRUE(seal.FindByGAPID().IsAbsent());
+       }},
+      {"RecordsOfAVehicle", [] { EXPECT_EQ(TAUToolkit().CountVehicleRecords(7), 0); }},
+      {"ParticulateBadgeList",
+       [] {
+         std::vector<TParticleBadgeRow> rows;
+         EXPECT_TRUE(LoadParticleBadgeList(TDBToolkit(), rows));
+       }},
+  };
+  for (const auto& lookup : lookups) {
+    SCOPED_TRACE(lookup.name);
+    const std::vector<TPlanned> plans = PlansOf(lookup.call);
+    ASSERT_FALSE(plans.empty());
+    for (const TPlanned& planned : plans) {
+      SCOPED_TRACE(planned.sql + "\n" + Lines(planned.plan));
+      ASSERT_FALSE(planned.plan.empty());
+      for (const std::string& line : planned.plan) {
+        EXPECT_EQ(line.find("AUTOMATIC"), std::string::npos);
+        EXPECT_TRUE(!line.starts_with("SCAN ") || line == "SCAN pb") << line;
+      }
+    }
+  }
+}
+
 // The searches of each list: none, its default columns, every column of the
 // vehicle, the inspector.
 struct TSearched {
@@ -208,19 +304,37 @@ struct TSearched {
   int32_t fields;
 };
 
-// A search of few records read by their IDs may find nothing, then it reads
-// no page; every other load reads its count and its page.
-size_t FoundOnly(const TSearched& search, int32_t few) { return *search.typed && few >= 0 ? 1 : 2; }
+// A few AUs the searches below find: of vehicles with "QZ" in the plate or
+// the VIN, and by "Karl Meier".
+void AddSearchedAUs() {
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (7, 'Karl', 'Meier', 0)"));
+  const int32_t vehicles[] = {AddVehicle({.plate = "HH-QZ 1", .vins = 2}), AddVehicle({.vin = "WQZ2"}),
+                              AddVehicle({.plate = "HH-B 3"})};
+  for (const int32_t vehicle : vehicles)
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO AUs (VehicleID, InspectorID, AUDate, PlateAssigned, Deleted, IncompleteMask) "
+                "VALUES (?, 7, "
+                "'2019-05-01', 1, 0, 0)",
+                {vehicle}));
+}
 
-// A search's pages both ways: of the records it found, read by their IDs
-// (10,000 at most), and walked in the sort's order however few it found
-// (-1), as many records are.
-std::vector<int32_t> FewMatchesOf(const TSearched& search) {
-  return *search.typed ? std::vector<int32_t>{10000, -1} : std::vector<int32_t>{10000};
+// The same of GAP/GSP inspections.
+void AddSearchedGAPs() {
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (7, 'Karl', 'Meier', 0)"));
+  const int32_t vehicles[] = {AddVehicle({.plate = "HH-QZ 1", .vins = 2, .gasMode = "1", .kba1 = "QZ"}),
+                              AddVehicle({.vin = "WQZ2"}), AddVehicle({.plate = "HH-B 3"})};
+  for (const int32_t vehicle : vehicles)
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, 7, "
+                "'2019-05-01', 1, 0)",
+                {vehicle}));
 }
 
 TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
+  AddSearchedAUs();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   TAUListFilter year, deleted, incomplete, version4;
   year.firstYear = year.lastYear = 2019;
@@ -231,54 +345,57 @@ TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
                                 {"QZ", (1 << 4) | (1 << 5)},
                                 {"QZ", (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)},
                                 {"Meier", 1 << 8}};
+  // Few records found, read through their keys; many, the sort walked.
   for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted, incomplete, version4})
     for (const TSearched& search : searches)
       for (int column = 0; column < int(TAUList().Query({}, 0).columns.size()); ++column)
-        for (bool descending : {true, false}) {
-          SCOPED_TRACE(testing::Message()
-                       << "filter " << filter.firstYear << filter.deleted << filter.incomplete
-                       << filter.version4 << ", search " << search.fields << ", column " << column
-                       << ", descending " << descending);
-          TAUList list;
-          list.Search(search.typed, search.fields);
-          list.Sort(column, descending);
-          std::vector<TAURow> rows;
-          ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }),
-              FoundOnly(search, 0));
-        }
+        for (bool descending : {true, false})
+          for (int32_t few : {10000, -1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "filter " << filter.firstYear << filter.deleted << filter.incomplete
+                         << filter.version4 << ", search " << search.fields << ", column " << column
+                         << ", descending " << descending << ", few " << few);
+            TAUList list;
+            list.SetFewMatches(few);
+            list.Search(search.typed, search.fields);
+            list.Sort(column, descending);
+            std::vector<TAURow> rows;
+            ExpectReadInOrder(
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+          }
 }
 
 // A search of the vehicle's columns alone reads only their AUs, in the count
-// and, walked for many records found, the page; the page of few reads them
-// by their IDs.
+// and the page (of few records found by their vehicles alone: the count of
+// the vehicles' AUs, then all of them in the page's order).
 TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
   TestProgramFolder folder;
+  AddSearchedAUs();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (int32_t few : {10000, -1})
-    for (int32_t fields :
-         {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
-      SCOPED_TRACE(testing::Message() << fields << ", few " << few);
-      TAUList list;
-      list.SetFewMatches(few);
-      list.Search("QZ", fields);
-      std::vector<TAURow> rows;
-      const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
-      int read = 0;
-      for (const TPlanned& p : plans) {
-        if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find(" in (?") != std::string::npos)
-          continue;
-        ++read;  // the count and the page
-        const std::string lines = Lines(p.plan);
-        EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
-        EXPECT_NE(lines.find("SEARCH A USING INDEX vumo_idx_AUs_VehicleDate (VehicleID=?)"),
-                  std::string::npos)
-            << lines;
-      }
-      EXPECT_EQ(read, few < 0 ? 2 : 1);
+  for (int32_t fields :
+       {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
+    SCOPED_TRACE(fields);
+    TAUList list;
+    list.Search("QZ", fields);
+    std::vector<TAURow> rows;
+    const auto plans = PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows)); });
+    EXPECT_EQ(rows.size(), 2u);
+    int read = 0;
+    for (const TPlanned& p : plans) {
+      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find("A.ID in (?") != std::string::npos)
+        continue;
+      ++read;  // the count and the page
+      const std::string lines = Lines(p.plan);
+      EXPECT_EQ(lines.find("SCAN A"), std::string::npos) << lines;
+      EXPECT_TRUE(std::regex_search(lines, std::regex(R"(SEARCH A USING (COVERING )?INDEX )"
+                                                      R"(vumo_idx_AUs_VehicleDate \(VehicleID=\?\))")))
+          << lines;
     }
+    EXPECT_EQ(read, 2);
+  }
 }
 
+// Few records found, read through their keys; many, the sort walked.
 TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
@@ -289,24 +406,25 @@ TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder)
     TVehiclePickList list{kind};
     for (int column = 0; column < int(list.Query(among, 0).columns.size()); ++column)
       for (const TSearched& search : {TSearched{"", 0}, TSearched{"QZ", (1 << 2) | (1 << 4)}})
-        for (int32_t few : FewMatchesOf(search))
-          for (bool descending : {true, false}) {
+        for (bool descending : {true, false})
+          for (int32_t few : {10000, -1}) {
             SCOPED_TRACE(testing::Message()
                          << "kind " << int(kind) << ", column " << column << ", search " << search.fields
-                         << ", few " << few << ", descending " << descending);
+                         << ", descending " << descending << ", few " << few);
             list.SetFewMatches(few);
             list.Search(search.typed, search.fields);
             list.Sort(column, descending);
             std::vector<TVehiclePickRow> rows;
             ExpectReadInOrder(
-                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }),
-                FoundOnly(search, few));
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }));
           }
   }
 }
 
+// Few records found, read through their keys; many, the sort walked.
 TEST(CensusGAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
+  AddSearchedGAPs();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   TGAPListFilter year, deleted;
   year.firstYear = year.lastYear = 2019;
@@ -317,20 +435,19 @@ TEST(CensusGAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
                                 {"Meier", 1 << 6}};
   for (const TGAPListFilter& filter : {TGAPListFilter{}, year, deleted})
     for (const TSearched& search : searches)
-      for (int32_t few : FewMatchesOf(search))
-        for (int column = 0; column < int(TGAPList().Query({}, 0).columns.size()); ++column)
-          for (bool descending : {true, false}) {
+      for (int column = 0; column < int(TGAPList().Query({}, 0).columns.size()); ++column)
+        for (bool descending : {true, false})
+          for (int32_t few : {10000, -1}) {
             SCOPED_TRACE(testing::Message()
                          << "filter " << filter.firstYear << filter.deleted << ", search " << search.fields
-                         << ", few " << few << ", column " << column << ", descending " << descending);
+                         << ", column " << column << ", descending " << descending << ", few " << few);
             TGAPList list;
             list.SetFewMatches(few);
             list.Search(search.typed, search.fields);
             list.Sort(column, descending);
             std::vector<TGAPRow> rows;
             ExpectReadInOrder(
-                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }),
-                FoundOnly(search, few));
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
           }
 }
 

@@ -8,6 +8,7 @@
 #include "DbTestSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 #include "VehicleSeedSupport.h"
 
 #include <algorithm>
@@ -462,6 +463,61 @@ TEST_F(AUListStatements, TheWholeListIsCountedAndPagedAsItIsShown) {
   EXPECT_EQ(paged, all);
 }
 
+// A search by keys alone (the vehicles of the plates found) reads its keys
+// once and, while it finds few records, all of them at once in the page's
+// order: their number is the count and each page a part of them, read again
+// after a store or another sort. Of many, it counts them and reads a page.
+TEST_F(AUListStatements, FewRecordsFoundByKeysAreReadOnceForTheCountAndEveryPage) {
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  list.SetPageSize(3);
+  list.Search("HH-A", 1 << 5);
+  struct TStep {
+    const char* name;
+    std::function<void()> change;
+    int keys, found, counts;  // the statements run
+    std::vector<int> ids;
+    int32_t total;
+  };
+  const TStep steps[] = {
+      {"the first page", [] {}, 1, 1, 0, {7, 6, 5}, 7},
+      {"the next page", [this] { list.NextPage(); }, 0, 0, 0, {4, 3, 2}, 7},
+      {"another sort", [this] { list.Sort(0, false); }, 0, 1, 0, {4, 5, 6}, 7},
+      {"a store",
+       [] {
+         EXPECT_TRUE(TDBToolkit().Exec(
+             "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (8, 1, 1, "
+             "'2021-01-01', 0, 0)"));
+       },
+       1,
+       1,
+       0,
+       {4, 5, 6},
+       8},
+      {"many found", [this] { list.SetFewMatches(4); }, 0, 0, 1, {4, 5, 6}, 8},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    std::vector<int> ids;
+    const std::vector<std::string> run = StatementsRunBy([&] { ids = Ids({}, 1 << 5); });
+    const auto counted = [&run](const std::function<bool(const std::string&)>& is) {
+      return int(std::count_if(run.begin(), run.end(), is));
+    };
+    EXPECT_EQ(counted([](const std::string& sql) { return sql.find(" limit 5001") != std::string::npos; }),
+              step.keys);
+    EXPECT_EQ(counted([](const std::string& sql) {
+                return sql.starts_with("SELECT A.ID FROM AUs AS A") &&
+                       sql.find(" limit ") == std::string::npos;
+              }),
+              step.found);
+    EXPECT_EQ(
+        counted([](const std::string& sql) { return sql.find("COUNT(*) AS Anzahl") != std::string::npos; }),
+        step.counts);
+    EXPECT_EQ(ids, step.ids);
+    EXPECT_EQ(list.Total(), step.total);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -659,6 +715,141 @@ TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   EXPECT_EQ(unkeyedReads(), 1);
   ASSERT_GT(ids.size(), before.size());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
+}
+
+namespace {
+
+// Drops the tables kept beside the records with their triggers: the lists
+// then count and read the records themselves.
+void DropKeptTables() {
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Kept) continue;
+    for (const auto& [trigger, made] : table.Kept->triggers)
+      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
+    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
+  }
+}
+
+}  // namespace
+
+// Sorted by the VIN ascending, the AUs without one come first: read from the
+// table kept of them as far as the page shows them, after a store too, on
+// the same pages, in both directions and under every filter, as where they
+// are found through the VINs.
+TEST(WalkedSorts, TheAUsWithoutAVINAreReadAsFarAsThePageShowsThem) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  std::vector<std::string> run;
+  const auto firstPage = [&run] {
+    TAUList list;
+    list.SetPageSize(3);
+    list.Sort(4, false);
+    std::vector<TAURow> rows;
+    run = StatementsRunBy([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows)); });
+    std::vector<int> ids;
+    for (const TAURow& row : rows) ids.push_back(row.id);
+    return ids;
+  };
+  const auto keptReads = [&run](bool limited) {
+    return std::count_if(run.begin(), run.end(), [limited](const std::string& sql) {
+      return sql.find(kAUsWithoutVIN) != std::string::npos &&
+             (sql.find(" limit 0, 3") != std::string::npos) == limited;
+    });
+  };
+  firstPage();
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (0, NULL, 1, "
+      "'2019-03-01', 0, 0)"));
+  const std::vector<int> stored = firstPage();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored.front(), 0);
+  EXPECT_EQ(keptReads(true), 1);
+  EXPECT_EQ(keptReads(false), 0);
+
+  TAUListFilter year, deleted;
+  year.firstYear = year.lastYear = 2019;
+  deleted.deleted = true;
+  std::vector<std::vector<std::vector<int>>> kept;
+  const auto allPages = [&](std::vector<std::vector<std::vector<int>>>& into) {
+    for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted})
+      for (bool descending : {false, true}) {
+        TAUList list;
+        list.Sort(4, descending);
+        into.push_back(PagesOf(list.Query(filter, 0)));
+      }
+  };
+  allPages(kept);
+  DropKeptTables();
+  std::vector<std::vector<std::vector<int>>> found;
+  allPages(found);
+  EXPECT_EQ(kept, found);
+}
+
+// Counted from the counts kept beside the records, every filter of every
+// list gives the count of the records it shows, however odd their codes, as
+// where the records themselves are counted.
+TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  TDBToolkit db;
+  for (const char* codes : {"NULL, 0", "0, NULL", "2, 0", "0, 33554432", "0, 4", "'x', 1024", "1, 33554436"})
+    ASSERT_TRUE(
+        db.Exec(std::string("INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) "
+                            "VALUES (1, 1, '2019-12-31', ") +
+                codes + ")"));
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, Deleted) VALUES (1, 1, '2020-01-01', NULL), "
+              "(1, 1, NULL, -1), (1, 1, '2019-02-30', 2)"));
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  std::vector<std::function<int32_t()>> totals;
+  const std::pair<int32_t, int32_t> years[] = {{0, 0}, {2019, 2019}, {2019, 2020}, {2021, 2021}};
+  for (const auto& [first, last] : years) {
+    for (const auto& [del, incomplete, version4] :
+         std::vector<std::tuple<bool, bool, bool>>{{false, false, false},
+                                                   {true, false, false},
+                                                   {false, true, false},
+                                                   {true, true, false},
+                                                   {false, false, true},
+                                                   {true, false, true}})
+      totals.push_back([=] {
+        TAUList list;
+        std::vector<TAURow> rows;
+        EXPECT_TRUE(list.Load(TDBToolkit(),
+                              {.firstYear = first,
+                               .lastYear = last,
+                               .deleted = del,
+                               .incomplete = incomplete,
+                               .version4 = version4},
+                              0, rows));
+        return list.Total();
+      });
+    for (bool del : {false, true})
+      totals.push_back([=] {
+        TGAPList list;
+        std::vector<TGAPRow> rows;
+        EXPECT_TRUE(list.Load(TDBToolkit(), {.firstYear = first, .lastYear = last, .deleted = del}, 0, rows));
+        return list.Total();
+      });
+  }
+  for (TVehiclePick kind : {TVehiclePick::Cars, TVehiclePick::Motorcycles, TVehiclePick::GasSystems})
+    totals.push_back([kind] {
+      TVehiclePickList list(kind);
+      std::vector<TVehiclePickRow> rows;
+      EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
+      return list.Total();
+    });
+  std::vector<int32_t> kept, read;
+  int keptCounts = 0;
+  for (const auto& total : totals) {
+    for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); }))
+      keptCounts += sql.find("FROM vumo_idx_count_") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(keptCounts, int(totals.size()));
+  DropKeptTables();
+  for (const auto& total : totals) read.push_back(total());
+  EXPECT_EQ(kept, read);
+  EXPECT_GT(std::set<int32_t>(read.begin(), read.end()).size(), 8u) << "the filters tell the records apart";
 }
 
 namespace {
@@ -918,11 +1109,11 @@ TEST(ListSearches, TheSearchTablesQueryHoldsTheTextsLongRunsOfASCII) {
   for (const auto& [stored, query] : cases) EXPECT_EQ(TrigramQuery(stored), query) << stored;
 }
 
-// A search of few records is read once for its count and its pages: one
-// statement counts what the search finds and reads the IDs, each page
-// reads those records alone, and the next page searches nothing again;
-// a store searches anew. Short texts and those of the search tables alike,
-// under the record's own sort and a vehicle's (the VIN's, searched too).
+// A search of few records is read once for its count and its pages: each
+// searched column's matches are read by one statement, once, the pages read
+// those records alone, and the next page searches nothing again; a store
+// searches anew. Short texts and those of the search tables alike, under the
+// record's own sort and a vehicle's (the VIN's, searched too), of every list.
 TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
   TestProgramFolder folder;
   AddSearchedTexts();
@@ -951,8 +1142,8 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
        (1 << 2) | (1 << 4) | (1 << 5) | (1 << 6),
        {0, 4, 2}},
   };
-  // The statements of a load that search: those with a pattern that do not
-  // read given IDs.
+  // The statements of a load that search (those with a pattern that do not
+  // read given IDs), none of them twice.
   const auto searching = [](TPagedList& list, const TPagedListQuery& query, std::vector<int>& ids) {
     ids.clear();
     const std::vector<std::string> run = StatementsRunBy([&] {
@@ -960,9 +1151,15 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
         ids.push_back(ListNumber(values.front()));
       }));
     });
-    return std::count_if(run.begin(), run.end(), [](const std::string& sql) {
-      return sql.find(" like ?") != std::string::npos && sql.find(" in (?") == std::string::npos;
-    });
+    std::set<std::string> search;
+    int n = 0;
+    for (const std::string& sql : run)
+      if (sql.find(" like ?") != std::string::npos && sql.find(" in (?") == std::string::npos) {
+        ++n;
+        search.insert(sql);
+      }
+    EXPECT_EQ(int(search.size()), n) << "a search read twice";
+    return n;
   };
   for (const TList& l : lists)
     for (const char* text : {"ab", "HH-"})
@@ -973,7 +1170,8 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
         list->Search(text, l.fields);
         list->Sort(sort, false);
         std::vector<int> first, second, again;
-        EXPECT_EQ(searching(*list, l.query(*list, l.fields), first), 1);
+        const int searches = searching(*list, l.query(*list, l.fields), first);
+        EXPECT_GE(searches, 1);
         ASSERT_EQ(first.size(), 2u);
         ASSERT_GT(list->Total(), 2);
         list->NextPage();
@@ -981,7 +1179,7 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
         EXPECT_FALSE(second.empty());
         for (int id : second) EXPECT_EQ(std::count(first.begin(), first.end(), id), 0) << id;
         ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Lastname = 'Meier' WHERE ID = 1"));
-        EXPECT_EQ(searching(*list, l.query(*list, l.fields), again), 1) << "after a store";
+        EXPECT_EQ(searching(*list, l.query(*list, l.fields), again), searches) << "after a store";
         EXPECT_EQ(again, second);
       }
 }

@@ -1,8 +1,10 @@
 // The badge window's movement lists in every sort: read part by part, each
-// walking an index, they give the rows of the one statement ordered by the
-// column and the ID, in the same order, whatever the stock book holds:
-// codes no table names, texts of NULL, two codes of one text, deleted
-// movements, seals of several prefixes, texts in byte order.
+// walking an index (and a slice of it at a time), they give the rows of the
+// one statement ordered by the column and the ID, in the same order,
+// whatever the stock book holds: codes no table names, texts of NULL, two
+// codes of one text, deleted movements, seals of several prefixes, texts in
+// byte order, movements of no vehicle, two vehicles of one plate, an empty
+// plate, a seal of an AU and a particulate badge at once.
 #include "Lists.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,11 +31,18 @@ void SeedStockBook() {
   Exec("INSERT INTO BadgesReasons (ID, Reason) SELECT 20, Reason FROM BadgesReasons WHERE ID = 11");
   Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (21, NULL)");
   Exec("INSERT INTO BadgesTypes (ID, Type) VALUES (6, NULL)");
-  Exec("INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'HH-A 1'), (2, 'B-Z 9'), (3, ''), (4, 'a-b 1')");
+  // Two vehicles of one plate, an empty plate, one beyond ASCII, one of no
+  // record; an AU of no vehicle and one of a vehicle that is gone.
+  Exec(
+      "INSERT INTO Vehicle (ID, LicensePlate) VALUES (1, 'HH-A 1'), (2, 'B-Z 9'), (3, ''), (4, 'a-b 1'), (5, "
+      "'HH-A 1'), (6, 'Ö-X 1'), (7, 'K-Q 7')");
   Exec(
       "INSERT INTO AUs (ID, VehicleID, AUDate) VALUES (1, 1, '2019-01-01'), (2, 2, '2019-01-02'), (3, 4, "
-      "'2019-01-03'), (4, 0, '2019-01-04')");
-  Exec("INSERT INTO GAP (ID, VehicleID, GAPDate) VALUES (1, 2, '2019-01-01'), (2, 3, '2019-01-02')");
+      "'2019-01-03'), (4, 0, '2019-01-04'), (5, 5, '2019-01-05'), (6, 6, '2019-01-06'), (7, 99, "
+      "'2019-01-07')");
+  Exec(
+      "INSERT INTO GAP (ID, VehicleID, GAPDate) VALUES (1, 2, '2019-01-01'), (2, 3, '2019-01-02'), (3, 5, "
+      "'2019-01-03'), (4, 1, '2019-01-04')");
   const int types[] = {2, 2, 3, 4, 5, 2, 9, 6, 4, 3, 1, 5};
   const char* const dates[] = {"2019-03-01", "2019-03-01", "2018-12-31", "",
                                "2013-13-45", "2020-01-01", nullptr};
@@ -52,16 +62,18 @@ void SeedStockBook() {
     switch (type) {
       case 2:
         if (i % 9 != 4)
-          Exec("INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, ?)", {i, i % 5, 2018 + i % 3});
-        if (i % 17 == 0) Exec("INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (?, 1, 2009)", {i});
+          Exec("INSERT INTO AUBadge (BIID, AUID, BadgeYear) VALUES (?, ?, ?)", {i, i % 8, 2018 + i % 3});
+        if (i % 17 == 0)
+          Exec("INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (?, 1, ?)", {i, 2009 + i % 2});
         break;
       case 3:
-        // An issue of two seals of other prefixes, or one without a prefix.
+        // An issue of two seals of other prefixes, or one without a prefix;
+        // a seal issued with an AU, or with a particulate badge.
         for (int seal = 0; seal < (i % 2 == 0 ? 2 : 1); ++seal)
           Exec(
               "INSERT INTO GlueBadge (BIID, BIAID, AUID, ParticleBadgeID, NumberPrefix, BadgeNumber) VALUES "
               "(1, ?, ?, ?, ?, ?)",
-              {i, i % 4, seal,
+              {i, seal == 0 ? i % 8 : 0, seal == 1 ? 1 + i % 3 : 0,
                seal == 1    ? TSQLParam("A-B")
                : i % 6 == 3 ? TSQLParam()
                             : TSQLParam("K-L"),
@@ -71,7 +83,7 @@ void SeedStockBook() {
         if (i % 8 != 3) {
           const int colours[] = {2, 3, 4, 7, 0};
           Exec("INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (?, ?, ?)",
-               {i, i % 5 == 4 ? TSQLParam() : TSQLParam(colours[i % 5]), i % 5});
+               {i, i % 5 == 4 ? TSQLParam() : TSQLParam(colours[i % 5]), i % 8});
         }
         break;
       case 5:
@@ -106,13 +118,17 @@ std::vector<std::string> IdsOf(const TRows& rows) {
 struct TKindCase {
   const char* name;
   TMovementKind kind;
+  const char* more = nullptr;  // what the stock book holds besides
 };
 
-const TKindCase kKinds[] = {{"All", TMovementKind::All},
-                            {"AU", TMovementKind::AU},
-                            {"GAP", TMovementKind::GAP},
-                            {"Particle", TMovementKind::Particle},
-                            {"Glue", TMovementKind::Glue}};
+const TKindCase kKinds[] = {
+    {"All", TMovementKind::All},
+    {"AU", TMovementKind::AU},
+    {"GAP", TMovementKind::GAP},
+    {"Particle", TMovementKind::Particle},
+    {"Glue", TMovementKind::Glue},
+    // A seal of an AU and a particulate badge at once: two plates in one.
+    {"GlueOfBoth", TMovementKind::Glue, "UPDATE GlueBadge SET ParticleBadgeID = 2 WHERE AUID = 3"}};
 
 // The grid's headers: each sorts by its own key (the column's expression).
 const int kHeaders = 7;
@@ -123,28 +139,30 @@ TEST_P(StockMovementOrder, EveryHeaderAndDirectionGivesTheRowsOfOneOrderedStatem
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   SeedStockBook();
-  for (bool statistics : {false, true}) {
+  if (GetParam().more) Exec(GetParam().more);
+  // Slices of one key, of a few, and one slice for all.
+  for (const auto& [statistics, sliceRows] : {std::pair{false, 4096}, {false, 1}, {true, 3}, {true, 4096}}) {
     if (statistics) {
       ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
     }
     TMovementList list;
     list.SetKind(GetParam().kind);
+    list.SetSliceRows(sliceRows);
     for (int column = 0; column < kHeaders; ++column)
       for (bool descending : {false, true}) {
         list.Sort(column, descending);
-        SCOPED_TRACE(testing::Message() << "column " << column << (descending ? " descending" : " ascending")
-                                        << (statistics ? ", statistics laid in" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "column " << column << (descending ? " descending" : " ascending")
+                     << (statistics ? ", statistics laid in" : "") << ", slices of " << sliceRows);
         const TListStatements whole = ListStatements(list.Query());
         const TRows oracle = RowsOf(whole.page, whole.pageValues);
         ASSERT_FALSE(oracle.empty());
         TRows walked;
-        const std::vector<TPagedListQuery> parts = list.Parts(TDBToolkit());
-        ASSERT_FALSE(parts.empty());
-        for (const TPagedListQuery& part : parts) {
-          const TListStatements s = ListStatements(part);
-          const TRows rows = RowsOf(s.page, s.pageValues);
+        ASSERT_TRUE(list.Statements(TDBToolkit(), [&walked](const TMovementStatement& s) {
+          const TRows rows = RowsOf(s.sql, s.values);
           walked.insert(walked.end(), rows.begin(), rows.end());
-        }
+          return true;
+        }));
         // The order is the IDs' (a movement's several rows stand together
         // under an equal value, in no order of their own); the rows are the same.
         EXPECT_EQ(IdsOf(walked), IdsOf(oracle));

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 
@@ -273,13 +275,20 @@ struct TReferenceColumn {
   std::array<int, 12> receipts{}, issues{};
 };
 
+// Run by the test itself, so that they are no statements of the program's.
+TDBRowList ReferenceRows(const std::string& sql) {
+  TDBRowList rows;
+  EXPECT_GE(TDBToolkit().Query(sql, rows), 0) << sql;
+  return rows;
+}
+
 TReferenceColumn ReferenceColumn(const std::string& carried, const std::string& receipts,
                                  const std::string& issues) {
   TReferenceColumn column;
-  const TDBRowList stock = SelectReportRows(carried);
+  const TDBRowList stock = ReferenceRows(carried);
   column.carried = stock.empty() ? 0 : StrToIntDef(stock[0].at("NumPlaketten"), 0);
   for (const auto& [sql, target] : {std::pair{receipts, &column.receipts}, std::pair{issues, &column.issues}})
-    for (const AnsiStringHash& row : SelectReportRows(sql)) {
+    for (const AnsiStringHash& row : ReferenceRows(sql)) {
       const int month = StrToIntDef(row.at("Monat"), 0);
       if (month >= 1 && month <= 12) (*target)[month - 1] = StrToInt(row.at("NumPlaketten"));
     }
@@ -302,9 +311,22 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
   TestProgramFolder folder;
   std::mt19937 random(815);
   std::vector<TMove> moves;
-  const TSQLParam dates[] = {"2009-12-31", "2010-01-01", "2010-07-15", "2011-03-03",
-                             "2018-12-31", "2019-01-01", "2019-06-30", "2019-12-31",
-                             "2020-01-01", "kein Datum", TSQLParam()};
+  const TSQLParam dates[] = {"2009-12-31",
+                             "2010-01-01",
+                             "2010-07-15",
+                             "2011-03-03",
+                             "2018-12-31",
+                             "2019-01-01",
+                             "2019-01-01 00:30+01:00",
+                             "2019-02-30",
+                             "2019-06-30",
+                             "2019-12-31",
+                             "2019-12-31 23:30-01:00",
+                             "2020-01-01",
+                             "2020-01-01 00:30+01:00",
+                             "2019-7-4",
+                             "kein Datum",
+                             TSQLParam()};
   const std::optional<TSQLParam> companions[] = {0,    2005, 2009, 2010, 2011, 2012,        2018,        2019,
                                                  2020, 2,    3,    4,    5,    TSQLParam(), std::nullopt};
   for (int i = 0; i < 600; ++i)
@@ -397,31 +419,157 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
   }
 }
 
-// With the start's indexes, the AU seals before the year are found by the
-// groups' badge years, and neither pass reads a table whole: what the proof
-// reads grows with its years, not with the history.
-TEST(StockProof, AUSealsOfTheYearsBeforeAreReadByTheirBadgeYears) {
+// The edges of the year as the proofs' per-column statements draw them: a
+// time counts on the day it falls on in UTC, a text that is no day nowhere.
+TEST(StockProof, EveryProofCountsTheDaysOfItsYearFromTheFirstToTheLast) {
+  const struct {
+    int count;
+    const char* date;
+  } edges[] = {
+      {1, "2018-12-31"},  // the years before
+      {2, "2018-12-31 23:59:59"},
+      {4, "2019-01-01 00:30+01:00"},
+      {8, "2019-01-01"},  // the year
+      {16, "2019-02-30"},
+      {-5, "2019-06-30T23:59"},
+      {32, "2019-12-31 23:59:59.999"},
+      {64, "2020-01-01 00:30+01:00"},
+      {128, "2019-12-31 23:30-01:00"},  // after it
+      {256, "2020-01-01"},
+      {512, "2019-7-4"},  // no days
+      {512, "10.05.2019"},
+      {512, "2019-13-01"},
+      {512, ""},
+      {512, " 2019-05-05"},
+  };
+  const std::map<int, std::array<int, 3>> months = {
+      {1, {8, 0, 15}}, {2, {16, 0, 31}}, {6, {0, 5, 26}}, {12, {96, 0, 122}}};
+  struct TCase {
+    const char* name;
+    int type;
+    std::optional<TSQLParam> companion;  // badge year or colour
+    const char* dataSet;
+    std::vector<std::string> prefixes;
+    std::size_t counted;            // the column the movements count in
+    std::vector<int> badgeYears{};  // the further out values
+    std::function<bool(TReportManager&, std::vector<int>&)> fill;
+  } cases[] = {
+      {"GlueSeals",
+       3,
+       std::nullopt,
+       "VTPlakettenbestandKFZKlebesiegel",
+       {""},
+       0,
+       {},
+       [](TReportManager& m, auto& out) { return m.FillPlakettenbestandKFZKlebesiegel(2019, out[0]); }},
+      {"GAPSeals",
+       5,
+       std::nullopt,
+       "VTPlakettenbestandGAPGSP",
+       {""},
+       0,
+       {},
+       [](TReportManager& m, auto& out) { return m.FillPlakettenbestandGAPGSP(2019, out[0]); }},
+      {"YellowParticulateBadges",
+       4,
+       3,
+       "VTPlakettenbestandFeinstaub",
+       {"Typ2_", "Typ3_", "Typ4_"},
+       1,
+       {},
+       [](TReportManager& m, auto& out) {
+         return m.FillPlakettenbestandFeinstaub(2019, out[0], out[1], out[2]);
+       }},
+      {"AUSealsOfTheYear",
+       2,
+       2019,
+       "VTPlakettenbestandNachweissiegel",
+       {"Jahr0_", "Jahr1_", "Jahr2_"},
+       1,
+       {2018, 2019, 2020},
+       [](TReportManager& m, auto& out) {
+         return m.FillPlakettenbestandNachweissiegel(2019, out[0], out[1], out[2], out[3], out[4], out[5]);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TMove> moves;
+    for (const auto& edge : edges) moves.push_back({c.type, edge.count, edge.date, 0, c.companion});
+    std::vector<TColumn> expected;
+    for (std::size_t k = 0; k < c.prefixes.size(); ++k)
+      expected.push_back(k == c.counted ? TColumn{c.prefixes[k], 7, months} : TColumn{c.prefixes[k], 0, {}});
+    std::vector<int> out = Carried(expected);
+    out.insert(out.end(), c.badgeYears.begin(), c.badgeYears.end());
+    const TProof proof = RunProof(c.dataSet, moves, int(out.size()), c.fill);
+    EXPECT_EQ(proof.out, out);
+    EXPECT_EQ(proof.records, Expected(expected));
+  }
+}
+
+// With the start's indexes and statistics each proof reads its year, and
+// the years before it, through an index whose key holds the dates (for the
+// AU seals before the year: the groups' badge years), never a table whole:
+// what it reads grows with its years, not with the history. The particulate
+// badges before the year are read so too, with each one's colour looked up,
+// not by the colours' index: a colour's badges lie spread over the whole
+// stock book, and fetching their movements one by one reads more of it.
+TEST(CensusStockProofPlan, EachProofReadsItsPeriodsThroughTheKeyOfAnIndex) {
   TestProgramFolder folder;
-  for (int year : {2005, 2011, 2019}) {
-    SCOPED_TRACE(year);
-    const auto dataSet = CreateReportDataSet("VTPlakettenbestandNachweissiegel");
-    std::array<int, 6> out{};
+  const std::string stock =
+      "SEARCH bi USING COVERING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=? AND BadgeDate>? AND "
+      "BadgeDate<?)";
+  const std::string grouped = "USE TEMP B-TREE FOR GROUP BY";
+  const std::string colour = "SEARCH pb USING INDEX vumo_idx_ParticleBadge_BIID (BIID=?) LEFT-JOIN";
+  const std::string movement = "SEARCH bi USING INTEGER PRIMARY KEY (rowid=?)";
+  const std::string seal = "SEARCH ib USING INDEX AUBadge_BIID (BIID=?)";
+  const auto sealsBefore = [](const char* key) {
+    return "SEARCH ib USING COVERING INDEX vumo_idx_AUBadge_BadgeYear (" + std::string(key) + ")";
+  };
+  int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  const struct {
+    const char* name;
+    const char* dataSet;
+    std::function<void(TReportManager&)> fill;
+    std::vector<std::vector<std::string>> plans;  // the years before, then the year
+  } cases[] = {
+      {"GlueSeals",
+       "VTPlakettenbestandKFZKlebesiegel",
+       [&](TReportManager& m) { m.FillPlakettenbestandKFZKlebesiegel(2019, a); },
+       {{stock}, {stock, grouped}}},
+      {"GAPSeals",
+       "VTPlakettenbestandGAPGSP",
+       [&](TReportManager& m) { m.FillPlakettenbestandGAPGSP(2019, a); },
+       {{stock}, {stock, grouped}}},
+      {"ParticulateBadges",
+       "VTPlakettenbestandFeinstaub",
+       [&](TReportManager& m) { m.FillPlakettenbestandFeinstaub(2019, a, b, c); },
+       {{stock, colour, grouped}, {stock, colour, grouped}}},
+      {"AUSeals2019",
+       "VTPlakettenbestandNachweissiegel",
+       [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f); },
+       {{sealsBefore("BadgeYear>? AND BadgeYear<?"), movement, grouped}, {stock, seal, grouped}}},
+      {"AUSeals2011",
+       "VTPlakettenbestandNachweissiegel",
+       [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2011, a, b, c, d, e, f); },
+       {{sealsBefore("BadgeYear<?"), movement, grouped}, {stock, seal, grouped}}},
+      {"AUSeals2005",
+       "VTPlakettenbestandNachweissiegel",
+       [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2005, a, b, c, d, e, f); },
+       {{sealsBefore("BadgeYear<?"), movement, grouped}, {stock, seal, grouped}}},
+  };
+  for (const auto& proof : cases) {
+    SCOPED_TRACE(proof.name);
+    const auto dataSet = CreateReportDataSet(proof.dataSet);
     const std::vector<std::string> statements = StatementsRunBy([&] {
-      TReportManager(dataSet.get())
-          .FillPlakettenbestandNachweissiegel(year, out[0], out[1], out[2], out[3], out[4], out[5]);
+      TReportManager manager(dataSet.get());
+      proof.fill(manager);
     });
-    int carried = 0;
-    for (const std::string& sql : statements) {
-      if (sql.find("AUBadge") == std::string::npos) continue;
-      const std::vector<std::string> plan =
-          QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?')));
-      ASSERT_FALSE(plan.empty()) << sql;
-      for (const std::string& line : plan) EXPECT_FALSE(line.starts_with("SCAN")) << line << "\n" << sql;
-      if (sql.find("strftime('%m'") != std::string::npos) continue;  // the year's months
-      ++carried;
-      EXPECT_NE(plan[0].find("vumo_idx_AUBadge_BadgeYear (BadgeYear"), std::string::npos) << plan[0];
-    }
-    EXPECT_EQ(carried, 1);
+    ASSERT_EQ(statements.size(), proof.plans.size());
+    for (std::size_t k = 0; k < statements.size(); ++k)
+      EXPECT_EQ(QueryPlanWithLookupIndexes(
+                    statements[k], std::size_t(std::count(statements[k].begin(), statements[k].end(), '?'))),
+                proof.plans[k])
+          << statements[k];
   }
 }
 

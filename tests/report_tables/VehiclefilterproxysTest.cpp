@@ -88,9 +88,10 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
 }
 
 // Each load reads the period through the date index, each AU's vehicle by
-// its key and its badge rows through their AU's index (a VIN through its
-// vehicle's index), and sorts only the period's rows into the order of the
-// AUs; a load for a statistic that only counts reads no VIN.
+// its key and its badge rows through their AU's index (the first VIN
+// through its vehicle's index in the VINs' order, none sorted), and sorts
+// only the period's rows into the order of the AUs; a load for a statistic
+// that only counts reads no VIN.
 struct TPlanCase {
   const char* name;
   TVehicleVins vins;
@@ -107,7 +108,7 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
       {"Read",
        TVehicleVins::Read,
        {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1",
-        "SEARCH VINs USING COVERING INDEX id_vehicle (id_vehicle=?)", sorted, sorted}},
+        "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)", sorted}},
       {"Skipped", TVehicleVins::Skipped, {year, vehicle, badges, sorted}},
   };
   for (const TPlanCase& c : cases) {
@@ -218,6 +219,61 @@ TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithout
   const VehicleList december(2018, 12);
   EXPECT_TRUE(ByPlate(december, "B-AB 5").ersatzverfahren);
   EXPECT_TRUE(ByPlate(december, "B-AB 5").IsDefectOBD());
+}
+
+// The load reads a number the engine holds as that number and any other
+// value from its text: whatever a column holds, the load gives the vehicles,
+// or the refusal, that ReadVehicle gives for the rows' texts.
+struct TStoredValueCase {
+  const char* column;  // "table.column" of AU 2 or its vehicle
+  const char* value;   // as SQL writes it
+};
+
+TEST_F(VehicleListTest, ALoadGivesWhatTheRowsTextsGiveWhateverAColumnHolds) {
+  const char* const values[] = {"4",    "'4'", "' 4'",  "4.0",        "4.5",   "-3",
+                                "NULL", "''",  "x'34'", "8589934596", "'0x4'", "2147483648"};
+  const char* const columns[] = {"Vehicle.VehicleGroupID", "AUs.AUResultBitMask",
+                                 "AUs.AUResult",           "AUs.UsingErsatzverfahren",
+                                 "AUs.PlateAssigned",      "Vehicle.InitialRegistration"};
+  const auto describe = [](const QVSharedPtr<Vehicle>& v) {
+    return v->LicensePlate.StdStr() + "|" + v->vin.StdStr() + "|" + std::to_string(v->dateInitialReg) + "|" +
+           v->esn.StdStr() + "|" + std::to_string(v->vehicleGroup) + "|" + std::to_string(v->Month) + "|" +
+           std::to_string(v->maengel) + "|" + std::to_string(v->auPassed) + "|" +
+           std::to_string(v->ersatzverfahren) + "|" + std::to_string(v->plateAssigned);
+  };
+  int stored = 0;
+  for (const char* column : columns) {
+    for (const char* value : values) {
+      const std::string qualified = column;
+      const std::string table = qualified.substr(0, qualified.find('.'));
+      SCOPED_TRACE(qualified + " = " + value);
+      TDBTransaction undo;
+      // A value the schema refuses cannot be stored, so never read.
+      if (!TDBToolkit().Exec("UPDATE " + table + " SET " + qualified.substr(table.size() + 1) + " = " +
+                             value + " WHERE ID = 2"))
+        continue;
+      ++stored;
+      VehicleList list;
+      std::string loadRefused, readRefused;
+      try {
+        list.Load(2018, 3);
+      } catch (const EConvertError& e) {
+        loadRefused = e.Message();
+      }
+      std::vector<std::string> loaded, read;
+      for (const auto& vehicle : list) loaded.push_back(describe(vehicle));
+      try {
+        TDBToolkit().SelectEach(
+            VehicleList::QueryText(), VehicleList::QueryParams(2018, 3),
+            [&](const TDBRow& row) { read.push_back(describe(VehicleList::ReadVehicle(row))); });
+      } catch (const EConvertError& e) {
+        readRefused = e.Message();
+      }
+      EXPECT_EQ(loaded, read);
+      EXPECT_EQ(loadRefused, readRefused);
+    }
+  }
+  EXPECT_GE(stored, 60);
 }
 
 TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {

@@ -484,6 +484,9 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
            "CREATE TRIGGER vumo_idx_search_Vehicle_inserted AFTER INSERT ON Vehicle BEGIN DELETE FROM AUs; "
            "END"),
        kRestoreForeignParts, foreign + "der Trigger \"vumo_idx_search_Vehicle_inserted\"."},
+      {"a table under the name of a kept count's, made otherwise",
+       changed("CREATE TABLE vumo_idx_count_AUs (AUDate date, Records integer)"), kRestoreForeignParts,
+       foreign + "die Tabelle \"vumo_idx_count_AUs\"."},
       {"a trigger only in the write-ahead log",
        inTheLog("CREATE TRIGGER wipe AFTER INSERT ON AUs BEGIN DELETE FROM Persons; END"),
        kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
@@ -844,7 +847,7 @@ TEST_F(ManualBackupTest, ABackupIsInstalledExactlyAsChecked) {
          return path;
        },
        "Gesichert"},
-      {"with the program's search tables and their triggers",
+      {"with the program's search tables, kept tables and their triggers",
        [this] {
          const std::string path = MakeBackup("5.8.0.0");
          TSQL backup;

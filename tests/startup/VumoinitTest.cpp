@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
@@ -73,6 +74,15 @@ TEST_F(StartStepsTest, SetAsideAUsAreFoundOnlyWhenNotDeleted) {
   ASSERT_TRUE(db.Exec("DROP TABLE AUs"));
   CheckIncompleteAUs();
   EXPECT_FALSE(HasIncompleteAUs);
+}
+
+// The start looks for a set-aside AU among the hidden AUs of their index,
+// not through every AU of the history.
+TEST_F(StartStepsTest, SetAsideAUsAreLookedForInTheIndexOfTheHiddenAUs) {
+  const std::vector<std::string> run = StatementsRunBy([] { CheckIncompleteAUs(); });
+  ASSERT_EQ(run.size(), 1u);
+  EXPECT_EQ(QueryPlanWithLookupIndexes(run.front(), 0),
+            std::vector<std::string>{"SCAN AUs USING INDEX vumo_idx_AUs_Hidden"});
 }
 
 TEST_F(StartStepsTest, RegistryInboxReplacesTheImportFolderWhenItExists) {
