@@ -538,6 +538,12 @@ const TGAPList::TColumns& GAPGridColumns() {
     return "G.VehicleID in (select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) +
            ") and SV." + column + " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
   };
+  const std::string vinsOfVehicles =
+      "select id_vehicle from VINs where vin like ? and exists (select 1 from Vehicle where ID = "
+      "VINs.id_vehicle)";
+  const std::string vinsMatching =
+      std::string("select id_vehicle from VINs where id in (") + kVINsMatching +
+      ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle)";
   // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
   // in its index order and each one's inspections read through the index
   // of a vehicle's inspections, which gives the ties' order.
@@ -548,42 +554,60 @@ const TGAPList::TColumns& GAPGridColumns() {
     return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
                    TKeyWalk::ByValue);
   };
+  // Searched, the matching vehicles (or VINs, extensions, persons) are read
+  // once, before the count and the page, which then find their inspections
+  // through the index of a vehicle's (an inspector's) inspections.
+  const auto byVehicles = [](TListColumn searched, const std::string& column) {
+    const std::string shown = " like ? and exists (select 1 from VINs where id_vehicle = SV.ID)";
+    return Keyed(std::move(searched), "G.VehicleID",
+                 "select ID from Vehicle AS SV where SV." + column + shown,
+                 "select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) + ") and SV." +
+                     column + shown);
+  };
+  const auto ofExtensions = [](const std::string& column) {
+    return "G.VehicleID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
+  };
+  const auto byExtensions = [&ofExtensions, &byExtension](const std::string& column) {
+    return Keyed({"VE." + column, {"VE"}, ofExtensions(column), byExtension(column)}, "G.VehicleID",
+                 "select VehicleID from VehicleExtInfo where " + column + " like ?");
+  };
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, {"G.ID"}},
       {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
-      {"Gasanlage",
-       80,
-       &TGAPRow::gasMode,
-       {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
-       TRecordRows::One,
+      {"Gasanlage", 80, &TGAPRow::gasMode, byExtensions("GASMode"), TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr", 120, &TGAPRow::vin,
-       Matched({"VIN.vin",
-                {"VIN"},
-                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-                "Vehicle where ID = VINs.id_vehicle))",
-                VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-                        "G.VehicleID = V.ID",
-                        {"VIN", "V"},
-                        AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
-               std::string("G.VehicleID in (select id_vehicle from VINs where id in (") + kVINsMatching +
-                   ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle))"),
+       Keyed(Matched(
+                 {"VIN.vin",
+                  {"VIN"},
+                  "G.VehicleID in (" + vinsOfVehicles + ")",
+                  VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G "
+                          "on G.VehicleID = V.ID",
+                          {"VIN", "V"},
+                          AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
+                 "G.VehicleID in (" + vinsMatching + ")"),
+             "G.VehicleID", vinsOfVehicles, vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 120, &TGAPRow::licensePlate,
-       Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
-               shownMatching("LicensePlate"))},
+       byVehicles(Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
+                          shownMatching("LicensePlate")),
+                  "LicensePlate")},
       {"Plakette",
        90,
        &TGAPRow::plateAssigned,
        {"G.PlateAssigned"},
        TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
-      {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
-      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")}},
+      {"Prüfername", 100, &TGAPRow::inspector,
+       Keyed(InspectorColumn("GAP", "G"), "G.InspectorID",
+             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
+      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, byExtensions("KBA1")},
       {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2,
-       Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2"))},
+       byVehicles(Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2")),
+                  "KBA2")},
       {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3,
-       Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3"))}};
+       byVehicles(Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3")),
+                  "KBA3")}};
   return columns;
 }
 
@@ -602,6 +626,7 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
              {"VE", "left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID"}};
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
   q.counted = {kGAPStatusCounts, kGAPCounts};
   return q;
@@ -673,55 +698,68 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   const auto matching = [](const std::string& column) {
     return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";
   };
+  // Searched, the matching vehicles (or VINs, extensions, groups) are read
+  // once, before the count and the page, which then read those vehicles
+  // alone.
+  const auto own = [&matching](const std::string& column) {
+    return Keyed(
+        Matched({"V." + column}, matching(column)), "V.ID",
+        "select ID from Vehicle where " + column + " like ?",
+        "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?");
+  };
   static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate,
-                             Matched({"V.LicensePlate"}, matching("LicensePlate"))};
+                             own("LicensePlate")};
   // Sorted by the VIN, the VINs are walked in their index order, each
   // vehicle at its sorting VIN; every listed vehicle has one.
+  const std::string vinsMatching =
+      std::string("select id_vehicle from VINs where id in (") + kVINsMatching + ") and vin like ?";
   static const TColumn vin{
       "Identifikations Nr.", 160, &TVehiclePickRow::vin,
-      Matched({"VIN.vin",
-               {"VIN"},
-               "V.ID in (select id_vehicle from VINs where vin like ?)",
-               VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
-              std::string("V.ID in (select id_vehicle from VINs where id in (") + kVINsMatching +
-                  ") and vin like ?)"),
+      Keyed(Matched({"VIN.vin",
+                     {"VIN"},
+                     "V.ID in (select id_vehicle from VINs where vin like ?)",
+                     VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
+                    "V.ID in (" + vinsMatching + ")"),
+            "V.ID", "select id_vehicle from VINs where vin like ?", vinsMatching),
       TRecordRows::Several};
-  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, Matched({"V.KBA2"}, matching("KBA2"))};
-  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, Matched({"V.KBA3"}, matching("KBA3"))};
+  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, own("KBA2")};
+  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, own("KBA3")};
   // By a column of the extension or of the group, those rows are walked in
   // its index order and each one's vehicles looked up.
   const auto byExtension = [](const std::string& column) {
     return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
                    TKeyWalk::ByValue);
   };
+  const auto byExtensions = [&byExtension](const std::string& column) {
+    return Keyed({"VExt." + column,
+                  {"VExt"},
+                  "V.ID in (select VehicleID from VehicleExtInfo where " + column + " like ?)",
+                  byExtension(column)},
+                 "V.ID", "select VehicleID from VehicleExtInfo where " + column + " like ?");
+  };
   static const TColumns cars = {
       id,
       initial,
       plate,
-      {"Fahrzeuggruppe",
-       150,
-       &TVehiclePickRow::group,
-       {"VG.Name",
-        {"VG"},
-        {},
-        KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)}},
+      {"Fahrzeuggruppe", 150, &TVehiclePickRow::group,
+       Keyed({"VG.Name",
+              {"VG"},
+              "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
+              KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID",
+                      TKeyWalk::ByKey)},
+             "V.VehicleGroupID", "select ID from VehicleGroups where Name like ?")},
       vin,
       kba2,
       kba3};
-  static const TColumns gasSystems = {
-      id,
-      initial,
-      plate,
-      {"GAS-Antrieb",
-       85,
-       &TVehiclePickRow::gasMode,
-       {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")},
-       TRecordRows::One,
-       WordsOf(csVehiclePicker, TCode::GasMode)},
-      vin,
-      {"KBA 1", 70, &TVehiclePickRow::kba1, {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")}},
-      kba2,
-      kba3};
+  static const TColumns gasSystems = {id,
+                                      initial,
+                                      plate,
+                                      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, byExtensions("GASMode"),
+                                       TRecordRows::One, WordsOf(csVehiclePicker, TCode::GasMode)},
+                                      vin,
+                                      {"KBA 1", 70, &TVehiclePickRow::kba1, byExtensions("KBA1")},
+                                      kba2,
+                                      kba3};
   return kind == TVehiclePick::GasSystems ? gasSystems : cars;
 }
 
@@ -734,6 +772,7 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.alias = "V";
   q.id = "V.ID";
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = ListColumnsOf(PickColumns(kind_));
