@@ -73,6 +73,9 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {kGAPStatusCounts, "GAP", "Deleted", nullptr, nullptr, KeptTable(kGAPStatusCounts)},
       {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},
       {kAUsWithoutVIN, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVIN)},
+      {kAUsWithoutVehicle, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVehicle)},
+      {kGAPWithoutVehicle, "GAP", "ID", nullptr, nullptr, KeptTable(kGAPWithoutVehicle)},
+      {kGAPWithoutExtension, "GAP", "ID", nullptr, nullptr, KeptTable(kGAPWithoutExtension)},
   };
   return indexes;
 }
