@@ -89,7 +89,8 @@ void SeedStockBook() {
         }
         break;
       case 5:
-        Exec("INSERT INTO GAPBadge (BIID, GAPID) VALUES (?, ?)", {i, i % 3});
+        // Seals of every GAP's vehicle, and of none.
+        Exec("INSERT INTO GAPBadge (BIID, GAPID) VALUES (?, ?)", {i, i % 5});
         break;
       case 1:
         Exec("INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (?, 1, ?)",
