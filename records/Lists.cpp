@@ -180,12 +180,14 @@ std::string AnyOf(const std::string& table, const std::string& alias, const TCon
 }
 
 // The records of table (alias) in the kept set (Tvumokepttables.h), or of
-// which any of more holds, each read apart.
+// which any of more holds, each read apart: the set's IDs as it holds them,
+// in their order, none looked up for them.
 std::string KeptOr(const std::string& table, const std::string& alias, const char* kept,
                    const TConditions& more) {
-  const std::string in = std::string("U.ID in (select ID from ") + kept + ")";
-  if (more.empty()) return alias + ".ID in (select ID from " + kept + ")";
-  return AnyOf(table, alias, TConditions{in} + more);
+  std::string any = std::string("select ID from ") + kept;
+  for (const std::string& condition : more)
+    any += " union all select U.ID from " + table + " AS U where " + condition;
+  return alias + ".ID in (" + any + ")";
 }
 
 // walk, its unkeyed records those of the kept set or of more while the set
