@@ -1175,10 +1175,11 @@ int main(int argc, char** argv) {
     connection.Close();
     paths[size] = WorkingCopy(size, kept);
   }
-  // The lists read the copies the program's start left: its lookup indexes
-  // and what else it lays in.
+  // The lists read the copies the program's start left: its lookup indexes,
+  // the statistics of a large workshop and what else it lays in.
   for (const auto& [size, path] : paths) {
     OpenBenchProgram(WorkFolder(size), path);
+    if (!LookupStatisticsLaidIn(*DBConnection) && !LayInLookupStatistics(*DBConnection)) return 1;
     CloseBenchProgram();
   }
   const std::vector<TCase> cases = AllCases();

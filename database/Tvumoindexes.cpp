@@ -79,9 +79,14 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       // What the lists count by their filters, and the AUs the VIN's sort
       // puts apart, kept in step with every write.
       {kAUCounts, "AUs", "AUDate, Deleted, IncompleteMask", nullptr, nullptr, KeptTable(kAUCounts)},
+      {kAUStatusCounts, "AUs", "Deleted, IncompleteMask", nullptr, nullptr, KeptTable(kAUStatusCounts)},
       {kGAPCounts, "GAP", "GAPDate, Deleted", nullptr, nullptr, KeptTable(kGAPCounts)},
+      {kGAPStatusCounts, "GAP", "Deleted", nullptr, nullptr, KeptTable(kGAPStatusCounts)},
       {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},
       {kAUsWithoutVIN, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVIN)},
+      {kAUsWithoutVehicle, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVehicle)},
+      {kGAPWithoutVehicle, "GAP", "ID", nullptr, nullptr, KeptTable(kGAPWithoutVehicle)},
+      {kGAPWithoutExtension, "GAP", "ID", nullptr, nullptr, KeptTable(kGAPWithoutExtension)},
       // Sorted by a seal prefix or an inspection badge's year, the detail
       // rows of each value in the order of their movements (by a plate, the
       // vehicles are walked and each one's movements read through the

@@ -179,6 +179,24 @@ std::string AnyOf(const std::string& table, const std::string& alias, const TCon
   return alias + ".ID in (" + any + ")";
 }
 
+// The records of table (alias) in the kept set (Tvumokepttables.h), or of
+// which any of more holds, each read apart.
+std::string KeptOr(const std::string& table, const std::string& alias, const char* kept,
+                   const TConditions& more) {
+  const std::string in = std::string("U.ID in (select ID from ") + kept + ")";
+  if (more.empty()) return alias + ".ID in (select ID from " + kept + ")";
+  return AnyOf(table, alias, TConditions{in} + more);
+}
+
+// walk, its unkeyed records those of the kept set or of more while the set
+// is in place.
+TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
+                    const TConditions& more = {}) {
+  walk.unkeyedKept = KeptOr(table, alias, kept, more);
+  walk.keptBy = kept;
+  return walk;
+}
+
 // A column of few values, each of many records, is read value by value.
 TListWalk ValueByValue(TListWalk walk, std::string values, std::string valueIs, std::string member) {
   walk.values = std::move(values);
@@ -199,7 +217,7 @@ enum class TKeyWalk { ByValue, ByKey };
 
 TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, const std::string& key,
                   const std::string& value, const std::string& table, const std::string& alias,
-                  const std::string& naming, TKeyWalk kind) {
+                  const std::string& naming, TKeyWalk kind, const char* without = nullptr) {
   const std::string alone = Realiased(value, walked, "KJ"), bare = Realiased(value, walked, "");
   const TConditions unkeyed =
       kind == TKeyWalk::ByKey
@@ -223,6 +241,8 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
     walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
     walk.byKey = alias + "." + naming + " = ?";
   }
+  // The records without a row to walk kept apart: the first condition.
+  if (without) walk = KeptApart(walk, table, alias, without, {unkeyed.back()});
   return walk;
 }
 
@@ -249,19 +269,21 @@ TListColumn InspectorColumn(const std::string& table, const std::string& alias) 
 const char* const kWithoutVIN = "not exists (select 1 from VINs where id_vehicle = U.VehicleID)";
 
 TListWalk VehicleWalk(const std::string& column, const std::string& table, const std::string& alias,
-                      const std::string& vehicleColumn, bool withVIN = false) {
+                      const std::string& vehicleColumn, const char* without, bool withVIN = false) {
   // A plate is never empty (the table refuses NULL), so no vehicle of the
   // list lacks one: its index holds no NULL to look for.
-  TConditions unkeyed = NamesNoVehicle(table, vehicleColumn);
+  TConditions unkeyed = NamesNoVehicle(table, vehicleColumn), valueless;
   if (withVIN) unkeyed.push_back(kWithoutVIN);
   if (column != "LicensePlate")
-    unkeyed.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
-  return {
-      "Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
-      {"V"},
-      "V." + column + " is not null" +
-          (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)") : std::string()),
-      AnyOf(table, alias, unkeyed)};
+    valueless.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
+  return KeptApart(
+      {"Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
+       {"V"},
+       "V." + column + " is not null" +
+           (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)")
+                    : std::string()),
+       AnyOf(table, alias, unkeyed + valueless)},
+      table, alias, without, valueless);
 }
 
 // Of a vehicle's VINs the one its records sort by: the smallest (the first
@@ -273,11 +295,8 @@ const char* const kSortingVIN =
 // A sort by the VIN walks the VINs (from, joining the listed table) in their
 // index order, each record at its vehicle's sorting VIN; searched by the VIN
 // too, at the smallest VIN the search matched unless another column matched.
-TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed,
-                  std::string unkeyedKept = {}, std::string keptBy = {}) {
+TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
-  walk.unkeyedKept = std::move(unkeyedKept);
-  walk.keptBy = std::move(keptBy);
   walk.searched = "VIN.vin like ?";
   walk.keyedSearched =
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
@@ -340,17 +359,33 @@ const TAUList::TColumns& AUGridColumns() {
   // index order and each one's AUs read through the index of a vehicle's
   // AUs; the AUs without a value come where the direction puts them.
   const auto byVehicle = [](const std::string& column) {
-    return VehicleWalk(column, "AUs", "A", "VehicleID");
+    return VehicleWalk(column, "AUs", "A", "VehicleID", kAUsWithoutVehicle);
   };
-  // A group has many vehicles: its AUs are read group by group.
+  // An AU's own column searched: its few values matched in its index, then
+  // their AUs through it; the IDs matched in the narrowest index of AUs.
+  const auto ofValues = [](const std::string& column) {
+    return TListColumn(
+        "A." + column, {},
+        "A." + column + " in (select d.v from (" + IndexValues("AUs", column) + ") AS d where d.v like ?)");
+  };
   const std::string vinsMatching =
       std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
+  // A vehicle without a group of a name: none named, or one of the few
+  // group IDs the vehicles name that is not there or has none; each read
+  // apart, so that the few IDs are sought in the index.
+  const TConditions groupless = {
+      "U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
+      "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select d.v from (" +
+          IndexValues("Vehicle", "VehicleGroupID") +
+          ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and KG.Name is not "
+          "null)))"};
+  // A group has many vehicles: its AUs are read group by group.
   const TListWalk byGroupID = ValueByValue(
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
   static const TAUList::TColumns columns = {
-      {" ID", 50, &TAURow::id, {"A.ID"}},
-      {"Datum der AU", 85, &TAURow::date, {"A.AUDate"}},
+      {" ID", 50, &TAURow::id, {"A.ID", {}, "A.ID in (select ID from AUs where ID like ?)"}},
+      {"Datum der AU", 85, &TAURow::date, ofValues("AUDate")},
       {"Fahrzeuggruppe",
        140,
        &TAURow::group,
@@ -358,25 +393,15 @@ const TAUList::TColumns& AUGridColumns() {
         {"VG"},
         ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
                    "where VG.Name like ?"),
-        ValueByValue(
-            {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS "
-             "A on A.VehicleID = V.ID",
-             {"VG", "V"},
-             "VG.Name is not null",
-             // A vehicle without a group of a name: none named, or one of the
-             // few group IDs the vehicles name that is not there or has none;
-             // each read apart, so that the few IDs are sought in the index.
-             AnyOf("AUs", "A",
-                   NamesNoVehicle("AUs", "VehicleID") +
-                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
-                                   "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select "
-                                   "d.v from (" +
-                                       IndexValues("Vehicle", "VehicleGroupID") +
-                                       ") AS d where not exists (select 1 from VehicleGroups AS KG where "
-                                       "KG.ID = d.v and KG.Name is not null)))"})},
-            IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
-            "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
-            "where KV.ID = A.VehicleID and KG.Name = ?)")}},
+        KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
+                                "cross join AUs AS A on A.VehicleID = V.ID",
+                                {"VG", "V"},
+                                "VG.Name is not null",
+                                AnyOf("AUs", "A", NamesNoVehicle("AUs", "VehicleID") + groupless)},
+                               IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+                               "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
+                               "KV.VehicleGroupID where KV.ID = A.VehicleID and KG.Name = ?)"),
+                  "AUs", "A", kAUsWithoutVehicle, groupless)}},
       {"FahrzeuggruppenID",
        -1,
        &TAURow::groupId,
@@ -385,15 +410,16 @@ const TAUList::TColumns& AUGridColumns() {
         ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
         byGroupID}},
       {"KFZ Ident-Nr", 140, &TAURow::vin,
-       Keyed(
-           Matched({"VIN.Vin",
-                    {"VIN"},
-                    ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-                    VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                            AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)),
-                            std::string("A.ID in (select ID from ") + kAUsWithoutVIN + ")", kAUsWithoutVIN)},
-                   ofVehicles(vinsMatching)),
-           "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
+       Keyed(Matched(
+                 {"VIN.Vin",
+                  {"VIN"},
+                  ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+                  KeptApart(
+                      VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                              AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))),
+                      "AUs", "A", kAUsWithoutVIN)},
+                 ofVehicles(vinsMatching)),
+             "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 95, &TAURow::licensePlate,
        byVehicles(Matched({"V.LicensePlate",
@@ -402,12 +428,8 @@ const TAUList::TColumns& AUGridColumns() {
                            byVehicle("LicensePlate")},
                           ofVehiclesMatching("LicensePlate")),
                   "LicensePlate")},
-      {"Nächste AU", 80, &TAURow::plateUntil, {"A.PlateUntil"}},
-      {"Plakette / Siegel",
-       100,
-       &TAURow::plateAssigned,
-       {"A.PlateAssigned"},
-       TRecordRows::One,
+      {"Nächste AU", 80, &TAURow::plateUntil, ofValues("PlateUntil")},
+      {"Plakette / Siegel", 100, &TAURow::plateAssigned, ofValues("PlateAssigned"), TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
       // The persons of the name first, then their AUs through the index of
       // an AU's inspector, however many.
@@ -448,7 +470,7 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
   q.idsFirst = true;
   q.foundFirst = true;
   q.lateFromEnd = true;
-  q.counted = kAUCounts;
+  q.counted = {kAUStatusCounts, kAUCounts};
   return q;
 }
 
@@ -472,8 +494,9 @@ TAUList::TAUList() : columns_(AUGridColumns()) {}
 
 TPagedListQuery TAUList::Query(const TAUListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = AUQuery(columns_);
-  q.conditions = {Counted(YearRange("A.AUDate", filter.firstYear, filter.lastYear), TCounted::Read),
-                  AUStatusCondition(filter)};
+  q.conditions = {
+      Counted(YearRange("A.AUDate", filter.firstYear, filter.lastYear), TCounted::Read, kAUCounts),
+      AUStatusCondition(filter)};
   return Current(std::move(q), searchFields);
 }
 
@@ -544,11 +567,11 @@ const TGAPList::TColumns& GAPGridColumns() {
   // in its index order and each one's inspections read through the index
   // of a vehicle's inspections, which gives the ties' order.
   const auto byVehicle = [](const std::string& column) {
-    return VehicleWalk(column, "GAP", "G", "VehicleID", true);
+    return VehicleWalk(column, "GAP", "G", "VehicleID", kGAPWithoutVehicle, true);
   };
   const auto byExtension = [](const std::string& column) {
     return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
-                   TKeyWalk::ByValue);
+                   TKeyWalk::ByValue, kGAPWithoutExtension);
   };
   // Searched, the matching vehicles (or VINs, extensions, persons) are read
   // once, before the count and the page, which then find their inspections
@@ -573,16 +596,19 @@ const TGAPList::TColumns& GAPGridColumns() {
       {"Gasanlage", 80, &TGAPRow::gasMode, byExtensions("GASMode"), TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr", 120, &TGAPRow::vin,
-       Keyed(Matched(
-                 {"VIN.vin",
-                  {"VIN"},
-                  "G.VehicleID in (" + vinsOfVehicles + ")",
-                  VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G "
-                          "on G.VehicleID = V.ID",
-                          {"VIN", "V"},
-                          AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
-                 "G.VehicleID in (" + vinsMatching + ")"),
-             "G.VehicleID", vinsOfVehicles, vinsMatching),
+       Keyed(
+           Matched(
+               {"VIN.vin",
+                {"VIN"},
+                "G.VehicleID in (" + vinsOfVehicles + ")",
+                KeptApart(
+                    VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP "
+                            "AS G on G.VehicleID = V.ID",
+                            {"VIN", "V"},
+                            AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})),
+                    "GAP", "G", kGAPWithoutVehicle)},
+               "G.VehicleID in (" + vinsMatching + ")"),
+           "G.VehicleID", vinsOfVehicles, vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 120, &TGAPRow::licensePlate,
        byVehicles(Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
@@ -624,7 +650,7 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
   q.idsFirst = true;
   q.foundFirst = true;
   q.lateFromEnd = true;
-  q.counted = kGAPCounts;
+  q.counted = {kGAPStatusCounts, kGAPCounts};
   return q;
 }
 
@@ -634,8 +660,9 @@ TGAPList::TGAPList() : columns_(GAPGridColumns()) {}
 
 TPagedListQuery TGAPList::Query(const TGAPListFilter& filter, int32_t searchFields) const {
   TPagedListQuery q = GAPQuery(columns_);
-  q.conditions = {Counted(YearRange("G.GAPDate", filter.firstYear, filter.lastYear), TCounted::Read),
-                  Counted({filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}, TCounted::Read)};
+  q.conditions = {
+      Counted(YearRange("G.GAPDate", filter.firstYear, filter.lastYear), TCounted::Read, kGAPCounts),
+      Counted({filter.deleted ? "G.Deleted >= 0" : "G.Deleted = 0"}, TCounted::Read)};
   return Current(std::move(q), searchFields);
 }
 
@@ -778,7 +805,7 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   else
     q.joins.push_back({"VG", "LEFT JOIN VehicleGroups AS VG ON VG.ID = V.VehicleGroupID"});
   // The vehicles with a VIN are counted by their group beside the records.
-  q.counted = kVehicleCounts;
+  q.counted = {kVehicleCounts};
   q.conditions = {Counted({"exists (select 1 from VINs where id_vehicle = V.ID)"}, TCounted::Held)};
   // The group's range never narrows the vehicles by their group's index:
   // nearly every vehicle is a car, whose order its sort's index gives.

@@ -140,9 +140,10 @@ struct TWhere {
   TSQLParams filterValues, searchValues;
 };
 
-// leftOut: a grid column whose search is left out (-1 none). checked: the
-// records found by keys are checked one by one as they are read in another
-// order, not read through the index of the keys.
+// leftOut: a grid column whose search is left out (-1 none). checked: many
+// records found, checked one by one as they are read in another order: not
+// read through the index of the keys, nor a column of their own through the
+// values it matches.
 TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t leftOut = -1,
                bool checked = false) {
   TWhere where;
@@ -194,7 +195,9 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
       continue;
     }
     const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
-    const bool apart = !matched && !column.searchedApart.empty() && !sortJoins;
+    // Checked one by one, a column of the record itself needs no matches first.
+    const bool apart =
+        !matched && !column.searchedApart.empty() && !sortJoins && !(checked && column.joins.empty());
     search += search.empty() ? " " : " or ";
     search += matched ? column.searchedMatched : apart ? column.searchedApart : column.expression + " like ?";
     if (!apart && !matched) Add(where.joins, column.joins);
@@ -235,27 +238,37 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
   return (where.empty() ? " where (" : where + " and (") + condition + ")";
 }
 
-// The count of the records as the kept table of their counts holds it (a
+// The count of the records as a kept table of their counts holds it (a
 // sum of a few rows for each value), where nothing is searched and every
 // filter reads only what the table is kept by: the same filters, on the
-// kept table under the listed table's alias. False where it cannot serve.
+// kept table under the listed table's alias. False where none can serve.
 bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatements& s) {
-  if (query.counted.empty() || !query.inPlace.contains(query.counted) || where.searched) return false;
+  if (where.searched || query.tableMultiplies) return false;
+  const auto serves = [&where](const std::string& table) {
+    for (const TListCondition* filter : where.filters)
+      if (filter->counted == TCounted::No ||
+          (filter->counted == TCounted::Read && !filter->countedIn.empty() && filter->countedIn != table))
+        return false;
+    return true;
+  };
+  const auto kept = std::find_if(query.counted.begin(), query.counted.end(), [&](const std::string& table) {
+    return query.inPlace.contains(table) && serves(table);
+  });
+  if (kept == query.counted.end()) return false;
   std::string conditions;
   TSQLParams values;
   TAliases joins;
   for (const TListCondition* filter : where.filters) {
-    if (filter->counted == TCounted::No) return false;
     if (filter->counted == TCounted::Held) continue;
     conditions += (conditions.empty() ? " where " : " and ") + filter->sql;
     values.insert(values.end(), filter->values.begin(), filter->values.end());
     Add(joins, filter->joins);
   }
   const std::vector<const TListJoin*> counted = JoinsOf(query, joins);
-  if (query.tableMultiplies || Grouped(query, counted)) return false;
+  if (Grouped(query, counted)) return false;
   const std::string alias = query.alias.empty() ? query.table : query.alias;
-  s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + query.counted + " AS " +
-            alias + Clauses(counted) + conditions;
+  s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + *kept + " AS " + alias +
+            Clauses(counted) + conditions;
   s.countValues = values;
   return true;
 }
@@ -303,12 +316,10 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
-  // apart, each record's value found once. Many records found by keys are
-  // checked one by one as the page is read in its order.
+  // apart, each record's value found once. Many records found are checked
+  // one by one as the page is read in its order.
   const TWhere counted = WhereOf(query, orderJoins);
-  const TWhere where = searching && !query.search.few && !query.search.keys.empty()
-                           ? WhereOf(query, orderJoins, -1, true)
-                           : counted;
+  const TWhere where = searching && !query.search.few ? WhereOf(query, orderJoins, -1, true) : counted;
 
   TAliases used = where.joins;
   if (sorted && !walked) Add(used, sorted->joins);

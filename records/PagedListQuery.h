@@ -143,11 +143,16 @@ struct TListCondition {
   // filtered by this alone is then all records less these. "" for none.
   std::string leftOut;
   TCounted counted = TCounted::No;
+  // Read: the one kept count that holds what it reads; "" for each of the
+  // list's.
+  std::string countedIn{};
 };
 
-// condition, served by a kept count as counted says.
-inline TListCondition Counted(TListCondition condition, TCounted counted) {
+// condition, served by a kept count as counted says (by in alone where
+// given).
+inline TListCondition Counted(TListCondition condition, TCounted counted, std::string in = {}) {
   condition.counted = counted;
+  condition.countedIn = std::move(in);
   return condition;
 }
 
@@ -202,11 +207,11 @@ struct TPagedListQuery {
   std::vector<std::string> ties;
   // The listed view may hold a record several times: always grouped by the ID.
   bool tableMultiplies = false;
-  // The kept table of the listed records' counts by the columns its filters
-  // read (Tvumokepttables.h): a list not searched whose every filter it
-  // serves (TListCondition::counted) is counted there while it is in place,
-  // aliased as the listed table. "" for none.
-  std::string counted{};
+  // The kept tables of the listed records' counts by the columns its
+  // filters read (Tvumokepttables.h), the one of the fewest rows first: a
+  // list not searched is counted in the first that serves every filter
+  // (TListCondition::counted) and is in place, aliased as the listed table.
+  std::vector<std::string> counted{};
   // The kept tables in place, as the load found them.
   std::set<std::string> inPlace{};
   // The page's IDs read first and their rows after, for those IDs only.

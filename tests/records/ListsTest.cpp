@@ -683,12 +683,29 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
   EXPECT_GT(walked, 0);
 }
 
-// The records without a plate are read once for every list while nothing is
-// stored, and again after a store, which a record without a vehicle shows.
+namespace {
+
+// Drops the tables kept beside the records with their triggers: the lists
+// then count and read the records themselves.
+void DropKeptTables() {
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Kept) continue;
+    for (const auto& [trigger, made] : table.Kept->triggers)
+      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
+    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
+  }
+}
+
+}  // namespace
+
+// The records without a plate, where no table is kept of them, are read
+// once for every list while nothing is stored, and again after a store,
+// which a record without a vehicle shows.
 TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   TestProgramFolder folder;
   AddWalkedRecords();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  DropKeptTables();
   std::vector<int> ids;
   const auto opened = [&ids] {
     TAUList list;
@@ -716,21 +733,6 @@ TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   ASSERT_GT(ids.size(), before.size());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
 }
-
-namespace {
-
-// Drops the tables kept beside the records with their triggers: the lists
-// then count and read the records themselves.
-void DropKeptTables() {
-  for (const TLookupIndex& table : LookupIndexes()) {
-    if (!table.Kept) continue;
-    for (const auto& [trigger, made] : table.Kept->triggers)
-      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
-    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
-  }
-}
-
-}  // namespace
 
 // Sorted by the VIN ascending, the AUs without one come first: read from the
 // table kept of them as far as the page shows them, after a store too, on
@@ -840,12 +842,15 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
       return list.Total();
     });
   std::vector<int32_t> kept, read;
-  int keptCounts = 0;
+  int keptCounts = 0, ofEveryDate = 0;
   for (const auto& total : totals) {
-    for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); }))
+    for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); })) {
       keptCounts += sql.find("FROM vumo_idx_count_") != std::string::npos ? 1 : 0;
+      ofEveryDate += sql.find("_Status AS ") != std::string::npos ? 1 : 0;
+    }
   }
   EXPECT_EQ(keptCounts, int(totals.size()));
+  EXPECT_EQ(ofEveryDate, 6 + 2) << "the lists of every year count the few rows by their codes alone";
   DropKeptTables();
   for (const auto& total : totals) read.push_back(total());
   EXPECT_EQ(kept, read);
