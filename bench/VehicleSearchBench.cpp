@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       {"a plate and its typed VIN (the dialogs)", plate, EscapeLikeText(vin)},
       {"a typed VIN alone", "", EscapeLikeText(vin)},
       {"a typed VIN alone, in small letters", "", EscapeLikeText(Lowercase(vin))},
-      {"a part of a VIN", "", "%" + vin.substr(9, 5) + "%"},
+      {"a part of a VIN", "", std::string("%").append(vin, 9, 5).append("%")},
       {"a VIN's start, some thousand vehicles", "", vin.substr(0, vin.size() - 4) + "%"},
       {"a VIN with a wildcard", "", vin.substr(0, 10) + "_" + vin.substr(11)},
   };

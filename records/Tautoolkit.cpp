@@ -27,9 +27,9 @@ EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
   return vehicleGroup < 100 && Before2010(au) ? EBadgeKind::Inspection : EBadgeKind::AU;
 }
 
-// The pattern (escaped with '\\') as the search tables' query reads a
-// searched text: every escaped character as itself, where an escaped
-// wildcard only ends a run, as a wildcard does.
+// The pattern, escaped with the backslash, as the search tables' query
+// reads a searched text: every escaped character as itself, where an
+// escaped wildcard only ends a run, as a wildcard does.
 std::string SearchedText(const std::string& pattern) {
   std::string text;
   for (size_t at = 0; at < pattern.size(); ++at)
