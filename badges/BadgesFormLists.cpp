@@ -82,9 +82,9 @@ const TColumns& Columns(TMovementKind kind) {
 
 // How long the window's events wait at most while the list fills, and how
 // many rows are read between two looks at the clock.
-constexpr auto kSlice = std::chrono::milliseconds(40);
+constexpr auto kSlice = std::chrono::milliseconds(30);
 constexpr int kRowsPerLook = 64;
-constexpr int kRowsFreedAtOnce = 25000;
+constexpr int kRowsFreedAtOnce = 4096;
 
 // A fill given up for a newer one.
 struct TFillSuperseded {};
@@ -98,12 +98,16 @@ struct TFillSuperseded {};
 bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
                    const std::function<bool()>& superseded) {
   const TColumns& columns = Columns(list.Kind());
-  // The rows of the list before go in steps the window answers between:
-  // freeing a million rows at once holds it for a while.
-  while (grid->RowCount() > kRowsFreedAtOnce) {
-    grid->SetRowCount(grid->RowCount() - kRowsFreedAtOnce);
+  // The rows of the list before go a slice at a time, the window
+  // answering between: freeing a million rows at once holds it for a while.
+  for (auto sliceEnds = std::chrono::steady_clock::now() + kSlice; grid->RowCount() > kRowsFreedAtOnce;) {
+    grid->BeginUpdate();
+    while (grid->RowCount() > kRowsFreedAtOnce && std::chrono::steady_clock::now() < sliceEnds)
+      grid->SetRowCount(grid->RowCount() - kRowsFreedAtOnce);
+    grid->EndUpdate();
     ProcessMessages();
     if (superseded()) return true;
+    sliceEnds = std::chrono::steady_clock::now() + kSlice;
   }
   grid->BeginUpdate();
   struct TEnd {
@@ -115,8 +119,7 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
   grid->SetRowCount(2);
   grid->ClearRow(1);
   grid->SetFixedRows(1);
-  // The rows of a slice wait here, so the grid only ever grows: cut back,
-  // it would give up its spare rows and copy them all at the next growth.
+  // The rows of a slice wait here until they show.
   std::vector<std::string> pending;
   int shown = 0;
   const auto flush = [&] {
@@ -125,7 +128,7 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
     grid->SetRowCount(shown + added + 1);
     for (size_t i = 0; i < pending.size(); ++i)
       grid->SetCells(static_cast<int>(i % columns.size()), shown + 1 + static_cast<int>(i / columns.size()),
-                     pending[i]);
+                     std::move(pending[i]));
     shown += added;
     pending.clear();
   };
@@ -133,19 +136,25 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
   auto sliceEnds = std::chrono::steady_clock::now();
   int rows = 0;
   int32_t count = -1;
+  // The rows so far show, and the window answers, once a slice is over.
+  const auto breathe = [&] {
+    if (std::chrono::steady_clock::now() < sliceEnds) return;
+    flush();
+    grid->EndUpdate();
+    ProcessMessages();
+    grid->BeginUpdate();
+    if (superseded()) throw TFillSuperseded{};
+    sliceEnds = std::chrono::steady_clock::now() + kSlice;
+  };
   try {
-    count = list.Each(db, [&](const TMovementRow& row) {
-      ++rows;
-      for (const auto& column : columns) pending.push_back(column.cell(row));
-      if (rows % kRowsPerLook != 0 || std::chrono::steady_clock::now() < sliceEnds) return;
-      // The rows so far show, and the window answers.
-      flush();
-      grid->EndUpdate();
-      ProcessMessages();
-      grid->BeginUpdate();
-      if (superseded()) throw TFillSuperseded{};
-      sliceEnds = std::chrono::steady_clock::now() + kSlice;
-    });
+    count = list.Each(
+        db,
+        [&](const TMovementRow& row) {
+          ++rows;
+          for (const auto& column : columns) pending.push_back(column.cell(row));
+          if (rows % kRowsPerLook == 0) breathe();
+        },
+        breathe);
   } catch (const TFillSuperseded&) {
     return true;
   }
@@ -153,10 +162,6 @@ bool FillMovements(const TDBToolkit& db, TMovementList& list, TStringGrid* grid,
   if (count < 0 || shown == 0) {
     grid->SetRowCount(2);
     grid->ClearRow(1);
-  } else {
-    // Cut back by a row, the grid gives up the spare rows its growth kept.
-    grid->SetRowCount(shown + 2);
-    grid->SetRowCount(shown + 1);
   }
   grid->SetFixedRows(1);
   return count >= 0;

@@ -798,11 +798,19 @@ TSearchedList GAPSearched() {
       "WHERE ID = VINs.id_vehicle)";
   list.fields[3] = {"G.VehicleID IN (" + vins + ")", "SELECT ID FROM GAP WHERE VehicleID IN (" + vins + ")",
                     true};
+  const std::string vinsFound =
+      std::string(kVINsFound) + " AND EXISTS (SELECT 1 FROM Vehicle WHERE ID = VINs.id_vehicle)";
+  list.fields[3].matchedCondition = "G.VehicleID IN (" + vinsFound + ")";
+  list.fields[3].matchedMatching = "SELECT ID FROM GAP WHERE VehicleID IN (" + vinsFound + ")";
   const std::string plates =
       "SELECT ID FROM Vehicle SV WHERE LicensePlate LIKE ?1 AND EXISTS (SELECT 1 FROM "
       "VINs WHERE id_vehicle = SV.ID)";
   list.fields[4] = {"G.VehicleID IN (" + plates + ")",
                     "SELECT ID FROM GAP WHERE VehicleID IN (" + plates + ")"};
+  const std::string platesFound =
+      VehiclesFound("LicensePlate") + " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = Vehicle.ID)";
+  list.fields[4].matchedCondition = "G.VehicleID IN (" + platesFound + ")";
+  list.fields[4].matchedMatching = "SELECT ID FROM GAP WHERE VehicleID IN (" + platesFound + ")";
   const std::string v =
       "LEFT JOIN Vehicle V ON V.ID = G.VehicleID AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
   const std::string ve = "LEFT JOIN VehicleExtInfo VE ON VE.VehicleID = G.VehicleID";
@@ -827,6 +835,11 @@ TSearchedList CarsSearched() {
   list.fields[2] = {"V.LicensePlate LIKE ?1", "SELECT ID FROM Vehicle WHERE LicensePlate LIKE ?1"};
   list.fields[4] = {"V.ID IN (SELECT id_vehicle FROM VINs WHERE vin LIKE ?1)",
                     "SELECT id_vehicle FROM VINs WHERE vin LIKE ?1", true};
+  // Through the search tables.
+  list.fields[2].matchedCondition = "V.ID IN (" + VehiclesFound("LicensePlate") + ")";
+  list.fields[2].matchedMatching = VehiclesFound("LicensePlate");
+  list.fields[4].matchedCondition = std::string("V.ID IN (") + kVINsFound + ")";
+  list.fields[4].matchedMatching = kVINsFound;
   list.keys = {{"V.ID", "", true},
                {"V.InitialRegistration", "", true},
                {"V.LicensePlate", "", true},
@@ -1162,10 +1175,11 @@ int main(int argc, char** argv) {
     connection.Close();
     paths[size] = WorkingCopy(size, kept);
   }
-  // The lists read the copies the program's start left: its lookup indexes
-  // and what else it lays in.
+  // The lists read the copies the program's start left: its lookup indexes,
+  // the statistics of a large workshop and what else it lays in.
   for (const auto& [size, path] : paths) {
     OpenBenchProgram(WorkFolder(size), path);
+    if (!LookupStatisticsLaidIn(*DBConnection) && !LayInLookupStatistics(*DBConnection)) return 1;
     CloseBenchProgram();
   }
   const std::vector<TCase> cases = AllCases();

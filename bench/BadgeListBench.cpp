@@ -4,12 +4,13 @@
 // date and by the type, are measured against their baseline in the same
 // run: the best query for the same rows written by hand, through raw
 // sqlite3 into rows of texts, then a bare fill of a list grid. Then every
-// header click of every kind (descending, and ascending for all kinds and
-// the AU list): the time to its first rows and the longest the window
-// waits for its events meanwhile (goals: 1 s and 100 ms); and the opening
-// of the window, its stock figures read, and each figure alone. With
-// --clicks only the clicks and the opening are measured, with --opening
-// only the opening.
+// header click of every kind, descending and ascending: the time to its
+// first rows and the longest the window waits for its events meanwhile
+// (goals: 1 s and 100 ms); and the opening of the window, its stock figures
+// read, and each figure alone. With --clicks only the clicks and the
+// opening are measured, with --only=<kind> ("all kinds", "AU", "GAP/GSP",
+// "particulate", "glue") the clicks of that kind alone, with --opening only
+// the opening.
 #include "Application.h"
 #include "BadgesForm.h"
 #include "BenchSupport.h"
@@ -242,9 +243,10 @@ TClickFigures Click(TfrmBadges& form, int column) {
   heartbeat.setTimerType(Qt::PreciseTimer);
   heartbeat.setInterval(1);
   TClickFigures figures;
-  // The rows of the list before stay in view while they are freed: the
-  // first row of the new list is another movement.
-  const std::string before = form.sgBadge->Cells(0, 1);
+  // The rows of the list before stay in view while they are freed, the
+  // first under a mark no movement has: the new list's first row replaces it.
+  const std::string mark = "-";
+  form.sgBadge->SetCells(0, 1, mark);
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   const auto beat = [&] {
@@ -252,7 +254,7 @@ TClickFigures Click(TfrmBadges& form, int column) {
     figures.longestWait = std::max(figures.longestWait, std::chrono::duration<double>(now - last).count());
     last = now;
     const std::string& first = form.sgBadge->Cells(0, 1);
-    if (figures.firstRows < 0 && !first.empty() && first != before)
+    if (figures.firstRows < 0 && !first.empty() && first != mark)
       figures.firstRows = std::chrono::duration<double>(now - start).count();
   };
   QObject::connect(&heartbeat, &QTimer::timeout, beat);
@@ -266,17 +268,17 @@ TClickFigures Click(TfrmBadges& form, int column) {
   return figures;
 }
 
-void PrintClicks() {
+// only: the kind whose clicks are measured; empty for every kind.
+void PrintClicks(const std::string& only) {
   struct TKind {
     const char* name;
     TRadioButton* TfrmBadges::*radio;
-    bool both;  // ascending too
   };
-  const TKind kinds[] = {{"all kinds", &TfrmBadges::rbBadgeSelectAll, true},
-                         {"AU", &TfrmBadges::rbBadgeSelectAU, true},
-                         {"GAP/GSP", &TfrmBadges::rbBadgeSelectGAP, false},
-                         {"particulate", &TfrmBadges::rbBadgeSelectParticle, false},
-                         {"glue", &TfrmBadges::rbBadgeSelectGlue, false}};
+  const TKind kinds[] = {{"all kinds", &TfrmBadges::rbBadgeSelectAll},
+                         {"AU", &TfrmBadges::rbBadgeSelectAU},
+                         {"GAP/GSP", &TfrmBadges::rbBadgeSelectGAP},
+                         {"particulate", &TfrmBadges::rbBadgeSelectParticle},
+                         {"glue", &TfrmBadges::rbBadgeSelectGlue}};
   TfrmBadges form;
   form.show();
   QApplication::processEvents();
@@ -284,10 +286,11 @@ void PrintClicks() {
   QApplication::processEvents();
   double worstFirst = 0, worstWait = 0;
   for (const TKind& kind : kinds) {
+    if (!only.empty() && only != kind.name) continue;
     (form.*kind.radio)->click();
     QApplication::processEvents();
     for (int column = 1; column < 7; ++column)
-      for (int press = 0; press < (kind.both ? 2 : 1); ++press) {
+      for (int press = 0; press < 2; ++press) {
         const TClickFigures f = Click(form, column);
         worstFirst = std::max(worstFirst, f.firstRows);
         worstWait = std::max(worstWait, f.longestWait);
@@ -369,9 +372,15 @@ void PrintOpening() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   bool clicksOnly = false;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
     if (argv[i][0] != '-') gMovements = std::max(100, std::atoi(argv[i]));
-    if (std::string(argv[i]) == "--clicks") clicksOnly = true;
+    if (argument == "--clicks") clicksOnly = true;
+    if (argument.starts_with("--only=")) {
+      clicksOnly = true;
+      only = argument.substr(7);
+    }
   }
   VumoApplication app(argc, argv);
   SetApplicationFont();
@@ -385,7 +394,7 @@ int main(int argc, char** argv) {
     CloseBenchProgram();
     return 0;
   }
-  PrintClicks();
+  PrintClicks(only);
   if (clicksOnly) {
     CloseBenchProgram();
     return 0;

@@ -84,6 +84,9 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {kGAPStatusCounts, "GAP", "Deleted", nullptr, nullptr, KeptTable(kGAPStatusCounts)},
       {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},
       {kAUsWithoutVIN, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVIN)},
+      {kAUsWithoutVehicle, "AUs", "ID", nullptr, nullptr, KeptTable(kAUsWithoutVehicle)},
+      {kGAPWithoutVehicle, "GAP", "ID", nullptr, nullptr, KeptTable(kGAPWithoutVehicle)},
+      {kGAPWithoutExtension, "GAP", "ID", nullptr, nullptr, KeptTable(kGAPWithoutExtension)},
       // Sorted by a seal prefix or an inspection badge's year, the detail
       // rows of each value in the order of their movements (by a plate, the
       // vehicles are walked and each one's movements read through the

@@ -1,5 +1,6 @@
 #include "Tvumokepttables.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -146,48 +147,54 @@ class TFold {
   const TNamedBy* named_;
 };
 
-// The AUs whose vehicle no VINs row names. An AU joins the table when it is
-// stored or moved to such a vehicle and when its vehicle's last VIN goes,
-// and leaves it when it goes, is moved, or its vehicle gets its first VIN.
-TKeptTable AUsWithoutVIN() {
-  const std::string s = kAUsWithoutVIN;
-  const auto noVIN = [](const std::string& vehicle) {
-    return "NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = " + vehicle + ")";
-  };
-  const std::string firstOfNew =
-      "NOT EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = new.id_vehicle AND id IS NOT new.id)";
-  const auto joined = [&s](const std::string& vehicle) {
-    return "INSERT OR IGNORE INTO " + s + " (ID) SELECT ID FROM AUs WHERE VehicleID = " + vehicle;
-  };
-  const auto left = [&s](const std::string& vehicle) {
-    return "DELETE FROM " + s + " WHERE ID IN (SELECT ID FROM AUs WHERE VehicleID = " + vehicle + ")";
+// A table a condition of a vehicle reads, and its column naming the vehicle.
+struct TWatched {
+  const char* table;
+  const char* column;
+};
+
+// The IDs of the records of table whose column names a vehicle of which
+// lacks holds (a condition on the vehicle's ID, as lacks writes it). A
+// record is placed anew as it is written, and a vehicle's records as a row
+// naming the vehicle in a table the condition reads (watched) is.
+TKeptTable KeptSet(const std::string& name, const std::string& table, const std::string& column,
+                   const std::function<std::string(const std::string&)>& lacks,
+                   const std::vector<TWatched>& watched) {
+  const auto placed = [&](const std::string& vehicle) {
+    return "DELETE FROM " + name + " WHERE ID IN (SELECT ID FROM " + table + " WHERE " + column + " = " +
+           vehicle + "); INSERT OR IGNORE INTO " + name + " (ID) SELECT ID FROM " + table + " WHERE " +
+           column + " = " + vehicle + " AND (" + lacks(vehicle) + ");";
   };
   TKeptTable kept;
-  kept.create = "CREATE TABLE " + s + " (ID integer PRIMARY KEY)";
-  kept.fill = "INSERT INTO " + s + " (ID) SELECT ID FROM AUs AS R WHERE " + noVIN("R.VehicleID");
+  kept.create = "CREATE TABLE " + name + " (ID integer PRIMARY KEY)";
+  kept.fill = "INSERT INTO " + name + " (ID) SELECT ID FROM " + table + " AS R WHERE " + lacks("R." + column);
   kept.triggers = {
-      {s + "_inserted", "CREATE TRIGGER " + s + "_inserted AFTER INSERT ON AUs WHEN " +
-                            noVIN("new.VehicleID") + " BEGIN INSERT OR IGNORE INTO " + s +
-                            " (ID) VALUES (new.ID); END"},
-      {s + "_deleted", "CREATE TRIGGER " + s + "_deleted AFTER DELETE ON AUs BEGIN DELETE FROM " + s +
-                           " WHERE ID = old.ID; END"},
-      {s + "_changed",
-       "CREATE TRIGGER " + s +
-           "_changed AFTER UPDATE OF ID, VehicleID ON AUs WHEN old.ID IS NOT new.ID OR old.VehicleID "
-           "IS NOT new.VehicleID BEGIN DELETE FROM " +
-           s + " WHERE ID = old.ID; INSERT OR IGNORE INTO " + s + " (ID) SELECT new.ID WHERE " +
-           noVIN("new.VehicleID") + "; END"},
-      {s + "_named", "CREATE TRIGGER " + s + "_named AFTER INSERT ON VINs WHEN " + firstOfNew + " BEGIN " +
-                         left("new.id_vehicle") + "; END"},
-      {s + "_unnamed", "CREATE TRIGGER " + s + "_unnamed AFTER DELETE ON VINs WHEN " +
-                           noVIN("old.id_vehicle") + " BEGIN " + joined("old.id_vehicle") + "; END"},
-      {s + "_renamed",
-       "CREATE TRIGGER " + s +
-           "_renamed AFTER UPDATE OF id_vehicle ON VINs WHEN old.id_vehicle IS NOT new.id_vehicle "
-           "BEGIN " +
-           joined("old.id_vehicle") + " AND " + noVIN("old.id_vehicle") + "; " + left("new.id_vehicle") +
-           " AND " + firstOfNew + "; END"}};
+      {name + "_inserted", "CREATE TRIGGER " + name + "_inserted AFTER INSERT ON " + table + " WHEN " +
+                               lacks("new." + column) + " BEGIN INSERT OR IGNORE INTO " + name +
+                               " (ID) VALUES (new.ID); END"},
+      {name + "_deleted", "CREATE TRIGGER " + name + "_deleted AFTER DELETE ON " + table +
+                              " BEGIN DELETE FROM " + name + " WHERE ID = old.ID; END"},
+      {name + "_changed", "CREATE TRIGGER " + name + "_changed AFTER UPDATE OF ID, " + column + " ON " +
+                              table + " WHEN old.ID IS NOT new.ID OR old." + column + " IS NOT new." +
+                              column + " BEGIN DELETE FROM " + name +
+                              " WHERE ID = old.ID; INSERT OR IGNORE INTO " + name +
+                              " (ID) SELECT new.ID WHERE " + lacks("new." + column) + "; END"}};
+  for (const TWatched& w : watched) {
+    const std::string of = name + "_" + w.table, by = w.column;
+    kept.triggers.push_back({of + "_inserted", "CREATE TRIGGER " + of + "_inserted AFTER INSERT ON " +
+                                                   w.table + " BEGIN " + placed("new." + by) + " END"});
+    kept.triggers.push_back({of + "_deleted", "CREATE TRIGGER " + of + "_deleted AFTER DELETE ON " + w.table +
+                                                  " BEGIN " + placed("old." + by) + " END"});
+    kept.triggers.push_back({of + "_changed", "CREATE TRIGGER " + of + "_changed AFTER UPDATE OF " + by +
+                                                  " ON " + w.table + " WHEN old." + by + " IS NOT new." + by +
+                                                  " BEGIN " + placed("old." + by) + " " +
+                                                  placed("new." + by) + " END"});
+  }
   return kept;
+}
+
+std::string NoRow(const std::string& table, const std::string& column, const std::string& vehicle) {
+  return "NOT EXISTS (SELECT 1 FROM " + table + " WHERE " + column + " = " + vehicle + ")";
 }
 
 }  // namespace
@@ -203,7 +210,22 @@ const TKeptTable* KeptTable(const std::string& name) {
       {kGAPCounts, TFold(kGAPCounts, "GAP", {{"GAPDate", "date"}, {"Deleted", "integer"}}).Table()},
       {kGAPStatusCounts, TFold(kGAPStatusCounts, "GAP", {{"Deleted", "integer"}}).Table()},
       {kVehicleCounts, TFold(kVehicleCounts, "Vehicle", {{"VehicleGroupID", "integer"}}, &withVIN).Table()},
-      {kAUsWithoutVIN, AUsWithoutVIN()},
+      {kAUsWithoutVIN, KeptSet(kAUsWithoutVIN, "AUs", "VehicleID",
+                               [](const std::string& v) { return NoRow("VINs", "id_vehicle", v); },
+                               {{"VINs", "id_vehicle"}})},
+      {kAUsWithoutVehicle,
+       KeptSet(kAUsWithoutVehicle, "AUs", "VehicleID",
+               [](const std::string& v) { return NoRow("Vehicle", "ID", v); }, {{"Vehicle", "ID"}})},
+      {kGAPWithoutVehicle, KeptSet(kGAPWithoutVehicle, "GAP", "VehicleID",
+                                   [](const std::string& v) {
+                                     return NoRow("Vehicle", "ID", v) + " OR " +
+                                            NoRow("VINs", "id_vehicle", v);
+                                   },
+                                   {{"Vehicle", "ID"}, {"VINs", "id_vehicle"}})},
+      {kGAPWithoutExtension,
+       KeptSet(kGAPWithoutExtension, "GAP", "VehicleID",
+               [](const std::string& v) { return NoRow("VehicleExtInfo", "VehicleID", v); },
+               {{"VehicleExtInfo", "VehicleID"}})},
   };
   const auto found = tables.find(name);
   return found == tables.end() ? nullptr : &found->second;

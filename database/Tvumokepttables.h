@@ -28,9 +28,15 @@ inline constexpr const char* kGAPStatusCounts = "vumo_idx_count_GAP_Status";
 // The number of vehicles with a VIN of each VehicleGroupID as stored: the
 // vehicles the picker lists.
 inline constexpr const char* kVehicleCounts = "vumo_idx_count_Vehicle";
-// The AUs whose vehicle has no VIN (none named, or one without a VINs row):
-// where the AU list sorted by the VIN puts its records without one.
+// The records the lists sorted by a vehicle's column put apart, as without
+// a value: the AUs whose vehicle has no VIN (none named, or one without a
+// VINs row), the AUs whose vehicle is not there, the GAP/GSP inspections
+// whose vehicle is not there or has no VIN (the list shows none), and
+// those whose vehicle has no extension row.
 inline constexpr const char* kAUsWithoutVIN = "vumo_idx_AUs_WithoutVIN";
+inline constexpr const char* kAUsWithoutVehicle = "vumo_idx_AUs_WithoutVehicle";
+inline constexpr const char* kGAPWithoutVehicle = "vumo_idx_GAP_WithoutVehicle";
+inline constexpr const char* kGAPWithoutExtension = "vumo_idx_GAP_WithoutExtension";
 
 // The kept table of that name; nullptr for any other.
 const TKeptTable* KeptTable(const std::string& name);

@@ -179,6 +179,24 @@ std::string AnyOf(const std::string& table, const std::string& alias, const TCon
   return alias + ".ID in (" + any + ")";
 }
 
+// The records of table (alias) in the kept set (Tvumokepttables.h), or of
+// which any of more holds, each read apart.
+std::string KeptOr(const std::string& table, const std::string& alias, const char* kept,
+                   const TConditions& more) {
+  const std::string in = std::string("U.ID in (select ID from ") + kept + ")";
+  if (more.empty()) return alias + ".ID in (select ID from " + kept + ")";
+  return AnyOf(table, alias, TConditions{in} + more);
+}
+
+// walk, its unkeyed records those of the kept set or of more while the set
+// is in place.
+TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
+                    const TConditions& more = {}) {
+  walk.unkeyedKept = KeptOr(table, alias, kept, more);
+  walk.keptBy = kept;
+  return walk;
+}
+
 // A column of few values, each of many records, is read value by value.
 TListWalk ValueByValue(TListWalk walk, std::string values, std::string valueIs, std::string member) {
   walk.values = std::move(values);
@@ -199,7 +217,7 @@ enum class TKeyWalk { ByValue, ByKey };
 
 TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, const std::string& key,
                   const std::string& value, const std::string& table, const std::string& alias,
-                  const std::string& naming, TKeyWalk kind) {
+                  const std::string& naming, TKeyWalk kind, const char* without = nullptr) {
   const std::string alone = Realiased(value, walked, "KJ"), bare = Realiased(value, walked, "");
   const TConditions unkeyed =
       kind == TKeyWalk::ByKey
@@ -223,6 +241,8 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
     walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
     walk.byKey = alias + "." + naming + " = ?";
   }
+  // The records without a row to walk kept apart: the first condition.
+  if (without) walk = KeptApart(walk, table, alias, without, {unkeyed.back()});
   return walk;
 }
 
@@ -249,19 +269,21 @@ TListColumn InspectorColumn(const std::string& table, const std::string& alias) 
 const char* const kWithoutVIN = "not exists (select 1 from VINs where id_vehicle = U.VehicleID)";
 
 TListWalk VehicleWalk(const std::string& column, const std::string& table, const std::string& alias,
-                      const std::string& vehicleColumn, bool withVIN = false) {
+                      const std::string& vehicleColumn, const char* without, bool withVIN = false) {
   // A plate is never empty (the table refuses NULL), so no vehicle of the
   // list lacks one: its index holds no NULL to look for.
-  TConditions unkeyed = NamesNoVehicle(table, vehicleColumn);
+  TConditions unkeyed = NamesNoVehicle(table, vehicleColumn), valueless;
   if (withVIN) unkeyed.push_back(kWithoutVIN);
   if (column != "LicensePlate")
-    unkeyed.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
-  return {
-      "Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
-      {"V"},
-      "V." + column + " is not null" +
-          (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)") : std::string()),
-      AnyOf(table, alias, unkeyed)};
+    valueless.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
+  return KeptApart(
+      {"Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
+       {"V"},
+       "V." + column + " is not null" +
+           (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)")
+                    : std::string()),
+       AnyOf(table, alias, unkeyed + valueless)},
+      table, alias, without, valueless);
 }
 
 // Of a vehicle's VINs the one its records sort by: the smallest (the first
@@ -273,11 +295,8 @@ const char* const kSortingVIN =
 // A sort by the VIN walks the VINs (from, joining the listed table) in their
 // index order, each record at its vehicle's sorting VIN; searched by the VIN
 // too, at the smallest VIN the search matched unless another column matched.
-TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed,
-                  std::string unkeyedKept = {}, std::string keptBy = {}) {
+TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
-  walk.unkeyedKept = std::move(unkeyedKept);
-  walk.keptBy = std::move(keptBy);
   walk.searched = "VIN.vin like ?";
   walk.keyedSearched =
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
@@ -340,7 +359,7 @@ const TAUList::TColumns& AUGridColumns() {
   // index order and each one's AUs read through the index of a vehicle's
   // AUs; the AUs without a value come where the direction puts them.
   const auto byVehicle = [](const std::string& column) {
-    return VehicleWalk(column, "AUs", "A", "VehicleID");
+    return VehicleWalk(column, "AUs", "A", "VehicleID", kAUsWithoutVehicle);
   };
   // An AU's own column searched: its few values matched in its index, then
   // their AUs through it; the IDs matched in the narrowest index of AUs.
@@ -349,9 +368,18 @@ const TAUList::TColumns& AUGridColumns() {
         "A." + column, {},
         "A." + column + " in (select d.v from (" + IndexValues("AUs", column) + ") AS d where d.v like ?)");
   };
-  // A group has many vehicles: its AUs are read group by group.
   const std::string vinsMatching =
       std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
+  // A vehicle without a group of a name: none named, or one of the few
+  // group IDs the vehicles name that is not there or has none; each read
+  // apart, so that the few IDs are sought in the index.
+  const TConditions groupless = {
+      "U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
+      "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select d.v from (" +
+          IndexValues("Vehicle", "VehicleGroupID") +
+          ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and KG.Name is not "
+          "null)))"};
+  // A group has many vehicles: its AUs are read group by group.
   const TListWalk byGroupID = ValueByValue(
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
@@ -365,25 +393,15 @@ const TAUList::TColumns& AUGridColumns() {
         {"VG"},
         ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
                    "where VG.Name like ?"),
-        ValueByValue(
-            {"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID cross join AUs AS "
-             "A on A.VehicleID = V.ID",
-             {"VG", "V"},
-             "VG.Name is not null",
-             // A vehicle without a group of a name: none named, or one of the
-             // few group IDs the vehicles name that is not there or has none;
-             // each read apart, so that the few IDs are sought in the index.
-             AnyOf("AUs", "A",
-                   NamesNoVehicle("AUs", "VehicleID") +
-                       TConditions{"U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
-                                   "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select "
-                                   "d.v from (" +
-                                       IndexValues("Vehicle", "VehicleGroupID") +
-                                       ") AS d where not exists (select 1 from VehicleGroups AS KG where "
-                                       "KG.ID = d.v and KG.Name is not null)))"})},
-            IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
-            "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = KV.VehicleGroupID "
-            "where KV.ID = A.VehicleID and KG.Name = ?)")}},
+        KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
+                                "cross join AUs AS A on A.VehicleID = V.ID",
+                                {"VG", "V"},
+                                "VG.Name is not null",
+                                AnyOf("AUs", "A", NamesNoVehicle("AUs", "VehicleID") + groupless)},
+                               IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+                               "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
+                               "KV.VehicleGroupID where KV.ID = A.VehicleID and KG.Name = ?)"),
+                  "AUs", "A", kAUsWithoutVehicle, groupless)}},
       {"FahrzeuggruppenID",
        -1,
        &TAURow::groupId,
@@ -392,15 +410,16 @@ const TAUList::TColumns& AUGridColumns() {
         ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
         byGroupID}},
       {"KFZ Ident-Nr", 140, &TAURow::vin,
-       Keyed(
-           Matched({"VIN.Vin",
-                    {"VIN"},
-                    ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-                    VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                            AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false)),
-                            std::string("A.ID in (select ID from ") + kAUsWithoutVIN + ")", kAUsWithoutVIN)},
-                   ofVehicles(vinsMatching)),
-           "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
+       Keyed(Matched(
+                 {"VIN.Vin",
+                  {"VIN"},
+                  ofVehicles("select ID_vehicle from VINs where Vin like ?"),
+                  KeptApart(
+                      VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
+                              AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))),
+                      "AUs", "A", kAUsWithoutVIN)},
+                 ofVehicles(vinsMatching)),
+             "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 95, &TAURow::licensePlate,
        byVehicles(Matched({"V.LicensePlate",
@@ -538,52 +557,79 @@ const TGAPList::TColumns& GAPGridColumns() {
     return "G.VehicleID in (select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) +
            ") and SV." + column + " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
   };
+  const std::string vinsOfVehicles =
+      "select id_vehicle from VINs where vin like ? and exists (select 1 from Vehicle where ID = "
+      "VINs.id_vehicle)";
+  const std::string vinsMatching =
+      std::string("select id_vehicle from VINs where id in (") + kVINsMatching +
+      ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle)";
   // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
   // in its index order and each one's inspections read through the index
   // of a vehicle's inspections, which gives the ties' order.
   const auto byVehicle = [](const std::string& column) {
-    return VehicleWalk(column, "GAP", "G", "VehicleID", true);
+    return VehicleWalk(column, "GAP", "G", "VehicleID", kGAPWithoutVehicle, true);
   };
   const auto byExtension = [](const std::string& column) {
     return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
-                   TKeyWalk::ByValue);
+                   TKeyWalk::ByValue, kGAPWithoutExtension);
+  };
+  // Searched, the matching vehicles (or VINs, extensions, persons) are read
+  // once, before the count and the page, which then find their inspections
+  // through the index of a vehicle's (an inspector's) inspections.
+  const auto byVehicles = [](TListColumn searched, const std::string& column) {
+    const std::string shown = " like ? and exists (select 1 from VINs where id_vehicle = SV.ID)";
+    return Keyed(std::move(searched), "G.VehicleID",
+                 "select ID from Vehicle AS SV where SV." + column + shown,
+                 "select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) + ") and SV." +
+                     column + shown);
+  };
+  const auto ofExtensions = [](const std::string& column) {
+    return "G.VehicleID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
+  };
+  const auto byExtensions = [&ofExtensions, &byExtension](const std::string& column) {
+    return Keyed({"VE." + column, {"VE"}, ofExtensions(column), byExtension(column)}, "G.VehicleID",
+                 "select VehicleID from VehicleExtInfo where " + column + " like ?");
   };
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, {"G.ID"}},
       {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
-      {"Gasanlage",
-       80,
-       &TGAPRow::gasMode,
-       {"VE.GASMode", {"VE"}, {}, byExtension("GASMode")},
-       TRecordRows::One,
+      {"Gasanlage", 80, &TGAPRow::gasMode, byExtensions("GASMode"), TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr", 120, &TGAPRow::vin,
-       Matched({"VIN.vin",
+       Keyed(
+           Matched(
+               {"VIN.vin",
                 {"VIN"},
-                "G.VehicleID in (select id_vehicle from VINs where vin like ? and exists (select 1 from "
-                "Vehicle where ID = VINs.id_vehicle))",
-                VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP AS G on "
-                        "G.VehicleID = V.ID",
-                        {"VIN", "V"},
-                        AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN}))},
-               std::string("G.VehicleID in (select id_vehicle from VINs where id in (") + kVINsMatching +
-                   ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle))"),
+                "G.VehicleID in (" + vinsOfVehicles + ")",
+                KeptApart(
+                    VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP "
+                            "AS G on G.VehicleID = V.ID",
+                            {"VIN", "V"},
+                            AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})),
+                    "GAP", "G", kGAPWithoutVehicle)},
+               "G.VehicleID in (" + vinsMatching + ")"),
+           "G.VehicleID", vinsOfVehicles, vinsMatching),
        TRecordRows::Several},
       {"Kennzeichen", 120, &TGAPRow::licensePlate,
-       Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
-               shownMatching("LicensePlate"))},
+       byVehicles(Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
+                          shownMatching("LicensePlate")),
+                  "LicensePlate")},
       {"Plakette",
        90,
        &TGAPRow::plateAssigned,
        {"G.PlateAssigned"},
        TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
-      {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
-      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, {"VE.KBA1", {"VE"}, {}, byExtension("KBA1")}},
+      {"Prüfername", 100, &TGAPRow::inspector,
+       Keyed(InspectorColumn("GAP", "G"), "G.InspectorID",
+             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
+      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, byExtensions("KBA1")},
       {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2,
-       Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2"))},
+       byVehicles(Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2")),
+                  "KBA2")},
       {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3,
-       Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3"))}};
+       byVehicles(Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3")),
+                  "KBA3")}};
   return columns;
 }
 
@@ -602,6 +648,7 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
              {"VE", "left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID"}};
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
   q.counted = {kGAPStatusCounts, kGAPCounts};
   return q;
@@ -673,55 +720,68 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   const auto matching = [](const std::string& column) {
     return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";
   };
+  // Searched, the matching vehicles (or VINs, extensions, groups) are read
+  // once, before the count and the page, which then read those vehicles
+  // alone.
+  const auto own = [&matching](const std::string& column) {
+    return Keyed(
+        Matched({"V." + column}, matching(column)), "V.ID",
+        "select ID from Vehicle where " + column + " like ?",
+        "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?");
+  };
   static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate,
-                             Matched({"V.LicensePlate"}, matching("LicensePlate"))};
+                             own("LicensePlate")};
   // Sorted by the VIN, the VINs are walked in their index order, each
   // vehicle at its sorting VIN; every listed vehicle has one.
+  const std::string vinsMatching =
+      std::string("select id_vehicle from VINs where id in (") + kVINsMatching + ") and vin like ?";
   static const TColumn vin{
       "Identifikations Nr.", 160, &TVehiclePickRow::vin,
-      Matched({"VIN.vin",
-               {"VIN"},
-               "V.ID in (select id_vehicle from VINs where vin like ?)",
-               VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
-              std::string("V.ID in (select id_vehicle from VINs where id in (") + kVINsMatching +
-                  ") and vin like ?)"),
+      Keyed(Matched({"VIN.vin",
+                     {"VIN"},
+                     "V.ID in (select id_vehicle from VINs where vin like ?)",
+                     VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
+                    "V.ID in (" + vinsMatching + ")"),
+            "V.ID", "select id_vehicle from VINs where vin like ?", vinsMatching),
       TRecordRows::Several};
-  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, Matched({"V.KBA2"}, matching("KBA2"))};
-  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, Matched({"V.KBA3"}, matching("KBA3"))};
+  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, own("KBA2")};
+  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, own("KBA3")};
   // By a column of the extension or of the group, those rows are walked in
   // its index order and each one's vehicles looked up.
   const auto byExtension = [](const std::string& column) {
     return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
                    TKeyWalk::ByValue);
   };
+  const auto byExtensions = [&byExtension](const std::string& column) {
+    return Keyed({"VExt." + column,
+                  {"VExt"},
+                  "V.ID in (select VehicleID from VehicleExtInfo where " + column + " like ?)",
+                  byExtension(column)},
+                 "V.ID", "select VehicleID from VehicleExtInfo where " + column + " like ?");
+  };
   static const TColumns cars = {
       id,
       initial,
       plate,
-      {"Fahrzeuggruppe",
-       150,
-       &TVehiclePickRow::group,
-       {"VG.Name",
-        {"VG"},
-        {},
-        KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)}},
+      {"Fahrzeuggruppe", 150, &TVehiclePickRow::group,
+       Keyed({"VG.Name",
+              {"VG"},
+              "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
+              KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID",
+                      TKeyWalk::ByKey)},
+             "V.VehicleGroupID", "select ID from VehicleGroups where Name like ?")},
       vin,
       kba2,
       kba3};
-  static const TColumns gasSystems = {
-      id,
-      initial,
-      plate,
-      {"GAS-Antrieb",
-       85,
-       &TVehiclePickRow::gasMode,
-       {"VExt.GASMode", {"VExt"}, {}, byExtension("GASMode")},
-       TRecordRows::One,
-       WordsOf(csVehiclePicker, TCode::GasMode)},
-      vin,
-      {"KBA 1", 70, &TVehiclePickRow::kba1, {"VExt.KBA1", {"VExt"}, {}, byExtension("KBA1")}},
-      kba2,
-      kba3};
+  static const TColumns gasSystems = {id,
+                                      initial,
+                                      plate,
+                                      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, byExtensions("GASMode"),
+                                       TRecordRows::One, WordsOf(csVehiclePicker, TCode::GasMode)},
+                                      vin,
+                                      {"KBA 1", 70, &TVehiclePickRow::kba1, byExtensions("KBA1")},
+                                      kba2,
+                                      kba3};
   return kind == TVehiclePick::GasSystems ? gasSystems : cars;
 }
 
@@ -734,6 +794,7 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.alias = "V";
   q.id = "V.ID";
   q.idsFirst = true;
+  q.foundFirst = true;
   q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = ListColumnsOf(PickColumns(kind_));

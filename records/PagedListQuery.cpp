@@ -363,10 +363,12 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const TWhere placed = WhereOf(query, sortJoins);
     if (multiplied) foundJoins.insert(placed.joins.begin(), placed.joins.end());
     const std::vector<const TListJoin*> joins = JoinsOf(query, foundJoins);
+    // Grouped apart too: the few records are never found walking the
+    // listed table in the order of its IDs, which a grouping could choose.
     const bool groupedFound = Grouped(query, joins);
     s.found = "SELECT " + query.id + from + Clauses(joins) +
               WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
-              (groupedFound ? " group by " + query.id : std::string()) + " " +
+              (groupedFound ? " group by +" + query.id : std::string()) + " " +
               OrderClause(query, query.order.descending, multiplied && groupedFound, true);
     s.foundValues = keyed.values;
     if (multiplied)
@@ -606,6 +608,14 @@ bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
   return true;
 }
 
+namespace {
+
+// A walk of a sort's index reads at least this many rows: asked for fewer,
+// the engine would rather read the whole table and sort it.
+constexpr int32_t kLeastWalked = 16;
+
+}  // namespace
+
 // The page of a walked sort: in the direction's order first the records
 // with a value (descending) or those without (ascending), then the others.
 // The keyed part is read with a limit, from the end when that skips fewer;
@@ -624,15 +634,21 @@ bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, cons
   const auto keyed = [&](int32_t from, int32_t count, int32_t keyedTotal) {
     TSQLParams values = s.keyedValues;
     const bool fromEnd = keyedTotal >= 0 && count > 0 && from > keyedTotal / 2 && from < keyedTotal;
+    // A few rows are read with the rows beside them, which are then
+    // dropped.
+    const int32_t wanted = fromEnd ? std::min(count, keyedTotal - from) : count;
+    const int32_t asked = wanted <= 0 ? wanted : std::max(wanted, kLeastWalked);
     std::vector<int32_t> read;
-    const std::string sql = fromEnd ? s.keyed + " " + s.keyedTurned + " limit " +
-                                          std::to_string(std::max(0, keyedTotal - from - count)) + ", " +
-                                          std::to_string(std::min(count, keyedTotal - from))
-                                    : s.keyed + " " + s.keyedOrder + " limit " + std::to_string(from) + ", " +
-                                          std::to_string(count);
+    const std::string sql =
+        fromEnd
+            ? s.keyed + " " + s.keyedTurned + " limit " +
+                  std::to_string(std::max(0, keyedTotal - from - count)) + ", " + std::to_string(asked)
+            : s.keyed + " " + s.keyedOrder + " limit " + std::to_string(from) + ", " + std::to_string(asked);
     if (ReadIds(db, sql, values, read) < 0) return false;
     if (fromEnd) std::reverse(read.begin(), read.end());
-    ids.insert(ids.end(), read.begin(), read.end());
+    const size_t extra = wanted >= 0 && read.size() > size_t(wanted) ? read.size() - size_t(wanted) : 0;
+    ids.insert(ids.end(), fromEnd ? read.begin() + ptrdiff_t(extra) : read.begin(),
+               fromEnd ? read.end() : read.end() - ptrdiff_t(extra));
     return true;
   };
   // The unkeyed in the direction's order, from their index "from" on.
@@ -781,6 +797,9 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
       return limited(s.byKey, keyed);
     }
   }
+  // Every record of the value wanted: gathered through the walked table's
+  // index, never the listed table read whole for them.
+  if (need < 0) return limited(s.gathered, values);
   int64_t low = 0, high = -1, next = 0;
   if (s.scannedById) {
     if (!load_.ids) {
@@ -801,7 +820,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   bool ended = false;
   // A value of up to about the root of (wanted × the list's records) records
   // is gathered and sorted: reading the listed table for it would cost more.
-  const int64_t wanted = need < 0 ? int64_t(total_) : int64_t(skip) + need;
+  const int64_t wanted = int64_t(skip) + need;
   const int64_t gatherAt =
       fewRecords_ > 0
           ? fewRecords_
@@ -841,21 +860,21 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
     covered += to - from;
     // The range reached the lowest ID (or the highest).
     ended = descending ? from == low - 1 : to == high;
-    if (ended || (need >= 0 && int64_t(scanned.size()) >= wanted)) break;
+    if (ended || int64_t(scanned.size()) >= wanted) break;
     // The next range as wide as the records still wanted take at the share
     // of the value met so far, and a quarter more; at most eight times the
     // last.
     const double met = double(scanned.size()) / double(std::max<int64_t>(covered, 1));
-    const double left = double(need < 0 ? high - low : wanted - int64_t(scanned.size()));
+    const double left = double(wanted - int64_t(scanned.size()));
     width = std::clamp<int64_t>(met > 0 ? int64_t(left / met * 1.25) : width * 8, firstRange, width * 8);
   }
   const int32_t seen = int32_t(scanned.size());
   const int32_t from = std::min(skip, seen);
-  const int32_t count = need < 0 ? seen - from : std::min(need, seen - from);
+  const int32_t count = std::min(need, seen - from);
   ids.insert(ids.end(), scanned.begin() + from, scanned.begin() + from + count);
   if (ended) sizes_.of[value] = seen;
   skip -= from;
-  if (need >= 0) need -= count;
+  need -= count;
   return true;
 }
 

@@ -49,13 +49,13 @@ void TGridData::Resize(int rows) {
   rows_ = std::max(rows, 0);
   cells_.resize(size_t(rows_) * size_t(columns_));
   wholeRows_.resize(size_t(rows_));
+  lastMarked_ = std::min(lastMarked_, rows_ - 1);
 }
 
 void TGridData::SetCellSelected(int row, int col, bool value) {
+  if (value) Mark(row);
   if (!value) wholeRows_[size_t(row)] = 0;
-  unsigned char& cell = cells_[Index(row, col)];
-  selected_ += size_t(value ? 1 : 0) - size_t(cell);
-  cell = value ? 1 : 0;
+  cells_[Index(row, col)] = value ? 1 : 0;
 }
 
 bool TGridData::HasSelectedCell(int row) const {
@@ -64,17 +64,23 @@ bool TGridData::HasSelectedCell(int row) const {
 }
 
 void TGridData::SelectAllCells(int row, bool value) {
+  if (value) Mark(row);
   const auto first = cells_.begin() + std::ptrdiff_t(Index(row, 0));
-  selected_ -= size_t(std::count(first, first + columns_, 1));
   std::fill(first, first + columns_, value ? 1 : 0);
-  if (value) selected_ += size_t(columns_);
   wholeRows_[size_t(row)] = value ? 1 : 0;
 }
 
 void TGridData::SelectAll(bool value) {
-  std::fill(cells_.begin(), cells_.end(), value ? 1 : 0);
-  std::fill(wholeRows_.begin(), wholeRows_.end(), value ? 1 : 0);
-  selected_ = value ? cells_.size() : 0;
+  if (value) {
+    std::fill(cells_.begin(), cells_.end(), 1);
+    std::fill(wholeRows_.begin(), wholeRows_.end(), 1);
+    firstMarked_ = 0;
+    lastMarked_ = rows_ - 1;
+    return;
+  }
+  for (int row = firstMarked_; row <= LastMarkedRow(); ++row) SelectAllCells(row, false);
+  firstMarked_ = std::numeric_limits<int>::max();
+  lastMarked_ = -1;
 }
 
 // --- the grid -------------------------------------------------------------------
@@ -131,7 +137,7 @@ void TMultiStringGrid::GetSelectedRows() {
   if (FBatchSelect) return;
   SelectedRows.clear();
   if (!FGridData) return;
-  for (int r = 0; r < FGridData->Count(); ++r)
+  for (int r = FGridData->FirstMarkedRow(); r <= FGridData->LastMarkedRow(); ++r)
     if (FGridData->HasSelectedCell(r)) SelectedRows.push_back(r);
 }
 
@@ -246,12 +252,14 @@ bool TMultiStringGrid::SelectCell(int ACol, int ARow) {
 }
 
 void TMultiStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
-  // A change of size clears the selection; a list that grows or is cut
-  // while nothing is selected keeps its bytes.
-  if (FGridData && !FGridData->AnySelected() && FGridData->Columns() == ColCount())
+  // A change of size clears the selection; a list that only grows or is
+  // cut keeps its bytes, and clears the rows that were selected alone.
+  if (FGridData && FGridData->Columns() == ColCount()) {
+    FGridData->SelectAll(false);
     FGridData->Resize(RowCount());
-  else
+  } else {
     FGridData = std::make_unique<TGridData>(RowCount(), ColCount());
+  }
   FColSortStates.assign(size_t(ColCount()), cssNotSorted);
   SelectCell(Col(), Row());
   TStringGrid::SizeChanged(OldColCount, OldRowCount);

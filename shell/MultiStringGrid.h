@@ -8,7 +8,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +48,7 @@ class TGridData {
   TGridData(int rows, int columns);
   int Count() const { return rows_; }
   int Columns() const { return columns_; }
-  // Nothing selected, the rows grow or shrink without a look at the others.
-  bool AnySelected() const { return selected_ > 0; }
+  // Cut or grown, the rows kept keep their state; new rows are not selected.
   void Resize(int rows);
   bool CellSelected(int row, int col) const { return cells_[Index(row, col)] != 0; }
   // Clearing a cell also clears its row's whole-row flag.
@@ -57,12 +58,21 @@ class TGridData {
   // Every cell of the row, and the row as a whole.
   void SelectAllCells(int row, bool value);
   void SelectAll(bool value);
+  // The rows that may hold a selected cell: a selection of a few rows in a
+  // long list is cleared, and its rows found, without a look at the others.
+  int FirstMarkedRow() const { return firstMarked_; }
+  int LastMarkedRow() const { return std::min(lastMarked_, rows_ - 1); }
 
  private:
   size_t Index(int row, int col) const { return size_t(row) * size_t(columns_) + size_t(col); }
+  void Mark(int row) {
+    firstMarked_ = std::min(firstMarked_, row);
+    lastMarked_ = std::max(lastMarked_, row);
+  }
   int rows_ = 0;
   int columns_ = 0;
-  size_t selected_ = 0;  // cells
+  int firstMarked_ = std::numeric_limits<int>::max();
+  int lastMarked_ = -1;
   std::vector<unsigned char> cells_;
   std::vector<unsigned char> wholeRows_;
 };

@@ -204,7 +204,8 @@ int32_t StaleRows(const TLookupIndex& kept) {
 
 // Every kept table holds, after every kind of write, what the table made
 // anew from the records holds: the counts of the stored values of every
-// AU, inspection and vehicle with a VIN, and the AUs without one; a write
+// AU, inspection and vehicle with a VIN, and the records the sorts by a
+// vehicle's column put apart; a write
 // undone, or a statement failing halfway, leaves nothing behind. One whose
 // trigger is gone is made anew whole.
 TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATriggerIsGone) {
@@ -222,7 +223,7 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   std::vector<TLookupIndex> kept;
   for (const TLookupIndex& index : LookupIndexes())
     if (index.Kept) kept.push_back(index);
-  ASSERT_EQ(kept.size(), 6u);
+  ASSERT_EQ(kept.size(), 9u);
   ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
   struct TWrite {
     const char* name;
@@ -257,10 +258,14 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
        "LicensePlate, "
        "VehicleGroupID) VALUES (7, 'HH-F 7', 2)"},
       {"a vehicle deleted", "DELETE FROM Vehicle WHERE ID = 4"},
-      {"GAP/GSP inspections stored, changed, deleted",
-       "INSERT INTO GAP (VehicleID, GAPDate, Deleted) VALUES (1, '2019-03-01', 0), (2, '2019-04-01', 1); "
-       "UPDATE "
-       "GAP SET Deleted = 1, GAPDate = '2018-01-01' WHERE ID = 1; DELETE FROM GAP WHERE ID = 2"},
+      {"vehicle extensions stored, moved, deleted",
+       "INSERT INTO VehicleExtInfo (VehicleID, KBA1) VALUES (1, 'K1'), (9, NULL), (2, 'K2'); UPDATE "
+       "VehicleExtInfo SET VehicleID = 7 WHERE VehicleID = 9; DELETE FROM VehicleExtInfo WHERE VehicleID = "
+       "2"},
+      {"GAP/GSP inspections stored, changed, moved, deleted",
+       "INSERT INTO GAP (VehicleID, GAPDate, Deleted) VALUES (1, '2019-03-01', 0), (2, '2019-04-01', 1), (7, "
+       "'2019-05-01', 0); UPDATE GAP SET Deleted = 1, GAPDate = '2018-01-01' WHERE ID = 1; UPDATE GAP SET "
+       "VehicleID = 9 WHERE VehicleID = 7; DELETE FROM GAP WHERE ID = 2"},
       {"writes rolled back",
        "BEGIN; INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, "
        "'2019-03-01', 0, 0); DELETE FROM VINs; DELETE FROM GAP; ROLLBACK"},

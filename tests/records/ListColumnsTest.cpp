@@ -117,12 +117,18 @@ void CheckColumns(TPagedList& list, const std::vector<TSearchCodeWord>& codeWord
     }
     const int32_t fields = 1 << c.column;
     list.Search(c.typed, fields, codeWords);
-    for (int sorted : {0, c.column}) {
-      list.Sort(sorted, false);
-      ASSERT_TRUE(load(fields, ids));
-      EXPECT_EQ(ids, c.found) << "\"" << c.typed << "\" sorted by column " << sorted;
-      EXPECT_EQ(list.Total(), int32_t(ids.size())) << "counted as read";
+    // Read through what the search found, and checked record by record as
+    // the sort is read, however few it finds.
+    for (int32_t few : {10000, -1}) {
+      list.SetFewMatches(few);
+      for (int sorted : {0, c.column}) {
+        list.Sort(sorted, false);
+        ASSERT_TRUE(load(fields, ids));
+        EXPECT_EQ(ids, c.found) << "\"" << c.typed << "\" sorted by column " << sorted << ", few " << few;
+        EXPECT_EQ(list.Total(), int32_t(ids.size())) << "counted as read";
+      }
     }
+    list.SetFewMatches(10000);
   }
   list.Search("", 0);
 }

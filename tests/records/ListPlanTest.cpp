@@ -61,9 +61,9 @@ bool OfTheHistory(const std::string& line) {
   return false;
 }
 
-// A paged list's statements, planned as above.
-void ExpectReadInOrder(const std::vector<TPlanned>& plans) {
-  ASSERT_GE(plans.size(), 2u);
+// A paged list's statements, planned as above: at least least of them.
+void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
+  ASSERT_GE(plans.size(), least);
   for (const TPlanned& p : plans) {
     SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
     ASSERT_FALSE(p.plan.empty());
@@ -319,6 +319,19 @@ void AddSearchedAUs() {
                 {vehicle}));
 }
 
+// The same of GAP/GSP inspections.
+void AddSearchedGAPs() {
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (7, 'Karl', 'Meier', 0)"));
+  const int32_t vehicles[] = {AddVehicle({.plate = "HH-QZ 1", .vins = 2, .gasMode = "1", .kba1 = "QZ"}),
+                              AddVehicle({.vin = "WQZ2"}), AddVehicle({.plate = "HH-B 3"})};
+  for (const int32_t vehicle : vehicles)
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, 7, "
+                "'2019-05-01', 1, 0)",
+                {vehicle}));
+}
+
 TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   AddSearchedAUs();
@@ -382,6 +395,7 @@ TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAnd
   }
 }
 
+// Few records found, read through their keys; many, the sort walked.
 TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
@@ -392,20 +406,25 @@ TEST(CensusVehiclePickerPlan, EveryKindSortAndSearchReadsItsPageInTheSortsOrder)
     TVehiclePickList list{kind};
     for (int column = 0; column < int(list.Query(among, 0).columns.size()); ++column)
       for (const TSearched& search : {TSearched{"", 0}, TSearched{"QZ", (1 << 2) | (1 << 4)}})
-        for (bool descending : {true, false}) {
-          SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", search "
-                                          << search.fields << ", descending " << descending);
-          list.Search(search.typed, search.fields);
-          list.Sort(column, descending);
-          std::vector<TVehiclePickRow> rows;
-          ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }));
-        }
+        for (bool descending : {true, false})
+          for (int32_t few : {10000, -1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(kind) << ", column " << column << ", search " << search.fields
+                         << ", descending " << descending << ", few " << few);
+            list.SetFewMatches(few);
+            list.Search(search.typed, search.fields);
+            list.Sort(column, descending);
+            std::vector<TVehiclePickRow> rows;
+            ExpectReadInOrder(
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), among, search.fields, rows)); }));
+          }
   }
 }
 
+// Few records found, read through their keys; many, the sort walked.
 TEST(CensusGAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   TestProgramFolder folder;
+  AddSearchedGAPs();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   TGAPListFilter year, deleted;
   year.firstYear = year.lastYear = 2019;
@@ -417,17 +436,59 @@ TEST(CensusGAPListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
   for (const TGAPListFilter& filter : {TGAPListFilter{}, year, deleted})
     for (const TSearched& search : searches)
       for (int column = 0; column < int(TGAPList().Query({}, 0).columns.size()); ++column)
-        for (bool descending : {true, false}) {
-          SCOPED_TRACE(testing::Message()
-                       << "filter " << filter.firstYear << filter.deleted << ", search " << search.fields
-                       << ", column " << column << ", descending " << descending);
-          TGAPList list;
-          list.Search(search.typed, search.fields);
-          list.Sort(column, descending);
-          std::vector<TGAPRow> rows;
-          ExpectReadInOrder(
-              PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+        for (bool descending : {true, false})
+          for (int32_t few : {10000, -1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "filter " << filter.firstYear << filter.deleted << ", search " << search.fields
+                         << ", column " << column << ", descending " << descending << ", few " << few);
+            TGAPList list;
+            list.SetFewMatches(few);
+            list.Search(search.typed, search.fields);
+            list.Sort(column, descending);
+            std::vector<TGAPRow> rows;
+            ExpectReadInOrder(
+                PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
+          }
+}
+
+// A page of one to three rows sorted by the VIN walks the VINs' index as a
+// full page does, first and last: asked for so few, the engine would read
+// every VIN and sort them.
+TEST(CensusGAPListPlan, APageOfAFewRowsSortedByTheVINWalksTheVINsToo) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  for (int i = 1; i <= 7; ++i) {
+    const int32_t vehicle = AddVehicle({.plate = "HH-F " + std::to_string(i), .vins = i % 3 + 1});
+    ASSERT_TRUE(TDBToolkit().Exec(
+        "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) VALUES (?, 1, ?, 1, 0)",
+        {vehicle, "2019-03-0" + std::to_string(i)}));
+  }
+  TGAPListFilter deleted;
+  deleted.deleted = true;
+  for (int32_t size : {1, 2, 3})
+    for (bool last : {false, true})
+      for (bool descending : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "page size " << size << (last ? ", last page" : ", first page")
+                                        << ", descending " << descending);
+        TGAPList gap;
+        TVehiclePickList cars{TVehiclePick::Cars};
+        gap.SetPageSize(size);
+        cars.SetPageSize(size);
+        gap.Sort(3, descending);
+        cars.Sort(4, descending);
+        std::vector<TGAPRow> gapRows;
+        std::vector<TVehiclePickRow> carRows;
+        if (last) {
+          ASSERT_TRUE(gap.Load(TDBToolkit(), deleted, 0, gapRows));
+          ASSERT_TRUE(cars.Load(TDBToolkit(), {}, 0, carRows));
+          gap.LastPage();
+          cars.LastPage();
         }
+        ExpectReadInOrder(PlansOf([&] { EXPECT_TRUE(gap.Load(TDBToolkit(), deleted, 0, gapRows)); }), 1);
+        ExpectReadInOrder(PlansOf([&] { EXPECT_TRUE(cars.Load(TDBToolkit(), {}, 0, carRows)); }), 1);
+        EXPECT_EQ(int(gapRows.size()), last ? (7 - 1) % size + 1 : size);
+        EXPECT_EQ(int(carRows.size()), last ? (7 - 1) % size + 1 : size);
+      }
 }
 
 }  // namespace

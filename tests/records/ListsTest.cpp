@@ -683,12 +683,29 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
   EXPECT_GT(walked, 0);
 }
 
-// The records without a plate are read once for every list while nothing is
-// stored, and again after a store, which a record without a vehicle shows.
+namespace {
+
+// Drops the tables kept beside the records with their triggers: the lists
+// then count and read the records themselves.
+void DropKeptTables() {
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Kept) continue;
+    for (const auto& [trigger, made] : table.Kept->triggers)
+      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
+    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
+  }
+}
+
+}  // namespace
+
+// The records without a plate, where no table is kept of them, are read
+// once for every list while nothing is stored, and again after a store,
+// which a record without a vehicle shows.
 TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   TestProgramFolder folder;
   AddWalkedRecords();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  DropKeptTables();
   std::vector<int> ids;
   const auto opened = [&ids] {
     TAUList list;
@@ -716,21 +733,6 @@ TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
   ASSERT_GT(ids.size(), before.size());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
 }
-
-namespace {
-
-// Drops the tables kept beside the records with their triggers: the lists
-// then count and read the records themselves.
-void DropKeptTables() {
-  for (const TLookupIndex& table : LookupIndexes()) {
-    if (!table.Kept) continue;
-    for (const auto& [trigger, made] : table.Kept->triggers)
-      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
-    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
-  }
-}
-
-}  // namespace
 
 // Sorted by the VIN ascending, the AUs without one come first: read from the
 // table kept of them as far as the page shows them, after a store too, on
@@ -1110,4 +1112,79 @@ TEST(ListSearches, TheSearchTablesQueryHoldsTheTextsLongRunsOfASCII) {
       {"x\"yz", "\"x\"\"yz\""},
   };
   for (const auto& [stored, query] : cases) EXPECT_EQ(TrigramQuery(stored), query) << stored;
+}
+
+// A search of few records is read once for its count and its pages: each
+// searched column's matches are read by one statement, once, the pages read
+// those records alone, and the next page searches nothing again; a store
+// searches anew. Short texts and those of the search tables alike, under the
+// record's own sort and a vehicle's (the VIN's, searched too), of every list.
+TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
+  TestProgramFolder folder;
+  AddSearchedTexts();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  struct TList {
+    const char* name;
+    std::function<std::unique_ptr<TPagedList>()> make;
+    std::function<TPagedListQuery(TPagedList&, int32_t fields)> query;
+    int32_t fields;  // plate, VIN and key numbers
+    std::vector<int32_t> sorts;
+  };
+  const TList lists[] = {
+      {"AU list",
+       [] { return std::make_unique<TAUList>(); },
+       [](TPagedList& l, int32_t f) { return static_cast<TAUList&>(l).Query({}, f); },
+       (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10),
+       {1, 4, 5}},
+      {"GAP list",
+       [] { return std::make_unique<TGAPList>(); },
+       [](TPagedList& l, int32_t f) { return static_cast<TGAPList&>(l).Query({}, f); },
+       (1 << 3) | (1 << 4) | (1 << 8) | (1 << 9),
+       {1, 3, 4}},
+      {"picker",
+       [] { return std::make_unique<TVehiclePickList>(TVehiclePick::Cars); },
+       [](TPagedList& l, int32_t f) { return static_cast<TVehiclePickList&>(l).Query({}, f); },
+       (1 << 2) | (1 << 4) | (1 << 5) | (1 << 6),
+       {0, 4, 2}},
+  };
+  // The statements of a load that search (those with a pattern that do not
+  // read given IDs), none of them twice.
+  const auto searching = [](TPagedList& list, const TPagedListQuery& query, std::vector<int>& ids) {
+    ids.clear();
+    const std::vector<std::string> run = StatementsRunBy([&] {
+      EXPECT_TRUE(list.Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
+        ids.push_back(ListNumber(values.front()));
+      }));
+    });
+    std::set<std::string> search;
+    int n = 0;
+    for (const std::string& sql : run)
+      if (sql.find(" like ?") != std::string::npos && sql.find(" in (?") == std::string::npos) {
+        ++n;
+        search.insert(sql);
+      }
+    EXPECT_EQ(int(search.size()), n) << "a search read twice";
+    return n;
+  };
+  for (const TList& l : lists)
+    for (const char* text : {"ab", "HH-"})
+      for (int32_t sort : l.sorts) {
+        SCOPED_TRACE(testing::Message() << l.name << ", \"" << text << "\", sort " << sort);
+        const std::unique_ptr<TPagedList> list = l.make();
+        list->SetPageSize(2);
+        list->Search(text, l.fields);
+        list->Sort(sort, false);
+        std::vector<int> first, second, again;
+        const int searches = searching(*list, l.query(*list, l.fields), first);
+        EXPECT_GE(searches, 1);
+        ASSERT_EQ(first.size(), 2u);
+        ASSERT_GT(list->Total(), 2);
+        list->NextPage();
+        EXPECT_EQ(searching(*list, l.query(*list, l.fields), second), 0);
+        EXPECT_FALSE(second.empty());
+        for (int id : second) EXPECT_EQ(std::count(first.begin(), first.end(), id), 0) << id;
+        ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Lastname = 'Meier' WHERE ID = 1"));
+        EXPECT_EQ(searching(*list, l.query(*list, l.fields), again), searches) << "after a store";
+        EXPECT_EQ(again, second);
+      }
 }

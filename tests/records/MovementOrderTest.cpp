@@ -26,8 +26,10 @@ void Exec(const std::string& sql, const TSQLParams& values = {}) {
   ASSERT_TRUE(TDBToolkit().Exec(sql, values)) << sql;
 }
 
-// A stock book of every kind and its oddities.
+// A stock book of every kind and its oddities, written at once.
 void SeedStockBook() {
+  TDBTransaction transaction;
+  ASSERT_TRUE(transaction.Started());
   Exec("INSERT INTO BadgesReasons (ID, Reason) SELECT 20, Reason FROM BadgesReasons WHERE ID = 11");
   Exec("INSERT INTO BadgesReasons (ID, Reason) VALUES (21, NULL)");
   Exec("INSERT INTO BadgesTypes (ID, Type) VALUES (6, NULL)");
@@ -99,6 +101,7 @@ void SeedStockBook() {
   }
   // A movement of another kind with an inspection badge of no year.
   Exec("INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (2, 1, NULL)");
+  ASSERT_TRUE(transaction.Commit());
 }
 
 TRows RowsOf(const std::string& sql, const TSQLParams& values) {

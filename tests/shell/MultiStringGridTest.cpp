@@ -164,6 +164,13 @@ TEST(TMultiStringGrid, SizeChangeAndSetSelectionReset) {
   EXPECT_EQ(grid.SelectedRows, (Rows{grid.Row()}));
   EXPECT_TRUE(grid.CellSelected(grid.Col(), grid.Row()));
   EXPECT_FALSE(grid.CellSelected(1, 2));
+  // Rows cut and grown again come back unselected.
+  ClickCell(grid, 1, 2);
+  ClickCell(grid, 1, 7, Qt::ShiftModifier);
+  grid.SetRowCount(4);
+  grid.SetRowCount(9);
+  EXPECT_EQ(grid.SelectedRows, (Rows{grid.Row()}));
+  EXPECT_FALSE(grid.CellSelected(1, 7));
 
   ClickCell(grid, 2, 3);
   ClickCell(grid, 2, 5, Qt::ShiftModifier);
