@@ -1,8 +1,11 @@
 #include "Tautoolkit.h"
 
+#include "PagedListQuery.h"
+#include "Sqlclass.h"
 #include "Strings.h"
 #include "Tgluebadge.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "Vumofunctions.h"
 
 namespace {
@@ -22,6 +25,19 @@ EBadgeKind StoredBadgeKind(int32_t vehicleGroup, const TAU& au) {
 // The booking that saving an edited AU writes.
 EBadgeKind UpdatedBadgeKind(int32_t vehicleGroup, const TAU& au) {
   return vehicleGroup < 100 && Before2010(au) ? EBadgeKind::Inspection : EBadgeKind::AU;
+}
+
+// The pattern, escaped with the backslash, as the search tables' query
+// reads a searched text: every escaped character as itself, where an
+// escaped wildcard only ends a run, as a wildcard does.
+std::string SearchedText(const std::string& pattern) {
+  std::string text;
+  for (size_t at = 0; at < pattern.size(); ++at)
+    if (pattern[at] != '\\')
+      text += pattern[at];
+    else if (at + 1 < pattern.size())
+      text += pattern[++at];
+  return text;
 }
 
 bool KnownVehicleGroup(int32_t group) { return (group >= 1 && group <= 8) || group == 100 || group == 101; }
@@ -421,7 +437,15 @@ bool TAUToolkit::FindVehiclesByVINPattern(std::vector<TVehicle>* result, const s
                                           const std::string& kba3, int32_t vehicleGroup,
                                           const std::string& kba1, int32_t gasMode,
                                           const std::string& emissionCode) const {
-  const TVINCondition condition{"vi.vin LIKE ? ESCAPE '\\'", {vinPattern}};
+  TVINCondition condition{"vi.vin LIKE ? ESCAPE '\\'", {vinPattern}};
+  // Without a plate, whose index finds the vehicle itself, the VINs holding
+  // the pattern's runs are found in the search table first; LIKE judges
+  // them. A pattern without a run of three, or no table in place: each VIN
+  // read.
+  const std::string matched = licensePlate.empty() ? TrigramQuery(SearchedText(vinPattern)) : "";
+  if (!matched.empty() && DBConnection && SearchTablesInPlace(*DBConnection))
+    condition = {"vi.id IN (select rowid from vumo_idx_search_VINs where vin match ?) AND " + condition.sql,
+                 {matched, vinPattern}};
   return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1, gasMode,
                       condition, emissionCode);
 }

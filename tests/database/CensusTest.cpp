@@ -7,18 +7,20 @@
 // statistics the start lays in, those of a large workshop: LookupStatistics,
 // a million AUs) and judged by that shape. A statement fails that reads a large
 // table whole (a scan, an automatic index) or searches one through an index
-// whose key selects more than a hundredth of it, and says so when it sorts
-// what it read so in a temporary tree, unless the list names its reason. A
-// walk of an index to a page's end (the first loop of a statement with a
-// limit and without a sort or a search of a text) reads no more than its
-// page.
+// whose key selects more than a hundredth of it (SelectedShare), and says so
+// when it sorts what it read so in a temporary tree (not when only the ties
+// of each value are sorted apart), unless the list names its reason; a reason
+// its plan does not need fails as well. A walk of an index to a page's end
+// (the first loop of a statement with a limit and without a whole sort or a
+// search of a text) reads no more than its page.
 //
 // Statements are told apart as written, with every text and number in them
 // and every list of values counted as one: the list holds one of each. One a
 // line (line breaks and tabs as blanks), then a tab and the reason where it
 // needs one; "#" begins a comment line. With VUMO_CENSUS_UPDATE=1 in the
 // environment the statements new to the list are added to it, without a
-// reason, and what the plans found is written to census-findings.txt in the
+// reason, and each planned statement with a reason or a finding is written
+// with its plan, what was found and a verdict to census-findings.txt in the
 // build folder. With VUMO_CENSUS_PRUNE=1, after a whole run of the tests,
 // the lines of statements no test prepared any more are dropped.
 #include <gtest/gtest.h>
@@ -193,18 +195,74 @@ TStatistics ReadStatistics() {
   return stats;
 }
 
+// The share of its index's rows a search's key selects, as the engine's
+// planner judges it without samples: the equality prefix by the statistics,
+// then a range on the next column a quarter of that, a period between two
+// bounds a sixty-fourth. Negative where no equality selects.
+double SelectedShare(const std::string& keys, const std::vector<double>& stat) {
+  std::vector<std::string> terms;
+  for (size_t at = 0;;) {
+    const size_t next = keys.find(" AND ", at);
+    terms.push_back(keys.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) break;
+    at = next + 5;
+  }
+  static const std::regex equality(R"(^[\w.]+=\?$)"), range(R"(^([\w.]+)[<>]=?\?$)");
+  size_t equal = 0;
+  while (equal < terms.size() && std::regex_match(terms[equal], equality)) ++equal;
+  if (equal == 0 || equal >= stat.size() || stat[0] <= 0) return -1;
+  std::string ranged;
+  int bounds = 0;
+  for (size_t k = equal; k < terms.size() && bounds < 2; ++k) {
+    std::smatch bound;
+    if (!std::regex_match(terms[k], bound, range) || (!ranged.empty() && bound[1] != ranged)) break;
+    ranged = bound[1];
+    ++bounds;
+  }
+  return stat[equal] / (bounds == 2 ? 64 : bounds == 1 ? 4 : 1) / stat[0];
+}
+
+// Whether the statement itself (not a subquery) ends at a page: a limit of
+// its rows that is not negative ("limit 0, -1" asks for every row).
+bool EndsAtAPage(const std::string& lower) {
+  int depth = 0;
+  bool quoted = false;
+  size_t limit = std::string::npos;
+  for (size_t at = 0; at < lower.size(); ++at) {
+    const char c = lower[at];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && lower.compare(at, 7, " limit ") == 0) limit = at + 7;
+  }
+  if (limit == std::string::npos) return false;
+  static const std::regex count(R"(^\s*(-?\d+|\?)(?:\s*,\s*(-?\d+|\?))?)");
+  std::smatch match;
+  const std::string rest = lower.substr(limit);
+  if (!std::regex_search(rest, match, count)) return false;
+  return (match[2].matched ? match[2] : match[1]).str()[0] != '-';
+}
+
+// A temporary tree that sorts what was read whole; not one that only sorts
+// the ties of each value a walk reads in order.
+bool SortsWhole(const std::string& detail) {
+  return detail.starts_with("USE TEMP B-TREE FOR ") &&
+         !detail.starts_with("USE TEMP B-TREE FOR RIGHT PART OF ") &&
+         !detail.starts_with("USE TEMP B-TREE FOR LAST TERM OF ");
+}
+
 // What is wrong with the plan; empty when nothing is.
 std::vector<std::string> Findings(const std::string& sql, const std::vector<TPlanLine>& plan,
                                   const std::string& views, const TStatistics& stats) {
   std::vector<std::string> findings;
   const std::set<std::string> large = LargeNames(sql, views);
   const std::string lower = Lower(sql);
-  const bool limited = lower.find(" limit ") != std::string::npos;
+  const bool limited = EndsAtAPage(lower);
   const bool searched = lower.find(" like ") != std::string::npos;
   static const std::regex keyed(R"(USING (?:COVERING )?INDEX (\w+) \(([^)]*)\))");
   std::map<int, bool> sortedAt;  // parent of a temporary tree's line
   for (const TPlanLine& line : plan)
-    if (line.detail.starts_with("USE TEMP B-TREE")) sortedAt[line.parent] = true;
+    if (SortsWhole(line.detail)) sortedAt[line.parent] = true;
   std::map<int, bool> looped;  // parent: a loop has been seen among its lines
   for (const TPlanLine& line : plan) {
     const bool scan = line.detail.starts_with("SCAN "), search = line.detail.starts_with("SEARCH ");
@@ -224,11 +282,7 @@ std::vector<std::string> Findings(const std::string& sql, const std::vector<TPla
     if (!std::regex_search(line.detail, match, keyed)) continue;
     const auto stat = stats.ofIndex.find(match[1]);
     if (stat == stats.ofIndex.end()) continue;
-    const std::string keys = match[2];
-    size_t equal = 0;
-    for (size_t at = 0; (at = keys.find("=?", at)) != std::string::npos; at += 2) ++equal;
-    if (equal == 0 || equal >= stat->second.size()) continue;
-    if (stat->second[equal] * 100 > stat->second[0]) {
+    if (SelectedShare(match[2], stat->second) > 0.01) {
       findings.push_back("searches a large share: " + line.detail);
       if (sortedAt[line.parent]) findings.push_back("and sorts it in a temporary tree");
     }
@@ -236,22 +290,160 @@ std::vector<std::string> Findings(const std::string& sql, const std::vector<TPla
   return findings;
 }
 
-TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
-  ::unsetenv("VUMO_CENSUS_SPOOL");  // what this test prepares is no statement of the program
-  TestProgramFolder folder;
-  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
-  folder.CloseConnection();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(folder.DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::string views;
-  {
+// The census database: the program's schema, lookup indexes and the
+// statistics of a large workshop, opened for plans alone.
+class TCensusDatabase {
+ public:
+  TCensusDatabase() {
+    if (!CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)) ||
+        !LayInLookupStatistics(*DBConnection))
+      return;
+    folder.CloseConnection();
+    if (sqlite3_open_v2(folder.DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return;
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE type = 'view'", -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
       views += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + " ";
     sqlite3_finalize(statement);
+    open = true;
   }
+  ~TCensusDatabase() { sqlite3_close(db); }
+  TCensusDatabase(const TCensusDatabase&) = delete;
+  TCensusDatabase& operator=(const TCensusDatabase&) = delete;
+
+  TestProgramFolder folder;
+  sqlite3* db = nullptr;
+  std::string views;
+  bool open = false;
+};
+
+std::string Told(const std::vector<std::string>& findings) {
+  std::string told;
+  for (const std::string& f : findings) told += "\n  " + f;
+  return told;
+}
+
+// The judge reads plans as the engine writes them.
+struct TJudgedPlan {
+  const char* name;
+  const char* sql;
+  std::vector<std::string> plan;  // the lines, all of one loop
+  std::vector<std::string> findings;
+};
+
+TEST(CensusJudge, ReadsEachPlanAsTheEngineRunsIt) {
+  const TJudgedPlan cases[] = {
+      {"AKindsYearThroughItsDateIndex",
+       "SELECT ID FROM BadgesInventory WHERE BadgeTypeID = ? AND BadgeDate > ? AND BadgeDate < ?",
+       {"SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=? AND BadgeDate>? "
+        "AND "
+        "BadgeDate<?)"},
+       {}},
+      {"AYearBetweenBoundsThatHoldTheirDays",
+       "SELECT ID FROM BadgesInventory WHERE BadgeTypeID = ? AND BadgeDate >= ? AND BadgeDate <= ?",
+       {"SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=? AND BadgeDate>? "
+        "AND "
+        "BadgeDate<=?)"},
+       {}},
+      {"AKindFromADateOn",
+       "SELECT ID FROM BadgesInventory WHERE BadgeTypeID = ? AND BadgeDate >= ?",
+       {"SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=? AND BadgeDate>=?)"},
+       {"searches a large share: SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Stock "
+        "(BadgeTypeID=? AND BadgeDate>=?)"}},
+      {"AKindsMovementsAll",
+       "SELECT ID FROM BadgesInventory WHERE BadgeTypeID = ? ORDER BY Comment",
+       {"SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Kind (BadgeTypeID=?)",
+        "USE TEMP B-TREE FOR ORDER BY"},
+       {"searches a large share: SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Kind "
+        "(BadgeTypeID=?)",
+        "and sorts it in a temporary tree"}},
+      {"AKindsMovementsWalkedWithTheirTiesSortedApart",
+       "SELECT ID FROM BadgesInventory WHERE BadgeTypeID = ? ORDER BY BadgeDate, ID",
+       {"SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=?)",
+        "USE TEMP B-TREE FOR RIGHT PART OF ORDER BY"},
+       {"searches a large share: SEARCH BadgesInventory USING INDEX vumo_idx_BadgesInventory_Stock "
+        "(BadgeTypeID=?)"}},
+      {"APageWalkedWithItsTiesSortedApart",
+       "SELECT A.ID FROM AUs A ORDER BY A.AUDate, A.ID LIMIT ? OFFSET ?",
+       {"SCAN A USING INDEX vumo_idx_AUs_AUDate", "USE TEMP B-TREE FOR RIGHT PART OF ORDER BY"},
+       {}},
+      {"APageWalkedWithItsLastTermSortedApart",
+       "SELECT A.ID FROM AUs A ORDER BY A.AUDate, +A.ID LIMIT ?",
+       {"SCAN A USING INDEX vumo_idx_AUs_AUDate", "USE TEMP B-TREE FOR LAST TERM OF ORDER BY"},
+       {}},
+      {"APageOfAWholeSort",
+       "SELECT A.ID FROM AUs A ORDER BY A.Comment LIMIT ?",
+       {"SCAN A", "USE TEMP B-TREE FOR ORDER BY"},
+       {"reads whole: SCAN A", "and sorts it in a temporary tree"}},
+      {"AWalkOfEveryRecordWithItsTiesSortedApart",
+       "SELECT A.ID FROM AUs A ORDER BY A.AUDate, A.ID",
+       {"SCAN A USING INDEX vumo_idx_AUs_AUDate", "USE TEMP B-TREE FOR RIGHT PART OF ORDER BY"},
+       {"reads whole: SCAN A USING INDEX vumo_idx_AUs_AUDate"}},
+      {"TheWholeListAskedForAsAPage",
+       "SELECT A.ID FROM AUs A ORDER BY A.AUDate, A.ID limit 0, -1",
+       {"SCAN A USING INDEX vumo_idx_AUs_AUDate", "USE TEMP B-TREE FOR RIGHT PART OF ORDER BY"},
+       {"reads whole: SCAN A USING INDEX vumo_idx_AUs_AUDate"}},
+      {"ALimitOfASubqueryEndsNoWalk",
+       "SELECT A.ID FROM AUs A WHERE A.InspectorID = (SELECT ID FROM Persons LIMIT 1) ORDER BY A.AUDate",
+       {"SCAN A USING INDEX vumo_idx_AUs_AUDate"},
+       {"reads whole: SCAN A USING INDEX vumo_idx_AUs_AUDate"}},
+      {"APageOfASearch",
+       "SELECT A.ID FROM AUs A WHERE A.Comment like ? ORDER BY A.ID LIMIT ?",
+       {"SCAN A"},
+       {"reads whole: SCAN A"}},
+      {"AnAutomaticIndex",
+       "SELECT V.ID FROM AUs A JOIN Vehicle V ON V.EmissionCode = A.Comment",
+       {"SCAN A", "SEARCH V USING AUTOMATIC COVERING INDEX (EmissionCode=?)"},
+       {"reads whole: SCAN A", "reads whole: SEARCH V USING AUTOMATIC COVERING INDEX (EmissionCode=?)"}},
+      {"ASmallTableReadWhole", "SELECT ID FROM Persons WHERE Surname = ?", {"SCAN Persons"}, {}},
+      {"AVINByItsText",
+       "SELECT id_vehicle FROM VINs WHERE vin = ?",
+       {"SEARCH VINs USING COVERING INDEX vumo_idx_VINs_vin (vin=?)"},
+       {}},
+      {"ARangeOfTheKeysFirstColumnIsNotJudged",
+       "SELECT ID FROM AUs WHERE AUDate > ?",
+       {"SEARCH AUs USING INDEX vumo_idx_AUs_AUDate (AUDate>?)"},
+       {}},
+  };
+  const TStatistics stats = ReadStatistics();
+  for (const TJudgedPlan& c : cases) {
+    std::vector<TPlanLine> plan;
+    for (const std::string& detail : c.plan) plan.push_back({int(plan.size()) + 2, 0, detail});
+    EXPECT_EQ(Findings(c.sql, plan, "", stats), c.findings) << c.name;
+  }
+}
+
+// The same judgement of plans the engine makes on the census database.
+TEST(CensusJudge, PassesAYearsReadAndFailsARealScan) {
+  ::unsetenv("VUMO_CENSUS_SPOOL");
+  TCensusDatabase census;
+  ASSERT_TRUE(census.open);
+  const std::pair<const char*, bool> cases[] = {
+      {"SELECT SUM(Count) FROM BadgesInventory WHERE BadgeTypeID = 2 AND BadgeDate >= ? AND BadgeDate < ? "
+       "AND Deleted = 0",
+       false},
+      {"SELECT ID FROM AUs WHERE AUDate >= ? AND AUDate < ? ORDER BY AUDate", false},
+      {"SELECT ID FROM AUs WHERE Deleted = 0 ORDER BY AUDate, ID LIMIT 250", false},
+      {"SELECT ID FROM AUs WHERE AUResult = ?", true},
+      {"SELECT ID FROM BadgesInventory WHERE BadgeTypeID = ? AND Deleted = 0 ORDER BY Comment", true},
+  };
+  const TStatistics stats = ReadStatistics();
+  for (const auto& [sql, fails] : cases) {
+    std::vector<TPlanLine> plan;
+    ASSERT_TRUE(PlanOf(census.db, sql, plan)) << sql;
+    std::string shown;
+    for (const TPlanLine& line : plan) shown += "\n  " + line.detail;
+    EXPECT_EQ(!Findings(sql, plan, census.views, stats).empty(), fails) << sql << shown;
+  }
+}
+
+TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
+  ::unsetenv("VUMO_CENSUS_SPOOL");  // what this test prepares is no statement of the program
+  TCensusDatabase census;
+  ASSERT_TRUE(census.open);
+  sqlite3* db = census.db;
+  const std::string& views = census.views;
 
   const bool update = std::getenv("VUMO_CENSUS_UPDATE") != nullptr;
   std::map<std::string, TListed> listed = ReadList(VUMO_CENSUS_LIST);
@@ -307,16 +499,26 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
     if (!PlanOf(db, entry.sql, plan)) continue;
     ++planned;
     const std::vector<std::string> findings = Findings(entry.sql, plan, views, stats);
-    if (findings.empty() || !entry.reason.empty()) continue;
-    std::string told;
-    for (const std::string& f : findings) told += "\n  " + f;
-    if (update)
-      found << entry.sql << told << "\n";
+    if (update && (!findings.empty() || !entry.reason.empty())) {
+      found << "statements.txt:" << entry.line << ": " << entry.sql;
+      if (!entry.reason.empty()) found << "\n  reason: " << entry.reason;
+      for (const TPlanLine& line : plan) found << "\n  plan: " << line.detail;
+      found << Told(findings) << "\n  verdict: "
+            << (findings.empty()       ? "the reason is not needed"
+                : entry.reason.empty() ? "needs a reason"
+                                       : "the reason holds")
+            << "\n";
+    }
+    if (findings.empty() == entry.reason.empty()) continue;
+    if (update) continue;
+    if (findings.empty())
+      // A reason the plan does not need would hide a finding to come.
+      ADD_FAILURE() << "statements.txt:" << entry.line
+                    << ": a reason its plan does not need (drop it): " << entry.sql << "\n  " << entry.reason;
     else
-      ADD_FAILURE() << "statements.txt:" << entry.line << ": " << entry.sql << told;
+      ADD_FAILURE() << "statements.txt:" << entry.line << ": " << entry.sql << Told(findings);
   }
   EXPECT_GT(planned, 0);
-  sqlite3_close(db);
 }
 
 }  // namespace

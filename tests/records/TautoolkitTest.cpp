@@ -5,6 +5,9 @@
 #include "DbTestSupport.h"
 #include "FormatSettings.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -879,6 +882,83 @@ TEST_F(TAUToolkitSearchTest, ByVINPattern) {
   EXPECT_FALSE(toolkit.FindVehiclesByVINPattern(&found, "A", "", "", "", "", 0, "", -1, ""));
   ASSERT_TRUE(toolkit.FindVehiclesByVINPattern(&found, "C", "", "", "", "", 0, "", -1, ""));
   EXPECT_EQ(Ids(found), (std::vector<int32_t>{empty}));
+}
+
+// A VIN pattern without a plate finds its VINs through the search table
+// first, as many as LIKE alone finds: wildcards, escapes, case, bytes
+// beyond ASCII, runs too short for the table, a vehicle found through its
+// second VIN once.
+TEST_F(TAUToolkitSearchTest, ByVINPatternThroughTheSearchTableWhatLikeAloneFinds) {
+  StoreVehicle("A", {"WVWZZZ1JZXW000001"});
+  StoreVehicle("B", {"wvwzzz1jzxw000002"});
+  StoreVehicle("C", {"WVW_ZZ1", "WVWXZZ2"});
+  StoreVehicle("D", {"WVW%ZZ1"});
+  StoreVehicle("E", {"AB\\CDE"});
+  StoreVehicle("F", {"WÄGEN123"});
+  StoreVehicle("G", {"XAB1234", "YCD5678"});
+  StoreVehicle("H", {"QUO\"TE12"});
+  StoreVehicle("I", {""});
+  StoreVehicle("J", {});
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const std::string patterns[] = {"WVWZZZ1JZXW000001",
+                                  "wvw%",
+                                  "%ZZZ1%",
+                                  "%1JZ_W%",
+                                  EscapeLikeText("WVW_") + "%",
+                                  EscapeLikeText("WVW_ZZ1"),
+                                  EscapeLikeText("WVW%ZZ1"),
+                                  "WVW_ZZ_",
+                                  EscapeLikeText("AB\\CDE"),
+                                  "AB\\",
+                                  "%gen1%",
+                                  "%ÄGEN%",
+                                  "%äGEN%",
+                                  "%YCD%",
+                                  "%AB%",
+                                  "QUO\"%",
+                                  "",
+                                  "%",
+                                  "___",
+                                  "%ZZZ1JZXW00000_"};
+  const auto ids = [&] {
+    std::vector<std::vector<int32_t>> all;
+    int matched = 0;
+    for (const std::string& pattern : patterns) {
+      const std::vector<std::string> run = StatementsRunBy(
+          [&] { toolkit.FindVehiclesByVINPattern(&found, "", pattern, "", "", "", 0, "", -1, ""); });
+      matched += int(std::count_if(run.begin(), run.end(), [](const std::string& sql) {
+        return sql.find("vumo_idx_search_VINs where vin match ?") != std::string::npos;
+      }));
+      all.push_back(Ids(found));
+      found.clear();
+    }
+    return std::pair{all, matched};
+  };
+  const auto [through, matched] = ids();
+  EXPECT_EQ(matched, 15) << "the search table read for each pattern with a run of three";
+  // The plate's own index finds its vehicle: no search table asked.
+  const std::vector<std::string> byPlate = StatementsRunBy(
+      [&] { toolkit.FindVehiclesByVINPattern(&found, "A", "WVWZZZ1JZXW000001", "", "", "", 0, "", -1, ""); });
+  EXPECT_EQ(std::count_if(byPlate.begin(), byPlate.end(),
+                          [](const std::string& sql) { return sql.find(" match ?") != std::string::npos; }),
+            0);
+  EXPECT_EQ(found.size(), 1u);
+
+  for (const TLookupIndex& table : LookupIndexes()) {
+    if (!table.Key) continue;
+    for (const std::string& trigger : SearchTriggerNames(table))
+      ASSERT_GE(DBConnection->Exec("DROP TRIGGER " + trigger), 0);
+    ASSERT_GE(DBConnection->Exec(std::string("DROP TABLE ") + table.Name), 0);
+  }
+  const auto [alone, none] = ids();
+  EXPECT_EQ(none, 0);
+  ASSERT_EQ(through.size(), alone.size());
+  int foundSome = 0;
+  for (size_t k = 0; k < through.size(); ++k) {
+    EXPECT_EQ(through[k], alone[k]) << patterns[k];
+    foundSome += alone[k].empty() ? 0 : 1;
+  }
+  EXPECT_GE(foundSome, 15);
 }
 
 // Every window's search of a stored car: an empty emission code or a
