@@ -434,10 +434,14 @@ const TAUList::TColumns& AUGridColumns() {
       {"Plakette / Siegel", 100, &TAURow::plateAssigned, ofValues("PlateAssigned"), TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
       // The persons of the name first, then their AUs through the index of
-      // an AU's inspector, however many.
-      {"Prüfername", 115, &TAURow::inspector,
-       Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
-             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
+      // an AU's inspector, however many: each a large share of the AUs.
+      {"Prüfername", 115, &TAURow::inspector, [] {
+         TListColumn inspector =
+             Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
+                   std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?");
+         inspector.keysLarge = true;
+         return inspector;
+       }()},
       {"Schlüssel-Nr. 2", 90, &TAURow::kba2,
        byVehicles(
            Matched(

@@ -373,6 +373,21 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.foundValues = keyed.values;
     if (multiplied)
       s.foundValues.insert(s.foundValues.end(), placed.searchValues.begin(), placed.searchValues.end());
+    // Filtered by one condition that names what it leaves out: the records
+    // of the keys counted from the index of the keys alone, less those of
+    // them it leaves out, found through the keys' index or, where each key
+    // names a large share, among all it leaves out.
+    if (counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() && counted.joins.empty() &&
+        keyed.joins.empty() && !query.tableMultiplies) {
+      bool large = true;
+      for (size_t i = 0; i < query.columns.size() && i < 31; ++i)
+        if (query.search.fields & (1 << i)) large = large && query.columns[i].keysLarge;
+      const TWhere checked = WhereOf(query, {}, -1, large);
+      s.count = "SELECT (SELECT COUNT(*)" + from + " WHERE" + keyed.search + ") - (SELECT COUNT(*)" + from +
+                " WHERE (" + counted.filters[0]->leftOut + ") AND (" + checked.search + ")) AS Anzahl";
+      s.countValues = keyed.searchValues;
+      s.countValues.insert(s.countValues.end(), checked.searchValues.begin(), checked.searchValues.end());
+    }
   }
 
   if (walked) {

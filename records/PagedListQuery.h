@@ -114,6 +114,10 @@ struct TListColumn {
   std::string keyed{};
   std::string keys{};
   std::string keysMatched{};
+  // Each key names a large share of the records (an inspector's): those of
+  // them a filter leaves out are sought among all it leaves out, not
+  // through the index of the keys.
+  bool keysLarge = false;
   // A grid column only: how the list sorted by it is read; none when from
   // is empty (the listed table's own order or index then serves).
   TListWalk walk;

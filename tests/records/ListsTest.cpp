@@ -510,9 +510,8 @@ TEST_F(AUListStatements, FewRecordsFoundByKeysAreReadOnceForTheCountAndEveryPage
                        sql.find(" limit ") == std::string::npos;
               }),
               step.found);
-    EXPECT_EQ(
-        counted([](const std::string& sql) { return sql.find("COUNT(*) AS Anzahl") != std::string::npos; }),
-        step.counts);
+    EXPECT_EQ(counted([](const std::string& sql) { return sql.find(" AS Anzahl") != std::string::npos; }),
+              step.counts);
     EXPECT_EQ(ids, step.ids);
     EXPECT_EQ(list.Total(), step.total);
   }
