@@ -1,7 +1,8 @@
 // The guild export of a year of 20,000 AUs among 60,000 and 2,000 GAP/GSP
 // inspections, or with a size given (100000, 1000000) of the recent year of
-// the kept workshop of that many AUs: the AU part alone and the whole export
-// (both parts committed, the seventeen companion tables built), next to a
+// the kept workshop of that many AUs: the AU part alone (committed, and up to
+// its entries), the companion printout alone and the whole export (both
+// parts committed, the seventeen companion tables built), next to a
 // baseline that reads every column of the year's AU rows as the statistics
 // query gives them, and of its GAP rows, with raw SQLite.
 #include <sqlite3.h>
@@ -114,6 +115,14 @@ void Fail(const std::string& reason) {
   std::exit(1);
 }
 
+// The 40 entries of the AU part, their texts made, the archive not
+// committed: the part without its level-9 compression and file.
+void AUPartEntries() {
+  TGuildArchive archive;
+  std::string reason;
+  if (!ExportAUMaengelstatistik(exportYear, archive, BenchCompany(), reason)) Fail(reason);
+}
+
 // The 40 entries of the AU part, committed as the archive file.
 void AUPartCommitted(const std::string& path) {
   TGuildArchive archive;
@@ -199,16 +208,27 @@ int main(int argc, char** argv) {
         benchmark::DoNotOptimize(ScanEveryColumn(db, gapSql, {year + "-01-01", year + "-12-31"}));
       }};
   TInterleavedJob auPart{"AU part (40 entries committed)", [&] { AUPartCommitted(auPath); }};
+  TInterleavedJob auEntries{"AU part up to its 40 entries (not committed)", [&] { AUPartEntries(); }};
+  // The companion printout on its own reads the year itself.
+  std::size_t companionParts = 0;
+  TInterleavedJob companion{"companion printout alone (the year read, 17 tables)", [&] {
+                              ReportPrinter printer;
+                              BuildBegleitausdruck(printer, exportYear, BenchCompany());
+                              companionParts = printer.Parts().size();
+                            }};
   TInterleavedJob whole{"whole export (41 entries committed, 17 companion tables)",
                         [&] { parts = WholeExport(dir + "/Export_whole.zip", *table); }};
   TInterleavedJob before{"whole export as before (the year read twice, 17 V2 count queries)",
                          [&] { WholeExportAsBefore(dir + "/Export_before.zip", *table); }};
-  RunInterleaved({&rawAU, &auPart, &rawBoth, &whole, &before}, 9);
+  RunInterleaved({&rawAU, &auPart, &auEntries, &companion, &rawBoth, &whole, &before}, 9);
   sqlite3_close(db);
 
   std::printf("archive of %ju bytes, companion of %zu parts\n",
               static_cast<uintmax_t>(std::filesystem::file_size(auPath)), parts);
   PrintRatio(auPart, rawAU, 3);
+  PrintRatio(auEntries, rawAU, 1.5);
+  std::printf("  the companion alone of %zu parts:\n", companionParts);
+  PrintRatio(companion, rawAU, 1.5);
   PrintRatio(whole, rawBoth, 2);
   const TRatio asBefore = MedianRatio(before, rawBoth);
   std::printf("  %s: %.1f ms, %.2f times the raw scan, CPU %.2f times\n", before.name.c_str(),

@@ -1,5 +1,8 @@
 #include "Csvexporter.h"
 
+#include <string>
+#include <utility>
+
 #include "Encoding.h"
 #include "MonthNames.h"
 #include "Qvexception.h"
@@ -13,8 +16,21 @@ namespace {
 const char* const Separator = ";";
 const char* const LineEnd = "\r\n";
 
+// Every occurrence from the left, none overlapping, as QVStringA::Replace
+// would; the library's search is quicker on a table's text.
 void ReplaceAll(QVStringA& text, const QVStringA& what, const QVStringA& by) {
-  text.Replace(what.CStr(), what.Length(), by.CStr(), by.Length(), 0, 0);
+  const std::string& in = text.StdStr();
+  std::size_t found = in.find(what.StdStr());
+  if (what.IsEmpty() || found == std::string::npos) return;
+  std::string out;
+  out.reserve(in.size());
+  std::size_t from = 0;
+  for (; found != std::string::npos; found = in.find(what.StdStr(), from)) {
+    out.append(in, from, found - from).append(by.StdStr());
+    from = found + what.Length();
+  }
+  out.append(in, from);
+  text = QVStringA(std::move(out));
 }
 
 // Leading blanks, a sign and digits; what follows the digits is ignored.

@@ -27,38 +27,77 @@ QVStringA LastCharacters(const QVStringA& text, std::size_t count) {
 
 }  // namespace
 
+const QVStringA* TableRow::Find(std::uint32_t column) const {
+  if (column >= cells_.size() || cells_[column].state == TState::None) return nullptr;
+  WriteCount(cells_[column]);
+  return &cells_[column].text;
+}
+
+std::pair<QVStringA*, bool> TableRow::Emplace(std::uint32_t column) {
+  // A table's columns come one by one: room for more than the next.
+  if (column >= cells_.size()) cells_.resize(std::max<std::size_t>(column + 1, 2 * cells_.size()));
+  TCell& cell = cells_[column];
+  const bool created = cell.state == TState::None;
+  if (created) {
+    cell.state = TState::Text;
+    ++held_;
+  }
+  // Whoever holds the text may change it.
+  WriteCount(cell);
+  return {&cell.text, created};
+}
+
+void TableRow::Increment(std::uint32_t column) {
+  // A held count's text reads back as the count, so the count goes on; past
+  // the largest 32-bit number it wraps as its text would.
+  if (column < cells_.size() && cells_[column].state == TState::Count) {
+    ++cells_[column].count;
+    return;
+  }
+  const QVStringA& text = *Emplace(column).first;
+  const char* end = nullptr;
+  int error = 0;
+  std::uint32_t value = qvt::StrToUL(text.CStr(), &end, 10, 0, &error);
+  if (end == text.CStr() || error != 0) value = 0;
+  cells_[column].count = value + 1;
+  cells_[column].state = TState::Count;
+}
+
+void TableRow::WriteCount(TCell& cell) {
+  if (cell.state != TState::Count) return;
+  cell.text = qvt::Int64ToString(static_cast<std::int32_t>(cell.count));
+  cell.state = TState::Text;
+}
+
 bool AbstractReportTable::FindColumn(const QVStringA& name, std::uint32_t& index) const {
   // A count asks for the column it just defined: that one is tried first.
   if (lastFound_ < columns.size() && columns[lastFound_] == name) {
     index = lastFound_;
     return true;
   }
-  for (std::uint32_t i = 0; i < columns.size(); ++i) {
-    if (columns[i] == name) {
-      index = lastFound_ = i;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool AbstractReportTable::AddColumnIfMissing(const QVStringA& name) {
-  std::uint32_t index = 0;
-  if (FindColumn(name, index)) return false;
-  columns.push_back(name);
+  const auto it = columnIndex_.find(name.StdStr());
+  if (it == columnIndex_.end()) return false;
+  index = lastFound_ = it->second;
   return true;
 }
 
+bool AbstractReportTable::AddColumnIfMissing(const QVStringA& name) {
+  const std::size_t before = columns.size();
+  ColumnIndex(name);
+  return columns.size() > before;
+}
+
 std::uint32_t AbstractReportTable::ColumnIndex(const QVStringA& name) {
-  std::uint32_t index = 0;
-  if (FindColumn(name, index)) return index;
-  columns.push_back(name);
-  return lastFound_ = static_cast<std::uint32_t>(columns.size() - 1);
+  if (lastFound_ < columns.size() && columns[lastFound_] == name) return lastFound_;
+  const auto [it, added] =
+      columnIndex_.try_emplace(name.StdStr(), static_cast<std::uint32_t>(columns.size()));
+  if (added) columns.push_back(name);
+  return lastFound_ = it->second;
 }
 
 QVStringA& AbstractReportTable::Cell(std::uint32_t row, std::uint32_t column) {
   if (column >= columns.size() || row >= rows.size()) return EmptyCell();
-  return rows[row][column];
+  return *rows[row].Emplace(column).first;
 }
 
 QVStringA& AbstractReportTable::CellByName(std::uint32_t row, const QVStringA& name) {
@@ -74,16 +113,16 @@ QVStringA& AbstractReportTable::EmptyCell() {
 
 const QVStringA& AbstractReportTable::CellText(std::uint32_t row, std::uint32_t column) const {
   if (row >= rows.size()) return NoText();
-  const auto& cells = rows[row];
-  const auto it = cells.find(column);
-  return it == cells.end() ? NoText() : it->second;
+  const QVStringA* cell = rows[row].Find(column);
+  return cell ? *cell : NoText();
 }
 
 void AbstractReportTable::SetCell(std::uint32_t row, const QVStringA& name, const QVStringA& text) {
+  // The text may be a cell of the row, which grows under it.
+  const QVStringA value = text;
   AddColumnIfMissing(name);
   while (row >= rows.size()) AddRow();
-  QVStringA& cell = CellByName(row, name);
-  if (&cell != &text) cell = text;
+  CellByName(row, name) = value;
 }
 
 void AbstractReportTable::InitRows(std::uint32_t count, bool withMonthColumn) {
@@ -99,12 +138,7 @@ bool AbstractReportTable::IncrementCell(const QVStringA& name, std::int32_t rowN
   const bool valid = rowNumber >= 1 && static_cast<std::uint32_t>(rowNumber) <= rows.size();
   AddColumn(name, false);
   if (!valid) return false;
-  QVStringA& cell = rows[static_cast<std::uint32_t>(rowNumber - 1)][ColumnIndex(name)];
-  const char* end = nullptr;
-  int error = 0;
-  std::uint32_t value = qvt::StrToUL(cell.CStr(), &end, 10, 0, &error);
-  if (end == cell.CStr() || error != 0) value = 0;
-  cell = qvt::Int64ToString(static_cast<std::int32_t>(value + 1));
+  rows[static_cast<std::uint32_t>(rowNumber - 1)].Increment(ColumnIndex(name));
   return true;
 }
 
@@ -113,8 +147,8 @@ void AbstractReportTable::FillColumn(const QVStringA& name, bool overwrite, cons
   if (filledRows_.size() <= column) filledRows_.resize(column + 1, 0);
   const std::uint32_t from = overwrite ? 0 : std::min(filledRows_[column], RowCount());
   for (std::uint32_t row = from; row < RowCount(); ++row) {
-    auto [cell, created] = rows[row].try_emplace(column);
-    if (created || overwrite) cell->second = fill;
+    auto [cell, created] = rows[row].Emplace(column);
+    if (created || overwrite) *cell = fill;
   }
   filledRows_[column] = RowCount();
 }

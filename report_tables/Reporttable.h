@@ -4,7 +4,9 @@
 // counts each vehicle it takes; the table kind decides when the columns are
 // defined, how a new column is filled and into which row a count lands.
 #include <cstdint>
-#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Qvptr.h"
@@ -16,11 +18,40 @@ class Vehicle;
 using qvt::QVSharedPtr;
 using qvt::QVStringA;
 
+// A row's cells by column index: only the cells written or read so far. A
+// count is held as a number until its text is asked for, so counting does
+// not write and parse a text each time.
+class TableRow {
+ public:
+  // The cells the row holds.
+  std::size_t size() const { return held_; }
+  // The cell's text, null when the row holds none of the column.
+  const QVStringA* Find(std::uint32_t column) const;
+  // The cell, created empty when missing; true when it was created.
+  std::pair<QVStringA*, bool> Emplace(std::uint32_t column);
+  // Raises the number the cell's text reads as (0 for none) by one, as the
+  // 32-bit text of the sum; creates the cell when missing.
+  void Increment(std::uint32_t column);
+
+ private:
+  enum class TState : std::uint8_t { None, Text, Count };
+  struct TCell {
+    QVStringA text;
+    std::uint32_t count = 0;
+    TState state = TState::None;
+  };
+  // The text of a held count is written when it is read.
+  static void WriteCount(TCell& cell);
+
+  mutable std::vector<TCell> cells_;
+  std::size_t held_ = 0;
+};
+
 // The cell store. A column's index is its place in columns; columns are only
-// appended. A row holds only the cells written or read so far.
+// appended.
 struct TableContents {
   std::vector<QVStringA> columns;
-  std::vector<std::map<std::uint32_t, QVStringA>> rows;
+  std::vector<TableRow> rows;
 };
 
 class AbstractReportTable : protected TableContents {
@@ -84,6 +115,8 @@ class AbstractReportTable : protected TableContents {
   QVStringA emptyCell_;
   // Where FindColumn last found a column.
   mutable std::uint32_t lastFound_ = 0;
+  // Every column's index by its name.
+  std::unordered_map<std::string, std::uint32_t> columnIndex_;
   // Per column: the rows before this one hold a cell of it, so a fill
   // without overwrite starts there instead of walking every row again.
   std::vector<std::uint32_t> filledRows_;

@@ -1,7 +1,9 @@
 #include "Vehiclefilterproxys.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,12 +22,19 @@ namespace {
 // message names; unixepoch() is the integer of strftime('%s').
 const char* const StatisticsQuery =
     " SELECT date(aus.AUDate) as auDay, v.LicensePlate as LicensePlate, aus.ID as auId,";
+// The same rows with the stored AU day and first registration as they are,
+// in the order the date index reads them: the engine's date functions and
+// its sorting made the read a third dearer, and a plain stored day reads the
+// same without them.
+const char* const StoredDaysQuery =
+    " SELECT aus.AUDate as auDay, v.LicensePlate as LicensePlate, aus.ID as auId,";
 // The vehicle's lowest-id VIN stands for it.
 const char* const VinColumn =
     " (SELECT vin FROM VINs WHERE id_vehicle = aus.VehicleID ORDER BY id LIMIT 1) as vin,";
 const char* const NoVinColumn = " NULL as vin,";
-const char* const StatisticsQueryRest =
-    " unixepoch(v.InitialRegistration) as dateInitialReg,"
+const char* const StatisticsQueryRest = " unixepoch(v.InitialRegistration) as dateInitialReg,";
+const char* const StoredDaysQueryRest = " v.InitialRegistration as dateInitialReg,";
+const char* const StatisticsQueryFrom =
     " v.EmissionCode as esn, v.VehicleGroupID as vehicleGroup,"
     " aus.AUResultBitMask as maengel, aus.AUResult as auPassed,"
     " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
@@ -37,6 +46,7 @@ const char* const StatisticsQueryRest =
 // the planner from walking every AU in that order to spare sorting the
 // period's rows.
 const char* const DeletedClause = " AND aus.Deleted = 0 ORDER BY +aus.ID;";
+const char* const StoredDaysWhere = "aus.AUDate >= ? AND aus.AUDate < ? AND aus.Deleted = 0;";
 
 bool IsGroupWithoutOBD(std::int32_t group) { return group == 2 || group == 4 || group == 5; }
 
@@ -90,13 +100,34 @@ VehicleList::VehicleList(std::int32_t year, std::int32_t month, TVehicleVins vin
 }
 
 std::string VehicleList::QueryText(TVehicleVins vins) {
-  return std::string(StatisticsQuery) + (vins == TVehicleVins::Read ? VinColumn : NoVinColumn) +
-         StatisticsQueryRest + DBDateCondition("aus.AUDate") + DeletedClause;
+  return std::string(StoredDaysQuery) + (vins == TVehicleVins::Read ? VinColumn : NoVinColumn) +
+         StoredDaysQueryRest + StatisticsQueryFrom + StoredDaysWhere;
 }
 
-TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
+std::string VehicleList::ReadDaysQueryText(TVehicleVins vins) {
+  return std::string(StatisticsQuery) + (vins == TVehicleVins::Read ? VinColumn : NoVinColumn) +
+         StatisticsQueryRest + StatisticsQueryFrom + DBDateCondition("aus.AUDate") + DeletedClause;
+}
+
+namespace {
+
+TDBDateRange Period(std::int32_t year, std::int32_t month) {
   const bool oneMonth = static_cast<std::uint32_t>(month) - 1 < 12;
-  return DBDateParams(oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year));
+  return oneMonth ? DBMonthsRange(year, month, month) : DBYearRange(year);
+}
+
+}  // namespace
+
+TSQLParams VehicleList::QueryParams(std::int32_t year, std::int32_t month) {
+  // The range of stored texts of the period's condition, without the days
+  // date() reads.
+  TSQLParams range = DBDateParams(Period(year, month));
+  range.resize(2);
+  return range;
+}
+
+TSQLParams VehicleList::ReadDaysQueryParams(std::int32_t year, std::int32_t month) {
+  return DBDateParams(Period(year, month));
 }
 
 namespace {
@@ -142,6 +173,51 @@ class TEngineRow {
   const TSQLRow& row;
   const std::array<std::int32_t, cColumns>& at;
 };
+
+// A row of the stored days' query with its AU day and first registration as
+// the engine's date functions would give them.
+class TStoredDaysRow {
+ public:
+  TStoredDaysRow(const TSQLRow& row, const std::array<std::int32_t, cColumns>& at, const std::string& day,
+                 std::optional<std::int64_t> seconds)
+      : row(row), at(at), day(day), seconds(seconds) {}
+  std::string Text(TVehicleColumn column) const {
+    if (column == cAuDay) return day;
+    if (column == cDateInitialReg) return seconds ? std::to_string(*seconds) : std::string();
+    return row.Text(at[column]);
+  }
+  std::optional<std::int64_t> Integer(TVehicleColumn column) const {
+    if (column == cDateInitialReg) return seconds;
+    return column == cAuDay ? std::nullopt : row.Integer(at[column]);
+  }
+
+ private:
+  const TSQLRow& row;
+  const std::array<std::int32_t, cColumns>& at;
+  const std::string& day;
+  const std::optional<std::int64_t> seconds;
+};
+
+// The days since 1970-01-01 of a day stored as "yyyy-mm-dd" that its month
+// has: date() gives such a text back as it is and unixepoch() its midnight,
+// for every year 0000 … 9999. None for any other text.
+std::optional<std::int64_t> PlainDay(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto number = [&](std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  int y = 0, m = 0, d = 0;
+  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return std::nullopt;
+  const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month(static_cast<unsigned>(m)),
+                                        std::chrono::day(static_cast<unsigned>(d))};
+  if (!day.ok()) return std::nullopt;
+  return std::chrono::sys_days(day).time_since_epoch().count();
+}
 
 // An integer the engine holds is the number its text would read as; any
 // other value is read from its text.
@@ -193,26 +269,94 @@ QVSharedPtr<Vehicle> VehicleOfRow(const Row& row) {
 
 }  // namespace
 
-bool VehicleList::Load(std::int32_t year, std::int32_t month, TVehicleVins vins) {
-  const TSQLParams params = QueryParams(year, month);
-  const std::string sql = QueryText(vins);
+namespace {
 
-  // Rows become vehicles as they are read; a row that fails its conversion
-  // ends the load, the vehicles before it stay. The columns are found by
-  // name once.
+[[noreturn]] void ThrowUnread() {
+  throw EDatabaseError(
+      WithFailureCause("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
+                       "gelesen werden."));
+}
+
+// The columns of the query, found by name in its first row.
+struct TColumns {
   std::array<std::int32_t, cColumns> at{};
   bool found = false;
-  const int32_t rows = TDBToolkit().SelectRows(sql, params, [&](const TSQLRow& row) {
-    if (!found) {
-      for (std::size_t c = 0; c < cColumns; ++c) at[c] = row.Column(kColumnNames[c]);
-      found = true;
-    }
-    push_back(VehicleOfRow(TEngineRow(row, at)));
-  });
-  if (rows < 0)
-    throw EDatabaseError(
-        WithFailureCause("Die AU-Prüfungen für die Statistik konnten nicht aus der Datenbank "
-                         "gelesen werden."));
+  void Find(const TSQLRow& row) {
+    if (found) return;
+    for (std::size_t c = 0; c < cColumns; ++c) at[c] = row.Column(kColumnNames[c]);
+    found = true;
+  }
+};
+
+// The vehicles of the period in the order of their AUs, read from the stored
+// days; none when a day or registration of the period is stored in another
+// way than as a plain day, or a row does not convert: the query that reads
+// them through the engine's date functions says what those give.
+std::optional<VehicleList> StoredDaysVehicles(std::int32_t year, std::int32_t month, TVehicleVins vins) {
+  const TDBDateRange period = Period(year, month);
+  TColumns columns;
+  bool plain = true;
+  std::vector<std::pair<std::int64_t, QVSharedPtr<Vehicle>>> read;
+  const int32_t rows = TDBToolkit().SelectRows(
+      VehicleList::QueryText(vins), VehicleList::QueryParams(year, month), [&](const TSQLRow& row) {
+        if (!plain) return;
+        columns.Find(row);
+        const std::array<std::int32_t, cColumns>& at = columns.at;
+        const std::string day = row.Text(at[cAuDay]);
+        const std::optional<std::int64_t> id = row.Integer(at[cAuId]);
+        if (!id || !PlainDay(day)) {
+          plain = false;
+          return;
+        }
+        // A plain day is its own date(): the range's days beside the period
+        // are not the period's.
+        if (day < period.From || day >= period.Until) return;
+        // NULL and the empty text hold no date, as unixepoch() reads them.
+        std::optional<std::int64_t> seconds;
+        const std::string registration = row.Text(at[cDateInitialReg]);
+        if (!registration.empty()) {
+          const std::optional<std::int64_t> days = PlainDay(registration);
+          if (!days) {
+            plain = false;
+            return;
+          }
+          seconds = *days * 86400;
+        }
+        try {
+          read.emplace_back(*id, VehicleOfRow(TStoredDaysRow(row, at, day, seconds)));
+        } catch (const EConvertError&) {
+          plain = false;
+        }
+      });
+  if (rows < 0) ThrowUnread();
+  if (!plain) return std::nullopt;
+  // Into the order of the AUs; an AU's rows keep theirs.
+  std::vector<std::pair<std::int64_t, std::size_t>> order(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) order[i] = {read[i].first, i};
+  std::sort(order.begin(), order.end());
+  VehicleList vehicles;
+  vehicles.reserve(read.size());
+  for (const auto& [id, at] : order) vehicles.push_back(std::move(read[at].second));
+  return vehicles;
+}
+
+}  // namespace
+
+bool VehicleList::Load(std::int32_t year, std::int32_t month, TVehicleVins vins) {
+  if (std::optional<VehicleList> stored = StoredDaysVehicles(year, month, vins)) {
+    insert(end(), std::make_move_iterator(stored->begin()), std::make_move_iterator(stored->end()));
+    return !stored->empty();
+  }
+
+  // Rows become vehicles as they are read; a row that fails its conversion
+  // ends the load, the vehicles before it stay.
+  TColumns columns;
+  const int32_t rows = TDBToolkit().SelectRows(ReadDaysQueryText(vins), ReadDaysQueryParams(year, month),
+                                               [&](const TSQLRow& row) {
+                                                 columns.Find(row);
+                                                 push_back(VehicleOfRow(TEngineRow(row, columns.at)));
+                                               });
+  if (rows < 0) ThrowUnread();
   return rows > 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The AU inspections as the statistics see them: one Vehicle per AU of a year
 // (or of one month of it) and inspection badge row of the AU, loaded by one
-// query. The table builders share a
-// list out among their proxies by erasing every vehicle a proxy takes.
+// query (two when a stored day needs the engine's reading). The table
+// builders share a list out among their proxies by erasing every vehicle a
+// proxy takes.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -72,12 +73,21 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
   // a statistic never counts an empty list it could not read.
   bool Load(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 
-  // The statistics query, in the order of the AUs; its values are bound:
-  // the period's DBDateParams (QueryParams).
+  // The statistics query a load runs: the stored AU days of the period and a
+  // day beside it, each with the stored first registration, in the order the
+  // date index reads them; its values are QueryParams. The load puts the
+  // vehicles into the order of their AUs. When a day or registration is not
+  // stored as a plain "yyyy-mm-dd" day, or a row does not convert, the load
+  // runs ReadDaysQueryText instead.
   static std::string QueryText(TVehicleVins vins = TVehicleVins::Read);
   // The period: the month of year, or the whole year for a month outside
   // 1 … 12.
   static TSQLParams QueryParams(std::int32_t year, std::int32_t month);
+  // The statistics query whose rows ReadVehicle reads: the days as the
+  // engine's date functions read them, in the order of the AUs; its values
+  // are the period's DBDateParams (ReadDaysQueryParams).
+  static std::string ReadDaysQueryText(TVehicleVins vins = TVehicleVins::Read);
+  static TSQLParams ReadDaysQueryParams(std::int32_t year, std::int32_t month);
 
   // Throws EConvertError for a group, month, defect mask, result or flag that
   // is empty or no number.

@@ -106,6 +106,26 @@ const TableCase kTableCases[] = {
        return Flag(t.IncrementCell("X", 3)) + Flag(t.IncrementCell("X", 4));
      },
      "truetrue", 12, "Month;X\r\n" + MonthLines({{3, "42"}, {4, "1"}})},
+    {"CountsGoOnPastAReadAndAWrittenText", MonthTable,
+     [](AbstractReportTable& t) {
+       t.Count("X", kMarch);
+       t.Count("X", kMarch);
+       const std::string read = t.CellText(2, 1).StdStr();
+       t.Count("X", kMarch);
+       const std::string written = t.CellByName(2, "X").StdStr();
+       t.SetCell(2, "X", "10");
+       t.Count("X", kMarch);
+       return read + "|" + written;
+     },
+     "2|3", 12, "Month;X\r\n" + MonthLines({{3, "11"}})},
+    {"TheLargestCountGoesOnAsItsThirtyTwoBitText", MonthTable,
+     [](AbstractReportTable& t) {
+       t.SetCell(2, "X", "2147483646");
+       std::string answers;
+       for (int i = 0; i < 3; ++i) answers += Flag(t.IncrementCell("X", 3));
+       return answers;
+     },
+     "truetruetrue", 12, "Month;X\r\n" + MonthLines({{3, "-2147483647"}})},
     {"SetCellOnRowFiveOfAnEmptyTable", BareTable,
      [](AbstractReportTable& t) {
        t.SetCell(5, "A", "v");

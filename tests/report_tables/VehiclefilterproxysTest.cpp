@@ -79,7 +79,7 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
     return plates;
   };
   const std::vector<std::string> scanned = inOrder(VehicleList(2018, -1));
-  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(VehicleList::QueryText(), 4);
+  const std::vector<std::string> plan = QueryPlanWithLookupIndexes(VehicleList::QueryText(), 2);
   EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const std::string& line) {
     return line.find("vumo_idx_AUs_AUDate") != std::string::npos;
   })) << ::testing::PrintToString(plan);
@@ -88,14 +88,23 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
 }
 
 // Each load reads the period through the date index, each AU's vehicle by
+<<<<<<< HEAD
 // its key and its badge rows through their AU's index (the first VIN
 // through its vehicle's index in the VINs' order, none sorted), and sorts
 // only the period's rows into the order of the AUs; a load for a statistic
 // that only counts reads no VIN.
+=======
+// its key and its badge rows through their AU's index (a VIN through its
+// vehicle's index); a load for a statistic that only counts reads no VIN.
+// Plain stored days come as the index reads them; a day stored otherwise
+// makes the load read the period again, sorting only its rows into the order
+// of the AUs.
+>>>>>>> ad3d1cc
 struct TPlanCase {
   const char* name;
   TVehicleVins vins;
-  std::vector<std::string> plan;
+  const char* day;                              // stored for AU 2; nullptr: the fixture's
+  std::vector<std::vector<std::string>> plans;  // of the statements run, in order
 };
 
 TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesByTheirKey) {
@@ -103,19 +112,40 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
   const std::string vehicle = "SEARCH v USING INTEGER PRIMARY KEY (rowid=?)";
   const std::string badges =
       "SEARCH ib USING COVERING INDEX vumo_idx_InspectionBadge_AUID (AUID=?) LEFT-JOIN";
+  const std::string vin = "SEARCH VINs USING COVERING INDEX id_vehicle (id_vehicle=?)";
   const std::string sorted = "USE TEMP B-TREE FOR ORDER BY";
+  const std::vector<std::string> read = {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted};
+  const std::vector<std::string> skipped = {year, vehicle, badges};
   const TPlanCase cases[] = {
-      {"Read",
+      {"Read", TVehicleVins::Read, nullptr, {read}},
+      {"Skipped", TVehicleVins::Skipped, nullptr, {skipped}},
+      {"ReadWithATime",
        TVehicleVins::Read,
+<<<<<<< HEAD
        {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1",
         "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)", sorted}},
       {"Skipped", TVehicleVins::Skipped, {year, vehicle, badges, sorted}},
+=======
+       "2018-03-20 10:00",
+       {read, {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted, sorted}}},
+      {"SkippedWithATime",
+       TVehicleVins::Skipped,
+       "2018-03-20 10:00",
+       {skipped, {year, vehicle, badges, sorted}}},
+>>>>>>> ad3d1cc
   };
   for (const TPlanCase& c : cases) {
     SCOPED_TRACE(c.name);
+    TDBTransaction undo;
+    if (c.day) {
+      ASSERT_TRUE(TDBToolkit().Exec("UPDATE AUs SET AUDate = ? WHERE ID = 2", {std::string(c.day)}));
+    }
     const std::vector<std::string> run = StatementsRunBy([&] { VehicleList(2018, -1, c.vins); });
-    ASSERT_EQ(run.size(), 1u);
-    EXPECT_EQ(QueryPlanWithLookupIndexes(run.front(), 4), c.plan);
+    ASSERT_EQ(run.size(), c.plans.size());
+    const std::size_t params[] = {VehicleList::QueryParams(2018, -1).size(),
+                                  VehicleList::ReadDaysQueryParams(2018, -1).size()};
+    for (std::size_t i = 0; i < run.size(); ++i)
+      EXPECT_EQ(QueryPlanWithLookupIndexes(run[i], params[i]), c.plans[i]) << i;
   }
 }
 
@@ -221,6 +251,40 @@ TEST_F(VehicleListTest, LampCheckMeansTheSubstituteProcedureOnlyForGroupsWithout
   EXPECT_TRUE(ByPlate(december, "B-AB 5").IsDefectOBD());
 }
 
+std::string Describe(const QVSharedPtr<Vehicle>& v) {
+  return v->LicensePlate.StdStr() + "|" + v->vin.StdStr() + "|" + std::to_string(v->dateInitialReg) + "|" +
+         v->esn.StdStr() + "|" + std::to_string(v->vehicleGroup) + "|" + std::to_string(v->Month) + "|" +
+         std::to_string(v->maengel) + "|" + std::to_string(v->auPassed) + "|" +
+         std::to_string(v->ersatzverfahren) + "|" + std::to_string(v->plateAssigned);
+}
+
+// What a load of the period gives, and what ReadVehicle gives for the rows of
+// the query that reads the days through the engine's date functions: the
+// vehicles, or the refusal.
+struct TLoadAndRead {
+  std::vector<std::string> loaded, read;
+  std::string loadRefused, readRefused;
+};
+
+TLoadAndRead LoadAndRead(std::int32_t month) {
+  TLoadAndRead both;
+  VehicleList list;
+  try {
+    list.Load(2018, month);
+  } catch (const EConvertError& e) {
+    both.loadRefused = e.Message();
+  }
+  for (const auto& vehicle : list) both.loaded.push_back(Describe(vehicle));
+  try {
+    TDBToolkit().SelectEach(
+        VehicleList::ReadDaysQueryText(), VehicleList::ReadDaysQueryParams(2018, month),
+        [&](const TDBRow& row) { both.read.push_back(Describe(VehicleList::ReadVehicle(row))); });
+  } catch (const EConvertError& e) {
+    both.readRefused = e.Message();
+  }
+  return both;
+}
+
 // The load reads a number the engine holds as that number and any other
 // value from its text: whatever a column holds, the load gives the vehicles,
 // or the refusal, that ReadVehicle gives for the rows' texts.
@@ -235,12 +299,6 @@ TEST_F(VehicleListTest, ALoadGivesWhatTheRowsTextsGiveWhateverAColumnHolds) {
   const char* const columns[] = {"Vehicle.VehicleGroupID", "AUs.AUResultBitMask",
                                  "AUs.AUResult",           "AUs.UsingErsatzverfahren",
                                  "AUs.PlateAssigned",      "Vehicle.InitialRegistration"};
-  const auto describe = [](const QVSharedPtr<Vehicle>& v) {
-    return v->LicensePlate.StdStr() + "|" + v->vin.StdStr() + "|" + std::to_string(v->dateInitialReg) + "|" +
-           v->esn.StdStr() + "|" + std::to_string(v->vehicleGroup) + "|" + std::to_string(v->Month) + "|" +
-           std::to_string(v->maengel) + "|" + std::to_string(v->auPassed) + "|" +
-           std::to_string(v->ersatzverfahren) + "|" + std::to_string(v->plateAssigned);
-  };
   int stored = 0;
   for (const char* column : columns) {
     for (const char* value : values) {
@@ -253,27 +311,69 @@ TEST_F(VehicleListTest, ALoadGivesWhatTheRowsTextsGiveWhateverAColumnHolds) {
                              value + " WHERE ID = 2"))
         continue;
       ++stored;
-      VehicleList list;
-      std::string loadRefused, readRefused;
-      try {
-        list.Load(2018, 3);
-      } catch (const EConvertError& e) {
-        loadRefused = e.Message();
-      }
-      std::vector<std::string> loaded, read;
-      for (const auto& vehicle : list) loaded.push_back(describe(vehicle));
-      try {
-        TDBToolkit().SelectEach(
-            VehicleList::QueryText(), VehicleList::QueryParams(2018, 3),
-            [&](const TDBRow& row) { read.push_back(describe(VehicleList::ReadVehicle(row))); });
-      } catch (const EConvertError& e) {
-        readRefused = e.Message();
-      }
-      EXPECT_EQ(loaded, read);
-      EXPECT_EQ(loadRefused, readRefused);
+      const TLoadAndRead both = LoadAndRead(3);
+      EXPECT_EQ(both.loaded, both.read);
+      EXPECT_EQ(both.loadRefused, both.readRefused);
     }
   }
   EXPECT_GE(stored, 60);
+}
+
+// A day stored as a plain "yyyy-mm-dd" day that its month has is read as it
+// is, in one query; any other stored day or registration makes the load ask
+// the engine's date functions, so every stored text gives what they give.
+struct TStoredDayCase {
+  const char* column;  // "table.column" of AU 2 or its vehicle
+  const char* value;   // as SQL writes it
+  bool plain;          // read without the engine's date functions
+};
+
+TEST_F(VehicleListTest, AStoredDayGivesWhatTheEnginesDateFunctionsGive) {
+  const TStoredDayCase cases[] = {
+      {"AUs.AUDate", "'2018-03-20'", true},
+      {"AUs.AUDate", "'2018-02-28'", true},
+      {"AUs.AUDate", "'2018-01-01'", true},
+      {"AUs.AUDate", "'2017-12-31'", true},  // the day before the year
+      {"AUs.AUDate", "'2019-01-01'", true},  // the day after it
+      {"AUs.AUDate", "'2018-02-29'", false},
+      {"AUs.AUDate", "'2018-04-31'", false},
+      {"AUs.AUDate", "'2018-03-00'", false},
+      {"AUs.AUDate", "'2018-13-01'", false},
+      {"AUs.AUDate", "'2018-3-20'", false},
+      {"AUs.AUDate", "'2018-03-20 10:00'", false},
+      {"AUs.AUDate", "'2017-12-31 24:00'", false},
+      {"AUs.AUDate", "'2018-12-31T23:59:59Z'", false},
+      {"AUs.AUDate", "'2018-03-2x'", false},
+      {"AUs.AUDate", "'2018-03-20 '", false},
+      {"Vehicle.InitialRegistration", "'2000-02-29'", true},
+      {"Vehicle.InitialRegistration", "'0000-01-01'", true},
+      {"Vehicle.InitialRegistration", "'9999-12-31'", true},
+      {"Vehicle.InitialRegistration", "'1899-12-30'", true},
+      {"Vehicle.InitialRegistration", "'2038-01-19'", true},
+      {"Vehicle.InitialRegistration", "'2038-01-20'", true},
+      {"Vehicle.InitialRegistration", "''", true},
+      {"Vehicle.InitialRegistration", "NULL", true},
+      {"Vehicle.InitialRegistration", "'1900-02-29'", false},
+      {"Vehicle.InitialRegistration", "'2006-01-01 12:00'", false},
+      {"Vehicle.InitialRegistration", "'2006-1-1'", false},
+      {"Vehicle.InitialRegistration", "'-0001-01-01'", false},
+      {"Vehicle.InitialRegistration", "2453736.5", false},
+  };
+  for (const TStoredDayCase& c : cases) {
+    const std::string qualified = c.column;
+    const std::string table = qualified.substr(0, qualified.find('.'));
+    SCOPED_TRACE(qualified + " = " + c.value);
+    TDBTransaction undo;
+    ASSERT_TRUE(TDBToolkit().Exec("UPDATE " + table + " SET " + qualified.substr(table.size() + 1) + " = " +
+                                  c.value + " WHERE ID = 2"));
+    EXPECT_EQ(StatementsRunBy([] { VehicleList(2018, -1); }).size(), c.plain ? 1u : 2u);
+    for (std::int32_t month : {-1, 1, 2, 3, 4, 5, 12}) {
+      SCOPED_TRACE(month);
+      const TLoadAndRead both = LoadAndRead(month);
+      EXPECT_EQ(both.loaded, both.read);
+      EXPECT_EQ(both.loadRefused, both.readRefused);
+    }
+  }
 }
 
 TEST(ReadVehicleTest, StrictColumnsRefuseEmptyOrNonNumericText) {
