@@ -88,18 +88,11 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
 }
 
 // Each load reads the period through the date index, each AU's vehicle by
-<<<<<<< HEAD
 // its key and its badge rows through their AU's index (the first VIN
-// through its vehicle's index in the VINs' order, none sorted), and sorts
-// only the period's rows into the order of the AUs; a load for a statistic
-// that only counts reads no VIN.
-=======
-// its key and its badge rows through their AU's index (a VIN through its
-// vehicle's index); a load for a statistic that only counts reads no VIN.
-// Plain stored days come as the index reads them; a day stored otherwise
-// makes the load read the period again, sorting only its rows into the order
-// of the AUs.
->>>>>>> ad3d1cc
+// through its vehicle's index in the VINs' order, none sorted); a load for a
+// statistic that only counts reads no VIN. Plain stored days come as the
+// index reads them; a day stored otherwise makes the load read the period
+// again, sorting only its rows into the order of the AUs.
 struct TPlanCase {
   const char* name;
   TVehicleVins vins;
@@ -112,7 +105,7 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
   const std::string vehicle = "SEARCH v USING INTEGER PRIMARY KEY (rowid=?)";
   const std::string badges =
       "SEARCH ib USING COVERING INDEX vumo_idx_InspectionBadge_AUID (AUID=?) LEFT-JOIN";
-  const std::string vin = "SEARCH VINs USING COVERING INDEX id_vehicle (id_vehicle=?)";
+  const std::string vin = "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)";
   const std::string sorted = "USE TEMP B-TREE FOR ORDER BY";
   const std::vector<std::string> read = {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted};
   const std::vector<std::string> skipped = {year, vehicle, badges};
@@ -121,18 +114,12 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
       {"Skipped", TVehicleVins::Skipped, nullptr, {skipped}},
       {"ReadWithATime",
        TVehicleVins::Read,
-<<<<<<< HEAD
-       {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1",
-        "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)", sorted}},
-      {"Skipped", TVehicleVins::Skipped, {year, vehicle, badges, sorted}},
-=======
        "2018-03-20 10:00",
        {read, {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted, sorted}}},
       {"SkippedWithATime",
        TVehicleVins::Skipped,
        "2018-03-20 10:00",
        {skipped, {year, vehicle, badges, sorted}}},
->>>>>>> ad3d1cc
   };
   for (const TPlanCase& c : cases) {
     SCOPED_TRACE(c.name);
