@@ -107,7 +107,7 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
       "SEARCH ib USING COVERING INDEX vumo_idx_InspectionBadge_AUID (AUID=?) LEFT-JOIN";
   const std::string vin = "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)";
   const std::string sorted = "USE TEMP B-TREE FOR ORDER BY";
-  const std::vector<std::string> read = {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted};
+  const std::vector<std::string> read = {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin};
   const std::vector<std::string> skipped = {year, vehicle, badges};
   const TPlanCase cases[] = {
       {"Read", TVehicleVins::Read, nullptr, {read}},
@@ -115,7 +115,7 @@ TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesB
       {"ReadWithATime",
        TVehicleVins::Read,
        "2018-03-20 10:00",
-       {read, {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted, sorted}}},
+       {read, {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted}}},
       {"SkippedWithATime",
        TVehicleVins::Skipped,
        "2018-03-20 10:00",
