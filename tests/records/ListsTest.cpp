@@ -1114,10 +1114,11 @@ TEST(ListSearches, TheSearchTablesQueryHoldsTheTextsLongRunsOfASCII) {
 }
 
 // A search of few records is read once for its count and its pages: each
-// searched column's matches are read by one statement, once, the pages read
-// those records alone, and the next page searches nothing again; a store
-// searches anew. Short texts and those of the search tables alike, under the
-// record's own sort and a vehicle's (the VIN's, searched too), of every list.
+// searched column's matches are read by one statement, once, and the
+// records found with them all at once, so that the next page neither
+// searches nor reads any record's ID again; a store searches anew. Short
+// texts and those of the search tables alike, under the record's own sort
+// and a vehicle's (the VIN's, searched too), of every list.
 TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
   TestProgramFolder folder;
   AddSearchedTexts();
@@ -1128,42 +1129,53 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
     std::function<TPagedListQuery(TPagedList&, int32_t fields)> query;
     int32_t fields;  // plate, VIN and key numbers
     std::vector<int32_t> sorts;
+    const char* id;
   };
   const TList lists[] = {
       {"AU list",
        [] { return std::make_unique<TAUList>(); },
        [](TPagedList& l, int32_t f) { return static_cast<TAUList&>(l).Query({}, f); },
        (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10),
-       {1, 4, 5}},
+       {1, 4, 5},
+       "A.ID"},
       {"GAP list",
        [] { return std::make_unique<TGAPList>(); },
        [](TPagedList& l, int32_t f) { return static_cast<TGAPList&>(l).Query({}, f); },
        (1 << 3) | (1 << 4) | (1 << 8) | (1 << 9),
-       {1, 3, 4}},
+       {1, 3, 4},
+       "G.ID"},
       {"picker",
        [] { return std::make_unique<TVehiclePickList>(TVehiclePick::Cars); },
        [](TPagedList& l, int32_t f) { return static_cast<TVehiclePickList&>(l).Query({}, f); },
        (1 << 2) | (1 << 4) | (1 << 5) | (1 << 6),
-       {0, 4, 2}},
+       {0, 4, 2},
+       "V.ID"},
   };
-  // The statements of a load that search (those with a pattern that do not
-  // read given IDs), none of them twice.
-  const auto searching = [](TPagedList& list, const TPagedListQuery& query, std::vector<int>& ids) {
+  // Of the statements of a load, those that search (with a pattern, not
+  // reading given IDs), none of them twice, and those that count or read
+  // the records' IDs.
+  struct TRun {
+    int searches = 0, reads = 0;
+  };
+  const auto loaded = [](const TList& l, TPagedList& list, std::vector<int>& ids) {
     ids.clear();
     const std::vector<std::string> run = StatementsRunBy([&] {
-      EXPECT_TRUE(list.Load(TDBToolkit(), query, [&ids](const std::vector<std::string>& values) {
-        ids.push_back(ListNumber(values.front()));
-      }));
+      EXPECT_TRUE(list.Load(
+          TDBToolkit(), l.query(list, l.fields),
+          [&ids](const std::vector<std::string>& values) { ids.push_back(ListNumber(values.front())); }));
     });
     std::set<std::string> search;
-    int n = 0;
-    for (const std::string& sql : run)
+    TRun counted;
+    for (const std::string& sql : run) {
       if (sql.find(" like ?") != std::string::npos && sql.find(" in (?") == std::string::npos) {
-        ++n;
+        ++counted.searches;
         search.insert(sql);
       }
-    EXPECT_EQ(int(search.size()), n) << "a search read twice";
-    return n;
+      if (sql.starts_with(std::string("SELECT ") + l.id + " FROM") || sql.find("COUNT(") != std::string::npos)
+        ++counted.reads;
+    }
+    EXPECT_EQ(int(search.size()), counted.searches) << "a search read twice";
+    return counted;
   };
   for (const TList& l : lists)
     for (const char* text : {"ab", "HH-"})
@@ -1174,16 +1186,18 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
         list->Search(text, l.fields);
         list->Sort(sort, false);
         std::vector<int> first, second, again;
-        const int searches = searching(*list, l.query(*list, l.fields), first);
-        EXPECT_GE(searches, 1);
+        const TRun opened = loaded(l, *list, first);
+        EXPECT_GE(opened.searches, 1);
         ASSERT_EQ(first.size(), 2u);
         ASSERT_GT(list->Total(), 2);
         list->NextPage();
-        EXPECT_EQ(searching(*list, l.query(*list, l.fields), second), 0);
+        const TRun next = loaded(l, *list, second);
+        EXPECT_EQ(next.searches, 0);
+        EXPECT_EQ(next.reads, 0);
         EXPECT_FALSE(second.empty());
         for (int id : second) EXPECT_EQ(std::count(first.begin(), first.end(), id), 0) << id;
         ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Lastname = 'Meier' WHERE ID = 1"));
-        EXPECT_EQ(searching(*list, l.query(*list, l.fields), again), searches) << "after a store";
+        EXPECT_EQ(loaded(l, *list, again).searches, opened.searches) << "after a store";
         EXPECT_EQ(again, second);
       }
 }
