@@ -229,6 +229,10 @@ std::set<std::string> TablesInPlace(TSQL& connection) {
   return whole;
 }
 
+std::string SearchTableMatches(const std::string& table, const std::string& column) {
+  return "select rowid from vumo_idx_search_" + table + " where " + column + " match ?";
+}
+
 bool SearchTablesInPlace(TSQL& connection) {
   const std::set<std::string> inPlace = TablesInPlace(connection);
   for (const TLookupIndex& table : LookupIndexes())

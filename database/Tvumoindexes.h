@@ -59,6 +59,10 @@ std::string CreateIndexStatement(const TLookupIndex& index);
 // table.
 bool IsKeptTablePart(const std::string& type, const std::string& name, const std::string& sql);
 
+// The rowids of the records whose column the search table of table finds
+// for its query ("?"): the vehicles' or VINs' IDs. LIKE judges them after.
+std::string SearchTableMatches(const std::string& table, const std::string& column);
+
 // The search tables and kept tables in place with all their triggers: only
 // those do the lists read. None when the schema cannot be read.
 std::set<std::string> TablesInPlace(TSQL& connection);

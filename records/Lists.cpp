@@ -115,12 +115,8 @@ TListColumn Keyed(TListColumn column, std::string keyed, std::string keys, std::
   return column;
 }
 
-// The vehicles (VINs) whose column the search table finds for its query
-// ("?"); LIKE judges them after.
-std::string VehiclesMatching(const std::string& column) {
-  return "select rowid from vumo_idx_search_Vehicle where " + column + " match ?";
-}
-const char* const kVINsMatching = "select rowid from vumo_idx_search_VINs where vin match ?";
+std::string VehiclesMatching(const std::string& column) { return SearchTableMatches("Vehicle", column); }
+const std::string kVINsMatching = SearchTableMatches("VINs", "vin");
 
 // The distinct values of an indexed column (or expression) of table, in the
 // index's order, each found by one seek; NULL left out.

@@ -444,7 +444,7 @@ bool TAUToolkit::FindVehiclesByVINPattern(std::vector<TVehicle>* result, const s
   // read.
   const std::string matched = licensePlate.empty() ? TrigramQuery(SearchedText(vinPattern)) : "";
   if (!matched.empty() && DBConnection && SearchTablesInPlace(*DBConnection))
-    condition = {"vi.id IN (select rowid from vumo_idx_search_VINs where vin match ?) AND " + condition.sql,
+    condition = {"vi.id IN (" + SearchTableMatches("VINs", "vin") + ") AND " + condition.sql,
                  {matched, vinPattern}};
   return FindVehicles(result, licensePlate, initialRegistration, kba2, kba3, vehicleGroup, kba1, gasMode,
                       condition, emissionCode);
