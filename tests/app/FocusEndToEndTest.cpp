@@ -4,6 +4,7 @@
 // the dialog closed right before it, so the next shortcut works at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -86,6 +87,26 @@ class FocusEndToEnd : public ::testing::Test {
     if (!id.empty() && !FocusComesTo(id)) display->Xdotool("windowfocus --sync " + id);
     return id;
   }
+  // A menu opened by its key, once its popup shows (one more visible
+  // window of the program): a key sent before that went to the window below
+  // on a loaded machine. Tried again when no popup came.
+  bool OpenMenu(const std::string& key) const {
+    const auto windows = [this] {
+      const std::string ids = display->Xdotool("search --onlyvisible --class vumo");
+      return std::count(ids.begin(), ids.end(), '\n');
+    };
+    const auto before = windows();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      display->Xdotool("key " + key);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < until) {
+        if (windows() > before) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      display->Xdotool("key Escape");
+    }
+    return false;
+  }
   // Each box the dialog window brings is confirmed with Enter, until the
   // dialog has gone.
   bool ConfirmBoxesUntilGone(const std::string& dialog, TChildProcess& program) const {
@@ -141,8 +162,7 @@ TEST_F(FocusEndToEnd, ComesBackToTheOpenerAfterEachDialog) {
     EXPECT_TRUE(FocusComesTo(main)) << "after \"Speichern\" the focus is on " << Focused();
 
     // A list window's entry dialog: back to the list, then to the main window.
-    display->Xdotool("key alt+i");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(OpenMenu("alt+i")) << "Alt+I opened no menu";
     display->Xdotool("key Down Down Return");
     const std::string list = Await("Gerätedaten", program);
     ASSERT_FALSE(list.empty()) << "no device list";
