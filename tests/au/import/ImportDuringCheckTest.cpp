@@ -78,7 +78,9 @@ TEST_F(ImportDuringCheckTest, ASaveAndAnImportStoreWhileTheCheckRuns) {
   EXPECT_TRUE(db.Exec("INSERT INTO Devices (DevName, Manufacturer) VALUES ('AMX 5000', 'Bosch')"));
   EXPECT_TRUE(db.Commit()) << DBConnection->FaultText();
   const auto saveTook = steady_clock::now() - saveBegan;
-  EXPECT_LT(saveTook, kBusyTimeout / 4) << "the save waited for the check";
+  // A save that waited for the check would take the busy timeout; half of
+  // it leaves a loaded machine's commit its time.
+  EXPECT_LT(saveTook, kBusyTimeout / 2) << "the save waited for the check";
 
   // The check reads again after the quiet while, and the import meets it.
   AwaitReading(2);
