@@ -1,12 +1,15 @@
 // Stock proofs: per month the receipts, the issues and the stock at the
 // month's end, from the stock carried into the year. The movements of the
 // type are read once, summed by month of the year (or before it) and badge
-// year or colour, each condition evaluated by the database as the proof's
-// per-column queries evaluate it.
+// year or colour. A movement dated in a plain day "yyyy-mm-dd" counts by its
+// stored text, as the date functions of the proof's per-column queries read
+// it; the few others (a time after the day, another form, a number) are read
+// apart, through their own index, and counted as those functions count them.
 #include "MonthNames.h"
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
+#include "Tvumoindexes.h"
 #include "VirtualTable.h"
 
 #include <algorithm>
@@ -34,28 +37,54 @@ struct TCarriedRead {
   TSQLParams params;
 };
 
+// The month of a month text as both reads take it; -1 for none.
+int MonthOf(const std::string& text) {
+  const int month = StrToIntDef(text, -1);
+  return month >= 1 && month <= 12 ? month : -1;
+}
+
 // keyColumn and upTo2010Column are expressions of the statement, or "NULL".
-// Two passes: the years before as one sum per key (no date taken apart, no
-// grouping without a key), then the year's movements by month and key.
+// Three reads: the years before as one sum per key (no grouping without a
+// key), the year's movements by month and key, both by the stored text of
+// every movement in the text range of their days; then the movements not
+// dated in a plain day, by stored text and key, each group taken out of the
+// sums it went into by its text and put into those its day gives.
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
                                            const std::string& upTo2010Column,
                                            const TCarriedRead& carried = {}) {
   const bool keyed = keyColumn != "NULL" || upTo2010Column != "NULL";
-  const std::string date = DBDateCondition("bi.BadgeDate");
+  const TDBDateRange before = DBBeforeYear(year), days = DBYearRange(year);
+  const char* const key = keyColumn.c_str();
+  const char* const upTo2010 = upTo2010Column.c_str();
   const std::string carriedSql = FormatSqlPattern(
       "SELECT %s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten "
-      "%s AND %s AND bi.Deleted != 1%s%s",
-      {keyColumn.c_str(), upTo2010Column.c_str(), carried.from.empty() ? from.c_str() : carried.from.c_str(),
-       date.c_str(), carried.keys.c_str(), keyed ? " GROUP BY 1, 2" : ""});
-  TSQLParams carriedParams = DBDateParams(DBBeforeYear(year));
+      "%s AND bi.BadgeDate < ? AND bi.Deleted != 1%s%s",
+      {key, upTo2010, carried.from.empty() ? from.c_str() : carried.from.c_str(), carried.keys.c_str(),
+       keyed ? " GROUP BY 1, 2" : ""});
+  TSQLParams carriedParams = {before.Until};
   carriedParams.insert(carriedParams.end(), carried.params.begin(), carried.params.end());
   const std::string yearSql = FormatSqlPattern(
-      "SELECT strftime('%%m', bi.BadgeDate) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
+      "SELECT substr(bi.BadgeDate, 6, 2) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
       "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
       "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge "
-      "%s AND %s AND bi.Deleted != 1 GROUP BY 1, 2",
-      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), date.c_str()});
-  // A date text that names no day (empty, or no date at all) counts nowhere.
+      "%s AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1 GROUP BY 1, 2",
+      {key, upTo2010, from.c_str()});
+  // The terms of each group are those of its stored text alone.
+  const std::string date = DBDateCondition("bi.BadgeDate");
+  const std::string oddSql = FormatSqlPattern(
+      "SELECT %s AS KeyValue, %s AS UpTo2010, bi.BadgeDate < ? AS BeforeText, %s AS BeforeDay, "
+      "bi.BadgeDate >= ? AND bi.BadgeDate < ? AS YearText, substr(bi.BadgeDate, 6, 2) AS TextMonth, "
+      "%s AS YearDay, strftime('%%m', bi.BadgeDate) AS DayMonth, SUM(bi.Count) AS NumPlaketten, "
+      "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge "
+      "%s AND %s AND bi.Deleted != 1 GROUP BY bi.BadgeDate, 1, 2",
+      {key, upTo2010, date.c_str(), date.c_str(), from.c_str(), OddDayCondition("bi.BadgeDate").c_str()});
+  TSQLParams oddParams = {before.Until};
+  for (const TSQLParam& param : DBDateParams(before)) oddParams.push_back(param);
+  oddParams.push_back(days.From);
+  oddParams.push_back(days.Until);
+  for (const TSQLParam& param : DBDateParams(days)) oddParams.push_back(param);
+
   std::vector<TMovementSum> sums;
   for (AnsiStringHash& row : SelectReportRows(carriedSql, carriedParams)) {
     TMovementSum sum;
@@ -64,16 +93,35 @@ std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, co
     sum.Total = StrToIntDef(row["NumPlaketten"], 0);  // NULL: a sum over nothing
     sums.push_back(std::move(sum));
   }
-  for (AnsiStringHash& row : SelectReportRows(yearSql, YearParams(year))) {
+  for (AnsiStringHash& row : SelectReportRows(yearSql, {days.From, days.Until})) {
     TMovementSum sum;
-    const int month = StrToIntDef(row["Monat"], -1);
-    if (month < 1 || month > 12) continue;
-    sum.Month = month;
+    sum.Month = MonthOf(row["Monat"]);
+    if (sum.Month < 0) continue;
     sum.Key = row["KeyValue"];
     sum.UpTo2010 = row["UpTo2010"];
     sum.Receipts = StrToIntDef(row["Zugaenge"], 0);
     sum.Issues = -StrToIntDef(row["Abgaenge"], 0);
     sums.push_back(std::move(sum));
+  }
+  // A date text that names no day (empty, or no date at all) counts nowhere.
+  for (AnsiStringHash& row : SelectReportRows(oddSql, oddParams)) {
+    const int total = StrToIntDef(row["NumPlaketten"], 0), receipts = StrToIntDef(row["Zugaenge"], 0),
+              issues = -StrToIntDef(row["Abgaenge"], 0);
+    const auto add = [&](int month, int sign) {
+      if (month < 0) return;
+      TMovementSum sum;
+      sum.Month = month;
+      sum.Key = row["KeyValue"];
+      sum.UpTo2010 = row["UpTo2010"];
+      sum.Total = month == 0 ? sign * total : 0;
+      sum.Receipts = month == 0 ? 0 : sign * receipts;
+      sum.Issues = month == 0 ? 0 : sign * issues;
+      sums.push_back(std::move(sum));
+    };
+    if (row["BeforeText"] == "1") add(0, -1);
+    if (row["BeforeDay"] == "1") add(0, 1);
+    if (row["YearText"] == "1") add(MonthOf(row["TextMonth"]), -1);
+    if (row["YearDay"] == "1") add(MonthOf(row["DayMonth"]), 1);
   }
   return sums;
 }
