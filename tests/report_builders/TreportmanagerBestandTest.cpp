@@ -508,7 +508,8 @@ TEST(StockProof, EveryProofCountsTheDaysOfItsYearFromTheFirstToTheLast) {
 
 // With the start's indexes and statistics each proof reads its year, and
 // the years before it, through an index whose key holds the dates (for the
-// AU seals before the year: the groups' badge years), never a table whole:
+// AU seals before the year: the groups' badge years, summed in their
+// order), never a table whole:
 // what it reads grows with its years, not with the history. The particulate
 // badges before the year are read so too, with each one's colour looked up,
 // not by the colours' index: a colour's badges lie spread over the whole
@@ -552,17 +553,17 @@ TEST(CensusStockProofPlan, EachProofReadsItsPeriodsThroughTheKeyOfAnIndex) {
       {"AUSeals2019",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f); },
-       {{sealsBefore("BadgeYear>? AND BadgeYear<?"), movement, grouped},
+       {{sealsBefore("BadgeYear>? AND BadgeYear<?"), movement},
         {stock, seal, grouped},
         {odd, seal, grouped}}},
       {"AUSeals2011",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2011, a, b, c, d, e, f); },
-       {{sealsBefore("BadgeYear<?"), movement, grouped}, {stock, seal, grouped}, {odd, seal, grouped}}},
+       {{sealsBefore("BadgeYear<?"), movement}, {stock, seal, grouped}, {odd, seal, grouped}}},
       {"AUSeals2005",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2005, a, b, c, d, e, f); },
-       {{sealsBefore("BadgeYear<?"), movement, grouped}, {stock, seal, grouped}, {odd, seal, grouped}}},
+       {{sealsBefore("BadgeYear<?"), movement}, {stock, seal, grouped}, {odd, seal, grouped}}},
   };
   for (const auto& proof : cases) {
     SCOPED_TRACE(proof.name);
