@@ -326,6 +326,7 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
                              "2020-01-01 00:30+01:00",
                              "2019-7-4",
                              "kein Datum",
+                             2458000,
                              TSQLParam()};
   const std::optional<TSQLParam> companions[] = {0,    2005, 2009, 2010, 2011, 2012,        2018,        2019,
                                                  2020, 2,    3,    4,    5,    TSQLParam(), std::nullopt};
