@@ -7,7 +7,13 @@
 #include "Sqlclass.h"
 #include "Tvumokepttables.h"
 
+std::string OddDayCondition(const std::string& column) {
+  return "NOT (" + column + " GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]' AND substr(" + column +
+         ", 6, 2) BETWEEN '01' AND '12' AND substr(" + column + ", 9, 2) BETWEEN '01' AND '31')";
+}
+
 const std::vector<TLookupIndex>& LookupIndexes() {
+  static const std::string oddDays = OddDayCondition("BadgeDate");
   static const std::vector<TLookupIndex> indexes = {
       {"vumo_idx_VINs_vin", "VINs", "vin"},
       // A vehicle's VINs in the order of their IDs, the first one foremost:
@@ -30,6 +36,10 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       // A kind's movements in the order they were booked: the stock book's
       // list of one kind reads them so instead of every movement.
       {"vumo_idx_BadgesInventory_Kind", "BadgesInventory", "BadgeTypeID, Deleted"},
+      // The movements of a kind whose date is no plain day, few in any
+      // workshop: the stock proofs sum the others by their stored text and
+      // judge these by the engine's date functions.
+      {"vumo_idx_BadgesInventory_OddDays", "BadgesInventory", "BadgeTypeID", oddDays.c_str()},
       {"vumo_idx_ParticleBadge_BIID", "ParticleBadge", "BIID"},
       // The stock figure of a colour reads that colour's badges alone.
       {"vumo_idx_ParticleBadge_Color", "ParticleBadge", "Color, BIID"},
@@ -309,6 +319,7 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"BadgesInventory", "BadgesInventory_Badgedate_desc", "1060000 100"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_Stock", "1060000 212000 25 25 20"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_Kind", "1060000 212000 200000"},
+      {"BadgesInventory", "vumo_idx_BadgesInventory_OddDays", "50 10"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_KindDate", "1060000 212000 200000 20"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_KindCount", "1060000 212000 200000 50000"},
       {"BadgesInventory", "vumo_idx_BadgesInventory_KindReason", "1060000 212000 200000 50000"},

@@ -3,13 +3,13 @@
 // duplicate search of the import, a vehicle's VINs in their order, the badge of an AU, the periods of the
 // statistics, the due list, the range check of a seal receipt, the count
 // of the AU list's hidden records, a kind's movements of the stock proofs
-// (read from the index alone) and of the stock book's list in booking order, a record's seal or badge by its
-// record, the badge rows the movement lists join to each movement (without them a list read through the stock
-// index scans the badge table once per movement), the AU seals of a badge year, the stored protocols of a
-// file name, the vehicles and records of the lists' sorts, the movements of the badge window's lists in each
-// of their sorts; the search tables and the tables kept beside the records (Tvumokepttables.h). They are no
-// part of a schema version, so an older program opens the file as before; a file without them (an older one,
-// a restored backup) gets them at the next start.
+// (read from the index alone, those not dated in a plain day apart) and of the stock book's list in booking
+// order, a record's seal or badge by its record, the badge rows the movement lists join to each movement
+// (without them a list read through the stock index scans the badge table once per movement), the AU seals of
+// a badge year, the stored protocols of a file name, the vehicles and records of the lists' sorts, the
+// movements of the badge window's lists in each of their sorts; the search tables and the tables kept beside
+// the records (Tvumokepttables.h). They are no part of a schema version, so an older program opens the file
+// as before; a file without them (an older one, a restored backup) gets them at the next start.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -45,6 +45,12 @@ bool KeptInStep(const TLookupIndex& index);
 // words its partial index is made with, so that a count can use it.
 inline constexpr const char* kHiddenAUCondition =
     "Deleted IS NULL OR Deleted = 1 OR IncompleteMask IS NULL OR IncompleteMask & 33554432 != 0";
+
+// That a stored date is not a plain day "yyyy-mm-dd" (month 01 to 12, day 01
+// to 31), the only text the engine's date() gives back as it is: a time
+// after the day, another form, a number, an empty text. NULL for NULL.
+// Without date() itself, which an index may not hold for a text "now".
+std::string OddDayCondition(const std::string& column);
 
 const std::vector<TLookupIndex>& LookupIndexes();
 

@@ -1,12 +1,15 @@
 // Stock proofs: per month the receipts, the issues and the stock at the
 // month's end, from the stock carried into the year. The movements of the
 // type are read once, summed by month of the year (or before it) and badge
-// year or colour, each condition evaluated by the database as the proof's
-// per-column queries evaluate it.
+// year or colour. A movement dated in a plain day "yyyy-mm-dd" counts by its
+// stored text, as the date functions of the proof's per-column queries read
+// it; the few others (a time after the day, another form, a number) are read
+// apart, through their own index, and counted as those functions count them.
 #include "MonthNames.h"
 #include "Strings.h"
 #include "Treportmanager.h"
 #include "Treportqueries.h"
+#include "Tvumoindexes.h"
 #include "VirtualTable.h"
 
 #include <algorithm>
@@ -25,37 +28,66 @@ struct TMovementSum {
   int Total = 0, Receipts = 0, Issues = 0;
 };
 
-// How the years before are read when not as the year is: another FROM …
-// WHERE part, and a condition on the keys asked for (its "?" bound to
-// params), so that an index of the keys reads only their movements.
-struct TCarriedRead {
-  std::string from;
+// How a proof of a few keys reads: the years before through another FROM …
+// WHERE part (empty: as the year), and both periods with a condition on the
+// keys asked for (its "?" bound to params), so that an index of the keys
+// reads only their movements and no sum of another key is made.
+struct TKeyedRead {
+  std::string carriedFrom;
   std::string keys;  // " AND …", or empty
   TSQLParams params;
 };
 
+// The month of a month text as both reads take it; -1 for none.
+int MonthOf(const std::string& text) {
+  const int month = StrToIntDef(text, -1);
+  return month >= 1 && month <= 12 ? month : -1;
+}
+
 // keyColumn and upTo2010Column are expressions of the statement, or "NULL".
-// Two passes: the years before as one sum per key (no date taken apart, no
-// grouping without a key), then the year's movements by month and key.
+// Three reads: the years before as one sum per key (no grouping without a
+// key), the year's movements by month and key, both by the stored text of
+// every movement in the text range of their days; then the movements not
+// dated in a plain day, by stored text and key, each group taken out of the
+// sums it went into by its text and put into those its day gives.
 std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, const std::string& keyColumn,
-                                           const std::string& upTo2010Column,
-                                           const TCarriedRead& carried = {}) {
-  const bool keyed = keyColumn != "NULL" || upTo2010Column != "NULL";
-  const std::string date = DBDateCondition("bi.BadgeDate");
+                                           const std::string& upTo2010Column, const TKeyedRead& keyed = {}) {
+  // A key's UpTo2010 is the key's own: one sum per key.
+  const bool grouped = keyColumn != "NULL" || upTo2010Column != "NULL";
+  const TDBDateRange before = DBBeforeYear(year), days = DBYearRange(year);
+  const char* const key = keyColumn.c_str();
+  const char* const upTo2010 = upTo2010Column.c_str();
   const std::string carriedSql = FormatSqlPattern(
       "SELECT %s AS KeyValue, %s AS UpTo2010, SUM(bi.Count) AS NumPlaketten "
-      "%s AND %s AND bi.Deleted != 1%s%s",
-      {keyColumn.c_str(), upTo2010Column.c_str(), carried.from.empty() ? from.c_str() : carried.from.c_str(),
-       date.c_str(), carried.keys.c_str(), keyed ? " GROUP BY 1, 2" : ""});
-  TSQLParams carriedParams = DBDateParams(DBBeforeYear(year));
-  carriedParams.insert(carriedParams.end(), carried.params.begin(), carried.params.end());
+      "%s AND bi.BadgeDate < ? AND bi.Deleted != 1%s%s",
+      {key, upTo2010, keyed.carriedFrom.empty() ? from.c_str() : keyed.carriedFrom.c_str(),
+       keyed.keys.c_str(), grouped ? " GROUP BY 1" : ""});
+  TSQLParams carriedParams = {before.Until};
+  carriedParams.insert(carriedParams.end(), keyed.params.begin(), keyed.params.end());
   const std::string yearSql = FormatSqlPattern(
-      "SELECT strftime('%%m', bi.BadgeDate) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
+      "SELECT substr(bi.BadgeDate, 6, 2) AS Monat, %s AS KeyValue, %s AS UpTo2010, "
       "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
       "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge "
-      "%s AND %s AND bi.Deleted != 1 GROUP BY 1, 2",
-      {keyColumn.c_str(), upTo2010Column.c_str(), from.c_str(), date.c_str()});
-  // A date text that names no day (empty, or no date at all) counts nowhere.
+      "%s AND bi.BadgeDate >= ? AND bi.BadgeDate < ? AND bi.Deleted != 1%s GROUP BY 1, 2",
+      {key, upTo2010, from.c_str(), keyed.keys.c_str()});
+  TSQLParams yearParams = {days.From, days.Until};
+  yearParams.insert(yearParams.end(), keyed.params.begin(), keyed.params.end());
+  // The terms of each group are those of its stored text alone.
+  const std::string date = DBDateCondition("bi.BadgeDate");
+  const std::string oddSql = FormatSqlPattern(
+      "SELECT %s AS KeyValue, %s AS UpTo2010, bi.BadgeDate < ? AS BeforeText, %s AS BeforeDay, "
+      "bi.BadgeDate >= ? AND bi.BadgeDate < ? AS YearText, substr(bi.BadgeDate, 6, 2) AS TextMonth, "
+      "%s AS YearDay, strftime('%%m', bi.BadgeDate) AS DayMonth, SUM(bi.Count) AS NumPlaketten, "
+      "SUM(CASE WHEN bi.Count > 0 THEN bi.Count END) AS Zugaenge, "
+      "SUM(CASE WHEN bi.Count < 0 THEN bi.Count END) AS Abgaenge "
+      "%s AND %s AND bi.Deleted != 1 GROUP BY bi.BadgeDate, 1, 2",
+      {key, upTo2010, date.c_str(), date.c_str(), from.c_str(), OddDayCondition("bi.BadgeDate").c_str()});
+  TSQLParams oddParams = {before.Until};
+  for (const TSQLParam& param : DBDateParams(before)) oddParams.push_back(param);
+  oddParams.push_back(days.From);
+  oddParams.push_back(days.Until);
+  for (const TSQLParam& param : DBDateParams(days)) oddParams.push_back(param);
+
   std::vector<TMovementSum> sums;
   for (AnsiStringHash& row : SelectReportRows(carriedSql, carriedParams)) {
     TMovementSum sum;
@@ -64,16 +96,35 @@ std::vector<TMovementSum> LoadMovementSums(int year, const std::string& from, co
     sum.Total = StrToIntDef(row["NumPlaketten"], 0);  // NULL: a sum over nothing
     sums.push_back(std::move(sum));
   }
-  for (AnsiStringHash& row : SelectReportRows(yearSql, YearParams(year))) {
+  for (AnsiStringHash& row : SelectReportRows(yearSql, yearParams)) {
     TMovementSum sum;
-    const int month = StrToIntDef(row["Monat"], -1);
-    if (month < 1 || month > 12) continue;
-    sum.Month = month;
+    sum.Month = MonthOf(row["Monat"]);
+    if (sum.Month < 0) continue;
     sum.Key = row["KeyValue"];
     sum.UpTo2010 = row["UpTo2010"];
     sum.Receipts = StrToIntDef(row["Zugaenge"], 0);
     sum.Issues = -StrToIntDef(row["Abgaenge"], 0);
     sums.push_back(std::move(sum));
+  }
+  // A date text that names no day (empty, or no date at all) counts nowhere.
+  for (AnsiStringHash& row : SelectReportRows(oddSql, oddParams)) {
+    const int total = StrToIntDef(row["NumPlaketten"], 0), receipts = StrToIntDef(row["Zugaenge"], 0),
+              issues = -StrToIntDef(row["Abgaenge"], 0);
+    const auto add = [&](int month, int sign) {
+      if (month < 0) return;
+      TMovementSum sum;
+      sum.Month = month;
+      sum.Key = row["KeyValue"];
+      sum.UpTo2010 = row["UpTo2010"];
+      sum.Total = month == 0 ? sign * total : 0;
+      sum.Receipts = month == 0 ? 0 : sign * receipts;
+      sum.Issues = month == 0 ? 0 : sign * issues;
+      sums.push_back(std::move(sum));
+    };
+    if (row["BeforeText"] == "1") add(0, -1);
+    if (row["BeforeDay"] == "1") add(0, 1);
+    if (row["YearText"] == "1") add(MonthOf(row["TextMonth"]), -1);
+    if (row["YearDay"] == "1") add(MonthOf(row["DayMonth"]), 1);
   }
   return sums;
 }
@@ -148,26 +199,26 @@ bool TReportManager::FillPlakettenbestandNachweissiegel(int year, int& stock0, i
     badgeYears = {2010, 2011, 0};
   else
     badgeYears = {year, 0, 0};
-  // The years before are read by the groups' badge years alone, through
-  // their index, never by every seal since the first: from badgeYears[0],
+  // The groups' badge years alone are read; the years before through their
+  // index, never by every seal since the first: from badgeYears[0],
   // or from the lowest when that group takes every year up to 2010. CROSS
   // JOIN keeps the seals the outer loop (led by the movements' dates, the
   // read would take every movement before the year); the conditions on the
   // movement make the join an inner one anyway.
   const int lastBadgeYear = std::max(*std::max_element(badgeYears.begin(), badgeYears.end()), 2010);
-  TCarriedRead carried{
+  TKeyedRead keyed{
       FormatSqlPattern("FROM %s ib CROSS JOIN %s bi ON bi.ID = ib.BIID AND bi.BadgeTypeID = 2 WHERE 1",
                        {"AUBadge", "BadgesInventory"}),
       badgeYears[0] <= 2010 ? " AND ib.BadgeYear <= ?" : " AND ib.BadgeYear >= ? AND ib.BadgeYear <= ?",
       {}};
-  if (badgeYears[0] > 2010) carried.params.push_back(badgeYears[0]);
-  carried.params.push_back(badgeYears[0] <= 2010 ? lastBadgeYear : badgeYears[2]);
+  if (badgeYears[0] > 2010) keyed.params.push_back(badgeYears[0]);
+  keyed.params.push_back(badgeYears[0] <= 2010 ? lastBadgeYear : badgeYears[2]);
   const std::vector<TMovementSum> sums = LoadMovementSums(
       year,
       FormatSqlPattern(
           "FROM %s ib \t\tLEFT JOIN %s bi \t\t\tON bi.ID = ib.BIID \t\t\tAND bi.BadgeTypeID = 2 \t\tWHERE 1",
           {"AUBadge", "BadgesInventory"}),
-      "ib.BadgeYear", "ib.BadgeYear <= 2010", carried);
+      "ib.BadgeYear", "ib.BadgeYear <= 2010", keyed);
 
   std::vector<TStockColumn> columns;
   for (int j = 0; j < 3; ++j) {

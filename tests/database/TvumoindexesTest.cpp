@@ -63,6 +63,54 @@ TEST(LookupIndexes, AreCreatedOnceWhenMissingAndChangeNothingElse) {
   EXPECT_TRUE(CreateLookupIndexes(*DBConnection, LookupIndexes()));
 }
 
+// The movements the stock proofs judge apart are every stored date but a
+// plain day, and a plain day is one the engine's date() gives back as it is;
+// NULL is in neither.
+TEST(LookupIndexes, TakeEveryDateButAPlainDayForOdd) {
+  TestProgramFolder folder;
+  const struct {
+    const char* value;  // as written in SQL
+    const char* odd;
+  } cases[] = {
+      {"'2019-05-05'", "0"},
+      {"'2019-02-30'", "0"},
+      {"'2019-02-31'", "0"},
+      {"'0000-01-01'", "0"},
+      {"'9999-12-31'", "0"},
+      {"'2019-02-32'", "1"},
+      {"'2019-13-01'", "1"},
+      {"'2019-00-01'", "1"},
+      {"'2019-01-00'", "1"},
+      {"'10.05.2019'", "1"},
+      {"'12:30:00.0'", "1"},
+      {"'2458000.50'", "1"},
+      {"'2019-7-4'", "1"},
+      {"''", "1"},
+      {"' 2019-05-05'", "1"},
+      {"'2019-05-05 '", "1"},
+      {"'2019-05-05 10:00'", "1"},
+      {"'2019-12-31 23:30-01:00'", "1"},
+      {"'now'", "1"},
+      {"2458000", "1"},
+      {"2458000.5", "1"},
+      {"x'323031392d30352d3035'", "1"},
+      {"NULL", ""},
+  };
+  std::string values;
+  for (const auto& c : cases) values += std::string(values.empty() ? "" : ", ") + "(" + c.value + ")";
+  const int32_t rows = DBConnection->Exec("SELECT " + OddDayCondition("column1") +
+                                          ", date(column1) IS column1 FROM (VALUES " + values + ")");
+  ASSERT_EQ(rows, int32_t(std::size(cases)));
+  for (int32_t row = 0; row < rows; ++row) {
+    SCOPED_TRACE(cases[row].value);
+    std::string odd, kept;
+    DBConnection->GetValue(0, row, odd);
+    DBConnection->GetValue(1, row, kept);
+    EXPECT_EQ(odd, cases[row].odd);
+    if (odd == "0") EXPECT_EQ(kept, "1");
+  }
+}
+
 TEST(LookupIndexes, OneThatCannotBeMadeLeavesTheOthersAndIsMissingStill) {
   TestProgramFolder folder;
   ASSERT_GE(DBConnection->Exec("DROP TABLE GlueBadge"), 0);

@@ -326,6 +326,7 @@ TEST(StockProof, EveryColumnEqualsItsOwnQueries) {
                              "2020-01-01 00:30+01:00",
                              "2019-7-4",
                              "kein Datum",
+                             2458000,
                              TSQLParam()};
   const std::optional<TSQLParam> companions[] = {0,    2005, 2009, 2010, 2011, 2012,        2018,        2019,
                                                  2020, 2,    3,    4,    5,    TSQLParam(), std::nullopt};
@@ -508,18 +509,23 @@ TEST(StockProof, EveryProofCountsTheDaysOfItsYearFromTheFirstToTheLast) {
 
 // With the start's indexes and statistics each proof reads its year, and
 // the years before it, through an index whose key holds the dates (for the
-// AU seals before the year: the groups' badge years), never a table whole:
+// AU seals before the year: the groups' badge years, summed in their
+// order), never a table whole:
 // what it reads grows with its years, not with the history. The particulate
 // badges before the year are read so too, with each one's colour looked up,
 // not by the colours' index: a colour's badges lie spread over the whole
 // stock book, and fetching their movements one by one reads more of it.
+// The movements not dated in a plain day come through their own index.
 TEST(CensusStockProofPlan, EachProofReadsItsPeriodsThroughTheKeyOfAnIndex) {
   TestProgramFolder folder;
   const std::string stock =
       "SEARCH bi USING COVERING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=? AND BadgeDate>? AND "
       "BadgeDate<?)";
+  const std::string stockBefore =
+      "SEARCH bi USING COVERING INDEX vumo_idx_BadgesInventory_Stock (BadgeTypeID=? AND BadgeDate<?)";
   const std::string grouped = "USE TEMP B-TREE FOR GROUP BY";
   const std::string colour = "SEARCH pb USING INDEX vumo_idx_ParticleBadge_BIID (BIID=?) LEFT-JOIN";
+  const std::string odd = "SEARCH bi USING INDEX vumo_idx_BadgesInventory_OddDays (BadgeTypeID=?)";
   const std::string movement = "SEARCH bi USING INTEGER PRIMARY KEY (rowid=?)";
   const std::string seal = "SEARCH ib USING INDEX AUBadge_BIID (BIID=?)";
   const auto sealsBefore = [](const char* key) {
@@ -530,32 +536,35 @@ TEST(CensusStockProofPlan, EachProofReadsItsPeriodsThroughTheKeyOfAnIndex) {
     const char* name;
     const char* dataSet;
     std::function<void(TReportManager&)> fill;
-    std::vector<std::vector<std::string>> plans;  // the years before, then the year
+    // the years before, the year, then the movements of no plain day
+    std::vector<std::vector<std::string>> plans;
   } cases[] = {
       {"GlueSeals",
        "VTPlakettenbestandKFZKlebesiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandKFZKlebesiegel(2019, a); },
-       {{stock}, {stock, grouped}}},
+       {{stockBefore}, {stock, grouped}, {odd, grouped}}},
       {"GAPSeals",
        "VTPlakettenbestandGAPGSP",
        [&](TReportManager& m) { m.FillPlakettenbestandGAPGSP(2019, a); },
-       {{stock}, {stock, grouped}}},
+       {{stockBefore}, {stock, grouped}, {odd, grouped}}},
       {"ParticulateBadges",
        "VTPlakettenbestandFeinstaub",
        [&](TReportManager& m) { m.FillPlakettenbestandFeinstaub(2019, a, b, c); },
-       {{stock, colour, grouped}, {stock, colour, grouped}}},
+       {{stockBefore, colour, grouped}, {stock, colour, grouped}, {odd, colour, grouped}}},
       {"AUSeals2019",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2019, a, b, c, d, e, f); },
-       {{sealsBefore("BadgeYear>? AND BadgeYear<?"), movement, grouped}, {stock, seal, grouped}}},
+       {{sealsBefore("BadgeYear>? AND BadgeYear<?"), movement},
+        {stock, seal, grouped},
+        {odd, seal, grouped}}},
       {"AUSeals2011",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2011, a, b, c, d, e, f); },
-       {{sealsBefore("BadgeYear<?"), movement, grouped}, {stock, seal, grouped}}},
+       {{sealsBefore("BadgeYear<?"), movement}, {stock, seal, grouped}, {odd, seal, grouped}}},
       {"AUSeals2005",
        "VTPlakettenbestandNachweissiegel",
        [&](TReportManager& m) { m.FillPlakettenbestandNachweissiegel(2005, a, b, c, d, e, f); },
-       {{sealsBefore("BadgeYear<?"), movement, grouped}, {stock, seal, grouped}}},
+       {{sealsBefore("BadgeYear<?"), movement}, {stock, seal, grouped}, {odd, seal, grouped}}},
   };
   for (const auto& proof : cases) {
     SCOPED_TRACE(proof.name);
