@@ -227,17 +227,16 @@ TKeptTable KeptSum(const std::string& name, const char* detail = nullptr, const 
            (detail ? " AND Value IS NOT NULL" : "");
   };
   const std::string into = "INSERT INTO " + name + " (" + keys + ", Stock, Odd, Records) ";
-  const auto added = [&](const std::string& where) {
-    return into + summed(where, "") + " ON CONFLICT (" + keys +
+  // The pairs where holds added to the sums, or taken away (a sum of no
+  // pair leaves).
+  const auto moved = [&](const std::string& where, bool away) {
+    return into + summed(where, away ? "-" : "") + " ON CONFLICT (" + keys +
            ") DO UPDATE SET Stock = Stock + excluded.Stock, Odd = Odd + excluded.Odd, Records = Records + "
-           "excluded.Records;";
+           "excluded.Records;" +
+           (away ? " DELETE FROM " + name + " WHERE Records <= 0;" : "");
   };
-  const auto taken = [&](const std::string& where) {
-    return into + summed(where, "-") + " ON CONFLICT (" + keys +
-           ") DO UPDATE SET Stock = Stock + excluded.Stock, Odd = Odd + excluded.Odd, Records = Records + "
-           "excluded.Records; DELETE FROM " +
-           name + " WHERE Records <= 0;";
-  };
+  const auto added = [&](const std::string& where) { return moved(where, false); };
+  const auto taken = [&](const std::string& where) { return moved(where, true); };
   TKeptTable kept;
   kept.create =
       "CREATE TABLE " + name + " (Kind integer NOT NULL, " + (detail ? "Value integer NOT NULL, " : "") +

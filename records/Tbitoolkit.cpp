@@ -34,12 +34,13 @@ int DashPosition(const std::string& text, size_t& characters) {
 }
 
 // The rows a figure sums: the kind's movements counted, joined to the badge
-// rows (alias, table) whose column equals one of values.
+// rows (alias, table) whose column equals value (or 0 too).
 struct TStockRows {
   const char* alias = nullptr;  // no badge rows joined
   const char* table = nullptr;
   const char* column = nullptr;
-  std::vector<int32_t> values;
+  int32_t value = 0;
+  bool orNone = false;
   const char* kept = nullptr;  // the sums kept of them
 };
 
@@ -53,21 +54,20 @@ bool StockRowsOf(const TBadgesBase& badge, TStockRows& rows) {
       const auto* b = dynamic_cast<const TInspectionBadge*>(&badge);
       if (!b) return false;
       // No sums are kept of a year's inspection badges: no window shows them.
-      if (b->BadgeYear != 0) rows = {"IB", "InspectionBadge", "BadgeYear", {b->BadgeYear}, nullptr};
+      if (b->BadgeYear != 0) rows = {"IB", "InspectionBadge", "BadgeYear", b->BadgeYear, false, nullptr};
       return true;
     }
     case btAUBadge: {
       const auto* b = dynamic_cast<const TAUBadge*>(&badge);
       if (!b) return false;
       // Badges without a year are counted with those of 2010.
-      rows = {"AB", "AUBadge", "BadgeYear", {b->BadgeYear}, kAUBadgeStockSums};
-      if (b->BadgeYear == 2010) rows.values.push_back(0);
+      rows = {"AB", "AUBadge", "BadgeYear", b->BadgeYear, b->BadgeYear == 2010, kAUBadgeStockSums};
       return true;
     }
     case btParticleBadge: {
       const auto* b = dynamic_cast<const TParticleBadge*>(&badge);
       if (!b) return false;
-      if (b->Color != 0) rows = {"PB", "ParticleBadge", "Color", {b->Color}, kParticleStockSums};
+      if (b->Color != 0) rows = {"PB", "ParticleBadge", "Color", b->Color, false, kParticleStockSums};
       return true;
     }
     case btGlueBadge:
@@ -88,9 +88,8 @@ void InventoryQuery(const TBadgesBase& badge, const TStockRows& rows, std::strin
   params = {badge.BadgeTypeID};
   if (!rows.alias) return;
   const std::string column = std::string(rows.alias) + "." + rows.column;
-  sql +=
-      rows.values.size() > 1 ? " AND (" + column + " = ? OR " + column + " = 0)" : " AND " + column + " = ?";
-  params.emplace_back(rows.values.front());
+  sql += rows.orNone ? " AND (" + column + " = ? OR " + column + " = 0)" : " AND " + column + " = ?";
+  params.emplace_back(rows.value);
 }
 
 // The same sum from the sums kept of the movements, and the number of the
@@ -101,8 +100,8 @@ void KeptInventoryQuery(const TBadgesBase& badge, const TStockRows& rows, std::s
         " WHERE Kind = ?";
   params = {badge.BadgeTypeID};
   if (!rows.alias) return;
-  sql += rows.values.size() > 1 ? " AND Value IN (?, 0)" : " AND Value = ?";
-  params.emplace_back(rows.values.front());
+  sql += rows.orNone ? " AND Value IN (?, 0)" : " AND Value = ?";
+  params.emplace_back(rows.value);
 }
 
 // A sum's text as a number; the sum over no rows is empty: none in stock.
