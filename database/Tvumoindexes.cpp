@@ -103,6 +103,13 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       // records that name it, by the record indexes above).
       {"vumo_idx_GlueBadge_PrefixIssue", "GlueBadge", "NumberPrefix, BIAID"},
       {"vumo_idx_InspectionBadge_Year", "InspectionBadge", "BadgeYear, BIID"},
+      // The stock figures' sums, kept in step with every movement and badge
+      // row written: the badge window opens without reading the movements.
+      {kStockSums, "BadgesInventory", "BadgeTypeID", nullptr, nullptr, KeptTable(kStockSums)},
+      {kAUBadgeStockSums, "AUBadge", "BadgeTypeID, BadgeYear", nullptr, nullptr,
+       KeptTable(kAUBadgeStockSums)},
+      {kParticleStockSums, "ParticleBadge", "BadgeTypeID, Color", nullptr, nullptr,
+       KeptTable(kParticleStockSums)},
   };
   return indexes;
 }

@@ -197,6 +197,69 @@ std::string NoRow(const std::string& table, const std::string& column, const std
   return "NOT EXISTS (SELECT 1 FROM " + table + " WHERE " + column + " = " + vehicle + ")";
 }
 
+// The integer an expression equals when compared with a bound integer (the
+// stored column's affinity applied to that integer, as a parameter has
+// none); NULL when it equals none.
+std::string EqualInteger(const std::string& expression) {
+  const std::string integer = "(CAST(" + expression + " AS INTEGER) + 0)";
+  return "CASE WHEN " + expression + " = " + integer + " THEN " + integer + " END";
+}
+
+// The sums of the counts of the counted movements of each kind (and value
+// of column of detail, joined by its BIID), the stock figures' pairs of a
+// movement and a badge row folded (Tvumokepttables.h). A row's pairs are
+// taken away before it is written or deleted and added after it is
+// written, found through the join the figures make, so that every stored
+// form pairs as it does there.
+TKeptTable KeptSum(const std::string& name, const char* detail = nullptr, const char* column = nullptr) {
+  const std::string plain = "typeof(CI.Count) = 'integer' AND CI.Count BETWEEN -2147483648 AND 2147483647";
+  const std::string keys = detail ? "Kind, Value" : "Kind";
+  const std::string pairs = std::string(" FROM BadgesInventory CI") +
+                            (detail ? std::string(" INNER JOIN ") + detail + " D ON D.BIID = CI.ID" : "") +
+                            " WHERE CI.Deleted != 1";
+  // The pairs where holds, summed by their values (with sign).
+  const auto summed = [&](const std::string& where, const char* sign) {
+    return "SELECT " + EqualInteger("CI.BadgeTypeID") + " AS Kind" +
+           (detail ? ", " + EqualInteger(std::string("D.") + column) + " AS Value" : std::string()) + ", " +
+           sign + "SUM(CASE WHEN " + plain + " THEN CI.Count ELSE 0 END), " + sign +
+           "SUM(CASE WHEN CI.Count IS NULL OR (" + plain + ") THEN 0 ELSE 1 END), " + sign + "COUNT(*)" +
+           pairs + (where.empty() ? "" : " AND " + where) + " GROUP BY " + keys + " HAVING Kind IS NOT NULL" +
+           (detail ? " AND Value IS NOT NULL" : "");
+  };
+  const std::string into = "INSERT INTO " + name + " (" + keys + ", Stock, Odd, Records) ";
+  // The pairs where holds added to the sums, or taken away (a sum of no
+  // pair leaves).
+  const auto moved = [&](const std::string& where, bool away) {
+    return into + summed(where, away ? "-" : "") + " ON CONFLICT (" + keys +
+           ") DO UPDATE SET Stock = Stock + excluded.Stock, Odd = Odd + excluded.Odd, Records = Records + "
+           "excluded.Records;" +
+           (away ? " DELETE FROM " + name + " WHERE Records <= 0;" : "");
+  };
+  const auto added = [&](const std::string& where) { return moved(where, false); };
+  const auto taken = [&](const std::string& where) { return moved(where, true); };
+  TKeptTable kept;
+  kept.create =
+      "CREATE TABLE " + name + " (Kind integer NOT NULL, " + (detail ? "Value integer NOT NULL, " : "") +
+      "Stock integer NOT NULL, Odd integer NOT NULL, Records integer NOT NULL, UNIQUE (" + keys + "))";
+  kept.fill = into + summed("", "");
+  const auto watch = [&](const std::string& of, const std::string& table, const std::string& alias,
+                         const std::string& columns) {
+    const std::string old = alias + ".rowid = old.rowid", now = alias + ".rowid = new.rowid";
+    kept.triggers.push_back({of + "_inserted", "CREATE TRIGGER " + of + "_inserted AFTER INSERT ON " + table +
+                                                   " BEGIN " + added(now) + " END"});
+    kept.triggers.push_back({of + "_deleted", "CREATE TRIGGER " + of + "_deleted BEFORE DELETE ON " + table +
+                                                  " BEGIN " + taken(old) + " END"});
+    kept.triggers.push_back({of + "_leaving", "CREATE TRIGGER " + of + "_leaving BEFORE UPDATE OF " +
+                                                  columns + " ON " + table + " BEGIN " + taken(old) +
+                                                  " END"});
+    kept.triggers.push_back({of + "_changed", "CREATE TRIGGER " + of + "_changed AFTER UPDATE OF " + columns +
+                                                  " ON " + table + " BEGIN " + added(now) + " END"});
+  };
+  watch(name, "BadgesInventory", "CI", "ID, BadgeTypeID, Count, Deleted");
+  if (detail) watch(name + "_badge", detail, "D", std::string("BIID, ") + column);
+  return kept;
+}
+
 }  // namespace
 
 const TKeptTable* KeptTable(const std::string& name) {
@@ -226,6 +289,9 @@ const TKeptTable* KeptTable(const std::string& name) {
        KeptSet(kGAPWithoutExtension, "GAP", "VehicleID",
                [](const std::string& v) { return NoRow("VehicleExtInfo", "VehicleID", v); },
                {{"VehicleExtInfo", "VehicleID"}})},
+      {kStockSums, KeptSum(kStockSums)},
+      {kAUBadgeStockSums, KeptSum(kAUBadgeStockSums, "AUBadge", "BadgeYear")},
+      {kParticleStockSums, KeptSum(kParticleStockSums, "ParticleBadge", "Color")},
   };
   const auto found = tables.find(name);
   return found == tables.end() ? nullptr : &found->second;

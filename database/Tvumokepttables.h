@@ -38,5 +38,18 @@ inline constexpr const char* kAUsWithoutVehicle = "vumo_idx_AUs_WithoutVehicle";
 inline constexpr const char* kGAPWithoutVehicle = "vumo_idx_GAP_WithoutVehicle";
 inline constexpr const char* kGAPWithoutExtension = "vumo_idx_GAP_WithoutExtension";
 
+// The sums the stock figures read: of the counts of the movements counted
+// (Deleted != 1) of each kind, and of each kind and badge year of their AU
+// badge rows, or colour of their particulate badge rows, a movement counted
+// once for every badge row its BIID joins (one without a row not at all).
+// Kind and Value hold the integer that BadgeTypeID and the badge row's
+// column equal when compared with a bound integer; a movement equal to none
+// has no row. Stock sums the counts stored as integers of 32 bits; Odd
+// counts every other count but NULL: a figure over a row with Odd is read
+// from the movements, whose SUM alone says what such counts give.
+inline constexpr const char* kStockSums = "vumo_idx_sum_BadgesInventory";
+inline constexpr const char* kAUBadgeStockSums = "vumo_idx_sum_AUBadge";
+inline constexpr const char* kParticleStockSums = "vumo_idx_sum_ParticleBadge";
+
 // The kept table of that name; nullptr for any other.
 const TKeptTable* KeptTable(const std::string& name);

@@ -13,6 +13,8 @@
 #include "Tinspectionbadge.h"
 #include "Tparticlebadge.h"
 #include "Tvehicle.h"
+#include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 
 namespace {
 
@@ -31,39 +33,41 @@ int DashPosition(const std::string& text, size_t& characters) {
   return dash;
 }
 
-// The stock query for the badge's kind; false for a kind without one (or a
+// The rows a figure sums: the kind's movements counted, joined to the badge
+// rows (alias, table) whose column equals value (or 0 too).
+struct TStockRows {
+  const char* alias = nullptr;  // no badge rows joined
+  const char* table = nullptr;
+  const char* column = nullptr;
+  int32_t value = 0;
+  bool orNone = false;
+  const char* kept = nullptr;  // the sums kept of them
+};
+
+// The rows of the badge's kind; false for a kind without a figure (or a
 // badge whose class does not carry its kind's year or colour).
-bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& params) {
-  const std::string sum = "SELECT SUM(CI.Count) AS CurrentInventory FROM BadgesInventory CI";
-  const std::string counted = " WHERE CI.BadgeTypeID = ? AND CI.Deleted != 1";
-  sql = sum + counted;
-  params = {badge.BadgeTypeID};
+bool StockRowsOf(const TBadgesBase& badge, TStockRows& rows) {
+  rows = {};
+  rows.kept = kStockSums;
   switch (badge.BadgeTypeID) {
     case btInspectionBadge: {
       const auto* b = dynamic_cast<const TInspectionBadge*>(&badge);
       if (!b) return false;
-      if (b->BadgeYear != 0) {
-        sql = sum + " INNER JOIN InspectionBadge IB ON IB.BIID = CI.ID" + counted + " AND IB.BadgeYear = ?";
-        params.emplace_back(b->BadgeYear);
-      }
+      // No sums are kept of a year's inspection badges: no window shows them.
+      if (b->BadgeYear != 0) rows = {"IB", "InspectionBadge", "BadgeYear", b->BadgeYear, false, nullptr};
       return true;
     }
     case btAUBadge: {
       const auto* b = dynamic_cast<const TAUBadge*>(&badge);
       if (!b) return false;
       // Badges without a year are counted with those of 2010.
-      sql = sum + " INNER JOIN AUBadge AB ON AB.BIID = CI.ID" + counted +
-            (b->BadgeYear == 2010 ? " AND (AB.BadgeYear = ? OR AB.BadgeYear = 0)" : " AND AB.BadgeYear = ?");
-      params.emplace_back(b->BadgeYear);
+      rows = {"AB", "AUBadge", "BadgeYear", b->BadgeYear, b->BadgeYear == 2010, kAUBadgeStockSums};
       return true;
     }
     case btParticleBadge: {
       const auto* b = dynamic_cast<const TParticleBadge*>(&badge);
       if (!b) return false;
-      if (b->Color != 0) {
-        sql = sum + " INNER JOIN ParticleBadge PB ON PB.BIID = CI.ID" + counted + " AND PB.Color = ?";
-        params.emplace_back(b->Color);
-      }
+      if (b->Color != 0) rows = {"PB", "ParticleBadge", "Color", b->Color, false, kParticleStockSums};
       return true;
     }
     case btGlueBadge:
@@ -72,6 +76,41 @@ bool InventoryQuery(const TBadgesBase& badge, std::string& sql, TSQLParams& para
     default:
       return false;
   }
+}
+
+// The sum of the movements themselves.
+void InventoryQuery(const TBadgesBase& badge, const TStockRows& rows, std::string& sql, TSQLParams& params) {
+  sql = "SELECT SUM(CI.Count) AS CurrentInventory FROM BadgesInventory CI";
+  if (rows.alias)
+    sql +=
+        std::string(" INNER JOIN ") + rows.table + " " + rows.alias + " ON " + rows.alias + ".BIID = CI.ID";
+  sql += " WHERE CI.BadgeTypeID = ? AND CI.Deleted != 1";
+  params = {badge.BadgeTypeID};
+  if (!rows.alias) return;
+  const std::string column = std::string(rows.alias) + "." + rows.column;
+  sql += rows.orNone ? " AND (" + column + " = ? OR " + column + " = 0)" : " AND " + column + " = ?";
+  params.emplace_back(rows.value);
+}
+
+// The same sum from the sums kept of the movements, and the number of the
+// counts they do not sum.
+void KeptInventoryQuery(const TBadgesBase& badge, const TStockRows& rows, std::string& sql,
+                        TSQLParams& params) {
+  sql = std::string("SELECT SUM(Stock) AS CurrentInventory, SUM(Odd) AS Odd FROM ") + rows.kept +
+        " WHERE Kind = ?";
+  params = {badge.BadgeTypeID};
+  if (!rows.alias) return;
+  sql += rows.orNone ? " AND Value IN (?, 0)" : " AND Value = ?";
+  params.emplace_back(rows.value);
+}
+
+// A sum's text as a number; the sum over no rows is empty: none in stock.
+bool SumOf(const std::string& total, int64_t& value) {
+  value = 0;
+  if (total.empty()) return true;
+  const char* end = total.c_str() + total.size();
+  const auto [past, error] = std::from_chars(total.c_str(), end, value);
+  return error == std::errc() && past == end;
 }
 
 }  // namespace
@@ -227,22 +266,29 @@ bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int32_t& stock) c
 }
 
 bool TBIToolkit::GetCurrentInventory(const TBadgesBase& badge, int64_t& stock) const {
-  std::string sql;
-  TSQLParams params;
-  if (!InventoryQuery(badge, sql, params)) {
+  TStockRows of;
+  if (!StockRowsOf(badge, of)) {
     stock = 0;
     return false;
   }
+  std::string sql;
+  TSQLParams params;
   // SUM always gives one row: no row means the query failed.
   TDBRowList rows;
-  if (!DBToolkit.Select(sql, rows, params)) return false;
-  const std::string& total = rows[0]["CurrentInventory"];
   int64_t value = 0;
-  if (!total.empty()) {
-    const char* end = total.c_str() + total.size();
-    const auto [past, error] = std::from_chars(total.c_str(), end, value);
-    if (error != std::errc() || past != end) return false;
+  if (of.kept && DBConnection && TablesInPlace(*DBConnection).contains(of.kept)) {
+    KeptInventoryQuery(badge, of, sql, params);
+    if (!DBToolkit.Select(sql, rows, params)) return false;
+    int64_t odd = 0;
+    if (!SumOf(rows[0]["Odd"], odd) || !SumOf(rows[0]["CurrentInventory"], value)) return false;
+    if (odd == 0) {
+      stock = value;
+      return true;
+    }
   }
-  stock = value;  // the sum over no rows is empty: none in stock
+  InventoryQuery(badge, of, sql, params);
+  rows.clear();
+  if (!DBToolkit.Select(sql, rows, params) || !SumOf(rows[0]["CurrentInventory"], value)) return false;
+  stock = value;
   return true;
 }

@@ -10,6 +10,7 @@
 #include "Qvlogger.h"
 #include "Tinspectionbadge.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 
 #include <QTimer>
 
@@ -162,6 +163,40 @@ TEST_F(BadgesWindow, OverviewShowsTheFiguresOfThreeYearsAndPagesThroughThem) {
     EXPECT_EQ(TextColour(f.lblAUBadge2Year), QColor(0, 128, 0));
     EXPECT_TRUE(f.btnLast_AB->isEnabled());
   });
+}
+
+// A part of the census of statements (tests/database/CensusTest.cpp): the
+// window opens on its figures without reading a movement or a badge row,
+// each figure its one row of the sums kept beside the movements.
+TEST_F(BadgesWindow, OpeningReadsNoMovement) {
+  SeedStock();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  Strings figures;
+  const std::vector<std::string> run = StatementsRunBy([&] {
+    WithWindow([&](TfrmBadges& f) {
+      for (QLabel* label :
+           {f.lblAUBadge1Count, f.lblAUBadge2Count, f.lblAUBadge3Count, f.lblGlueBadgeCount,
+            f.lblGAPBadgeCount, f.lblRedBadgeCount, f.lblYellowBadgeCount, f.lblGreenBadgeCount})
+        figures.push_back(label->text().toStdString());
+    });
+  });
+  EXPECT_EQ(figures, (Strings{"13", "4", "-2", "3", "-3", "2", "4", "0"}));
+  int32_t sums = 0;
+  for (const std::string& sql : run) {
+    const std::vector<std::string> plan =
+        QueryPlanWithLookupIndexes(sql, size_t(std::count(sql.begin(), sql.end(), '?')));
+    for (const std::string& line : plan) {
+      SCOPED_TRACE(sql + "\n" + line);
+      // What the line searches or scans: a table or its alias.
+      const std::string read =
+          line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+      for (const char* movements : {"BadgesInventory", "AUBadge", "ParticleBadge", "GlueBadge", "GAPBadge",
+                                    "InspectionBadge", "CI", "AB", "PB", "IB", "bi"})
+        EXPECT_NE(read, movements);
+      sums += line.starts_with("SEARCH vumo_idx_sum_");
+    }
+  }
+  EXPECT_EQ(sums, 8);
 }
 
 TEST_F(BadgesWindow, AFigureThatCannotBeReadShowsNoNumber) {

@@ -253,7 +253,7 @@ int32_t StaleRows(const TLookupIndex& kept) {
 // Every kept table holds, after every kind of write, what the table made
 // anew from the records holds: the counts of the stored values of every
 // AU, inspection and vehicle with a VIN, and the records the sorts by a
-// vehicle's column put apart; a write
+// vehicle's column put apart, the sums of the stock figures; a write
 // undone, or a statement failing halfway, leaves nothing behind. One whose
 // trigger is gone is made anew whole.
 TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATriggerIsGone) {
@@ -268,10 +268,20 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
               "NULL, NULL, NULL); INSERT INTO GAP (ID, VehicleID, GAPDate, Deleted) VALUES (1, 1, "
               "'2019-03-01', 0), (2, 3, NULL, NULL)"),
       0);
+  // Movements of every stored form: deleted as NULL, 0, 1 and other; a
+  // count NULL, real or text; one with two badge rows, one with none, a
+  // badge row without its movement, a year or colour as text.
+  ASSERT_GE(
+      db.Exec("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Deleted) VALUES (1, 2, 10, 0), (2, "
+              "2, 5, NULL), (3, 2, 4, 1), (4, 2, 7, 2), (5, 2, NULL, 0), (6, 2, 6, 0), (7, 4, 20, 0), "
+              "(8, 4, 2.5, 0), (9, 3, 'x', 'x'), (10, 5, 3, 0); INSERT INTO AUBadge (BIID, BadgeYear) "
+              "VALUES (1, 2010), (2, 0), (3, 2010), (4, 2011), (5, 2011), (6, 2011), (6, 2012), (99, "
+              "2011), (1, 'x'); INSERT INTO ParticleBadge (BIID, Color) VALUES (7, 2), (8, '3'), (99, 4)"),
+      0);
   std::vector<TLookupIndex> kept;
   for (const TLookupIndex& index : LookupIndexes())
     if (index.Kept) kept.push_back(index);
-  ASSERT_EQ(kept.size(), 9u);
+  ASSERT_EQ(kept.size(), 12u);
   ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
   struct TWrite {
     const char* name;
@@ -314,12 +324,32 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
        "INSERT INTO GAP (VehicleID, GAPDate, Deleted) VALUES (1, '2019-03-01', 0), (2, '2019-04-01', 1), (7, "
        "'2019-05-01', 0); UPDATE GAP SET Deleted = 1, GAPDate = '2018-01-01' WHERE ID = 1; UPDATE GAP SET "
        "VehicleID = 9 WHERE VehicleID = 7; DELETE FROM GAP WHERE ID = 2"},
+      {"movements booked with their badge rows",
+       "INSERT INTO BadgesInventory (BadgeTypeID, Count, Deleted) VALUES (2, -1, 0), (4, 1, 0); INSERT INTO "
+       "AUBadge (BIID, BadgeYear) SELECT MAX(ID) - 1, 2012 FROM BadgesInventory; INSERT INTO ParticleBadge "
+       "(BIID, Color) SELECT MAX(ID), 4 FROM BadgesInventory"},
+      {"the badge row of a movement stored before it",
+       "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Deleted) VALUES (99, 2, 8, 0)"},
+      {"movements deleted softly, restored, their counts and kinds changed",
+       "UPDATE BadgesInventory SET Deleted = 1 WHERE ID = 1; UPDATE BadgesInventory SET Deleted = 0 WHERE "
+       "ID IN (2, 3); UPDATE BadgesInventory SET Count = 3000000000 WHERE ID = 4; UPDATE BadgesInventory SET "
+       "BadgeTypeID = 4 WHERE ID = 6; UPDATE BadgesInventory SET Count = Count"},
+      {"badge rows moved to other years, colours and movements",
+       "UPDATE AUBadge SET BadgeYear = 2013 WHERE BIID = 4; UPDATE AUBadge SET BIID = 10 WHERE BIID = 5; "
+       "UPDATE ParticleBadge SET Color = NULL WHERE BIID = 7; UPDATE ParticleBadge SET BIID = 6 WHERE BIID = "
+       "8"},
+      {"a movement's ID changed", "UPDATE BadgesInventory SET ID = 50 WHERE ID = 1"},
+      {"movements and badge rows deleted",
+       "DELETE FROM BadgesInventory WHERE ID IN (2, 50); DELETE FROM AUBadge WHERE BIID = 3; DELETE FROM "
+       "ParticleBadge WHERE BIID = 99"},
       {"writes rolled back",
        "BEGIN; INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, "
        "'2019-03-01', 0, 0); DELETE FROM VINs; DELETE FROM GAP; ROLLBACK"},
       {"writes undone to a savepoint",
        "SAVEPOINT s; UPDATE AUs SET Deleted = 0; INSERT INTO VINs (id_vehicle, "
-       "vin, type) VALUES (2, 'VG2', 1); ROLLBACK TO s; RELEASE s"},
+       "vin, type) VALUES (2, 'VG2', 1); UPDATE BadgesInventory SET Deleted = 1; DELETE FROM AUBadge; "
+       "ROLLBACK "
+       "TO s; RELEASE s"},
   };
   for (const TWrite& write : writes) {
     SCOPED_TRACE(write.name);
@@ -331,6 +361,9 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   EXPECT_LT(db.Exec("INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask, Guideline) VALUES (1, "
                     "'2019-03-01', 0, 0, 5), (1, '2019-03-01', 0, 0, NULL)"),
             0);
+  for (const TLookupIndex& table : kept) EXPECT_EQ(StaleRows(table), 0) << table.Name;
+  EXPECT_LT(
+      db.Exec("INSERT INTO BadgesInventory (BadgeTypeID, Count, Deleted) VALUES (2, 1, 0), (NULL, 1, 0)"), 0);
   for (const TLookupIndex& table : kept) EXPECT_EQ(StaleRows(table), 0) << table.Name;
   EXPECT_EQ(TablesInPlace(db).size(), kept.size() + 2);  // the search tables too
   EXPECT_EQ(db.CheckDatabase(true), TSQL::TCheck::Sound);

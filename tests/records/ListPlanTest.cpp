@@ -29,6 +29,7 @@
 #include "Tgluebadge.h"
 #include "Tparticlebadge.h"
 #include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 #include "VehicleSeedSupport.h"
 
 namespace {
@@ -200,50 +201,85 @@ TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLook
 }
 
 // The overview's stock figures are summed from the database at every
-// refresh, each from its own rows: an AU badge year's through the badge
-// rows of that year, each movement looked up by its key; a particulate
-// colour's through the badges of that colour; the other kinds through the
-// index of their kind, never a scan of the stock book.
+// refresh, each from its own rows: from the sums kept beside the movements
+// while they are in place (the figure's one row, found by its key), else
+// an AU badge year's through the badge rows of that year, each movement
+// looked up by its key; a particulate colour's through the badges of that
+// colour; the other kinds through the index of their kind, never a scan of
+// the stock book.
 TEST(CensusStockFigurePlan, EachFigureReadsOnlyItsOwnRowsThroughAnIndex) {
   TestProgramFolder folder;
-  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  for (bool statistics : {false, true}) {
-    if (statistics) {
-      ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+  // The plans of a figure's statements but the schema's read of the tables
+  // in place, planned as they are (no kept table made anew for them).
+  const auto figurePlans = [](const TBadgesBase& badge) {
+    std::vector<TPlanned> plans;
+    for (const std::string& sql : StatementsRunBy([&] {
+           int64_t stock = 0;
+           EXPECT_TRUE(TBIToolkit().GetCurrentInventory(badge, stock));
+         })) {
+      if (sql.find("FROM sqlite_master") != std::string::npos) continue;
+      TPlanned planned{sql, {}};
+      const int32_t rows = DBConnection->ExecBound(
+          "EXPLAIN QUERY PLAN " + sql, TSQLParams(size_t(std::count(sql.begin(), sql.end(), '?'))));
+      for (int32_t row = 0; row < rows; ++row) {
+        std::string line;
+        DBConnection->GetValue(3, row, line);
+        planned.plan.push_back(line);
+      }
+      plans.push_back(planned);
     }
-    for (int32_t year : {2010, 2026}) {
-      TAUBadge badge;
-      badge.BadgeYear = year;
-      const auto plans = PlansOf([&] {
-        int64_t stock = 0;
-        EXPECT_TRUE(TBIToolkit().GetCurrentInventory(badge, stock));
-      });
-      ASSERT_EQ(plans.size(), 1u);
-      SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
-      EXPECT_EQ(plans[0].plan, (std::vector<std::string>{
-                                   "SEARCH AB USING COVERING INDEX vumo_idx_AUBadge_BadgeYear (BadgeYear=?)",
-                                   "SEARCH CI USING INTEGER PRIMARY KEY (rowid=?)"}));
-    }
-    TGlueBadge glue;
-    TGAPBadge gap;
-    TParticleBadge particle;
-    particle.Color = pcYellow;
-    for (const TBadgesBase* badge :
-         {static_cast<const TBadgesBase*>(&glue), static_cast<const TBadgesBase*>(&gap),
-          static_cast<const TBadgesBase*>(&particle)}) {
-      const auto plans = PlansOf([&] {
-        int64_t stock = 0;
-        EXPECT_TRUE(TBIToolkit().GetCurrentInventory(*badge, stock));
-      });
-      ASSERT_EQ(plans.size(), 1u);
-      SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
-      for (const std::string& line : plans[0].plan) EXPECT_FALSE(line.starts_with("SCAN CI")) << line;
-      if (badge == &particle) {
-        EXPECT_EQ(plans[0].plan.front(),
-                  "SEARCH PB USING COVERING INDEX vumo_idx_ParticleBadge_Color (Color=?)");
+    return plans;
+  };
+  const char* const sums[] = {kStockSums, kAUBadgeStockSums, kParticleStockSums};
+  for (bool statistics : {false, true})
+    for (bool kept : {true, false}) {
+      SCOPED_TRACE(kept ? "the sums in place" : "no sums in place");
+      ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+      if (!kept) {
+        for (const char* table : sums) {
+          ASSERT_GE(DBConnection->Exec(std::string("DROP TRIGGER ") + table + "_inserted"), 0);
+        }
+      }
+      if (statistics) {
+        ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+      }
+      for (int32_t year : {2010, 2026}) {
+        TAUBadge badge;
+        badge.BadgeYear = year;
+        const auto plans = figurePlans(badge);
+        ASSERT_EQ(plans.size(), 1u);
+        SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
+        if (kept) {
+          EXPECT_EQ(plans[0].plan, (std::vector<std::string>{
+                                       "SEARCH vumo_idx_sum_AUBadge USING INDEX "
+                                       "sqlite_autoindex_vumo_idx_sum_AUBadge_1 (Kind=? AND Value=?)"}));
+        } else {
+          EXPECT_EQ(plans[0].plan,
+                    (std::vector<std::string>{
+                        "SEARCH AB USING COVERING INDEX vumo_idx_AUBadge_BadgeYear (BadgeYear=?)",
+                        "SEARCH CI USING INTEGER PRIMARY KEY (rowid=?)"}));
+        }
+      }
+      TGlueBadge glue;
+      TGAPBadge gap;
+      TParticleBadge particle;
+      particle.Color = pcYellow;
+      for (const TBadgesBase* badge :
+           {static_cast<const TBadgesBase*>(&glue), static_cast<const TBadgesBase*>(&gap),
+            static_cast<const TBadgesBase*>(&particle)}) {
+        const auto plans = figurePlans(*badge);
+        ASSERT_EQ(plans.size(), 1u);
+        SCOPED_TRACE(plans[0].sql + "\n" + Lines(plans[0].plan));
+        for (const std::string& line : plans[0].plan) EXPECT_FALSE(line.starts_with("SCAN CI")) << line;
+        if (kept) {
+          ASSERT_EQ(plans[0].plan.size(), 1u);
+          EXPECT_TRUE(plans[0].plan[0].starts_with("SEARCH vumo_idx_sum_")) << plans[0].plan[0];
+        } else if (badge == &particle) {
+          EXPECT_EQ(plans[0].plan.front(),
+                    "SEARCH PB USING COVERING INDEX vumo_idx_ParticleBadge_Color (Color=?)");
+        }
       }
     }
-  }
 }
 
 // A record's seal or badge is found by its record through an index: the

@@ -12,6 +12,8 @@
 #include "Tgluebadge.h"
 #include "Tinspectionbadge.h"
 #include "Tparticlebadge.h"
+#include "Tvumoindexes.h"
+#include "Tvumokepttables.h"
 
 namespace {
 
@@ -464,6 +466,156 @@ TEST_F(TBIToolkitInventoryTest, FailedQueryIsNoStock) {
     int32_t stock = 42;
     EXPECT_FALSE(toolkit.GetCurrentInventory(*badges[kind - 1], stock));
     EXPECT_EQ(stock, 42);
+  }
+}
+
+// The figures read from the sums kept beside the movements are what the
+// movements' sum gives, for every stored form (deleted as NULL, 0, 1 and
+// other; a count NULL, real, text or past 32 bits; a movement with two
+// badge rows or none, a badge row without its movement, a year as text),
+// after every kind of write; a figure the sum cannot give is not given.
+TEST_F(TBIToolkitInventoryTest, KeptSumsGiveWhatTheMovementsSumAfterEveryWrite) {
+  const auto Run = [](const std::string& sql) { return DBConnection->Exec(sql) >= 0; };
+  ASSERT_TRUE(Run(
+      "INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Deleted) VALUES (1, 2, 10, 0), (2, 2, 5, 0), (3, "
+      "2, -3, NULL), (4, 2, 4, 1), (5, 2, 7, 2), (6, 2, NULL, 0), (7, 2, 6, 0), (8, 2, 9, 0), (9, 4, 20, 0), "
+      "(10, 4, -1, 0), (11, 4, 100, 0), (12, 3, 6, 'x'), (13, 5, 12, 0), (14, 1, 25, 0); INSERT INTO AUBadge "
+      "(BIID, BadgeYear) VALUES (1, 2010), (2, 0), (3, 2010), (4, 2010), (5, 2011), (6, 2011), (7, 2011), "
+      "(7, "
+      "2012), (99, 2011), (1, '2010x'); INSERT INTO ParticleBadge (BIID, Color) VALUES (9, 2), (10, '3'), "
+      "(98, "
+      "4)"));
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  for (const char* sums : {kStockSums, kAUBadgeStockSums, kParticleStockSums})
+    ASSERT_TRUE(TablesInPlace(*DBConnection).contains(sums)) << sums;
+
+  struct TFigure {
+    std::string name;
+    std::function<bool(int64_t&)> read;
+    std::string sum;  // the movements' sum, its kind's and year's or colour's bound
+  };
+  const std::string sum = "SELECT SUM(CI.Count) AS s FROM BadgesInventory CI ";
+  const std::string counted = " WHERE CI.Deleted != 1 AND CI.BadgeTypeID = ";
+  std::vector<TFigure> figures;
+  for (int32_t year : {0, 2009, 2010, 2011, 2012, 2013}) {
+    const std::string y = std::to_string(year);
+    figures.push_back(
+        {"AU " + y,
+         [this, year](int64_t& s) { return toolkit.GetCurrentInventory(WithYear<TAUBadge>(year), s); },
+         sum + "JOIN AUBadge AB ON AB.BIID = CI.ID" + counted + "2 AND (AB.BadgeYear = " + y +
+             (year == 2010 ? " OR AB.BadgeYear = 0)" : ")")});
+  }
+  for (int32_t color : {2, 3, 4})
+    figures.push_back({"particulate " + std::to_string(color),
+                       [this, color](int64_t& s) { return toolkit.GetCurrentInventory(WithColor(color), s); },
+                       sum + "JOIN ParticleBadge PB ON PB.BIID = CI.ID" + counted +
+                           "4 AND PB.Color = " + std::to_string(color)});
+  figures.push_back({"particulate of every colour",
+                     [this](int64_t& s) { return toolkit.GetCurrentInventory(WithColor(pcNone), s); },
+                     sum + counted + "4"});
+  figures.push_back(
+      {"inspection of every year",
+       [this](int64_t& s) { return toolkit.GetCurrentInventory(WithYear<TInspectionBadge>(0), s); },
+       sum + counted + "1"});
+  figures.push_back({"glue", [this](int64_t& s) { return toolkit.GetCurrentInventory(TGlueBadge(), s); },
+                     sum + counted + "3"});
+  figures.push_back({"GAP/GSP", [this](int64_t& s) { return toolkit.GetCurrentInventory(TGAPBadge(), s); },
+                     sum + counted + "5"});
+  const auto expectSums = [&] {
+    for (const TFigure& figure : figures) {
+      SCOPED_TRACE(figure.name);
+      TDBRowList rows;
+      ASSERT_TRUE(db.Select(figure.sum, rows));
+      const std::string& text = rows[0]["s"];
+      int64_t stock = -99;
+      const bool read = figure.read(stock);
+      // A sum that is no integer (a real or text count) gives no figure.
+      if (text.find_first_not_of("-0123456789") != std::string::npos) {
+        EXPECT_FALSE(read) << text;
+        EXPECT_EQ(stock, -99);
+      } else {
+        EXPECT_TRUE(read);
+        EXPECT_EQ(stock, text.empty() ? 0 : std::stoll(text));
+      }
+    }
+  };
+  TAUBadge booked = WithYear<TAUBadge>(2011);
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } writes[] = {
+      {"as stored", [] {}},
+      {"booked",
+       [&] {
+         booked.Count = 40;
+         ASSERT_TRUE(toolkit.BookBadges(booked));
+         Book(WithColor(pcGreen), -2);
+         Book(TGAPBadge(), 3);
+       }},
+      {"a booking cancelled", [&] { ASSERT_TRUE(booked.DeleteBadge()); }},
+      {"glue seals received and issued",
+       [&] {
+         TGlueBadge seals = Seals("E-1", 1, 4);
+         ASSERT_TRUE(toolkit.BookBadges(seals));
+         TGlueBadge issue = Issue(-2);
+         const std::vector<int32_t> ids{SealID("E-1", 1), SealID("E-1", 2)};
+         ASSERT_TRUE(toolkit.BookBadges(issue, &ids));
+       }},
+      {"deleted softly and restored",
+       [&] { ASSERT_TRUE(Run("UPDATE BadgesInventory SET Deleted = 1 - ifnull(Deleted, 0) WHERE ID < 8")); }},
+      {"counts and kinds changed",
+       [&] {
+         ASSERT_TRUE(
+             Run("UPDATE BadgesInventory SET Count = 3000000000 WHERE ID = 5; UPDATE "
+                 "BadgesInventory SET BadgeTypeID = 4, Count = Count + 1 WHERE ID = 8"));
+       }},
+      {"a count as a real",
+       [&] { ASSERT_TRUE(Run("UPDATE BadgesInventory SET Count = 2.5 WHERE ID IN (2, 9, 13)")); }},
+      {"a count as a text",
+       [&] { ASSERT_TRUE(Run("UPDATE BadgesInventory SET Count = 'viele' WHERE ID = 13")); }},
+      {"the counts integers again",
+       [&] {
+         ASSERT_TRUE(
+             Run("UPDATE BadgesInventory SET Count = 1 WHERE typeof(Count) NOT IN ('integer', 'null')"));
+       }},
+      {"badge rows moved to other years, colours and movements",
+       [&] {
+         ASSERT_TRUE(
+             Run("UPDATE AUBadge SET BadgeYear = 2013 WHERE BIID = 5; UPDATE AUBadge SET BIID = 8 "
+                 "WHERE BIID = 6; UPDATE ParticleBadge SET Color = 4 WHERE BIID = 9; UPDATE "
+                 "ParticleBadge SET BIID = 11 WHERE BIID = 10"));
+       }},
+      {"the movement of a lone badge row stored",
+       [&] {
+         ASSERT_TRUE(
+             Run("INSERT INTO BadgesInventory (ID, BadgeTypeID, Count, Deleted) VALUES (99, 2, 8, 0), (98, "
+                 "4, 2, 0)"));
+       }},
+      {"a movement's key changed",
+       [&] { ASSERT_TRUE(Run("UPDATE BadgesInventory SET ID = 50 WHERE ID = 1")); }},
+      {"movements and badge rows deleted",
+       [&] {
+         ASSERT_TRUE(
+             Run("DELETE FROM BadgesInventory WHERE ID IN (2, 50); DELETE FROM AUBadge WHERE BIID "
+                 "= 7; DELETE FROM ParticleBadge WHERE BIID = 98"));
+       }},
+      {"writes rolled back",
+       [&] {
+         ASSERT_TRUE(
+             Run("BEGIN; UPDATE BadgesInventory SET Count = Count * 2; DELETE FROM AUBadge; "
+                 "ROLLBACK"));
+       }},
+      {"a statement failing halfway",
+       [&] {
+         EXPECT_FALSE(
+             Run("INSERT INTO BadgesInventory (BadgeTypeID, Count, Deleted) VALUES (5, 7, 0), "
+                 "(NULL, 1, 0)"));
+       }},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.name);
+    write.write();
+    expectSums();
   }
 }
 
