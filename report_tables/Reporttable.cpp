@@ -63,6 +63,14 @@ void TableRow::Increment(std::uint32_t column) {
   cells_[column].state = TState::Count;
 }
 
+void TableRow::Clear() {
+  for (TCell& cell : cells_) {
+    cell.text.Resize(0);
+    cell.state = TState::None;
+  }
+  held_ = 0;
+}
+
 void TableRow::WriteCount(TCell& cell) {
   if (cell.state != TState::Count) return;
   cell.text = qvt::Int64ToString(static_cast<std::int32_t>(cell.count));
@@ -75,7 +83,7 @@ bool AbstractReportTable::FindColumn(const QVStringA& name, std::uint32_t& index
     index = lastFound_;
     return true;
   }
-  const auto it = columnIndex_.find(name.StdStr());
+  const auto it = columnIndex_.find(name.View());
   if (it == columnIndex_.end()) return false;
   index = lastFound_ = it->second;
   return true;
@@ -89,10 +97,17 @@ bool AbstractReportTable::AddColumnIfMissing(const QVStringA& name) {
 
 std::uint32_t AbstractReportTable::ColumnIndex(const QVStringA& name) {
   if (lastFound_ < columns.size() && columns[lastFound_] == name) return lastFound_;
-  const auto [it, added] =
-      columnIndex_.try_emplace(name.StdStr(), static_cast<std::uint32_t>(columns.size()));
-  if (added) columns.push_back(name);
-  return lastFound_ = it->second;
+  if (const auto it = columnIndex_.find(name.View()); it != columnIndex_.end())
+    return lastFound_ = it->second;
+  const auto index = static_cast<std::uint32_t>(columns.size());
+  columnIndex_.emplace(name.StdStr(), index);
+  columns.push_back(name);
+  return lastFound_ = index;
+}
+
+void AbstractReportTable::AddRow() {
+  rows.push_back(std::move(spareRow_));
+  spareRow_ = TableRow();
 }
 
 QVStringA& AbstractReportTable::Cell(std::uint32_t row, std::uint32_t column) {
@@ -143,7 +158,10 @@ bool AbstractReportTable::IncrementCell(const QVStringA& name, std::int32_t rowN
 }
 
 void AbstractReportTable::FillColumn(const QVStringA& name, bool overwrite, const char* fill) {
-  const std::uint32_t column = ColumnIndex(name);
+  FillColumnAt(ColumnIndex(name), overwrite, fill);
+}
+
+void AbstractReportTable::FillColumnAt(std::uint32_t column, bool overwrite, const char* fill) {
   if (filledRows_.size() <= column) filledRows_.resize(column + 1, 0);
   const std::uint32_t from = overwrite ? 0 : std::min(filledRows_[column], RowCount());
   for (std::uint32_t row = from; row < RowCount(); ++row) {
@@ -155,6 +173,8 @@ void AbstractReportTable::FillColumn(const QVStringA& name, bool overwrite, cons
 
 void AbstractReportTable::DropLastRow() {
   if (rows.empty()) return;
+  spareRow_ = std::move(rows.back());
+  spareRow_.Clear();
   rows.pop_back();
   // A row added later in its place holds no cell yet.
   for (std::uint32_t& filled : filledRows_) filled = std::min(filled, RowCount());
@@ -212,22 +232,30 @@ void TestRecordTable::EndProxy(AbstractVehicleReportProxy* proxy) {
 
 void TestRecordTable::AddColumn(const QVStringA& name, bool overwrite) { FillColumn(name, overwrite, ""); }
 
+// The table is final: its AddColumn is the fill of an empty text, which the
+// operations below call by the column's index.
 bool TestRecordTable::Count(const QVStringA& column, const QVSharedPtr<Vehicle>&) {
-  AddColumn(column, false);
-  if (!rows.empty()) SetCell(RowCount() - 1, column, "X");
+  const std::uint32_t at = ColumnIndex(column);
+  FillColumnAt(at, false, "");
+  if (!rows.empty()) *rows.back().Emplace(at).first = "X";
   return true;
 }
 
 void TestRecordTable::BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) {
   AddRow();
-  AddColumn("plateAssigned", false);
-  AddColumn("LicencePlate", false);
-  AddColumn("VINid", false);
+  // Columns are only appended: once there, the fixed ones keep their places.
+  if (!fixedColumnsMade_) {
+    static const QVStringA names[] = {"plateAssigned", "LicencePlate", "VINid"};
+    for (std::size_t i = 0; i < fixedColumns_.size(); ++i) fixedColumns_[i] = ColumnIndex(names[i]);
+    fixedColumnsMade_ = true;
+  }
+  for (const std::uint32_t column : fixedColumns_) FillColumnAt(column, false, "");
   if (!vehicle.Get()) return;
-  const std::uint32_t row = RowCount() - 1;
-  if (vehicle->plateAssigned != 0) SetCell(row, "plateAssigned", "X");
-  SetCell(row, "LicencePlate", vehicle->LicensePlate);
-  if (!vehicle->vin.IsEmpty()) SetCell(row, "VINid", LastCharacters(vehicle->vin, VinEndLength));
+  TableRow& row = rows.back();
+  if (vehicle->plateAssigned != 0) *row.Emplace(fixedColumns_[0]).first = "X";
+  *row.Emplace(fixedColumns_[1]).first = vehicle->LicensePlate;
+  if (!vehicle->vin.IsEmpty())
+    *row.Emplace(fixedColumns_[2]).first = LastCharacters(vehicle->vin, VinEndLength);
 }
 
 void TestRecordTable::VehicleRejected() { DropLastRow(); }

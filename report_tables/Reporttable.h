@@ -3,8 +3,11 @@
 // cells, counts as decimal texts. A report proxy defines the columns and
 // counts each vehicle it takes; the table kind decides when the columns are
 // defined, how a new column is filled and into which row a count lands.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,6 +35,8 @@ class TableRow {
   // Raises the number the cell's text reads as (0 for none) by one, as the
   // 32-bit text of the sum; creates the cell when missing.
   void Increment(std::uint32_t column);
+  // Holds no cell again, keeping the room it had.
+  void Clear();
 
  private:
   enum class TState : std::uint8_t { None, Text, Count };
@@ -79,7 +84,7 @@ class AbstractReportTable : protected TableContents {
   // The column's index, appended first when it is missing; writes no cell.
   std::uint32_t ColumnIndex(const QVStringA& name);
   std::uint32_t RowCount() const { return static_cast<std::uint32_t>(rows.size()); }
-  void AddRow() { rows.emplace_back(); }
+  void AddRow();
 
   // The cell, created empty when the row has none yet; outside the table
   // EmptyCell().
@@ -108,6 +113,8 @@ class AbstractReportTable : protected TableContents {
   // Adds the column and puts fill into every row without a cell of it
   // (into every row with overwrite).
   void FillColumn(const QVStringA& name, bool overwrite, const char* fill);
+  // The same for a column the table has.
+  void FillColumnAt(std::uint32_t column, bool overwrite, const char* fill);
   // Removes the last row, if any.
   void DropLastRow();
 
@@ -115,8 +122,16 @@ class AbstractReportTable : protected TableContents {
   QVStringA emptyCell_;
   // Where FindColumn last found a column.
   mutable std::uint32_t lastFound_ = 0;
+  // Looked up by the name's characters, without a copy of them.
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
   // Every column's index by its name.
-  std::unordered_map<std::string, std::uint32_t> columnIndex_;
+  std::unordered_map<std::string, std::uint32_t, TNameHash, std::equal_to<>> columnIndex_;
+  // The storage of the last row dropped, for the next row: an evidence list
+  // drops most of the rows it adds.
+  TableRow spareRow_;
   // Per column: the rows before this one hold a cell of it, so a fill
   // without overwrite starts there instead of walking every row again.
   std::vector<std::uint32_t> filledRows_;
@@ -136,6 +151,11 @@ class AUReportTable : public AbstractReportTable {
   bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) override;
   void BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) override;
   void VehicleRejected() override;
+
+ private:
+  // "plateAssigned", "LicencePlate", "VINid" where the first vehicle put them.
+  std::array<std::uint32_t, 3> fixedColumns_{};
+  bool fixedColumnsMade_ = false;
 };
 
 // One row of the year's totals, no month column.
@@ -149,7 +169,7 @@ class YearlyStatisticsTable : public AUReportTable {
 // takes (plate, end of the VIN, a mark for an assigned badge) with "X" in
 // every column counted for it. The columns are defined after the vehicles,
 // so a month without vehicles has only the proxy's columns.
-class TestRecordTable : public AbstractReportTable {
+class TestRecordTable final : public AbstractReportTable {
  public:
   TestRecordTable() = default;
 
@@ -161,4 +181,9 @@ class TestRecordTable : public AbstractReportTable {
   bool Count(const QVStringA& column, const QVSharedPtr<Vehicle>& vehicle) override;
   void BeforeVehicle(const QVSharedPtr<Vehicle>& vehicle) override;
   void VehicleRejected() override;
+
+ private:
+  // "plateAssigned", "LicencePlate", "VINid" where the first vehicle put them.
+  std::array<std::uint32_t, 3> fixedColumns_{};
+  bool fixedColumnsMade_ = false;
 };

@@ -375,4 +375,20 @@ TEST(TestRecordTableTest, EveryRowGetsTheCellsOfTheColumnsCountedBeforeAndAfterI
             "plateAssigned;LicencePlate;VINid;T_Keine;T_Leerlauf|;A;;X|;C;;;X|;D;;X|");
 }
 
+// A row in the place of a rejected one shows nothing of the rejected
+// vehicle: no mark, no VIN, no count.
+TEST(TestRecordTableTest, ARowInThePlaceOfARejectedOneKeepsNoneOfItsTexts) {
+  TestRecordTable table;
+  table.BeforeVehicle(MakeVehicle({.plate = "A", .vin = "WDB12345678", .plateAssigned = 1}));
+  EXPECT_TRUE(table.Count("T_Keine", QVSharedPtr<Vehicle>()));
+  table.VehicleRejected();
+  table.BeforeVehicle(MakeVehicle({.plate = "B"}));
+  EXPECT_TRUE(table.Count("T_Leerlauf", QVSharedPtr<Vehicle>()));
+  table.AddColumn("T_Keine", false);  // as the proxy's columns are defined at the end
+  const TableContents& contents = table.GetContents();
+  ASSERT_EQ(contents.rows.size(), 1u);
+  EXPECT_EQ(contents.rows[0].size(), contents.columns.size());
+  EXPECT_EQ(table.ToCSV(";", "|").StdStr(), "plateAssigned;LicencePlate;VINid;T_Keine;T_Leerlauf|;B;;;X|");
+}
+
 }  // namespace
