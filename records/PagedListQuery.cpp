@@ -252,9 +252,11 @@ bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatement
   if (where.searched && (where.countedBy.size() != 1 || where.countedBy.begin()->empty())) return false;
   const std::vector<std::string> tables =
       where.searched ? std::vector<std::string>{*where.countedBy.begin()} : query.counted;
-  const auto serves = [&where](const std::string& table) {
+  // A filter held by the list's kept tables is held by those alone.
+  const bool ownTables = !where.searched;
+  const auto serves = [&where, ownTables](const std::string& table) {
     for (const TListCondition* filter : where.filters)
-      if (filter->counted == TCounted::No ||
+      if (filter->counted == TCounted::No || (filter->counted == TCounted::Held && !ownTables) ||
           (filter->counted == TCounted::Read && !filter->countedIn.empty() && filter->countedIn != table))
         return false;
     return true;

@@ -875,7 +875,7 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
     for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); })) {
       keptCounts += sql.find("FROM vumo_idx_count_") != std::string::npos ? 1 : 0;
       ofEveryDate += sql.find("_Status AS ") != std::string::npos ? 1 : 0;
-      ofInspectors += sql.find("_Inspector AS ") != std::string::npos ? 1 : 0;
+      ofInspectors += sql.find("_ByInspector AS ") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(keptCounts, fromKept ? 1 : 0) << "total " << kept.size() - 1;
   }
