@@ -814,12 +814,14 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
     const char* typed;
     int32_t fields;
     bool kept;  // of every year
+    int32_t sorted = 0;
   };
   const TSearchedBy searches[] = {
       {"", 0, true},
       {"Meier", 1 << 8, true},  // the inspectors 0, 1 and 3
       {"Schulz", 1 << 8, true},
-      {"Zz", 1 << 8, false},  // nobody's: nothing is counted
+      {"Meier", 1 << 8, true, 8},  // sorted by the name, which the page searches then
+      {"Zz", 1 << 8, false},       // nobody's: nothing is counted
       {"Meier", (1 << 8) | (1 << 5), false},
   };
   const std::pair<int32_t, int32_t> years[] = {{0, 0}, {2019, 2019}, {2019, 2020}, {2021, 2021}};
@@ -837,6 +839,7 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
               TAUList list;
               list.SetFewMatches(-1);  // counted, not read
               list.Search(search.typed, search.fields);
+              list.Sort(search.sorted, true);
               std::vector<TAURow> rows;
               EXPECT_TRUE(list.Load(TDBToolkit(),
                                     {.firstYear = first,
@@ -880,7 +883,7 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
     EXPECT_EQ(keptCounts, fromKept ? 1 : 0) << "total " << kept.size() - 1;
   }
   EXPECT_EQ(ofEveryDate, 6 + 2) << "the lists of every year count the few rows by their codes alone";
-  EXPECT_EQ(ofInspectors, 6 * 2);
+  EXPECT_EQ(ofInspectors, 6 * 3);
   DropKeptTables();
   for (const auto& [total, fromKept] : totals) read.push_back(total());
   EXPECT_EQ(kept, read);
