@@ -86,10 +86,13 @@ const std::vector<TLookupIndex>& LookupIndexes() {
       {"vumo_idx_BadgesInventory_LiveCount", "BadgesInventory", "Count", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveComment", "BadgesInventory", "Comment", "Deleted = 0"},
       {"vumo_idx_BadgesInventory_LiveReason", "BadgesInventory", "BadgeReasonID", "Deleted = 0"},
-      // What the lists count by their filters, and the AUs the VIN's sort
-      // puts apart, kept in step with every write.
+      // What the lists count by their filters (and by the inspectors
+      // searched), and the AUs the VIN's sort puts apart, kept in step with
+      // every write.
       {kAUCounts, "AUs", "AUDate, Deleted, IncompleteMask", nullptr, nullptr, KeptTable(kAUCounts)},
       {kAUStatusCounts, "AUs", "Deleted, IncompleteMask", nullptr, nullptr, KeptTable(kAUStatusCounts)},
+      {kAUInspectorCounts, "AUs", "InspectorID, Deleted, IncompleteMask", nullptr, nullptr,
+       KeptTable(kAUInspectorCounts)},
       {kGAPCounts, "GAP", "GAPDate, Deleted", nullptr, nullptr, KeptTable(kGAPCounts)},
       {kGAPStatusCounts, "GAP", "Deleted", nullptr, nullptr, KeptTable(kGAPStatusCounts)},
       {kVehicleCounts, "Vehicle", "VehicleGroupID", nullptr, nullptr, KeptTable(kVehicleCounts)},

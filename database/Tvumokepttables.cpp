@@ -270,6 +270,10 @@ const TKeptTable* KeptTable(const std::string& name) {
            .Table()},
       {kAUStatusCounts,
        TFold(kAUStatusCounts, "AUs", {{"Deleted", "integer"}, {"IncompleteMask", "integer"}}).Table()},
+      {kAUInspectorCounts,
+       TFold(kAUInspectorCounts, "AUs",
+             {{"InspectorID", "integer"}, {"Deleted", "integer"}, {"IncompleteMask", "integer"}})
+           .Table()},
       {kGAPCounts, TFold(kGAPCounts, "GAP", {{"GAPDate", "date"}, {"Deleted", "integer"}}).Table()},
       {kGAPStatusCounts, TFold(kGAPStatusCounts, "GAP", {{"Deleted", "integer"}}).Table()},
       {kVehicleCounts, TFold(kVehicleCounts, "Vehicle", {{"VehicleGroupID", "integer"}}, &withVIN).Table()},

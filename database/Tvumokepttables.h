@@ -21,6 +21,9 @@ struct TKeptTable {
 // Deleted and IncompleteMask, a few rows for a list of every date.
 inline constexpr const char* kAUCounts = "vumo_idx_count_AUs";
 inline constexpr const char* kAUStatusCounts = "vumo_idx_count_AUs_Status";
+// The number of AUs of each inspector, Deleted and IncompleteMask as stored:
+// an AU list searched by its inspectors alone is counted from here.
+inline constexpr const char* kAUInspectorCounts = "vumo_idx_count_AUs_ByInspector";
 // The number of GAP/GSP inspections of each date and Deleted as stored, and
 // of each Deleted.
 inline constexpr const char* kGAPCounts = "vumo_idx_count_GAP";

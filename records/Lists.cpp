@@ -430,12 +430,14 @@ const TAUList::TColumns& AUGridColumns() {
       {"Plakette / Siegel", 100, &TAURow::plateAssigned, ofValues("PlateAssigned"), TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
       // The persons of the name first, then their AUs through the index of
-      // an AU's inspector, however many: each a large share of the AUs.
+      // an AU's inspector, however many: each a large share of the AUs,
+      // counted from the counts kept of each inspector's.
       {"Prüfername", 115, &TAURow::inspector, [] {
          TListColumn inspector =
              Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
                    std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?");
          inspector.keysLarge = true;
+         inspector.keysCounted = kAUInspectorCounts;
          return inspector;
        }()},
       {"Schlüssel-Nr. 2", 90, &TAURow::kba2,

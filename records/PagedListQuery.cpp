@@ -138,6 +138,9 @@ struct TWhere {
   // terms joined by "or", and the values of each.
   std::string filtered, search;
   TSQLParams filterValues, searchValues;
+  // Of each searched column the kept count of its keys' records
+  // (TListColumn::keysCounted), "" for one searched otherwise.
+  std::set<std::string> countedBy;
 };
 
 // leftOut: a grid column whose search is left out (-1 none). checked: many
@@ -178,6 +181,7 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
     if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
     const bool sortJoins = Meets(column.joins, orderJoins);
+    where.countedBy.insert(searchedByKeys(i) ? column.keysCounted : std::string());
     if (searchedByKeys(i)) {
       const auto keys = keyed.find(column.keyed);
       if (keys == keyed.end()) continue;  // written with an earlier column
@@ -239,22 +243,28 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
 }
 
 // The count of the records as a kept table of their counts holds it (a
-// sum of a few rows for each value), where nothing is searched and every
-// filter reads only what the table is kept by: the same filters, on the
-// kept table under the listed table's alias. False where none can serve.
+// sum of a few rows for each value), where every filter reads only what the
+// table is kept by and nothing is searched, or only keys of columns that
+// table counts: the same filters and keys, on the kept table under the
+// listed table's alias. False where none can serve.
 bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatements& s) {
-  if (where.searched || query.tableMultiplies) return false;
-  const auto serves = [&where](const std::string& table) {
+  if (query.tableMultiplies) return false;
+  if (where.searched && (where.countedBy.size() != 1 || where.countedBy.begin()->empty())) return false;
+  const std::vector<std::string> tables =
+      where.searched ? std::vector<std::string>{*where.countedBy.begin()} : query.counted;
+  // A filter held by the list's kept tables is held by those alone.
+  const bool ownTables = !where.searched;
+  const auto serves = [&where, ownTables](const std::string& table) {
     for (const TListCondition* filter : where.filters)
-      if (filter->counted == TCounted::No ||
+      if (filter->counted == TCounted::No || (filter->counted == TCounted::Held && !ownTables) ||
           (filter->counted == TCounted::Read && !filter->countedIn.empty() && filter->countedIn != table))
         return false;
     return true;
   };
-  const auto kept = std::find_if(query.counted.begin(), query.counted.end(), [&](const std::string& table) {
+  const auto kept = std::find_if(tables.begin(), tables.end(), [&](const std::string& table) {
     return query.inPlace.contains(table) && serves(table);
   });
-  if (kept == query.counted.end()) return false;
+  if (kept == tables.end()) return false;
   std::string conditions;
   TSQLParams values;
   TAliases joins;
@@ -263,6 +273,10 @@ bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatement
     conditions += (conditions.empty() ? " where " : " and ") + filter->sql;
     values.insert(values.end(), filter->values.begin(), filter->values.end());
     Add(joins, filter->joins);
+  }
+  if (where.searched) {
+    conditions += (conditions.empty() ? " where (" : " and (") + where.search + ")";
+    values.insert(values.end(), where.searchValues.begin(), where.searchValues.end());
   }
   const std::vector<const TListJoin*> counted = JoinsOf(query, joins);
   if (Grouped(query, counted)) return false;
@@ -335,7 +349,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // count.
   const bool countLeftOut = counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() &&
                             !counted.searched && counted.joins.empty() && !query.tableMultiplies;
-  if (CountKept(query, counted, s)) {
+  const bool countedKept = CountKept(query, counted, s);
+  if (countedKept) {
     // Counted from the kept counts of the values the filters read.
   } else if (countLeftOut) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
@@ -377,8 +392,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     // of the keys counted from the index of the keys alone, less those of
     // them it leaves out, found through the keys' index or, where each key
     // names a large share, among all it leaves out.
-    if (counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() && counted.joins.empty() &&
-        keyed.joins.empty() && !query.tableMultiplies) {
+    if (!countedKept && counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() &&
+        counted.joins.empty() && keyed.joins.empty() && !query.tableMultiplies) {
       bool large = true;
       for (size_t i = 0; i < query.columns.size() && i < 31; ++i)
         if (query.search.fields & (1 << i)) large = large && query.columns[i].keysLarge;

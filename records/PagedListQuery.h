@@ -118,6 +118,10 @@ struct TListColumn {
   // them a filter leaves out are sought among all it leaves out, not
   // through the index of the keys.
   bool keysLarge = false;
+  // The kept count (Tvumokepttables.h) of the listed records by the column
+  // keyed names and the columns the filters read: a list searched by the
+  // keys of such columns alone is counted there. "" for none.
+  std::string keysCounted{};
   // A grid column only: how the list sorted by it is read; none when from
   // is empty (the listed table's own order or index then serves).
   TListWalk walk;

@@ -260,13 +260,14 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   TestProgramFolder folder;
   TSQL& db = *DBConnection;
   ASSERT_GE(
-      db.Exec("INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'HH-A 1', 3), (2, 'HH-B "
-              "2', 3), (3, 'HH-C 3', 100), (4, 'HH-D 4', NULL); INSERT INTO VINs (id, id_vehicle, vin, "
-              "type) VALUES (1, 1, 'VA1', 1), (2, 1, 'VB1', 1), (3, 3, 'VC3', 1), (4, 9, 'VX9', 1); "
-              "INSERT INTO AUs (ID, VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, 1, "
-              "'2019-03-01', 0, 0), (2, 2, '2019-03-01', 0, 0), (3, 9, '2020-01-01', 1, 4), (4, NULL, "
-              "NULL, NULL, NULL); INSERT INTO GAP (ID, VehicleID, GAPDate, Deleted) VALUES (1, 1, "
-              "'2019-03-01', 0), (2, 3, NULL, NULL)"),
+      db.Exec(
+          "INSERT INTO Vehicle (ID, LicensePlate, VehicleGroupID) VALUES (1, 'HH-A 1', 3), (2, 'HH-B "
+          "2', 3), (3, 'HH-C 3', 100), (4, 'HH-D 4', NULL); INSERT INTO VINs (id, id_vehicle, vin, "
+          "type) VALUES (1, 1, 'VA1', 1), (2, 1, 'VB1', 1), (3, 3, 'VC3', 1), (4, 9, 'VX9', 1); "
+          "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (1, 1, 1, "
+          "'2019-03-01', 0, 0), (2, 2, 0, '2019-03-01', 0, 0), (3, 9, 1, '2020-01-01', 1, 4), (4, NULL, "
+          "NULL, NULL, NULL, NULL); INSERT INTO GAP (ID, VehicleID, GAPDate, Deleted) VALUES (1, 1, "
+          "'2019-03-01', 0), (2, 3, NULL, NULL)"),
       0);
   // Movements of every stored form: deleted as NULL, 0, 1 and other; a
   // count NULL, real or text; one with two badge rows, one with none, a
@@ -281,7 +282,7 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   std::vector<TLookupIndex> kept;
   for (const TLookupIndex& index : LookupIndexes())
     if (index.Kept) kept.push_back(index);
-  ASSERT_EQ(kept.size(), 12u);
+  ASSERT_EQ(kept.size(), 13u);
   ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
   struct TWrite {
     const char* name;
@@ -289,13 +290,16 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   };
   const TWrite writes[] = {
       {"AUs stored",
-       "INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, '2019-03-01', 0, "
-       "0), (4, '2019-03-02', 0, 33554432), (0, 'x', 'x', 2.0)"},
+       "INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (1, 1, "
+       "'2019-03-01', "
+       "0, 0), (4, '2', '2019-03-02', 0, 33554432), (0, 'x', 'x', 'x', 2.0)"},
       {"AUs stored from a query",
        "INSERT INTO AUs (VehicleID, AUDate, Deleted, IncompleteMask) SELECT "
        "VehicleID, AUDate, 1, 0 FROM AUs WHERE ID <= 3"},
       {"an AU's date, deletion and mask changed",
        "UPDATE AUs SET AUDate = '2021-05-05', Deleted = 1, IncompleteMask = 1024 WHERE ID = 1"},
+      {"an AU's inspector changed, another's removed",
+       "UPDATE AUs SET InspectorID = CASE ID WHEN 1 THEN 2 WHEN 2 THEN NULL ELSE InspectorID END"},
       {"AUs written again as they were", "UPDATE AUs SET AUDate = AUDate, Deleted = Deleted"},
       {"an AU moved to a vehicle without a VIN, another to one with",
        "UPDATE AUs SET VehicleID = CASE ID WHEN 1 "

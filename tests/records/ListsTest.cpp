@@ -789,69 +789,103 @@ TEST(WalkedSorts, TheAUsWithoutAVINAreReadAsFarAsThePageShowsThem) {
 
 // Counted from the counts kept beside the records, every filter of every
 // list gives the count of the records it shows, however odd their codes, as
-// where the records themselves are counted.
+// where the records themselves are counted; so does the AU list searched by
+// its inspectors alone (of several, of the key 0, of none), under every
+// filter. Searched by another column too, it is counted from the records.
 TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
   TestProgramFolder folder;
   AddWalkedRecords();
   TDBToolkit db;
+  ASSERT_TRUE(db.Exec("INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (0, 'Otto', 'Meier', 0)"));
+  const char* const inspectors[] = {"0", "1", "NULL", "'3'", "0", "'x'", "1"};
+  int inspector = 0;
   for (const char* codes : {"NULL, 0", "0, NULL", "2, 0", "0, 33554432", "0, 4", "'x', 1024", "1, 33554436"})
     ASSERT_TRUE(
         db.Exec(std::string("INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) "
-                            "VALUES (1, 1, '2019-12-31', ") +
-                codes + ")"));
+                            "VALUES (1, ") +
+                inspectors[inspector++] + ", '2019-12-31', " + codes + ")"));
   ASSERT_TRUE(
       db.Exec("INSERT INTO GAP (VehicleID, InspectorID, GAPDate, Deleted) VALUES (1, 1, '2020-01-01', NULL), "
               "(1, 1, NULL, -1), (1, 1, '2019-02-30', 2)"));
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  std::vector<std::function<int32_t()>> totals;
+  // Each list's total, and whether the kept counts give it.
+  std::vector<std::pair<std::function<int32_t()>, bool>> totals;
+  struct TSearchedBy {
+    const char* typed;
+    int32_t fields;
+    bool kept;  // of every year
+    int32_t sorted = 0;
+  };
+  const TSearchedBy searches[] = {
+      {"", 0, true},
+      {"Meier", 1 << 8, true},  // the inspectors 0, 1 and 3
+      {"Schulz", 1 << 8, true},
+      {"Meier", 1 << 8, true, 8},  // sorted by the name, which the page searches then
+      {"Zz", 1 << 8, false},       // nobody's: nothing is counted
+      {"Meier", (1 << 8) | (1 << 5), false},
+  };
   const std::pair<int32_t, int32_t> years[] = {{0, 0}, {2019, 2019}, {2019, 2020}, {2021, 2021}};
   for (const auto& [first, last] : years) {
-    for (const auto& [del, incomplete, version4] :
-         std::vector<std::tuple<bool, bool, bool>>{{false, false, false},
-                                                   {true, false, false},
-                                                   {false, true, false},
-                                                   {true, true, false},
-                                                   {false, false, true},
-                                                   {true, false, true}})
-      totals.push_back([=] {
-        TAUList list;
-        std::vector<TAURow> rows;
-        EXPECT_TRUE(list.Load(TDBToolkit(),
-                              {.firstYear = first,
-                               .lastYear = last,
-                               .deleted = del,
-                               .incomplete = incomplete,
-                               .version4 = version4},
-                              0, rows));
-        return list.Total();
-      });
+    for (const TSearchedBy& search : searches)
+      for (const auto& [del, incomplete, version4] :
+           std::vector<std::tuple<bool, bool, bool>>{{false, false, false},
+                                                     {true, false, false},
+                                                     {false, true, false},
+                                                     {true, true, false},
+                                                     {false, false, true},
+                                                     {true, false, true}})
+        totals.emplace_back(
+            [=] {
+              TAUList list;
+              list.SetFewMatches(-1);  // counted, not read
+              list.Search(search.typed, search.fields);
+              list.Sort(search.sorted, true);
+              std::vector<TAURow> rows;
+              EXPECT_TRUE(list.Load(TDBToolkit(),
+                                    {.firstYear = first,
+                                     .lastYear = last,
+                                     .deleted = del,
+                                     .incomplete = incomplete,
+                                     .version4 = version4},
+                                    search.fields, rows));
+              return list.Total();
+            },
+            search.kept && (search.fields == 0 || first == 0));
     for (bool del : {false, true})
-      totals.push_back([=] {
-        TGAPList list;
-        std::vector<TGAPRow> rows;
-        EXPECT_TRUE(list.Load(TDBToolkit(), {.firstYear = first, .lastYear = last, .deleted = del}, 0, rows));
-        return list.Total();
-      });
+      totals.emplace_back(
+          [=] {
+            TGAPList list;
+            std::vector<TGAPRow> rows;
+            EXPECT_TRUE(
+                list.Load(TDBToolkit(), {.firstYear = first, .lastYear = last, .deleted = del}, 0, rows));
+            return list.Total();
+          },
+          true);
   }
   for (TVehiclePick kind : {TVehiclePick::Cars, TVehiclePick::Motorcycles, TVehiclePick::GasSystems})
-    totals.push_back([kind] {
-      TVehiclePickList list(kind);
-      std::vector<TVehiclePickRow> rows;
-      EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
-      return list.Total();
-    });
+    totals.emplace_back(
+        [kind] {
+          TVehiclePickList list(kind);
+          std::vector<TVehiclePickRow> rows;
+          EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
+          return list.Total();
+        },
+        true);
   std::vector<int32_t> kept, read;
-  int keptCounts = 0, ofEveryDate = 0;
-  for (const auto& total : totals) {
+  int ofEveryDate = 0, ofInspectors = 0;
+  for (const auto& [total, fromKept] : totals) {
+    int keptCounts = 0;
     for (const std::string& sql : StatementsRunBy([&] { kept.push_back(total()); })) {
       keptCounts += sql.find("FROM vumo_idx_count_") != std::string::npos ? 1 : 0;
       ofEveryDate += sql.find("_Status AS ") != std::string::npos ? 1 : 0;
+      ofInspectors += sql.find("_ByInspector AS ") != std::string::npos ? 1 : 0;
     }
+    EXPECT_EQ(keptCounts, fromKept ? 1 : 0) << "total " << kept.size() - 1;
   }
-  EXPECT_EQ(keptCounts, int(totals.size()));
   EXPECT_EQ(ofEveryDate, 6 + 2) << "the lists of every year count the few rows by their codes alone";
+  EXPECT_EQ(ofInspectors, 6 * 3);
   DropKeptTables();
-  for (const auto& total : totals) read.push_back(total());
+  for (const auto& [total, fromKept] : totals) read.push_back(total());
   EXPECT_EQ(kept, read);
   EXPECT_GT(std::set<int32_t>(read.begin(), read.end()).size(), 8u) << "the filters tell the records apart";
 }
