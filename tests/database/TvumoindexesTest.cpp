@@ -107,7 +107,9 @@ TEST(LookupIndexes, TakeEveryDateButAPlainDayForOdd) {
     DBConnection->GetValue(0, row, odd);
     DBConnection->GetValue(1, row, kept);
     EXPECT_EQ(odd, cases[row].odd);
-    if (odd == "0") EXPECT_EQ(kept, "1");
+    if (odd == "0") {
+      EXPECT_EQ(kept, "1");
+    }
   }
 }
 
