@@ -73,8 +73,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The postinst makes the group the program names (VUMO_GROUP).
+configure_file(${VUMO_PACKAGING_DIR}/postinst.in ${CMAKE_BINARY_DIR}/package-control/postinst @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${VUMO_PACKAGING_DIR}/conffiles ${VUMO_PACKAGING_DIR}/postinst ${VUMO_PACKAGING_DIR}/postrm)
+  ${VUMO_PACKAGING_DIR}/conffiles ${CMAKE_BINARY_DIR}/package-control/postinst ${VUMO_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENTS_ALL program system)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
