@@ -632,6 +632,24 @@ TEST_F(AUEntrySave, AVehicleStoredWithoutGroupIsTakenAndGivenTheEnteredGroup) {
   EXPECT_EQ(Row("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", {vehicle}).at("VehicleGroupID"), "2");
 }
 
+// An AU whose vehicle has a NULL group opens without one; OK stores the
+// group then chosen with the AU's vehicle.
+TEST_F(AUEntrySave, ANullGroupVehicleOpensWithoutAGroupAndTheChosenOneIsStored) {
+  const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-G 0"});
+  LengthenVINs();
+  ASSERT_TRUE(TDBToolkit().Exec("UPDATE Vehicle SET VehicleGroupID = NULL"));
+  EXPECT_EQ(Open(id,
+                 [&](TfrmNewAUDataForm& f) {
+                   EXPECT_EQ(f.cbVehicleGroup->currentIndex(), -1);
+                   Choose(f.cbVehicleGroup, 1);
+                   Click(f.btnOk);
+                 }),
+            mrOk);
+  EXPECT_EQ(BoxTexts(), Strings{});
+  const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+  EXPECT_EQ(Row("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", {vehicle}).at("VehicleGroupID"), "2");
+}
+
 TEST_F(AUEntrySave, APickedVehicleFillsTheFieldsAndIsTakenAsItIs) {
   const int32_t id = AddAU({.date = "2019-05-02", .plate = "KI-P 7", .group = 5, .vins = 2});
   LengthenVINs();
