@@ -83,6 +83,17 @@ void ExecRaw(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// Writes bytes over the file at path from offset on.
+void Patch(const std::string& path, std::size_t offset, const std::string& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The header's page count made invalid, as an older engine left it: the
+// version-valid-for number no longer equals the change counter.
+void InvalidatePageCount(const std::string& path) { Patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4)); }
+
 class ManualBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -651,11 +662,6 @@ TEST_F(ManualBackupTest, ACancelledBackupLeavesTheTargetAsItWas) {
 // its header counts is refused and nothing is written beside the
 // database.
 TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
-  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
   struct Case {
     const char* name;
     std::function<void(const std::string& path)> spoil;
@@ -719,14 +725,6 @@ TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
 // once, whatever lies beside the file, and so is a file whose pages cannot
 // be walked.
 TEST_F(ManualBackupTest, ARestoreJudgesAnInvalidPageCountByThePagesInUse) {
-  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
-  const auto invalidCount = [&patch](const std::string& path) {
-    patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4));
-  };
   // Some 1500 free pages at the end of the file, two trunks of the freelist.
   const auto freePagesAtTheEnd = [](const std::string& path) {
     ExecRaw(path,
@@ -749,29 +747,29 @@ TEST_F(ManualBackupTest, ARestoreJudgesAnInvalidPageCountByThePagesInUse) {
     const char* box;  // how the error box begins
   };
   const Case cases[] = {
-      {"a sound backup", [&](const std::string& path) { invalidCount(path); }, kRestoreDone, ""},
+      {"a sound backup", InvalidatePageCount, kRestoreDone, ""},
       {"a sound backup with free pages at its end",
        [&](const std::string& path) {
          freePagesAtTheEnd(path);
-         invalidCount(path);
+         InvalidatePageCount(path);
        },
        kRestoreDone, ""},
       {"a sound backup padded to 1 GB",
        [&](const std::string& path) {
-         invalidCount(path);
+         InvalidatePageCount(path);
          padded(path);
        },
        kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt"},
       {"free pages padded to 1 GB",
        [&](const std::string& path) {
          freePagesAtTheEnd(path);
-         invalidCount(path);
+         InvalidatePageCount(path);
          padded(path);
        },
        kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt"},
       {"padded, with an empty journal beside it",
        [&](const std::string& path) {
-         invalidCount(path);
+         InvalidatePageCount(path);
          padded(path);
          std::ofstream(path + "-journal");
        },
@@ -789,8 +787,8 @@ TEST_F(ManualBackupTest, ARestoreJudgesAnInvalidPageCountByThePagesInUse) {
                                     std::uint32_t(static_cast<unsigned char>(trunk[3]));
          ASSERT_GT(page, 0u);
          // The first trunk names itself as the next.
-         patch(path, std::size_t(page - 1) * 4096, std::string(trunk, 4));
-         invalidCount(path);
+         Patch(path, std::size_t(page - 1) * 4096, std::string(trunk, 4));
+         InvalidatePageCount(path);
        },
        kRestoreBackupDamaged, "Die gewählte Sicherungsdatei ist beschädigt"},
   };
@@ -845,11 +843,6 @@ TEST_F(ManualBackupTest, ARestoreJudgesAnInvalidPageCountByThePagesInUse) {
 // whatever its header says: nothing is installed, nothing is left beside
 // the database.
 TEST_F(ManualBackupTest, ARestoreRefusesAFileThatGrowsWhileItIsCopied) {
-  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
   struct Case {
     const char* name;
     std::function<std::string()> make;  // the chosen file
@@ -860,7 +853,7 @@ TEST_F(ManualBackupTest, ARestoreRefusesAFileThatGrowsWhileItIsCopied) {
       {"a page count the header does not keep up",
        [&] {
          const std::string path = MakeBackup("5.8.0.0");
-         patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4));
+         InvalidatePageCount(path);
          return path;
        },
        ""},
