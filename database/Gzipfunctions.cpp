@@ -26,47 +26,50 @@ bool ReadSizeHint(const TRegularFile& file, uint64_t& hint) {
 
 }  // namespace
 
-bool ReadGzipFile(const std::string& path, std::string& buffer, uint32_t& size) {
-  size = 0;
+TGzipRead ReadGzipFileUpTo(const std::string& path, uint64_t maxBytes, std::string& buffer) {
   buffer.clear();
   // The catalogue lies in a folder the whole group writes: only a regular
   // file is read, never through a link, and a FIFO or device fails at once.
   TRegularFile file;
-  if (file.Open(path) != TRegularFile::EOpen::Opened) return false;
+  if (file.Open(path) != TRegularFile::EOpen::Opened) return TGzipRead::Failed;
   uint64_t hint = 0;
-  if (!ReadSizeHint(file, hint)) return false;
+  if (!ReadSizeHint(file, hint)) return TGzipRead::Failed;
 
   const int descriptor = dup(file.Descriptor());
-  if (descriptor < 0) return false;
+  if (descriptor < 0) return TGzipRead::Failed;
   gzFile gz = gzdopen(descriptor, "rb");
   if (!gz) {
     close(descriptor);
-    return false;
+    return TGzipRead::Failed;
   }
   std::string data;
-  data.reserve(static_cast<size_t>(hint));
+  data.reserve(static_cast<size_t>(std::min(hint, maxBytes)));
   char chunk[64 * 1024];
-  bool ok = true;
+  TGzipRead outcome = TGzipRead::Read;
   for (;;) {
     const int n = gzread(gz, chunk, sizeof chunk);
     if (n < 0) {
-      ok = false;
+      outcome = TGzipRead::Failed;
       break;
     }
     if (n == 0) break;
-    if (data.size() + n > std::numeric_limits<uint32_t>::max()) {
-      ok = false;
+    if (data.size() + n > maxBytes) {
+      outcome = TGzipRead::TooLarge;
       break;
     }
     data.append(chunk, n);
   }
   int error = Z_OK;
   gzerror(gz, &error);  // a stream cut short ends the reads with Z_BUF_ERROR
-  if (error != Z_OK) ok = false;
-  if (gzclose(gz) != Z_OK) ok = false;
-  if (!ok) return false;
+  if (outcome == TGzipRead::Read && error != Z_OK) outcome = TGzipRead::Failed;
+  if (gzclose(gz) != Z_OK && outcome == TGzipRead::Read) outcome = TGzipRead::Failed;
+  if (outcome == TGzipRead::Read) buffer.swap(data);
+  return outcome;
+}
 
-  buffer.swap(data);
+bool ReadGzipFile(const std::string& path, std::string& buffer, uint32_t& size) {
+  size = 0;
+  if (ReadGzipFileUpTo(path, std::numeric_limits<uint32_t>::max(), buffer) != TGzipRead::Read) return false;
   size = static_cast<uint32_t>(buffer.size());
   return true;
 }

@@ -1577,3 +1577,110 @@ bool TSQL::ReadHeaderSize(const std::string& path, THeaderSize& header) {
   header.countValid = header.pageCount > 0 && BigEndian(bytes + 24, 4) == BigEndian(bytes + 92, 4);
   return true;
 }
+
+namespace {
+
+// path as a URI file name that the engine takes as it stands.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+// The last page the freelist of the file holds (0 when it holds none),
+// from its trunk pages, read from in: each trunk names the next and its
+// leaves. Damaged when a page is 0 or past pages, or the chain holds more
+// than the header counts (a loop).
+TSQL::TInUse LastFreePage(const TRegularFile& in, std::uint32_t pageSize, std::uint64_t pages,
+                          std::uint64_t& last, const std::atomic<bool>* cancelled) {
+  last = 0;
+  unsigned char header[8];
+  if (pread(in.Descriptor(), header, sizeof header, 32) != static_cast<ssize_t>(sizeof header))
+    return TSQL::TInUse::Damaged;
+  std::uint64_t trunk = BigEndian(header, 4);
+  const std::uint64_t counted = BigEndian(header + 4, 4);
+  std::uint64_t seen = 0;
+  std::vector<unsigned char> page(pageSize);
+  while (trunk != 0) {
+    if (cancelled && *cancelled) return TSQL::TInUse::Cancelled;
+    if (trunk > pages || ++seen > counted) return TSQL::TInUse::Damaged;
+    if (pread(in.Descriptor(), page.data(), pageSize, static_cast<off_t>((trunk - 1) * pageSize)) !=
+        static_cast<ssize_t>(pageSize))
+      return TSQL::TInUse::Damaged;
+    last = std::max(last, trunk);
+    const std::uint64_t leaves = BigEndian(page.data() + 4, 4);
+    if (leaves > pageSize / 4 - 2 || (seen += leaves) > counted) return TSQL::TInUse::Damaged;
+    for (std::uint64_t i = 0; i < leaves; ++i) {
+      const std::uint64_t leaf = BigEndian(page.data() + 8 + 4 * i, 4);
+      if (leaf == 0 || leaf > pages) return TSQL::TInUse::Damaged;
+      last = std::max(last, leaf);
+    }
+    trunk = BigEndian(page.data(), 4);
+  }
+  return TSQL::TInUse::Measured;
+}
+
+}  // namespace
+
+TSQL::TInUse TSQL::MeasureInUse(const std::string& path, std::uint64_t& inUse,
+                                const std::atomic<bool>* cancelled) {
+  inUse = 0;
+  THeaderSize header;
+  TRegularFile in;
+  if (in.Open(path) != TRegularFile::EOpen::Opened) return TInUse::Failed;
+  if (!ReadHeaderSize(path, header)) return TInUse::NoDatabase;
+  // The engine counts a last part of a page as a page.
+  const std::uint64_t pages = (static_cast<std::uint64_t>(in.Size()) + header.pageSize - 1) / header.pageSize;
+  std::uint64_t last = 0;
+  if (const TInUse free = LastFreePage(in, header.pageSize, pages, last, cancelled); free != TInUse::Measured)
+    return free;
+  // The b-trees as the engine walks them, page by page (a table's
+  // overflow pages too). In the file as it lies: what lies beside it is
+  // neither looked at nor changed.
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((FileUri(EnginePath(path)) + "?immutable=1").c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+                      VfsFor(path, false)) != SQLITE_OK) {
+    sqlite3_close(db);
+    return TInUse::Failed;
+  }
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  if (cancelled)
+    sqlite3_progress_handler(
+        db, 1000, [](void* flag) { return *static_cast<const std::atomic<bool>*>(flag) ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(cancelled));
+  TInUse result = TInUse::Measured;
+  sqlite3_stmt* statement = nullptr;
+  int code = sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat", -1, &statement, nullptr);
+  // Every page a b-tree uses is named once: a walk that names more pages
+  // than the file has goes round in circles.
+  std::uint64_t named = 0;
+  while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+    const sqlite3_int64 page = sqlite3_column_int64(statement, 0);
+    if (page < 1 || static_cast<std::uint64_t>(page) > pages || ++named > pages) {
+      result = TInUse::Damaged;
+      break;
+    }
+    last = std::max(last, static_cast<std::uint64_t>(page));
+    code = SQLITE_OK;
+  }
+  if (result == TInUse::Measured && code != SQLITE_DONE) {
+    const int primary = sqlite3_errcode(db) & 0xff;
+    result = cancelled && *cancelled     ? TInUse::Cancelled
+             : primary == SQLITE_NOTADB  ? TInUse::NoDatabase
+             : primary == SQLITE_CORRUPT ? TInUse::Damaged
+                                         : TInUse::Failed;
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  if (result == TInUse::Measured) inUse = last * header.pageSize;
+  return result;
+}

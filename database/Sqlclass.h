@@ -333,6 +333,17 @@ class TSQL {
     bool countValid = false;
   };
   static bool ReadHeaderSize(const std::string& path, THeaderSize& header);
+  // Where the data of the database file at path end, as the engine finds
+  // them in the file as it lies (read-only, without locks, nothing beside
+  // it rolled back or folded in): the end of its last page that a table, an
+  // index, an overflow chain or the freelist uses. Only those pages are
+  // read, each once: bytes past them cost nothing. Measured: inUse holds
+  // that end in bytes; NoDatabase: no SQLite database; Damaged: the engine
+  // cannot walk it, or it names a page twice or one past the file;
+  // Cancelled once cancelled is set; Failed: anything else.
+  enum class TInUse { Measured, NoDatabase, Damaged, Cancelled, Failed };
+  static TInUse MeasureInUse(const std::string& path, std::uint64_t& inUse,
+                             const std::atomic<bool>* cancelled = nullptr);
 
   // The blob path: Prepare, BindBlob (parameter 1), Step. Without a slot the
   // object's own statement is used. Step finalises the statement in every case.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,15 +105,20 @@ DROP TABLE ParticleBadge01;
 
 constexpr const char* kCatalogueFileName = "VUMO-Vehicledata.gz";
 
-// The log line of the catalogue line that failed the step.
+// The log line of the catalogue line that failed the step; number 0: the
+// file as a whole.
 void LogFailedCatalogueLine(size_t number, std::string_view line, const std::string& reason) {
   qvt::QVLogger* logger = qvt::QVLogger::Instance();
   if (!logger) return;
   if (!logger->IsRunning()) logger->Start(qvt::QVStringA());
-  logger->Log(qvt::QVLogLevel::Error,
-              qvt::QVStringA("Datenbankaktualisierung: Zeile " + std::to_string(number) +
-                             " der Fahrzeugdatei " + kCatalogueFileName + " wurde nicht ausgeführt (" +
-                             reason + "), die Aktualisierung bricht ab: " + Cp1252ToUtf8(line)));
+  logger->Log(
+      qvt::QVLogLevel::Error,
+      qvt::QVStringA(number == 0
+                         ? "Datenbankaktualisierung: Die Fahrzeugdatei " + std::string(kCatalogueFileName) +
+                               " wird nicht geladen (" + reason + "), die Aktualisierung bricht ab."
+                         : "Datenbankaktualisierung: Zeile " + std::to_string(number) +
+                               " der Fahrzeugdatei " + kCatalogueFileName + " wurde nicht ausgeführt (" +
+                               reason + "), die Aktualisierung bricht ab: " + Cp1252ToUtf8(line)));
 }
 
 // The catalogue tables, the only ones a line of the catalogue file may fill.
@@ -120,14 +126,23 @@ const std::vector<std::string> kCatalogueTables = {"VehicleManufacturer", "Vehic
 
 // What one catalogue line may cost. A real line inserts one maker, mode or
 // type: a few hundred bytes, its longest value an enciphered name of at most
-// 264 characters, some tens of engine steps. The bounds lie far above that
-// and far below what a line that passes the authorizer can do: a cross join
+// 264 characters, some tens of engine steps. The bounds lie above that and
+// far below what a line that passes the authorizer can do: a cross join
 // that never ends, a zeroblob, randomblob or replace of gigabytes. A line's
 // temporary files (a sort, a DISTINCT) stay below its steps times its
-// longest value.
-constexpr int32_t kLookEverySteps = 1000;
+// longest value. Every step is counted: a statement of fewer steps than the
+// handler's interval is never seen by it, and a line may hold many.
 constexpr int64_t kLineSteps = 100'000;
-constexpr int32_t kLineValueBytes = 4 * 1024;
+constexpr int32_t kLineValueBytes = 512;
+// What the whole file may cost, each time the step runs (a start killed
+// meanwhile runs it again). A real catalogue of the widest names, 3,000
+// makers, 200 modes and 60,000 types, is 21 MB in 63,200 lines and takes
+// 2.9 million steps: it fits about three times. What one step costs grows
+// with the values it works on (a search of one text in another), so the
+// value bound above keeps the whole budget to a few seconds.
+constexpr uint64_t kCatalogueBytes = uint64_t{64} << 20;
+constexpr size_t kCatalogueLines = 200'000;
+constexpr int64_t kCatalogueSteps = 8'000'000;
 // The engine's heap while the lines run, above what it held before them and
 // what the connection's page cache may still take: a cache that reached the
 // bound would leave the next line no room.
@@ -145,11 +160,11 @@ bool PragmaValue(TSQL& connection, const std::string& pragma, int64_t& value) {
 }
 
 // Holds the catalogue's lines to the bounds above: steps and value length
-// per line, the engine's heap and the growth of the file for them all. Set
-// up before the authorizer, which refuses the PRAGMAs. The file's bound is
-// given back by End, or, when a line took the engine's transaction with it
-// and no statement runs before the rollback, by the destructor, which the
-// step reaches after its transaction.
+// per line; steps, the engine's heap and the growth of the file for them
+// all. Set up before the authorizer, which refuses the PRAGMAs. The file's
+// bound is given back by End, or, when a line took the engine's transaction
+// with it and no statement runs before the rollback, by the destructor,
+// which the step reaches after its transaction.
 class TCatalogueBudget {
  public:
   TCatalogueBudget() = default;
@@ -178,23 +193,32 @@ class TCatalogueBudget {
     const int64_t cacheBytes = cache < 0 ? -cache * 1024 : cache * pageSize;
     const sqlite3_int64 heap = sqlite3_memory_used() + cacheBytes + kLinesHeapBytes;
     sqlite3_hard_heap_limit64(oldHardHeap > 0 ? std::min(oldHardHeap, heap) : heap);
-    on.SetProgressHandler(kLookEverySteps, [this] {
-      if (++looks <= kLineSteps / kLookEverySteps) return false;
-      outOfSteps = true;
-      return true;
+    on.SetProgressHandler(1, [this] {
+      if (++fileSteps > kCatalogueSteps) {
+        outOfFileSteps = true;
+        return true;
+      }
+      if (++lineSteps > kLineSteps) {
+        outOfLineSteps = true;
+        return true;
+      }
+      return false;
     });
     linesBound = true;
     return true;
   }
 
   void StartLine() {
-    looks = 0;
-    outOfSteps = false;
+    lineSteps = 0;
+    outOfLineSteps = false;
   }
 
   // Why the line that failed went past a bound; empty when it did not.
   std::string Overrun() const {
-    if (outOfSteps)
+    if (outOfFileSteps)
+      return "die Fahrzeugdatei braucht bis hier mehr als " + std::to_string(kCatalogueSteps) +
+             " Rechenschritte der Datenbank";
+    if (outOfLineSteps)
       return "die Zeile braucht mehr als " + std::to_string(kLineSteps) + " Rechenschritte der Datenbank";
     switch (connection->LastErrorCode() & 0xff) {
       case SQLITE_TOOBIG:
@@ -233,9 +257,29 @@ class TCatalogueBudget {
   int32_t oldValueBytes = 0;
   sqlite3_int64 oldSoftHeap = 0;
   sqlite3_int64 oldHardHeap = 0;
-  int64_t looks = 0;
-  bool outOfSteps = false;
+  int64_t lineSteps = 0;
+  int64_t fileSteps = 0;
+  bool outOfLineSteps = false;
+  bool outOfFileSteps = false;
 };
+
+// Calls each with the number (from 1) and the text of every line of text
+// that is not blank, split at CR, LF or CR LF; stops at the first false.
+bool ForEachCatalogueLine(std::string_view text,
+                          const std::function<bool(size_t number, std::string_view line)>& each) {
+  size_t pos = 0;
+  size_t number = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    ++number;
+    if (!Trim(line).empty() && !each(number, line)) return false;
+    if (end == text.size()) break;
+    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return true;
+}
 
 // Runs every line of the catalogue file that is not blank, as it stands (the
 // file's own statements, no comment rule). The file is Windows-1252 text; the
@@ -252,37 +296,38 @@ bool RunCatalogueLines(TSQL& connection, std::string_view text, TCatalogueBudget
   } restriction(connection);
 
   const TSQL::TRowSink dropRows = [](const std::vector<std::string>&, const std::vector<std::string>&) {};
-  size_t pos = 0;
-  size_t number = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    ++number;
-    if (!Trim(line).empty()) {
-      budget.StartLine();
-      if (connection.ExecEach(Cp1252ToUtf8(line), {}, dropRows) < 0) {
-        const std::string overrun = budget.Overrun();
-        LogFailedCatalogueLine(number, line,
-                               connection.LastRefused()
-                                   ? "eine Zeile darf nur in die Fahrzeugtabellen einfügen"
-                               : !overrun.empty() ? overrun
-                                                  : "Datenbankfehler: " + connection.LastErrorMessage());
-        return false;
-      }
-    }
-    if (end == text.size()) break;
-    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return true;
+  return ForEachCatalogueLine(text, [&](size_t number, std::string_view line) {
+    budget.StartLine();
+    if (connection.ExecEach(Cp1252ToUtf8(line), {}, dropRows) >= 0) return true;
+    const std::string overrun = budget.Overrun();
+    LogFailedCatalogueLine(number, line,
+                           connection.LastRefused() ? "eine Zeile darf nur in die Fahrzeugtabellen einfügen"
+                           : !overrun.empty()       ? overrun
+                                                    : "Datenbankfehler: " + connection.LastErrorMessage());
+    return false;
+  });
 }
 
+// The file is measured as a whole before its first line runs: its bytes
+// as they are read, then its lines.
 bool LoadVehicleCatalogue(TCatalogueBudget& budget) {
   const std::string folder = std::filesystem::path(GetDatabasePath()).parent_path().string();
   std::string buffer;
-  uint32_t size = 0;
-  if (!ReadGzipFile(JoinPath(folder, kCatalogueFileName), buffer, size)) {
-    LogFailedCatalogueLine(0, "", "die Datei fehlt, ist keine gewöhnliche Datei oder nicht lesbar");
+  switch (ReadGzipFileUpTo(JoinPath(folder, kCatalogueFileName), kCatalogueBytes, buffer)) {
+    case TGzipRead::Read:
+      break;
+    case TGzipRead::TooLarge:
+      LogFailedCatalogueLine(0, "",
+                             "sie ist entpackt größer als " + std::to_string(kCatalogueBytes) + " Bytes");
+      return false;
+    case TGzipRead::Failed:
+      LogFailedCatalogueLine(0, "", "die Datei fehlt, ist keine gewöhnliche Datei oder nicht lesbar");
+      return false;
+  }
+  size_t lines = 0;
+  if (!ForEachCatalogueLine(buffer,
+                            [&lines](size_t, std::string_view) { return ++lines <= kCatalogueLines; })) {
+    LogFailedCatalogueLine(0, "", "sie hat mehr als " + std::to_string(kCatalogueLines) + " Zeilen");
     return false;
   }
   TSQL* connection = DBConnection;

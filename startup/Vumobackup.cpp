@@ -222,6 +222,11 @@ TVerdict Refusal(int32_t code, const std::string& text) { return {code, text + k
 // The user cancelled: told as such, not as a refusal.
 TVerdict Stopped() { return {kRestoreCancelled, ""}; }
 
+const std::string kDamagedText =
+    "Die gewählte Sicherungsdatei ist beschädigt. Ein Import dieser Datenbank ist nicht möglich.";
+const std::string kSourceUnreadableText =
+    "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung einlesen fehlgeschlagen!";
+
 const std::string kVersionUnreadableText =
     "Die VUMO Version, mit der die zu importierende Datenbank erstellt wurde, kann nicht "
     "ermittelt werden. Ein Import dieser Datenbank ist nicht möglich.\nSicherung "
@@ -606,13 +611,15 @@ bool ConvertCopy(const std::string& candidatePath, const qvt::QVVersion& program
   return true;
 }
 
-// What the chosen file's header says it holds, against its size and the
-// free space of the database's folder, before a byte is copied: a file
-// larger than its pages (where its header keeps their number) holds what no
-// database of ours has, whatever lies beside it; the copy, and where
-// something lies beside the file the private copies the engine folds it in,
-// must fit. bounds gets the sizes measured here, beyond which nothing is
-// copied.
+// What the chosen file holds, against its size and the free space of the
+// database's folder, before a byte is copied: a file larger than its pages
+// holds what no database of ours has, whatever lies beside it. Where its
+// header keeps their number, the header says how many; where it does not
+// (an older engine's file), the file is judged where it lies, beside the
+// window and read-only: its pages end with the last one that a table, an
+// index or the freelist uses. The copy, and where something lies beside
+// the file the private copies the engine folds it in, must fit. bounds
+// gets the sizes measured here, beyond which nothing is copied.
 TVerdict CheckSourceSize(const std::string& source, const std::string& databasePath,
                          TSQL::TCopyBounds& bounds) {
   const auto sizeOf = [](const std::string& path) {
@@ -624,8 +631,29 @@ TVerdict CheckSourceSize(const std::string& source, const std::string& databaseP
                       LookAt(source + "-journal").kind != TEntryKind::Missing;
   // No database's header: the checks say what it is.
   TSQL::THeaderSize header;
-  if (TSQL::ReadHeaderSize(source, header) && header.countValid) {
-    const std::uint64_t pages = static_cast<std::uint64_t>(header.pageCount) * header.pageSize;
+  if (TSQL::ReadHeaderSize(source, header)) {
+    std::uint64_t pages = static_cast<std::uint64_t>(header.pageCount) * header.pageSize;
+    if (!header.countValid) {
+      TSQL::TInUse measured = TSQL::TInUse::Failed;
+      TLongWork judging;
+      RunLongWork(judging, [&] {
+        judging.Say(kCheckingText);
+        measured = TSQL::MeasureInUse(source, pages, &judging.CancelledFlag());
+      });
+      if (judging.Cancelled()) return Stopped();
+      switch (measured) {
+        case TSQL::TInUse::Measured:
+          break;
+        case TSQL::TInUse::Cancelled:
+          return Stopped();
+        case TSQL::TInUse::NoDatabase:
+          return {kRestoreVersionUnreadable, kVersionUnreadableText};
+        case TSQL::TInUse::Damaged:
+          return Refusal(kRestoreBackupDamaged, kDamagedText);
+        case TSQL::TInUse::Failed:
+          return {kRestoreSourceMissing, kSourceUnreadableText};
+      }
+    }
     if (bounds.source > pages)
       return Refusal(kRestoreSizeDisagrees,
                      "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt (" +
@@ -750,7 +778,10 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
                              source.substr(source.rfind('/') + 1);
   TSQL::TCopyBounds bounds;
   if (TVerdict size = CheckSourceSize(chosen, databasePath, bounds); !size.Passed()) {
-    ShowError(size.text);
+    if (size.code == kRestoreCancelled)
+      ShowInformation(kCancelledText);
+    else
+      ShowError(size.text);
     return size.code;
   }
 

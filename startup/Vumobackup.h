@@ -158,9 +158,10 @@ constexpr int32_t kRestoreInstalledNotReopened = -23;
 
 // The user cancelled the copy or the checks; nothing was changed.
 constexpr int32_t kRestoreCancelled = -24;
-// The chosen file is larger than the pages its header counts (nothing was
-// copied), or it, or what lies beside it, grew past its size at the check
-// while it was copied (nothing was installed).
+// The chosen file is larger than the pages its header counts, or, where
+// the header does not keep that count, than its last page the engine finds
+// in use (nothing was copied), or it, or what lies beside it, grew past its
+// size at the check while it was copied (nothing was installed).
 constexpr int32_t kRestoreSizeDisagrees = -25;
 // The chosen file would not fit in the free space of the database's
 // folder; nothing was copied.
@@ -208,8 +209,9 @@ constexpr int32_t kBackupCommandCancelled = 1;
 // (else the current database's) without what the program derives: every
 // table with its columns, written as there, and no other table, view or
 // index than the engine's own and the old configuration an upgrade keeps.
-// The header's size and the free space are checked before
-// a byte is copied; the copy and the checks run beside the window
+// The header's size (where the header does not keep it, the end of the
+// pages in use, judged in the file where it lies) and the free space are
+// checked before a byte is copied; the copy and the checks run beside the window
 // (RunLongWork), and the user's cancel there ends the restore with nothing
 // changed (kRestoreCancelled). Before the
 // database file is replaced it is kept in the backup folder as

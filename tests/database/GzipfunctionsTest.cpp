@@ -96,6 +96,33 @@ TEST_F(GzipTest, BadFilesGiveFalseAndNoData) {
   EXPECT_EQ(size, 0u);
 }
 
+// A bound on the content: what fits is read whole, a byte more is TooLarge
+// and nothing is kept, also where the trailer claims less; a damaged file
+// stays Failed.
+TEST_F(GzipTest, ContentOverTheBoundIsTooLarge) {
+  const std::string content(200'000, 'x');
+  std::string lying = Bytes(WriteGzip("lying.gz", content));
+  lying.replace(lying.size() - 4, 4, std::string("\x03\x00\x00\x00", 4));
+  struct Case {
+    const char* name;
+    std::string path;
+    uint64_t bound;
+    TGzipRead outcome;
+  };
+  const Case cases[] = {
+      {"exactly the bound", WriteGzip("exact.gz", content), content.size(), TGzipRead::Read},
+      {"one byte more", WriteGzip("over.gz", content), content.size() - 1, TGzipRead::TooLarge},
+      {"a trailer that claims 3 bytes", WriteBytes("lying.gz", lying), 1000, TGzipRead::TooLarge},
+      {"a truncated file within the bound", WriteBytes("cut.gz", lying.substr(0, lying.size() / 2)),
+       content.size(), TGzipRead::Failed},
+  };
+  for (const auto& c : cases) {
+    buffer = "stale";
+    EXPECT_EQ(ReadGzipFileUpTo(c.path, c.bound, buffer), c.outcome) << c.name;
+    EXPECT_EQ(buffer, c.outcome == TGzipRead::Read ? content : std::string()) << c.name;
+  }
+}
+
 // Only a regular file is read, never through a link, and a FIFO or a device
 // fails at once instead of waiting for a writer.
 TEST_F(GzipTest, NoRegularFileGivesFalseAtOnce) {

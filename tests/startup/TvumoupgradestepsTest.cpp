@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "DialogResponder.h"
+#include "Encoding.h"
 #include "FormatSettings.h"
 #include "Qvlogger.h"
 #include "Sqlclass.h"
@@ -645,16 +647,24 @@ TEST_F(CatalogueTest, ALineOverItsBudgetFailsTheStepWithinASecond) {
        "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, m1.Manufacturer FROM " + crossJoin + ";",
        "Rechenschritte"},
       {"CrossJoin sorted",
-       "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, randomblob(1000) FROM " + crossJoin +
+       "INSERT INTO VehicleMode (KBA1, Mode) SELECT m0.KBA2, randomblob(400) FROM " + crossJoin +
            " ORDER BY 2;",
        "Rechenschritte"},
+      // Each statement too short for a look of its own; the line's are counted.
+      {"short statements",
+       [] {
+         std::string line;
+         for (int i = 0; i < 10000; ++i) line += "SELECT count(*) FROM VehicleManufacturer WHERE KBA2 > ''; ";
+         return line;
+       }(),
+       "Rechenschritte"},
       {"Zeroblob", "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', zeroblob(500000000));",
-       "4096 Bytes"},
+       "512 Bytes"},
       {"randomblob",
        "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', randomblob(500000000));",
-       "4096 Bytes"},
+       "512 Bytes"},
       {"replace", "INSERT INTO VehicleType (KBA2, KBA3, Type) VALUES ('0001', 'ZZZ', " + grown + ");",
-       "4096 Bytes"},
+       "512 Bytes"},
   };
   qvt::QVLogger* logger = qvt::QVLogger::Instance();
   ASSERT_NE(logger, nullptr);
@@ -694,7 +704,7 @@ TEST_F(CatalogueTest, ALineOverItsBudgetFailsTheStepWithinASecond) {
 // A catalogue of a real installation's size and widest lines loads whole
 // within the budget: the longest enciphered names, thousands of makers, tens
 // of thousands of types.
-TEST_F(CatalogueTest, ACatalogueOfRealisticSizeLoadsWholeWithinItsBudget) {
+TEST_F(CatalogueTest, ARealSizedCatalogueFileLoadsWholeWithinItsBudget) {
   const std::string widest(264, 'F');
   std::vector<std::string> lines;
   constexpr int kMakers = 3000;
@@ -719,6 +729,80 @@ TEST_F(CatalogueTest, ACatalogueOfRealisticSizeLoadsWholeWithinItsBudget) {
                       "VehicleMode) || ',' || (SELECT count(*) FROM VehicleType)"),
             std::to_string(kMakers) + "," + std::to_string(kModes) + "," + std::to_string(kTypes));
   EXPECT_EQ(QueryText("SELECT max(length(Type)) FROM VehicleType"), "264");
+}
+
+// The budget holds the file as a whole: lines each well within their own
+// budget, 400 of them, are stopped once they have spent the file's, with
+// the limit in the log and nothing of the step kept. So the step, and each
+// run of it again after a start that was killed, costs seconds.
+TEST_F(CatalogueTest, AFileOfLinesEachWithinTheirBudgetIsBoundAsAWhole) {
+  // Eight copies of the three makers, a column of each read: 3^8 rows.
+  std::string tables = "VehicleManufacturer m0";
+  std::string reads = "m0.KBA2 > ''";
+  for (int i = 1; i < 8; ++i) {
+    tables += ", VehicleManufacturer m" + std::to_string(i);
+    reads += " AND m" + std::to_string(i) + ".KBA2 > ''";
+  }
+  std::vector<std::string> lines = SmallVehicleCatalogue();
+  const size_t real = lines.size();
+  for (int i = 0; i < 400; ++i) lines.push_back("SELECT count(*) FROM " + tables + " WHERE " + reads + ";");
+  WriteVehicleCatalogue(DBFolder(), lines);
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  logger->Stop(true, 5000);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(UpgradeFrom_5_0_1());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  logger->Stop(true, 5000);
+  ExpectUntouched();
+  const std::string log = LogText();
+  EXPECT_NE(log.find("die Fahrzeugdatei braucht bis hier mehr als 8000000 Rechenschritte der Datenbank"),
+            std::string::npos)
+      << log;
+  // Ten of those lines pass: each keeps its own budget.
+  lines.resize(real + 10);
+  WriteVehicleCatalogue(DBFolder(), lines);
+  EXPECT_TRUE(UpgradeFrom_5_0_1());
+}
+
+// Its bytes and its lines are counted before the first line runs: a file
+// over either bound is refused with the bound in the log, and no line of it
+// is run (the first would fail otherwise).
+TEST_F(CatalogueTest, AFileOverItsBytesOrLinesIsRefusedBeforeALineRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::string>& lines)> grow;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"more than 64 MB of text",
+       [](std::vector<std::string>& lines) { lines.push_back(std::string(64u << 20, ' ')); },
+       "sie ist entpackt größer als 67108864 Bytes"},
+      {"more than 200000 lines",
+       [](std::vector<std::string>& lines) { lines.insert(lines.end(), 200'000, "SELECT 1;"); },
+       "sie hat mehr als 200000 Zeilen"},
+  };
+  qvt::QVLogger* logger = qvt::QVLogger::Instance();
+  ASSERT_NE(logger, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"INSERT INTO BadgesReasons (ID, Reason) VALUES (99, 'x');"};
+    c.grow(lines);
+    WriteVehicleCatalogue(DBFolder(), lines);
+    logger->Stop(true, 5000);
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Dir()))
+      if (entry.path().extension() == ".QVLog") fs::remove(entry.path());
+
+    EXPECT_FALSE(UpgradeFrom_5_0_1());
+    logger->Stop(true, 5000);
+    ExpectUntouched();
+    const std::string log = LogText();
+    EXPECT_NE(log.find(Utf8ToCp1252("Die Fahrzeugdatei VUMO-Vehicledata.gz wird nicht geladen (" +
+                                    std::string(c.logged) + "), die Aktualisierung bricht ab.")),
+              std::string::npos)
+        << log.substr(0, 2000);
+    EXPECT_EQ(log.find("Zeile 1 der Fahrzeugdatei"), std::string::npos) << log.substr(0, 2000);
+  }
 }
 
 // A FIFO in place of the catalogue file fails the step at once, as a file

@@ -96,6 +96,17 @@ void ExecRaw(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// Writes bytes over the file at path from offset on.
+void Patch(const std::string& path, std::size_t offset, const std::string& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The header's page count made invalid, as an older engine left it: the
+// version-valid-for number no longer equals the change counter.
+void InvalidatePageCount(const std::string& path) { Patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4)); }
+
 class ManualBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -648,15 +659,8 @@ TEST_F(ManualBackupTest, ACancelledBackupLeavesTheTargetAsItWas) {
 
 // The header is read before a byte is copied: a file larger than the pages
 // its header counts is refused and nothing is written beside the
-// database; a header whose page count is not kept up (written by an older
-// engine) leaves the file's size to stand, and the sound backup is
-// restored.
+// database.
 TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
-  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
   struct Case {
     const char* name;
     std::function<void(const std::string& path)> spoil;
@@ -681,9 +685,6 @@ TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
          std::ofstream(path + "-wal");
        },
        kRestoreSizeDisagrees},
-      {"a page count the header does not keep up",
-       [&patch](const std::string& path) { patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4)); },
-       kRestoreDone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -695,10 +696,6 @@ TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RestoreDatabase(backup, false), c.code);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    if (c.code == kRestoreDone) {
-      EXPECT_EQ(PersonIn(DatabasePath()), "Gesichert");
-      continue;
-    }
     ASSERT_EQ(responder.Boxes().size(), 1u);
     EXPECT_EQ(responder.Boxes()[0].kind, mtError);
     EXPECT_EQ(
@@ -718,16 +715,133 @@ TEST_F(ManualBackupTest, TheHeaderSaysHowMuchOfTheFileIsRead) {
   }
 }
 
+// A header whose page count is not valid (its change counter is not its
+// version-valid-for number, as an older engine left it) says nothing of the
+// file's size: the file is judged where it lies, before a byte is copied
+// beside the database, and only what lies past the last page a table, an
+// index or the freelist uses is refused. A sound backup of that kind is
+// restored with its free pages; padding behind its pages is refused at
+// once, whatever lies beside the file, and so is a file whose pages cannot
+// be walked.
+TEST_F(ManualBackupTest, ARestoreJudgesAnInvalidPageCountByThePagesInUse) {
+  // Some 1500 free pages at the end of the file, two trunks of the freelist.
+  const auto freePagesAtTheEnd = [](const std::string& path) {
+    ExecRaw(path,
+            "CREATE TABLE Ballast (Value); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 1500) INSERT INTO Ballast SELECT zeroblob(3500) FROM n; DROP TABLE Ballast");
+    TSQL file;
+    std::string free;
+    ASSERT_TRUE(file.OpenReadOnly(path));
+    ASSERT_EQ(file.Exec("PRAGMA freelist_count"), 1);
+    file.GetValue(0, 0, free);
+    ASSERT_GT(std::stoi(free), 1100);
+  };
+  const auto padded = [](const std::string& path) {
+    fs::resize_file(path, fs::file_size(path) + (std::uintmax_t(1) << 30));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    int32_t code;
+    const char* box;  // how the error box begins
+  };
+  const Case cases[] = {
+      {"a sound backup", InvalidatePageCount, kRestoreDone, ""},
+      {"a sound backup with free pages at its end",
+       [&](const std::string& path) {
+         freePagesAtTheEnd(path);
+         InvalidatePageCount(path);
+       },
+       kRestoreDone, ""},
+      {"a sound backup padded to 1 GB",
+       [&](const std::string& path) {
+         InvalidatePageCount(path);
+         padded(path);
+       },
+       kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt"},
+      {"free pages padded to 1 GB",
+       [&](const std::string& path) {
+         freePagesAtTheEnd(path);
+         InvalidatePageCount(path);
+         padded(path);
+       },
+       kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt"},
+      {"padded, with an empty journal beside it",
+       [&](const std::string& path) {
+         InvalidatePageCount(path);
+         padded(path);
+         std::ofstream(path + "-journal");
+       },
+       kRestoreSizeDisagrees, "Die gewählte Sicherungsdatei ist größer, als ihr Inhalt angibt"},
+      {"a freelist that goes round in circles",
+       [&](const std::string& path) {
+         freePagesAtTheEnd(path);
+         std::ifstream in(path, std::ios::binary);
+         char trunk[4];
+         in.seekg(32);
+         in.read(trunk, 4);
+         const std::uint32_t page = (std::uint32_t(static_cast<unsigned char>(trunk[0])) << 24) |
+                                    (std::uint32_t(static_cast<unsigned char>(trunk[1])) << 16) |
+                                    (std::uint32_t(static_cast<unsigned char>(trunk[2])) << 8) |
+                                    std::uint32_t(static_cast<unsigned char>(trunk[3]));
+         ASSERT_GT(page, 0u);
+         // The first trunk names itself as the next.
+         Patch(path, std::size_t(page - 1) * 4096, std::string(trunk, 4));
+         InvalidatePageCount(path);
+       },
+       kRestoreBackupDamaged, "Die gewählte Sicherungsdatei ist beschädigt"},
+  };
+  ASSERT_EQ(QueryText("PRAGMA page_size"), "4096");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    const std::string backup = MakeBackup("5.8.0.0");
+    c.make(backup);
+    TSQL::THeaderSize header;
+    ASSERT_TRUE(TSQL::ReadHeaderSize(backup, header));
+    ASSERT_FALSE(header.countValid);
+    std::string freePages;
+    {
+      TSQL file;
+      ASSERT_TRUE(file.OpenReadOnly(backup));
+      if (file.Exec("PRAGMA freelist_count") == 1) file.GetValue(0, 0, freePages);
+    }
+    int copySteps = 0;
+    TSQL::CopyStep = [&copySteps] { ++copySteps; };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RestoreDatabase(backup, false), c.code);
+    const auto took = std::chrono::steady_clock::now() - started;
+    TSQL::CopyStep = nullptr;
+    if (c.code == kRestoreDone) {
+      EXPECT_TRUE(responder.Boxes().empty());
+      EXPECT_EQ(PersonIn(DatabasePath()), "Gesichert");
+      TSQL restored;
+      ASSERT_TRUE(restored.OpenReadOnly(DatabasePath()));
+      std::string kept;
+      if (restored.Exec("PRAGMA freelist_count") == 1) restored.GetValue(0, 0, kept);
+      EXPECT_EQ(kept, freePages);
+      fs::remove(KeptCopy());
+    } else {
+      EXPECT_LT(took, std::chrono::seconds(2));
+      EXPECT_EQ(copySteps, 0) << "something was copied beside the database";
+      ASSERT_EQ(responder.Boxes().size(), 1u);
+      EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+      EXPECT_EQ(responder.Boxes()[0].text.rfind(c.box, 0), 0u) << responder.Boxes()[0].text;
+      EXPECT_TRUE(FilesNamed(".vumo-").empty());
+      EXPECT_EQ(Person(), "Aktuell");
+    }
+    ExpectConnectionOnTheDatabase();
+    for (const char* beside : {"", "-journal", "-wal"}) fs::remove(backup + beside);
+    // The next case restores over the current database again.
+    ASSERT_TRUE(TDBToolkit().Exec("UPDATE Persons SET Lastname = 'Aktuell' WHERE ID = 1"));
+  }
+}
+
 // A chosen file, or what lies beside it, that grows while it is copied is
 // refused once it passes its size at the check, whatever lies beside it and
 // whatever its header says: nothing is installed, nothing is left beside
 // the database.
 TEST_F(ManualBackupTest, ARestoreRefusesAFileThatGrowsWhileItIsCopied) {
-  const auto patch = [](const std::string& path, std::size_t offset, const std::string& bytes) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(offset));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
   struct Case {
     const char* name;
     std::function<std::string()> make;  // the chosen file
@@ -738,7 +852,7 @@ TEST_F(ManualBackupTest, ARestoreRefusesAFileThatGrowsWhileItIsCopied) {
       {"a page count the header does not keep up",
        [&] {
          const std::string path = MakeBackup("5.8.0.0");
-         patch(path, 92, std::string("\x7f\x7f\x7f\x7f", 4));
+         InvalidatePageCount(path);
          return path;
        },
        ""},
