@@ -165,6 +165,9 @@ constexpr int32_t kRestoreSizeDisagrees = -25;
 // The chosen file would not fit in the free space of the database's
 // folder; nothing was copied.
 constexpr int32_t kRestoreNoSpace = -26;
+// Beside the chosen file (its "-journal" or "-wal") stands something that
+// is no regular file (a link, a pipe, a folder); nothing was read.
+constexpr int32_t kRestoreBesideNotRegular = -27;
 
 // Name prefix of the copy a restore keeps of the database it replaces.
 inline constexpr const char* kBeforeRestorePrefix = "VUMO_VorWiederherstellung_";

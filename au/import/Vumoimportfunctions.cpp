@@ -425,6 +425,14 @@ void SettleClaimsOfTheGone(IImportStatus& status, const TFolder& folder, const T
   }
 }
 
+// The database's path with its folder resolved through the installation's
+// own links, as the claim note names it.
+std::string DatabasePathThroughOwnLinks() {
+  const std::string databasePath = GetDatabasePath();
+  const std::string folder = ResolvedThroughOwnLinks(FolderOf(databasePath));
+  return folder.empty() ? databasePath : JoinName(folder, NameOf(databasePath));
+}
+
 // The lock of this database's claims, held from its first run on for as
 // long as the program runs, so that another database sharing the import
 // folder tells a program that is gone from one that is between two runs.
@@ -461,7 +469,7 @@ struct TClaimFolders {
     OpenSubFolder(attempts, own, kImportAttemptFolder, label + "/" + kImportAttemptFolder, true);
     // Where another database finds this one, should this program be gone
     // with claims left; written again once the database has moved.
-    const TClaimOwner self{PathInResolvedFolder(GetDatabasePath()), GetAppDir()};
+    const TClaimOwner self{DatabasePathThroughOwnLinks(), GetAppDir()};
     const TClaimOwner noted = ReadClaimNote(top, name);
     if ((noted.database != self.database || noted.programFolder != self.programFolder) &&
         !top.WriteWhole(ClaimNoteName(name), ClaimNoteText(self)))
@@ -686,15 +694,17 @@ int32_t ImportFileIn(const TFolder& folder, const std::string& name, int32_t& ma
   return code;
 }
 
-// The import folder of the run, opened once and checked as the start checks
-// it: never through a link but those the start resolved, and never a folder
-// of the program's own. path is the folder as typed, for texts; resolved
-// it, through the links the last environment check resolved: a link a
-// member put on any of its names since is not followed.
+// The import folder of the run, opened once by the one rule and checked as
+// the start checks it: never through a link but the installation's own,
+// and never a folder of the program's own. path is the folder as typed,
+// for texts; resolved it as the last environment check reached it
+// (CheckedImportDir): a link a member put on any of its names is refused.
 void OpenImportFolder(TFolder& folder, const std::string& path, const std::string& resolved) {
-  switch (folder.OpenWithoutLinks(resolved)) {
+  switch (folder.Open(resolved)) {
     case TFolder::EOpen::Opened:
       break;
+    case TFolder::EOpen::PlantedLink:
+      throw EImportRefused(PlantedLinkText(folder.PlantedLink()) + " AU Import nicht durchgeführt.");
     case TFolder::EOpen::NotFolder:
       throw EImportRefused("Das AU Importverzeichnis " + path +
                            " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "
@@ -714,11 +724,8 @@ void OpenImportFolder(TFolder& folder, const std::string& path, const std::strin
 }  // namespace
 
 std::string OwnClaimFolder() {
-  const std::string typed = FolderOf(GetDatabasePath());
-  char* resolved = realpath(typed.c_str(), nullptr);
-  if (!resolved) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
-  const std::string databaseFolder(resolved);
-  free(resolved);
+  const std::string databaseFolder = ResolvedThroughOwnLinks(FolderOf(GetDatabasePath()));
+  if (databaseFolder.empty()) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
   // One look per folder and program run: a copy decides once who it is.
   static std::map<std::string, std::string> known;
   if (const auto it = known.find(databaseFolder); it != known.end()) return kClaimsOfPrefix + it->second;
