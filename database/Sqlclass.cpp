@@ -524,9 +524,8 @@ bool TSQL::OpenReadOnly(const std::string& path) {
   sqlite3* handle = nullptr;
   std::unique_ptr<TFolder> held;
   const std::string engine = EnginePath(path, held);
-  if (engine.empty() ||
-      sqlite3_open_v2(engine.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, VfsFor()) !=
-          SQLITE_OK) {
+  if (engine.empty() || sqlite3_open_v2(engine.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                                        VfsFor()) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
@@ -1398,8 +1397,8 @@ TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::uint
   sqlite3* to = nullptr;
   std::unique_ptr<TFolder> held;
   const std::string engine = EnginePath(target, held);
-  if (engine.empty() ||
-      sqlite3_open_v2(engine.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, VfsFor()) != SQLITE_OK) {
+  if (engine.empty() || sqlite3_open_v2(engine.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                                        VfsFor()) != SQLITE_OK) {
     sqlite3_close(to);
     return TSQL::TFoldedCopy::Failed;
   }
@@ -1473,7 +1472,8 @@ TSQL::TFoldedCopy FoldInto(const std::string& path, int flags, const std::string
   sqlite3* from = nullptr;
   std::unique_ptr<TFolder> held;
   const std::string engine = EnginePath(path, held);
-  if (!engine.empty() && sqlite3_open_v2(engine.c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, VfsFor()) == SQLITE_OK) {
+  if (!engine.empty() &&
+      sqlite3_open_v2(engine.c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, VfsFor()) == SQLITE_OK) {
     sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
     // A log is read through, never written into the copy it came with.
     sqlite3_db_config(from, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

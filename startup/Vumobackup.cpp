@@ -629,8 +629,9 @@ TVerdict BesideVerdict(const TFolder& folder, const std::string& name, const std
   for (const char* part : {"-journal", "-wal"}) {
     const TEntryKind kind = folder.Look(name + part).kind;
     if (kind == TEntryKind::Missing || kind == TEntryKind::Regular) continue;
-    return Refusal(kRestoreBesideNotRegular, "Neben der gewählten Sicherungsdatei steht " + Quoted(source + part) +
-                                                 ", " + WhatStandsAt(folder.EntryPath(name + part)) +
+    return Refusal(kRestoreBesideNotRegular, "Neben der gewählten Sicherungsdatei steht " +
+                                                 Quoted(source + part) + ", " +
+                                                 WhatStandsAt(folder.EntryPath(name + part)) +
                                                  ", keine gewöhnliche Datei." + kNotPossible);
   }
   return {};
@@ -773,9 +774,8 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
   }
   const std::string name = NameOf(source);
   const std::string chosen = chosenFolder.EntryPath(name);
-  const TEntryKind kind = opened == TFolder::EOpen::Opened && IsPlainName(name)
-                              ? chosenFolder.Look(name).kind
-                              : TEntryKind::Missing;
+  const TEntryKind kind = opened == TFolder::EOpen::Opened && IsPlainName(name) ? chosenFolder.Look(name).kind
+                                                                                : TEntryKind::Missing;
   if (kind != TEntryKind::Regular) {
     ShowError((kind == TEntryKind::Missing ? std::string()
                                            : "Die gewählte Datei " + Quoted(source) + " ist " +

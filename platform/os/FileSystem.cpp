@@ -223,7 +223,9 @@ void Walk(const std::string& path, bool entry, TWay& way) {
     struct stat st {};
     if (next < 0 || fstat(next, &st) != 0) {
       way.error = errno;
-      reach = way.error == ENOENT ? EReach::Missing : way.error == ENOTDIR ? EReach::NotFolder : EReach::Failed;
+      reach = way.error == ENOENT    ? EReach::Missing
+              : way.error == ENOTDIR ? EReach::NotFolder
+                                     : EReach::Failed;
       if (next >= 0) close(next);
       break;
     }
@@ -883,7 +885,8 @@ TMoveResult MoveIn(int fromDir, const std::string& from, int toDir, const std::s
     if (!S_ISREG(st.st_mode)) return TMoveResult::Failed;
     const int in = openat(fromDir, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return TMoveResult::Failed;
-    const int out = openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    const int out =
+        openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (out < 0) {
       const int code = errno;
       close(in);
@@ -1283,8 +1286,9 @@ void RemoveOwnFolder(int parent, const std::string& name, bool marked) {
   struct stat held {};
   struct stat mark {};
   if (fstat(dir, &held) == 0 && held.st_uid == geteuid() &&
-      (!marked || ((held.st_mode & 077) == 0 &&
-                   fstatat(dir, kPrivateFolderMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode)))) {
+      (!marked ||
+       ((held.st_mode & 077) == 0 && fstatat(dir, kPrivateFolderMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(mark.st_mode)))) {
     EmptyFolder(dir);
     struct stat named {};
     if (fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameEntry(named, held))
@@ -1323,7 +1327,8 @@ bool TPrivateFolder::Make(const std::string& parent, const std::string& prefix) 
     }
     fd = made;
     name = candidate;
-    const int mark = openat(fd, kPrivateFolderMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int mark =
+        openat(fd, kPrivateFolderMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (mark < 0 || close(mark) != 0) {
       Remove();
       return false;
@@ -1381,7 +1386,8 @@ void TPrivateFolder::RemoveLeftovers(const std::string& parent, const std::strin
   const int dir = way.Reached() ? ReadableFolder(way) : -1;
   if (dir < 0) return;
   for (const TFindEntry& entry : FindIn(dir, "*")) {
-    const bool named = entry.Name.size() == prefix.size() + 6 && entry.Name.compare(0, prefix.size(), prefix) == 0;
+    const bool named =
+        entry.Name.size() == prefix.size() + 6 && entry.Name.compare(0, prefix.size(), prefix) == 0;
     // A link under a private folder's name is only ever a member's, put
     // there when ours was moved: it goes, not what it names.
     if (named && entry.IsLink)

@@ -12,9 +12,9 @@
 
 #include "DateTime.h"
 #include "DbTestSupport.h"
-#include "FileSystem.h"
 #include "DialogResponder.h"
 #include "ExportInnungArchive.h"
+#include "FileSystem.h"
 #include "ReportPainter.h"
 #include "Tvumoconfiguration.h"
 #include "Vumobackup.h"
@@ -182,7 +182,7 @@ TEST_F(OutputFilesTest, APlantedLinkOnTheChosenPathIsRefusedByEveryWriter) {
        [](const std::string& path) {
          TGuildArchive archive;
          return archive.AddZipEntry("AU.csv", "Zeile") && archive.Commit(path) ? std::string("written")
-                                                                                : archive.Reason();
+                                                                               : archive.Reason();
        }},
       {"manual backup",
        [this](const std::string& path) {

@@ -1000,8 +1000,8 @@ TEST_F(ManualBackupTest, ARestoreNamesWhatIsNoFileAtTheChosenPathOrBesideIt) {
       {"a folder at the chosen name", chosen, folderAt, kRestoreSourceMissing,
        "Die gewählte Datei \"" + chosen + "\" ist ein Ordner, keine gewöhnliche Datei.\n" + missing},
       {"a link beside as the journal", chosen + "-journal", link, kRestoreBesideNotRegular,
-       "Neben der gewählten Sicherungsdatei steht \"" + chosen + "-journal\", ein Verweis auf \"" + elsewhere +
-           "\", keine gewöhnliche Datei." + keeps},
+       "Neben der gewählten Sicherungsdatei steht \"" + chosen + "-journal\", ein Verweis auf \"" +
+           elsewhere + "\", keine gewöhnliche Datei." + keeps},
       {"a pipe beside as the log", chosen + "-wal", pipe, kRestoreBesideNotRegular,
        "Neben der gewählten Sicherungsdatei steht \"" + chosen +
            "-wal\", eine Pipe (FIFO), keine gewöhnliche Datei." + keeps},
@@ -1009,8 +1009,8 @@ TEST_F(ManualBackupTest, ARestoreNamesWhatIsNoFileAtTheChosenPathOrBesideIt) {
        "Neben der gewählten Sicherungsdatei steht \"" + chosen +
            "-journal\", eine Pipe (FIFO), keine gewöhnliche Datei." + keeps},
       {"a folder beside as the log", chosen + "-wal", folderAt, kRestoreBesideNotRegular,
-       "Neben der gewählten Sicherungsdatei steht \"" + chosen + "-wal\", ein Ordner, keine gewöhnliche Datei." +
-           keeps},
+       "Neben der gewählten Sicherungsdatei steht \"" + chosen +
+           "-wal\", ein Ordner, keine gewöhnliche Datei." + keeps},
   };
   const std::string before = ReadAll(DatabasePath());
   const std::string elsewhereBytes = ReadAll(elsewhere);

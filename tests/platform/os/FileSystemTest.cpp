@@ -676,7 +676,9 @@ TEST(FileSystem, SameFileUnderEachOfItsNames) {
 }
 
 // A process that dies in a replacing write leaves its temporary file; the
-// next process removes those older than itself, and only those.
+// next process removes those older than itself, and only those: at the
+// start in the program's folders, and in a folder the user writes a file
+// into when it writes there.
 TEST(FileSystem, StaleWriteFilesOfEarlierProcessesAreRemoved) {
   TempFolder tmp;
   const auto backdate = [](const std::string& path) {
@@ -697,6 +699,14 @@ TEST(FileSystem, StaleWriteFilesOfEarlierProcessesAreRemoved) {
             (std::vector<std::string>{".vumo-write-abc", ".vumo-write-dir456", ".vumo-write-new123",
                                       "Bericht.pdf", "x.vumo-write-abcdef"}));
   EXPECT_EQ(RemoveStaleWriteFiles(tmp / "none"), 0);
+
+  ASSERT_TRUE(CreateDir(tmp / "Ausgabe"));
+  WriteText(tmp / "Ausgabe/.vumo-write-Qr56St", "Teil");
+  backdate(tmp / "Ausgabe/.vumo-write-Qr56St");
+  WriteText(tmp / "Ausgabe/.vumo-write-now789", "in Arbeit");
+  ASSERT_TRUE(WriteOutputFile(tmp / "Ausgabe/Liste.csv", TOutputKind::Document,
+                              [](int out) { return WriteAll(out, "a;b"); }));
+  EXPECT_EQ(FolderContents(tmp / "Ausgabe"), (std::vector<std::string>{".vumo-write-now789", "Liste.csv"}));
 }
 
 }  // namespace
