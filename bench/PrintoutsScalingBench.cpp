@@ -5,7 +5,7 @@
 // parts handed to the printer), and the stock proofs of the AU seals, the
 // glue seals, the particulate badges and the GAP/GSP seals. Each against
 // the best raw read of the same rows written by hand: the year's AUs
-// through the date index with their vehicle, badge rows and first VIN (the
+// through the date index, each once with its vehicle and first VIN (the
 // lowest VIN ID, found from the schema's index alone); a proof's sums of
 // the years before and of the year's months through the stock index (the
 // AU seals before the year through their badge year's index). Beside them, without a baseline: the start's
@@ -53,14 +53,13 @@ double LoadAverage() {
 
 std::string Day(int year) { return std::to_string(year) + "-01-01"; }
 
-// The year's AUs that are not deleted, each with its vehicle and first VIN,
-// once per inspection badge row.
+// The year's AUs that are not deleted, each once with its vehicle and first
+// VIN.
 const char* const kRawYear =
     "SELECT aus.ID, aus.AUDate, aus.AUResultBitMask, aus.AUResult, aus.UsingErsatzverfahren, "
     "aus.PlateAssigned, v.LicensePlate, v.InitialRegistration, v.EmissionCode, v.VehicleGroupID, "
     "(SELECT vin FROM VINs WHERE id = (SELECT min(id) FROM VINs WHERE id_vehicle = aus.VehicleID)) "
     "FROM AUs aus INDEXED BY vumo_idx_AUs_AUDate JOIN Vehicle v ON v.ID = aus.VehicleID "
-    "LEFT JOIN InspectionBadge ib ON ib.AUID = aus.ID "
     "WHERE aus.AUDate >= ? AND aus.AUDate < ? AND aus.Deleted = 0";
 
 // A proof's two reads by hand: the years before by key, the year by month

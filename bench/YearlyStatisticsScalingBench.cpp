@@ -4,10 +4,8 @@
 // last four years hold the same AUs at every size) with the lookup indexes
 // a start makes, against the best raw read of the same rows written by
 // hand: a range on the stored AUDate through its index, the vehicle of each
-// AU joined and its inspection badge rows (an AU comes once per row), every
-// column the statistics need read as text; beside it the same read without
-// the badge rows. Interleaved
-// over the sizes and rounds, CPU time, medians; for each size the time, the
+// AU joined (an AU comes once), every column the statistics need read as
+// text. Interleaved over the sizes and rounds, CPU time, medians; for each size the time, the
 // ratio to the baseline, and the growth from the smaller workshop to the
 // larger, each against its goal (at most 1.5 times). Sizes may be given as
 // arguments.
@@ -36,16 +34,8 @@ constexpr int kYear = 2023;
 constexpr int kRounds = 11;
 constexpr double kGoal = 1.5;
 
-// The year's AUs that are not deleted, each with its vehicle, once per
-// inspection badge row.
+// The year's AUs that are not deleted, each once with its vehicle.
 const char* const kRawYear =
-    "SELECT aus.ID, aus.AUDate, aus.AUResultBitMask, aus.AUResult, aus.UsingErsatzverfahren, "
-    "aus.PlateAssigned, v.LicensePlate, v.InitialRegistration, v.EmissionCode, v.VehicleGroupID "
-    "FROM AUs aus INDEXED BY vumo_idx_AUs_AUDate JOIN Vehicle v ON v.ID = aus.VehicleID "
-    "LEFT JOIN InspectionBadge ib ON ib.AUID = aus.ID "
-    "WHERE aus.AUDate >= ? AND aus.AUDate < ? AND aus.Deleted = 0";
-// The same AUs once each.
-const char* const kRawYearAUs =
     "SELECT aus.ID, aus.AUDate, aus.AUResultBitMask, aus.AUResult, aus.UsingErsatzverfahren, "
     "aus.PlateAssigned, v.LicensePlate, v.InitialRegistration, v.EmissionCode, v.VehicleGroupID "
     "FROM AUs aus INDEXED BY vumo_idx_AUs_AUDate JOIN Vehicle v ON v.ID = aus.VehicleID "
@@ -70,7 +60,7 @@ struct TSize {
   int aus = 0;
   std::unique_ptr<TSQL> program;
   sqlite3* raw = nullptr;
-  TInterleavedJob statistics, list, baseline, baselineAUs;
+  TInterleavedJob statistics, list, baseline;
   std::size_t parts = 0, vehicles = 0, rows = 0;
 };
 
@@ -110,8 +100,6 @@ int main(int argc, char** argv) {
                  [program] { DBConnection = program; }};
     size.baseline = {"raw indexed read of the year, " + label,
                      [&size] { size.rows = QueryTexts(size.raw, kRawYear, RawYearParams()).size(); }};
-    size.baselineAUs = {"raw indexed read of the year's AUs alone, " + label,
-                        [&size] { QueryTexts(size.raw, kRawYearAUs, RawYearParams()); }};
     // Warm: the pages of the year in each connection's cache, as a second
     // run finds them; and the same AUs read both ways.
     DBConnection = program;
@@ -127,7 +115,6 @@ int main(int argc, char** argv) {
     jobs.push_back(&size.statistics);
     jobs.push_back(&size.list);
     jobs.push_back(&size.baseline);
-    jobs.push_back(&size.baselineAUs);
   }
 
   const double loadBefore = LoadAverage();
@@ -149,9 +136,6 @@ int main(int argc, char** argv) {
         ratio.cpu <= kGoal ? "met" : "NOT MET");
     std::printf("%8s of it the year's vehicle list %.1f ms, %.2f times the raw read\n", "",
                 MedianOf(size.list.cpu) * 1e3, MedianRatio(size.list, size.baseline).cpu);
-    std::printf("%8s the raw read without the badge rows %.1f ms: statistics %.2f times, list %.2f times\n",
-                "", MedianOf(size.baselineAUs.cpu) * 1e3, MedianRatio(size.statistics, size.baselineAUs).cpu,
-                MedianRatio(size.list, size.baselineAUs).cpu);
   }
   if (sizes.size() > 1) {
     const TSize& small = bySize[sizes[sizes.size() - 2]];

@@ -30,14 +30,10 @@ set(VUMO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 # gives the file to the group vumo, nobody else reads it.
 install(FILES ${VUMO_PACKAGING_DIR}/registry.ini DESTINATION /etc/vumo PERMISSIONS OWNER_READ OWNER_WRITE
         GROUP_READ COMPONENT system EXCLUDE_FROM_ALL)
-# The package's copyright and changelog, as Debian keeps them.
-configure_file(${VUMO_PACKAGING_DIR}/changelog.in ${CMAKE_BINARY_DIR}/package-doc/changelog @ONLY)
-set(VUMO_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/package-doc/changelog.gz)
-add_custom_command(OUTPUT ${VUMO_CHANGELOG_GZ}
-  COMMAND sh -c "gzip -9n < '${CMAKE_BINARY_DIR}/package-doc/changelog' > '${VUMO_CHANGELOG_GZ}'"
-  DEPENDS ${CMAKE_BINARY_DIR}/package-doc/changelog VERBATIM)
-add_custom_target(vumo_package_doc ALL DEPENDS ${VUMO_CHANGELOG_GZ})
-install(FILES ${VUMO_PACKAGING_DIR}/copyright ${VUMO_CHANGELOG_GZ} DESTINATION /usr/share/doc/vumo
+# The package's copyright and changelog, as Debian keeps them; cpack writes
+# the changelog with the package's version (cmake/VumoCPackProject.cmake).
+set(VUMO_CHANGELOG ${CMAKE_BINARY_DIR}/package-doc/changelog)
+install(FILES ${VUMO_PACKAGING_DIR}/copyright ${VUMO_CHANGELOG}.gz DESTINATION /usr/share/doc/vumo
         COMPONENT system EXCLUDE_FROM_ALL)
 install(FILES ${VUMO_PACKAGING_DIR}/vumo.desktop DESTINATION /usr/share/applications COMPONENT system EXCLUDE_FROM_ALL)
 install(PROGRAMS ${VUMO_PACKAGING_DIR}/vumo DESTINATION /usr/bin COMPONENT system EXCLUDE_FROM_ALL)
@@ -52,6 +48,12 @@ install(FILES ${VUMO_BUILT_DIR}/Icons/vumo.png DESTINATION /usr/share/icons/hico
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The package's own version, of the build (cmake/VumoPackageVersion.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/VumoCPackProject.cmake)
+set(CPACK_VUMO_CMAKE_DIR ${CMAKE_SOURCE_DIR}/cmake)
+set(CPACK_VUMO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_VUMO_CHANGELOG_IN ${VUMO_PACKAGING_DIR}/changelog.in)
+set(CPACK_VUMO_CHANGELOG ${VUMO_CHANGELOG})
 # example.org is reserved for examples: a placeholder until the package has a
 # contact of its own.
 set(CPACK_PACKAGE_CONTACT "VUMO <vumo@example.org>")
@@ -73,8 +75,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The postinst makes the group the program names (VUMO_GROUP).
+configure_file(${VUMO_PACKAGING_DIR}/postinst.in ${CMAKE_BINARY_DIR}/package-control/postinst @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${VUMO_PACKAGING_DIR}/conffiles ${VUMO_PACKAGING_DIR}/postinst ${VUMO_PACKAGING_DIR}/postrm)
+  ${VUMO_PACKAGING_DIR}/conffiles ${CMAKE_BINARY_DIR}/package-control/postinst ${VUMO_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENTS_ALL program system)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

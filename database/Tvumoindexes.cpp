@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "Sqlclass.h"
 #include "Tvumokepttables.h"
@@ -162,15 +164,6 @@ std::string CreateSearchTableStatement(const TLookupIndex& table) {
          ", content='', tokenize='trigram')";
 }
 
-// The text of a statement, blanks and case aside.
-std::string Normalised(const std::string& sql) {
-  std::string text;
-  for (const char c : sql)
-    if (!std::isspace(static_cast<unsigned char>(c)))
-      text += char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The triggers of a table kept in step: each one's name and statement.
 std::vector<std::pair<std::string, std::string>> TriggersOf(const TLookupIndex& table) {
   std::vector<std::pair<std::string, std::string>> triggers;
@@ -212,22 +205,94 @@ std::string CreateIndexStatement(const TLookupIndex& index) {
   return statements;
 }
 
-bool IsKeptTablePart(const std::string& type, const std::string& name, const std::string& sql) {
-  for (const TLookupIndex& table : LookupIndexes()) {
-    if (!KeptInStep(table)) continue;
-    if (type == "table" && Normalised(name) == Normalised(table.Name))
-      return Normalised(sql) ==
-             Normalised(table.Kept ? table.Kept->create : CreateSearchTableStatement(table));
-    for (const auto& [trigger, made] : TriggersOf(table))
-      if (type == "trigger" && Normalised(name) == Normalised(trigger))
-        return Normalised(sql) == Normalised(made);
-    // The engine's tables behind a search table: its data, index, sizes
-    // and settings.
-    if (type == "table" && table.Key)
-      for (const char* part : {"_data", "_idx", "_docsize", "_config"})
-        if (Normalised(name) == Normalised(std::string(table.Name) + part)) return true;
+namespace {
+
+// Those names, as a condition on the rows of sqlite_master.
+constexpr const char* kDerivedCondition =
+    "(name LIKE 'vumo\\_idx\\_%' ESCAPE '\\' OR (type = 'table' AND name LIKE 'sqlite\\_stat%' ESCAPE '\\'))";
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+// One entry of a schema under those names.
+struct TDerivedObject {
+  int64_t row = 0;  // of sqlite_master
+  std::string type, name;
+  bool pageless = false;  // a table without pages of its own: a virtual one
+};
+
+// Removes the rows of the virtual tables from the schema, in one
+// transaction, and has the connection read the schema again.
+bool RemoveSchemaRows(TSQL& connection, const std::vector<TDerivedObject>& objects) {
+  if (!connection.BeginTransaction(true)) return false;
+  std::string version;
+  bool ok = connection.Exec("PRAGMA schema_version") == 1 && connection.GetValue(0, 0, version) == 1 &&
+            connection.Exec("PRAGMA writable_schema = ON") >= 0;
+  for (const TDerivedObject& object : objects)
+    ok = ok && (!object.pageless ||
+                connection.ExecBound(
+                    "DELETE FROM sqlite_master WHERE rowid = ? AND type = 'table' AND rootpage = 0",
+                    {object.row}) >= 0);
+  // A schema changed by hand is read again only under a new version.
+  ok = ok &&
+       connection.Exec("PRAGMA schema_version = " + std::to_string(std::atoll(version.c_str()) + 1)) >= 0;
+  ok = connection.Exec("PRAGMA writable_schema = OFF") >= 0 && ok;
+  if (!ok) {
+    connection.RollbackTransaction();
+    return false;
   }
-  return false;
+  return connection.CommitTransaction();
+}
+
+}  // namespace
+
+bool IsDerivedDataName(const std::string& name) {
+  return StartsWithNoCase(name, "vumo_idx_") || StartsWithNoCase(name, "sqlite_stat");
+}
+
+bool DropDerivedData(TSQL& connection) {
+  std::vector<TDerivedObject> objects;
+  if (connection.ExecRows(
+          std::string("SELECT rowid, type, name, rootpage FROM sqlite_master WHERE ") + kDerivedCondition, {},
+          [&objects](const TSQLRow& row) {
+            TDerivedObject object{row.Integer(0).value_or(0), row.Text(1), row.Text(2)};
+            object.pageless = object.type == "table" && row.Integer(3) == 0;
+            objects.push_back(std::move(object));
+          }) < 0)
+    return false;
+  // No key of another table reaches into what is dropped (no trigger fires
+  // for a drop).
+  if (connection.Exec("PRAGMA foreign_keys = OFF") < 0) return false;
+  // A virtual table would be dropped by the module its row names, on what
+  // the file holds: its row alone goes, which loses no page. The engine's
+  // tables behind it are plain tables, dropped below.
+  if (std::any_of(objects.begin(), objects.end(), [](const TDerivedObject& o) { return o.pageless; }) &&
+      !RemoveSchemaRows(connection, objects))
+    return false;
+  // Triggers and views first, then the tables with what hangs on them, then
+  // the indexes left; each only while it is there.
+  const std::pair<const char*, const char*> kinds[] = {
+      {"trigger", "TRIGGER"}, {"view", "VIEW"}, {"table", "TABLE"}, {"index", "INDEX"}};
+  if (!connection.BeginTransaction(true)) return false;
+  bool ok = true;
+  for (const auto& [type, keyword] : kinds)
+    for (const TDerivedObject& object : objects)
+      if (ok && object.type == type && !object.pageless)
+        ok = connection.Exec(std::string("DROP ") + keyword + " IF EXISTS \"" +
+                             TSQL::EscapeQuotes(object.name) + "\"") >= 0;
+  if (!ok) {
+    connection.RollbackTransaction();
+    return false;
+  }
+  if (!connection.CommitTransaction()) return false;
+  // Anything of another kind under such a name would still stand.
+  std::string left;
+  return connection.Exec(std::string("SELECT COUNT(*) FROM sqlite_master WHERE ") + kDerivedCondition) == 1 &&
+         connection.GetValue(0, 0, left) == 1 && left == "0";
 }
 
 std::set<std::string> TablesInPlace(TSQL& connection) {

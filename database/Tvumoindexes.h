@@ -9,7 +9,8 @@
 // a badge year, the stored protocols of a file name, the vehicles and records of the lists' sorts, the
 // movements of the badge window's lists in each of their sorts; the search tables and the tables kept beside
 // the records (Tvumokepttables.h). They are no part of a schema version, so an older program opens the file
-// as before; a file without them (an older one, a restored backup) gets them at the next start.
+// as before; a file without them (an older one, a restored backup, which never brings them) gets them at the
+// next start, and a restored one at once in the running program.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -59,11 +60,21 @@ const std::vector<TLookupIndex>& LookupIndexes();
 // triggers, to run in one transaction.
 std::string CreateIndexStatement(const TLookupIndex& index);
 
-// Whether an object of a file's schema (type, name, statement) is a part of
-// a table kept in step as the program makes it: a search table or a kept
-// table, its triggers, or one of the engine's own tables behind a search
-// table.
-bool IsKeptTablePart(const std::string& type, const std::string& name, const std::string& sql);
+// Whether a name of a file's schema is one the program keeps what it derives
+// from the records under: the lookup indexes, the search tables with the
+// engine's tables behind them, the kept tables and their triggers
+// ("vumo_idx_" on), and the planner's statistics ("sqlite_stat"); letter
+// case aside, as the engine reads names.
+bool IsDerivedDataName(const std::string& name);
+
+// Drops from the file open on connection every table, view, trigger and
+// index under those names, whatever SQL it was made with, so that the start
+// makes them anew from the records. No SQL of the file runs: the names are
+// read from its schema and quoted, and a table without pages of its own (a
+// virtual table, whatever module it names) loses its schema row alone, so
+// no module's code reads what the file holds. False when something under
+// those names could not be dropped.
+bool DropDerivedData(TSQL& connection);
 
 // The rowids of the records whose column the search table of table finds
 // for its query ("?"): the vehicles' or VINs' IDs. LIKE judges them after.

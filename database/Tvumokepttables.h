@@ -2,7 +2,8 @@
 // The tables the start keeps beside the records: what the lists count and
 // leave apart, folded from the records once and then kept in step by
 // triggers of their own with every write of every program and connection
-// (the import, the entry dialogs, the service delete, a restore). A list
+// (the import, the entry dialogs, the service delete); a restored backup
+// brings none of its own, they are folded anew from its records. A list
 // reads one while it is in place with all its triggers; a table whose
 // trigger is gone is made anew whole, as it may have missed a write.
 #include <string>

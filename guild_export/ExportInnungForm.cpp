@@ -50,6 +50,10 @@ constexpr int kCodeAU = 1002;
 constexpr int kCodeArchive = 1003;
 
 const char* const kYearMessage = "Bitte ein gültiges Jahr zur Erstellung der Statistik eingeben.";
+// How the data medium is labelled; the end of the sentence follows.
+const char* const kLabelMedium =
+    "Bitte beschriften Sie den Datenträger mit:\r\n- 'VUMO Mängelstatistik' und dem Jahr der "
+    "Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer Firma und Ihrer Adresse\r\n";
 
 void ShowExportCode(int code) {
   MessageDlg("Fehler beim Export aufgetreten. (" + std::to_string(code) + ")", mtInformation, mbOK);
@@ -296,21 +300,20 @@ void TfrmExportInnung::btnOkClick() {
         companionFailed = printed != REPORT_OK && printed != REPORT_CANCELLED;
       }
       cursor.Lift();
-      // The success box asks the user to send the companion along: after a
-      // companion that was not printed it would send the user off without it.
+      // The archive is right either way and must be sent, labelled. After a
+      // companion that was not printed the box asks for it to follow.
       if (companionFailed)
         MessageDlg(
-            "Die Mängelstatistik wurde exportiert, der Begleitausdruck konnte aber nicht gedruckt werden.",
+            "Die Mängelstatistik wurde exportiert, der Begleitausdruck konnte aber nicht gedruckt "
+            "werden.\r\n\r\n" +
+                std::string(kLabelMedium) +
+                "und versenden ihn an Ihre Innung. Den Begleitausdruck drucken Sie bitte nach und senden ihn "
+                "hinterher.\r\n\r\nVielen Dank",
             mtWarning, mbOK);
       else
         MessageDlg(
-            "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\nBitte beschriften Sie den Datenträger "
-            "mit:\r\n- "
-            "'VUMO Mängelstatistik' und dem Jahr der Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer "
-            "Firma und "
-            "Ihrer Adresse\r\nund versenden ihn zusammen mit dem Begleitausdruck an Ihre "
-            "Innung.\r\n\r\nVielen "
-            "Dank",
+            "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\n" + std::string(kLabelMedium) +
+                "und versenden ihn zusammen mit dem Begleitausdruck an Ihre Innung.\r\n\r\nVielen Dank",
             mtInformation, mbOK);
     }
   }

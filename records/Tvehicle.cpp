@@ -59,14 +59,32 @@ void TVehicle::ToFields() {
   // take an unset registration as empty.
   SetField("InitialRegistration",
            static_cast<int64_t>(InitialRegistration) == 0 ? std::string() : DBDateText(InitialRegistration));
-  SetIntField("VehicleGroupID", VehicleGroupID);
+  if (!(groupNull_ && VehicleGroupID == 0)) SetIntField("VehicleGroupID", VehicleGroupID);
   SetField("EmissionCode", EmissionCode);
   SetFlagField("HasNoEmissionCode", HasNoEmissionCode);
   SetFlagField("HasNoRegistration", HasNoRegistration);
 }
 
+TLoadResult TVehicle::ReadRow(bool& groupNull) {
+  AnsiStringHash fields;
+  bool null = false;
+  const TLoadResult found = TLoadResult::FromCount(DBToolkit.SelectRows(
+      "SELECT * FROM " + TableName + " WHERE ID = ? LIMIT 1", {ID}, [&](const TSQLRow& row) {
+        for (int32_t column = 0; column < row.Columns(); ++column)
+          fields.emplace(row.Names()[size_t(column)], row.Text(column));
+        const int32_t group = row.Column("VehicleGroupID");
+        null = group >= 0 && row.IsNull(group);
+      }));
+  if (found) {
+    Fields = std::move(fields);
+    groupNull = null;
+  }
+  return found;
+}
+
 TLoadResult TVehicle::Load() {
-  if (const TLoadResult row = LoadByID(); !row) return row;
+  bool groupNull = false;
+  if (const TLoadResult row = ReadRow(groupNull); !row) return row;
   // The VINs and the extended information are read before any member
   // changes: an unread one is no vehicle, a save would replace it.
   VINList vins;
@@ -91,7 +109,8 @@ TLoadResult TVehicle::Load() {
   EmissionCode = FieldText("EmissionCode");
   HasNoRegistration = FieldFlag("HasNoRegistration");
   InitialRegistration = FieldDate("InitialRegistration");
-  VehicleGroupID = FieldInt("VehicleGroupID");
+  VehicleGroupID = groupNull ? 0 : FieldInt("VehicleGroupID");
+  groupNull_ = groupNull;
   VINs = std::move(vins);
   ExtInfo = info;
   return TLoadResult::Loaded;
@@ -123,6 +142,8 @@ bool TVehicle::Store(bool insert) {
   ClearFields();
   ToFields();
   if (!(insert ? Insert() : Update())) return false;
+  // A group written is what the row holds from now on.
+  groupNull_ = groupNull_ && VehicleGroupID == 0;
   const bool vinsSaved = SaveVINs();
   const bool ok = SaveExtInfo() && vinsSaved;
   if (!transaction.Started()) return ok;  // the caller's transaction decides

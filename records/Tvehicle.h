@@ -65,7 +65,8 @@ class TVehicle : public TVUMODBObject {
   void ToFields() override;
 
   // Reads the row ID, its VINs and its extended information (a vehicle may
-  // lack that); unless loaded, nothing changed. Integer columns are strict.
+  // lack that); unless loaded, nothing changed. Integer columns are strict,
+  // but a NULL group reads as none (0), as a new vehicle has.
   TLoadResult Load();
   // Store the row, then its VINs and extended information. Where no
   // transaction is open, all of it runs in one: a failure leaves what was
@@ -128,4 +129,10 @@ class TVehicle : public TVUMODBObject {
 
  private:
   bool Store(bool insert);
+  // The row as the record base reads it; groupNull: its group is NULL.
+  TLoadResult ReadRow(bool& groupNull);
+
+  // The group was NULL when the row was read: a save that leaves the group
+  // none writes no group, so the NULL stays until one is chosen.
+  bool groupNull_ = false;
 };

@@ -16,9 +16,9 @@
 
 namespace {
 
-// One row per AU and inspection badge row of it, one for an AU without any:
-// the badge join selects nothing of its own, it only repeats the AU. The
-// AU's day comes as date() writes it and gives the month and the date a
+// One row per AU: no join may repeat an AU (a file from before version 5 can
+// hold two inspection badge rows of one AU, and the guild's statistics count
+// each AU once). The AU's day comes as date() writes it and gives the month and the date a
 // message names; unixepoch() is the integer of strftime('%s').
 const char* const StatisticsQuery =
     " SELECT date(aus.AUDate) as auDay, v.LicensePlate as LicensePlate, aus.ID as auId,";
@@ -40,7 +40,6 @@ const char* const StatisticsQueryFrom =
     " aus.UsingErsatzverfahren as ersatzverfahren, aus.PlateAssigned as plateAssigned"
     " FROM AUs aus"
     " INNER JOIN Vehicle v ON v.ID = aus.VehicleID"
-    " LEFT JOIN InspectionBadge ib ON ib.AUID = aus.ID"
     " WHERE ";
 // In the order of the AUs, whatever index reads the period. The plus keeps
 // the planner from walking every AU in that order to spare sorting the
@@ -330,7 +329,7 @@ std::optional<VehicleList> StoredDaysVehicles(std::int32_t year, std::int32_t mo
       });
   if (rows < 0) ThrowUnread();
   if (!plain) return std::nullopt;
-  // Into the order of the AUs; an AU's rows keep theirs.
+  // Into the order of the AUs.
   std::vector<std::pair<std::int64_t, std::size_t>> order(read.size());
   for (std::size_t i = 0; i < read.size(); ++i) order[i] = {read[i].first, i};
   std::sort(order.begin(), order.end());

@@ -1,7 +1,7 @@
 #pragma once
 // The AU inspections as the statistics see them: one Vehicle per AU of a year
-// (or of one month of it) and inspection badge row of the AU, loaded by one
-// query (two when a stored day needs the engine's reading). The table
+// (or of one month of it), whatever inspection badge rows it has, loaded by
+// one query (two when a stored day needs the engine's reading). The table
 // builders share a list out among their proxies by erasing every vehicle a
 // proxy takes.
 #include <array>
@@ -68,9 +68,9 @@ class VehicleList : public std::vector<QVSharedPtr<Vehicle>> {
   VehicleList(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 
   // Appends the AUs of the year (and month) that are not deleted and have
-  // their vehicle, one vehicle each and one more for every further inspection
-  // badge row of the AU; false when there is none. A failed query throws EDatabaseError, so
-  // a statistic never counts an empty list it could not read.
+  // their vehicle, one vehicle each; false when there is none. A failed query
+  // throws EDatabaseError, so a statistic never counts an empty list it could
+  // not read.
   bool Load(std::int32_t year, std::int32_t month, TVehicleVins vins = TVehicleVins::Read);
 
   // The statistics query a load runs: the stored AU days of the period and a

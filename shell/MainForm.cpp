@@ -312,20 +312,26 @@ void TfrmMain::RunStartSequence() {
   sbStatus->SetPanelText(0, "Bereit.");
   // A stored value that is no number counts as its factory default here, so
   // one typed setting cannot skip the import, reminders and tray icon.
+  bool backup = false;
+  std::string backupFolder;
+  if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1 && AutomaticBackupDue()) {
+    backup = FindBackupFolder(backupFolder);
+    if (!backup) AutomaticBackupDone(kBackupNoFolder, std::string());
+  }
+  if (!StartJobs(backup, backupFolder, true)) ContinueStartSequence();
+}
+
+bool TfrmMain::StartJobs(bool backup, const std::string& backupFolder, bool continueStart) {
   TStartJobs::TPlan plan;
   plan.databasePath = GetDatabasePath();
-  if (StrToIntDef(ConfigValueOrEmpty("AutoBackup"), 0) == 1 && AutomaticBackupDue()) {
-    plan.backup = FindBackupFolder(plan.backupFolder);
-    if (!plan.backup) AutomaticBackupDone(kBackupNoFolder, std::string());
-  }
-  if (DBConnection) {
+  plan.backup = backup;
+  plan.backupFolder = backupFolder;
+  if (DBConnection && DBConnection->IsOpen()) {
     plan.indexes = MissingLookupIndexes(*DBConnection);
     plan.statistics = !LookupStatisticsLaidIn(*DBConnection);
   }
-  if (!plan.backup && plan.indexes.empty() && !plan.statistics) {
-    ContinueStartSequence();
-    return;
-  }
+  if (!plan.backup && plan.indexes.empty() && !plan.statistics) return false;
+  continueStart_ = continueStart;
   plan.opened = MainWindowHooks().StartJobsOpened;
   plan.quietBeforeRetry = MainWindowHooks().StartRetryAfter;
   sbStatus->SetPanelText(0, plan.indexes.empty() && !plan.statistics ? kBackupText : kIndexesText);
@@ -338,6 +344,7 @@ void TfrmMain::RunStartSequence() {
     ConnectHandler(startJobsTimer_, &QTimer::timeout, this, &TfrmMain::StartJobsTick);
   }
   startJobsTimer_->start();
+  return true;
 }
 
 void TfrmMain::StartJobsTick() {
@@ -355,7 +362,7 @@ void TfrmMain::FinishStartJobs() {
   sbStatus->SetPanelText(0, "Bereit.");
   if (closed_) return;
   if (jobs->BackingUp()) AutomaticBackupDone(jobs->BackupResult(), jobs->BackupPath());
-  ContinueStartSequence();
+  if (continueStart_) ContinueStartSequence();
 }
 
 void TfrmMain::ContinueStartSequence() {

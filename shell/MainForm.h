@@ -294,6 +294,12 @@ class TfrmMain : public QMainWindow {
   void DatabaseCheckDone(TSQL::TCheck check);
   void DamagedDatabaseFound();
   void RunStartSequence();
+  // Starts the jobs on their thread: the lookup work the database lacks
+  // (the lookup indexes, search and kept tables, the statistics) and, with
+  // backup, the automatic backup into backupFolder; false, and nothing
+  // started, when there is nothing to do. continueStart: the import and the
+  // reminders follow when the jobs end, as at the start.
+  bool StartJobs(bool backup, const std::string& backupFolder, bool continueStart);
   // The commands that copy, replace or read the whole file cannot run beside
   // the start's jobs; what they are is said instead.
   bool HeldByStartJobs(TMainCommand command) const;
@@ -324,6 +330,7 @@ class TfrmMain : public QMainWindow {
   QProgressBar* startJobsBar_ = nullptr;
   bool databaseChecked_ = false;
   bool startSequenceBegun_ = false;
+  bool continueStart_ = false;  // of the running start jobs
   bool databaseDamaged_ = false;
   bool lockWaitShown_ = false;
   TDlgWait::TKept lockWaitKept_;

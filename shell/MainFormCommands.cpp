@@ -250,8 +250,13 @@ void TfrmMain::RunCommand(TMainCommand command) {
   const std::string before = FileIdentity(databasePath);
   RunAsLongCommand([&] { handler(*this); });
   // Another file in the database's place: what the status lines name is
-  // not in it.
-  if (FileIdentity(databasePath) != before) memStatusMessages->ForgetDatabase();
+  // not in it, and what the start derives from the records is made for it
+  // now (a restore brings none), once the start has come so far; the lists
+  // read the records meanwhile.
+  if (FileIdentity(databasePath) != before) {
+    memStatusMessages->ForgetDatabase();
+    if (startSequenceBegun_ && !closed_ && !startJobs_) StartJobs(false, std::string(), false);
+  }
 }
 
 void TfrmMain::RunHeldCommand() {

@@ -21,6 +21,8 @@ namespace {
 
 const char* const kInstanceName = "VUMOMain";
 const char* const kNewerDatabaseText = "VUMO Datenbank ist neuer als das Programm selbst.";
+// The group whose members share the data, as the package makes it.
+const char* const kInstallationGroup = VUMO_GROUP;
 
 void DropConnection() {
   if (!DBConnection) return;
@@ -219,6 +221,10 @@ bool HandleInitSequenceResult(int32_t result, int32_t code) {
       break;
     default:
       text = "Erweiterter Fehlercode (VUMO_INITCFG_ERROR): " + Decimal(code);
+      // A user outside the group is told why, and what makes the start work.
+      if (const std::string refused = RefusedDatabaseAccess(code); !refused.empty())
+        text += "\n\nKeine Berechtigung für " + refused + ". Gehört Ihr Benutzer zur Gruppe „" +
+                std::string(kInstallationGroup) + "“?";
       end = true;
       break;
   }

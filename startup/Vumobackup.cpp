@@ -358,13 +358,12 @@ TVerdict NotATable(const TSchemaObject& object) {
 }
 
 // Which of a backup's parts no database of any version of this program has:
-// a trigger (ours are only those of the tables kept in step) or a view ours does not have (its text is
-// compared at the program's version); a view under one of our tables' names
-// is no table.
+// a trigger (ours, those of the tables kept in step, went with what the
+// program derives) or a view ours does not have (its text is compared at the
+// program's version); a view under one of our tables' names is no table.
 TVerdict TriggersAndViews(const TSchemaOf& candidate, const TSchemaOf& ours) {
   for (const auto& [key, object] : candidate.objects)
-    if (object.type == "trigger" && !IsKeptTablePart(object.type, object.name, object.sql))
-      return ForeignParts("der Trigger " + Quoted(object.name));
+    if (object.type == "trigger") return ForeignParts("der Trigger " + Quoted(object.name));
   for (const auto& [key, object] : candidate.objects) {
     if (object.type != "view" || ours.Has(object.name, "view")) continue;
     if (ours.Has(object.name, "table")) return NotATable(object);
@@ -386,6 +385,17 @@ TVerdict ConfigurationRows(TSQL& reader, TCheckStop& stop) {
                                                   " Zeilen, eine VUMO Datenbank hat genau eine." +
                                                   kNotPossible);
   return {};
+}
+
+// Drops from the private copy whatever the program derives from the records
+// (DropDerivedData) before anything else is done with it: the start makes
+// it anew from the rows, whatever the backup held under its names. False
+// when that failed or was cancelled.
+bool DropDerivedDataOf(const std::string& candidatePath, TCheckStop& stop) {
+  TSQL copy;
+  if (!copy.Open(candidatePath)) return false;
+  stop.Bound(copy);
+  return DropDerivedData(copy) && !stop.Expired();
 }
 
 // The checks a backup of any version must pass before anything is done
@@ -440,36 +450,12 @@ TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version,
   return {};
 }
 
-// Whether an index of the program's own lookups (named "vumo_idx_") is one
-// it could have made: as the program makes it, or, under a name it does not
-// know (of another version), a plain index of columns of one of the tables
-// that neither refuses a row (UNIQUE) nor holds only some (WHERE).
-bool IsOwnLookupIndex(TSQL& reader, const TSchemaObject& index, const TSchemaOf& reference) {
-  for (const TLookupIndex& own : LookupIndexes())
-    if (AnsiUpperCase(own.Name) == AnsiUpperCase(index.name))
-      return NormalisedSql(index.sql) ==
-             NormalisedSql(std::string("CREATE INDEX ") + own.Name + " ON " + own.Table + " (" + own.Columns +
-                           ")" + (own.Where ? std::string(" WHERE ") + own.Where : ""));
-  if (!reference.Has(index.table, "table")) return false;
-  const int32_t listed = reader.ExecBound(
-      "SELECT \"unique\", partial FROM pragma_index_list(?) WHERE name = ?", {index.table, index.name});
-  std::string unique, partial;
-  if (listed != 1 || reader.GetValue(0, 0, unique) != 1 || reader.GetValue(1, 0, partial) != 1) return false;
-  if (unique != "0" || partial != "0") return false;
-  // Key columns of an expression have no column number.
-  const int32_t expressions =
-      reader.ExecBound("SELECT COUNT(*) FROM pragma_index_xinfo(?) WHERE key = 1 AND cid < 0", {index.name});
-  std::string count;
-  return expressions == 1 && reader.GetValue(0, 0, count) == 1 && count == "0";
-}
-
-// The checks at the program's database version, on the private copy: the
-// schema is the factory database's of that version (else the current
-// database's), table for table as it is written, with no other table, view,
-// trigger or index than those, the engine's own tables, the configuration
-// an upgrade keeps of before 5.4 and the program's own lookup indexes,
-// search tables and kept tables; and
-// the configuration holds one row.
+// The checks at the program's database version, on the private copy
+// without what the program derives: the schema is the factory database's of
+// that version (else the current database's) without what it derives, table
+// for table as it is written, with no other table, view, trigger or index
+// than those, the engine's own tables and the configuration an upgrade keeps
+// of before 5.4; and the configuration holds one row.
 TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop) {
   TSchemaOf candidate;
   TSQL reader;
@@ -488,7 +474,7 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop)
   std::vector<std::string> missing;
   for (const auto& [key, object] : reference.objects) {
     if ((object.type != "table" && object.type != "view") || !ownTable(key)) continue;
-    if (IsKeptTablePart(object.type, object.name, object.sql)) continue;  // made at a start
+    if (IsDerivedDataName(object.name)) continue;  // made by the start, from the rows
     const auto found = candidate.objects.find(key);
     if (found == candidate.objects.end()) {
       missing.push_back(object.name);
@@ -503,7 +489,6 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop)
                    "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: " +
                        Joined(missing) + ".\nEin Import dieser Datenbank ist nicht möglich.");
   for (const auto& [key, object] : candidate.objects) {
-    if (IsKeptTablePart(object.type, object.name, object.sql)) continue;
     if (object.type == "trigger") return ForeignParts("der Trigger " + Quoted(object.name));
     if ((object.type != "table" && object.type != "view") || !ownTable(key)) continue;
     const auto ours = reference.objects.find(key);
@@ -523,8 +508,7 @@ TVerdict CheckProgramVersion(const std::string& candidatePath, TCheckStop& stop)
     const auto ours = reference.objects.find(key);
     const bool known = ours != reference.objects.end() && ours->second.type == "index" &&
                        NormalisedSql(ours->second.sql) == NormalisedSql(object.sql);
-    if (!known && !(AnsiUpperCase(object.name).rfind("VUMO_IDX_", 0) == 0 &&
-                    IsOwnLookupIndex(reader, object, reference))) {
+    if (!known) {
       if (stop.Expired()) return Stopped();
       return Refusal(kRestoreForeignIndex, "Die Sicherung enthält den Index " + Quoted(object.name) +
                                                ", der nicht zu VUMO gehört." + kNotPossible);
@@ -832,7 +816,14 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
     copied = TSQL::CopyFolded(chosen, candidate, bounds, &reading.done, &reading.CancelledFlag());
     if (copied != TSQL::TFoldedCopy::Copied) return;
     TCheckStop stop(reading);
+    const bool dropped = DropDerivedDataOf(candidate, stop);
     checked = CheckAnyVersion(candidate, backupVersion, stop);
+    // A file the checks pass keeps nothing under the program's names.
+    if (checked.Passed() && !dropped)
+      checked = stop.Expired() ? Stopped()
+                               : Refusal(kRestoreNoTemporaryCopy,
+                                         "Aus der Kopie der Sicherung lassen sich die Zähler, Summen und "
+                                         "Suchtabellen nicht entfernen, die VUMO aus den Daten neu bildet.");
   });
   if (reading.Cancelled()) return refuse(Stopped(), false);
   switch (copied) {

@@ -198,7 +198,13 @@ constexpr int32_t kBackupCommandCancelled = 1;
 // through its held descriptor) is checked, converted when older and
 // installed, that very file. No copy writes more than the chosen file and
 // what lies beside it measured at the check, nor more than the free space
-// measured then. The
+// measured then. What
+// the program derives from the records (DropDerivedData: the kept counts,
+// sets and sums, the search tables, the lookup indexes, the planner's
+// statistics) is dropped from the copy first, whatever the backup holds
+// under those names; the start makes it anew from the rows, and until then
+// the lists count and search the records. The installed file is the backup
+// without it. The
 // copy must pass the engine's integrity check and hold a configuration of
 // one row in a table with a version of four numbers, and no trigger or
 // view: the same version as the database goes on directly; a version above
@@ -206,10 +212,10 @@ constexpr int32_t kBackupCommandCancelled = 1;
 // older one is converted, after the user's confirmation, by the schema
 // upgrader and goes on only when it reaches the program's major.minor. At
 // that version its schema must be the factory database's of the version
-// (else the current database's): every table with its columns, written as
-// there, and no other table, view or index than the engine's own, the old
-// configuration an upgrade keeps and the program's own lookup indexes
-// ("vumo_idx_"). The header's size and the free space are checked before
+// (else the current database's) without what the program derives: every
+// table with its columns, written as there, and no other table, view or
+// index than the engine's own and the old configuration an upgrade keeps.
+// The header's size and the free space are checked before
 // a byte is copied; the copy and the checks run beside the window
 // (RunLongWork), and the user's cancel there ends the restore with nothing
 // changed (kRestoreCancelled). Before the

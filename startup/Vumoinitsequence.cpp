@@ -1,5 +1,7 @@
 #include "Vumoinitsequence.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "AppPaths.h"
@@ -221,4 +223,19 @@ int32_t InitConfiguration() {
   if (!ShowFirstStartDialog()) return kInitConfigDialogNotConfirmed;
   ReloadConfiguration();
   return result;
+}
+
+std::string RefusedDatabaseAccess(int32_t code) {
+  const std::string databasePath = GetDatabasePath();
+  const std::string folder = FolderOf(databasePath);
+  if (code == kInitConfigOpenFailed) {
+    if (std::string refused = RefusedByPermissions(folder, X_OK); !refused.empty()) return refused;
+    return RefusedByPermissions(databasePath, R_OK);
+  }
+  // A first start copies the factory file into the folder.
+  if (code == kInitConfigNoDatabase && FileExists(GetFactoryDatabasePath())) {
+    if (std::string refused = RefusedByPermissions(folder, W_OK | X_OK); !refused.empty()) return refused;
+    return RefusedByPermissions(GetFactoryDatabasePath(), R_OK);
+  }
+  return "";
 }

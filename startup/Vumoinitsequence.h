@@ -3,6 +3,7 @@
 // thread, before the main window exists.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Results of InitConfiguration; the version check adds its own codes
 // (Vumoinit.h: -5, -6, -7 and -10).
@@ -58,3 +59,12 @@ TFirstStartInspectorDialog SetFirstStartInspectorDialog(TFirstStartInspectorDial
 // upgrade, and the first-start inspector dialog. Works once: every later call
 // returns 0.
 [[nodiscard]] int32_t InitConfiguration();
+
+// Where the permission bits refuse this user what a start that ended with
+// code (an InitConfiguration code) needed: for kInitConfigOpenFailed a
+// folder on the way to the database that may not be entered, else the
+// database file, which may not be read; for kInitConfigNoDatabase, where the
+// factory file stands, the database's folder, which may not be written, or
+// the factory file, which may not be read. Empty where nothing is refused
+// and for every other code: the start failed for another reason.
+std::string RefusedDatabaseAccess(int32_t code);

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <set>
+#include <thread>
 
 #include "AppPaths.h"
 #include "DateTime.h"
@@ -215,16 +220,55 @@ int32_t ReadAttemptMarkIn(const TFolder& folder, const std::string& name) {
   return AttemptCountOf(text);
 }
 
+// The readings counted for a claimed file in a folder of marks, under its
+// mark's name or, as a program of an older version left it, its own.
+int32_t ReadAttemptCount(const TFolder& attempts, const std::string& name) {
+  if (!attempts.IsOpen()) return 0;
+  return std::max(ReadAttemptMarkIn(attempts, AttemptMarkName(name)), ReadAttemptMarkIn(attempts, name));
+}
+
+void DeleteAttemptMarks(const TFolder& attempts, const std::string& name) {
+  if (!attempts.IsOpen()) return;
+  attempts.Delete(AttemptMarkName(name));
+  attempts.Delete(name);
+}
+
+// A claimed file whose reading ended a program twice goes to FAILED unread,
+// with its line.
+void SetAsideBreaker(IImportStatus& status, const TFolder& claims, const TFolder& attempts,
+                     const TFolder& folder, const TFolder& failed, const std::string& name) {
+  ReportFile(status, kImportBrokeReading, 0, 0, name);
+  DeleteAttemptMarks(attempts, name);
+  MoveToFailed(status, claims, folder, failed, name);
+}
+
 // A file left in the claim folder by a run of this database that ended
 // early: stored with exactly these bytes, it is done (deleted, or to FAILED
 // when it was stored as a failure); otherwise nothing of it is stored and it
 // stays claimed, with its attempt mark, to be imported first by this run
 // (its names are returned), unless its reading has ended the program twice:
-// then it goes to FAILED.
+// then it goes to FAILED. A mark of no claim here is left from a reading
+// whose file is settled and goes; one under the file's own name, as an
+// older version names it, is named anew.
 std::vector<std::string> SettleClaimed(IImportStatus& status, const TFolder& folder, const TFolder& claims,
                                        const TFolder& failed, const TFolder& attempts) {
+  const std::vector<TFindEntry> entries = claims.Find("*");
+  std::set<std::string> claimed;
+  std::set<std::string> marks;
+  for (const TFindEntry& entry : entries)
+    if (!entry.IsDirectory || entry.IsLink) {
+      claimed.insert(entry.Name);
+      marks.insert(AttemptMarkName(entry.Name));
+    }
+  for (const TFindEntry& mark : attempts.Find("*")) {
+    if (marks.count(mark.Name)) continue;
+    if (claimed.count(mark.Name) &&
+        attempts.Move(mark.Name, attempts, AttemptMarkName(mark.Name)) == TMoveResult::Moved)
+      continue;
+    attempts.Delete(mark.Name);
+  }
   std::vector<std::string> unsettled;
-  for (const TFindEntry& entry : claims.Find("*")) {
+  for (const TFindEntry& entry : entries) {
     if (entry.IsDirectory && !entry.IsLink) continue;  // the attempt marks
     const std::string& name = entry.Name;
     TRegularFile file;
@@ -242,22 +286,20 @@ std::vector<std::string> SettleClaimed(IImportStatus& status, const TFolder& fol
     switch (stored) {
       case ProtocolUploader::EStored::Imported:
         claims.Delete(name);
-        attempts.Delete(name);
+        DeleteAttemptMarks(attempts, name);
         break;
       case ProtocolUploader::EStored::Failed:
-        attempts.Delete(name);
+        DeleteAttemptMarks(attempts, name);
         if (IsStoredDuplicate(bytes))
           claims.Delete(name);  // as any duplicate
         else
           MoveToFailed(status, claims, folder, failed, name);
         break;
       case ProtocolUploader::EStored::None:
-        if (ReadAttemptMarkIn(attempts, name) >= 2) {
-          ReportFile(status, kImportBrokeReading, 0, 0, name);
-          attempts.Delete(name);
-          MoveToFailed(status, claims, folder, failed, name);
+        if (ReadAttemptCount(attempts, name) >= 2) {
+          SetAsideBreaker(status, claims, attempts, folder, failed, name);
         } else if (entry.IsLink || !IsPlainName(name) || !IsAwnName(name)) {
-          attempts.Delete(name);
+          DeleteAttemptMarks(attempts, name);
           PutBack(claims, name, folder);  // never a claim of ours: the run fails it as it stands
         } else {
           unsettled.push_back(name);
@@ -268,12 +310,32 @@ std::vector<std::string> SettleClaimed(IImportStatus& status, const TFolder& fol
   return unsettled;
 }
 
-// A database's import identity as its file holds it: the token, and the
-// database folder it was written for; both empty when there is none.
+// A database's import identity as its file holds it: the token and the
+// database folder it was written for (all that an older version writes);
+// then the database file and the folder it was kept for (their device and
+// number), the computer, the generation its program last vouched for at the
+// claims' lock, and the tokens the same file had before. All empty when
+// there is none.
 struct TImportIdentity {
   std::string token;
   std::string folder;
+  std::string file;
+  std::string folderId;
+  std::string machine;
+  int32_t generation = 0;
+  std::vector<std::string> earlier;
+  // Written by an older version: the file it was kept for is not known.
+  bool Recorded() const { return !file.empty(); }
 };
+
+bool IsIdentityToken(const std::string& text) {
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// The earlier tokens kept: a file rarely takes a new one.
+constexpr size_t kEarlierIdentitiesKept = 8;
 
 TImportIdentity ReadImportIdentity(const std::string& databaseFolder) {
   TRegularFile file;
@@ -281,14 +343,41 @@ TImportIdentity ReadImportIdentity(const std::string& databaseFolder) {
   if (file.Open(JoinName(databaseFolder, kImportIdentityFile)) != TRegularFile::EOpen::Opened ||
       file.Size() > 8192 || !file.ReadAll(text))
     return {};
-  const size_t first = text.find('\n');
-  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  if (second == std::string::npos) return {};
-  TImportIdentity identity{text.substr(0, first), text.substr(first + 1, second - first - 1)};
-  const bool plain = identity.token.size() == 32 &&
-                     std::all_of(identity.token.begin(), identity.token.end(),
-                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-  return plain ? identity : TImportIdentity{};
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (lines.size() < 2 || !IsIdentityToken(lines[0])) return {};
+  TImportIdentity identity;
+  identity.token = lines[0];
+  identity.folder = lines[1];
+  int32_t generation = 0;
+  if (lines.size() < 7 || lines[2].empty() || lines[3].empty() || !TryStrToInt(lines[5], generation) ||
+      generation < 0)
+    return identity;
+  identity.file = lines[2];
+  identity.folderId = lines[3];
+  identity.machine = lines[4];
+  identity.generation = generation;
+  for (size_t start = 0; start < lines[6].size();) {
+    const size_t end = std::min(lines[6].find(' ', start), lines[6].size());
+    const std::string token = lines[6].substr(start, end - start);
+    if (IsIdentityToken(token) && identity.earlier.size() < kEarlierIdentitiesKept)
+      identity.earlier.push_back(token);
+    start = end + 1;
+  }
+  return identity;
+}
+
+std::string IdentityText(const TImportIdentity& identity) {
+  std::string earlier;
+  for (const std::string& token : identity.earlier) earlier += (earlier.empty() ? "" : " ") + token;
+  return identity.token + "\n" + identity.folder + "\n" + identity.file + "\n" + identity.folderId + "\n" +
+         identity.machine + "\n" + std::to_string(identity.generation) + "\n" + earlier + "\n";
+}
+
+void KeepIdentity(const TImportIdentity& identity) {
+  if (!WriteFileReplacing(JoinName(identity.folder, kImportIdentityFile), IdentityText(identity)))
+    throw EImportSystemError("Die Kennung der Importdateien dieser Datenbank kann nicht gespeichert werden.");
 }
 
 // 128 random bits as hex; empty when the system gives none.
@@ -302,6 +391,115 @@ std::string NewIdentityToken() {
     token += kHex[r & 15];
   }
   return token;
+}
+
+// A token of its own for the database, written at once. sameFile: the old
+// one was this very file's (its claims are its own to settle, and its claim
+// folder goes once they are); otherwise it is another file's, and so are
+// the earlier ones its identity file names.
+void TakeNewIdentity(TImportIdentity& identity, bool sameFile) {
+  const std::string token = NewIdentityToken();
+  if (token.empty())
+    throw EImportSystemError("Die Kennung der Importdateien dieser Datenbank kann nicht gespeichert werden.");
+  if (!sameFile)
+    identity.earlier.clear();
+  else if (!identity.token.empty())
+    identity.earlier.insert(identity.earlier.begin(), identity.token);
+  if (identity.earlier.size() > kEarlierIdentitiesKept) identity.earlier.resize(kEarlierIdentitiesKept);
+  identity.token = token;
+  identity.generation = 0;
+  KeepIdentity(identity);
+}
+
+std::function<std::string()>& MachineHook() {
+  static std::function<std::string()> hook;
+  return hook;
+}
+
+// The computer the program runs on: its machine id and its host name, so
+// that a program folder set up on a second computer from the first (at the
+// same path, even from a disk copied whole, where the files' numbers are the
+// same) is told by either.
+std::string ThisMachine() {
+  if (MachineHook()) return MachineHook()();
+  std::string id;
+  for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    TRegularFile file;
+    if (file.Open(path) == TRegularFile::EOpen::Opened && file.Size() <= 256 && file.ReadAll(id) &&
+        !Trim(id).empty())
+      break;
+    id.clear();
+  }
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  std::string machine = Trim(id) + " " + host;
+  // One line of the identity file.
+  std::replace_if(
+      machine.begin(), machine.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return machine;
+}
+
+// Whether folder, another than databaseFolder, holds a database file that
+// keeps token as its own: its identity file names token and was written for
+// the very file that stands there (one of an older version: for that
+// folder), so that it is no copy itself.
+bool HoldsIdentity(const std::string& folder, const std::string& token, const std::string& databaseFolder,
+                   const std::string& fileName) {
+  if (folder.empty() || IsSameFile(folder, databaseFolder)) return false;
+  const TImportIdentity there = ReadImportIdentity(folder);
+  const std::string file = FileIdentity(JoinName(folder, fileName));
+  if (there.token != token || file.empty()) return false;
+  return there.Recorded() ? there.file == file : there.folder == folder;
+}
+
+// The identity a database file takes from the one its folder's identity
+// file holds. The same file keeps it, wherever its folder is now (renamed,
+// moved on its disk). Another file in the same folder (a backup restored in
+// its place) takes a new one, the old one kept among its earlier ones: its
+// claims are this file's to settle. A file on another computer (a clone)
+// takes a new one, as does a copy whose original still stands where the
+// identity was kept. A folder moved whole (to another disk, restored from a
+// copy of it, with a link left at its old place or not) keeps it; which of
+// a copy and its original, moved or renamed, keeps it then is told by the
+// claims' lock (TClaimFolders::Vouch).
+TImportIdentity DecideIdentity(const std::string& databaseFolder, const std::string& fileName,
+                               const std::string& file, const std::string& folderId) {
+  const TImportIdentity kept = ReadImportIdentity(databaseFolder);
+  TImportIdentity identity = kept;
+  identity.folder = databaseFolder;
+  identity.file = file;
+  identity.folderId = folderId;
+  identity.machine = ThisMachine();
+  bool fresh = kept.token.empty();
+  bool sameFile = false;
+  if (!fresh && kept.Recorded() && kept.machine != identity.machine)
+    fresh = true;
+  else if (!fresh && kept.Recorded() && kept.file != file && kept.folderId == folderId)
+    fresh = sameFile = true;
+  else if (!fresh && (!kept.Recorded() || kept.file != file))
+    fresh = HoldsIdentity(kept.folder, kept.token, databaseFolder, fileName);
+  if (fresh)
+    TakeNewIdentity(identity, sameFile);
+  else if (IdentityText(identity) != IdentityText(kept))
+    KeepIdentity(identity);
+  return identity;
+}
+
+// This database's identity: the one its identity file holds when that was
+// kept for this very file, folder and computer; else decided anew.
+TImportIdentity OwnIdentity() {
+  const std::string databaseFolder = ResolvedThroughOwnLinks(FolderOf(GetDatabasePath()));
+  if (databaseFolder.empty()) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
+  const std::string fileName = FileNameOf(GetDatabasePath());
+  const std::string file = FileIdentity(JoinName(databaseFolder, fileName));
+  const std::string folderId = FileIdentity(databaseFolder);
+  if (file.empty() || folderId.empty())
+    throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
+  TImportIdentity kept = ReadImportIdentity(databaseFolder);
+  if (kept.Recorded() && kept.folder == databaseFolder && kept.file == file && kept.folderId == folderId &&
+      kept.machine == ThisMachine())
+    return kept;
+  return DecideIdentity(databaseFolder, fileName, file, folderId);
 }
 
 // The claim folder of a database within kImportClaimFolder, beside its lock
@@ -361,70 +559,6 @@ void TellClaimsWaiting(IImportStatus& status, const std::string& claimFolder, co
       nullptr);
 }
 
-// The claims of another database whose program is gone (their lock is free)
-// are settled against that database, opened for reading only as its note
-// names it: deleted when it holds the file as imported or as a duplicate,
-// to FAILED when it holds it as failed, back into the import folder only
-// when it holds nothing of it. While that database cannot be read they stay
-// where they are. Those of a program that runs are left alone. A claim's
-// attempt mark ends with it.
-void SettleClaimsOfTheGone(IImportStatus& status, const TFolder& folder, const TFolder& top,
-                           const TFolder& failed, const std::string& own) {
-  for (const TFindEntry& entry : top.Find(std::string(kClaimsOfPrefix) + "*")) {
-    if (!entry.IsDirectory || entry.IsLink || entry.Name == own || !IsPlainName(entry.Name)) continue;
-    TFolder claims;
-    if (claims.Open(top, entry.Name, false) != TFolder::EOpen::Opened) continue;
-    std::vector<TFindEntry> claimed;
-    for (TFindEntry& e : claims.Find("*"))
-      if (!e.IsDirectory || e.IsLink) claimed.push_back(std::move(e));
-    if (claimed.empty()) continue;
-    TFileLock owner;
-    if (owner.Take(top, ClaimLockName(entry.Name)) != TFileLock::ETake::Taken) continue;
-    TFolder attempts;
-    if (attempts.Open(claims, kImportAttemptFolder, false) != TFolder::EOpen::Opened) attempts.Close();
-    const TClaimOwner where = ReadClaimNote(top, entry.Name);
-    TSQL database;
-    if (where.database.empty() || !database.OpenReadOnly(where.database)) {
-      TellClaimsWaiting(status, entry.Name, where);
-      continue;
-    }
-    const TConnectionOn on(database);
-    try {
-      for (const TFindEntry& e : claimed) {
-        const std::string& name = e.Name;
-        ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
-        TRegularFile file;
-        std::string bytes;
-        if (!e.IsLink && file.Open(claims, name) == TRegularFile::EOpen::Opened &&
-            static_cast<uint64_t>(file.Size()) <= kImportMaxFileSize && file.ReadAll(bytes)) {
-          database.ClearFault();
-          if (!ProtocolUploader().FindStored(ProtocolUploader::StoredName(name, 260), bytes, stored))
-            throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
-        }
-        file.Close();
-        bool settled = true;
-        switch (stored) {
-          case ProtocolUploader::EStored::Imported:
-            claims.Delete(name);
-            break;
-          case ProtocolUploader::EStored::Failed:
-            if (IsStoredDuplicate(bytes))
-              claims.Delete(name);
-            else if (!claims.MoveToFreeName(name, failed))
-              settled = false;  // stays claimed: it must not be read as new
-            break;
-          case ProtocolUploader::EStored::None:
-            settled = PutBack(claims, name, folder);
-            break;
-        }
-        if (settled && attempts.IsOpen()) attempts.Delete(name);
-      }
-    } catch (const EImportSystemError&) {
-      TellClaimsWaiting(status, entry.Name, where);
-    }
-  }
-}
-
 // The database's path with its folder resolved through the installation's
 // own links, as the claim note names it.
 std::string DatabasePathThroughOwnLinks() {
@@ -436,47 +570,300 @@ std::string DatabasePathThroughOwnLinks() {
 // The lock of this database's claims, held from its first run on for as
 // long as the program runs, so that another database sharing the import
 // folder tells a program that is gone from one that is between two runs.
-TFileLock::ETake HoldClaimLock(const TFolder& top, const std::string& own) {
-  static std::string heldFor;
-  static TFileLock lock;
-  const std::string key = top.Identity() + "/" + own;
-  if (lock.Held() && heldFor == key) return TFileLock::ETake::Taken;
-  lock.Release();
-  const TFileLock::ETake taken = lock.Take(top, ClaimLockName(own));
-  heldFor = taken == TFileLock::ETake::Taken ? key : std::string();
-  return taken;
+// The generation its program last vouched for is written in it.
+struct THeldClaimLock {
+  TFileLock lock;
+  std::string heldFor;
+
+  static std::string Key(const TFolder& top, const std::string& own) { return top.Identity() + "/" + own; }
+
+  TFileLock::ETake Hold(const TFolder& top, const std::string& own) {
+    const std::string key = Key(top, own);
+    if (lock.Held() && heldFor == key) return TFileLock::ETake::Taken;
+    lock.Release();
+    TFileLock::ETake taken = lock.Take(top, ClaimLockName(own));
+    // Another database's run that settles the claims this one left when its
+    // program ended holds the lock for a moment.
+    for (int i = 0; i < 10 && taken == TFileLock::ETake::HeldElsewhere; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      taken = lock.Take(top, ClaimLockName(own));
+    }
+    heldFor = taken == TFileLock::ETake::Taken ? key : std::string();
+    return taken;
+  }
+  // The lock of an identity this database no longer has is let go, so that
+  // its claims can be settled.
+  void LetGoUnlessOf(const TFolder& top, const std::string& own) {
+    if (lock.Held() && heldFor != Key(top, own)) lock.Release();
+  }
+};
+
+THeldClaimLock& HeldClaimLock() {
+  static THeldClaimLock held;
+  return held;
 }
+
+// The generation written in a claim folder's lock; 0 for none.
+int32_t VouchedGeneration(const TFolder& top, const std::string& claimFolder) {
+  TRegularFile file;
+  std::string text;
+  int32_t generation = 0;
+  if (file.Open(top, ClaimLockName(claimFolder)) != TRegularFile::EOpen::Opened || file.Size() > 16 ||
+      !file.ReadAll(text) || !TryStrToInt(text, generation))
+    return 0;
+  return std::max(generation, 0);
+}
+
+// That this database's claim lock cannot be its own, and that it takes a
+// new identity for it.
+void TellLockNotOwn(IImportStatus& status, const std::string& claimFolder, TFileLock::ETake taken) {
+  const std::string lock = std::string(kImportClaimFolder) + "/" + ClaimLockName(claimFolder);
+  status.AddStatusLine("Die Sperre " + lock + " der Importdateien dieser Datenbank " +
+                           (taken == TFileLock::ETake::HeldElsewhere
+                                ? "hält ein anderes Programm, obwohl keines sonst diese Datenbank verwendet"
+                                : "ist keine Sperrdatei von VUMO und bleibt, wie sie ist") +
+                           ". Die Datenbank nimmt ihre Importdateien von nun an unter einer eigenen Kennung.",
+                       nullptr);
+}
+
+const char* const kClaimLockTaken =
+    "Die Sperre der Importdateien dieser Datenbank ist durch ein anderes Programm belegt.";
 
 // The claim folders of this database: made on its first claim, checked
 // (never followed out of the import folder) and locked before any claim of
-// it is settled or made.
+// it is settled or made. A lock that cannot be this program's (held while
+// the database is this program's alone, or planted: no regular file, not
+// to be opened) is told and left, and the database takes a new identity.
 struct TClaimFolders {
   TFolder top;
   TFolder own;
   TFolder attempts;
-  bool Open(const TFolder& folder, bool create) {
-    if (own.IsOpen()) return true;
+  bool vouched = false;  // in this run
+
+  // Also vouches for the identity before its claims are settled or a claim
+  // is made (create).
+  bool Open(IImportStatus& status, const TFolder& folder, bool create) {
     if (!top.IsOpen()) OpenSubFolder(top, folder, kImportClaimFolder, kImportClaimFolder, create);
     if (!top.IsOpen()) return false;
-    const std::string name = OwnClaimFolder();
+    for (int turn = 0; turn < 3; ++turn) {
+      if (!own.IsOpen() && !OpenOwn(status, create)) return false;
+      if (vouched || (!create && !HoldsClaims(own))) return true;
+      if (Vouch()) return true;
+      own.Close();
+      attempts.Close();
+    }
+    throw EImportSystemError(kClaimLockTaken);
+  }
+
+ private:
+  static bool HoldsClaims(const TFolder& claims) {
+    for (const TFindEntry& entry : claims.Find("*"))
+      if (!entry.IsDirectory || entry.IsLink) return true;
+    return false;
+  }
+
+  bool OpenOwn(IImportStatus& status, bool create) {
+    std::string name = OwnClaimFolder();
+    HeldClaimLock().LetGoUnlessOf(top, name);
     if (TFolder probe; probe.Open(top, name, false) == TFolder::EOpen::Missing && !create) return false;
-    if (HoldClaimLock(top, name) != TFileLock::ETake::Taken)
-      throw EImportSystemError(
-          "Die Sperre der Importdateien dieser Datenbank ist durch ein anderes "
-          "Programm belegt.");
+    const TFileLock::ETake taken = HeldClaimLock().Hold(top, name);
+    if (taken == TFileLock::ETake::Failed) throw EImportSystemError(kClaimLockTaken);
+    if (taken != TFileLock::ETake::Taken) {
+      TellLockNotOwn(status, name, taken);
+      // Held: another database file claims under it (a copy), whose claims
+      // they are. Planted: no program can hold it, and the claims under it
+      // are this file's, to be settled once it is gone.
+      TImportIdentity identity = OwnIdentity();
+      TakeNewIdentity(identity, taken != TFileLock::ETake::HeldElsewhere);
+      name = OwnClaimFolder();
+      if (!create) return false;  // nothing claimed under it yet
+      if (HeldClaimLock().Hold(top, name) != TFileLock::ETake::Taken)
+        throw EImportSystemError(kClaimLockTaken);
+    }
     const std::string label = std::string(kImportClaimFolder) + "/" + name;
     OpenSubFolder(own, top, name, label, true);
     OpenSubFolder(attempts, own, kImportAttemptFolder, label + "/" + kImportAttemptFolder, true);
+    return true;
+  }
+
+  // Each run that settles or makes claims raises the generation, in the
+  // identity file first and then in the lock. A database whose generation
+  // is below the lock's is a copy of the one that has claimed under the
+  // identity since (its original, renamed or moved, or a copy that started
+  // first): it takes a new identity, and those claims stay that one's.
+  bool Vouch() {
+    TImportIdentity identity = OwnIdentity();
+    const int32_t locked = VouchedGeneration(top, kClaimsOfPrefix + identity.token);
+    if (identity.generation < locked) {
+      HeldClaimLock().lock.Release();
+      TakeNewIdentity(identity, false);
+      return false;
+    }
+    identity.generation = std::max(identity.generation, locked) + 1;
+    KeepIdentity(identity);
+    HeldClaimLock().lock.WriteNote(std::to_string(identity.generation));
     // Where another database finds this one, should this program be gone
-    // with claims left; written again once the database has moved.
+    // with claims left; written again once the database has moved, and
+    // only by the database the claims are of.
+    const std::string name = kClaimsOfPrefix + identity.token;
     const TClaimOwner self{DatabasePathThroughOwnLinks(), GetAppDir()};
     const TClaimOwner noted = ReadClaimNote(top, name);
     if ((noted.database != self.database || noted.programFolder != self.programFolder) &&
         !top.WriteWhole(ClaimNoteName(name), ClaimNoteText(self)))
       throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
+    vouched = true;
     return true;
   }
 };
+
+// A claim folder of an earlier identity of this database, its claims
+// settled, goes with its marks, its note and its lock (held by the caller).
+bool RemoveClaimFolder(const TFolder& top, TFolder& claims, TFolder& attempts, const std::string& name) {
+  for (const TFindEntry& entry : attempts.Find("*")) attempts.Delete(entry.Name);
+  attempts.Close();
+  if (claims.IsOpen()) unlinkat(claims.Descriptor(), kImportAttemptFolder, AT_REMOVEDIR);
+  claims.Close();
+  if (unlinkat(top.Descriptor(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return false;
+  top.Delete(ClaimNoteName(name));
+  top.Delete(ClaimLockName(name));
+  return true;
+}
+
+// The claims of another database whose program is gone (their lock is
+// free) are settled against that database, opened for reading only as its
+// note names it: deleted when it holds the file as imported or as a
+// duplicate, to FAILED when it holds it as failed. A file it holds nothing
+// of is taken over with its attempt mark into this database's claims, to be
+// read first by this run (its names are returned), unless its reading has
+// ended a program twice: then it goes to FAILED. While that database cannot
+// be read they stay where they are, and so they do when the note names this
+// very database file under an identity that never was this file's (a clone
+// of it on another computer at the same path): they are that program's to
+// settle. Those of a program that runs are left alone. The claim folder of
+// an earlier identity of this file goes once it is empty.
+std::vector<std::string> SettleClaimsOfTheGone(IImportStatus& status, const TFolder& folder,
+                                               TClaimFolders& own, const TFolder& failed) {
+  std::vector<std::string> taken;
+  const TFolder& top = own.top;
+  const std::string ownName = OwnClaimFolder();
+  const std::vector<std::string> earlier = OwnIdentity().earlier;
+  const auto isEarlier = [&](const std::string& name) {
+    return std::find(earlier.begin(), earlier.end(), name.substr(std::strlen(kClaimsOfPrefix))) !=
+           earlier.end();
+  };
+  std::set<std::string> folders;  // of earlier identities, that stand
+  std::set<std::string> gone;     // of those, the tokens of the folders removed
+  for (const TFindEntry& entry : top.Find(std::string(kClaimsOfPrefix) + "*")) {
+    if (!entry.IsDirectory || entry.IsLink || entry.Name == ownName || !IsPlainName(entry.Name)) continue;
+    const bool ours = isEarlier(entry.Name);
+    if (ours) folders.insert(entry.Name);
+    TFolder claims;
+    if (claims.Open(top, entry.Name, false) != TFolder::EOpen::Opened) continue;
+    std::vector<TFindEntry> claimed;
+    for (TFindEntry& e : claims.Find("*"))
+      if (!e.IsDirectory || e.IsLink) claimed.push_back(std::move(e));
+    if (claimed.empty() && !ours) continue;
+    TFileLock owner;
+    if (owner.Take(top, ClaimLockName(entry.Name)) != TFileLock::ETake::Taken) continue;
+    TFolder attempts;
+    if (attempts.Open(claims, kImportAttemptFolder, false) != TFolder::EOpen::Opened) attempts.Close();
+    bool settledAll = true;
+    if (!claimed.empty()) {
+      const TClaimOwner where = ReadClaimNote(top, entry.Name);
+      TSQL database;
+      if ((!ours && IsSameFile(where.database, GetDatabasePath())) || where.database.empty() ||
+          !database.OpenReadOnly(where.database)) {
+        TellClaimsWaiting(status, entry.Name, where);
+        continue;
+      }
+      own.Open(status, folder, true);  // to take over what that database holds nothing of
+      const size_t takenBefore = taken.size();
+      try {
+        const TConnectionOn on(database);
+        for (const TFindEntry& e : claimed) {
+          const std::string& name = e.Name;
+          ProtocolUploader::EStored stored = ProtocolUploader::EStored::None;
+          TRegularFile file;
+          std::string bytes;
+          if (!e.IsLink && file.Open(claims, name) == TRegularFile::EOpen::Opened &&
+              static_cast<uint64_t>(file.Size()) <= kImportMaxFileSize && file.ReadAll(bytes)) {
+            database.ClearFault();
+            if (!ProtocolUploader().FindStored(ProtocolUploader::StoredName(name, 260), bytes, stored))
+              throw EImportSystemError("Die Importprotokolle können nicht gelesen werden.");
+          }
+          file.Close();
+          bool settled = true;
+          switch (stored) {
+            case ProtocolUploader::EStored::Imported:
+              claims.Delete(name);
+              break;
+            case ProtocolUploader::EStored::Failed:
+              if (IsStoredDuplicate(bytes))
+                claims.Delete(name);
+              else if (!claims.MoveToFreeName(name, failed))
+                settled = false;  // stays claimed: it must not be read as new
+              break;
+            case ProtocolUploader::EStored::None:
+              if (ReadAttemptCount(attempts, name) >= 2) {
+                SetAsideBreaker(status, claims, attempts, folder, failed, name);
+              } else if (e.IsLink || !IsPlainName(name) || !IsAwnName(name)) {
+                settled = PutBack(claims, name, folder);  // the run fails it as it stands
+              } else if (own.own.Look(name).kind != TEntryKind::Missing) {
+                settled = false;  // one of that name is claimed here: a later run
+              } else {
+                // The mark first: a claim taken over is never without it.
+                const std::string mark = AttemptMarkName(name);
+                bool marked = false;
+                for (const std::string& from : {mark, name})
+                  if (!marked && attempts.IsOpen() &&
+                      attempts.Move(from, own.attempts, mark) == TMoveResult::Moved)
+                    marked = true;
+                settled = claims.Move(name, own.own, name) == TMoveResult::Moved;
+                if (settled)
+                  taken.push_back(name);
+                else if (marked)
+                  own.attempts.Move(mark, attempts, mark);
+              }
+              break;
+          }
+          if (settled)
+            DeleteAttemptMarks(attempts, name);
+          else
+            settledAll = false;
+        }
+      } catch (const EImportSystemError&) {
+        TellClaimsWaiting(status, entry.Name, where);
+        settledAll = false;
+      }
+      // Taken over for good before any is read: a claim back in that
+      // folder after a power loss would be imported again.
+      if (taken.size() > takenBefore && (!own.own.Sync() || !claims.Sync()))
+        throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
+    }
+    if (ours && settledAll && RemoveClaimFolder(top, claims, attempts, entry.Name))
+      gone.insert(entry.Name.substr(std::strlen(kClaimsOfPrefix)));
+  }
+  // An earlier identity that never claimed, or whose folder is gone: its
+  // note and lock go.
+  for (const std::string& token : earlier) {
+    const std::string name = kClaimsOfPrefix + token;
+    if (folders.count(name)) continue;
+    TFileLock owner;
+    if (top.Look(ClaimLockName(name)).kind != TEntryKind::Missing &&
+        owner.Take(top, ClaimLockName(name)) != TFileLock::ETake::Taken)
+      continue;
+    top.Delete(ClaimNoteName(name));
+    top.Delete(ClaimLockName(name));
+    gone.insert(token);
+  }
+  if (!gone.empty()) {
+    TImportIdentity identity = OwnIdentity();
+    const size_t before = identity.earlier.size();
+    std::erase_if(identity.earlier, [&](const std::string& token) { return gone.count(token) > 0; });
+    if (identity.earlier.size() != before) KeepIdentity(identity);
+  }
+  return taken;
+}
 
 // Statements of a run wait only briefly for another program's lock: a
 // locked database ends the run and the next poll tries again, so the window
@@ -723,28 +1110,24 @@ void OpenImportFolder(TFolder& folder, const std::string& path, const std::strin
 
 }  // namespace
 
-std::string OwnClaimFolder() {
-  const std::string databaseFolder = ResolvedThroughOwnLinks(FolderOf(GetDatabasePath()));
-  if (databaseFolder.empty()) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
-  // One look per folder and program run: a copy decides once who it is.
-  static std::map<std::string, std::string> known;
-  if (const auto it = known.find(databaseFolder); it != known.end()) return kClaimsOfPrefix + it->second;
+std::string OwnClaimFolder() { return kClaimsOfPrefix + OwnIdentity().token; }
 
-  TImportIdentity identity = ReadImportIdentity(databaseFolder);
-  if (!identity.token.empty() && identity.folder != databaseFolder) {
-    // Made for another folder: this one was moved here, unless that folder
-    // still holds the database under the same identity (a copy).
-    const TImportIdentity there = ReadImportIdentity(identity.folder);
-    if (there.token == identity.token && there.folder == identity.folder) identity.token.clear();
+std::string AttemptMarkName(const std::string& fileName) {
+  constexpr size_t kLongestName = 255;
+  const std::string suffix = kImportAttemptMarkSuffix;
+  if (fileName.size() + suffix.size() <= kLongestName) return fileName + suffix;
+  // 64-bit FNV-1a: the same in every build.
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : fileName) {
+    hash ^= c;
+    hash *= 1099511628211ull;
   }
-  if (identity.token.empty()) identity.token = NewIdentityToken();
-  if (identity.token.empty() || (identity.folder != databaseFolder &&
-                                 !WriteFileReplacing(JoinName(databaseFolder, kImportIdentityFile),
-                                                     identity.token + "\n" + databaseFolder + "\n")))
-    throw EImportSystemError("Die Kennung der Importdateien dieser Datenbank kann nicht gespeichert werden.");
-  known[databaseFolder] = identity.token;
-  return kClaimsOfPrefix + identity.token;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return fileName.substr(0, kLongestName - suffix.size() - 17) + "~" + text + suffix;
 }
+
+void SetImportMachineHook(std::function<std::string()> hook) { MachineHook() = std::move(hook); }
 
 int32_t ReadAttemptMark(const std::string& path) {
   TFolder folder;
@@ -828,10 +1211,12 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       ~TSpareGoes() { claims.attempts.Delete(kImportSpareAttemptMark); }
     } spareGoes{claims};
     std::vector<std::string> names;
-    if (claims.Open(folder, false))
+    if (claims.Open(status, folder, false))
       names = SettleClaimed(status, folder, claims.own, failed, claims.attempts);
+    if (claims.top.IsOpen())
+      for (std::string& name : SettleClaimsOfTheGone(status, folder, claims, failed))
+        names.push_back(std::move(name));
     const size_t stillClaimed = names.size();
-    if (claims.top.IsOpen()) SettleClaimsOfTheGone(status, folder, claims.top, failed, OwnClaimFolder());
 
     for (std::string& name : ListIn(folder, "TAB")) names.push_back(std::move(name));
     for (std::string& name : ListIn(folder, "AWN")) names.push_back(std::move(name));
@@ -845,8 +1230,9 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
     // Files claimed before their turn, so that one sync of the claim folder
     // makes several claims durable, with their state when claimed; those
     // left when the run ends go back.
-    // Own claims an earlier run left unstored are among them, first; those
-    // stay claimed, with their attempt marks, when the run ends before them.
+    // Own claims an earlier run left unstored are among them, first, then
+    // those taken over from a program that is gone; those stay claimed,
+    // with their attempt marks, when the run ends before them.
     struct TClaimedAhead {
       const TClaimFolders& claims;
       const TFolder& folder;
@@ -900,7 +1286,7 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
       } else if (kind != TEntryKind::Regular) {
         code = kImportNotRegular;
       } else if (isAwn(name)) {
-        claims.Open(folder, true);
+        claims.Open(status, folder, true);
         const TFolder& own = claims.own;
         if (!claimedAhead) {
           const TMoveResult claim = folder.Move(name, own, name);
@@ -936,7 +1322,8 @@ void RunAUImport(int32_t mode, IImportStatus& status, const bool& closeRequested
           // that claimed it.
           if (!claimedAhead && !own.Sync())
             throw EImportSystemError("Das AU Importverzeichnis kann nicht beschrieben werden.");
-          code = ImportFileIn(own, name, mask, auId, &claims.attempts, name, kImportUnreadableSettleSeconds);
+          code = ImportFileIn(own, name, mask, auId, &claims.attempts, AttemptMarkName(name),
+                              kImportUnreadableSettleSeconds);
         } catch (...) {
           PutBack(own, name, folder);
           throw;

@@ -115,13 +115,28 @@ constexpr size_t kImportClaimsAhead = 16;
 // identity cannot be kept.
 std::string OwnClaimFolder();
 
-// The file in the database's folder that holds its import identity (a
-// random text) and the folder it was made for. It moves with the folder, so
-// a database whose folder was moved (another disk, a restore of the whole
-// folder) still finds its claims; a copy of the folder that finds its
-// original still there under the same identity takes one of its own, so two
-// programs that run at once never share one.
+// The file in the database's folder that holds its import identity: a
+// random token, which belongs to one database file. Beside the token it
+// keeps the folder, the database file and the folder it was made for (their
+// device and number), the computer, a generation and the tokens the file
+// had before. The file keeps its token wherever its folder goes (renamed,
+// moved to another disk, restored whole, a link left at its old place or
+// not); another file in its place (a restored backup, which never carries
+// the identity file) takes a new one and settles the old one's claims; a
+// copy of the folder takes one of its own at its first start, before its
+// first claim: on another computer (a second workstation set up from the
+// first, at the same path too), beside its original, or when its original,
+// renamed or moved, has claimed since the copy was made. Each run that
+// claims raises the generation, here and in the claims' lock; a database
+// below the lock's generation is such a copy. Of a copy and its original
+// that was moved away before either claimed again, the one that claims
+// first keeps the identity.
 constexpr const char* kImportIdentityFile = "VUMO-Import.id";
+
+// The computer an identity belongs to is told by this when set (tests);
+// otherwise by the machine id and the host name. An empty hook restores
+// that.
+void SetImportMachineHook(std::function<std::string()> hook);
 
 // How long a statement of the import run waits for another program's lock
 // before the run ends, to be tried again by the next poll.
@@ -130,7 +145,15 @@ constexpr int32_t kImportBusyTimeoutMs = 250;
 // The sub-folder of the claim folder with one mark per claimed file whose
 // reading has begun and not ended: a file that ended the program while it
 // was read goes back once and then to FAILED, so it cannot end every start.
+// A claim another database takes over from a program that is gone takes its
+// mark along, so the count holds whichever programs read the file.
 constexpr const char* kImportAttemptFolder = "attempts";
+// A mark is named by its file's name and this, so that no mark is ever
+// taken for a result file (*.TAB, *.AWN) or a claim.
+constexpr const char* kImportAttemptMarkSuffix = ".versuch";
+// The mark's name of a claimed file: a name too long for the suffix keeps
+// its start and a checksum of the whole.
+std::string AttemptMarkName(const std::string& fileName);
 // The run's spare mark in that folder, saying 1, moved to each file's name
 // while it is read; not there once the run has ended.
 constexpr const char* kImportSpareAttemptMark = ".frei";

@@ -730,8 +730,20 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MayEnterFolder(const std::string& folder) {
-  return folder.empty() || faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0 || errno != EACCES;
+bool MayEnterFolder(const std::string& folder) { return RefusedByPermissions(folder, X_OK).empty(); }
+
+std::string RefusedByPermissions(const std::string& path, int access) {
+  // The effective ids and rights, as an open() of the program would meet them.
+  const auto refuses = [](const std::string& at, int mode) {
+    return faccessat(AT_FDCWD, at.c_str(), mode, AT_EACCESS) != 0 && errno == EACCES;
+  };
+  if (path.empty()) return "";
+  if (path.starts_with('/') && refuses("/", X_OK)) return "/";
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (refuses(folder, X_OK)) return folder;
+  }
+  return refuses(path, access) ? path : "";
 }
 
 std::string WhatStandsAt(const std::string& path) {

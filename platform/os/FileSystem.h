@@ -39,6 +39,12 @@ std::string PlantedLinkText(const std::string& link);
 // true otherwise, also where nothing stands.
 bool MayEnterFolder(const std::string& folder);
 
+// Where the permission bits stop this user on the way to path: the first
+// folder above it that may not be entered, else path itself when it stands
+// and refuses what access asks (R_OK, W_OK, X_OK, as access() takes them);
+// empty when nothing is refused, also where nothing stands.
+std::string RefusedByPermissions(const std::string& path, int access);
+
 // What stands at path when it is no regular file itself, in German ("ein
 // Ordner", "eine Pipe (FIFO)", "ein Verweis auf \"/x\"", "ein Verweis auf
 // \"/x\", wo nichts steht", ...); empty for a regular file and where nothing

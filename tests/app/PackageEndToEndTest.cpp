@@ -323,6 +323,49 @@ TEST_F(PackageEndToEnd, ThePostinstNamesTheAdministratorsLinkToAFolderOthersRead
   }
 }
 
+// The package's version is the program's with the build's commit count and
+// commit, in its control file and its changelog alike; the program's own
+// version stays.
+TEST_F(PackageEndToEnd, TheVersionNamesTheBuildsCommit) {
+  const std::string git = "git -C " + Quoted(VUMO_SOURCE_DIR);
+  const std::string count = CommandOutput(git + " rev-list --count HEAD");
+  const std::string commit = CommandOutput(git + " rev-parse --short=10 HEAD");
+  ASSERT_FALSE(count.empty() || commit.empty()) << "no checkout of git here";
+  const std::string version = "5.8.38.0+" + count + ".g" + commit;
+  EXPECT_NE(ReadAll(root / "DEBIAN/control").find("\nVersion: " + version + "\n"), std::string::npos)
+      << ReadAll(root / "DEBIAN/control");
+  const std::string changelog =
+      CommandOutput("gzip -dc " + Quoted((root / "usr/share/doc/vumo/changelog.gz").string()));
+  EXPECT_EQ(changelog.substr(0, changelog.find('\n')), "vumo (" + version + ") stable; urgency=medium");
+  EXPECT_NE(fs::path(deb).filename().string().find("vumo_" + version + "_"), std::string::npos) << deb;
+}
+
+// Two builds of the same program version: the later commit's is an upgrade
+// for dpkg, and both are newer than the program version alone, which a
+// tree outside a checkout gets.
+TEST(PackageVersion, ALaterCommitsBuildIsAnUpgrade) {
+  TestProgramFolder scratch(false);
+  const std::string repo = scratch.Dir() + "/repo";
+  fs::create_directories(repo);
+  // No checkout around the scratch folder counts.
+  const auto versionOf = [&scratch](const std::string& tree) {
+    return CommandOutput("GIT_CEILING_DIRECTORIES=" + Quoted(scratch.Dir()) +
+                         " cmake -DVUMO_SOURCE_DIR=" + Quoted(tree) + " -DVUMO_PROGRAM_VERSION=5.8.38.0 -P " +
+                         Quoted(std::string(VUMO_SOURCE_DIR) + "/cmake/VumoPackageVersion.cmake"));
+  };
+  EXPECT_EQ(versionOf(repo), "5.8.38.0");
+  const std::string git = "git -C " + Quoted(repo) + " -c user.name=V -c user.email=v@example.org ";
+  ASSERT_EQ(std::system((git + "init -q && " + git + "commit -q --allow-empty -m one").c_str()), 0);
+  const std::string first = versionOf(repo);
+  ASSERT_EQ(std::system((git + "commit -q --allow-empty -m two").c_str()), 0);
+  const std::string second = versionOf(repo);
+  EXPECT_EQ(first.rfind("5.8.38.0+1.g", 0), 0u) << first;
+  EXPECT_EQ(second.rfind("5.8.38.0+2.g", 0), 0u) << second;
+  for (const auto& [newer, older] : {std::pair{second, first}, {first, std::string("5.8.38.0")}})
+    EXPECT_EQ(std::system(("dpkg --compare-versions " + Quoted(newer) + " gt " + Quoted(older)).c_str()), 0)
+        << newer << " after " << older;
+}
+
 // Lintian takes the package's maintainer and changelog addresses.
 TEST_F(PackageEndToEnd, LintianTakesTheMaintainerAddress) {
   if (std::system("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "no lintian here";

@@ -616,20 +616,36 @@ TEST_F(AUEntrySave, SeveralMatchingVehiclesAreOfferedInThePicker) {
   EXPECT_TRUE(Row("SELECT * FROM VehicleExtInfo WHERE VehicleID = ?", {loaded}).empty());
 }
 
-TEST_F(AUEntrySave, AVehicleStoredWithoutGroupIsTakenAndGivenTheEnteredGroup) {
-  const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-G 8", .group = 8});
-  LengthenVINs();
-  const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
-  EXPECT_EQ(Open(id,
-                 [&](TfrmNewAUDataForm& f) {
-                   EXPECT_EQ(f.cbVehicleGroup->currentIndex(), -1);
-                   Choose(f.cbVehicleGroup, 1);
-                   Click(f.btnOk);
-                 }),
-            mrOk);
-  EXPECT_EQ(Count("Vehicle"), 1);
-  EXPECT_EQ(Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID"), vehicle);
-  EXPECT_EQ(Row("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", {vehicle}).at("VehicleGroupID"), "2");
+// A vehicle stored without its group (8), or with a NULL group as an older
+// file may hold it, opens with none chosen; OK stores the AU with the group
+// then entered. One stored without its group is taken and given it.
+TEST_F(AUEntrySave, AVehicleStoredWithoutGroupOrANullGroupGetsTheEnteredGroup) {
+  for (const char* stored : {"8", "NULL"}) {
+    SCOPED_TRACE(stored);
+    for (const char* table : {"AUs", "VINs", "Vehicle"})
+      ASSERT_TRUE(TDBToolkit().Exec(std::string("DELETE FROM ") + table));
+    responder.Clear();
+    const int32_t id = AddAU({.date = "2019-05-02", .plate = "HH-G 8"});
+    LengthenVINs();
+    ASSERT_TRUE(TDBToolkit().Exec(std::string("UPDATE Vehicle SET VehicleGroupID = ") + stored));
+    const std::string loaded = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+    EXPECT_EQ(Open(id,
+                   [&](TfrmNewAUDataForm& f) {
+                     EXPECT_EQ(f.cbVehicleGroup->currentIndex(), -1);
+                     Choose(f.cbVehicleGroup, 1);
+                     Click(f.btnOk);
+                   }),
+              mrOk);
+    EXPECT_EQ(BoxTexts(), Strings{});
+    const std::string vehicle = Row("SELECT VehicleID FROM AUs WHERE ID = ?", {id}).at("VehicleID");
+    EXPECT_EQ(Row("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", {vehicle}).at("VehicleGroupID"), "2");
+    // The NULL one is stored anew with it, as for any other group changed,
+    // and the one no record names any more goes.
+    EXPECT_EQ(Count("Vehicle"), 1);
+    if (std::string(stored) == "8") {
+      EXPECT_EQ(vehicle, loaded);
+    }
+  }
 }
 
 TEST_F(AUEntrySave, APickedVehicleFillsTheFieldsAndIsTakenAsItIs) {

@@ -202,15 +202,28 @@ TEST_P(AUEntryLoading, ShowsTheStoredVehicleTypeGroupAndTestPoints) {
 INSTANTIATE_TEST_SUITE_P(Groups, AUEntryLoading, ::testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AUEntry, AnAUWithoutVehicleGroupOpensWithNoGroupAndNoInterval) {
-  const int32_t id = AddAU({.date = "2019-05-02", .group = 0, .guideline = 5});
-  Open(id, [&](TfrmNewAUDataForm& f) {
-    EXPECT_TRUE(f.rbKFZ->isChecked());
-    EXPECT_EQ(f.cbVehicleGroup->currentIndex(), -1);
-    EXPECT_TRUE(Shown(f.pnlAuTimeLf5));
-    EXPECT_EQ(Text(f.edtAuTimeLf5), "");
-    EXPECT_EQ(Text(f.lblAuTimeLf5_2), "Jahre");
-  });
+// A vehicle stored with the group 0 or with a NULL group (as an older file
+// may hold it) opens with no group chosen.
+TEST_F(AUEntry, AnAUWithoutVehicleGroupOrANullGroupOpensWithNoGroupAndNoInterval) {
+  for (const char* group : {"0", "NULL"}) {
+    SCOPED_TRACE(group);
+    responder.Clear();
+    const int32_t id = AddAU({.date = "2019-05-02", .group = 0, .guideline = 5});
+    ASSERT_TRUE(TDBToolkit().Exec(std::string("UPDATE Vehicle SET VehicleGroupID = ") + group +
+                                      " WHERE ID = (SELECT VehicleID FROM AUs WHERE ID = ?)",
+                                  {id}));
+    bool shown = false;
+    Open(id, [&](TfrmNewAUDataForm& f) {
+      shown = true;
+      EXPECT_TRUE(f.rbKFZ->isChecked());
+      EXPECT_EQ(f.cbVehicleGroup->currentIndex(), -1);
+      EXPECT_TRUE(Shown(f.pnlAuTimeLf5));
+      EXPECT_EQ(Text(f.edtAuTimeLf5), "");
+      EXPECT_EQ(Text(f.lblAuTimeLf5_2), "Jahre");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes().front().text;
+  }
 }
 
 TEST_F(AUEntry, EditingShowsTheStoredVehicleAndMarksWhatTheImportFoundMissing) {

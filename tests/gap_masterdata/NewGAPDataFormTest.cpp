@@ -247,6 +247,35 @@ TEST_F(NewGAPData, AnOpenedInspectionKeepsItsStoredMakerTypeAndNullPrintDateAndS
             (AnsiStringHash{{"p", "null"}, {"s", "null"}}));
 }
 
+// An inspection of a vehicle whose group is NULL (as an older file may hold
+// it) opens, and OK stores it with the vehicle's NULL left as it is: the
+// entry chooses no group.
+TEST_F(NewGAPData, AnInspectionOfANullGroupVehicleOpensAndKeepsTheNull) {
+  const int32_t vehicle = AddVehicle({.plate = "HH-NG 1",
+                                      .kba2 = "0603",
+                                      .kba3 = "ABC",
+                                      .gasMode = "1",
+                                      .kba1 = "0100",
+                                      .vin = "WVWZZZ1JZ3W000009"});
+  Exec("UPDATE Vehicle SET VehicleGroupID = NULL");
+  Exec("UPDATE VehicleExtInfo SET VehicleManufacturerID = 3, VehicleTypeID = 11");
+  const int32_t gap = AddGAP(vehicle, [](TGAP& g) {
+    g.VehicleManufacturerText = "Volkswagen";
+    g.VehicleTypeText = "Golf";
+  });
+  const int result = Show(gap, [&](TfrmNewGAPDataForm& f) {
+    EXPECT_EQ(f.edtLicensePlate->text(), "HH-NG 1");
+    EXPECT_TRUE(f.rbLPG->isChecked());
+    f.btnOk->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(responder.Boxes().empty()) << responder.Boxes().front().text;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Vehicle"), "1");
+  EXPECT_EQ(Rows("SELECT typeof(VehicleGroupID) AS g FROM Vehicle").at(0), (AnsiStringHash{{"g", "null"}}));
+  EXPECT_EQ(Rows("SELECT VehicleID FROM GAP").at(0),
+            (AnsiStringHash{{"VehicleID", std::to_string(vehicle)}}));
+}
+
 TEST_F(NewGAPData, AStoredSignIsSplitAtItsMarker) {
   struct TCase {
     const char* sign;

@@ -319,24 +319,11 @@ TEST_F(CompanionTest, ThePrintoutCountsWhatTheArchiveCounted) {
   EXPECT_EQ(archiveSums.at("A").at("Anzahl_Fahrzeuge"), std::stol(rows[0]["n"]));
 }
 
-// An AU counts once per inspection badge row of it, and once without any, in
-// the archive's tables and in the printout's parts alike; a deleted AU's row
-// counts nothing.
-TEST_F(CompanionTest, AnAUCountsOncePerInspectionBadgeRowInTheArchiveAndThePrintout) {
-  const auto badgeRows = [](int count) {
-    for (int i = 0; i < count; ++i)
-      ASSERT_TRUE(TDBToolkit().Exec(
-          "INSERT INTO InspectionBadge (BIID, AUID, BadgeYear) VALUES (0, (SELECT MAX(ID) FROM AUs), 2019)"));
-  };
-  AddAU(1, "2019-03-12");
-  badgeRows(2);
-  AddAU(1, "2019-03-13");
-  AddAU(1, "2019-03-14");
-  badgeRows(1);
-  AddAU(1, "2019-03-15");
-  badgeRows(2);
-  ASSERT_TRUE(TDBToolkit().Exec("UPDATE AUs SET Deleted = 1 WHERE ID = (SELECT MAX(ID) FROM AUs)"));
-
+// An AU counts once whatever inspection badge rows it has, in the archive's
+// category and totals and in the printout's part alike; a deleted AU with
+// its rows counts nothing.
+TEST_F(CompanionTest, AnAUCountsOnceWhateverItsBadgeRowsInTheArchiveAndThePrintout) {
+  LoadDatabaseFixture("badge-rows.sql");
   TCompany company;
   company.AUControlNumber = "AB-1";
   TGuildArchive archive;
@@ -346,13 +333,13 @@ TEST_F(CompanionTest, AnAUCountsOncePerInspectionBadgeRowInTheArchiveAndThePrint
   ASSERT_TRUE(archive.Commit(path)) << archive.Reason();
   std::map<std::string, std::map<std::string, long>> sums;
   for (const TZipEntryRead& entry : ReadZip(path).entries) sums[entry.name] = SumsOfEntry(entry.content);
-  EXPECT_EQ(sums["V33_AB1_2019_1.csv"]["UKat_Anzahl_Fahrzeuge"], 4);
-  EXPECT_EQ(sums["V33_AB1_2019_A.csv"]["Anzahl_Fahrzeuge"], 4);
+  EXPECT_EQ(sums["V33_AB1_2019_2.csv"]["GKat_Anzahl_Fahrzeuge"], 3);
+  EXPECT_EQ(sums["V33_AB1_2019_A.csv"]["Anzahl_Fahrzeuge"], 3);
 
   ReportPrinter printer;
   BuildBegleitausdruck(printer, 2019, company);
   ASSERT_EQ(printer.Parts().size(), 17u);
-  EXPECT_EQ(Count(printer.Parts()[0], "UKat_Anzahl_Fahrzeuge"), "4");
+  EXPECT_EQ(Count(printer.Parts()[0], "GKat_Anzahl_Fahrzeuge"), "3");
 }
 
 }  // namespace

@@ -33,10 +33,19 @@ const char* const kYearMessage = "Bitte ein gültiges Jahr zur Erstellung der St
 const char* const kQuestion =
     "Export der Mängelstatistik erfolgreich.\r\n\r\nSoll ein Begleitausdruck für den Datenträger erstellt "
     "werden?";
-const char* const kSuccess = "Ihre Jahresstatistik wurde erfolgreich erstellt.";  // the beginning
-const char* const kFailed = "Fehler beim Exportieren der Daten!";                 // the beginning
-const char* const kCompanionFailed =
-    "Die Mängelstatistik wurde exportiert, der Begleitausdruck konnte aber nicht gedruckt werden.";
+const std::string kLabelMedium =
+    "Bitte beschriften Sie den Datenträger mit:\r\n- 'VUMO Mängelstatistik' und dem Jahr der "
+    "Prüfungsdaten\r\n- Ihrer AU Kontrollnummer\r\n- Ihrer Firma und Ihrer Adresse\r\n";
+const std::string kSuccess =
+    "Ihre Jahresstatistik wurde erfolgreich erstellt.\r\n\r\n" + kLabelMedium +
+    "und versenden ihn zusammen mit dem Begleitausdruck an Ihre Innung.\r\n\r\nVielen Dank";
+const char* const kFailed = "Fehler beim Exportieren der Daten!";  // the beginning
+// The archive must still be sent: the labelling stays, the companion follows.
+const std::string kCompanionFailed =
+    "Die Mängelstatistik wurde exportiert, der Begleitausdruck konnte aber nicht gedruckt werden.\r\n\r\n" +
+    kLabelMedium +
+    "und versenden ihn an Ihre Innung. Den Begleitausdruck drucken Sie bitte nach und senden ihn "
+    "hinterher.\r\n\r\nVielen Dank";
 
 class ExportInnungTest : public ::testing::Test {
  protected:
@@ -200,7 +209,7 @@ struct RunCase {
   std::vector<int> answers;        // the boxes' answers in order
   const char* breakage;            // SQL run before OK
   bool oldArchive;                 // an archive already at the path
-  std::vector<std::string> boxes;  // beginnings, in order
+  std::vector<std::string> boxes;  // beginnings, in order (the last ones whole)
   int result;
   int entries;  // in the archive afterwards; -1: none (or the old one, byte for byte)
   bool printoutThrows = false;
@@ -519,6 +528,13 @@ TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_TRUE(texts[i].starts_with(c.boxes[i])) << i << ": " << texts[i];
     EXPECT_FALSE(responder.Boxes()[i].waitCursor) << "no box waits under the hourglass: " << texts[i];
+  }
+  // The end of a written archive: a warning after a failed companion, else
+  // the success, each with OK alone.
+  if (!texts.empty() && (c.boxes.back() == kSuccess || c.boxes.back() == kCompanionFailed)) {
+    EXPECT_EQ(texts.back(), c.boxes.back());
+    EXPECT_EQ(responder.Boxes().back().kind, c.boxes.back() == kSuccess ? mtInformation : mtWarning);
+    EXPECT_EQ(responder.Boxes().back().buttons, mbOK);
   }
   if (c.oldArchive && c.answers.size() == 1 && c.answers[0] == mrNo) {
     EXPECT_EQ(texts[0], "Soll die Datei\r\n\r\n\"" + path + "\"\r\n\r\n wirklich überschrieben werden?");

@@ -218,13 +218,78 @@ TEST_F(TVehicleTest, LoadWithoutRowOrExtInfo) {
   EXPECT_EQ(r.LicensePlate, "K-Z 1");
 }
 
-TEST_F(TVehicleTest, LoadReadsIntegersStrictly) {
+// The group is read strictly, a text that is no number (an empty one too)
+// failing the load; a NULL group, as an older file may hold it, reads as
+// none, as a new vehicle has.
+TEST_F(TVehicleTest, LoadReadsTheGroupStrictlyButANullGroupAsNone) {
+  struct Case {
+    const char* stored;  // SQL
+    bool throws;
+    int32_t group;
+  };
+  const Case cases[] = {{"'zwei'", true, 0}, {"''", true, 0}, {"NULL", false, 0}, {"'3'", false, 3}};
   TVehicle v = Sample();
   ASSERT_TRUE(v.InsertRecord());
-  ASSERT_TRUE(db.Exec("UPDATE Vehicle SET VehicleGroupID = 'zwei' WHERE ID = ?", {v.ID}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(
+        db.Exec(std::string("UPDATE Vehicle SET VehicleGroupID = ") + c.stored + " WHERE ID = ?", {v.ID}));
+    TVehicle r;
+    r.VehicleGroupID = 5;
+    r.ID = v.ID;
+    if (c.throws) {
+      EXPECT_THROW((void)r.Load(), EConvertError);
+      continue;
+    }
+    ASSERT_TRUE(r.Load());
+    EXPECT_EQ(r.VehicleGroupID, c.group);
+    EXPECT_EQ(r.LicensePlate, "B-AB 123");
+    EXPECT_EQ(r.VINs.At(0).vin, "WVWZZZ1JZXW000001");
+  }
+}
+
+// A vehicle loaded with a NULL group keeps it through a save that leaves
+// the group none (nothing was chosen); a save with a group stores that one,
+// and from then on the group is what was saved.
+TEST_F(TVehicleTest, ANullGroupStaysUntilAGroupIsSaved) {
+  TVehicle v = Sample();
+  ASSERT_TRUE(v.InsertRecord());
+  ASSERT_TRUE(db.Exec("UPDATE Vehicle SET VehicleGroupID = NULL WHERE ID = ?", {v.ID}));
+  const auto stored = [&] {
+    TDBRowList rows;
+    if (!db.Select("SELECT typeof(VehicleGroupID) AS kind, VehicleGroupID AS g FROM Vehicle WHERE ID = ?",
+                   rows, {v.ID}))
+      return std::string("<failed>");
+    return rows[0]["kind"] + " " + rows[0]["g"];
+  };
   TVehicle r;
   r.ID = v.ID;
-  EXPECT_THROW(r.Load(), EConvertError);
+  ASSERT_TRUE(r.Load());
+  r.KBA3 = "456";
+  ASSERT_TRUE(r.UpdateRecord());
+  EXPECT_EQ(stored(), "null ");
+  TVehicle copy = r;
+  copy.LicensePlate = "B-AB 124";
+  ASSERT_TRUE(copy.UpdateRecord());
+  EXPECT_EQ(stored(), "null ");
+  r.VehicleGroupID = 3;
+  ASSERT_TRUE(r.UpdateRecord());
+  EXPECT_EQ(stored(), "integer 3");
+  r.VehicleGroupID = 0;
+  ASSERT_TRUE(r.UpdateRecord());
+  EXPECT_EQ(stored(), "integer 0");
+  // Loaded anew with a group, the record forgets the NULL of before.
+  ASSERT_TRUE(db.Exec("UPDATE Vehicle SET VehicleGroupID = NULL WHERE ID = ?", {v.ID}));
+  TVehicle other = Sample();
+  ASSERT_TRUE(other.InsertRecord());
+  ASSERT_TRUE(r.Load());
+  r.ID = other.ID;
+  ASSERT_TRUE(r.Load());
+  r.VehicleGroupID = 0;
+  ASSERT_TRUE(r.UpdateRecord());
+  TDBRowList rows;
+  ASSERT_TRUE(db.Select("SELECT VehicleGroupID FROM Vehicle WHERE ID = ?", rows, {other.ID}));
+  EXPECT_EQ(rows[0]["VehicleGroupID"], "0");
 }
 
 TEST_F(TVehicleTest, CopiesCarryEverything) {

@@ -35,14 +35,15 @@ class VehicleListTest : public ::testing::Test {
   TestProgramFolder folder;
 };
 
-// AU 1 comes once per badge row; AU 3 has one.
-const std::vector<std::string> kYear2018 = {"B-AB 1", "B-AB 1", "B-AB 2", "B-AB 3",
-                                            "B-AB 4", "B-AB 5", "B-AB 7", "M-ÄÖ 6"};
-const std::vector<std::string> kMarch2018 = {"B-AB 1", "B-AB 1", "B-AB 2"};
+// Once per AU: AU 1 has two badge rows, AU 3 three.
+const std::vector<std::string> kYear2018 = {"B-AB 1", "B-AB 2", "B-AB 3", "B-AB 4",
+                                            "B-AB 5", "B-AB 7", "M-ÄÖ 6"};
+const std::vector<std::string> kMarch2018 = {"B-AB 1", "B-AB 2"};
 
-TEST_F(VehicleListTest, MonthOutsideOneToTwelveLoadsTheWholeYearOncePerAUAndBadgeRow) {
-  // AU 1 has two badge rows and is two vehicles; the deleted AU 7 (with its
-  // badge row) and the AUs of 2017 and 2019 are never loaded.
+TEST_F(VehicleListTest, MonthOutsideOneToTwelveLoadsTheWholeYearOncePerAUWhateverItsBadgeRows) {
+  // AU 1 with two badge rows and AU 3 with three are one vehicle each; the
+  // deleted AU 7 (with its badge row) and the AUs of 2017 and 2019 are never
+  // loaded.
   for (int month : {-1, 0, 13}) {
     SCOPED_TRACE(month);
     const VehicleList list(2018, month);
@@ -87,10 +88,10 @@ TEST_F(VehicleListTest, TheYearComesThroughTheDateIndexInTheOrderOfItsAUs) {
   EXPECT_EQ(Plates(VehicleList(2018, 3)), kMarch2018);
 }
 
-// Each load reads the period through the date index, each AU's vehicle by
-// its key and its badge rows through their AU's index (the first VIN
-// through its vehicle's index in the VINs' order, none sorted); a load for a
-// statistic that only counts reads no VIN. Plain stored days come as the
+// Each load reads the period through the date index and each AU's vehicle by
+// its key, and no badge row (the first VIN through its vehicle's index in the
+// VINs' order, none sorted); a load for a statistic that only counts reads
+// no VIN. Plain stored days come as the
 // index reads them; a day stored otherwise makes the load read the period
 // again, sorting only its rows into the order of the AUs.
 struct TPlanCase {
@@ -103,23 +104,18 @@ struct TPlanCase {
 TEST_F(VehicleListTest, EachLoadReadsThePeriodThroughTheDateIndexAndTheVehiclesByTheirKey) {
   const std::string year = "SEARCH aus USING INDEX vumo_idx_AUs_AUDate (AUDate>? AND AUDate<?)";
   const std::string vehicle = "SEARCH v USING INTEGER PRIMARY KEY (rowid=?)";
-  const std::string badges =
-      "SEARCH ib USING COVERING INDEX vumo_idx_InspectionBadge_AUID (AUID=?) LEFT-JOIN";
   const std::string vin = "SEARCH VINs USING COVERING INDEX vumo_idx_VINs_Vehicle (id_vehicle=?)";
   const std::string sorted = "USE TEMP B-TREE FOR ORDER BY";
-  const std::vector<std::string> read = {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin};
-  const std::vector<std::string> skipped = {year, vehicle, badges};
+  const std::vector<std::string> read = {year, vehicle, "CORRELATED SCALAR SUBQUERY 1", vin};
+  const std::vector<std::string> skipped = {year, vehicle};
   const TPlanCase cases[] = {
       {"Read", TVehicleVins::Read, nullptr, {read}},
       {"Skipped", TVehicleVins::Skipped, nullptr, {skipped}},
       {"ReadWithATime",
        TVehicleVins::Read,
        "2018-03-20 10:00",
-       {read, {year, vehicle, badges, "CORRELATED SCALAR SUBQUERY 1", vin, sorted}}},
-      {"SkippedWithATime",
-       TVehicleVins::Skipped,
-       "2018-03-20 10:00",
-       {skipped, {year, vehicle, badges, sorted}}},
+       {read, {year, vehicle, "CORRELATED SCALAR SUBQUERY 1", vin, sorted}}},
+      {"SkippedWithATime", TVehicleVins::Skipped, "2018-03-20 10:00", {skipped, {year, vehicle, sorted}}},
   };
   for (const TPlanCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,13 +395,13 @@ TEST_F(VehicleListTest, ARowThatDoesNotConvertEndsTheLoadNamingItsAUAndKeepingTh
        2,
        2,
        "Die AU 2 vom 20.03.2018 mit dem Kennzeichen \"B-AB 2\" hat einen ungültigen Wert",
-       {"B-AB 1", "B-AB 1"}},
+       {"B-AB 1"}},
       {"WholeYear",
        -1,
        4,
        3,
        "Die AU 4 vom 02.07.2018 mit dem Kennzeichen \"B-AB 4\" hat einen ungültigen Wert",
-       {"B-AB 1", "B-AB 1", "B-AB 2", "B-AB 3"}},
+       {"B-AB 1", "B-AB 2", "B-AB 3"}},
   };
   for (const TBrokenRowCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,6 +34,7 @@
 #include "TerminationSignals.h"
 #include "TrayIcon.h"
 #include "Tvumoconfiguration.h"
+#include "Tvumoindexes.h"
 #include "UserInterface.h"
 #include "Vumobackup.h"
 #include "Vumobadgemigration.h"
@@ -248,10 +249,60 @@ TEST_F(MainWindowLongWork, NoImportStartsAndNoRemindersOpenBesideARestore) {
   responder.Answer(mrOk);
   frm.miSicherungEinspielenClick();
   QCoreApplication::sendPostedEvents();
+  // The restored file's lookup work runs first, as at a start.
+  AwaitStartJobs(frm);
   frm.tmAUImportPollingTimer();
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(events, (Strings{"restore begins", "restore ends", "reminders", "file 0", "import ends"}));
   EXPECT_EQ(PersonIn(folder.DatabasePath()), "Gesichert");
+}
+
+// A restore brings nothing of what the program derives from the records
+// (here a count a backup poisoned): the running program makes it for the
+// restored file at once, beside the window, and holds the import meanwhile;
+// the lists read the records until it is made. The start's import and
+// reminders do not come again.
+TEST_F(MainWindowLongWork, ARestoredBackupGetsItsKeptAndSearchTablesAtOnce) {
+  ASSERT_GE(
+      DBConnection->Exec("INSERT INTO AUs (ID, VehicleID, AUDate, Deleted, IncompleteMask) VALUES (1, 0, "
+                         "'2019-05-02', 0, 0)"),
+      0);
+  TfrmMain& frm = Show();
+  ASSERT_TRUE(MissingLookupIndexes(*DBConnection).empty()) << "made at the start";
+  const std::string backup = MakeBackup();
+  {
+    TSQL file;
+    ASSERT_TRUE(file.Open(backup));
+    ASSERT_GE(file.Exec("UPDATE vumo_idx_count_AUs SET Records = 5000"), 0);
+  }
+  ImportRun(1, [](int, TfrmMain&) {});
+  ASSERT_TRUE(SetConfigValue("AUImport", "1"));
+  std::string inPlace = "<not seen>";
+  afterCommand = [&](TfrmMain&) {
+    // As the restore has left it, before anything runs beside the window.
+    inPlace = std::to_string(TablesInPlace(*DBConnection).size()) + " in place, " +
+              (LookupStatisticsLaidIn(*DBConnection) ? "statistics" : "no statistics");
+  };
+  responder.AnswerFile(backup);
+  responder.Answer(mrOk);
+  frm.miSicherungEinspielenClick();
+  EXPECT_EQ(inPlace, "0 in place, no statistics");
+  EXPECT_TRUE(frm.StartJobsRunning());
+  frm.tmAUImportPollingTimer();
+  QCoreApplication::sendPostedEvents();
+  AwaitStartJobs(frm);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(events, Strings{}) << "no import beside the jobs, nor the start's import and reminders";
+  EXPECT_TRUE(MissingLookupIndexes(*DBConnection).empty());
+  EXPECT_TRUE(LookupStatisticsLaidIn(*DBConnection));
+  TDBRowList counts;
+  ASSERT_TRUE(TDBToolkit().Select(
+      "SELECT group_concat(AUDate || ' ' || Records) AS c FROM vumo_idx_count_AUs", counts));
+  EXPECT_EQ(counts[0]["c"], "2019-05-02 1");
+  frm.tmAUImportPollingTimer();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(events, (Strings{"file 0", "import ends"}));
 }
 
 // The long work of the tests' commands: at the start of the long work

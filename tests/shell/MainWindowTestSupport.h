@@ -8,6 +8,15 @@
 
 #include "MainForm.h"
 
+// The start's jobs have ended (at the start, or after a restore).
+inline void AwaitStartJobs(TfrmMain& main) {
+  QElapsedTimer waited;
+  waited.start();
+  while (main.StartJobsRunning() && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(main.StartJobsRunning()) << "the start's jobs did not end";
+}
+
 inline void ShowAndAwaitStart(TfrmMain& main) {
   main.show();
   QElapsedTimer waited;
@@ -15,9 +24,7 @@ inline void ShowAndAwaitStart(TfrmMain& main) {
   while (!main.DatabaseChecked() && waited.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(main.DatabaseChecked()) << "no verdict of the database check";
-  while (main.StartJobsRunning() && waited.elapsed() < 20000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_FALSE(main.StartJobsRunning()) << "the start's jobs did not end";
+  AwaitStartJobs(main);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
 }

@@ -494,6 +494,74 @@ TEST_F(StartDecision, WhatStandsInTheDatabasesPlaceIsToldAndEndsTheStart) {
   folder.OpenConnection();
 }
 
+// A start the permission bits refuse, as a user outside the group meets it:
+// the end box keeps its code and names the folder or file and the group;
+// nothing is made. A failure of another cause keeps its box as it was.
+TEST_F(StartDecision, ARefusedStartSaysWhyInTheEndBox) {
+  const std::string db = folder.Dir() + "/DB";
+  const std::string factory = db + "/VUMO-Factory.db";
+  const auto line = [](const std::string& path) {
+    return "\n\nKeine Berechtigung für " + path + ". Gehört Ihr Benutzer zur Gruppe „vumo“?";
+  };
+  const struct {
+    const char* name;
+    bool firstStart;
+    const char* closed;  // below the program folder ("" the folder itself); nullptr: none
+    fs::perms bits;
+    int32_t code;
+    std::string refused;  // empty: no line
+  } cases[] = {
+      {"DatabaseFolder", false, "/DB", fs::perms::none, kInitConfigOpenFailed, db},
+      {"ProgramFolder", false, "", fs::perms::none, kInitConfigOpenFailed, folder.Dir()},
+      {"DatabaseFile", false, "/DB/VUMO.db", fs::perms::none, kInitConfigOpenFailed, folder.DatabasePath()},
+      {"FirstStartInAFolderNotToWrite", true, "/DB", fs::perms::owner_read | fs::perms::owner_exec,
+       kInitConfigNoDatabase, db},
+      {"FirstStartWithoutTheFactoryFile", true, nullptr, fs::perms::none, kInitConfigNoDatabase, ""},
+  };
+  ASSERT_TRUE(
+      TDBToolkit().Exec("INSERT INTO Persons (Surname, Lastname, AUResponsiblePerson, IsDefault, Deleted) "
+                        "VALUES ('Anna', 'Alt', 1, 1, 0)"));
+  folder.CloseConnection();
+  const std::string kept = folder.Dir() + "/Kept.db";
+  fs::copy_file(folder.DatabasePath(), kept);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    ConfigInitialized = false;
+    ConfigMap.clear();
+    fs::remove(factory);
+    if (c.firstStart) {
+      fs::remove(folder.DatabasePath());
+      if (c.closed) fs::copy_file(kept, factory);
+    } else {
+      fs::copy_file(kept, folder.DatabasePath(), fs::copy_options::overwrite_existing);
+    }
+    const std::set<std::string> before = Entries(db);
+    if (c.closed) fs::permissions(folder.Dir() + c.closed, c.bits);
+    int32_t result = 0, code = 0;
+    {
+      const TPermissionBitsHold bits;
+      if (!bits.Held()) GTEST_SKIP() << "root here cannot give up its rights over the bits";
+      result = InitSequence(code);
+      EXPECT_FALSE(HandleInitSequenceResult(result, code));
+    }
+    if (c.closed) fs::permissions(folder.Dir() + c.closed, fs::perms::owner_all);
+    EXPECT_EQ(result, kInitSequenceConfigFailed);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(DBConnection, nullptr);
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(responder.Boxes()[0].buttons, mbOK);
+    EXPECT_EQ(responder.Boxes()[0].text,
+              kEndPrefix + "Erweiterter Fehlercode (VUMO_INITCFG_ERROR): " + std::to_string(c.code) +
+                  (c.refused.empty() ? "" : line(c.refused)));
+    EXPECT_EQ(Entries(db), before) << "nothing made in the database folder";
+  }
+  fs::copy_file(kept, folder.DatabasePath(), fs::copy_options::overwrite_existing);
+  fs::remove(kept);
+  folder.OpenConnection();
+}
+
 // Answers like the scripted responder, and runs act after each box, as a
 // user who does something before answering.
 class TActingResponder : public TDialogResponder {

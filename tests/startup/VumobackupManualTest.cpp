@@ -21,8 +21,13 @@
 #include "DateTime.h"
 #include "DialogResponder.h"
 #include "FileSystem.h"
+#include "Lists.h"
 #include "PermissionBitsSupport.h"
 #include "Sqlclass.h"
+#include "Tautoolkit.h"
+#include "Tbitoolkit.h"
+#include "Tgapbadge.h"
+#include "Tgluebadge.h"
 #include "Tvumoconfiguration.h"
 #include "Tvumoindexes.h"
 #include "UpgradeTestSupport.h"
@@ -40,8 +45,9 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The schema and every row of the database open at db, as one text.
-std::string Dump(sqlite3* db) {
+// The schema and every row of the database open at db, as one text;
+// records: without what the program derives from them.
+std::string Dump(sqlite3* db, bool records = false) {
   std::string dump;
   const auto append = [](void* out, int columns, char** values, char**) {
     auto& text = *static_cast<std::string*>(out);
@@ -49,24 +55,31 @@ std::string Dump(sqlite3* db) {
     text += "\n";
     return 0;
   };
+  const std::string own = records
+                              ? " AND name NOT LIKE 'vumo\\_idx\\_%' ESCAPE '\\' AND tbl_name NOT LIKE "
+                                "'vumo\\_idx\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_stat%' ESCAPE '\\'"
+                              : "";
   std::vector<std::string> tables;
   sqlite3_exec(
-      db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+      db, ("SELECT name FROM sqlite_master WHERE type = 'table'" + own + " ORDER BY name").c_str(),
       [](void* out, int, char** values, char**) {
         static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
         return 0;
       },
       &tables, nullptr);
-  sqlite3_exec(db, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name", append, &dump, nullptr);
+  sqlite3_exec(db,
+               ("SELECT type, name, sql FROM sqlite_master WHERE 1" + own + " ORDER BY type, name").c_str(),
+               append, &dump, nullptr);
   for (const std::string& table : tables)
     sqlite3_exec(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), append, &dump, nullptr);
   return dump;
 }
 
-std::string DumpOf(const std::string& path) {
+std::string DumpOf(const std::string& path, bool records = false) {
   sqlite3* db = nullptr;
   std::string dump = "<unreadable>";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) dump = Dump(db);
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    dump = Dump(db, records);
   sqlite3_close(db);
   return dump;
 }
@@ -481,14 +494,6 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
        "Die gewählte Sicherungsdatei ist keine vollständige VUMO Datenbank, es fehlen: AUs.Guideline."},
       {"a trigger", changed("CREATE TRIGGER wipe AFTER INSERT ON Persons BEGIN DELETE FROM AUs; END"),
        kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
-      {"a trigger under the name of a search table's, made otherwise",
-       changed(
-           "CREATE TRIGGER vumo_idx_search_Vehicle_inserted AFTER INSERT ON Vehicle BEGIN DELETE FROM AUs; "
-           "END"),
-       kRestoreForeignParts, foreign + "der Trigger \"vumo_idx_search_Vehicle_inserted\"."},
-      {"a table under the name of a kept count's, made otherwise",
-       changed("CREATE TABLE vumo_idx_count_AUs (AUDate date, Records integer)"), kRestoreForeignParts,
-       foreign + "die Tabelle \"vumo_idx_count_AUs\"."},
       {"a trigger only in the write-ahead log",
        inTheLog("CREATE TRIGGER wipe AFTER INSERT ON AUs BEGIN DELETE FROM Persons; END"),
        kRestoreForeignParts, foreign + "der Trigger \"wipe\"."},
@@ -520,12 +525,6 @@ TEST_F(ManualBackupTest, BackupsThatWouldSpoilTheDatabaseAreRefused) {
        "Bedingungen)."},
       {"an added column", changed("ALTER TABLE Persons ADD COLUMN Fremd text"), kRestoreTableDiffers,
        "In der Sicherung ist die Tabelle \"Persons\" anders angelegt"},
-      {"a unique index under the name of our lookups",
-       changed("CREATE UNIQUE INDEX vumo_idx_Persons_Lastname ON Persons (Lastname)"), kRestoreForeignIndex,
-       "Die Sicherung enthält den Index \"vumo_idx_Persons_Lastname\", der nicht zu VUMO gehört."},
-      {"one of our lookup indexes made otherwise",
-       changed("CREATE INDEX vumo_idx_AUs_AUDate ON AUs (AUDate) WHERE Deleted = 0"), kRestoreForeignIndex,
-       "Die Sicherung enthält den Index \"vumo_idx_AUs_AUDate\""},
       {"an index of a foreign name", changed("CREATE INDEX AUs_extra ON AUs (AUDate)"), kRestoreForeignIndex,
        "Die Sicherung enthält den Index \"AUs_extra\", der nicht zu VUMO gehört."},
       {"two configuration rows", changed("INSERT INTO VUMOConfiguration SELECT * FROM VUMOConfiguration"),
@@ -829,8 +828,7 @@ TEST_F(ManualBackupTest, ABackupLargerThanTheFreeSpaceIsRefused) {
 }
 
 // What is installed is the checked copy: the backup with what its log
-// holds, in rollback-journal mode, and the program's own lookup indexes
-// with it, however a version of the program named them.
+// holds, in rollback-journal mode.
 TEST_F(ManualBackupTest, ABackupIsInstalledExactlyAsChecked) {
   struct Case {
     const char* name;
@@ -840,24 +838,7 @@ TEST_F(ManualBackupTest, ABackupIsInstalledExactlyAsChecked) {
   const Case cases[] = {
       {"with changes in the write-ahead log beside it",
        [this] { return CopyWithLog("UPDATE Persons SET Lastname = 'Im Protokoll'"); }, "Im Protokoll"},
-      {"with the program's lookup indexes",
-       [this] {
-         const std::string path = MakeBackup("5.8.0.0");
-         ExecRaw(path,
-                 "CREATE INDEX vumo_idx_AUs_AUDate ON AUs (AUDate); "
-                 "CREATE INDEX vumo_idx_Protocols_FileName ON Protocols (filename)");
-         return path;
-       },
-       "Gesichert"},
-      {"with the program's search tables, kept tables and their triggers",
-       [this] {
-         const std::string path = MakeBackup("5.8.0.0");
-         TSQL backup;
-         EXPECT_TRUE(backup.Open(path));
-         EXPECT_TRUE(CreateLookupIndexes(backup, MissingLookupIndexes(backup)));
-         return path;
-       },
-       "Gesichert"},
+      {"as it is", [this] { return MakeBackup("5.8.0.0"); }, "Gesichert"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -879,6 +860,253 @@ TEST_F(ManualBackupTest, ABackupIsInstalledExactlyAsChecked) {
     folder.OpenConnection();
     checkedDump.clear();
   }
+}
+
+// What the lists, a search and the stock book show of the database: the AU
+// and GAP/GSP lists' totals, the AU list searched by the plate "KP 5", the
+// vehicles of the VIN "WKP5VIN0000000005" as the GAP/GSP entry looks for
+// them, the stock of glue seals and of GAP/GSP seals.
+std::string Figures() {
+  std::string figures;
+  TAUList au;
+  std::vector<TAURow> auRows;
+  figures += "AUs " + std::string(au.Load(TDBToolkit(), {}, 0, auRows) ? std::to_string(au.Total()) : "-");
+  TGAPList gap;
+  std::vector<TGAPRow> gapRows;
+  figures +=
+      ", GAP " + std::string(gap.Load(TDBToolkit(), {}, 0, gapRows) ? std::to_string(gap.Total()) : "-");
+  TAUList searched;
+  searched.Search("KP 5", 1 << 5);
+  figures +=
+      ", KP 5 " +
+      std::string(searched.Load(TDBToolkit(), {}, 1 << 5, auRows) ? std::to_string(searched.Total()) : "-");
+  std::vector<TVehicle> vehicles;
+  figures += ", VIN " + std::string(TAUToolkit().FindVehiclesByVINPattern(&vehicles, "", "WKP5VIN0000000005",
+                                                                          "", "", "", -1, "", -1, "")
+                                        ? std::to_string(vehicles.size())
+                                        : "-");
+  int64_t stock = 0;
+  figures += ", glue " +
+             std::string(TBIToolkit().GetCurrentInventory(TGlueBadge(), stock) ? std::to_string(stock) : "-");
+  figures += ", GAP seals " +
+             std::string(TBIToolkit().GetCurrentInventory(TGAPBadge(), stock) ? std::to_string(stock) : "-");
+  return figures;
+}
+
+// As the records give them: 30 AUs, the last of the vehicle "KP 5", three
+// inspections, a receipt of 40 glue seals and no GAP/GSP seal.
+constexpr const char* kRecordFigures = "AUs 30, GAP 3, KP 5 1, VIN 1, glue 40, GAP seals 0";
+
+// A backup of this version with the records of kRecordFigures and what the
+// program derives from them, made by the program; spoil then changes the
+// file with the engine itself, its schema writable.
+std::string BackupWithDerivedData(const std::string& path, const std::function<std::string()>& spoil) {
+  const auto exec = [&path](const std::string& sql) {
+    TSQL backup;
+    EXPECT_TRUE(backup.Open(path));
+    EXPECT_GE(backup.Exec(sql), 0) << sql << ": " << backup.LastErrorMessage();
+  };
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 29) "
+      "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID) SELECT i, 'HH-N ' || i, '0603', "
+      "'123', 2 FROM n; "
+      "INSERT INTO VINs (id_vehicle, vin, type) SELECT ID, 'WHHN' || ID || 'VIN', 1 FROM Vehicle; "
+      "INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) SELECT ID, 1, "
+      "'2019-01-' || substr('0' || ID, -2), 0, 0 FROM Vehicle; "
+      "INSERT INTO GAP (VehicleID, InspectorID, GAPDate, Deleted) SELECT ID, 1, '2019-02-01', 0 FROM Vehicle "
+      "WHERE ID <= 3; "
+      "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES (3, 40, "
+      "'2019-01-05', 11, 0)");
+  {
+    TSQL backup;
+    EXPECT_TRUE(backup.Open(path));
+    EXPECT_TRUE(CreateLookupIndexes(backup, MissingLookupIndexes(backup)));
+    EXPECT_TRUE(LayInLookupStatistics(backup));
+  }
+  // The vehicle "KP 5", its VIN and its AU, with every table kept in step.
+  exec(
+      "INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID) VALUES (30, 'KP 5', '0603', '123', "
+      "2); INSERT INTO VINs (id_vehicle, vin, type) VALUES (30, 'WKP5VIN0000000005', 1); "
+      "INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (30, 1, "
+      "'2019-01-30', "
+      "0, 0)");
+  ExecRaw(path, spoil());
+  return path;
+}
+
+// The triggers' statements of the tables kept in step, as the file holds them.
+std::vector<std::string> TriggersOf(const std::string& path, const std::string& table) {
+  TSQL file;
+  std::vector<std::string> made;
+  EXPECT_TRUE(file.OpenReadOnly(path));
+  const int32_t rows =
+      file.ExecBound("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE ?", {table + "%"});
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string sql;
+    file.GetValue(0, row, sql);
+    made.push_back(sql);
+  }
+  return made;
+}
+
+// Whatever a backup holds under the names of what the program derives from
+// the records, a restore drops it from its copy before anything else: the
+// backup's records are installed as they are and nothing under those names,
+// the lists, searches and stock figures read the records until the start's
+// job has made it anew from them, and after that they agree as well.
+TEST_F(ManualBackupTest, RestoreBringsNoDerivedDataWhateverTheBackupKeeps) {
+  const std::string searchTriggers =
+      "DROP TRIGGER vumo_idx_search_Vehicle_inserted; "
+      "DROP TRIGGER vumo_idx_search_VINs_inserted";
+  struct Case {
+    const char* name;
+    // The SQL that spoils the backup; given its path.
+    std::function<std::string(const std::string& path)> spoil;
+  };
+  const Case cases[] = {
+      {"counts poisoned",
+       [](const std::string&) {
+         return "UPDATE vumo_idx_count_AUs SET Records = Records + 5000; "
+                "UPDATE vumo_idx_count_AUs_Status SET Records = Records + 5000; "
+                "UPDATE vumo_idx_count_GAP SET Records = Records + 5000; "
+                "UPDATE vumo_idx_count_GAP_Status SET Records = Records + 5000";
+       }},
+      {"sums poisoned",
+       [](const std::string&) {
+         return "DELETE FROM vumo_idx_sum_BadgesInventory; INSERT INTO vumo_idx_sum_BadgesInventory (Kind, "
+                "Stock, Odd, Records) VALUES (3, 777, 0, 1), (5, 777, 0, 1)";
+       }},
+      {"search tables missing a vehicle and its VIN",
+       [&](const std::string& path) {
+         // The vehicle "KP 5" is entered again with the search tables'
+         // triggers gone, and they are put back as they were.
+         std::string sql =
+             "DELETE FROM AUs WHERE VehicleID = 30; DELETE FROM VINs WHERE id_vehicle = 30; "
+             "DELETE FROM Vehicle WHERE ID = 30; " +
+             searchTriggers +
+             "; INSERT INTO Vehicle (ID, LicensePlate, KBA2, KBA3, VehicleGroupID) VALUES (30, 'KP "
+             "5', '0603', '123', 2); INSERT INTO VINs (id_vehicle, vin, type) VALUES (30, "
+             "'WKP5VIN0000000005', 1); INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, "
+             "IncompleteMask) VALUES (30, 1, '2019-01-30', 0, 0)";
+         for (const char* table : {"vumo_idx_search_Vehicle_inserted", "vumo_idx_search_VINs_inserted"})
+           for (const std::string& trigger : TriggersOf(path, table)) sql += "; " + trigger;
+         return sql;
+       }},
+      {"a search table's engine table of another shape",
+       [](const std::string&) {
+         return "DROP TABLE vumo_idx_search_Vehicle; CREATE TABLE vumo_idx_search_Vehicle_data (Fremd text)";
+       }},
+      {"a search table whose settings name version 99",
+       [](const std::string&) {
+         return "UPDATE vumo_idx_search_Vehicle_config SET v = 99 WHERE k = 'version'";
+       }},
+      {"a virtual table of a module no program has",
+       [](const std::string&) {
+         return "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('table', "
+                "'vumo_idx_search_Fremd', 'vumo_idx_search_Fremd', 0, 'CREATE VIRTUAL TABLE "
+                "vumo_idx_search_Fremd USING fremdmodul(Kennzeichen)')";
+       }},
+      {"a kept table's trigger of another text inside a string",
+       [](const std::string& path) {
+         std::string sql = "DROP TRIGGER vumo_idx_sum_BadgesInventory_inserted; ";
+         for (std::string trigger : TriggersOf(path, "vumo_idx_sum_BadgesInventory_inserted")) {
+           const size_t at = trigger.find("'integer'");
+           EXPECT_NE(at, std::string::npos);
+           sql += trigger.replace(at, 9, "'inte ger'") + "; ";
+         }
+         // Booked through that trigger: counted as no plain count.
+         return sql +
+                "INSERT INTO BadgesInventory (BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) VALUES "
+                "(5, "
+                "0, '2019-01-06', 11, 0)";
+       }},
+      {"a kept table and a search table's trigger made otherwise",
+       [](const std::string&) {
+         return "DROP TABLE vumo_idx_count_AUs; CREATE TABLE vumo_idx_count_AUs (AUDate date, Records "
+                "integer); INSERT INTO vumo_idx_count_AUs VALUES ('2019-01-01', 5000); "
+                "DROP TRIGGER vumo_idx_search_Vehicle_inserted; CREATE TRIGGER "
+                "vumo_idx_search_Vehicle_inserted "
+                "AFTER INSERT ON Vehicle BEGIN DELETE FROM AUs; END; CREATE TRIGGER vumo_idx_wipe AFTER "
+                "UPDATE "
+                "ON Persons BEGIN DELETE FROM AUs; END; CREATE VIEW vumo_idx_Sicht AS SELECT * FROM AUs; "
+                "CREATE TRIGGER Fremd AFTER INSERT ON vumo_idx_count_GAP BEGIN DELETE FROM AUs; END";
+       }},
+      {"lookup indexes made otherwise",
+       [](const std::string&) {
+         return "DROP INDEX vumo_idx_AUs_AUDate; CREATE INDEX vumo_idx_AUs_AUDate ON AUs (AUDate) WHERE "
+                "Deleted = 0; CREATE UNIQUE INDEX vumo_idx_Persons_Lastname ON Persons (Lastname)";
+       }},
+      {"the planner's statistics of another shape",
+       [](const std::string&) {
+         return "DELETE FROM sqlite_stat1; INSERT INTO sqlite_stat1 VALUES ('AUs', 'vumo_idx_AUs_AUDate', '1 "
+                "1')";
+       }},
+  };
+  const std::string plain = Elsewhere() + "/ohne.db";
+  fs::copy_file(MakeBackup("5.8.0.0"), plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    const std::string backup = Elsewhere() + "/abgeleitet.db";
+    fs::copy_file(plain, backup, fs::copy_options::overwrite_existing);
+    BackupWithDerivedData(backup, [&] { return c.spoil(backup); });
+    const std::string records = DumpOf(backup, true), backupBytes = ReadAll(backup);
+    ASSERT_EQ(RestoreDatabase(backup, false), kRestoreDone)
+        << (responder.Boxes().empty() ? "" : responder.Boxes()[0].text);
+    EXPECT_TRUE(responder.Boxes().empty());
+    EXPECT_TRUE(ReadAll(backup) == backupBytes) << "the backup changed";
+    EXPECT_EQ(DumpOf(DatabasePath(), true), records);
+    EXPECT_EQ(QueryText("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE 'vumo\\_idx\\_%' "
+                        "ESCAPE '\\' OR name LIKE 'sqlite\\_stat%' ESCAPE '\\'"),
+              "");
+    // The running program's lists read the records until the job has run.
+    EXPECT_TRUE(TablesInPlace(*DBConnection).empty());
+    EXPECT_FALSE(SearchTablesInPlace(*DBConnection));
+    EXPECT_EQ(Figures(), kRecordFigures);
+    // The start's job finds all of it missing and makes it from the rows.
+    ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+    ASSERT_TRUE(LayInLookupStatistics(*DBConnection));
+    EXPECT_TRUE(MissingLookupIndexes(*DBConnection).empty());
+    EXPECT_TRUE(SearchTablesInPlace(*DBConnection));
+    EXPECT_EQ(Figures(), kRecordFigures);
+    ExpectConnectionOnTheDatabase();
+  }
+}
+
+// An older backup that carries what a program derived goes through its
+// conversion as the same backup without it does.
+TEST_F(ManualBackupTest, RestoreOfAnOlderBackupWithDerivedDataConvertsAsWithout) {
+  WriteVehicleCatalogue(folder.Dir() + "/DB", SmallVehicleCatalogue());
+  const auto restored = [this](const std::string& backup) {
+    responder.Clear();
+    responder.Answer(mrOk);
+    EXPECT_EQ(RestoreDatabase(backup, false), kRestoreDone)
+        << (responder.Boxes().empty() ? "" : responder.Boxes().back().text);
+    return DumpOf(DatabasePath());
+  };
+  const std::string plain = Elsewhere() + "/alt.db", derived = Elsewhere() + "/alt-abgeleitet.db";
+  WriteVersion490Database(plain);
+  WriteVersion490Database(derived);
+  {
+    // What the program makes of the old schema, and what it would keep of
+    // the new one.
+    TSQL backup;
+    ASSERT_TRUE(backup.Open(derived));
+    (void)CreateLookupIndexes(backup, MissingLookupIndexes(backup));
+    ASSERT_TRUE(LayInLookupStatistics(backup));
+  }
+  ExecRaw(
+      derived,
+      "CREATE TABLE IF NOT EXISTS vumo_idx_count_AUs (AUDate date, Deleted integer, IncompleteMask integer, "
+      "Records integer NOT NULL); CREATE TRIGGER vumo_idx_old_changed AFTER UPDATE ON AUs BEGIN "
+      "UPDATE vumo_idx_count_AUs SET Records = Records + 1 WHERE IncompleteMask IS new.IncompleteMask; "
+      "END; INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('table', "
+      "'vumo_idx_search_Fremd', 'vumo_idx_search_Fremd', 0, 'CREATE VIRTUAL TABLE vumo_idx_search_Fremd "
+      "USING fremdmodul(x)')");
+  const std::string expected = restored(plain);
+  EXPECT_EQ(restored(derived), expected);
+  EXPECT_EQ(Person(), "Mustermann");
+  ExpectConnectionOnTheDatabase();
 }
 
 // A table the factory database lacks is looked for once the backup has its

@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A user outside the group reaches the program folder but may not enter
 // its DB: whether a database is there or only the factory one, the start
-// cannot open it (-3) and never takes it for a first start.
+// cannot open it (-3), names that folder as refused and never takes it for
+// a first start.
 TEST_F(StartUpTest, AUserOutsideTheGroupIsNoFirstStart) {
   if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
   const std::string db = folder.Dir() + "/DB";
@@ -264,9 +265,11 @@ TEST_F(StartUpTest, AUserOutsideTheGroupIsNoFirstStart) {
     // The group's folder, as installed: the other user is no member.
     fs::permissions(db, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
     const std::set<fs::path> before(fs::directory_iterator(db), {});
-    EXPECT_TRUE(AsOtherUser([] {
-      return InitConfiguration() == kInitConfigOpenFailed && DBConnection == nullptr && !ConfigInitialized;
+    EXPECT_TRUE(AsOtherUser([&db] {
+      return InitConfiguration() == kInitConfigOpenFailed && DBConnection == nullptr && !ConfigInitialized &&
+             RefusedDatabaseAccess(kInitConfigOpenFailed) == db;
     }));
+    EXPECT_EQ(RefusedDatabaseAccess(kInitConfigOpenFailed), "") << "root is refused nothing";
     EXPECT_EQ(std::set<fs::path>(fs::directory_iterator(db), {}), before);
   }
 }

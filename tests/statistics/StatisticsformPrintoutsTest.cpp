@@ -1,6 +1,7 @@
 // The printouts of several parts: the yearly AU defect statistics and the
 // monthly evidence sheets, through the real printer and its preview, with
 // the wait dialog's calls recorded.
+#include "ReportTablesTestSupport.h"
 #include "Reporttablebuilders.h"
 #include "StatisticsTestSupport.h"
 #include "Vehicleproxyyearly.h"
@@ -395,6 +396,31 @@ TEST_F(StatisticsPrintouts, EvidenceFromOneReadOfTheYearIsWhatEachMonthsOwnQuery
     EXPECT_GE(fromYear.Parts().size(), 3u);
     EXPECT_EQ(PartTexts(fromYear), PartTexts(byMonth));
   }
+}
+
+// An AU with two or three inspection badge rows (a file from before version
+// 5) stands once on its month's evidence sheet and counts once in its yearly
+// statistic; the deleted one with its rows is in neither.
+TEST_F(StatisticsPrintouts, AnAUCountsOnceWhateverItsBadgeRowsOnTheEvidenceSheetAndInTheStatistic) {
+  LoadDatabaseFixture("badge-rows.sql");
+  ReportPrinter evidence;
+  AddEvidenceParts(evidence, TEvidenceKind::Otto, 2019, {});
+  ASSERT_EQ(evidence.Parts().size(), 1u);
+  const AbstractReportTable& sheet = *evidence.Parts()[0].table;
+  std::uint32_t plate = 0;
+  ASSERT_TRUE(sheet.FindColumn("LicencePlate", plate));
+  std::vector<std::string> plates;
+  for (std::uint32_t row = 0; row < sheet.RowCount(); ++row)
+    plates.push_back(sheet.CellText(row, plate).StdStr());
+  EXPECT_EQ(plates, (std::vector<std::string>{"KI-BR 1", "KI-BR 2", "KI-BR 3"}));
+
+  ReportPrinter yearly;
+  AddYearlyStatisticsParts(yearly, 2019);
+  ASSERT_FALSE(yearly.Parts().empty());
+  const AbstractReportTable& otto = *yearly.Parts()[0].table;
+  std::uint32_t vehicles = 0;
+  ASSERT_TRUE(otto.FindColumn("GKat_Anzahl_Fahrzeuge", vehicles));
+  EXPECT_EQ(otto.CellText(2, vehicles).StdStr(), "3") << "March";
 }
 
 TEST_F(StatisticsPrintouts, AMissingCompanyGivesAnEmptyControlNumber) {

@@ -3,6 +3,7 @@
 // opened, and names that are no UTF-8 are kept apart.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +83,59 @@ struct TLockstep {
 
 class ImportFolderTest : public AuImportTest {
  protected:
+  ~ImportFolderTest() override { SetImportMachineHook({}); }
   std::string ClaimsTop() const { return importDir + "/" + kImportClaimFolder; }
+  // A run of the program of programDir in a process of its own, so that
+  // this one holds none of its locks. killedAfterCommit: it ends, as a kill
+  // would end it, right after the commit of the first file it stores,
+  // before that file's claim is deleted. whileReading is called in it
+  // before each file is parsed. True when it ended there or said "Bereit.".
+  bool RunAsChild(const std::string& programDir, bool killedAfterCommit = false,
+                  const std::function<void(std::string_view)>& whileReading = {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("VUMO_APP_DIR", programDir.c_str(), 1);
+      DBConnection = new TSQL;  // the parent's connection is never used here
+      if (!DBConnection->Open(programDir + "/DB/VUMO.db")) _exit(2);
+      SetAwnParseHook(whileReading);
+      struct TKilledAfterCommit : TRecordingStatus {
+        bool killed = false;
+        void AddStatusLine(const std::string& text, std::unique_ptr<TMemStatusInfoBlock> info) override {
+          if (killed && info) _exit(0);
+          TRecordingStatus::AddStatusLine(text, std::move(info));
+        }
+      } childStatus;
+      childStatus.killed = killedAfterCommit;
+      const bool close = false;
+      RunAUImport(1, childStatus, close);
+      _exit(childStatus.progress == "Bereit." ? 0 : 3);
+    }
+    int wstatus = 0;
+    return child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus) &&
+           WEXITSTATUS(wstatus) == 0;
+  }
+  // A run as the program of programDir: this one's, or another's.
+  void RunAs(const std::string& programDir) {
+    if (programDir == folder.Dir())
+      Run();
+    else
+      AsProgram(programDir, [&] { Run(); });
+  }
+  static bool HasLine(const TRecordingStatus& status, const std::string& text) {
+    return std::any_of(status.lines.begin(), status.lines.end(),
+                       [&](const TRecordedLine& line) { return line.text == text; });
+  }
+  static std::string WaitingLine(const std::string& programDir) {
+    return "Dateien, die VUMO im Programmordner " + programDir +
+           " zum Einlesen genommen hat, bleiben im AU Importverzeichnis, bis dessen Datenbank gelesen werden "
+           "kann.";
+  }
+  std::vector<std::string> ClaimFolders() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(ClaimsTop())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // A second program folder: a copy of this database as it is now, in a
   // folder of its own.
   std::string SecondProgram() {
@@ -353,45 +406,309 @@ TEST_F(ImportFolderTest, ClaimsOfAKilledProgramAreSettledInItsOwnDatabase) {
   EXPECT_EQ(CountIn(other, "SELECT COUNT(*) FROM Protocols"), 4);
 }
 
-// A database whose folder moved (copied to another disk, the old one gone)
-// between a kill after its commit and its next start keeps its identity and
-// settles its claim as its own: not stored twice, not called a duplicate. A
-// copy of the folder that runs beside its original gets an identity of its
-// own.
+// A database whose folder moved between a kill after its commit and its
+// next start (copied to another disk or renamed on its own, a link left at
+// its old place or not) keeps its identity and settles its claim as its
+// own: not stored twice, not called a duplicate, and no other claim folder
+// is left behind. A copy of the folder that runs beside its original gets
+// an identity of its own.
 TEST_F(ImportFolderTest, OwnClaimsSurviveAMovedDatabaseFolderAndACopyGetsItsOwn) {
   StoreInspectors();
   DropText("K.AWN", ResultFile(1));
   Run();
   ASSERT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
   const std::string identity = OwnClaimFolder();
-  const std::string moved = folder.Dir() + "/neu";
+  const std::vector<std::string> claimFolders = ClaimFolders();
   folder.CloseConnection();
-  fs::create_directories(moved);
-  fs::copy(folder.Dir() + "/DB", moved + "/DB", fs::copy_options::recursive);
-  fs::remove_all(folder.Dir() + "/DB");
-  AsProgram(moved, [&] {
-    EXPECT_EQ(OwnClaimFolder(), identity);
-    for (const char* ignoreDuplicates : {"1", "0"}) {
-      SCOPED_TRACE(ignoreDuplicates);
-      SetConfigValue("ignoreDuplicatedAUImport", ignoreDuplicates);
-      std::ofstream(ClaimsTop() + "/" + identity + "/K.AWN", std::ios::binary) << ResultFile(1);
-      status = TRecordingStatus();
-      Run();
-      EXPECT_EQ(status.progress, "Bereit.") << status.note;
-      EXPECT_TRUE(status.lines.empty()) << status.lines[0].text;
-      EXPECT_TRUE(FilesIn(ClaimsTop() + "/" + identity).empty());
-      EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+  const struct {
+    const char* name;
+    bool copied;  // else renamed
+    bool linkLeft;
+  } cases[] = {
+      {"copied to another disk", true, false},
+      {"renamed", false, false},
+      {"copied, a link left at its old place", true, true},
+      {"renamed, a link left at its old place", false, true},
+  };
+  std::string program = folder.Dir();  // whose DB reaches the database
+  std::string database = folder.Dir() + "/DB";
+  int place = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string moved = folder.Dir() + "/ort" + std::to_string(++place);
+    fs::create_directories(moved);
+    if (c.copied) {
+      fs::copy(database, moved + "/DB", fs::copy_options::recursive);
+      fs::remove_all(database);
+    } else {
+      fs::rename(database, moved + "/DB");
     }
-  });
+    database = moved + "/DB";
+    if (fs::is_symlink(program + "/DB")) fs::remove(program + "/DB");
+    if (c.linkLeft)
+      fs::create_directory_symlink(database, program + "/DB");
+    else
+      program = moved;
+    AsProgram(program, [&] {
+      EXPECT_EQ(OwnClaimFolder(), identity);
+      for (const char* ignoreDuplicates : {"1", "0"}) {
+        SCOPED_TRACE(ignoreDuplicates);
+        SetConfigValue("ignoreDuplicatedAUImport", ignoreDuplicates);
+        std::ofstream(ClaimsTop() + "/" + identity + "/K.AWN", std::ios::binary) << ResultFile(1);
+        status = TRecordingStatus();
+        Run();
+        EXPECT_EQ(status.progress, "Bereit.") << status.note;
+        EXPECT_TRUE(status.lines.empty()) << status.lines[0].text;
+        EXPECT_TRUE(FilesIn(ClaimsTop() + "/" + identity).empty());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 1);
+      }
+    });
+    EXPECT_EQ(ClaimFolders(), claimFolders);
+  }
   const std::string copy = folder.Dir() + "/kopie";
   fs::create_directories(copy);
-  fs::copy(moved + "/DB", copy + "/DB", fs::copy_options::recursive);
+  fs::copy(database, copy + "/DB", fs::copy_options::recursive);
   std::string copied;
   AsProgram(copy, [&] { copied = OwnClaimFolder(); });
   EXPECT_NE(copied, identity);
-  AsProgram(moved, [&] { EXPECT_EQ(OwnClaimFolder(), identity); });
-  EXPECT_EQ(ReadBytes(moved + "/DB/" + kImportIdentityFile).substr(0, identity.size() - 3),
+  AsProgram(program, [&] { EXPECT_EQ(OwnClaimFolder(), identity); });
+  EXPECT_EQ(ReadBytes(database + "/" + kImportIdentityFile).substr(0, identity.size() - 3),
             identity.substr(3));
+}
+
+// A program folder set up on a second computer from a copy of the first
+// one's, taken while its program was storing a file, at the same path: the
+// copy takes an identity of its own at its first start, so the claim the
+// first one's program left when it was killed after that commit waits for
+// that program, which settles it as its own. The file is stored once.
+TEST_F(ImportFolderTest, AClaimLeftByAKilledProgramIsNotSettledByItsCloneOnAnotherComputer) {
+  StoreInspectors();
+  SetConfigValue("ignoreDuplicatedAUImport", "1");  // only the claim keeps a file from being stored twice
+  SetImportMachineHook([] { return std::string("erster"); });
+  DropText("K1.AWN", ResultFile(1));
+  ASSERT_TRUE(RunAsChild(folder.Dir()));
+  const std::string clone = folder.Dir() + "/klon";
+  DropText("K2.AWN", ResultFile(2));
+  ASSERT_TRUE(RunAsChild(folder.Dir(), true, [&](std::string_view) {
+    fs::create_directories(clone);
+    fs::copy(folder.Dir() + "/DB", clone + "/DB", fs::copy_options::recursive);
+  }));
+  const std::string identity = OwnClaimFolder();
+  ASSERT_EQ(FilesIn(ClaimsTop() + "/" + identity), std::vector<std::string>{"K2.AWN"});
+  ASSERT_EQ(CountIn(clone, "SELECT COUNT(*) FROM AUs"), 1);
+
+  // The second computer: the copy at the first one's path.
+  folder.CloseConnection();
+  const std::string first = folder.Dir() + "/erster";
+  fs::create_directories(first);
+  fs::rename(folder.Dir() + "/DB", first + "/DB");
+  fs::rename(clone + "/DB", folder.Dir() + "/DB");
+  folder.OpenConnection();
+  SetImportMachineHook([] { return std::string("zweiter"); });
+  DropText("K3.AWN", ResultFile(3));
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.") << status.note;
+  EXPECT_NE(OwnClaimFolder(), identity);
+  EXPECT_TRUE(HasLine(status, WaitingLine(folder.Dir())));
+  EXPECT_EQ(FilesIn(ClaimsTop() + "/" + identity), std::vector<std::string>{"K2.AWN"});
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);  // K1 as copied, and K3
+
+  // The first computer again.
+  folder.CloseConnection();
+  fs::rename(folder.Dir() + "/DB", clone + "/DB");
+  fs::rename(first + "/DB", folder.Dir() + "/DB");
+  folder.OpenConnection();
+  SetImportMachineHook([] { return std::string("erster"); });
+  status = TRecordingStatus();
+  Run();
+  EXPECT_EQ(status.progress, "Bereit.") << status.note;
+  EXPECT_TRUE(status.lines.empty()) << status.lines[0].text;
+  EXPECT_EQ(OwnClaimFolder(), identity);
+  EXPECT_TRUE(FilesIn(ClaimsTop() + "/" + identity).empty());
+  TSQL second;
+  ASSERT_TRUE(second.OpenReadOnly(clone + "/DB/VUMO.db"));
+  EXPECT_EQ(PlatesIn(*DBConnection), (std::set<std::string>{"B-K 1", "B-K 2"}));
+  EXPECT_EQ(PlatesIn(second), (std::set<std::string>{"B-K 1", "B-K 3"}));
+}
+
+// A copy of a program folder, made between two runs, whose original then
+// claimed again, was killed after a commit and was renamed: the copy,
+// started first, takes an identity of its own, and the original, started
+// under its new name, settles its claim as its own. The file is stored once.
+TEST_F(ImportFolderTest, AClaimLeftByAKilledProgramIsNotSettledByACopyWhileItsOriginalIsRenamed) {
+  StoreInspectors();
+  SetConfigValue("ignoreDuplicatedAUImport", "1");
+  DropText("K1.AWN", ResultFile(1));
+  ASSERT_TRUE(RunAsChild(folder.Dir()));
+  const std::string copy = folder.Dir() + "/kopie";
+  fs::create_directories(copy);
+  fs::copy(folder.Dir() + "/DB", copy + "/DB", fs::copy_options::recursive);
+  DropText("K2.AWN", ResultFile(2));
+  ASSERT_TRUE(RunAsChild(folder.Dir(), true));
+  const std::string identity = OwnClaimFolder();
+  ASSERT_EQ(FilesIn(ClaimsTop() + "/" + identity), std::vector<std::string>{"K2.AWN"});
+  folder.CloseConnection();
+  const std::string renamed = folder.Dir() + "/umbenannt";
+  fs::create_directories(renamed);
+  fs::rename(folder.Dir() + "/DB", renamed + "/DB");
+
+  AsProgram(copy, [&] {
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.progress, "Bereit.") << status.note;
+    EXPECT_NE(OwnClaimFolder(), identity);
+    EXPECT_TRUE(HasLine(status, WaitingLine(folder.Dir())))
+        << (status.lines.empty() ? "" : status.lines[0].text);
+  });
+  EXPECT_EQ(FilesIn(ClaimsTop() + "/" + identity), std::vector<std::string>{"K2.AWN"});
+  EXPECT_EQ(CountIn(copy, "SELECT COUNT(*) FROM AUs"), 1);
+  AsProgram(renamed, [&] {
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.progress, "Bereit.") << status.note;
+    EXPECT_EQ(OwnClaimFolder(), identity);
+  });
+  EXPECT_TRUE(FilesIn(ClaimsTop() + "/" + identity).empty());
+  EXPECT_EQ(CountIn(renamed, "SELECT COUNT(*) FROM AUs"), 2);
+  EXPECT_EQ(CountIn(copy, "SELECT COUNT(*) FROM AUs"), 1);
+  fs::rename(renamed + "/DB", folder.Dir() + "/DB");
+  folder.OpenConnection();
+}
+
+// A copy of a program folder that runs while its original, renamed, runs
+// too: the lock of their identity is the original's, so the copy takes one
+// of its own and imports, where it would be told at every run that the lock
+// is taken.
+TEST_F(ImportFolderTest, ClaimsOfACopyRunningBesideItsRenamedOriginalAreItsOwn) {
+  StoreInspectors();
+  DropText("K1.AWN", ResultFile(1));
+  ASSERT_TRUE(RunAsChild(folder.Dir()));
+  const std::string identity = OwnClaimFolder();
+  const std::string copy = folder.Dir() + "/kopie";
+  fs::create_directories(copy);
+  fs::copy(folder.Dir() + "/DB", copy + "/DB", fs::copy_options::recursive);
+  folder.CloseConnection();
+  const std::string renamed = folder.Dir() + "/umbenannt";
+  fs::create_directories(renamed);
+  fs::rename(folder.Dir() + "/DB", renamed + "/DB");
+  // The original's program runs: it holds the identity's lock.
+  TFileLock running;
+  ASSERT_EQ(running.Take(ClaimsTop() + "/" + identity + ".lock"), TFileLock::ETake::Taken);
+  DropText("K2.AWN", ResultFile(2));
+  EXPECT_TRUE(RunAsChild(copy));
+  EXPECT_EQ(CountIn(copy, "SELECT COUNT(*) FROM AUs"), 2);
+  EXPECT_TRUE(FilesIn(importDir).empty());
+  EXPECT_EQ(ClaimFolders().size(), 6u);  // two folders, their locks and notes
+  running.Release();
+  AsProgram(renamed, [&] {
+    DropText("K3.AWN", ResultFile(3));
+    status = TRecordingStatus();
+    Run();
+    EXPECT_EQ(status.progress, "Bereit.") << status.note;
+    EXPECT_TRUE(status.lines.size() == 1 && status.lines[0].hasInfo);
+    EXPECT_EQ(OwnClaimFolder(), identity);
+  });
+  EXPECT_EQ(CountIn(renamed, "SELECT COUNT(*) FROM AUs"), 2);
+  fs::rename(renamed + "/DB", folder.Dir() + "/DB");
+  folder.OpenConnection();
+}
+
+// A claim lock that no program of this database can hold (a member planted
+// a folder, a pipe or a link under its name, or holds a lock on it while no
+// other program uses the database) is told and left as it is: the database
+// takes a new identity, and the import goes on.
+TEST_F(ImportFolderTest, APlantedClaimLockIsToldAndLeftAndTheImportGoesOn) {
+  StoreInspectors();
+  const std::string planted =
+      " der Importdateien dieser Datenbank ist keine Sperrdatei von VUMO und bleibt, wie sie ist. Die "
+      "Datenbank "
+      "nimmt ihre Importdateien von nun an unter einer eigenen Kennung.";
+  TFileLock held;
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    std::string told;  // after "Die Sperre .vumo-import/db-….lock"
+  } cases[] = {
+      {"a folder", [](const std::string& lock) { fs::create_directory(lock); }, planted},
+      {"a pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0660), 0); }, planted},
+      {"a link", [&](const std::string& lock) { fs::create_symlink(folder.Dir() + "/weg", lock); }, planted},
+      {"a lock held",
+       [&](const std::string& lock) {
+         std::ofstream(lock).flush();
+         ASSERT_EQ(held.Take(lock), TFileLock::ETake::Taken);
+       },
+       " der Importdateien dieser Datenbank hält ein anderes Programm, obwohl keines sonst diese Datenbank "
+       "verwendet. Die Datenbank nimmt ihre Importdateien von nun an unter einer eigenen Kennung."},
+  };
+  int plate = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string program = folder.Dir() + "/p" + std::to_string(++plate);
+    fs::create_directories(program + "/DB");
+    fs::copy_file(folder.DatabasePath(), program + "/DB/VUMO.db");
+    AsProgram(program, [&] {
+      // Its claim folder, as a run left it.
+      const std::string name = OwnClaimFolder();
+      fs::create_directories(ClaimsTop() + "/" + name + "/" + kImportAttemptFolder);
+      const std::string lock = ClaimsTop() + "/" + name + ".lock";
+      c.plant(lock);
+      const fs::file_type kind = fs::symlink_status(lock).type();
+      DropText(FileName(plate), ResultFile(plate));
+      status = TRecordingStatus();
+      Run();
+      EXPECT_EQ(status.progress, "Bereit.") << status.note;
+      ASSERT_EQ(status.lines.size(), 2u);
+      EXPECT_EQ(status.lines[0].text,
+                "Die Sperre " + std::string(kImportClaimFolder) + "/" + name + ".lock" + c.told);
+      EXPECT_TRUE(status.lines[1].hasInfo) << status.lines[1].text;
+      EXPECT_NE(OwnClaimFolder(), name);
+      EXPECT_EQ(fs::symlink_status(lock).type(), kind);
+      DropText(FileName(plate + 10), ResultFile(plate + 10));
+      status = TRecordingStatus();
+      Run();
+      EXPECT_EQ(status.progress, "Bereit.") << status.note;
+      ASSERT_EQ(status.lines.size(), 1u);
+      EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
+    });
+    EXPECT_EQ(CountIn(program, "SELECT COUNT(*) FROM AUs"), 2);
+    held.Release();
+  }
+}
+
+// A database file put in the database's place (a backup restored) takes a
+// new identity: the claims the file it replaced left are settled against
+// the new one, their marks with them, and their claim folder goes with its
+// lock and note.
+TEST_F(ImportFolderTest, AClaimOfADatabaseFileReplacedInItsPlaceIsSettledAndItsFolderGoes) {
+  StoreInspectors();
+  DropText("K1.AWN", ResultFile(1));
+  Run();
+  const std::string identity = OwnClaimFolder();
+  const std::string claims = ClaimsTop() + "/" + identity;
+  std::ofstream(claims + "/K2.AWN", std::ios::binary) << ResultFile(2);  // killed before its commit
+  std::ofstream(claims + "/" + kImportAttemptFolder + "/" + AttemptMarkName("K2.AWN")) << "1";
+  Age(claims + "/K2.AWN");
+  folder.CloseConnection();
+  fs::copy_file(folder.DatabasePath(), folder.DatabasePath() + ".sicherung");
+  fs::rename(folder.DatabasePath() + ".sicherung", folder.DatabasePath());
+  folder.OpenConnection();
+  int32_t whileRead = 0;
+  SetAwnParseHook([&](std::string_view) {
+    whileRead = ReadAttemptMark(ClaimsTop() + "/" + OwnClaimFolder() + "/" + kImportAttemptFolder + "/" +
+                                AttemptMarkName("K2.AWN"));
+  });
+  status = TRecordingStatus();
+  Run();
+  SetAwnParseHook({});
+  EXPECT_EQ(status.progress, "Bereit.") << status.note;
+  ASSERT_EQ(status.lines.size(), 1u);
+  EXPECT_TRUE(status.lines[0].hasInfo) << status.lines[0].text;
+  EXPECT_EQ(whileRead, 2);
+  EXPECT_NE(OwnClaimFolder(), identity);
+  EXPECT_EQ(ClaimFolders(), (std::vector<std::string>{OwnClaimFolder(), OwnClaimFolder() + ".db",
+                                                      OwnClaimFolder() + ".lock"}));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
 }
 
 // The attempt mark of a gone program's claim ends with the claim, whoever
@@ -431,6 +748,58 @@ TEST_F(ImportFolderTest, TheAttemptMarkOfAGoneProgramsClaimEndsWithTheClaim) {
     EXPECT_TRUE(FilesIn(importDir + "/FAILED").empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
   });
+}
+
+// A file whose reading ends the program, read by two programs in turns (or
+// by one twice): each takes over the other's claim with its attempt mark,
+// so after the second ending the next run sets the file aside with its
+// line, unread, whichever program makes it; nothing of it is stored. The
+// marks are never named as result files, a file of the longest name too.
+TEST_F(ImportFolderTest, TheAttemptMarksOfAFileThatEndsTheReaderTravelBetweenTwoPrograms) {
+  StoreInspectors();
+  const std::string other = SecondProgram();
+  const std::string longest = std::string(251, 'B') + ".AWN";
+  const struct {
+    const char* name;
+    std::vector<std::string> programs;  // the two that end on it, then the one that sets it aside
+  } orders[] = {
+      {"one program", {folder.Dir(), folder.Dir(), folder.Dir()}},
+      {"two in turns", {folder.Dir(), other, folder.Dir()}},
+      {"two in turns, the other first", {other, folder.Dir(), other}},
+  };
+  int plate = 0;
+  for (const std::string& name : {std::string("brecher.AWN"), longest}) {
+    const std::string mark = AttemptMarkName(name);
+    EXPECT_LE(mark.size(), 255u);
+    EXPECT_FALSE(MatchesMask(mark, "*.AWN") || MatchesMask(mark, "*.TAB")) << mark;
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(order.name) + ", " + name.substr(0, 12));
+      const std::string breaker = "B-K " + std::to_string(++plate) + "<";
+      DropText(name, ResultFile(plate));
+      const auto ends = [&](std::string_view bytes) {
+        if (bytes.find(breaker) != std::string_view::npos) _exit(0);
+      };
+      for (int i = 0; i < 2; ++i) ASSERT_TRUE(RunAsChild(order.programs[i], false, ends));
+      bool readAgain = false;
+      SetAwnParseHook(
+          [&](std::string_view bytes) { readAgain |= bytes.find(breaker) != std::string_view::npos; });
+      status = TRecordingStatus();
+      RunAs(order.programs[2]);
+      SetAwnParseHook({});
+      EXPECT_FALSE(readAgain);
+      ASSERT_EQ(status.lines.size(), 1u);
+      EXPECT_EQ(status.lines[0].text, name + ": VUMO wurde zweimal beendet, während die Datei " + name +
+                                          " eingelesen wurde. Die Datei wird zur Prüfung beiseitegelegt.");
+      EXPECT_EQ(status.progress, "Bereit.") << status.note;
+      ASSERT_TRUE(fs::exists(importDir + "/FAILED/" + name));
+      fs::remove(importDir + "/FAILED/" + name);
+      EXPECT_TRUE(FilesIn(importDir).empty());
+      for (const auto& e : fs::recursive_directory_iterator(ClaimsTop()))
+        EXPECT_FALSE(e.is_regular_file() && e.path().parent_path() != ClaimsTop()) << e.path();
+    }
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs") + CountIn(other, "SELECT COUNT(*) FROM AUs"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols") + CountIn(other, "SELECT COUNT(*) FROM Protocols"), 0);
 }
 
 // The import folder replaced by a link while a run works in it, by a

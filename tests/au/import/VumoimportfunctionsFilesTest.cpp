@@ -757,7 +757,7 @@ TEST_F(ImportFilesTest, TheMarkOfAFileBeingReadCountsItsReadings) {
     }
     SetAwnParseHook([&](std::string_view) {
       for (const auto& c : cases)
-        if (const int32_t count = ReadAttemptMark(attempts + "/" + c.name); count > 0)
+        if (const int32_t count = ReadAttemptMark(attempts + "/" + AttemptMarkName(c.name)); count > 0)
           counted[c.name] = count;
     });
     status = TRecordingStatus();

@@ -15,6 +15,7 @@
 
 #include "AppPaths.h"
 #include "TempFolder.h"
+#include "database/PermissionBitsSupport.h"
 
 namespace {
 
@@ -44,6 +45,47 @@ TEST(FileSystem, ExistsTellsFilesFromFolders) {
   EXPECT_FALSE(DirectoryExists(tmp / "missing"));
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(DirectoryExists(""));
+}
+
+// Where the bits stop a user on the way to a file: the first folder that
+// may not be entered, else the file for what is asked of it; nothing where
+// nothing stands or nothing is refused.
+TEST(FileSystem, RefusedByPermissionsNamesWhereTheWayEnds) {
+  namespace fs = std::filesystem;
+  TempFolder tmp;
+  ASSERT_TRUE(CreateDir(tmp / "DB"));
+  ASSERT_TRUE(CreateDir(tmp / "DB/Sub"));
+  WriteText(tmp / "DB/Sub/VUMO.db", "x");
+  const struct {
+    const char* name;
+    const char* folder;  // below tmp; its bits become bits
+    fs::perms bits;
+    const char* path;  // asked, below tmp
+    int access;
+    const char* refused;  // below tmp; nullptr: nothing refused
+  } cases[] = {
+      {"Allowed", "DB", fs::perms::owner_all, "DB/Sub/VUMO.db", R_OK | W_OK, nullptr},
+      {"FolderClosed", "DB", fs::perms::none, "DB/Sub/VUMO.db", R_OK, "DB"},
+      {"FolderClosedItself", "DB", fs::perms::none, "DB", X_OK, "DB"},
+      {"FolderReadOnly", "DB/Sub", fs::perms::owner_read | fs::perms::owner_exec, "DB/Sub", W_OK | X_OK,
+       "DB/Sub"},
+      {"FileUnreadable", "DB/Sub/VUMO.db", fs::perms::none, "DB/Sub/VUMO.db", R_OK, "DB/Sub/VUMO.db"},
+      {"FileReadOnlyAskedToRead", "DB/Sub/VUMO.db", fs::perms::owner_read, "DB/Sub/VUMO.db", R_OK, nullptr},
+      {"NothingThere", "DB", fs::perms::owner_all, "DB/Sub/missing.db", R_OK, nullptr},
+      {"NothingBelowAClosedFolder", "DB", fs::perms::none, "DB/Sub/missing.db", R_OK, "DB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(tmp / c.folder, c.bits);
+    {
+      const TPermissionBitsHold bits;
+      if (!bits.Held()) GTEST_SKIP() << "root here cannot give up its rights over the bits";
+      EXPECT_EQ(RefusedByPermissions(tmp / c.path, c.access), c.refused ? tmp / c.refused : "");
+      EXPECT_EQ(MayEnterFolder(tmp / "DB/Sub"), c.refused == nullptr || std::string(c.refused) != "DB");
+    }
+    fs::permissions(tmp / c.folder, fs::perms::owner_all);
+  }
+  EXPECT_EQ(RefusedByPermissions("", R_OK), "");
 }
 
 TEST(FileSystem, CreateDirMakesOneLevel) {
