@@ -61,9 +61,10 @@ void CountInCensus(sqlite3_stmt* statement) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   const std::string path = std::string(folder) + "/" + std::to_string(getpid()) + ".sql";
-  if (std::FILE* spool = std::fopen(path.c_str(), "a")) {
-    std::fprintf(spool, "%s\n", text.c_str());
-    std::fclose(spool);
+  const int spool = OpenFile(path, O_WRONLY | O_CREAT | O_APPEND);
+  if (spool >= 0) {
+    WriteAll(spool, text + "\n");
+    close(spool);
   }
 }
 #else
@@ -338,8 +339,8 @@ uint64_t NextOpening() {
 }
 
 // The name the engine opens path by, and the file system it opens it with.
-std::string EnginePath(const std::string& path);
-const char* VfsFor(const std::string& path, bool countReads);
+std::string EnginePath(const std::string& path, std::unique_ptr<TFolder>& folder);
+const char* VfsFor();
 
 }  // namespace
 
@@ -352,13 +353,16 @@ bool TSQL::Open(const std::string& path) {
   sqlite3* handle = nullptr;
   // The database's folder is the whole group's: a link at the file's name is
   // never followed, while the folders above it may be links of the
-  // installation's own (the engine refuses a link anywhere on the path).
-  if (sqlite3_open_v2(EnginePath(path).c_str(), &handle,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                      VfsFor(path, false)) != SQLITE_OK) {
+  // installation's own.
+  std::unique_ptr<TFolder> held;
+  const std::string engine = EnginePath(path, held);
+  if (engine.empty() || sqlite3_open_v2(engine.c_str(), &handle,
+                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                        VfsFor()) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
+  folder = std::move(held);
   SetUpConnection(handle);
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
   sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
@@ -454,6 +458,9 @@ int CountedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flag
   auto* counted = reinterpret_cast<TCountedFile*>(file);
   counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
   file->pMethods = nullptr;
+  // The engine would follow a link at an entry's name (the database's, its
+  // journal's): in a folder the whole group writes, one a member put there.
+  if (name && IsHeldFolderPath(name) && LookAt(name).kind == TEntryKind::Link) return SQLITE_CANTOPEN;
   const int rc = real->xOpen(real, name, counted->real, flags, outFlags);
   if (counted->real->pMethods) file->pMethods = &kCountedMethods;
   return rc;
@@ -491,28 +498,38 @@ const char* CountingVfsName() {
   return name;
 }
 
-// A link at the file's name is never followed (the engine refuses one
-// anywhere on the path), while the folders above it may be the
-// installation's own links; a held folder's entry is reached through the
-// descriptor alone.
-std::string EnginePath(const std::string& path) {
-  return IsHeldFolderPath(path) ? path : PathInResolvedFolder(path);
+// A held folder's entry as it stands; any other path through its folder,
+// opened by the one rule and held in folder while the engine uses the
+// name, so the file and those beside it (its journal) are reached in that
+// very folder, whatever is put on the way meanwhile. Empty when the rule
+// does not reach the folder.
+std::string EnginePath(const std::string& path, std::unique_ptr<TFolder>& folder) {
+  if (IsHeldFolderPath(path)) return path;
+  const std::string name = NameOf(path);
+  if (name.empty() || name == "." || name == "..") return {};
+  auto opened = std::make_unique<TFolder>();
+  if (opened->Open(FolderOf(path)) != TFolder::EOpen::Opened) return {};
+  folder = std::move(opened);
+  return folder->EntryPath(name);
 }
 
-const char* VfsFor(const std::string& path, bool countReads) {
-  return countReads || IsHeldFolderPath(path) ? CountingVfsName() : nullptr;
-}
+// Every name the engine gets is a held folder's entry, which the counting
+// file system opens.
+const char* VfsFor() { return CountingVfsName(); }
 
 }  // namespace
 
-bool TSQL::OpenReadOnly(const std::string& path, bool countReads) {
+bool TSQL::OpenReadOnly(const std::string& path) {
   Close();
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(EnginePath(path).c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
-                      VfsFor(path, countReads)) != SQLITE_OK) {
+  std::unique_ptr<TFolder> held;
+  const std::string engine = EnginePath(path, held);
+  if (engine.empty() || sqlite3_open_v2(engine.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                                        VfsFor()) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;
   }
+  folder = std::move(held);
   SetUpConnection(handle);
   db = handle;
   opening = NextOpening();
@@ -738,9 +755,16 @@ void TSQL::Close() {
     stmt = nullptr;
   }
   if (db) {
-    sqlite3_close_v2(db);  // rolls back what is still open
+    // Closing rolls back what is still open. A statement not yet gone keeps
+    // the engine's connection until it goes: its folder stays held for good,
+    // so the name the engine opens by never reaches another folder.
+    if (sqlite3_close(db) != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      static_cast<void>(folder.release());
+    }
     db = nullptr;
   }
+  folder.reset();
   transactionDepth = 0;
   unhandledFailures = 0;
   lastFailed = false;
@@ -1371,8 +1395,10 @@ void CopyStepDone() {
 TSQL::TFoldedCopy BackUpInto(sqlite3* from, const std::string& target, std::uint64_t limit,
                              std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   sqlite3* to = nullptr;
-  if (sqlite3_open_v2(EnginePath(target).c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                      VfsFor(target, false)) != SQLITE_OK) {
+  std::unique_ptr<TFolder> held;
+  const std::string engine = EnginePath(target, held);
+  if (engine.empty() || sqlite3_open_v2(engine.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                                        VfsFor()) != SQLITE_OK) {
     sqlite3_close(to);
     return TSQL::TFoldedCopy::Failed;
   }
@@ -1444,8 +1470,10 @@ TSQL::TFoldedCopy FoldInto(const std::string& path, int flags, const std::string
                            std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   TSQL::TFoldedCopy result = TSQL::TFoldedCopy::Failed;
   sqlite3* from = nullptr;
-  if (sqlite3_open_v2(EnginePath(path).c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, VfsFor(path, false)) ==
-      SQLITE_OK) {
+  std::unique_ptr<TFolder> held;
+  const std::string engine = EnginePath(path, held);
+  if (!engine.empty() &&
+      sqlite3_open_v2(engine.c_str(), &from, flags | SQLITE_OPEN_NOFOLLOW, VfsFor()) == SQLITE_OK) {
     sqlite3_limit(from, SQLITE_LIMIT_ATTACHED, 0);
     // A log is read through, never written into the copy it came with.
     sqlite3_db_config(from, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -1462,7 +1490,7 @@ TSQL::TFoldedCopy FoldInto(const std::string& path, int flags, const std::string
 TSQL::TFoldedCopy CopyBounded(const TRegularFile& in, const std::string& to, std::uint64_t limit,
                               std::atomic<std::uint64_t>* copied, const std::atomic<bool>* cancelled) {
   if (lseek(in.Descriptor(), 0, SEEK_SET) != 0) return TSQL::TFoldedCopy::Failed;
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  const int out = OpenFile(to, O_WRONLY | O_CREAT | O_EXCL);
   if (out < 0) return TSQL::TFoldedCopy::Failed;
   CopyStepDone();
   TSQL::TFoldedCopy result = TSQL::TFoldedCopy::Copied;
@@ -1509,7 +1537,7 @@ TSQL::TFoldedCopy TSQL::CopyFolded(const std::string& source, const std::string&
   const auto grown = [&chosen, &bounds] { return chosen.Look().size > static_cast<int64_t>(bounds.source); };
   if (grown()) return TFoldedCopy::TooLarge;
   // The new file, made here and nowhere else.
-  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  const int made = OpenFile(target, O_WRONLY | O_CREAT | O_EXCL);
   if (made < 0 || close(made) != 0) return TFoldedCopy::Failed;
   CopyStepDone();
   TFoldedCopy result = TFoldedCopy::Failed;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -20,6 +21,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TFolder;
 
 // One value for a "?" parameter of a statement.
 class TSQLParam {
@@ -115,14 +117,15 @@ class TSQL {
   TSQL& operator=(const TSQL&) = delete;
 
   // Opening a path where no file exists creates an empty database. Neither
-  // open follows a symbolic link at the path itself. Every commit of this
+  // open follows a symbolic link at the path itself or at a file beside it
+  // (its journal); its folder is reached by the one rule (FileSystem.h) and
+  // held while the connection lives. Every commit of this
   // connection is durable when it returns (the folder synced after the
   // journal's deletion).
   bool Open(const std::string& path);
   // Opens an existing database file for reading only; never creates one and
   // never writes to it.
-  // countReads: the bytes read are counted for CheckDatabase's progress.
-  bool OpenReadOnly(const std::string& path, bool countReads = false);
+  bool OpenReadOnly(const std::string& path);
   void Close();
   bool IsOpen() const { return db != nullptr; }
   // A number no other opening in this process has had: what is kept of a
@@ -177,8 +180,7 @@ class TSQL {
   // afterwards.
   enum class TCheck { Sound, Damaged, Locked, NoDatabase, Interrupted };
   TCheck CheckDatabase(bool full = false);
-  // As CheckDatabase on a connection opened with OpenReadOnly(path, true);
-  // read counts the bytes the check has read of the file so far, for
+  // As CheckDatabase; read counts the bytes the check has read of the file so far, for
   // another thread to show how far it is (a whole check reads the file
   // about once for its pages and again for its indexes).
   TCheck CheckDatabase(bool full, std::atomic<std::uint64_t>& read);
@@ -404,6 +406,9 @@ class TSQL {
   std::string operationMessage;
 
   sqlite3* db = nullptr;
+  // The database's folder, held while the engine reaches the file (and its
+  // journal) through it.
+  std::unique_ptr<TFolder> folder;
   uint64_t opening = 0;
   // Column names first, then rowCount rows of colCount cells; NULL cells are empty.
   std::vector<std::optional<std::string>> resultTable;

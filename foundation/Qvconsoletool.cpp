@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "FileSystem.h"
 #include "Qvexception.h"
 #include "Qvptr.h"
 
@@ -85,7 +86,7 @@ bool ConsoleTool::Run(const std::vector<QVStringA>& arguments, QVStringA& output
   MakePipe(errRead, errWrite, "Failed to create stderror pipe for redirection!");
   // Standard input is the empty device: a child that reads it ends its input
   // at once instead of waiting for text that never comes.
-  const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int devNull = OpenFile("/dev/null", O_RDONLY);
   if (devNull < 0) throw QVException(QVStringA("Failed to create stdin pipe for redirection!"));
   inRead = Hold(devNull);
 

@@ -111,7 +111,7 @@ QVStringA QVLogger::MakeLogFileName(const QVStringA& directory, const QVStringA&
 bool QVLogger::DeleteLogFileIfExist(const QVStringA& directory, const QVStringA& name) {
   const QVStringA path = directory + name;
   if (!FileExistsAt(path)) return true;
-  if (::unlink(path.CStr()) == 0) return true;
+  if (DeleteFile(path.CStr())) return true;
   const int error = errno;
   Log(QVLogLevel::Warning,
       Format(QVStringA("QVLogger::DeleteLogFileIfExist(), DeleteFile() failed on <%1>, last error %2"), path,

@@ -45,7 +45,7 @@ bool QVFileStream::Open(const QVStringA& path, unsigned flags) {
   int mode = access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   if (flags & OpenReadWrite) mode |= O_CREAT;
   if (flags & OpenCreateNew) mode |= O_CREAT | O_EXCL;
-  const int fd = ::open(path.CStr(), mode, kFileMode);
+  const int fd = OpenFile(path.CStr(), mode, kFileMode);
   if (fd < 0) {
     handle_ = QVUniquePtr<int, FileDeleter>();
     return false;

@@ -409,7 +409,7 @@ bool DropDerivedDataOf(const std::string& candidatePath, TCheckStop& stop) {
 // version gets the backup's version.
 TVerdict CheckAnyVersion(const std::string& candidatePath, std::string& version, TCheckStop& stop) {
   TSQL reader;
-  if (!reader.OpenReadOnly(candidatePath, true)) return {kRestoreVersionUnreadable, kVersionUnreadableText};
+  if (!reader.OpenReadOnly(candidatePath)) return {kRestoreVersionUnreadable, kVersionUnreadableText};
   stop.Bound(reader);
   // The whole check reads the pages once and, for the indexes, about once
   // more; the user's cancel breaks it off wherever it is.
@@ -611,6 +611,21 @@ bool ConvertCopy(const std::string& candidatePath, const qvt::QVVersion& program
   return true;
 }
 
+// What stands beside the chosen file name in folder (its journal, its log)
+// is a regular file or nothing: anything else (a link, a pipe, a folder) is
+// named, and nothing is read.
+TVerdict BesideVerdict(const TFolder& folder, const std::string& name, const std::string& source) {
+  for (const char* part : {"-journal", "-wal"}) {
+    const TEntryKind kind = folder.Look(name + part).kind;
+    if (kind == TEntryKind::Missing || kind == TEntryKind::Regular) continue;
+    return Refusal(kRestoreBesideNotRegular, "Neben der gewählten Sicherungsdatei steht " +
+                                                 Quoted(source + part) + ", " +
+                                                 WhatStandsAt(folder.EntryPath(name + part)) +
+                                                 ", keine gewöhnliche Datei." + kNotPossible);
+  }
+  return {};
+}
+
 // What the chosen file holds, against its size and the free space of the
 // database's folder, before a byte is copied: a file larger than its pages
 // holds what no database of ours has, whatever lies beside it. Where its
@@ -755,27 +770,35 @@ int32_t Restore(const std::string& source, bool showResult, bool preUpgrade, std
     ShowError("Keine Datei zum Zurücklesen angegeben.\nSicherung einlesen fehlgeschlagen!");
     return kRestoreNoSource;
   }
-  if (!FileExists(source)) {
-    ShowError(
-        "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
-        "einlesen fehlgeschlagen!");
-    return kRestoreSourceMissing;
-  }
-
-  // The chosen file is reached through its folder, opened once here: the
-  // check, the copy and what lies beside the file are all read in that
-  // folder, whatever another member renames or links in its place later.
-  // Once its links are resolved no link is followed to it, so one a member
-  // puts on a folder of the way meanwhile leads nowhere.
+  // The chosen file is reached through its folder, opened once here by the
+  // one rule (FileSystem.h): the check, the copy and what lies beside the
+  // file are all read in that folder, whatever another member renames or
+  // links in its place later, and a link a member put on the way before is
+  // refused with nothing read.
+  const std::string missingText =
+      "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
+      "einlesen fehlgeschlagen!";
   TFolder chosenFolder;
-  if (chosenFolder.OpenWithoutLinks(FolderOf(PathInResolvedFolder(source))) != TFolder::EOpen::Opened) {
-    ShowError(
-        "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung "
-        "einlesen fehlgeschlagen!");
+  const TFolder::EOpen opened = chosenFolder.Open(FolderOf(source));
+  if (opened == TFolder::EOpen::PlantedLink) {
+    ShowError(PlantedLinkText(chosenFolder.PlantedLink()) + "\n" + missingText);
     return kRestoreSourceMissing;
   }
-  const std::string chosen = "/proc/self/fd/" + std::to_string(chosenFolder.Descriptor()) + "/" +
-                             source.substr(source.rfind('/') + 1);
+  const std::string name = NameOf(source);
+  const std::string chosen = chosenFolder.EntryPath(name);
+  const TEntryKind kind = opened == TFolder::EOpen::Opened && IsPlainName(name) ? chosenFolder.Look(name).kind
+                                                                                : TEntryKind::Missing;
+  if (kind != TEntryKind::Regular) {
+    ShowError((kind == TEntryKind::Missing ? std::string()
+                                           : "Die gewählte Datei " + Quoted(source) + " ist " +
+                                                 WhatStandsAt(chosen) + ", keine gewöhnliche Datei.\n") +
+              missingText);
+    return kRestoreSourceMissing;
+  }
+  if (TVerdict beside = BesideVerdict(chosenFolder, name, source); !beside.Passed()) {
+    ShowError(beside.text);
+    return beside.code;
+  }
   TSQL::TCopyBounds bounds;
   if (TVerdict size = CheckSourceSize(chosen, databasePath, bounds); !size.Passed()) {
     if (size.code == kRestoreCancelled)

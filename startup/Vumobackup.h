@@ -112,10 +112,12 @@ constexpr int32_t kManualBackupCancelled = -6;
 
 // Results of RestoreDatabase.
 constexpr int32_t kRestoreDone = 0;
-constexpr int32_t kRestoreIsDatabase = -1;         // the chosen file is the database file itself
-constexpr int32_t kRestoreNoDatabase = -2;         // the database path is empty
-constexpr int32_t kRestoreNoSource = -3;           // the chosen path is empty
-constexpr int32_t kRestoreSourceMissing = -4;      // the chosen file does not exist
+constexpr int32_t kRestoreIsDatabase = -1;  // the chosen file is the database file itself
+constexpr int32_t kRestoreNoDatabase = -2;  // the database path is empty
+constexpr int32_t kRestoreNoSource = -3;    // the chosen path is empty
+// The chosen file does not exist, is no regular file or is reached through
+// a link others could have put on its path.
+constexpr int32_t kRestoreSourceMissing = -4;
 constexpr int32_t kRestoreVersionUnreadable = -5;  // no database of this program
 constexpr int32_t kRestoreVersionEmpty = -6;
 constexpr int32_t kRestoreBackupNewer = -7;  // written by a newer program
@@ -166,6 +168,9 @@ constexpr int32_t kRestoreSizeDisagrees = -25;
 // The chosen file would not fit in the free space of the database's
 // folder; nothing was copied.
 constexpr int32_t kRestoreNoSpace = -26;
+// Beside the chosen file (its "-journal" or "-wal") stands something that
+// is no regular file (a link, a pipe, a folder); nothing was read.
+constexpr int32_t kRestoreBesideNotRegular = -27;
 
 // Name prefix of the copy a restore keeps of the database it replaces.
 inline constexpr const char* kBeforeRestorePrefix = "VUMO_VorWiederherstellung_";
@@ -185,7 +190,9 @@ constexpr int32_t kBackupCommandCancelled = 1;
 [[nodiscard]] int32_t BackupDatabase(const std::string& target);
 
 // Replaces the database file by the backup source. The chosen file and the
-// files beside it are only read (regular files only, never through a link):
+// files beside it are only read (regular files only, reached through the
+// installation's own links alone; the box of a refusal names the link or
+// what stands there):
 // a private copy of the backup with what its journal or write-ahead log
 // holds (TSQL::CopyFolded, "VUMO.dbi" in a folder ".vumo-restore-" + six
 // characters beside the database that only this user enters, reached

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "AppPaths.h"
@@ -33,7 +32,7 @@ const char* const kProbeName = "__write_.chk";
 // that reappears makes the probe fail instead of truncating another file.
 bool ProbeWritable(const std::string& path) {
   DeleteFile(path);
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = OpenFile(path, O_RDWR | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return false;
   const bool closed = close(fd) == 0;
   return DeleteFile(path) && closed;
@@ -78,18 +77,16 @@ int32_t InspectorFindings(bool& readFailed) {
 }  // namespace
 
 bool IsForbiddenImportDir(const std::string& importDir) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path real = fs::canonical(importDir, ec);
-  if (ec) return false;
-  if (real == real.root_path() || real.filename() == "FAILED") return true;
+  const std::string real = ResolvedThroughOwnLinks(importDir);
+  if (real.empty()) return false;
+  if (real == "/" || NameOf(real) == "FAILED") return true;
   for (const char* own : {"", "\\DB", "\\Backups", "\\Reports", "\\Icons"})
     if (IsSameFile(real, JoinPath(GetAppDir(), own))) return true;
   return false;
 }
 
 std::string CheckedImportDir(const std::string& typed) {
-  return typed == checkedTyped && !checkedResolved.empty() ? checkedResolved : PathInResolvedFolder(typed);
+  return typed == checkedTyped && !checkedResolved.empty() ? checkedResolved : typed;
 }
 
 int32_t GetEnvironmentProblems() {

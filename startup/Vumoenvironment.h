@@ -33,8 +33,8 @@ extern bool BackupDirAccessible;
 // The folder the import works in for the import folder typed (TABFileDir,
 // or the "\ZQTAB" it falls back to): the one the last check reached through
 // the installation's links (ResolvedThroughOwnLinks) when that check looked
-// at the same text, else typed with the links of the folders above it
-// resolved now (PathInResolvedFolder). The configuration keeps typed.
+// at the same text, else typed itself, which the import opens by the same
+// rule. The configuration keeps typed.
 std::string CheckedImportDir(const std::string& typed);
 
 // Checks the folders (a probe file "__write_.chk" in the database folder and,

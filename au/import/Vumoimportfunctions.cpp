@@ -488,11 +488,8 @@ TImportIdentity DecideIdentity(const std::string& databaseFolder, const std::str
 // This database's identity: the one its identity file holds when that was
 // kept for this very file, folder and computer; else decided anew.
 TImportIdentity OwnIdentity() {
-  const std::string typed = FolderOf(GetDatabasePath());
-  char* resolved = realpath(typed.c_str(), nullptr);
-  if (!resolved) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
-  const std::string databaseFolder(resolved);
-  free(resolved);
+  const std::string databaseFolder = ResolvedThroughOwnLinks(FolderOf(GetDatabasePath()));
+  if (databaseFolder.empty()) throw EImportSystemError("Der Ordner der Datenbank kann nicht gelesen werden.");
   const std::string fileName = FileNameOf(GetDatabasePath());
   const std::string file = FileIdentity(JoinName(databaseFolder, fileName));
   const std::string folderId = FileIdentity(databaseFolder);
@@ -560,6 +557,14 @@ void TellClaimsWaiting(IImportStatus& status, const std::string& claimFolder, co
           " zum Einlesen genommen hat, bleiben im AU Importverzeichnis, bis dessen Datenbank gelesen "
           "werden kann.",
       nullptr);
+}
+
+// The database's path with its folder resolved through the installation's
+// own links, as the claim note names it.
+std::string DatabasePathThroughOwnLinks() {
+  const std::string databasePath = GetDatabasePath();
+  const std::string folder = ResolvedThroughOwnLinks(FolderOf(databasePath));
+  return folder.empty() ? databasePath : JoinName(folder, NameOf(databasePath));
 }
 
 // The lock of this database's claims, held from its first run on for as
@@ -701,7 +706,7 @@ struct TClaimFolders {
     // with claims left; written again once the database has moved, and
     // only by the database the claims are of.
     const std::string name = kClaimsOfPrefix + identity.token;
-    const TClaimOwner self{PathInResolvedFolder(GetDatabasePath()), GetAppDir()};
+    const TClaimOwner self{DatabasePathThroughOwnLinks(), GetAppDir()};
     const TClaimOwner noted = ReadClaimNote(top, name);
     if ((noted.database != self.database || noted.programFolder != self.programFolder) &&
         !top.WriteWhole(ClaimNoteName(name), ClaimNoteText(self)))
@@ -1076,15 +1081,17 @@ int32_t ImportFileIn(const TFolder& folder, const std::string& name, int32_t& ma
   return code;
 }
 
-// The import folder of the run, opened once and checked as the start checks
-// it: never through a link but those the start resolved, and never a folder
-// of the program's own. path is the folder as typed, for texts; resolved
-// it, through the links the last environment check resolved: a link a
-// member put on any of its names since is not followed.
+// The import folder of the run, opened once by the one rule and checked as
+// the start checks it: never through a link but the installation's own,
+// and never a folder of the program's own. path is the folder as typed,
+// for texts; resolved it as the last environment check reached it
+// (CheckedImportDir): a link a member put on any of its names is refused.
 void OpenImportFolder(TFolder& folder, const std::string& path, const std::string& resolved) {
-  switch (folder.OpenWithoutLinks(resolved)) {
+  switch (folder.Open(resolved)) {
     case TFolder::EOpen::Opened:
       break;
+    case TFolder::EOpen::PlantedLink:
+      throw EImportRefused(PlantedLinkText(folder.PlantedLink()) + " AU Import nicht durchgeführt.");
     case TFolder::EOpen::NotFolder:
       throw EImportRefused("Das AU Importverzeichnis " + path +
                            " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "FileSystem.h"
+
 namespace {
 
 // The one request a second start may send: show the window again.
@@ -75,7 +77,7 @@ std::string TSingleInstance::SocketPath() const { return dir_.empty() ? std::str
 TInstanceClaim TSingleInstance::Claim() {
   if (lockFd_ >= 0) return TInstanceClaim::Claimed;
   if (dir_.empty()) return TInstanceClaim::Failed;
-  const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = OpenFile(LockPath(), O_RDWR | O_CREAT, 0600);
   if (fd < 0) return TInstanceClaim::Failed;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {

@@ -27,10 +27,6 @@
 
 namespace {
 
-bool StatOf(const std::string& path, struct stat& st) {
-  return !path.empty() && stat(path.c_str(), &st) == 0;
-}
-
 // Copies all bytes from the descriptors' offsets on; both stay open. The
 // kernel copies in large pieces where the file systems allow it (no pass
 // through this process); else large blocks are read and written. The caller
@@ -91,6 +87,218 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PlantedLinkText(const std::string& link) {
+  return "Der Ordner \"" + link +
+         "\" ist ein Verweis in einem Ordner, den auch andere Benutzer ändern können. Aus "
+         "Sicherheitsgründen wird er nicht verwendet.";
+}
+
+namespace {
+
+constexpr const char* kHeldFolderPrefix = "/proc/self/fd/";
+
+// How far the one rule got on a path.
+enum class EReach { Reached, Missing, NotFolder, PlantedLink, Failed };
+
+// What the one rule reached: a descriptor (O_PATH) of it, held until the
+// object goes.
+class TWay {
+ public:
+  TWay() = default;
+  ~TWay() { Close(); }
+  TWay(const TWay&) = delete;
+  TWay& operator=(const TWay&) = delete;
+  bool Reached() const { return reach == EReach::Reached; }
+  void Close() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  // The descriptor, the caller's from then on.
+  int Take() {
+    const int taken = fd;
+    fd = -1;
+    return taken;
+  }
+
+  EReach reach = EReach::Failed;
+  int fd = -1;
+  std::string link;  // the link refused, by the path that names it
+  int error = 0;     // the errno of a failure
+};
+
+// Whether a link standing in the folder open at dir was set by the
+// installation: only root or this user can change that folder.
+bool IsOwnLinkFolder(int dir) {
+  struct stat st {};
+  return fstat(dir, &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+         (st.st_uid == 0 || st.st_uid == geteuid());
+}
+
+// Puts the names of text on rest, the first one last (to be taken next).
+void PushNames(std::vector<std::string>& rest, std::string_view text) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t slash = std::min(text.find('/', at), text.size());
+    if (slash > at && text.substr(at, slash - at) != ".") names.emplace_back(text.substr(at, slash - at));
+    at = slash + 1;
+  }
+  rest.insert(rest.end(), names.rbegin(), names.rend());
+}
+
+// The one rule by which every path is reached: name by name from the root
+// (a relative path from the working folder, the entry of a held folder from
+// its descriptor), each name opened through the folder before it without
+// following a link. A link is followed, and what it names walked the same
+// way, only where it stands in a folder that only root or this user can
+// change (the installation's own: a mount, another disk, a folder the
+// administrator put elsewhere); one standing where others could have put it
+// is refused (PlantedLink). entry: the last name may be any entry; else
+// every name must be a folder.
+void Walk(const std::string& path, bool entry, TWay& way) {
+  way.Close();
+  way.reach = EReach::Failed;
+  way.link.clear();
+  way.error = 0;
+  if (path.empty()) {
+    way.reach = EReach::Missing;
+    return;
+  }
+  std::vector<std::string> rest;
+  std::string shown;  // the path walked so far, for texts
+  int dir = -1;
+  if (path.rfind(kHeldFolderPrefix, 0) == 0) {
+    const size_t from = std::strlen(kHeldFolderPrefix);
+    const size_t end = std::min(path.find('/', from), path.size());
+    const std::string number = path.substr(from, end - from);
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      way.error = EINVAL;
+      return;
+    }
+    dir = fcntl(std::stoi(number), F_DUPFD_CLOEXEC, 0);
+    shown = path.substr(0, end);
+    PushNames(rest, std::string_view(path).substr(end));
+  } else {
+    std::string absolute = path;
+    if (path[0] != '/') {
+      char* here = getcwd(nullptr, 0);
+      if (!here) {
+        way.error = errno;
+        return;
+      }
+      absolute = std::string(here) + "/" + path;
+      free(here);
+    }
+    dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    PushNames(rest, absolute);
+  }
+  if (dir < 0) {
+    way.error = errno;
+    return;
+  }
+  int links = 0;
+  EReach reach = EReach::Reached;
+  while (!rest.empty() && reach == EReach::Reached) {
+    const std::string name = std::move(rest.back());
+    rest.pop_back();
+    if (name == "..") {
+      const int up = openat(dir, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (up < 0) {
+        way.error = errno;
+        reach = EReach::Failed;
+        break;
+      }
+      close(dir);
+      dir = up;
+      shown = shown.substr(0, shown.rfind('/'));
+      continue;
+    }
+    const std::string here = shown + "/" + name;
+    const int next = openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (next < 0 || fstat(next, &st) != 0) {
+      way.error = errno;
+      reach = way.error == ENOENT    ? EReach::Missing
+              : way.error == ENOTDIR ? EReach::NotFolder
+                                     : EReach::Failed;
+      if (next >= 0) close(next);
+      break;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      close(next);
+      if (!IsOwnLinkFolder(dir)) {
+        way.link = here;
+        reach = EReach::PlantedLink;
+        break;
+      }
+      char target[PATH_MAX];
+      const ssize_t n = readlinkat(dir, name.c_str(), target, sizeof target - 1);
+      if (++links > 40 || n <= 0) {
+        way.error = n <= 0 ? errno : ELOOP;
+        reach = EReach::Failed;
+        break;
+      }
+      if (target[0] == '/') {
+        const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0) {
+          way.error = errno;
+          reach = EReach::Failed;
+          break;
+        }
+        close(dir);
+        dir = root;
+        shown.clear();
+      }
+      PushNames(rest, std::string_view(target, static_cast<size_t>(n)));
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode) && !(entry && rest.empty())) {
+      close(next);
+      way.error = ENOTDIR;
+      reach = EReach::NotFolder;
+      break;
+    }
+    close(dir);
+    dir = next;
+    shown = here;
+  }
+  way.reach = reach;
+  if (reach == EReach::Reached)
+    way.fd = dir;
+  else
+    close(dir);
+}
+
+std::vector<TFindEntry> FindIn(int dirFd, std::string_view mask);
+TEntryLook LookIn(int dir, const std::string& name);
+
+// The folder that holds path's last name, by the one rule.
+void WalkToFolderOf(const std::string& path, TWay& way) { Walk(FolderOf(path), false, way); }
+
+// A descriptor of the folder reached that reads and syncs (the walk's own
+// only names it); -1 with errno set.
+int ReadableFolder(const TWay& way) {
+  return way.fd < 0 ? (errno = EBADF, -1) : openat(way.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Where the descriptor's file or folder is now, as the system names it;
+// empty when it cannot be told.
+std::string PathOfDescriptor(int fd) {
+  if (fd < 0) return {};
+  char buffer[PATH_MAX];
+  const std::string self = kHeldFolderPrefix + std::to_string(fd);
+  const ssize_t n = readlink(self.c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer || buffer[0] != '/') return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace
+
 bool WriteAll(int out, std::string_view bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t w = write(out, bytes.data() + done, bytes.size() - done);
@@ -106,11 +314,6 @@ bool WriteAll(int out, std::string_view bytes) {
 namespace {
 
 constexpr const char* kWriteTemporaryPrefix = ".vumo-write-";
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The prefix and six random letters or digits.
 std::string TemporaryName() {
@@ -195,9 +398,17 @@ bool WriteInFolder(int dir, const std::string& name, const std::function<bool(in
   return true;
 }
 
-// The folder of path, open for WriteInFolder; -1 with code set.
-int OpenFolderOf(const std::string& path, int& code) {
-  const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The folder of path by the one rule, open for WriteInFolder; -1 with code
+// set (ELOOP for a link planted on the way, named in link).
+int OpenFolderOf(const std::string& path, int& code, std::string* link = nullptr) {
+  TWay way;
+  WalkToFolderOf(path, way);
+  if (!way.Reached()) {
+    code = way.reach == EReach::PlantedLink ? ELOOP : way.error != 0 ? way.error : ENOENT;
+    if (link) *link = way.link;
+    return -1;
+  }
+  const int dir = ReadableFolder(way);
   code = dir < 0 ? errno : 0;
   return dir;
 }
@@ -236,15 +447,20 @@ bool Match(const std::u32string& name, size_t n, const std::u32string& mask, siz
   return m == mask.size();
 }
 
-// The resolved form of a path that may not exist yet: its folder resolved,
-// its name kept.
+// Where path leads by the one rule, for comparing paths: every link on it
+// that the rule follows resolved, the last name's too where something
+// stands there; a path the rule does not reach stays as it is written.
 std::string ResolvedPath(const std::string& path) {
-  if (char* full = realpath(path.c_str(), nullptr)) {
-    std::string out(full);
-    free(full);
-    return out;
+  TWay way;
+  Walk(path, true, way);
+  if (way.Reached()) {
+    const std::string now = PathOfDescriptor(way.fd);
+    if (!now.empty()) return now;
   }
-  return PathInResolvedFolder(path);
+  WalkToFolderOf(path, way);
+  const std::string folder = way.Reached() ? PathOfDescriptor(way.fd) : std::string();
+  if (folder.empty()) return path;
+  return folder == "/" ? "/" + NameOf(path) : folder + "/" + NameOf(path);
 }
 
 // The start of this process as a wall-clock time; now when it cannot be read.
@@ -274,85 +490,55 @@ time_t ProcessStartTime() {
   return start;
 }
 
+// RemoveStaleWriteFiles in the folder open at dir.
+int RemoveStaleWriteFilesIn(int dir) {
+  const time_t start = ProcessStartTime();
+  const std::string prefix = kWriteTemporaryPrefix;
+  int removed = 0;
+  for (const TFindEntry& entry : FindIn(dir, prefix + "??????")) {
+    // The six characters after the prefix, nothing else.
+    if (entry.Name.size() != prefix.size() + 6 || entry.Name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat file {};
+    if (fstatat(dir, entry.Name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode) ||
+        file.st_mtime >= start)
+      continue;
+    if (unlinkat(dir, entry.Name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
-std::string PathInResolvedFolder(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (char* full = realpath(folder.c_str(), nullptr)) {
-    std::string out(full);
-    free(full);
-    return out == "/" ? "/" + name : out + "/" + name;
-  }
-  return path;
+std::string ResolvedThroughOwnLinks(const std::string& path) {
+  TWay way;
+  Walk(path, true, way);
+  return way.Reached() ? PathOfDescriptor(way.fd) : std::string();
 }
 
-std::string ResolvedThroughOwnLinks(const std::string& path) {
-  if (path.empty()) return {};
-  std::string start = path;
-  if (start[0] != '/') {
-    char* here = getcwd(nullptr, 0);
-    if (!here) return {};
-    start = std::string(here) + "/" + start;
-    free(here);
-  }
-  // The names still to walk, the next one last; done has no link in it.
-  std::vector<std::string> rest;
-  const auto push = [&rest](const std::string& text) {
-    std::vector<std::string> names;
-    for (size_t at = 0; at <= text.size();) {
-      const size_t slash = std::min(text.find('/', at), text.size());
-      if (slash > at) names.push_back(text.substr(at, slash - at));
-      at = slash + 1;
-    }
-    rest.insert(rest.end(), names.rbegin(), names.rend());
-  };
-  push(start);
-  std::string done = "/";
-  int links = 0;
-  while (!rest.empty()) {
-    const std::string name = rest.back();
-    rest.pop_back();
-    if (name == ".") continue;
-    if (name == "..") {
-      const size_t slash = done.rfind('/');
-      done = slash == 0 ? "/" : done.substr(0, slash);
-      continue;
-    }
-    const std::string next = done == "/" ? "/" + name : done + "/" + name;
-    struct stat st {};
-    if (lstat(next.c_str(), &st) != 0) return {};
-    if (!S_ISLNK(st.st_mode)) {
-      done = next;
-      continue;
-    }
-    struct stat folder {};
-    if (++links > 40 || stat(done.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-        (folder.st_uid != 0 && folder.st_uid != geteuid()))
-      return {};
-    char target[PATH_MAX];
-    const ssize_t n = readlink(next.c_str(), target, sizeof target - 1);
-    if (n <= 0) return {};
-    const std::string to(target, static_cast<size_t>(n));
-    if (to[0] == '/') done = "/";
-    push(to);
-  }
-  return done;
+namespace {
+
+// The identity of what path leads to by the one rule; false where it does
+// not reach.
+bool StatReached(const std::string& path, struct stat& st) {
+  TWay way;
+  Walk(path, true, way);
+  return way.Reached() && fstat(way.fd, &st) == 0;
 }
+
+}  // namespace
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   struct stat first {};
   struct stat second {};
-  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
+  if (StatReached(a, first) && StatReached(b, second))
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   return ResolvedPath(a) == ResolvedPath(b);
 }
 
 std::string FileIdentity(const std::string& path) {
   struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0) return {};
+  if (!StatReached(path, st)) return {};
   return std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
          std::to_string(static_cast<uint64_t>(st.st_ino));
 }
@@ -408,10 +594,19 @@ void AddBackupFolder(const std::string& folder) {
 std::string RefusedOutputFile(const std::string& path, TOutputKind kind) {
   const std::string shown = "\"" + path + "\"";
   if (path.empty()) return "Es wurde keine Datei angegeben.";
+  TWay folderWay;
+  WalkToFolderOf(path, folderWay);
+  if (folderWay.reach == EReach::PlantedLink) return PlantedLinkText(folderWay.link);
   const std::string databaseText =
       "Die Datei " + shown + " gehört zur VUMO Datenbank und darf nicht überschrieben werden.";
+  const std::string name = NameOf(path);
+  // What stands at the name, and what a link there points to (only looked
+  // at: the write replaces a link, it never follows one).
+  struct stat entry {};
   struct stat target {};
-  const bool exists = stat(path.c_str(), &target) == 0;
+  const bool named =
+      folderWay.Reached() && fstatat(folderWay.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = named && fstatat(folderWay.fd, name.c_str(), &target, 0) == 0;
   if (exists && !S_ISREG(target.st_mode)) {
     const char* what = S_ISDIR(target.st_mode)                                ? "ein Ordner"
                        : (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode)) ? "ein Gerät"
@@ -419,28 +614,28 @@ std::string RefusedOutputFile(const std::string& path, TOutputKind kind) {
                                                                               : "keine Datei";
     return shown + " ist " + what + ", keine gewöhnliche Datei, und kann nicht überschrieben werden.";
   }
-  // Where the name itself lies (its folder resolved), and where a link at it leads.
-  struct stat entry {};
-  const bool named = lstat(path.c_str(), &entry) == 0;
-  const std::string folder = ResolvedPath(FolderOf(path));
-  const std::string placed = folder == "/" ? "/" + NameOf(path) : folder + "/" + NameOf(path);
+  // Where the name itself lies (its folder as reached), and where a link at
+  // it leads.
+  const std::string folder = folderWay.Reached() ? PathOfDescriptor(folderWay.fd) : std::string();
+  const std::string placed = folder.empty() ? path : folder == "/" ? "/" + name : folder + "/" + name;
   const std::string located = ResolvedPath(path);
   const std::string databaseFolder = ResolvedPath(JoinPath(GetAppDir(), "DB"));
   for (const std::string& at : {placed, located})
     if (Within(at, databaseFolder)) return databaseText;
   // Another name of one of its files (a hard link) is the file itself.
   if (exists) {
-    if (DIR* dir = opendir(databaseFolder.c_str())) {
-      bool same = false;
-      while (dirent* file = readdir(dir)) {
-        const std::string name = databaseFolder + "/" + file->d_name;
-        struct stat other {};
-        if (!same && stat(name.c_str(), &other) == 0 && S_ISREG(other.st_mode) && IsSameFile(name, path))
-          same = true;
-      }
-      closedir(dir);
-      if (same) return databaseText;
+    TWay database;
+    Walk(databaseFolder, false, database);
+    const int listing = database.Reached() ? ReadableFolder(database) : -1;
+    bool same = false;
+    for (const TFindEntry& file : listing < 0 ? std::vector<TFindEntry>{} : FindIn(listing, "*.*")) {
+      struct stat other {};
+      if (!same && fstatat(listing, file.Name.c_str(), &other, 0) == 0 && S_ISREG(other.st_mode) &&
+          other.st_dev == target.st_dev && other.st_ino == target.st_ino)
+        same = true;
     }
+    if (listing >= 0) close(listing);
+    if (same) return databaseText;
   }
   if (!named) return "";
   for (const std::string& at : {placed, located}) {
@@ -454,6 +649,21 @@ std::string RefusedOutputFile(const std::string& path, TOutputKind kind) {
       return "Die Datei " + shown + " gehört zum VUMO Programm und darf nicht überschrieben werden.";
   }
   return "";
+}
+
+int OpenFile(const std::string& path, int flags, unsigned mode) {
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  if (!folder.Reached()) {
+    errno = folder.reach == EReach::PlantedLink ? ELOOP : folder.error != 0 ? folder.error : ENOENT;
+    return -1;
+  }
+  const std::string name = NameOf(path);
+  if (name.empty() || name == "." || name == "..") {
+    errno = EISDIR;
+    return -1;
+  }
+  return openat(folder.fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 bool WriteFileWhole(const std::string& path, const std::function<bool(int)>& write, int* error) {
@@ -475,7 +685,9 @@ bool WriteOutputFile(const std::string& path, TOutputKind kind, const std::funct
     struct stat open {};
     struct stat named {};
     std::string why = RefusedOutputFile(path, kind);
-    if (why.empty() && (fstat(dir, &open) != 0 || stat(FolderOf(path).c_str(), &named) != 0 ||
+    TWay now;
+    WalkToFolderOf(path, now);
+    if (why.empty() && (fstat(dir, &open) != 0 || !now.Reached() || fstat(now.fd, &named) != 0 ||
                         open.st_dev != named.st_dev || open.st_ino != named.st_ino))
       why = "Der Ordner von \"" + path + "\" wurde während des Schreibens ersetzt.";
     if (!why.empty() && refusal) *refusal = why;
@@ -488,6 +700,8 @@ bool WriteOutputFile(const std::string& path, TOutputKind kind, const std::funct
   } else if (!checked()) {
     code = EPERM;
   } else {
+    // What a write of an earlier process that was killed left here goes.
+    RemoveStaleWriteFilesIn(dir);
     ok = WriteInFolder(dir, NameOf(path), write, checked, code);
   }
   if (dir >= 0) close(dir);
@@ -496,32 +710,24 @@ bool WriteOutputFile(const std::string& path, TOutputKind kind, const std::funct
 }
 
 int RemoveStaleWriteFiles(const std::string& folder) {
-  const time_t start = ProcessStartTime();
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return 0;
-  const std::string prefix = kWriteTemporaryPrefix;
-  int removed = 0;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    // mkostemp's six characters after the prefix, nothing else.
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string path = folder + "/" + name;
-    struct stat file {};
-    if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_mtime >= start) continue;
-    if (unlink(path.c_str()) == 0) ++removed;
-  }
-  closedir(dir);
+  TWay way;
+  Walk(folder, false, way);
+  const int dir = way.Reached() ? ReadableFolder(way) : -1;
+  if (dir < 0) return 0;
+  const int removed = RemoveStaleWriteFilesIn(dir);
+  close(dir);
   return removed;
 }
 
+// Only looks: a link is followed to see what stands there, never to use it.
 bool FileExists(const std::string& path) {
   struct stat st {};
-  return StatOf(path, st) && S_ISREG(st.st_mode);
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
   struct stat st {};
-  return StatOf(path, st) && S_ISDIR(st.st_mode);
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool MayEnterFolder(const std::string& folder) { return RefusedByPermissions(folder, X_OK).empty(); }
@@ -541,8 +747,11 @@ std::string RefusedByPermissions(const std::string& path, int access) {
 }
 
 std::string WhatStandsAt(const std::string& path) {
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  const std::string name = NameOf(path);
   struct stat entry {};
-  if (path.empty() || lstat(path.c_str(), &entry) != 0) return "";
+  if (!folder.Reached() || fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return "";
   const auto kindOf = [](const struct stat& st) -> std::string {
     if (S_ISREG(st.st_mode)) return "";
     if (S_ISDIR(st.st_mode)) return "ein Ordner";
@@ -553,16 +762,21 @@ std::string WhatStandsAt(const std::string& path) {
   };
   if (!S_ISLNK(entry.st_mode)) return kindOf(entry);
   std::string target(PATH_MAX, '\0');
-  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  const ssize_t length = readlinkat(folder.fd, name.c_str(), target.data(), target.size());
   target.resize(length > 0 ? static_cast<size_t>(length) : 0);
   const std::string named = "ein Verweis auf \"" + target + "\"";
+  // Only looked at, to name it.
   struct stat pointedTo {};
-  if (stat(path.c_str(), &pointedTo) != 0) return named + ", wo nichts steht";
+  if (fstatat(folder.fd, name.c_str(), &pointedTo, 0) != 0) return named + ", wo nichts steht";
   const std::string kind = kindOf(pointedTo);
   return kind.empty() ? named : named + ", dort steht " + kind;
 }
 
-bool CreateDir(const std::string& path) { return !path.empty() && mkdir(path.c_str(), 0777) == 0; }
+bool CreateDir(const std::string& path) {
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  return folder.Reached() && mkdirat(folder.fd, NameOf(path).c_str(), 0777) == 0;
+}
 
 namespace {
 
@@ -570,7 +784,13 @@ namespace {
 // not hold the open, a device is not read, and a link is not followed (the
 // factory database and the backups lie in folders the whole group writes).
 int OpenCopySource(const std::string& from) {
-  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  TWay folder;
+  WalkToFolderOf(from, folder);
+  if (!folder.Reached()) {
+    errno = folder.reach == EReach::PlantedLink ? ELOOP : ENOENT;
+    return -1;
+  }
+  const int in = openat(folder.fd, NameOf(from).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return -1;
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -607,7 +827,12 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
   }
   const int in = OpenCopySource(from);
   if (in < 0) return false;
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  TWay folder;
+  WalkToFolderOf(to, folder);
+  const std::string name = NameOf(to);
+  const int out = folder.Reached() ? openat(folder.fd, name.c_str(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode)
+                                   : -1;
   if (out < 0) {
     close(in);
     return false;
@@ -615,7 +840,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
   const bool ok = CopyBytes(in, out, copied, cancelled) && fsync(out) == 0;
   const bool closed = close(out) == 0;
   close(in);
-  if (!(ok && closed)) unlink(to.c_str());  // our own half-written file
+  if (!(ok && closed)) unlinkat(folder.fd, name.c_str(), 0);  // our own half-written file
   return ok && closed;
 }
 
@@ -625,19 +850,33 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, int* er
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {
-  if (EntryKind(to) == TEntryKind::Directory || rename(from.c_str(), to.c_str()) != 0) return false;
-  SyncFolder(FolderOf(to));
+  TWay fromFolder;
+  TWay toFolder;
+  WalkToFolderOf(from, fromFolder);
+  WalkToFolderOf(to, toFolder);
+  if (!fromFolder.Reached() || !toFolder.Reached() ||
+      LookIn(toFolder.fd, NameOf(to)).kind == TEntryKind::Directory ||
+      renameat(fromFolder.fd, NameOf(from).c_str(), toFolder.fd, NameOf(to).c_str()) != 0)
+    return false;
+  if (const int dir = ReadableFolder(toFolder); dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return true;
 }
 
 // unlink() never removes a folder (EISDIR), so no look beforehand.
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  return folder.Reached() && unlinkat(folder.fd, NameOf(path).c_str(), 0) == 0;
+}
 
 namespace {
 
-// A move relative to two opened folders (AT_FDCWD for paths). Only between
-// paths does a move to another file system copy.
-TMoveResult MoveIn(int fromDir, const std::string& from, int toDir, const std::string& to) {
+// A move relative to two opened folders. Only where across is set does a
+// move to another file system copy.
+TMoveResult MoveIn(int fromDir, const std::string& from, int toDir, const std::string& to, bool across) {
   struct stat st {};
   if (fstatat(fromDir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
     return TMoveResult::Failed;
@@ -652,36 +891,39 @@ TMoveResult MoveIn(int fromDir, const std::string& from, int toDir, const std::s
     }
     if (errno == EEXIST) return TMoveResult::TargetExists;
   }
-  if (errno == EXDEV && fromDir == AT_FDCWD && toDir == AT_FDCWD) {
+  if (errno == EXDEV && across) {
     // Another file system: copy without replacing, then remove the source.
     // Only a regular file: a link would be copied as what it points to.
     if (!S_ISREG(st.st_mode)) return TMoveResult::Failed;
-    if (lstat(to.c_str(), &st) == 0) return TMoveResult::TargetExists;
-    if (!CopyFile(from, to, true))
-      return lstat(to.c_str(), &st) == 0 ? TMoveResult::TargetExists : TMoveResult::Failed;
-    if (unlink(from.c_str()) != 0) {
-      unlink(to.c_str());
-      return TMoveResult::Failed;
+    const int in = openat(fromDir, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return TMoveResult::Failed;
+    const int out =
+        openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (out < 0) {
+      const int code = errno;
+      close(in);
+      return code == EEXIST ? TMoveResult::TargetExists : TMoveResult::Failed;
     }
-    return TMoveResult::Moved;
+    struct stat opened {};
+    bool ok = fstat(in, &opened) == 0 && S_ISREG(opened.st_mode) && CopyBytes(in, out) && fsync(out) == 0;
+    ok = close(out) == 0 && ok;
+    close(in);
+    if (ok && unlinkat(fromDir, from.c_str(), 0) == 0) return TMoveResult::Moved;
+    unlinkat(toDir, to.c_str(), 0);  // our own copy
+    return TMoveResult::Failed;
   }
   return TMoveResult::Failed;
 }
 
-// Into toDir under the name of from (without its folder) or the first free
-// numbered one; the names made are prefix + "/" + name where a prefix is
-// given.
-bool MoveToFreeNameIn(int fromDir, const std::string& from, int toDir, const std::string& prefix,
-                      std::string* movedTo) {
-  const size_t slash = from.rfind('/');
-  const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
+// Into toDir under the name from or the first free numbered one.
+bool MoveToFreeNameIn(int fromDir, const std::string& from, int toDir, bool across, std::string* movedTo) {
+  const std::string& name = from;
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  const auto in = [&](const std::string& n) { return prefix.empty() ? n : JoinName(prefix, n); };
-  std::string target = in(name);
+  std::string target = name;
   for (unsigned long counter = 1;; ++counter) {
-    const TMoveResult r = MoveIn(fromDir, from, toDir, target);
+    const TMoveResult r = MoveIn(fromDir, from, toDir, target, across);
     if (r == TMoveResult::Moved) {
       if (movedTo) *movedTo = target;
       return true;
@@ -698,26 +940,43 @@ bool MoveToFreeNameIn(int fromDir, const std::string& from, int toDir, const std
       kept.resize(end);
     }
     if (kept.empty() && !stem.empty()) return false;  // no room left beside the extension
-    target = in(kept + number + ext);
+    target = kept + number + ext;
   }
 }
 
 }  // namespace
 
 TMoveResult MoveFile(const std::string& from, const std::string& to) {
-  return MoveIn(AT_FDCWD, from, AT_FDCWD, to);
+  TWay fromFolder;
+  TWay toFolder;
+  WalkToFolderOf(from, fromFolder);
+  WalkToFolderOf(to, toFolder);
+  if (!fromFolder.Reached() || !toFolder.Reached()) return TMoveResult::Failed;
+  return MoveIn(fromFolder.fd, NameOf(from), toFolder.fd, NameOf(to), true);
 }
 
 bool MoveFileToFreeName(const std::string& from, const std::string& folder, std::string* movedTo) {
-  return MoveToFreeNameIn(AT_FDCWD, from, AT_FDCWD, folder, movedTo);
+  TWay fromFolder;
+  TWay toFolder;
+  WalkToFolderOf(from, fromFolder);
+  Walk(folder, false, toFolder);
+  std::string name;
+  if (!fromFolder.Reached() || !toFolder.Reached() ||
+      !MoveToFreeNameIn(fromFolder.fd, NameOf(from), toFolder.fd, true, &name))
+    return false;
+  if (movedTo) *movedTo = JoinName(folder, name);
+  return true;
 }
 
 bool FileIsReadOnly(const std::string& path) {
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  const std::string name = NameOf(path);
   struct stat st {};
-  if (!StatOf(path, st)) return false;
+  if (!folder.Reached() || fstatat(folder.fd, name.c_str(), &st, 0) != 0) return false;
   // The write bits are the mark; access() adds files of others we may not
   // write (it lets root write anything, the bits do not).
-  return (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+  return (st.st_mode & 0222) == 0 || faccessat(folder.fd, name.c_str(), W_OK, 0) != 0;
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
@@ -787,8 +1046,9 @@ TEntryLook LookIn(int dir, const std::string& name) {
 }  // namespace
 
 std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view mask) {
-  if (folder.empty()) return {};
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TWay way;
+  Walk(folder, false, way);
+  const int dir = way.Reached() ? ReadableFolder(way) : -1;
   if (dir < 0) return {};
   std::vector<TFindEntry> entries = FindIn(dir, mask);
   close(dir);
@@ -797,7 +1057,17 @@ std::vector<TFindEntry> FindFiles(const std::string& folder, std::string_view ma
 
 TEntryKind EntryKind(const std::string& path) { return LookAt(path).kind; }
 
-TEntryLook LookAt(const std::string& path) { return LookIn(AT_FDCWD, path); }
+TEntryLook LookAt(const std::string& path) {
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  if (folder.reach == EReach::PlantedLink) {
+    // A link stands on the way: that is what is there.
+    TEntryLook look;
+    look.kind = TEntryKind::Link;
+    return look;
+  }
+  return folder.Reached() ? LookIn(folder.fd, NameOf(path)) : TEntryLook{};
+}
 
 double TEntryLook::SecondsSinceModified() const {
   timespec now{};
@@ -807,7 +1077,9 @@ double TEntryLook::SecondsSinceModified() const {
 }
 
 bool SyncFolder(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TWay way;
+  Walk(path, false, way);
+  const int fd = way.Reached() ? ReadableFolder(way) : -1;
   if (fd < 0) return false;
   const bool ok = fsync(fd) == 0;
   return close(fd) == 0 && ok;
@@ -860,8 +1132,21 @@ int OpenRegularIn(int dir, const std::string& name, int64_t& size, TRegularFile:
 
 TRegularFile::EOpen TRegularFile::Open(const std::string& path) {
   Close();
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  switch (folder.reach) {
+    case EReach::Reached:
+      break;
+    case EReach::Missing:
+      return EOpen::Missing;
+    case EReach::PlantedLink:
+    case EReach::NotFolder:
+      return EOpen::NotRegular;
+    case EReach::Failed:
+      return EOpen::Failed;
+  }
   EOpen result = EOpen::Failed;
-  fd = OpenRegularIn(AT_FDCWD, path, size, result);
+  fd = OpenRegularIn(folder.fd, NameOf(path), size, result);
   return result;
 }
 
@@ -942,8 +1227,12 @@ int TakeLockIn(int dir, const std::string& name, TFileLock::ETake& result) {
 
 TFileLock::ETake TFileLock::Take(const std::string& path) {
   if (fd >= 0) return ETake::Taken;
+  TWay folder;
+  WalkToFolderOf(path, folder);
+  if (folder.reach == EReach::PlantedLink) return ETake::NotRegular;
+  if (!folder.Reached()) return ETake::Failed;
   ETake result = ETake::Failed;
-  fd = TakeLockIn(AT_FDCWD, path, result);
+  fd = TakeLockIn(folder.fd, NameOf(path), result);
   return result;
 }
 
@@ -975,7 +1264,9 @@ void TFileLock::Release() {
 
 namespace {
 
-constexpr const char* kHeldFolderPrefix = "/proc/self/fd/";
+// The mark a private folder carries inside, so that it is known as one
+// under whatever name it was moved to.
+constexpr const char* kPrivateFolderMark = ".vumo-private";
 
 // Deletes the files of the folder open at dir, never descending.
 void EmptyFolder(int dir) {
@@ -999,12 +1290,17 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
 }
 
 // The folder name in parent, emptied and deleted when it is a folder of
-// ours, opened without following a link.
-void RemoveOwnFolder(int parent, const std::string& name) {
+// ours (marked: only when it is ours alone and carries the private mark),
+// opened without following a link.
+void RemoveOwnFolder(int parent, const std::string& name, bool marked) {
   const int dir = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return;
   struct stat held {};
-  if (fstat(dir, &held) == 0 && held.st_uid == geteuid()) {
+  struct stat mark {};
+  if (fstat(dir, &held) == 0 && held.st_uid == geteuid() &&
+      (!marked ||
+       ((held.st_mode & 077) == 0 && fstatat(dir, kPrivateFolderMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(mark.st_mode)))) {
     EmptyFolder(dir);
     struct stat named {};
     if (fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameEntry(named, held))
@@ -1019,9 +1315,9 @@ TPrivateFolder::~TPrivateFolder() { Remove(); }
 
 bool TPrivateFolder::Make(const std::string& parent, const std::string& prefix) {
   Remove();
-  // parent's own name lies in a folder only its owner changes (the program
-  // folder's DB): its links are the installation's, to be followed.
-  parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TWay way;
+  Walk(parent, false, way);
+  parentFd = way.Reached() ? ReadableFolder(way) : -1;
   if (parentFd < 0) return false;
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -1043,6 +1339,12 @@ bool TPrivateFolder::Make(const std::string& parent, const std::string& prefix) 
     }
     fd = made;
     name = candidate;
+    const int mark =
+        openat(fd, kPrivateFolderMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark < 0 || close(mark) != 0) {
+      Remove();
+      return false;
+    }
   }
   // The path through the descriptor must reach this very folder.
   struct stat held {};
@@ -1064,9 +1366,25 @@ void TPrivateFolder::Remove() {
     EmptyFolder(fd);
     struct stat held {};
     struct stat named {};
-    if (fstat(fd, &held) == 0 && fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameEntry(named, held))
+    const bool known = fstat(fd, &held) == 0;
+    const bool looked = fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (known && looked && SameEntry(named, held)) {
       unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    } else if (known) {
+      // Another member moved it and may have put a link in its place: the
+      // link goes (only the link, never what it names), and the folder
+      // under the name it was given (it cannot leave the parent, whose
+      // entry ".." in it only we may change).
+      if (looked && S_ISLNK(named.st_mode)) unlinkat(parentFd, name.c_str(), 0);
+      for (const TFindEntry& entry : FindIn(parentFd, "*")) {
+        struct stat other {};
+        if (!entry.IsLink && fstatat(parentFd, entry.Name.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameEntry(other, held)) {
+          unlinkat(parentFd, entry.Name.c_str(), AT_REMOVEDIR);
+          break;
+        }
+      }
+    }
     close(fd);
   }
   if (parentFd >= 0) close(parentFd);
@@ -1075,11 +1393,20 @@ void TPrivateFolder::Remove() {
 }
 
 void TPrivateFolder::RemoveLeftovers(const std::string& parent, const std::string& prefix) {
-  // As in Make: parent is named where no member can put a link.
-  const int dir = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TWay way;
+  Walk(parent, false, way);
+  const int dir = way.Reached() ? ReadableFolder(way) : -1;
   if (dir < 0) return;
-  for (const TFindEntry& entry : FindIn(dir, prefix + "??????"))
-    if (!entry.IsLink && entry.IsDirectory) RemoveOwnFolder(dir, entry.Name);
+  for (const TFindEntry& entry : FindIn(dir, "*")) {
+    const bool named =
+        entry.Name.size() == prefix.size() + 6 && entry.Name.compare(0, prefix.size(), prefix) == 0;
+    // A link under a private folder's name is only ever a member's, put
+    // there when ours was moved: it goes, not what it names.
+    if (named && entry.IsLink)
+      unlinkat(dir, entry.Name.c_str(), 0);
+    else if (entry.IsDirectory && !entry.IsLink)
+      RemoveOwnFolder(dir, entry.Name, !named);
+  }
   close(dir);
 }
 
@@ -1107,46 +1434,26 @@ TFolder::EOpen OpenFolderIn(int dir, const std::string& name, int& fd) {
 
 TFolder::EOpen TFolder::Open(const std::string& folderPath) {
   Close();
-  if (folderPath.empty()) return EOpen::Missing;
-  const EOpen result = OpenFolderIn(AT_FDCWD, folderPath, fd);
-  if (result == EOpen::Opened) path = folderPath;
-  return result;
-}
-
-TFolder::EOpen TFolder::OpenWithoutLinks(const std::string& folderPath) {
-  Close();
-  if (folderPath.empty()) return EOpen::Missing;
-  if (folderPath[0] != '/') return EOpen::Failed;
-  std::vector<std::string> names;
-  for (size_t at = 1; at <= folderPath.size();) {
-    const size_t slash = std::min(folderPath.find('/', at), folderPath.size());
-    const std::string name = folderPath.substr(at, slash - at);
-    at = slash + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") return EOpen::Failed;
-    names.push_back(name);
+  planted.clear();
+  TWay way;
+  Walk(folderPath, false, way);
+  switch (way.reach) {
+    case EReach::Reached:
+      break;
+    case EReach::Missing:
+      return EOpen::Missing;
+    case EReach::NotFolder:
+      return EOpen::NotFolder;
+    case EReach::PlantedLink:
+      planted = way.link;
+      return EOpen::PlantedLink;
+    case EReach::Failed:
+      return EOpen::Failed;
   }
-  // Each folder on the way is entered through the one before, never through
-  // a link: one put at any of its names after they were resolved is refused.
-  int dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return EOpen::Failed;
-  EOpen result = EOpen::Opened;
-  for (size_t i = 0; i + 1 < names.size() && result == EOpen::Opened; ++i) {
-    const int next = openat(dir, names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (next < 0)
-      result = errno == ELOOP || errno == ENOTDIR ? EOpen::NotFolder
-               : errno == ENOENT                  ? EOpen::Missing
-                                                  : EOpen::Failed;
-    else if (fstat(next, &st) != 0 || !S_ISDIR(st.st_mode))
-      result = EOpen::NotFolder;
-    close(dir);
-    dir = next;
-  }
-  if (result == EOpen::Opened) result = OpenFolderIn(dir, names.empty() ? "." : names.back(), fd);
-  if (dir >= 0) close(dir);
-  if (result == EOpen::Opened) path = folderPath;
-  return result;
+  fd = ReadableFolder(way);
+  if (fd < 0) return EOpen::Failed;
+  path = folderPath;
+  return EOpen::Opened;
 }
 
 TFolder::EOpen TFolder::Open(const TFolder& parent, const std::string& name, bool create) {
@@ -1158,13 +1465,10 @@ TFolder::EOpen TFolder::Open(const TFolder& parent, const std::string& name, boo
   return result;
 }
 
-std::string TFolder::PathNow() const {
-  if (fd < 0) return {};
-  char buffer[PATH_MAX];
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = readlink(self.c_str(), buffer, sizeof buffer);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer || buffer[0] != '/') return {};
-  return std::string(buffer, static_cast<size_t>(n));
+std::string TFolder::PathNow() const { return PathOfDescriptor(fd); }
+
+std::string TFolder::EntryPath(const std::string& name) const {
+  return fd < 0 ? std::string() : kHeldFolderPrefix + std::to_string(fd) + "/" + name;
 }
 
 std::string TFolder::Identity() const {
@@ -1180,12 +1484,12 @@ TEntryLook TFolder::Look(const std::string& name) const { return fd < 0 ? TEntry
 
 TMoveResult TFolder::Move(const std::string& name, const TFolder& to, const std::string& toName) const {
   if (fd < 0 || !to.IsOpen()) return TMoveResult::Failed;
-  return MoveIn(fd, name, to.fd, toName);
+  return MoveIn(fd, name, to.fd, toName, false);
 }
 
 bool TFolder::MoveToFreeName(const std::string& name, const TFolder& to, std::string* movedTo) const {
   if (fd < 0 || !to.IsOpen()) return false;
-  return MoveToFreeNameIn(fd, name, to.fd, {}, movedTo);
+  return MoveToFreeNameIn(fd, name, to.fd, false, movedTo);
 }
 
 bool TFolder::Delete(const std::string& name) const { return fd >= 0 && unlinkat(fd, name.c_str(), 0) == 0; }
@@ -1200,7 +1504,9 @@ bool TFolder::WriteWhole(const std::string& name, std::string_view bytes) const 
 }
 
 int64_t FreeSpace(const std::string& folder) {
+  TWay way;
+  Walk(folder, false, way);
   struct statvfs facts {};
-  if (statvfs(folder.c_str(), &facts) != 0) return -1;
+  if (!way.Reached() || fstatvfs(way.fd, &facts) != 0) return -1;
   return static_cast<int64_t>(facts.f_bavail) * static_cast<int64_t>(facts.f_frsize);
 }

@@ -1,6 +1,16 @@
 #pragma once
 // File and folder functions on native paths (build them with JoinPath).
 // All report failure by false and never throw.
+//
+// Every path is reached by one rule, the only way this program opens,
+// resolves or creates a file or folder: name by name from the root, each
+// name opened through the folder before it without following a link. A
+// link is followed only where it stands in a folder that only root or this
+// user can change (the installation's own: a mount, another disk, a folder
+// the administrator put elsewhere); a link standing where others could have
+// put it, anywhere on the path, is refused and nothing is done. What was
+// opened is then used through its descriptor alone (openat, renameat,
+// unlinkat). The last name of a file is never followed.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,11 +23,16 @@
 // data are personal data).
 inline constexpr unsigned kFileMode = 0660;
 
-// A regular file (or a link to one) exists at path.
+// A regular file (or a link to one) exists at path. Only a look: what it
+// says is no way to the file, which is opened by the rule.
 bool FileExists(const std::string& path);
 
-// A folder (or a link to one) exists at path.
+// A folder (or a link to one) exists at path; only a look, as FileExists.
 bool DirectoryExists(const std::string& path);
+
+// The German line that tells why a path is not used: the link that names
+// the folder on its way stands where others could have put it.
+std::string PlantedLinkText(const std::string& link);
 
 // False when folder, or a folder above it, stands but we have no right to
 // reach its entries (the group's folders for a user outside the group);
@@ -65,6 +80,12 @@ bool CopyFileInto(const std::string& from, int out, std::atomic<std::uint64_t>* 
 bool WriteFileWhole(const std::string& path, const std::function<bool(int descriptor)>& write,
                     int* error = nullptr);
 
+// Opens the file at path with open(2)'s flags (O_RDONLY, O_CREAT, O_EXCL,
+// O_APPEND …): its folder reached by the rule, its last name never followed
+// (O_NOFOLLOW and O_CLOEXEC are added). The descriptor, or -1 with errno set
+// (ELOOP for a link at the name or one planted on the way).
+int OpenFile(const std::string& path, int flags, unsigned mode = kFileMode);
+
 // Writes all bytes to the descriptor, going on after an interruption.
 bool WriteAll(int descriptor, std::string_view bytes);
 
@@ -90,7 +111,8 @@ enum class TOutputKind { Document, Backup };
 void AddBackupFolder(const std::string& folder);
 
 // Why a file the user chose for the program to write must not be written,
-// in German; empty when it may. Refused: anything in the program folder's
+// in German; empty when it may. Refused: a path whose folder the rule does
+// not reach for a link planted on it (PlantedLinkText); anything in the program folder's
 // DB (the database, its journal, its lock), also reached through a link or
 // as another name of one of its files; anything at path that is no regular
 // file (a folder, a device, a pipe, a socket); the program, the files the
@@ -169,17 +191,15 @@ TEntryLook LookAt(const std::string& path);
 // The folder a path is in: "." for a bare name, "/" for one in the root.
 std::string FolderOf(const std::string& path);
 
-// path with the links of its folders resolved and its last name kept as it
-// stands, so a link at that name is still seen as one. The program's own
-// folders may be links (another disk, another mount); only the files inside
-// the shared folders must never be.
-std::string PathInResolvedFolder(const std::string& path);
+// The last name of a path (the whole of a bare name).
+std::string NameOf(const std::string& path);
 
-// path with every link on it resolved, as long as each link is one the
-// installation set: it stands in a folder that only its owner may change
-// (no write for group or others) and that owner is root or this user. Empty
-// when a link stands in a folder others may write (a name a member of a
-// shared group could have planted), or the path cannot be resolved.
+// Where path leads by the rule, every link on it resolved (its last name's
+// too): each one the installation set, standing in a folder that only its
+// owner may change (no write for group or others), that owner root or this
+// user. Empty when a link stands in a folder others may write (a name a
+// member of a shared group could have planted), or nothing stands there.
+// For texts that name a place; never to be opened again by that text.
 std::string ResolvedThroughOwnLinks(const std::string& path);
 
 // The bytes the user may still write on the file system of folder; -1 when
@@ -189,26 +209,29 @@ int64_t FreeSpace(const std::string& folder);
 // Makes the entries of a folder (a rename into it) durable.
 bool SyncFolder(const std::string& path);
 
-// A folder opened once, never through a symbolic link at its own name; its
-// entries are reached by name relative to it (openat, renameat, unlinkat),
-// so a folder renamed or replaced by a link meanwhile is not followed: the
-// folder opened stays the one worked in. A name is one path component.
+// A folder opened once by the rule; its entries are reached by name
+// relative to it (openat, renameat, unlinkat), so a folder renamed or
+// replaced by a link meanwhile is not followed: the folder opened stays the
+// one worked in. A name is one path component.
 class TFolder {
  public:
-  enum class EOpen { Opened, Missing, NotFolder, Failed };
+  // PlantedLink: a link on the way stands where others could have put it.
+  enum class EOpen { Opened, Missing, NotFolder, PlantedLink, Failed };
 
   TFolder() = default;
   ~TFolder();
   TFolder(const TFolder&) = delete;
   TFolder& operator=(const TFolder&) = delete;
 
-  // The folder at path; NotFolder for a link (wherever it points) or a file.
+  // The folder at path by the rule (a link at its own name too); NotFolder
+  // for a file on the way.
   EOpen Open(const std::string& path);
-  // The folder at path (absolute, its links resolved), with no link
-  // followed anywhere on it: NotFolder for a link at any of its names.
-  EOpen OpenWithoutLinks(const std::string& path);
-  // The folder name in parent, made first when missing and create is set.
+  // The folder name in parent, made first when missing and create is set;
+  // NotFolder for a link there (wherever it points) or a file.
   EOpen Open(const TFolder& parent, const std::string& name, bool create);
+  // The link the last Open(path) refused (PlantedLink), by the path that
+  // names it; for PlantedLinkText.
+  const std::string& PlantedLink() const { return planted; }
   void Close();
   bool IsOpen() const { return fd >= 0; }
   int Descriptor() const { return fd; }
@@ -217,6 +240,11 @@ class TFolder {
   // Where the opened folder is now, found from the folder itself; empty when
   // it cannot be told.
   std::string PathNow() const;
+  // The path of an entry through the held descriptor
+  // ("/proc/self/fd/N/name"), for a library that opens files by name (the
+  // database engine, which opens the files beside one too): while the
+  // folder is open it reaches this folder, whatever stands at its name.
+  std::string EntryPath(const std::string& name) const;
   // Device and inode number, as one text: the folder's identity.
   std::string Identity() const;
 
@@ -239,6 +267,7 @@ class TFolder {
  private:
   int fd = -1;
   std::string path;
+  std::string planted;
 };
 
 // A folder only this user may enter, made in a folder the whole group
@@ -259,12 +288,16 @@ class TPrivateFolder {
   bool IsOpen() const { return fd >= 0; }
   // The held folder's entry name (one path component).
   std::string EntryPath(const std::string& name) const;
-  // Deletes the folder's files, then the folder where its name still names
-  // it; it is let go in any case.
+  // Deletes the folder's files, then the folder, also when another member
+  // moved it to another name in parent (a link put in its place goes, not
+  // what it names); it is let go in any case.
   void Remove();
   // Deletes from parent the folders of prefix + six characters that a process
-  // of this user left when it ended with one made: each entered through its
-  // descriptor, never through a link, and only when it is ours.
+  // of this user left when it ended with one made, and such a folder moved to
+  // another name (one of ours alone that carries the mark Make puts in it):
+  // each entered through its descriptor, never through a link, and only
+  // when it is ours. A link under prefix + six characters (a member's, put
+  // where ours was) goes too, not what it names.
   static void RemoveLeftovers(const std::string& parent, const std::string& prefix);
 
  private:

@@ -293,6 +293,36 @@ TEST_F(PackageEndToEnd, ThePostinstChangesNothingThroughAPlantedLink) {
     }
 }
 
+// The administrator's own link at a data folder's name, to a folder outside
+// the program's (a share of backups): the folder it leads to stays as it is,
+// and when users outside the group may read it the output says so; one
+// closed to them is not named.
+TEST_F(PackageEndToEnd, ThePostinstNamesTheAdministratorsLinkToAFolderOthersRead) {
+  if (!MountNamespaces())
+    GTEST_SKIP() << "no mount namespace here: the postinst would change the machine's groups";
+  for (const unsigned mode : {0755u, 0750u}) {
+    SCOPED_TRACE(std::to_string(mode));
+    const fs::path at = PostinstRoot(root, fs::path(scratch->Dir()) / ("own-link-" + std::to_string(mode)));
+    ASSERT_FALSE(at.empty());
+    const fs::path share = at / "var/lib/nas-backups";
+    fs::create_directories(share);
+    ASSERT_EQ(chmod(share.c_str(), mode), 0);
+    std::ofstream(share / "VUMO_AutoBackup_1.db") << "SQLite format 3";
+    const Inode before[] = {InodeOf(share), InodeOf(share / "VUMO_AutoBackup_1.db")};
+    const fs::path backups = at / "opt/vumo/Backups";
+    fs::remove_all(backups);
+    fs::create_directory_symlink(share, backups);
+
+    const std::string told = Configure(root / "DEBIAN/postinst", at);
+    EXPECT_TRUE(told.ends_with("rc=0")) << told;
+    EXPECT_EQ(InodeOf(share), before[0]);
+    EXPECT_EQ(InodeOf(share / "VUMO_AutoBackup_1.db"), before[1]);
+    const std::string named = "vumo: " + backups.string() + " führt zu " + share.string() +
+                              ", einem Ordner, den auch Benutzer außerhalb der Gruppe vumo lesen können";
+    EXPECT_EQ(told.find(named) != std::string::npos, mode == 0755u) << told;
+  }
+}
+
 // The package's version is the program's with the build's commit count and
 // commit, in its control file and its changelog alike; the program's own
 // version stays.

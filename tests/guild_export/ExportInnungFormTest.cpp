@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
+#include "FileSystem.h"
 #include "GuildExportTestSupport.h"
 #include "ReportTablesTestSupport.h"
 #include "Reportprinter.h"
@@ -566,6 +567,34 @@ TEST_P(ExportInnungRun, EndsAsTheUserExpectsAndWritesAllOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExportInnungRun, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another member of the group planted a link in a folder the group writes,
+// on the way to the archive the user picks: the export stops with the box
+// that names the link, before its first entry, and says nothing of success.
+TEST_F(ExportInnungTest, APlantedLinkOnTheChosenPathStopsTheExportBeforeItsFirstEntry) {
+  AddCompany("AB-1", "g-77");
+  LoadDatabaseFixture("guild-year.sql");
+  namespace fs = std::filesystem;
+  const std::string home = folder.Dir() + "/home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all);
+  std::ofstream(home + "/a.zip") << "privat";
+  const std::string shared = folder.Dir() + "/Gruppe";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  const std::string planted = shared + "/stick";
+  fs::create_directory_symlink(home, planted);
+  responder.AnswerFile(planted + "/a.zip");
+  Open([&](TfrmExportInnung& f) {
+    f.edtExportJahr->setText("2018");
+    f.cbAU->setChecked(true);
+    f.btnOk->click();
+    EXPECT_EQ(f.result(), mrOk);
+  });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{PlantedLinkText(planted)});
+  EXPECT_EQ(ReadBytes(home + "/a.zip"), "privat");
+  EXPECT_EQ(FolderContents(home), std::vector<std::string>{"a.zip"});
+}
 
 TEST_F(ExportInnungTest, TheSaveDialogProposesTheNormalisedNumberInTheHomeFolder) {
   const std::pair<const char*, const char*> cases[] = {

@@ -14,6 +14,7 @@
 #include "DbTestSupport.h"
 #include "DialogResponder.h"
 #include "ExportInnungArchive.h"
+#include "FileSystem.h"
 #include "ReportPainter.h"
 #include "Tvumoconfiguration.h"
 #include "Vumobackup.h"
@@ -157,6 +158,57 @@ TEST_F(OutputFilesTest, NothingButTheChosenFileChanges) {
   }
   // No temporary file of a writer stays anywhere.
   for (const auto& [path, what] : Everything()) EXPECT_EQ(path.find(".vumo-"), std::string::npos) << path;
+}
+
+// Another member of the group plants a link in a folder the group writes,
+// before the user picks a file below it: at the folder the file is to go in,
+// or at a folder two levels up, pointing into the user's own folder where a
+// file of the chosen name waits. No writer writes there; each says why.
+TEST_F(OutputFilesTest, APlantedLinkOnTheChosenPathIsRefusedByEveryWriter) {
+  TReportDocument page;
+  page.pages.emplace_back();
+  page.pages.back().boxes.push_back({10, 10, 100, 10, "Bericht"});
+  struct TRefusingWriter {
+    const char* name;
+    std::function<std::string(const std::string& path)> write;  // the reason of the refusal
+  };
+  const TRefusingWriter writers[] = {
+      {"PDF",
+       [&page](const std::string& path) {
+         std::string refusal;
+         return WriteReportPdf(page, path, "Bericht", &refusal) ? std::string("written") : refusal;
+       }},
+      {"guild archive",
+       [](const std::string& path) {
+         TGuildArchive archive;
+         return archive.AddZipEntry("AU.csv", "Zeile") && archive.Commit(path) ? std::string("written")
+                                                                               : archive.Reason();
+       }},
+      {"manual backup",
+       [this](const std::string& path) {
+         responder.Clear();
+         return BackupDatabase(path) == kManualBackupRefusedTarget && responder.Boxes().size() == 1
+                    ? responder.Boxes()[0].text
+                    : std::string("written");
+       }},
+  };
+  const std::string home = elsewhere.path() + "/home";
+  fs::create_directories(home + "/Unter");
+  fs::permissions(home, fs::perms::owner_all);
+  const std::string usb = folder.Dir() + "/USB";
+  fs::permissions(usb, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  const std::string planted = usb + "/stick";
+  fs::create_directory_symlink(home, planted);
+  for (const char* below : {"/Datei", "/Unter/Datei"}) std::ofstream(home + below) << "privat";
+  const auto before = Everything();
+  for (const TRefusingWriter& writer : writers) {
+    for (const char* below : {"/Datei", "/Unter/Datei"}) {
+      SCOPED_TRACE(std::string(writer.name) + below);
+      const std::string reason = writer.write(planted + below);
+      EXPECT_EQ(reason.rfind(PlantedLinkText(planted), 0), 0u) << reason;
+      EXPECT_TRUE(Everything() == before) << "something changed";
+    }
+  }
 }
 
 }  // namespace

@@ -130,8 +130,10 @@ class ManualBackupTest : public ::testing::Test {
   void ExpectConnectionOnTheDatabase() {
     ASSERT_NE(DBConnection, nullptr);
     EXPECT_TRUE(DBConnection->IsOpen());
-    EXPECT_EQ(QueryText("SELECT file FROM pragma_database_list WHERE name = 'main'"),
-              fs::canonical(DatabasePath()).string());
+    // The engine reaches the file through its held folder: the same file.
+    std::error_code unknown;
+    EXPECT_TRUE(fs::equivalent(QueryText("SELECT file FROM pragma_database_list WHERE name = 'main'"),
+                               DatabasePath(), unknown));
     EXPECT_NE(QueryText("SELECT DBVersion FROM VUMOConfiguration"), "<error>");
   }
 
@@ -1265,13 +1267,29 @@ TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
   std::ofstream(folding + "/backup.db-wal") << "Protokoll";
   const std::string other = folder.Dir() + "/DB/Notiz.txt";
   std::ofstream(other) << "bleibt";
-  // A link under such a name is no folder of a restore: nothing behind it goes.
+  // A link under such a name is a member's, put where the folder of a
+  // restore was: the link goes, nothing behind it.
   const std::string own = Elsewhere() + "/eigen";
   fs::create_directory(own);
   std::ofstream(own + "/backup.db") << "bleibt auch";
-  fs::create_directory_symlink(own, folder.Dir() + "/DB/.vumo-restore-Lk78Mn");
+  const std::string link = folder.Dir() + "/DB/.vumo-restore-Lk78Mn";
+  fs::create_directory_symlink(own, link);
+  // The folder of a restore that a member moved to another name goes by the
+  // mark it carries; a folder of the user's own without it stays.
+  const std::string moved = folder.Dir() + "/DB/beiseite";
+  fs::create_directory(moved);
+  fs::permissions(moved, fs::perms::owner_all);
+  std::ofstream(moved + "/.vumo-private");
+  std::ofstream(moved + "/VUMO.dbi") << "Kopie";
+  const std::string unmarked = folder.Dir() + "/DB/Privat";
+  fs::create_directory(unmarked);
+  fs::permissions(unmarked, fs::perms::owner_all);
+  std::ofstream(unmarked + "/Notiz.txt") << "bleibt";
   RemoveLeftoverWriteFiles();
   EXPECT_FALSE(fs::exists(folding));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_FALSE(fs::exists(moved));
+  EXPECT_EQ(ReadAll(unmarked + "/Notiz.txt"), "bleibt");
   EXPECT_EQ(ReadAll(own + "/backup.db"), "bleibt auch");
   for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::exists(other));
@@ -1279,23 +1297,135 @@ TEST_F(ManualBackupTest, LeftoversOfAnEarlierProcessGoAtTheNextStart) {
 }
 
 // The temporary copy is made in a private folder of its own, so a folder
-// under the old conversion copy's name beside the database stops nothing;
-// a link beside the chosen file is not followed, and no copy is made.
-TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
-  const std::string backup = MakeBackup("5.7.0.0");
+// under the old conversion copy's name beside the database stops nothing.
+TEST_F(ManualBackupTest, AFolderUnderTheOldConversionCopysNameStopsNothing) {
+  const std::string backup = MakeBackup("5.8.0.0");
   fs::create_directory(DatabasePath() + "i");
-  const std::string elsewhere = folder.Dir() + "/fremd.db-journal";
-  std::ofstream(elsewhere) << "nicht lesen";
-  fs::create_symlink(elsewhere, backup + "-journal");
-  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreNoTemporaryCopy);
-  ASSERT_EQ(responder.Boxes().size(), 1u);
-  EXPECT_EQ(responder.Boxes()[0].text.rfind("Anlegen einer temporären Kopie der Sicherung nicht möglich.", 0),
-            0u);
+  EXPECT_EQ(RestoreDatabase(backup, true), kRestoreDone);
   EXPECT_TRUE(fs::is_directory(DatabasePath() + "i"));
-  EXPECT_EQ(ReadAll(elsewhere), "nicht lesen");
   EXPECT_TRUE(FilesNamed(".vumo-").empty());
-  EXPECT_EQ(Person(), "Aktuell");
+  EXPECT_EQ(Person(), "Gesichert");
   ExpectConnectionOnTheDatabase();
+}
+
+// What stands at the chosen name or beside it (its journal, its log) and is
+// no regular file is named in the box: a link, wherever it points, a pipe,
+// a folder. Nothing is read through it, nothing is copied, and the
+// database stays as it was.
+TEST_F(ManualBackupTest, ARestoreNamesWhatIsNoFileAtTheChosenPathOrBesideIt) {
+  const std::string backup = MakeBackup("5.8.0.0");
+  const std::string elsewhere = folder.Dir() + "/fremd.db";
+  fs::copy_file(backup, elsewhere);
+  const std::string missing =
+      "Die gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung einlesen "
+      "fehlgeschlagen!";
+  const std::string keeps =
+      " Ein Import dieser Datenbank ist nicht möglich.\nEs wurde keine Rücksicherung durchgeführt. Der "
+      "aktuelle Datenbestand wird weiterhin verwendet.";
+  const auto link = [&](const std::string& at) { fs::create_symlink(elsewhere, at); };
+  const auto pipe = [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); };
+  const auto folderAt = [](const std::string& at) { fs::create_directory(at); };
+  const std::string chosen = Elsewhere() + "/gewählt.db";
+  struct Case {
+    const char* name;
+    std::string at;  // where it stands
+    std::function<void(const std::string&)> place;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a link to a backup at the chosen name", chosen, link, kRestoreSourceMissing,
+       "Die gewählte Datei \"" + chosen + "\" ist ein Verweis auf \"" + elsewhere +
+           "\", keine gewöhnliche Datei.\n" + missing},
+      {"a pipe at the chosen name", chosen, pipe, kRestoreSourceMissing,
+       "Die gewählte Datei \"" + chosen + "\" ist eine Pipe (FIFO), keine gewöhnliche Datei.\n" + missing},
+      {"a folder at the chosen name", chosen, folderAt, kRestoreSourceMissing,
+       "Die gewählte Datei \"" + chosen + "\" ist ein Ordner, keine gewöhnliche Datei.\n" + missing},
+      {"a link beside as the journal", chosen + "-journal", link, kRestoreBesideNotRegular,
+       "Neben der gewählten Sicherungsdatei steht \"" + chosen + "-journal\", ein Verweis auf \"" +
+           elsewhere + "\", keine gewöhnliche Datei." + keeps},
+      {"a pipe beside as the log", chosen + "-wal", pipe, kRestoreBesideNotRegular,
+       "Neben der gewählten Sicherungsdatei steht \"" + chosen +
+           "-wal\", eine Pipe (FIFO), keine gewöhnliche Datei." + keeps},
+      {"a pipe beside as the journal", chosen + "-journal", pipe, kRestoreBesideNotRegular,
+       "Neben der gewählten Sicherungsdatei steht \"" + chosen +
+           "-journal\", eine Pipe (FIFO), keine gewöhnliche Datei." + keeps},
+      {"a folder beside as the log", chosen + "-wal", folderAt, kRestoreBesideNotRegular,
+       "Neben der gewählten Sicherungsdatei steht \"" + chosen +
+           "-wal\", ein Ordner, keine gewöhnliche Datei." + keeps},
+  };
+  const std::string before = ReadAll(DatabasePath());
+  const std::string elsewhereBytes = ReadAll(elsewhere);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder.Clear();
+    if (c.at != chosen) fs::copy_file(backup, chosen);
+    c.place(c.at);
+    EXPECT_EQ(RestoreDatabase(chosen, true), c.code);
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].kind, mtError);
+    EXPECT_EQ(responder.Boxes()[0].text, c.text);
+    EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
+    EXPECT_TRUE(ReadAll(elsewhere) == elsewhereBytes);
+    EXPECT_TRUE(FilesNamed(".vumo-").empty());
+    EXPECT_EQ(Person(), "Aktuell");
+    ExpectConnectionOnTheDatabase();
+    fs::remove_all(chosen);
+    fs::remove_all(c.at);
+  }
+}
+
+// Another member of the group plants a link on the way to the chosen file,
+// before the user picks it: at the folder the chosen file is in, or at a
+// folder two levels up, pointing into the user's own folder where a file of
+// the chosen name waits. The restore reads nothing through it and the
+// backup writes nothing there; the box names the link.
+TEST_F(ManualBackupTest, APlantedLinkOnTheChosenPathIsRefusedBeforeAnythingIsReadOrWritten) {
+  const std::string home = folder.Dir() + "/home";
+  fs::create_directories(home + "/Unter");
+  fs::permissions(home, fs::perms::owner_all);
+  const std::string secret = MakeBackup("5.8.0.0", "Geheim");
+  for (const char* at : {"/Sicherung.db", "/Unter/Sicherung.db"}) fs::copy_file(secret, home + at);
+  fs::remove(secret);
+  const auto homeNow = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+      files[entry.path()] = entry.is_regular_file() ? ReadAll(entry.path()) : "folder";
+    return files;
+  };
+  const auto homeBefore = homeNow();
+  // The group's folder, as installed, with the member's link in it.
+  fs::permissions(Elsewhere(), fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  const std::string planted = Elsewhere() + "/usb";
+  fs::create_directory_symlink(home, planted);
+  const std::string line = PlantedLinkText(planted);
+  const std::string before = ReadAll(DatabasePath());
+  for (const char* below : {"/Sicherung.db", "/Unter/Sicherung.db"}) {
+    SCOPED_TRACE(below);
+    const std::string chosen = planted + below;
+    responder.Clear();
+    EXPECT_EQ(RestoreDatabase(chosen, true), kRestoreSourceMissing);
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].text,
+              line +
+                  "\nDie gewählte Sicherungsdatei existiert nicht oder ist nicht lesbar.\nSicherung einlesen "
+                  "fehlgeschlagen!");
+    EXPECT_EQ(Person(), "Aktuell");
+    responder.Clear();
+    EXPECT_EQ(BackupDatabase(chosen), kManualBackupRefusedTarget);
+    ASSERT_EQ(responder.Boxes().size(), 1u);
+    EXPECT_EQ(responder.Boxes()[0].text, line + "\nDatensicherung fehlgeschlagen!");
+    EXPECT_TRUE(homeNow() == homeBefore) << "the user's folder changed";
+    EXPECT_TRUE(ReadAll(DatabasePath()) == before) << "the database changed";
+    EXPECT_EQ(GetConfigValue("LastBackupDate"), "1899-12-30");
+    EXPECT_TRUE(FilesNamed(".vumo-").empty());
+    ExpectConnectionOnTheDatabase();
+  }
+  // The installation's own link (one that stands where only root or this
+  // user changes anything) leads there.
+  fs::create_directory_symlink(home, folder.Dir() + "/Eigener");
+  EXPECT_EQ(RestoreDatabase(folder.Dir() + "/Eigener/Unter/Sicherung.db", false), kRestoreDone);
+  EXPECT_EQ(Person(), "Geheim");
 }
 
 // Another member of the group swaps, at each step of the copy, a folder the
@@ -1304,7 +1434,8 @@ TEST_F(ManualBackupTest, TemporaryCopyThatCannotBeMadeLeavesEverything) {
 // database (as the chosen backup has a journal beside it, or not), or the
 // group's folder the chosen backup lies in. The restore works on in the
 // folders it opened and installs the chosen backup; the user's folder is
-// neither read nor changed, and the private folder moved away is left empty.
+// neither read nor changed, and the private folder moved away goes, with
+// the link put in its place.
 TEST_F(ManualBackupTest, ARestoreWhoseFoldersAMemberSwapsForALinkReachesNothingOutside) {
   if (!CanActAsOtherUser()) GTEST_SKIP() << "only root can act as a second user here";
   const std::string db = folder.Dir() + "/DB";
@@ -1380,12 +1511,13 @@ TEST_F(ManualBackupTest, ARestoreWhoseFoldersAMemberSwapsForALinkReachesNothingO
       EXPECT_TRUE(swapped);
       EXPECT_EQ(Person(), "Gesichert");
       EXPECT_TRUE(homeNow() == homeBefore) << "the user's folder changed";
-      for (const auto& entry : fs::directory_iterator(c.parent))
-        if (fs::is_symlink(entry.path())) fs::remove(entry.path());
       if (c.parent == db) {
-        EXPECT_TRUE(fs::is_empty(moved)) << "the restore left something in its folder";
-        fs::remove(moved);
+        EXPECT_FALSE(fs::exists(moved)) << "the restore left its folder";
+        for (const auto& entry : fs::directory_iterator(c.parent))
+          EXPECT_FALSE(fs::is_symlink(entry.path())) << "the member's link stayed: " << entry.path();
       } else {
+        for (const auto& entry : fs::directory_iterator(c.parent))
+          if (fs::is_symlink(entry.path())) fs::remove(entry.path());
         fs::rename(moved, shared);
       }
       EXPECT_TRUE(FilesNamed(".vumo-").empty());

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """tools/check-layers on a small tree of three layers: the clean tree passes,
 and every planted edge that points up or brings Qt to the data side fails
-with its own finding, as does a statement planted in a window, while
-window texts that only use the words pass."""
+with its own finding, as does a statement planted in a window or a path
+opened outside the opener of platform/os, while window texts that only use
+the words, and calls that only share a name, pass."""
 import os
 import shutil
 import subprocess
@@ -20,6 +21,7 @@ README = """# A tree
 | layer | folder | target | uses |
 | --- | --- | --- | --- |
 | 0 | `low` | `vumo_low` (no Qt) | — |
+| 0 | `platform/os` | `vumo_os` (no Qt) | — |
 | 1 | `gui` | `vumo_gui` | Qt |
 | 2 | `data` | `vumo_data` (no Qt) | low |
 | 3 | `window` | `vumo_window` (no SQL) | data, gui |
@@ -31,6 +33,10 @@ TREE = {
     "low/CMakeLists.txt": "add_library(vumo_low STATIC Low.cpp Low.h)\n",
     "low/Low.h": "#pragma once\nint Low();\n",
     "low/Low.cpp": '#include "Low.h"\nint Low() { return 1; }\n',
+    # The one opener may open paths itself.
+    "platform/os/CMakeLists.txt": "add_library(vumo_os STATIC Os.cpp)\n",
+    "platform/os/Os.cpp": ('#include <fcntl.h>\nint Os(const char* p) { return open(p, O_RDONLY | O_DIRECTORY); }\n'
+                           'int At(const char* p) { return openat(AT_FDCWD, p, O_RDONLY); }\n'),
     "gui/CMakeLists.txt": "add_library(vumo_gui STATIC Gui.cpp Gui.h)\ntarget_link_libraries(vumo_gui PUBLIC Qt6::Widgets)\n",
     "gui/Gui.h": "#pragma once\nint Gui();\n",
     "gui/Gui.cpp": '#include "Gui.h"\n#include <QWidget>\nint Gui() { return 2; }\n',
@@ -124,6 +130,19 @@ PLANTED = [
      "window/Window.cpp:5: vumo_window has no SQL, but includes <sqlite3.h>"),
     ("SQLite's header in quotes in a window's header", {"window/Window.h": '#include "sqlite3.h"\n'},
      'window/Window.h:3: vumo_window has no SQL, but includes "sqlite3.h"'),
+    ("a path opened by open(2)", {"data/Data.cpp": 'int f = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);\n'},
+     'data/Data.cpp:7: opens a path itself ("::open(path.c_str(), O_RDWR'),
+    ("a path opened by open(2) over two lines",
+     {"data/Data.cpp": 'int f = open(path.c_str(),\n             O_RDONLY);\n'},
+     'data/Data.cpp:7: opens a path itself ("open(path.c_str(), O_RDONLY"'),
+    ("a path opened by fopen", {"window/Window.cpp": 'FILE* f = std::fopen(name, "a");\n'},
+     'window/Window.cpp:5: opens a path itself ("fopen("'),
+    ("a path resolved by realpath", {"low/Low.cpp": "char* r = realpath(typed, nullptr);\n"},
+     'low/Low.cpp:3: opens a path itself ("realpath("'),
+    ("a folder opened by its path", {"data/Data.cpp": "int d = Open(folder, O_RDONLY | O_DIRECTORY);\n"},
+     'opens a path itself ("O_DIRECTORY"'),
+    ("a path opened from the working folder", {"data/Data.cpp": "int f = openat(AT_FDCWD, name, O_RDONLY);\n"},
+     'opens a path itself ("AT_FDCWD"'),
     ("a target missing from the map",
      {"data/CMakeLists.txt": "add_library(vumo_extra STATIC Extra.cpp)\n", "data/Extra.cpp": "int Extra();\n"},
      "target vumo_extra is not in the layer map"),
@@ -142,6 +161,16 @@ NO_SQL = [
     'auto h = R"(Die Datenbank ist "VUMO.db" im Ordner DB.)";\n',
     "int i = 99'999; auto j = u'\"'; auto k = \"Anzahl (höchstens 99.999)\";\n",
     '#include <queue>\n',
+]
+
+
+# Calls that share a name with a path's opening but reach no path by it.
+NOT_PATH_OPENS = [
+    "if (open(this, 0) != mrCancel) LoadList();\n",
+    "if (file.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) Write();\n",
+    "int f = openat(folder.Descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW);\n",
+    '// open(path, O_RDONLY) was the way once\n',
+    "int g = sqlite3_open(path, &db);\n",
 ]
 
 
@@ -181,6 +210,16 @@ class CheckLayers(unittest.TestCase):
                 shutil.rmtree(self.root)
                 self.write({"README.md": README, **TREE})
                 self.write({"window/Window.cpp": line}, append=True)
+                result = self.run_check()
+                self.assertEqual(result.returncode, 0, result.stderr)
+
+
+    def test_calls_that_only_share_a_name_pass(self):
+        for line in NOT_PATH_OPENS:
+            with self.subTest(line):
+                shutil.rmtree(self.root)
+                self.write({"README.md": README, **TREE})
+                self.write({"data/Data.cpp": line}, append=True)
                 result = self.run_check()
                 self.assertEqual(result.returncode, 0, result.stderr)
 

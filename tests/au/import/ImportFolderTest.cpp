@@ -802,10 +802,11 @@ TEST_F(ImportFolderTest, TheAttemptMarksOfAFileThatEndsTheReaderTravelBetweenTwo
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Protocols") + CountIn(other, "SELECT COUNT(*) FROM Protocols"), 0);
 }
 
-// The import folder replaced by a link while a run works in it: the run
-// goes on in the folder it opened and puts the files it claimed ahead back
-// there; the next run refuses the link. Nothing where the link points is
-// read, moved or deleted, and no folder is made there.
+// The import folder replaced by a link while a run works in it, by a
+// member who may change the folder it stands in: the run goes on in the
+// folder it opened and puts the files it claimed ahead back there; the
+// next run refuses the link. Nothing where the link points is read, moved
+// or deleted, and no folder is made there.
 TEST_F(ImportFolderTest, AnImportFolderSwappedForALinkIsNotFollowed) {
   StoreInspectors();
   constexpr int kFiles = 20;
@@ -822,6 +823,7 @@ TEST_F(ImportFolderTest, AnImportFolderSwappedForALinkIsNotFollowed) {
   {
     const TBetweenFiles swap([&] {
       if (status.progress != "Importiere AU Datensatz 2 von 20.") return;
+      fs::permissions(folder.Dir(), fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
       fs::rename(importDir, real);
       fs::create_directory_symlink(elsewhere, importDir);
       closeRequested = true;  // ends the run after this file: the claims ahead go back
@@ -842,17 +844,15 @@ TEST_F(ImportFolderTest, AnImportFolderSwappedForALinkIsNotFollowed) {
   closeRequested = false;
   status = TRecordingStatus();
   Run();
-  EXPECT_EQ(status.note, "Das AU Importverzeichnis " + importDir +
-                             " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "
-                             "durchgeführt.");
+  EXPECT_EQ(status.note, PlantedLinkText(importDir) + " AU Import nicht durchgeführt.");
   EXPECT_TRUE(status.lines.empty());
   EXPECT_EQ(Tree(elsewhere), before);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 2);
 }
 
 // A folder the start refuses as import folder is refused by every run too,
-// whatever the start found: nothing in it is read, moved or deleted, and no
-// folder is made there.
+// whatever the start found, reached through the installation's own link
+// too: nothing in it is read, moved or deleted, and no folder is made there.
 TEST_F(ImportFolderTest, FoldersTheStartRefusesAreRefusedByTheRun) {
   StoreInspectors();
   const struct {
@@ -874,11 +874,9 @@ TEST_F(ImportFolderTest, FoldersTheStartRefusesAreRefusedByTheRun) {
     const auto before = Tree(real);
     status = TRecordingStatus();
     Run();
-    const std::string reason =
-        std::string(c.name) == "LinkToTheDatabase"
-            ? " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung."
-            : " ist ein Ordner des Programms selbst oder kein Ordner für Importdateien.";
-    EXPECT_EQ(status.note, "Das AU Importverzeichnis " + c.path + reason + " AU Import nicht durchgeführt.");
+    EXPECT_EQ(status.note, "Das AU Importverzeichnis " + c.path +
+                               " ist ein Ordner des Programms selbst oder kein Ordner für Importdateien. AU "
+                               "Import nicht durchgeführt.");
     EXPECT_TRUE(status.lines.empty());
     EXPECT_EQ(Tree(real), before);
     fs::remove(real + "/fremd.AWN");
@@ -941,12 +939,12 @@ TEST_F(ImportFolderTest, AnImportFolderReachedThroughLinks) {
 
 // A folder above the import folder, in a folder the group writes, swapped
 // by a member for a link after the start checked it: the run refuses the
-// folder as a link, and nothing where the link points is read, moved or
-// deleted.
+// link, naming it, and nothing where it points is read, moved or deleted.
 TEST_F(ImportFolderTest, AFolderAboveTheImportFolderSwappedForALinkAfterTheCheckIsNotFollowed) {
   StoreInspectors();
   const std::string shared = folder.Dir() + "/Eingang";
-  const std::string typed = shared + "/Geraet";
+  const std::string above = shared + "/Netz";
+  const std::string typed = above + "/Geraet";
   const std::string elsewhere = folder.Dir() + "/anderswo";
   fs::create_directories(typed);
   fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
@@ -957,13 +955,11 @@ TEST_F(ImportFolderTest, AFolderAboveTheImportFolderSwappedForALinkAfterTheCheck
   SetConfigValue("TABFileDir", typed);
   ASSERT_EQ(GetEnvironmentProblems() & kEnvImportDirNotWritable, 0);
 
-  fs::rename(shared, shared + ".echt");
-  fs::create_directory_symlink(elsewhere, shared);
+  fs::rename(above, above + ".echt");
+  fs::create_directory_symlink(elsewhere, above);
   status = TRecordingStatus();
   Run();
-  EXPECT_EQ(status.note, "Das AU Importverzeichnis " + typed +
-                             " ist kein Verzeichnis, sondern eine Datei oder Verknüpfung. AU Import nicht "
-                             "durchgeführt.");
+  EXPECT_EQ(status.note, PlantedLinkText(above) + " AU Import nicht durchgeführt.");
   EXPECT_TRUE(status.lines.empty());
   EXPECT_EQ(Tree(elsewhere), before);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM AUs"), 0);

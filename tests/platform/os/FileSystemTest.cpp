@@ -385,10 +385,11 @@ TEST(FileSystem, RegularFileOnly) {
   EXPECT_FALSE(SyncFolder(tmp / "none"));
 }
 
-// A folder opened by its resolved path is reached through no link at any of
-// its names, as a member may put one on a folder of the way after the path
-// was resolved; what it opened is that folder.
-TEST(FileSystem, AFolderOpenedWithoutLinksRefusesALinkAnywhereOnItsPath) {
+// The one rule: a link is followed only where it stands in a folder that
+// only root or this user can change; one in a folder others may write (here
+// one the group writes) is refused wherever it stands on the path, before
+// anything is opened through it.
+TEST(FileSystem, APlantedLinkOnThePathIsRefusedAndTheInstallationsOwnFollowed) {
   TempFolder tmp;
   ASSERT_TRUE(CreateDir(tmp / "Gruppe"));
   ASSERT_TRUE(CreateDir(tmp / "Gruppe/Sicherungen"));
@@ -396,33 +397,106 @@ TEST(FileSystem, AFolderOpenedWithoutLinksRefusesALinkAnywhereOnItsPath) {
   ASSERT_TRUE(CreateDir(tmp / "privat/Sicherungen"));
   WriteText(tmp / "privat/Sicherungen/geheim.db", "geheim");
   WriteText(tmp / "Gruppe/datei", "");
-  std::filesystem::create_directory_symlink(tmp / "privat", tmp / "Verweis");
-  std::filesystem::create_directory_symlink(tmp / "privat/Sicherungen", tmp / "Gruppe/Verweis");
+  ASSERT_EQ(chmod((tmp / "Gruppe").c_str(), 02770), 0);
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(tmp / "privat/Sicherungen", tmp / "Gruppe/Verweis");
+  fs::create_directory_symlink(tmp / "privat", tmp / "Eigener");
+  fs::create_directory_symlink("Gruppe/Verweis", tmp / "Weiter");
+  const std::string planted = tmp / "Gruppe/Verweis";
   const struct {
     std::string path;
     TFolder::EOpen open;
+    std::string reached;  // where it leads, when opened
   } cases[] = {
-      {tmp / "Gruppe/Sicherungen", TFolder::EOpen::Opened},
-      {tmp / "Gruppe//./Sicherungen/", TFolder::EOpen::Opened},
-      {tmp / "Verweis/Sicherungen", TFolder::EOpen::NotFolder},
-      {tmp / "Gruppe/Verweis", TFolder::EOpen::NotFolder},
-      {tmp / "Gruppe/datei", TFolder::EOpen::NotFolder},
-      {tmp / "Gruppe/datei/unten", TFolder::EOpen::NotFolder},
-      {tmp / "fehlt/Sicherungen", TFolder::EOpen::Missing},
-      {tmp / "Gruppe/../privat/Sicherungen", TFolder::EOpen::Failed},
-      {"Gruppe/Sicherungen", TFolder::EOpen::Failed},
-      {"", TFolder::EOpen::Missing},
+      {tmp / "Gruppe/Sicherungen", TFolder::EOpen::Opened, tmp / "Gruppe/Sicherungen"},
+      {tmp / "Gruppe//./Sicherungen/", TFolder::EOpen::Opened, tmp / "Gruppe/Sicherungen"},
+      {tmp / "Gruppe/Sicherungen/..", TFolder::EOpen::Opened, tmp / "Gruppe"},
+      {tmp / "Eigener/Sicherungen", TFolder::EOpen::Opened, tmp / "privat/Sicherungen"},
+      {tmp / "Eigener", TFolder::EOpen::Opened, tmp / "privat"},
+      {tmp / "Gruppe/Verweis", TFolder::EOpen::PlantedLink, ""},
+      {tmp / "Gruppe/Verweis/unten", TFolder::EOpen::PlantedLink, ""},
+      {tmp / "Gruppe/Sicherungen/../Verweis", TFolder::EOpen::PlantedLink, ""},
+      {tmp / "Weiter", TFolder::EOpen::PlantedLink, ""},
+      {tmp / "Gruppe/datei", TFolder::EOpen::NotFolder, ""},
+      {tmp / "Gruppe/datei/unten", TFolder::EOpen::NotFolder, ""},
+      {tmp / "fehlt/Sicherungen", TFolder::EOpen::Missing, ""},
+      {"", TFolder::EOpen::Missing, ""},
+      {"/", TFolder::EOpen::Opened, "/"},
   };
   for (const auto& c : cases) {
     TFolder folder;
-    EXPECT_EQ(folder.OpenWithoutLinks(c.path), c.open) << c.path;
+    EXPECT_EQ(folder.Open(c.path), c.open) << c.path;
     EXPECT_EQ(folder.IsOpen(), c.open == TFolder::EOpen::Opened) << c.path;
-    if (folder.IsOpen()) {
-      EXPECT_TRUE(folder.Find("*").empty()) << c.path;
+    if (c.open == TFolder::EOpen::Opened) {
+      EXPECT_EQ(folder.PathNow(), fs::canonical(c.reached).string()) << c.path;
+    }
+    if (c.open == TFolder::EOpen::PlantedLink) {
+      EXPECT_EQ(folder.PlantedLink(), planted) << c.path;
     }
   }
-  TFolder root;
-  EXPECT_EQ(root.OpenWithoutLinks("/"), TFolder::EOpen::Opened);
+  // A relative path starts in the working folder.
+  const std::string before = fs::current_path();
+  fs::current_path(tmp.path());
+  TFolder relative;
+  EXPECT_EQ(relative.Open("Gruppe/Verweis"), TFolder::EOpen::PlantedLink);
+  EXPECT_EQ(relative.PlantedLink(), fs::canonical(tmp.path()).string() + "/Gruppe/Verweis");
+  EXPECT_EQ(relative.Open("Eigener/Sicherungen"), TFolder::EOpen::Opened);
+  fs::current_path(before);
+
+  EXPECT_EQ(PlantedLinkText(planted),
+            "Der Ordner \"" + planted +
+                "\" ist ein Verweis in einem Ordner, den auch andere Benutzer ändern können. Aus "
+                "Sicherheitsgründen wird er nicht verwendet.");
+  // Through the planted link nothing is read, written, made or deleted;
+  // through the installation's own link everything is.
+  const std::string through = planted + "/geheim.db";
+  const std::string own = tmp / "Eigener/Sicherungen/geheim.db";
+  EXPECT_EQ(EntryKind(through), TEntryKind::Link);
+  EXPECT_EQ(ResolvedThroughOwnLinks(through), "");
+  TRegularFile read;
+  EXPECT_EQ(read.Open(through), TRegularFile::EOpen::NotRegular);
+  EXPECT_FALSE(CopyFile(through, tmp / "kopie.db", true));
+  EXPECT_FALSE(WriteFileReplacing(through, "überschrieben"));
+  EXPECT_FALSE(CreateDir(planted + "/neu"));
+  EXPECT_FALSE(DeleteFile(through));
+  EXPECT_FALSE(RenameOver(through, tmp / "weg.db"));
+  EXPECT_TRUE(FindFiles(planted, "*").empty());
+  EXPECT_EQ(RefusedOutputFile(through), PlantedLinkText(planted));
+  EXPECT_EQ(RefusedOutputFile(through, TOutputKind::Backup), PlantedLinkText(planted));
+  std::string refusal;
+  EXPECT_FALSE(WriteOutputFile(
+      through, TOutputKind::Backup, [](int out) { return WriteAll(out, "neu"); }, &refusal));
+  EXPECT_EQ(refusal, PlantedLinkText(planted));
+  EXPECT_EQ(OpenFile(through, O_RDONLY), -1);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(ReadText(tmp / "privat/Sicherungen/geheim.db"), "geheim");
+  EXPECT_FALSE(fs::exists(tmp / "privat/Sicherungen/neu"));
+
+  EXPECT_TRUE(FileExists(own));
+  EXPECT_EQ(ResolvedThroughOwnLinks(own), fs::canonical(tmp / "privat/Sicherungen/geheim.db").string());
+  EXPECT_TRUE(WriteFileReplacing(own, "neu"));
+  EXPECT_EQ(ReadText(tmp / "privat/Sicherungen/geheim.db"), "neu");
+}
+
+// A held folder's entries are reached through its descriptor, whatever was
+// put at its name since.
+TEST(FileSystem, AHeldFolderIsReachedThroughItsDescriptor) {
+  TempFolder tmp;
+  ASSERT_TRUE(CreateDir(tmp / "Gruppe"));
+  ASSERT_TRUE(CreateDir(tmp / "Gruppe/Sicherungen"));
+  ASSERT_TRUE(CreateDir(tmp / "privat"));
+  WriteText(tmp / "Gruppe/Sicherungen/a.db", "a");
+  WriteText(tmp / "privat/a.db", "privat");
+  TFolder held;
+  ASSERT_EQ(held.Open(tmp / "Gruppe/Sicherungen"), TFolder::EOpen::Opened);
+  std::filesystem::rename(tmp / "Gruppe/Sicherungen", tmp / "Gruppe/woanders");
+  std::filesystem::create_directory_symlink(tmp / "privat", tmp / "Gruppe/Sicherungen");
+  EXPECT_EQ(ReadText(held.EntryPath("a.db")), "a");
+  EXPECT_TRUE(WriteFileReplacing(held.EntryPath("b.db"), "b"));
+  EXPECT_EQ(ReadText(tmp / "Gruppe/woanders/b.db"), "b");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "privat/b.db"));
+  EXPECT_TRUE(DeleteFile(held.EntryPath("a.db")));
+  EXPECT_EQ(ReadText(tmp / "privat/a.db"), "privat");
 }
 
 // A file the user chooses for a PDF, an archive or a backup: never one of
@@ -644,7 +718,9 @@ TEST(FileSystem, SameFileUnderEachOfItsNames) {
 }
 
 // A process that dies in a replacing write leaves its temporary file; the
-// next process removes those older than itself, and only those.
+// next process removes those older than itself, and only those: at the
+// start in the program's folders, and in a folder the user writes a file
+// into when it writes there.
 TEST(FileSystem, StaleWriteFilesOfEarlierProcessesAreRemoved) {
   TempFolder tmp;
   const auto backdate = [](const std::string& path) {
@@ -665,6 +741,14 @@ TEST(FileSystem, StaleWriteFilesOfEarlierProcessesAreRemoved) {
             (std::vector<std::string>{".vumo-write-abc", ".vumo-write-dir456", ".vumo-write-new123",
                                       "Bericht.pdf", "x.vumo-write-abcdef"}));
   EXPECT_EQ(RemoveStaleWriteFiles(tmp / "none"), 0);
+
+  ASSERT_TRUE(CreateDir(tmp / "Ausgabe"));
+  WriteText(tmp / "Ausgabe/.vumo-write-Qr56St", "Teil");
+  backdate(tmp / "Ausgabe/.vumo-write-Qr56St");
+  WriteText(tmp / "Ausgabe/.vumo-write-now789", "in Arbeit");
+  ASSERT_TRUE(WriteOutputFile(tmp / "Ausgabe/Liste.csv", TOutputKind::Document,
+                              [](int out) { return WriteAll(out, "a;b"); }));
+  EXPECT_EQ(FolderContents(tmp / "Ausgabe"), (std::vector<std::string>{".vumo-write-now789", "Liste.csv"}));
 }
 
 }  // namespace

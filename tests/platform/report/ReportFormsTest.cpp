@@ -118,7 +118,8 @@ TEST(ReportPreview, SaveAsPdfWritesTheFileAndCountsAsPrinted) {
 }
 
 // "Als PDF speichern" never writes over a file of the database or into
-// something that is no file: the box says why, and nothing changes.
+// something that is no file, nor through a link another member of the
+// group planted on the way: the box says why, and nothing changes.
 TEST(ReportPreview, SaveAsPdfRefusesTheDatabaseAndWhatIsNoFile) {
   QTemporaryDir dir;
   const std::string program = dir.path().toStdString();
@@ -130,6 +131,14 @@ TEST(ReportPreview, SaveAsPdfRefusesTheDatabaseAndWhatIsNoFile) {
   ASSERT_EQ(mkfifo((program + "/pipe.pdf").c_str(), 0644), 0);
   std::filesystem::create_directory(program + "/Ordner.pdf");
   std::filesystem::create_symlink(program + "/DB/VUMO.db", program + "/Verweis.pdf");
+  const std::string home = program + "/home";
+  std::filesystem::create_directories(home);
+  std::filesystem::permissions(home, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(program + "/Gruppe");
+  std::filesystem::permissions(program + "/Gruppe", std::filesystem::perms::owner_all |
+                                                        std::filesystem::perms::group_all |
+                                                        std::filesystem::perms::set_gid);
+  std::filesystem::create_directory_symlink(home, program + "/Gruppe/stick");
   const struct {
     std::string target;
     const char* reason;
@@ -139,6 +148,8 @@ TEST(ReportPreview, SaveAsPdfRefusesTheDatabaseAndWhatIsNoFile) {
       {program + "/Verweis.pdf", "gehört zur VUMO Datenbank"},
       {program + "/pipe.pdf", "ist eine Pipe"},
       {program + "/Ordner.pdf", "ist ein Ordner"},
+      {program + "/Gruppe/stick/Bericht.pdf",
+       "ist ein Verweis in einem Ordner, den auch andere Benutzer ändern können"},
   };
   TfrmReportPreview preview(ThreePages(), "Statistik");
   int printed = 0;
@@ -164,6 +175,7 @@ TEST(ReportPreview, SaveAsPdfRefusesTheDatabaseAndWhatIsNoFile) {
   EXPECT_EQ(std::filesystem::status(program + "/pipe.pdf").type(), std::filesystem::file_type::fifo);
   EXPECT_TRUE(std::filesystem::is_directory(program + "/Ordner.pdf"));
   EXPECT_TRUE(std::filesystem::is_symlink(program + "/Verweis.pdf"));
+  EXPECT_TRUE(std::filesystem::is_empty(home));
   if (oldAppDir)
     setenv("VUMO_APP_DIR", keptAppDir.c_str(), 1);
   else
