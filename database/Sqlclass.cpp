@@ -1674,9 +1674,11 @@ TSQL::TInUse TSQL::MeasureInUse(const std::string& path, std::uint64_t& inUse,
   // overflow pages too). In the file as it lies: what lies beside it is
   // neither looked at nor changed.
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2((FileUri(EnginePath(path)) + "?immutable=1").c_str(), &db,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
-                      VfsFor(path, false)) != SQLITE_OK) {
+  std::unique_ptr<TFolder> held;
+  const std::string engine = EnginePath(path, held);
+  if (engine.empty() ||
+      sqlite3_open_v2((FileUri(engine) + "?immutable=1").c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, VfsFor()) != SQLITE_OK) {
     sqlite3_close(db);
     return TInUse::Failed;
   }
