@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "CensusSpool.h"
 #include "DbTestSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoindexes.h"
@@ -448,7 +449,7 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
   const bool update = std::getenv("VUMO_CENSUS_UPDATE") != nullptr;
   std::map<std::string, TListed> listed = ReadList(VUMO_CENSUS_LIST);
   std::vector<std::string> fresh;
-  for (const auto& [key, sql] : ReadSpool(VUMO_CENSUS_SPOOL_DIR))
+  for (const auto& [key, sql] : ReadSpool(CensusRunSpool(VUMO_CENSUS_SPOOL_DIR)))
     if (!listed.contains(key)) fresh.push_back(sql);
   if (update) {
     std::ofstream out(VUMO_CENSUS_LIST, std::ios::app);
@@ -466,7 +467,7 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
   // After a whole run only: a line that no statement of the run has is gone.
   if (std::getenv("VUMO_CENSUS_PRUNE") != nullptr) {
     std::set<std::string> seen;
-    for (const auto& [key, sql] : ReadSpool(VUMO_CENSUS_SPOOL_DIR)) seen.insert(key);
+    for (const auto& [key, sql] : ReadSpool(CensusRunSpool(VUMO_CENSUS_SPOOL_DIR))) seen.insert(key);
     // One line a statement: the one that gives a reason where two do not agree.
     std::vector<std::string> lines;
     std::map<std::string, size_t> first;
