@@ -3,6 +3,8 @@
 # whose ctest has ended; a run still going keeps its own.
 spool="$1"
 mkdir -p "$spool" || exit 1
+# Files of a build before the spool had a folder a run.
+rm -f "$spool"/*.sql
 for run in "$spool"/run-*; do
   [ -d "$run" ] || continue
   pid="${run##*/run-}"
