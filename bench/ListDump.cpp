@@ -127,8 +127,9 @@ void DumpGAPs(const TDBToolkit& db) {
 }
 
 void DumpPicker(const TDBToolkit& db) {
-  const std::pair<const char*, TVehiclePick> kinds[] = {
-      {"cars", TVehiclePick::Cars}, {"motorcycles", TVehiclePick::Motorcycles}, {"gas", TVehiclePick::GasSystems}};
+  const std::pair<const char*, TVehiclePick> kinds[] = {{"cars", TVehiclePick::Cars},
+                                                        {"motorcycles", TVehiclePick::Motorcycles},
+                                                        {"gas", TVehiclePick::GasSystems}};
   for (const auto& [name, kind] : kinds) {
     TVehiclePickList list(kind);
     const int32_t fields[] = {20, OfferedFields(list.Columns())};
