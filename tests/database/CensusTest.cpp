@@ -11,9 +11,10 @@
 // when it sorts what it read so in a temporary tree (not when only the ties
 // of each value are sorted apart), unless the list names its reason; a reason
 // its plan does not need fails as well, and so does one that leaves out a
-// cause of its plan or names one the plan does not have (UntrueReason). A walk of an index to a page's end
-// (the first loop of a statement with a limit and without a whole sort or a
-// search of a text) reads no more than its page.
+// cause of its plan or names one the plan does not have (UntrueReason). A
+// walk of an index to a page's end (the first loop of a statement with a
+// limit and without a whole sort or a search of a text) reads no more than
+// its page.
 //
 // Statements are told apart as written, with every text and number in them
 // and every list of values counted as one: the list holds one of each. One a
