@@ -374,8 +374,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // the search matched (a VIN): the walk reads no more than that column.
   const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
-  // A search of few records reads them through its matches and sorts them.
-  const bool walked = walkable && !(searching && drives && query.search.few && !ownSearched);
+  // A search of few records reads them through its matches and sorts them;
+  // by its own searched column, each among its rows the search matched.
+  const bool walked = walkable && !(searching && drives && query.search.few);
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
@@ -389,7 +390,14 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
   const bool grouped = Grouped(query, idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
-  const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text + group;
+  TWhere placed;
+  if (ownSearched && !walked) {
+    TAliases sortJoins;
+    Add(sortJoins, sorted->joins);
+    placed = WhereOf(query, sortJoins);
+  }
+  const std::string ids =
+      "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, placed.search) + group;
 
   // The whole list filtered by one condition that names what it leaves out:
   // all records less those, both counted from indexes. Otherwise the
@@ -525,6 +533,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t offset = query.page.Offset();
   const std::string limit = size > 0 ? Limit(offset, size) : std::string();
   s.pageValues = where.values;
+  s.pageValues.insert(s.pageValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   if (!query.idsFirst) {
     TAliases all = used;
     for (const TListColumn& column : query.selected) Add(all, column.joins);
