@@ -1320,9 +1320,17 @@ TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfTheSpecsStatement) {
     const char* typed;
     int32_t fields;
   };
-  const TSearch searches[] = {{"HH", 1 << 5},         {"HH-", 1 << 5},         {"HH-", (1 << 4) | (1 << 5)},
-                              {"HH", kEveryAUColumn}, {"1", kEveryAUColumn},   {"A 1", kEveryAUColumn},
-                              {"Meier", 1 << 8},      {"eier", kEveryAUColumn}};
+  const TSearch searches[] = {{"HH", 1 << 5},
+                              {"HH-", 1 << 5},
+                              {"HH-", (1 << 4) | (1 << 5)},
+                              {"HH", kEveryAUColumn},
+                              {"1", kEveryAUColumn},
+                              {"A 1", kEveryAUColumn},
+                              {"Meier", 1 << 8},
+                              {"eier", kEveryAUColumn},
+                              {"_2", 1},
+                              {"1%2", 1},
+                              {"3_", kEveryAUColumn}};
   int crossed = 0;
   for (const TSearch& search : searches)
     for (int32_t column : {0, 1, 5, 8, 9})
