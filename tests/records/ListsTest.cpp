@@ -1238,21 +1238,22 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
 
 namespace {
 
-// The AU list's captions' expressions as the Parts give them (5.141), by
+// The AU list's columns as its plain statement searches and sorts them, by
 // grid column.
-const char* const kSpecAUExpressions[] = {"A.ID",        "A.AUDate",       "VG.Name",    "V.VehicleGroupID",
-                                          "VIN.Vin",     "V.LicensePlate", "PlateUntil", "A.PlateAssigned",
-                                          "Pruefername", "V.KBA2",         "V.KBA3"};
+const char* const kPlainAUExpressions[] = {"A.ID",        "A.AUDate",       "VG.Name",    "V.VehicleGroupID",
+                                           "VIN.Vin",     "V.LicensePlate", "PlateUntil", "A.PlateAssigned",
+                                           "Pruefername", "V.KBA2",         "V.KBA3"};
 
-// The AU list's page statement as the Parts write it (5.141 steps 1, 3, 6
-// and 10: every year, neither deleted nor version-4 records shown), the
+// The AU list's page statement in its plain form, one statement joining
+// every table the columns read (every year, neither deleted nor version-4
+// records shown), the
 // search over fields with stored as its text, sorted by column; without its
 // limit: the IDs of every page in their order.
-std::vector<int> SpecAUPages(const std::string& stored, int32_t fields, int32_t column, bool descending) {
+std::vector<int> PlainAUPages(const std::string& stored, int32_t fields, int32_t column, bool descending) {
   std::string c;
   for (int32_t i = 0; i < 11; ++i)
     if (fields & (1 << i))
-      c += std::string(" ") + (c.size() > 4 ? "or " : "") + kSpecAUExpressions[i] + " like ?1";
+      c += std::string(" ") + (c.size() > 4 ? "or " : "") + kPlainAUExpressions[i] + " like ?1";
   const std::string direction = descending ? " desc" : " asc";
   const std::string sql =
       "SELECT A.ID, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '') AS PlateUntil, P.Surname || ' ' "
@@ -1261,7 +1262,7 @@ std::vector<int> SpecAUPages(const std::string& stored, int32_t fields, int32_t 
       "VehicleGroups AS VG on V.VehicleGroupID = VG.ID where A.Deleted != 1 and (A.IncompleteMask & 33554432 "
       "= 0) " +
       (c.empty() ? std::string() : " and (" + c + ")") + " group by A.ID order by " +
-      kSpecAUExpressions[column] + direction + ",  A.ID " + direction;
+      kPlainAUExpressions[column] + direction + ",  A.ID " + direction;
   const TStatementCaller oracle(std::source_location::current());
   std::vector<int> ids;
   EXPECT_GE(
@@ -1305,14 +1306,14 @@ TSearchedPages SearchedAUPages(const std::string& typed, int32_t fields, int32_t
 
 }  // namespace
 
-// Where the forms of a search change, the rows stay the Parts': a text
+// Where the forms of a search change, the rows stay the plain statement's: a text
 // whose vehicles (or inspectors) are more than the keys a column binds is
 // searched by each column's own form, through the search tables or not; a
 // search that finds more records than it reads and sorts walks the sort;
-// each page the Parts' page statement's rows, the count that of the records
+// each page the plain statement's rows, the count that of the records
 // they show, on either side of each limit. The limits lowered so that a
 // small workshop crosses them: "HH" is in every vehicle's plate.
-TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfTheSpecsStatement) {
+TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfThePlainStatement) {
   TestProgramFolder folder;
   AddWalkedRecords();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
@@ -1335,7 +1336,7 @@ TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfTheSpecsStatement) {
   for (const TSearch& search : searches)
     for (int32_t column : {0, 1, 5, 8, 9})
       for (bool descending : {true, false}) {
-        const std::vector<int> expected = SpecAUPages(search.typed, search.fields, column, descending);
+        const std::vector<int> expected = PlainAUPages(search.typed, search.fields, column, descending);
         const int32_t found = int32_t(expected.size());
         crossed += found > 1 ? 1 : 0;
         // Read and sorted, or walked: just over, at and under the limit.
@@ -1355,13 +1356,13 @@ TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfTheSpecsStatement) {
 
 // The inspector's search is counted from the counts kept of each
 // inspector's AUs while it binds their keys; of more inspectors than it
-// binds, from the records; both the count of the records the Parts' page
+// binds, from the records; both the count of the records the plain
 // statement shows.
 TEST(ListSearches, ManyInspectorsAreCountedAsTheKeptCountsCountFew) {
   TestProgramFolder folder;
   AddWalkedRecords();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  const int32_t found = int32_t(SpecAUPages("Meier", 1 << 8, 0, true).size());
+  const int32_t found = int32_t(PlainAUPages("Meier", 1 << 8, 0, true).size());
   ASSERT_GT(found, 4);
   // "Karl Meier" is inspectors 1 and 3.
   for (const auto& [most, kept] : {std::pair{5000, true}, std::pair{2, true}, std::pair{1, false}}) {
@@ -1385,7 +1386,7 @@ TEST(ListSearches, ManyInspectorsAreCountedAsTheKeptCountsCountFew) {
 // A file without the lookup indexes (an old one before its start made them)
 // is searched record by record, its cost growing with the records alone:
 // four times the AUs, of as many days, take about four times the engine's
-// steps, not sixteen; the rows the Parts' statement's.
+// steps, not sixteen; the rows the plain statement's.
 TEST(ListSearches, AFileWithoutLookupIndexesIsSearchedAsItsRecordsCost) {
   TestProgramFolder folder;
   ASSERT_TRUE(TDBToolkit().Exec(
@@ -1413,7 +1414,7 @@ TEST(ListSearches, AFileWithoutLookupIndexesIsSearchedAsItsRecordsCost) {
       if (std::string(typed) == "nichts") steps.push_back(run);
       std::vector<int> ids;
       for (const TAURow& row : rows) ids.push_back(row.id);
-      std::vector<int> expected = SpecAUPages(typed, kEveryAUColumn, 1, true);
+      std::vector<int> expected = PlainAUPages(typed, kEveryAUColumn, 1, true);
       if (expected.size() > 250) expected.resize(250);
       EXPECT_EQ(ids, expected);
     }
