@@ -1316,6 +1316,10 @@ TSearchedPages SearchedAUPages(const std::string& typed, int32_t fields, int32_t
 TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfThePlainStatement) {
   TestProgramFolder folder;
   AddWalkedRecords();
+  // IDs of one digit and of three, whose texts the ID's search is made for.
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, PlateAssigned, Deleted, IncompleteMask) VALUES "
+      "(0, 1, 2, '2019-05-05', 1, 0, 0), (120, 5, 1, '2020-01-02', 0, 0, 0), (302, NULL, 1, NULL, 2, 0, 0)"));
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   struct TSearch {
     const char* typed;
@@ -1331,7 +1335,9 @@ TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfThePlainStatement) {
                               {"eier", kEveryAUColumn},
                               {"_2", 1},
                               {"1%2", 1},
-                              {"3_", kEveryAUColumn}};
+                              {"3_", kEveryAUColumn},
+                              {"0", 1},
+                              {"2_", 1}};
   int crossed = 0;
   for (const TSearch& search : searches)
     for (int32_t column : {0, 1, 5, 8, 9})
