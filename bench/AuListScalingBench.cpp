@@ -120,16 +120,22 @@ struct TSortCase {
   std::function<std::vector<int>(sqlite3*)> raw;
 };
 
-// A list opened as its window opens it, then the click on column.
+// A list opened as its window opens it, then the click on column; last: the
+// list opened sorted by column, then the click on its last page.
 template <class TList, class TRow, class TFilter>
 std::function<std::function<std::vector<int>()>()> Clicked(std::function<TList()> make, TFilter filter,
-                                                           int32_t fields, int column, bool descending) {
+                                                           int32_t fields, int column, bool descending,
+                                                           bool last = false) {
   return [=] {
     auto list = std::make_shared<TList>(make());
+    if (last) list->Sort(column, descending);
     std::vector<TRow> rows;
     if (!list->Load(TDBToolkit(), filter, fields, rows)) std::exit(2);
     return std::function<std::vector<int>()>([=] {
-      list->Sort(column, descending);
+      if (last)
+        list->LastPage();
+      else
+        list->Sort(column, descending);
       std::vector<TRow> page;
       if (!list->Load(TDBToolkit(), filter, fields, page)) std::exit(2);
       std::vector<int> ids;
@@ -181,29 +187,42 @@ struct TRawSort {
   std::string ofValue;
 };
 
-// The count was read when the list opened.
-std::vector<int> RawSortedPage(sqlite3* db, const TRawSort& sort) {
+// The count was read when the list opened. size: the rows of the page.
+std::vector<int> RawSortedIds(sqlite3* db, const TRawSort& sort, size_t size = 250) {
   std::vector<int> ids;
-  if (!sort.descending && !sort.without.empty()) ids = IdsOf(QueryTexts(db, sort.without + " LIMIT 250", {}));
-  if (ids.size() < 250 && !sort.values.empty()) {
+  const std::string limit = " LIMIT " + std::to_string(size);
+  if (!sort.descending && !sort.without.empty()) ids = IdsOf(QueryTexts(db, sort.without + limit, {}));
+  if (ids.size() < size && !sort.values.empty()) {
     auto values = QueryTexts(db, sort.values, {});
     if (sort.descending) std::reverse(values.begin(), values.end());
     for (const auto& value : values) {
-      if (ids.size() >= 250) break;
+      if (ids.size() >= size) break;
       const auto of =
-          IdsOf(QueryTexts(db, sort.ofValue + " LIMIT " + std::to_string(250 - ids.size()), {value[0]}));
+          IdsOf(QueryTexts(db, sort.ofValue + " LIMIT " + std::to_string(size - ids.size()), {value[0]}));
       ids.insert(ids.end(), of.begin(), of.end());
     }
-  } else if (ids.size() < 250) {
-    const auto walked = IdsOf(QueryTexts(db, sort.walk + " LIMIT " + std::to_string(250 - ids.size()), {}));
+  } else if (ids.size() < size) {
+    const auto walked = IdsOf(QueryTexts(db, sort.walk + " LIMIT " + std::to_string(size - ids.size()), {}));
     ids.insert(ids.end(), walked.begin(), walked.end());
   }
-  if (sort.descending && ids.size() < 250 && !sort.without.empty()) {
+  if (sort.descending && ids.size() < size && !sort.without.empty()) {
     auto without = IdsOf(QueryTexts(db, sort.without, {}));
     std::reverse(without.begin(), without.end());
-    for (size_t i = 0; i < without.size() && ids.size() < 250; ++i) ids.push_back(without[i]);
+    for (size_t i = 0; i < without.size() && ids.size() < size; ++i) ids.push_back(without[i]);
   }
-  return FinishPage(db, ids, sort.rows, sort.vehicleColumn);
+  return ids;
+}
+
+std::vector<int> RawSortedPage(sqlite3* db, const TRawSort& sort) {
+  return FinishPage(db, RawSortedIds(db, sort), sort.rows, sort.vehicleColumn);
+}
+
+// The last page of a sort by hand: its records the first of the turned
+// order (turned), read back; the count as the list read it when it opened.
+std::vector<int> RawLastPage(sqlite3* db, const TRawSort& turned, int total) {
+  std::vector<int> ids = RawSortedIds(db, turned, size_t(total > 0 ? (total - 1) % 250 + 1 : 0));
+  std::reverse(ids.begin(), ids.end());
+  return FinishPage(db, ids, turned.rows, turned.vehicleColumn);
 }
 
 // A sort by hand: what is walked (FROM and the value's condition), the
@@ -298,6 +317,10 @@ const std::string kCarShown =
     "<= 8 "
     "AND EXISTS (SELECT 1 FROM VehicleGroups WHERE ID = V.VehicleGroupID)";
 
+const std::string kWholeAUCount =
+    std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") + kHiddenAUCondition +
+    ")";
+
 std::vector<TSortCase> SortCases() {
   std::vector<TSortCase> cases;
   const std::string byVehicle = "Vehicle V CROSS JOIN AUs A ON A.VehicleID = V.ID";
@@ -374,6 +397,26 @@ std::vector<TSortCase> SortCases() {
                            },
                            TAUListFilter{}, 48, column, descending),
                        [=](sqlite3* db) { return RawSortedPage(db, sort); }});
+    }
+  // The last page of each sort by a vehicle's near-unique column (VIN,
+  // plate, key numbers 2 and 3), the list opened sorted by it.
+  for (const int column : {4, 5, 9, 10})
+    for (bool descending : {true, false}) {
+      TRawSort turned = sorted(au[column], "AUs", "A", kShown, {"A.ID"}, !descending);
+      turned.rows = kAURows;
+      turned.vehicleColumn = 12;
+      // Read once while no AU is added (the newest ID stays), as the list
+      // keeps its count.
+      auto counts = std::make_shared<std::map<std::pair<sqlite3*, std::string>, int>>();
+      cases.push_back(
+          {"AU list col " + std::to_string(column) + (descending ? " desc" : " asc") + " last page",
+           Clicked<TAUList, TAURow>([] { return TAUList(); }, TAUListFilter{}, 48, column, descending, true),
+           [=](sqlite3* db) {
+             const auto key = std::make_pair(db, QueryTexts(db, "SELECT max(ID) FROM AUs", {})[0][0]);
+             if (!counts->contains(key))
+               (*counts)[key] = std::atoi(QueryTexts(db, kWholeAUCount, {})[0][0].c_str());
+             return RawLastPage(db, turned, (*counts)[key]);
+           }});
     }
 
   const std::string withVIN = " AND EXISTS (SELECT 1 FROM VINs WHERE id_vehicle = V.ID)";
@@ -528,10 +571,6 @@ void StoreAU() {
     std::exit(4);
   }
 }
-
-const std::string kWholeAUCount =
-    std::string("SELECT (SELECT COUNT(*) FROM AUs) - (SELECT COUNT(*) FROM AUs WHERE ") + kHiddenAUCondition +
-    ")";
 
 // Every header click, plain and after a store.
 void AddSortClicks(std::vector<TCase>& cases) {

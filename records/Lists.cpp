@@ -295,7 +295,7 @@ TListWalk VehicleWalk(const std::string& column, const std::string& table, const
   if (withVIN) unkeyed.push_back(kWithoutVIN);
   if (column != "LicensePlate")
     valueless.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
-  return KeptApart(
+  TListWalk walk = KeptApart(
       {"Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
        {"V"},
        "V." + column + " is not null" +
@@ -303,6 +303,9 @@ TListWalk VehicleWalk(const std::string& column, const std::string& table, const
                     : std::string()),
        AnyOf(table, alias, unkeyed + valueless)},
       table, alias, without, valueless);
+  // Of the vehicle's columns sorted, all but its group's ID are texts.
+  walk.texts = column != "VehicleGroupID";
+  return walk;
 }
 
 // Of a vehicle's VINs the one its records sort by: the smallest (the first
@@ -316,6 +319,7 @@ const char* const kSortingVIN =
 // too, at the smallest VIN the search matched unless another column matched.
 TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
+  walk.texts = true;
   walk.searched = "VIN.vin like ?";
   walk.keyedSearched =
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "

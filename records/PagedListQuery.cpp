@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <list>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -352,6 +349,13 @@ void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const st
 
 }  // namespace
 
+namespace {
+
+// The fewest rows a walk of a sort's index is asked for.
+constexpr int32_t kLeastWalked = 16;
+
+}  // namespace
+
 TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TListStatements s;
   const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
@@ -465,41 +469,14 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   if (walked) {
     const TListWalk& walk = sorted->walk;
     const std::vector<const TListJoin*> beside = JoinsBeside(query, where.joins, walk);
-    const std::string besideGroup = Grouped(query, beside) ? " group by " + query.id : "";
-    s.walked = true;
-    s.pageValues = where.values;
-    s.keyed = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
-              WhereAnd(where.text, walk.keyed) + besideGroup;
-    if (ownSearched) {
-      // A record stands at the smallest of its rows the search matched,
-      // or, matched through another column, at the smallest of all.
-      const TWhere other = WhereOf(query, orderJoins, column);
-      const std::vector<const TListJoin*> otherBeside = JoinsBeside(query, other.joins, walk);
-      const std::string own = walk.searched + " and " + walk.keyedSearched;
-      const std::string placed = other.search.empty() ? own
-                                                      : "case when (" + other.search + ") then (" +
-                                                            walk.keyed + ") else (" + own + ") end";
-      s.keyed = "SELECT " + query.id + " FROM " + walk.from + Clauses(otherBeside) +
-                WhereAnd(other.filtered.empty() ? std::string() : " where " + other.filtered, placed) +
-                (Grouped(query, otherBeside) ? " group by " + query.id : "");
-      s.keyedValues = other.filterValues;
-      s.keyedValues.insert(s.keyedValues.end(), other.searchValues.begin(), other.searchValues.end());
-      for (int pattern = 0; pattern < 2; ++pattern) s.keyedValues.push_back("%" + query.search.stored + "%");
-    } else {
-      s.keyedValues = where.values;
-    }
-    s.keyedOrder = OrderClause(query, query.order.descending);
-    s.keyedTurned = OrderClause(query, !query.order.descending);
-    s.order = s.keyedOrder;
-    std::string ties;
-    for (const std::string& tie : query.ties) ties += (ties.empty() ? " order by " : ", ") + tie + " asc";
-    // Kept beside the records, the unkeyed are read in the ties' order from
-    // there, as far as a page needs them.
-    s.unkeyedWalks = !walk.unkeyedKept.empty() && query.inPlace.contains(walk.keptBy);
-    const std::string& unkeyed = s.unkeyedWalks ? walk.unkeyedKept : walk.unkeyed;
-    if (!unkeyed.empty())
-      s.unkeyed = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group +
-                  (ties.empty() ? " order by " + query.id + " asc" : ties);
+    const bool besideGrouped = Grouped(query, beside);
+    const std::string besideGroup = besideGrouped ? " group by " + query.id : "";
+    // Kept beside the records, the unkeyed are read from there.
+    const std::string& unkeyed =
+        !walk.unkeyedKept.empty() && query.inPlace.contains(walk.keptBy) ? walk.unkeyedKept : walk.unkeyed;
+    const std::string unkeyedFrom = from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group;
+    if (!unkeyed.empty()) s.unkeyed = "SELECT " + query.id + unkeyedFrom;
+    s.order = OrderClause(query, query.order.descending);
     // Searched, the walk of from stays: it reads only what the search
     // leaves, never the listed table value by value.
     if (!walk.values.empty() && !where.searched) {
@@ -510,6 +487,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       s.probe = "SELECT COUNT(*) FROM (SELECT 1 FROM " + walk.from + " WHERE " + walk.valueIs + " LIMIT ?)";
       s.tieOrder = TiesClause(query, false);
       s.tieTurned = TiesClause(query, true);
+      s.pageValues = where.values;
       s.scannedById = query.ties.empty() || (query.ties.size() == 1 && query.ties[0] == query.id);
       s.scanned = "SELECT " + query.id + from + Clauses(idJoins) +
                   WhereAnd(WhereAnd(where.text, walk.member),
@@ -520,7 +498,70 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
         s.keys = walk.keys;
         s.byKey = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byKey) + group;
       }
+      SetRowsStatement(s, query, from);
+      return s;
     }
+    // One statement the engine merges: the records without a value (NULL,
+    // where the direction puts an empty value) beside those walked in the
+    // sort's index order. Its columns are the ID, the value and the ties
+    // but the ID, ordered by their places.
+    std::vector<std::string> ties;
+    for (const std::string& tie : query.ties)
+      if (tie != query.id && tie != sorted->expression) ties.push_back(tie);
+    std::string sortedBy = sorted->expression;
+    for (const std::string& tie : ties) sortedBy += ", " + tie;
+    const auto ordered = [&ties](bool descending) {
+      const std::string direction = descending ? " desc" : " asc";
+      std::string order = "order by 2" + direction;
+      for (size_t place = 3; place < ties.size() + 3; ++place)
+        order += ", " + std::to_string(place) + direction;
+      return order + ", 1" + direction;
+    };
+    TSQLParams keyedValues = where.values;
+    std::string keyed = "SELECT " + query.id + ", " + sortedBy + " FROM " + walk.from + Clauses(beside) +
+                        WhereAnd(where.text, walk.keyed) + besideGroup;
+    if (ownSearched) {
+      // A record stands at the smallest of its rows the search matched,
+      // or, matched through another column, at the smallest of all.
+      const TWhere other = WhereOf(query, orderJoins, column);
+      const std::vector<const TListJoin*> otherBeside = JoinsBeside(query, other.joins, walk);
+      const std::string own = walk.searched + " and " + walk.keyedSearched;
+      const std::string placed = other.search.empty() ? own
+                                                      : "case when (" + other.search + ") then (" +
+                                                            walk.keyed + ") else (" + own + ") end";
+      keyed = "SELECT " + query.id + ", " + sortedBy + " FROM " + walk.from + Clauses(otherBeside) +
+              WhereAnd(other.filtered.empty() ? std::string() : " where " + other.filtered, placed) +
+              (Grouped(query, otherBeside) ? " group by " + query.id : "");
+      keyedValues = other.filterValues;
+      keyedValues.insert(keyedValues.end(), other.searchValues.begin(), other.searchValues.end());
+      for (int pattern = 0; pattern < 2; ++pattern) keyedValues.push_back("%" + query.search.stored + "%");
+    }
+    std::string merged;
+    if (!s.unkeyed.empty()) {
+      // Where every value is a text and the ID the only tie, a record
+      // without a value has its ID in the value's place: a number sorts
+      // before every text as an empty value does, and the IDs' own order
+      // needs no sort.
+      std::string nulls = walk.texts && ties.empty() ? query.id : "NULL";
+      for (const std::string& tie : ties) nulls += ", " + tie;
+      merged = "SELECT " + query.id + ", " + nulls + unkeyedFrom + " UNION ALL ";
+      s.pageValues = where.values;
+    }
+    merged += keyed;
+    s.pageValues.insert(s.pageValues.end(), keyedValues.begin(), keyedValues.end());
+    const int32_t size = query.page.size;
+    const int32_t offset = query.page.Offset();
+    // A page past the middle is read from the end, the order turned.
+    s.fromEnd =
+        query.lateFromEnd && !besideGrouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
+    // Asked for a few rows, the engine would rather read every walked row
+    // and sort them: at least kLeastWalked are read, the rest dropped.
+    s.pageRows = s.fromEnd ? std::min(size, total - offset) : size > 0 ? size : -1;
+    const int32_t asked = std::max(s.pageRows, kLeastWalked);
+    s.page = s.fromEnd ? merged + " " + ordered(!query.order.descending) +
+                             Limit(std::max(0, total - offset - size), asked)
+                       : merged + " " + ordered(query.order.descending) +
+                             (size > 0 ? Limit(offset, asked) : std::string());
     SetRowsStatement(s, query, from);
     return s;
   }
@@ -763,148 +804,6 @@ bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
   return true;
 }
 
-namespace {
-
-// A walk of a sort's index reads at least this many rows: asked for fewer,
-// the engine would rather read the whole table and sort it.
-constexpr int32_t kLeastWalked = 16;
-
-}  // namespace
-
-// The page of a walked sort: in the direction's order first the records
-// with a value (descending) or those without (ascending), then the others.
-// The keyed part is read with a limit, from the end when that skips fewer;
-// the unkeyed IDs are read once and kept, and only when the page reaches
-// them or their number places it.
-bool TPagedList::WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
-                            std::vector<int32_t>& ids) {
-  const bool descending = q.order.descending;
-  const int32_t size = q.page.size > 0 ? q.page.size : -1;
-  const int32_t offset = q.page.size > 0 ? q.page.Offset() : 0;
-  const std::vector<int32_t>* known = nullptr;
-  const auto unkeyed = [&]() -> const std::vector<int32_t>* {
-    if (!known) known = Unkeyed(db, s);
-    return known;
-  };
-  const auto keyed = [&](int32_t from, int32_t count, int32_t keyedTotal) {
-    TSQLParams values = s.keyedValues;
-    const bool fromEnd = keyedTotal >= 0 && count > 0 && from > keyedTotal / 2 && from < keyedTotal;
-    // A few rows are read with the rows beside them, which are then
-    // dropped.
-    const int32_t wanted = fromEnd ? std::min(count, keyedTotal - from) : count;
-    const int32_t asked = wanted <= 0 ? wanted : std::max(wanted, kLeastWalked);
-    std::vector<int32_t> read;
-    const std::string sql =
-        fromEnd
-            ? s.keyed + " " + s.keyedTurned + " limit " +
-                  std::to_string(std::max(0, keyedTotal - from - count)) + ", " + std::to_string(asked)
-            : s.keyed + " " + s.keyedOrder + " limit " + std::to_string(from) + ", " + std::to_string(asked);
-    if (ReadIds(db, sql, values, read) < 0) return false;
-    if (fromEnd) std::reverse(read.begin(), read.end());
-    const size_t extra = wanted >= 0 && read.size() > size_t(wanted) ? read.size() - size_t(wanted) : 0;
-    ids.insert(ids.end(), fromEnd ? read.begin() + ptrdiff_t(extra) : read.begin(),
-               fromEnd ? read.end() : read.end() - ptrdiff_t(extra));
-    return true;
-  };
-  // The unkeyed in the direction's order, from their index "from" on.
-  const auto append = [&](const std::vector<int32_t>& without, int32_t from, int32_t count) {
-    const int32_t n = int32_t(without.size());
-    for (int32_t i = from; i < n && (count < 0 || i < from + count); ++i)
-      ids.push_back(descending ? without[size_t(n - 1 - i)] : without[size_t(i)]);
-  };
-  const int32_t total = Total();
-  if (descending) {
-    // The keyed first: of the early pages their count need not be known.
-    const bool late = size > 0 && offset > total / 2;
-    if (!late) {
-      if (!keyed(offset, size, -1)) return false;
-      if (size > 0 && int32_t(ids.size()) == size) return true;
-    }
-    const std::vector<int32_t>* without = unkeyed();
-    if (!without) return false;
-    const int32_t keyedTotal = std::max(0, total - int32_t(without->size()));
-    if (late) {
-      const int32_t count = std::max(0, std::min(size, keyedTotal - offset));
-      if (count > 0 && !keyed(offset, count, keyedTotal)) return false;
-    }
-    append(*without, std::max(0, offset - keyedTotal), size < 0 ? -1 : size - int32_t(ids.size()));
-    return true;
-  }
-  const std::vector<int32_t>* without = s.unkeyedWalks && size > 0 ? Unkeyed(db, s, false) : unkeyed();
-  if (!without) {
-    // Not known yet: the page's share of them read first, with a limit.
-    // Filling the page, or ending on it, they need no number of their own.
-    std::vector<int32_t> read;
-    if (ReadIds(db, s.unkeyed + Limit(offset, size), s.pageValues, read) < 0) return false;
-    ids.insert(ids.end(), read.begin(), read.end());
-    if (int32_t(read.size()) == size) return true;
-    if (!read.empty()) {
-      const int32_t n = offset + int32_t(read.size());
-      return keyed(0, size - int32_t(read.size()), std::max(0, total - n));
-    }
-    without = unkeyed();
-    if (!without) return false;
-  }
-  const int32_t n = int32_t(without->size());
-  append(*without, offset, size);
-  if (size > 0 && int32_t(ids.size()) == size) return true;
-  const int32_t from = std::max(0, offset - n);
-  return keyed(from, size < 0 ? -1 : size - int32_t(ids.size()), size < 0 ? -1 : std::max(0, total - n));
-}
-
-namespace {
-
-// The unkeyed records of the lists' walks, kept for the whole program: a
-// list opened anew finds them read while nothing has been stored since. A
-// few results, the newest kept.
-struct TKeptUnkeyed {
-  std::string key;
-  std::string mark;
-  std::shared_ptr<const std::vector<int32_t>> ids;
-};
-struct TKeptUnkeyedStore {
-  std::mutex lock;  // the whole program's, whichever thread reads a list
-  std::list<TKeptUnkeyed> kept;
-};
-TKeptUnkeyedStore& KeptUnkeyed() {
-  static TKeptUnkeyedStore store;
-  return store;
-}
-constexpr size_t kKeptUnkeyed = 8;
-
-}  // namespace
-
-const std::vector<int32_t>* TPagedList::Unkeyed(const TDBToolkit& db, const TListStatements& s, bool read) {
-  static const std::vector<int32_t> none;
-  if (s.unkeyed.empty()) return &none;
-  TKeptUnkeyedStore& store = KeptUnkeyed();
-  const std::string& mark = Mark(db);
-  // Each connection's own: another's results never push them out.
-  std::string key = std::to_string(DBConnection->Opening()) + '\x1e' + KeyOf(s.unkeyed, s.pageValues);
-  {
-    const std::lock_guard<std::mutex> locked(store.lock);
-    for (auto it = store.kept.begin(); it != store.kept.end(); ++it)
-      if (it->key == key) {
-        if (!mark.empty() && it->mark == mark) {
-          store.kept.splice(store.kept.begin(), store.kept, it);
-          unkeyed_ = it->ids;
-          return unkeyed_.get();
-        }
-        store.kept.erase(it);
-        break;
-      }
-  }
-  if (!read) return nullptr;
-  auto ids = std::make_shared<std::vector<int32_t>>();
-  if (ReadIds(db, s.unkeyed, s.pageValues, *ids) < 0) return nullptr;
-  unkeyed_ = ids;
-  if (mark.empty()) return unkeyed_.get();
-  const std::lock_guard<std::mutex> locked(store.lock);
-  store.kept.push_front({std::move(key), mark, ids});
-  if (store.kept.size() > kKeptUnkeyed) store.kept.pop_back();
-  return unkeyed_.get();
-}
-
 // --- a sort of few values, value by value -------------------------------------------
 
 namespace {
@@ -915,31 +814,42 @@ constexpr int64_t kFirstRange = 1024;
 
 }  // namespace
 
+bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQLParams& bound,
+                         const std::string& order, std::optional<int32_t>& size, int32_t& skip, int32_t& need,
+                         std::vector<int32_t>& ids) {
+  if (size && skip >= *size) {
+    skip -= *size;
+    return true;
+  }
+  std::vector<int32_t> read;
+  if (ReadIds(db, sql + " " + order + (need < 0 ? std::string() : Limit(skip, need)), bound, read) < 0)
+    return false;
+  // When fewer come than were asked for, there are no more, and how many
+  // there are is known.
+  int32_t counted = skip + int32_t(read.size());
+  if (read.empty() && skip > 0 &&
+      db.SelectEach("SELECT COUNT(*) FROM (" + sql + ")", bound,
+                    [&counted](const TDBRow& row) { counted = ListNumber(row.Values().front()); }) < 1)
+    return false;
+  if (need < 0 || int32_t(read.size()) < need) size = counted;
+  skip -= std::min(skip, counted);
+  ids.insert(ids.end(), read.begin(), read.end());
+  if (need >= 0) need -= int32_t(read.size());
+  return true;
+}
+
 bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value,
                               bool descending, int32_t& skip, int32_t& need, std::vector<int32_t>& ids) {
-  if (const auto known = sizes_.of.find(value); known != sizes_.of.end() && skip >= known->second) {
-    skip -= known->second;
+  std::optional<int32_t>& size = sizes_.of[value];
+  if (size && skip >= *size) {
+    skip -= *size;
     return true;
   }
   TSQLParams values = s.pageValues;
   values.push_back(value);
   const std::string& order = descending ? s.tieTurned : s.tieOrder;
-  // The value's records read in order from the skipped on: when fewer come
-  // than were asked for, the value has no more, and how many it has is known.
   const auto limited = [&](const std::string& sql, const TSQLParams& bound) {
-    std::vector<int32_t> read;
-    if (ReadIds(db, sql + " " + order + (need < 0 ? std::string() : Limit(skip, need)), bound, read) < 0)
-      return false;
-    int32_t size = skip + int32_t(read.size());
-    if (read.empty() && skip > 0 &&
-        db.SelectEach("SELECT COUNT(*) FROM (" + sql + ")", bound,
-                      [&size](const TDBRow& row) { size = ListNumber(row.Values().front()); }) < 1)
-      return false;
-    if (need < 0 || int32_t(read.size()) < need) sizes_.of[value] = size;
-    skip -= std::min(skip, size);
-    ids.insert(ids.end(), read.begin(), read.end());
-    if (need >= 0) need -= int32_t(read.size());
-    return true;
+    return Limited(db, sql, bound, order, size, skip, need, ids);
   };
   // A value of one key: its records in the order of the listed table's index
   // of that key.
@@ -1019,7 +929,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   const int32_t from = std::min(skip, seen);
   const int32_t count = std::min(need, seen - from);
   ids.insert(ids.end(), scanned.begin() + from, scanned.begin() + from + count);
-  if (ended) sizes_.of[value] = seen;
+  if (ended) size = seen;
   skip -= from;
   need -= count;
   return true;
@@ -1028,6 +938,9 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
 // The page of a sort of few values: in the direction's order the records
 // without a value (ascending) or with one (descending) first, each value's
 // records in the ties' order; a page past the middle is read from the end.
+// Read by hand because no index orders them so: a value (a group, an
+// inspector, a gas mode, a key number 1) has many records, which the engine
+// would gather whole and sort, where a page needs only its own.
 bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                            std::vector<int32_t>& ids) {
   const int32_t total = Total();
@@ -1040,7 +953,7 @@ bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const
 
   const std::string key = KeyOf(s.gathered + '\x1e' + s.scanned, s.pageValues);
   const std::string& mark = Mark(db);
-  if (mark.empty() || sizes_.key != key || sizes_.mark != mark) sizes_ = {key, mark, {}};
+  if (mark.empty() || sizes_.key != key || sizes_.mark != mark) sizes_ = {key, mark, {}, {}};
 
   std::vector<std::string> values;
   if (db.SelectEach(s.values, {}, [&values](const TDBRow& row) { values.push_back(row.Values().front()); }) <
@@ -1048,14 +961,8 @@ bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const
     return false;
   if (descending) std::reverse(values.begin(), values.end());
   const auto unkeyedPart = [&]() {
-    const std::vector<int32_t>* without = Unkeyed(db, s);
-    if (!without) return false;
-    const int32_t n = int32_t(without->size());
-    const int32_t from = std::min(skip, n);
-    skip -= from;
-    for (int32_t i = from; i < n && need != 0; ++i, need -= need > 0 ? 1 : 0)
-      ids.push_back(descending ? (*without)[size_t(n - 1 - i)] : (*without)[size_t(i)]);
-    return true;
+    return s.unkeyed.empty() || Limited(db, s.unkeyed, s.pageValues, descending ? s.tieTurned : s.tieOrder,
+                                        sizes_.unkeyed, skip, need, ids);
   };
   if (!descending && !unkeyedPart()) return false;
   for (const std::string& value : values) {
@@ -1151,10 +1058,9 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
         ids.assign(found.begin() + ptrdiff_t(from), found.begin() + ptrdiff_t(to));
       } else if (s.byValue) {
         readAll = ValuePage(db, q, s, ids);
-      } else if (s.walked) {
-        readAll = WalkedPage(db, q, s, ids);
       } else {
         readAll = ReadIds(db, s.page, s.pageValues, ids) >= 0;
+        if (s.pageRows >= 0 && ids.size() > size_t(s.pageRows)) ids.resize(size_t(s.pageRows));
         if (s.fromEnd) std::reverse(ids.begin(), ids.end());
       }
       onPage = ids.size();

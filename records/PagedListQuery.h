@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,7 +47,8 @@ struct TListJoin {
 // A sort by a column of another table, read in that table's index order:
 // the listed records that have a value come from the walked rows, each
 // one's records through the index that joins them, and the records without
-// one are read apart and placed where the direction puts an empty value.
+// one, found apart, are merged with them in one statement where the
+// direction puts an empty value.
 struct TListWalk {
   // The walked table first, the listed one joined to it:
   // "Vehicle AS V join AUs AS A on A.VehicleID = V.ID".
@@ -85,6 +85,8 @@ struct TListWalk {
   // unless another searched column matches it, which every row then does.
   std::string searched{};
   std::string keyedSearched{};
+  // Every value is a text (a column of text affinity, or NULL).
+  bool texts = false;
 };
 
 // An expression of a list and the joins it reads (by alias).
@@ -343,21 +345,13 @@ struct TListStatements {
   TSQLParams pageValues;
   std::string order;     // the page's order clause as the list shows it
   bool fromEnd = false;  // page reads the IDs in the turned order: reverse them
+  // Of the IDs page reads the first pageRows are the page's; -1 for all.
+  int32_t pageRows = -1;
   std::string rowsHead;
   std::string rowsTail;
-  // Sorted by a walked column (TListWalk), the page's IDs come from two
-  // parts instead of page: keyed, the records with a value, read with
-  // keyedOrder (or keyedTurned, the order turned) and a limit appended;
-  // unkeyed, the IDs of those without one, by the ties ascending. Keyed
-  // takes keyedValues, unkeyed pageValues.
-  bool walked = false;
-  // unkeyed reads a kept table in the ties' order: a limit appended reads
-  // only so many of them.
-  bool unkeyedWalks = false;
-  std::string keyed;
-  TSQLParams keyedValues;
-  std::string keyedOrder;
-  std::string keyedTurned;
+  // Sorted by a walked column (TListWalk), the IDs of the records without a
+  // value; read apart by a sort of few values, an order of the ties
+  // appended.
   std::string unkeyed;
   // Sorted by a column of few values (TListWalk::values), the keyed part is
   // read value by value: values, the values ascending; of one value, bound
@@ -381,8 +375,8 @@ struct TListStatements {
   std::string keys;
   std::string byKey;
   // Searched by keys alone: keyedProbe counts the records of the keys,
-  // regardless of the filters, up to a limit bound after keyedValues
-  // (the keys); found reads every record the filters and the search leave,
+  // regardless of the filters, up to a limit bound after
+  // keyedProbeValues (the keys); found reads every record the filters and the search leave,
   // in the list's order, with foundValues.
   std::string keyedProbe;
   TSQLParams keyedProbeValues;
@@ -476,17 +470,17 @@ class TPagedList {
     std::optional<std::pair<int64_t, int64_t>> ids;
   } load_;
   const std::string& Mark(const TDBToolkit& db);
-  bool WalkedPage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
-                  std::vector<int32_t>& ids);
-  // The IDs of the unkeyed records, ascending, read once while nothing is
-  // stored; nullptr when the read failed, or, where read is false, when
-  // they are not known yet.
-  const std::vector<int32_t>* Unkeyed(const TDBToolkit& db, const TListStatements& s, bool read = true);
   bool ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                  std::vector<int32_t>& ids);
-  // The records of one value in the ties' order (descending or not), skip
-  // of them passed over (less the number passed), up to need (-1: all; less
-  // the number read) appended to ids.
+  // The records sql reads (with bound) in order, skip of them passed over
+  // (less the number passed), up to need (-1: all; less the number read)
+  // appended to ids; how many there are is kept in size where the read
+  // tells it, and where it is known they are not read to be passed over.
+  bool Limited(const TDBToolkit& db, const std::string& sql, const TSQLParams& bound,
+               const std::string& order, std::optional<int32_t>& size, int32_t& skip, int32_t& need,
+               std::vector<int32_t>& ids);
+  // The records of one value in the ties' order (descending or not), as
+  // Limited reads them.
   bool ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value, bool descending,
                     int32_t& skip, int32_t& need, std::vector<int32_t>& ids);
   // The keys of the searched columns that have them (TListSearch::keys),
@@ -509,12 +503,12 @@ class TPagedList {
   TKept probe_;
   TKept found_;
   std::map<size_t, TKept> keys_;  // by the searched column
-  std::shared_ptr<const std::vector<int32_t>> unkeyed_;
   // The number of records of each value of a sort read value by value, as
   // far as known, while nothing is stored and the statements stay.
   struct TSizes {
     std::string key;
     std::string mark;
-    std::map<std::string, int32_t> of;
+    std::map<std::string, std::optional<int32_t>> of;
+    std::optional<int32_t> unkeyed;
   } sizes_;
 };

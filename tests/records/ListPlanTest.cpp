@@ -7,7 +7,8 @@
 // index, every other one looks up, and nothing sorts the whole list; a
 // search reads the vehicles or VINs once for its matches; the records
 // without a value of a walked sort are found in the index of their vehicle
-// (or person, extension) alone, or in the table kept of them; a count is
+// (or person, extension) alone, or in the table kept of them, and merged
+// with the walked ones by the engine in the page's statement; a count is
 // kept while nothing is stored, or read from the counts kept beside the
 // records.
 #include <gtest/gtest.h>
@@ -62,7 +63,13 @@ bool OfTheHistory(const std::string& line) {
   return false;
 }
 
-// A paged list's statements, planned as above: at least least of them.
+// A paged list's statements, planned as above: at least least of them. A
+// page the engine merges (MERGE (UNION ALL)) is judged arm by arm: the
+// records without a value (the left) and the walked ones (the right), the
+// walk the right arm's first loop. The records without a value are sorted
+// apart only where NULL stands in the value's place (a tie beside the ID,
+// the GAP/GSP list's date, or a value that may be a number); otherwise
+// their IDs' order is theirs.
 void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
   ASSERT_GE(plans.size(), least);
   for (const TPlanned& p : plans) {
@@ -72,31 +79,44 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
     // table, under the listed table's alias.
     const bool counts = p.sql.find("COUNT(*)") != std::string::npos ||
                         p.sql.find(" FROM vumo_idx_count_") != std::string::npos;
-    const bool unkeyed = p.sql.find("select U.ID from") != std::string::npos;
-    // Sorted apart only what a search, a filter's index or the IDs found.
-    const bool found = p.plan.front().starts_with("MULTI-INDEX OR") || p.plan.front().starts_with("SEARCH");
-    if (!counts && !found) {
-      EXPECT_EQ(Lines(p.plan).find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+    const bool merged = p.plan.front() == "MERGE (UNION ALL)";
+    std::vector<std::vector<std::string>> arms = {p.plan};
+    if (merged) {
+      const auto left = std::find(p.plan.begin(), p.plan.end(), "LEFT");
+      const auto right = std::find(p.plan.begin(), p.plan.end(), "RIGHT");
+      ASSERT_TRUE(left != p.plan.end() && right != p.plan.end());
+      arms = {{left + 1, right}, {right + 1, p.plan.end()}};
     }
-    for (size_t i = 0; i < p.plan.size(); ++i) {
-      const std::string& line = p.plan[i];
-      if (!OfTheHistory(line)) continue;
-      // The walk of the sort's order, the first loop, up to its page's end;
-      // the matches of a search; the records without a value, from an index
-      // alone; a count, read once while nothing is stored.
-      const bool walk = i == 0 && !counts && !unkeyed && p.sql.find(" limit ") != std::string::npos;
-      const bool searched = i > 0 && p.plan[i - 1].starts_with("LIST SUBQUERY") &&
-                            p.sql.find(" like ?") != std::string::npos &&
-                            (line.starts_with("SCAN VINs") || line.starts_with("SCAN Vehicle") ||
-                             line.starts_with("SCAN SV") || line.starts_with("SCAN V "));
-      const bool fromIndex = unkeyed && line.starts_with("SCAN U USING COVERING INDEX");
-      // How many rows a table has, from the pages of its smallest index:
-      // whether its IDs have gaps to look for.
-      const std::string table = line.substr(5, line.find(' ', 5) - 5);
-      const bool rowsCounted = unkeyed && i > 0 && p.plan[i - 1].starts_with("SCALAR SUBQUERY") &&
-                               line.find(" USING COVERING INDEX ") != std::string::npos &&
-                               p.sql.find("(select count(*) from " + table + " AS U)") != std::string::npos;
-      EXPECT_TRUE(walk || searched || fromIndex || rowsCounted || counts) << line;
+    for (size_t arm = 0; arm < arms.size(); ++arm) {
+      const std::vector<std::string>& plan = arms[arm];
+      ASSERT_FALSE(plan.empty());
+      const bool unkeyed = merged ? arm == 0 : p.sql.find("select U.ID from") != std::string::npos;
+      // Sorted apart only what a search, a filter's index or the IDs found.
+      const bool found = plan.front().starts_with("MULTI-INDEX OR") || plan.front().starts_with("SEARCH");
+      const bool nullPlaced = merged && arm == 0 && p.sql.find(", NULL") < p.sql.find(" UNION ALL ");
+      if (!counts && !(found && !merged) && !nullPlaced) {
+        EXPECT_EQ(Lines(plan).find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+      }
+      for (size_t i = 0; i < plan.size(); ++i) {
+        const std::string& line = plan[i];
+        if (!OfTheHistory(line)) continue;
+        // The walk of the sort's order, the first loop, up to its page's
+        // end; the matches of a search; the records without a value, from
+        // an index alone; a count, read once while nothing is stored.
+        const bool walk = i == 0 && !counts && !unkeyed && p.sql.find(" limit ") != std::string::npos;
+        const bool searched = i > 0 && plan[i - 1].starts_with("LIST SUBQUERY") &&
+                              p.sql.find(" like ?") != std::string::npos &&
+                              (line.starts_with("SCAN VINs") || line.starts_with("SCAN Vehicle") ||
+                               line.starts_with("SCAN SV") || line.starts_with("SCAN V "));
+        const bool fromIndex = unkeyed && line.starts_with("SCAN U USING COVERING INDEX");
+        // How many rows a table has, from the pages of its smallest index:
+        // whether its IDs have gaps to look for.
+        const std::string table = line.substr(5, line.find(' ', 5) - 5);
+        const bool rowsCounted = unkeyed && i > 0 && plan[i - 1].starts_with("SCALAR SUBQUERY") &&
+                                 line.find(" USING COVERING INDEX ") != std::string::npos &&
+                                 p.sql.find("(select count(*) from " + table + " AS U)") != std::string::npos;
+        EXPECT_TRUE(walk || searched || fromIndex || rowsCounted || counts) << line;
+      }
     }
   }
 }
@@ -399,6 +419,65 @@ TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
             ExpectReadInOrder(
                 PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), filter, search.fields, rows)); }));
           }
+}
+
+// A page sorted by a vehicle's near-unique column (VIN, plate, key numbers 2
+// and 3) is one statement the engine merges, first page and last: the
+// walked records through that column's index in its order (the ties of a
+// value sorted apart), the records without a value beside them from the
+// table kept of them. The AU list's are in the order of their IDs; the
+// GAP/GSP list's, sorted by their date too, are sorted apart, being only
+// those whose vehicle is gone or has no VIN (or no key number).
+TEST(CensusAUListPlan, APageSortedByAVehiclesNearUniqueColumnIsOneMergedWalkOfItsIndex) {
+  TestProgramFolder folder;
+  AddSearchedAUs();
+  // An AU without a vehicle, and an inspection of each AU's vehicle.
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO AUs (VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (NULL, 7, "
+      "'2019-06-01', 0, 0); INSERT INTO GAP (VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) SELECT "
+      "VehicleID, 7, AUDate, 1, 0 FROM AUs"));
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const struct {
+    const char* list;
+    int32_t column;
+    const char* index;
+  } cases[] = {{"AU list", 4, "vumo_idx_VINs_vin"},      {"AU list", 5, "vumo_idx_Vehicle_LicensePlate"},
+               {"AU list", 9, "vumo_idx_Vehicle_KBA2"},  {"AU list", 10, "vumo_idx_Vehicle_KBA3"},
+               {"GAP list", 3, "vumo_idx_VINs_vin"},     {"GAP list", 4, "vumo_idx_Vehicle_LicensePlate"},
+               {"GAP list", 8, "vumo_idx_Vehicle_KBA2"}, {"GAP list", 9, "vumo_idx_Vehicle_KBA3"}};
+  for (const auto& c : cases)
+    for (bool descending : {true, false})
+      for (bool last : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.list << ", column " << c.column << ", descending " << descending
+                                        << (last ? ", last page" : ", first page"));
+        const bool au = std::string(c.list) == "AU list";
+        TAUList aus;
+        TGAPList gaps;
+        TPagedList& list = au ? static_cast<TPagedList&>(aus) : gaps;
+        list.SetPageSize(1);
+        list.Sort(c.column, descending);
+        const auto load = [&] {
+          std::vector<TAURow> auRows;
+          std::vector<TGAPRow> gapRows;
+          EXPECT_TRUE(au ? aus.Load(TDBToolkit(), {}, 0, auRows) : gaps.Load(TDBToolkit(), {}, 0, gapRows));
+        };
+        if (last) {
+          load();
+          list.LastPage();
+        }
+        std::vector<TPlanned> pages;
+        for (const TPlanned& p : PlansOf(load))
+          if (p.plan.front() == "MERGE (UNION ALL)") pages.push_back(p);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<std::string>& plan = pages[0].plan;
+        SCOPED_TRACE(pages[0].sql + "\n" + Lines(plan));
+        const auto right = std::find(plan.begin(), plan.end(), "RIGHT");
+        ASSERT_TRUE(right != plan.end() && right + 1 != plan.end());
+        EXPECT_NE(right[1].find(std::string(" INDEX ") + c.index), std::string::npos) << right[1];
+        const std::string keyed = Lines({right + 1, plan.end()}), unkeyed = Lines({plan.begin(), right});
+        EXPECT_EQ(keyed.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+        EXPECT_EQ(unkeyed.find("USE TEMP B-TREE FOR ORDER BY") != std::string::npos, !au);
+      }
 }
 
 // A search of the vehicle's columns alone reads only their AUs, in the count

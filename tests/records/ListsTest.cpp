@@ -682,6 +682,76 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
   EXPECT_GT(walked, 0);
 }
 
+// Pages of four that end inside the records without a value and inside a
+// run of equal values (two vehicles of one plate, VIN and key numbers, their
+// records' IDs between the others'), read from both ends: the rows and the
+// order of the joined sort, in the AU list and the GAP/GSP list (its date
+// the second key) under each sort by a vehicle's near-unique column.
+TEST(WalkedSorts, PagesEndingInsideTheRecordsWithoutAValueOrARunOfEqualValuesKeepTheJoinedOrder) {
+  TestProgramFolder folder;
+  const int32_t twin = AddVehicle({.plate = "HH-X 1", .vin = "W1"});
+  const int32_t otherTwin = AddVehicle({.plate = "HH-X 1", .vin = "W1"});
+  const int32_t other = AddVehicle({.plate = "HH-Y 2", .vin = "W2"});
+  const int32_t withoutVIN = AddVehicle({.plate = "HH-Z 3", .vins = 0});
+  TDBToolkit db;
+  ASSERT_TRUE(db.Exec("UPDATE Vehicle SET KBA2 = NULL, KBA3 = NULL WHERE ID = ?", {other}));
+  const std::string vehicles[] = {"NULL",
+                                  std::to_string(twin),
+                                  std::to_string(otherTwin),
+                                  "NULL",
+                                  std::to_string(other),
+                                  std::to_string(withoutVIN),
+                                  std::to_string(otherTwin),
+                                  "NULL"};
+  for (int i = 1; i <= 24; ++i) {
+    const std::string vehicle = vehicles[i % 8];
+    const std::string date = i % 3 ? "2019-05-01" : "2019-04-01";
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES "
+                "(?, " +
+                    vehicle + ", 1, ?, 0, 0)",
+                {i, date}));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO GAP (ID, VehicleID, InspectorID, GAPDate, PlateAssigned, Deleted) "
+                "VALUES (?, " +
+                    vehicle + ", 1, ?, 1, 0)",
+                {i, date}));
+  }
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const struct {
+    const char* list;
+    std::function<TPagedListQuery(TListOrder)> query;
+  } cases[] = {{"AU list",
+                [](TListOrder order) {
+                  TAUList list;
+                  list.Sort(order.column, order.descending);
+                  return list.Query({}, 0);
+                }},
+               {"GAP list", [](TListOrder order) {
+                  TGAPList list;
+                  list.Sort(order.column, order.descending);
+                  return list.Query({}, 0);
+                }}};
+  int walked = 0;
+  for (const auto& c : cases)
+    for (int32_t column = 0; column < int32_t(c.query({}).columns.size()); ++column)
+      for (bool descending : {true, false}) {
+        TPagedListQuery query = c.query({column, descending});
+        const TListWalk& walk = query.columns[size_t(column)].walk;
+        if (walk.from.empty() || !walk.values.empty()) continue;
+        ++walked;
+        SCOPED_TRACE(testing::Message() << c.list << ", column " << column << ", descending " << descending);
+        TPagedListQuery joined = query;
+        joined.columns[size_t(column)].walk = {};
+        const auto expected = [&joined] {
+          const TStatementCaller oracle(std::source_location::current());
+          return PagesOf(joined);
+        }();
+        EXPECT_EQ(PagesOf(query), expected);
+      }
+  EXPECT_EQ(walked, 16);
+}
+
 namespace {
 
 // Drops the tables kept beside the records with their triggers: the lists
@@ -697,94 +767,68 @@ void DropKeptTables() {
 
 }  // namespace
 
-// The records without a plate, where no table is kept of them, are read
-// once for every list while nothing is stored, and again after a store,
-// which a record without a vehicle shows.
-TEST(WalkedSorts, TheRecordsWithoutAValueAreReadAgainAfterAStore) {
+// A page of a sort by a vehicle's near-unique column is one statement that
+// reads the records without a value beside the walked ones, from the table
+// kept of them or, where none is kept, from the indexes: a record stored
+// without a vehicle shows on the next load, and the same pages come either
+// way, in both directions and under every filter.
+TEST(WalkedSorts, APageReadsTheRecordsWithoutAValueInTheStatementThatWalksTheOthers) {
   TestProgramFolder folder;
   AddWalkedRecords();
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  DropKeptTables();
-  std::vector<int> ids;
-  const auto opened = [&ids] {
-    TAUList list;
-    list.Sort(5, false);  // by plate, those without one first
-    std::vector<TAURow> rows;
-    EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
-    ids.clear();
-    for (const TAURow& row : rows) ids.push_back(row.id);
+  struct TCase {
+    const char* name;
+    int32_t column;
+    const char* walked;  // the walked table, as the page's statement names it
   };
-  const auto unkeyedReads = [&opened] {
-    const std::vector<std::string> run = StatementsRunBy(opened);
-    return std::count_if(run.begin(), run.end(), [](const std::string& sql) {
-      return sql.find("select U.ID from") != std::string::npos;
-    });
-  };
-  EXPECT_EQ(unkeyedReads(), 1);
-  const std::vector<int> before = ids;
-  EXPECT_EQ(unkeyedReads(), 0) << "kept for a list opened anew";
-  EXPECT_EQ(ids, before);
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (900, NULL, 1, "
-      "'2019-03-01', 0, 0)"));
-  const int added = 900;
-  EXPECT_EQ(unkeyedReads(), 1);
-  ASSERT_GT(ids.size(), before.size());
-  EXPECT_EQ(std::count(ids.begin(), ids.end(), added), 1);
-}
-
-// Sorted by the VIN ascending, the AUs without one come first: read from the
-// table kept of them as far as the page shows them, after a store too, on
-// the same pages, in both directions and under every filter, as where they
-// are found through the VINs.
-TEST(WalkedSorts, TheAUsWithoutAVINAreReadAsFarAsThePageShowsThem) {
-  TestProgramFolder folder;
-  AddWalkedRecords();
-  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
-  std::vector<std::string> run;
-  const auto firstPage = [&run] {
-    TAUList list;
-    list.SetPageSize(3);
-    list.Sort(4, false);
-    std::vector<TAURow> rows;
-    run = StatementsRunBy([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows)); });
-    std::vector<int> ids;
-    for (const TAURow& row : rows) ids.push_back(row.id);
-    return ids;
-  };
-  const auto keptReads = [&run](bool limited) {
-    return std::count_if(run.begin(), run.end(), [limited](const std::string& sql) {
-      return sql.find(kAUsWithoutVIN) != std::string::npos &&
-             (sql.find(" limit 0, 3") != std::string::npos) == limited;
-    });
-  };
-  firstPage();
-  ASSERT_TRUE(TDBToolkit().Exec(
-      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) VALUES (0, NULL, 1, "
-      "'2019-03-01', 0, 0)"));
-  const std::vector<int> stored = firstPage();
-  ASSERT_EQ(stored.size(), 3u);
-  EXPECT_EQ(stored.front(), 0);
-  EXPECT_EQ(keptReads(true), 1);
-  EXPECT_EQ(keptReads(false), 0);
-
-  TAUListFilter year, deleted;
-  year.firstYear = year.lastYear = 2019;
-  deleted.deleted = true;
-  std::vector<std::vector<std::vector<int>>> kept;
-  const auto allPages = [&](std::vector<std::vector<std::vector<int>>>& into) {
+  const TCase cases[] = {{"VIN", 4, "FROM VINs AS VIN"}, {"plate", 5, "FROM Vehicle AS V"}};
+  const auto allPages = [](int32_t column) {
+    TAUListFilter year, deleted;
+    year.firstYear = year.lastYear = 2019;
+    deleted.deleted = true;
+    std::vector<std::vector<std::vector<int>>> pages;
     for (const TAUListFilter& filter : {TAUListFilter{}, year, deleted})
       for (bool descending : {false, true}) {
         TAUList list;
-        list.Sort(4, descending);
-        into.push_back(PagesOf(list.Query(filter, 0)));
+        list.Sort(column, descending);
+        pages.push_back(PagesOf(list.Query(filter, 0)));
       }
+    return pages;
   };
-  allPages(kept);
-  DropKeptTables();
-  std::vector<std::vector<std::vector<int>>> found;
-  allPages(found);
-  EXPECT_EQ(kept, found);
+  int32_t added = 900;
+  for (bool keptInPlace : {true, false}) {
+    if (!keptInPlace) {
+      std::map<int32_t, std::vector<std::vector<std::vector<int>>>> kept;
+      for (const TCase& c : cases) kept[c.column] = allPages(c.column);
+      DropKeptTables();
+      for (const TCase& c : cases) EXPECT_EQ(allPages(c.column), kept[c.column]) << c.name;
+    }
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (keptInPlace ? ", kept" : ", none kept"));
+      TAUList list;
+      list.SetPageSize(3);
+      list.Sort(c.column, false);  // those without a value first
+      std::vector<TAURow> rows;
+      const std::vector<std::string> run =
+          StatementsRunBy([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, 0, rows)); });
+      std::vector<std::string> apart;
+      std::copy_if(run.begin(), run.end(), std::back_inserter(apart), [](const std::string& sql) {
+        return sql.find(" vumo_idx_AUs_Without") != std::string::npos ||
+               sql.find("select U.ID from") != std::string::npos;
+      });
+      ASSERT_EQ(apart.size(), 1u);
+      EXPECT_NE(apart[0].find(c.walked), std::string::npos) << apart[0];
+      ++added;
+      ASSERT_TRUE(
+          TDBToolkit().Exec("INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, Deleted, IncompleteMask) "
+                            "VALUES (?, NULL, 1, '2019-03-01', 0, 0)",
+                            {added}));
+      list.SetPageSize(0);
+      ASSERT_TRUE(list.Load(TDBToolkit(), {}, 0, rows));
+      EXPECT_EQ(
+          std::count_if(rows.begin(), rows.end(), [added](const TAURow& row) { return row.id == added; }), 1);
+    }
+  }
 }
 
 // Counted from the counts kept beside the records, every filter of every
