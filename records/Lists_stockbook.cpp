@@ -336,17 +336,19 @@ std::string Conditions(const TMovementQuery& kind) {
   return text;
 }
 
-// A kind of at most this many movements is sorted rather than walked, in
-// slices of as many rows.
+// A kind of fewer movements is sorted rather than walked, in slices of
+// sixteen walked slices' rows (as many at most): each sorts them all.
 constexpr int32_t kFew = 65536;
 
 // A part of a sort's reading: the rows of q in the order of keys (the
 // sorted value as q holds it, the movement's ID, the row of a movement's
-// several), read a slice of rows at a time.
+// several), read a slice of rows at a time; nullable: the first key may be
+// NULL, which the engine sorts least.
 struct TPart {
   TPagedListQuery q;
   std::vector<std::string> keys;
   int32_t rows;
+  bool nullable = false;
 };
 
 // The rows after key in the order of keys, written so that the engine
@@ -410,7 +412,15 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
         for (const std::string& key : part.keys) q.selected.emplace_back(key);
         if (after) {
           TSQLParams values;
-          std::string condition = Following(part.keys, *after, descending, values);
+          const std::string isNull = part.keys[0] + " is null";
+          std::string condition;
+          if (part.nullable && after->front().Kind() == TSQLParam::EKind::Null) {
+            condition = isNull + " and (" + Following(part.keys, *after, descending, values, 1) + ")";
+            if (!descending) condition = "(" + condition + ") or " + part.keys[0] + " is not null";
+          } else {
+            condition = Following(part.keys, *after, descending, values);
+            if (part.nullable && descending) condition = "(" + condition + ") or " + isNull;
+          }
           q.conditions.push_back({std::move(condition), std::move(values)});
         }
         const TListStatements s = ListStatements(q);
@@ -477,7 +487,6 @@ bool TMovementList::Rows(const TDBToolkit& db,
   };
   std::vector<TPart> parts;
   if (walk.by == TMovementWalk::TBy::Walk) {
-    parts.push_back(byId(walk.nullIs, {}));
     // Few movements, or some the walk misses: the kind's own, sorted.
     bool sorted = false;
     if (!walk.missed.empty() &&
@@ -497,12 +506,12 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (!kind.row.empty()) q.ties.push_back(kind.row);
     if (sorted) {
       const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
-      q.conditions.push_back({"not (" + walk.nullIs + ")", {}, walk.joins});
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
       std::vector<std::string> keys{value};
       keys.insert(keys.end(), q.ties.begin(), q.ties.end());
-      parts.push_back({std::move(q), std::move(keys), kFew});
+      parts.push_back({std::move(q), std::move(keys), std::min(kFew, 16 * sliceRows_), true});
     } else {
+      parts.push_back(byId(walk.nullIs, {}));
       q.table = walk.walked;
       q.alias.clear();
       std::erase_if(q.joins, [&walk](const TListJoin& join) {

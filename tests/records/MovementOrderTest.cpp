@@ -133,7 +133,7 @@ const char* const kManyVehicles =
 struct TKindCase {
   const char* name;
   TMovementKind kind;
-  const char* more = nullptr;  // what the stock book holds besides
+  std::vector<const char*> more{};  // what the stock book holds besides
 };
 
 const TKindCase kKinds[] = {
@@ -143,10 +143,20 @@ const TKindCase kKinds[] = {
     {"Particle", TMovementKind::Particle},
     {"Glue", TMovementKind::Glue},
     // A seal of an AU and a particulate badge at once: two plates in one.
-    {"GlueOfBoth", TMovementKind::Glue, "UPDATE GlueBadge SET ParticleBadgeID = 2 WHERE AUID = 3"},
-    // More vehicles than movements: the kind's own are sorted.
-    {"AUAmongManyVehicles", TMovementKind::AU, kManyVehicles},
-    {"GlueAmongManyVehicles", TMovementKind::Glue, kManyVehicles}};
+    {"GlueOfBoth", TMovementKind::Glue, {"UPDATE GlueBadge SET ParticleBadgeID = 2 WHERE AUID = 3"}},
+    // More vehicles than movements: the kind's own are sorted, of the AU
+    // badges many of no vehicle and many of one.
+    {"AUAmongManyVehicles",
+     TMovementKind::AU,
+     {kManyVehicles,
+      "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 159) INSERT INTO "
+      "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2, 1, "
+      "'2020-02-01', "
+      "11, 0 FROM n",
+      "INSERT INTO AUBadge (BIID, AUID, BadgeYear) SELECT ID, 1 + ID % 3, 2020 FROM BadgesInventory WHERE ID "
+      ">= 100 "
+      "AND ID % 2 = 0"}},
+    {"GlueAmongManyVehicles", TMovementKind::Glue, {kManyVehicles}}};
 
 // The grid's headers: each sorts by its own key (the column's expression).
 const int kHeaders = 7;
@@ -157,7 +167,7 @@ TEST_P(StockMovementOrder, EveryHeaderAndDirectionGivesTheRowsOfOneOrderedStatem
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   SeedStockBook();
-  if (GetParam().more) Exec(GetParam().more);
+  for (const char* sql : GetParam().more) Exec(sql);
   // Slices of one key, of a few, and one slice for all.
   for (const auto& [statistics, sliceRows] : {std::pair{false, 4096}, {false, 1}, {true, 3}, {true, 4096}}) {
     if (statistics) {
@@ -220,7 +230,7 @@ void ExpectEachMovementOnceUnder(const TKindCase& kind, const std::vector<std::s
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   SeedStockBook();
-  if (kind.more) Exec(kind.more);
+  for (const char* sql : kind.more) Exec(sql);
   folder.CloseConnection();
   const std::string seeded = folder.Dir() + "/seeded.db";
   std::filesystem::copy_file(folder.DatabasePath(), seeded);
