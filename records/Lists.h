@@ -170,7 +170,7 @@ class TMovementList : public TPagedList {
   bool Rows(const TDBToolkit& db, const std::function<void(const std::vector<std::string>&)>& each,
             const std::function<void()>& between = {}) const;
   // Each movement, its codes as texts, goes to each as it is read (none is
-  // kept); between runs after each statement. The number of rows, -1 when
+  // kept beyond its slice); between runs after each statement. The number of rows, -1 when
   // a statement failed.
   int32_t Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each,
                const std::function<void()>& between = {});

@@ -421,7 +421,7 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
             condition = Following(part.keys, *after, descending, values);
             if (part.nullable && descending) condition = "(" + condition + ") or " + isNull;
           }
-          q.conditions.push_back({std::move(condition), std::move(values)});
+          q.conditions.push_back({"(" + condition + ")", std::move(values)});
         }
         const TListStatements s = ListStatements(q);
         TSQLParams values = s.pageValues;

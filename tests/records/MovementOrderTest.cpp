@@ -145,17 +145,16 @@ const TKindCase kKinds[] = {
     // A seal of an AU and a particulate badge at once: two plates in one.
     {"GlueOfBoth", TMovementKind::Glue, {"UPDATE GlueBadge SET ParticleBadgeID = 2 WHERE AUID = 3"}},
     // More vehicles than movements: the kind's own are sorted, of the AU
-    // badges many of no vehicle and many of one.
+    // badges many of no vehicle and many of one, among seals.
     {"AUAmongManyVehicles",
      TMovementKind::AU,
      {kManyVehicles,
       "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 159) INSERT INTO "
-      "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2, 1, "
-      "'2020-02-01', "
-      "11, 0 FROM n",
+      "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2 + i % 2, 1, "
+      "'2020-02-01', 11, 0 FROM n",
       "INSERT INTO AUBadge (BIID, AUID, BadgeYear) SELECT ID, 1 + ID % 3, 2020 FROM BadgesInventory WHERE ID "
-      ">= 100 "
-      "AND ID % 2 = 0"}},
+      ">= "
+      "100 AND ID % 4 = 0"}},
     {"GlueAmongManyVehicles", TMovementKind::Glue, {kManyVehicles}}};
 
 // The grid's headers: each sorts by its own key (the column's expression).
