@@ -25,7 +25,10 @@ const TListJoin kReasonJoin{"br", "left join BadgesReasons br on bi.BadgeReasonI
 
 // How a sort reads the list in its order, part after part, each part
 // walking an index in that order or, where the kind holds few movements,
-// sorting them.
+// sorting them. Codes and Walk read by hand what no one index orders: the
+// movements' index of a code does not hold the text the code names, and a
+// value of another table is ordered by that table's index, reached from
+// the movements only through their badge rows.
 struct TMovementWalk {
   enum class TBy {
     Statement,  // the list's statement itself: an index in its order serves it
