@@ -42,10 +42,12 @@ function(vumo_add_test name)
 endfunction()
 
 # The statements the tests prepare are written below the build folder (the
-# census spool, tests/database/CensusTest.cpp): emptied before the tests of a
-# run, read by the census after all of them. The census is one test.
+# census spool, tests/database/CensusTest.cpp), a folder for each ctest run
+# (tests/database/CensusSpool.h): emptied before the tests of a run, read by
+# the census after all of them. The census is one test.
 set(VUMO_CENSUS_SPOOL_DIR ${CMAKE_BINARY_DIR}/census-spool)
-add_test(NAME CensusSpoolReset COMMAND ${CMAKE_COMMAND} -E rm -rf ${VUMO_CENSUS_SPOOL_DIR})
+add_test(NAME CensusSpoolReset COMMAND sh ${CMAKE_SOURCE_DIR}/tests/database/census-spool-reset.sh
+  ${VUMO_CENSUS_SPOOL_DIR})
 set_tests_properties(CensusSpoolReset PROPERTIES FIXTURES_SETUP vumo_census)
 function(vumo_add_census_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

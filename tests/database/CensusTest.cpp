@@ -10,9 +10,11 @@
 // whose key selects more than a hundredth of it (SelectedShare), and says so
 // when it sorts what it read so in a temporary tree (not when only the ties
 // of each value are sorted apart), unless the list names its reason; a reason
-// its plan does not need fails as well. A walk of an index to a page's end
-// (the first loop of a statement with a limit and without a whole sort or a
-// search of a text) reads no more than its page.
+// its plan does not need fails as well, and so does one that leaves out a
+// cause of its plan or names one the plan does not have (UntrueReason). A
+// walk of an index to a page's end (the first loop of a statement with a
+// limit and without a whole sort or a search of a text) reads no more than
+// its page.
 //
 // Statements are told apart as written, with every text and number in them
 // and every list of values counted as one: the list holds one of each. One a
@@ -38,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "CensusSpool.h"
 #include "DbTestSupport.h"
 #include "Sqlclass.h"
 #include "Tvumoindexes.h"
@@ -153,22 +156,22 @@ bool PlanOf(sqlite3* db, const std::string& sql, std::vector<TPlanLine>& plan) {
   return true;
 }
 
-// The names a plan gives the large tables: their own and their aliases in
-// the statement and in the views.
-std::set<std::string> LargeNames(const std::string& sql, const std::string& views) {
+// The large tables a plan may name, by the names it gives them (their own
+// and their aliases in the statement and in the views), lower case.
+std::map<std::string, std::string> LargeNames(const std::string& sql, const std::string& views) {
   static const std::regex reference(R"(\b(from|join|update|into)\s+`?(\w+)`?(?:\s+(?:as\s+)?(\w+))?)",
                                     std::regex::icase);
   static const std::set<std::string> keywords = {"where",   "on",      "join",  "left",  "inner", "cross",
                                                  "natural", "group",   "order", "limit", "using", "union",
                                                  "outer",   "indexed", "not",   "as",    "set",   "values"};
-  std::set<std::string> names;
+  std::map<std::string, std::string> names;
   const std::string text = sql + " " + views;
   for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
     const std::string table = Lower((*it)[2]);
     if (!kLargeTables.contains(table)) continue;
-    names.insert(table);
+    names[table] = table;
     const std::string alias = Lower((*it)[3]);
-    if (!alias.empty() && !keywords.contains(alias)) names.insert(alias);
+    if (!alias.empty() && !keywords.contains(alias)) names[alias] = table;
   }
   return names;
 }
@@ -255,7 +258,7 @@ bool SortsWhole(const std::string& detail) {
 std::vector<std::string> Findings(const std::string& sql, const std::vector<TPlanLine>& plan,
                                   const std::string& views, const TStatistics& stats) {
   std::vector<std::string> findings;
-  const std::set<std::string> large = LargeNames(sql, views);
+  const std::map<std::string, std::string> large = LargeNames(sql, views);
   const std::string lower = Lower(sql);
   const bool limited = EndsAtAPage(lower);
   const bool searched = lower.find(" like ") != std::string::npos;
@@ -288,6 +291,57 @@ std::vector<std::string> Findings(const std::string& sql, const std::vector<TPla
     }
   }
   return findings;
+}
+
+// What a reason says of a finding: the words of its cause, any of which it
+// names (a temporary tree is a sort; an index of the group or the inspector
+// names that; else the table read).
+std::vector<std::string> CauseWords(const std::string& finding,
+                                    const std::map<std::string, std::string>& large) {
+  static const std::map<std::string, std::vector<std::string>> ofTable = {{"aus", {"AU", "record", "histor"}},
+                                                                          {"gap", {"GAP"}},
+                                                                          {"vehicle", {"vehicle"}},
+                                                                          {"vins", {"VIN"}},
+                                                                          {"badgesinventory", {"movement"}},
+                                                                          {"protocols", {"protocol"}}};
+  if (finding.find("temporary tree") != std::string::npos) return {"sort"};
+  if (finding.find("VehicleGroupID") != std::string::npos) return {"group"};
+  if (finding.find("InspectorID") != std::string::npos || finding.find("InspectorDate") != std::string::npos)
+    return {"inspector"};
+  const auto name = large.find(ObjectOf(finding.substr(finding.find(": ") + 2)));
+  const auto words = name == large.end() ? ofTable.end() : ofTable.find(name->second);
+  return words == ofTable.end() ? std::vector<std::string>{} : words->second;
+}
+
+bool Names(const std::string& reason, const std::string& word) {
+  return std::regex_search(reason, std::regex("\\b" + word, std::regex::icase));
+}
+
+// What a reason says that is not so, or leaves out: every finding's cause is
+// named, and a cause only a few findings have (a VIN, a group, an inspector,
+// a LIKE) only where the plan or the statement has it; what a reason says
+// before its first colon is what the statement is for. A reason written for
+// a group of lines names what some of them do not.
+std::vector<std::string> UntrueReason(const std::string& sql, const std::vector<std::string>& findings,
+                                      const std::string& views, const std::string& reason) {
+  const std::map<std::string, std::string> large = LargeNames(sql, views);
+  std::vector<std::string> untrue;
+  std::set<std::string> causes;
+  for (const std::string& finding : findings) {
+    const std::vector<std::string> words = CauseWords(finding, large);
+    causes.insert(words.begin(), words.end());
+    if (!words.empty() && std::none_of(words.begin(), words.end(),
+                                       [&reason](const std::string& w) { return Names(reason, w); }))
+      untrue.push_back("the reason leaves out: " + finding);
+  }
+  const size_t colon = reason.find(": ");
+  const std::string told = colon == std::string::npos ? reason : reason.substr(colon + 2);
+  for (const char* word : {"VIN", "group", "inspector"})
+    if (Names(told, word) && !causes.contains(word))
+      untrue.push_back(std::string("the reason names a cause its plan does not have: ") + word);
+  if (told.find("LIKE") != std::string::npos && Lower(sql).find(" like ") == std::string::npos)
+    untrue.push_back("the reason names a LIKE the statement does not have");
+  return untrue;
 }
 
 // The census database: the program's schema, lookup indexes and the
@@ -414,6 +468,47 @@ TEST(CensusJudge, ReadsEachPlanAsTheEngineRunsIt) {
   }
 }
 
+// A reason names each cause of its findings, and none they do not have.
+TEST(CensusJudge, AReasonTellsItsPlansCausesAndNoOthers) {
+  const std::string plate = "SELECT ID FROM Vehicle AS V WHERE V.LicensePlate like ? ORDER BY V.KBA2";
+  const std::vector<std::string> plateFindings = {
+      "reads whole: SCAN V USING COVERING INDEX vumo_idx_Vehicle_LicensePlate",
+      "and sorts it in a temporary tree"};
+  const std::string group =
+      "SELECT A.ID FROM AUs AS A WHERE A.VehicleID IN (SELECT ID FROM Vehicle WHERE VehicleGroupID = ?)";
+  const std::vector<std::string> groupFindings = {
+      "searches a large share: SEARCH Vehicle USING COVERING INDEX vumo_idx_Vehicle_VehicleGroupID "
+      "(VehicleGroupID=?)"};
+  struct TCase {
+    const std::string& sql;
+    const std::vector<std::string>& findings;
+    const char* reason;
+    std::vector<std::string> untrue;
+  };
+  const TCase cases[] = {
+      {plate,
+       plateFindings,
+       "search: LIKE reads every vehicle's plate for its matches; sorted in a temporary tree",
+       {}},
+      {plate,
+       plateFindings,
+       "search: LIKE reads every vehicle's plate for its matches",
+       {"the reason leaves out: and sorts it in a temporary tree"}},
+      {plate,
+       plateFindings,
+       "search: LIKE reads every vehicle's or VIN's text for its matches, sorted",
+       {"the reason names a cause its plan does not have: VIN"}},
+      {group,
+       groupFindings,
+       "search: LIKE reads every vehicle's group ID for its matches",
+       {"the reason names a LIKE the statement does not have"}},
+      {group, groupFindings, "list: every AU read", {"the reason leaves out: " + groupFindings[0]}},
+      // What the statement is for may name what its plan does not read.
+      {group, groupFindings, "an inspector's records by group: a group's vehicles, a ninth of them", {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(UntrueReason(c.sql, c.findings, "", c.reason), c.untrue) << c.reason;
+}
+
 // The same judgement of plans the engine makes on the census database.
 TEST(CensusJudge, PassesAYearsReadAndFailsARealScan) {
   ::unsetenv("VUMO_CENSUS_SPOOL");
@@ -448,7 +543,7 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
   const bool update = std::getenv("VUMO_CENSUS_UPDATE") != nullptr;
   std::map<std::string, TListed> listed = ReadList(VUMO_CENSUS_LIST);
   std::vector<std::string> fresh;
-  for (const auto& [key, sql] : ReadSpool(VUMO_CENSUS_SPOOL_DIR))
+  for (const auto& [key, sql] : ReadSpool(CensusRunSpool(VUMO_CENSUS_SPOOL_DIR)))
     if (!listed.contains(key)) fresh.push_back(sql);
   if (update) {
     std::ofstream out(VUMO_CENSUS_LIST, std::ios::app);
@@ -466,7 +561,7 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
   // After a whole run only: a line that no statement of the run has is gone.
   if (std::getenv("VUMO_CENSUS_PRUNE") != nullptr) {
     std::set<std::string> seen;
-    for (const auto& [key, sql] : ReadSpool(VUMO_CENSUS_SPOOL_DIR)) seen.insert(key);
+    for (const auto& [key, sql] : ReadSpool(CensusRunSpool(VUMO_CENSUS_SPOOL_DIR))) seen.insert(key);
     // One line a statement: the one that gives a reason where two do not agree.
     std::vector<std::string> lines;
     std::map<std::string, size_t> first;
@@ -499,6 +594,9 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
     if (!PlanOf(db, entry.sql, plan)) continue;
     ++planned;
     const std::vector<std::string> findings = Findings(entry.sql, plan, views, stats);
+    const std::vector<std::string> untrue = findings.empty() || entry.reason.empty()
+                                                ? std::vector<std::string>{}
+                                                : UntrueReason(entry.sql, findings, views, entry.reason);
     if (update && (!findings.empty() || !entry.reason.empty())) {
       found << "statements.txt:" << entry.line << ": " << entry.sql;
       if (!entry.reason.empty()) found << "\n  reason: " << entry.reason;
@@ -506,9 +604,13 @@ TEST(Census, EveryStatementIsListedAndPlannedForALargeWorkshop) {
       found << Told(findings) << "\n  verdict: "
             << (findings.empty()       ? "the reason is not needed"
                 : entry.reason.empty() ? "needs a reason"
-                                       : "the reason holds")
-            << "\n";
+                : untrue.empty()       ? "the reason holds"
+                                       : "the reason is untrue")
+            << Told(untrue) << "\n";
     }
+    if (!untrue.empty() && !update)
+      ADD_FAILURE() << "statements.txt:" << entry.line << ": " << entry.sql << "\n  reason: " << entry.reason
+                    << Told(untrue);
     if (findings.empty() == entry.reason.empty()) continue;
     if (update) continue;
     if (findings.empty())

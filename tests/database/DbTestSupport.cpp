@@ -1,5 +1,7 @@
 #include "DbTestSupport.h"
 
+#include "CensusSpool.h"
+
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
@@ -28,7 +30,8 @@ namespace {
 // Every test of the database writes down the statements the program
 // prepares for the census of statements (CensusTest.cpp); a process it
 // starts inherits the folder.
-[[maybe_unused]] const bool censusSpooled = ::setenv("VUMO_CENSUS_SPOOL", VUMO_CENSUS_SPOOL_DIR, 0) == 0;
+[[maybe_unused]] const bool censusSpooled =
+    ::setenv("VUMO_CENSUS_SPOOL", CensusRunSpool(VUMO_CENSUS_SPOOL_DIR).c_str(), 0) == 0;
 
 }  // namespace
 
