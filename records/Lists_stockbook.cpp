@@ -340,8 +340,9 @@ std::string Conditions(const TMovementQuery& kind) {
 }
 
 // A kind of fewer movements is sorted rather than walked, in slices of
-// sixteen walked slices' rows (as many at most): each sorts them all.
-constexpr int32_t kFew = 65536;
+// sixteen walked slices' rows (a quarter of them at most): each sorts them
+// all, which costs less than walking a larger table.
+constexpr int32_t kFew = 262144;
 
 // A part of a sort's reading: the rows of q in the order of keys (the
 // sorted value as q holds it, the movement's ID, the row of a movement's
@@ -496,12 +497,12 @@ bool TMovementList::Rows(const TDBToolkit& db,
         db.SelectEach(walk.missed, {}, [&sorted](const TDBRow& row) { sorted = row.Values()[0] == "1"; }) < 0)
       return false;
     int32_t movements = 0, walkedRows = 0;
-    const auto upToFew = [&db](const std::string& from, int32_t& rows) {
-      return db.SelectEach("SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {kFew},
+    const auto upTo = [&db](const std::string& from, int32_t most, int32_t& rows) {
+      return db.SelectEach("SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most},
                            [&rows](const TDBRow& row) { rows = ListNumber(row.Values()[0]); }) == 1;
     };
-    if (!sorted && !(upToFew("BadgesInventory AS bi WHERE " + Conditions(kind), movements) &&
-                     upToFew(walk.table, walkedRows)))
+    if (!sorted && !(upTo("BadgesInventory AS bi WHERE " + Conditions(kind), kFew, movements) &&
+                     upTo(walk.table, movements + 1, walkedRows)))
       return false;
     sorted = sorted || (movements < kFew && movements <= walkedRows);
     TPagedListQuery q = whole;
@@ -512,7 +513,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
       std::vector<std::string> keys{value};
       keys.insert(keys.end(), q.ties.begin(), q.ties.end());
-      parts.push_back({std::move(q), std::move(keys), std::min(kFew, 16 * sliceRows_), true});
+      parts.push_back({std::move(q), std::move(keys), std::min(kFew / 4, 16 * sliceRows_), true});
     } else {
       parts.push_back(byId(walk.nullIs, {}));
       q.table = walk.walked;
