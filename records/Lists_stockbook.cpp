@@ -340,8 +340,8 @@ std::string Conditions(const TMovementQuery& kind) {
 }
 
 // A kind of fewer movements is sorted rather than walked, in slices of
-// sixteen walked slices' rows (a quarter of them at most): each sorts them
-// all, which costs less than walking a larger table.
+// 64 walked slices' rows (as many at most): each sorts them all, which
+// costs less than walking a larger table.
 constexpr int32_t kFew = 262144;
 
 // A part of a sort's reading: the rows of q in the order of keys (the
@@ -513,7 +513,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
       std::vector<std::string> keys{value};
       keys.insert(keys.end(), q.ties.begin(), q.ties.end());
-      parts.push_back({std::move(q), std::move(keys), std::min(kFew / 4, 16 * sliceRows_), true});
+      parts.push_back({std::move(q), std::move(keys), std::min(kFew, 64 * sliceRows_), true});
     } else {
       parts.push_back(byId(walk.nullIs, {}));
       q.table = walk.walked;

@@ -126,7 +126,7 @@ std::vector<std::string> IdsOf(const TRows& rows) {
 }
 
 const char* const kManyVehicles =
-    "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO Vehicle "
+    "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT INTO Vehicle "
     "(ID, "
     "LicensePlate) SELECT i, 'P-' || i FROM n";
 
@@ -149,7 +149,7 @@ const TKindCase kKinds[] = {
     {"AUAmongManyVehicles",
      TMovementKind::AU,
      {kManyVehicles,
-      "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 159) INSERT INTO "
+      "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 499) INSERT INTO "
       "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2 + i % 2, 1, "
       "'2020-02-01', 11, 0 FROM n",
       "INSERT INTO AUBadge (BIID, AUID, BadgeYear) SELECT ID, 1 + ID % 3, 2020 FROM BadgesInventory WHERE ID "
