@@ -770,6 +770,20 @@ TSearchedList AUSearched() {
   list.fields[8] = {"A.InspectorID IN (" + persons + ")",
                     "SELECT ID FROM AUs WHERE InspectorID IN (" + persons + ")"};
   list.fields[9] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA2 LIKE ?1", VehiclesFound("KBA2"));
+  list.fields[10] = ofVehicles("SELECT ID FROM Vehicle WHERE KBA3 LIKE ?1", VehiclesFound("KBA3"));
+  // The AU's own columns: the ID's text read in the narrowest index, a
+  // column of few values through its distinct values, each one seek.
+  list.fields[0] = {"A.ID LIKE ?1", "SELECT ID FROM AUs WHERE ID LIKE ?1"};
+  for (const auto& [bit, column] :
+       std::vector<std::pair<int, std::string>>{{1, "AUDate"}, {6, "PlateUntil"}, {7, "PlateAssigned"}}) {
+    const std::string values = "WITH RECURSIVE d(v) AS (SELECT (SELECT min(" + column +
+                               ") FROM AUs) UNION ALL "
+                               "SELECT (SELECT min(" +
+                               column + ") FROM AUs WHERE " + column +
+                               " > d.v) FROM d WHERE d.v IS NOT NULL) SELECT v FROM d WHERE v LIKE ?1";
+    list.fields[bit] = {"A." + column + " LIKE ?1",
+                        "SELECT ID FROM AUs WHERE " + column + " IN (" + values + ")"};
+  }
   const std::string v = "LEFT JOIN Vehicle V ON V.ID = A.VehicleID";
   list.keys = {{"A.ID", "", true},
                {"A.AUDate", "", true},
@@ -933,20 +947,31 @@ void AddSearches(std::vector<TCase>& cases, const TSearchedList& list, std::func
     }
 }
 
+// Every grid column of the AU list but the hidden "FahrzeuggruppenID".
+constexpr int kEveryAUColumn = 0x7ff & ~(1 << 3);
+
 std::vector<TCase> AllCases() {
   std::vector<TCase> cases;
   AddSortClicks(cases);
   AddPageClicks(cases);
   // Plates of some ten thousand, a thousand and ten AUs at the largest, a
   // VIN's digits, a key number, an inspector (a quarter of the AUs).
-  AddSearches<TAUList, TAURow>(
-      cases, AUSearched(),
-      [] {
-        TAUList list;
-        return list;
-      },
-      TAUListFilter{},
-      {{"QZ", 48}, {"QZ 1", 48}, {"QZ 123", 48}, {"1J00123", 48}, {"1234", 512}, {"Krause", 256}});
+  AddSearches<TAUList, TAURow>(cases, AUSearched(),
+                               [] {
+                                 TAUList list;
+                                 return list;
+                               },
+                               TAUListFilter{},
+                               {{"QZ", 48},
+                                {"QZ 1", 48},
+                                {"QZ 123", 48},
+                                {"1J00123", 48},
+                                {"1234", 512},
+                                {"Krause", 256},
+                                // Every column the search-column dialog offers (the hidden group ID not).
+                                {"QZ 123", kEveryAUColumn},
+                                {"1234", kEveryAUColumn},
+                                {"Krause", kEveryAUColumn}});
   AddSearches<TGAPList, TGAPRow>(cases, GAPSearched(),
                                  [] {
                                    TGAPList list;

@@ -295,10 +295,11 @@ bool DropDerivedData(TSQL& connection) {
          connection.GetValue(0, 0, left) == 1 && left == "0";
 }
 
-std::set<std::string> TablesInPlace(TSQL& connection) {
+std::set<std::string> TablesInPlace(TSQL& connection, bool indexes) {
   std::set<std::string> present, whole;
   const int32_t rows = connection.ExecEach(
-      "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') AND name LIKE 'vumo\\_idx\\_%' "
+      "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger', 'index') AND name LIKE "
+      "'vumo\\_idx\\_%' "
       "ESCAPE "
       "'\\'",
       {}, [&present](const std::vector<std::string>&, const std::vector<std::string>& values) {
@@ -306,7 +307,7 @@ std::set<std::string> TablesInPlace(TSQL& connection) {
       });
   if (rows < 0) return whole;
   for (const TLookupIndex& table : LookupIndexes()) {
-    if (!KeptInStep(table) || !present.contains(table.Name)) continue;
+    if ((!indexes && !KeptInStep(table)) || !present.contains(table.Name)) continue;
     bool triggered = true;
     for (const auto& [trigger, made] : TriggersOf(table)) triggered = triggered && present.contains(trigger);
     if (triggered) whole.insert(table.Name);

@@ -81,8 +81,9 @@ bool DropDerivedData(TSQL& connection);
 std::string SearchTableMatches(const std::string& table, const std::string& column);
 
 // The search tables and kept tables in place with all their triggers: only
-// those do the lists read. None when the schema cannot be read.
-std::set<std::string> TablesInPlace(TSQL& connection);
+// those do the lists read; with indexes, the lookup indexes in place too.
+// None when the schema cannot be read.
+std::set<std::string> TablesInPlace(TSQL& connection, bool indexes = false);
 
 // Whether every search table is in place with its triggers: only then do
 // the lists search through them. A statement that fails says no.

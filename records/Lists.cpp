@@ -126,6 +126,27 @@ std::string IndexValues(const std::string& table, const std::string& expression)
          " > d.v) from d where d.v is not null) select v from d where v is not null";
 }
 
+// The listed table's ID, searched by its decimal text: the IDs the pattern
+// matches, made from it (TListColumn::keysOfIdText), or where they are too
+// many the table's narrowest index read.
+TListColumn IdColumn(const std::string& table, const std::string& alias) {
+  TListColumn id{alias + ".ID", {}, alias + ".ID in (select ID from " + table + " where ID like ?)"};
+  id.keyed = alias + ".ID";
+  id.keysOfIdText = true;
+  return id;
+}
+
+// A column of the listed table of few values, each of many records:
+// searched, its values matched in its index, then their records through it.
+TListColumn ValuesColumn(const std::string& table, const std::string& alias, const std::string& column,
+                         const std::string& index) {
+  TListColumn values(alias + "." + column, {},
+                     alias + "." + column + " in (select d.v from (" + IndexValues(table, column) +
+                         ") AS d where d.v like ?)");
+  values.searchedIndex = index;
+  return values;
+}
+
 // expression with the columns of alias named by to instead ("" for none).
 std::string Realiased(std::string expression, const std::string& alias, const std::string& to) {
   const std::string from = alias + ".", by = to.empty() ? std::string() : to + ".";
@@ -359,12 +380,8 @@ const TAUList::TColumns& AUGridColumns() {
   const auto byVehicle = [](const std::string& column) {
     return VehicleWalk(column, "AUs", "A", "VehicleID", kAUsWithoutVehicle);
   };
-  // An AU's own column searched: its few values matched in its index, then
-  // their AUs through it; the IDs matched in the narrowest index of AUs.
   const auto ofValues = [](const std::string& column) {
-    return TListColumn(
-        "A." + column, {},
-        "A." + column + " in (select d.v from (" + IndexValues("AUs", column) + ") AS d where d.v like ?)");
+    return ValuesColumn("AUs", "A", column, "vumo_idx_AUs_" + column);
   };
   const std::string vinsMatching =
       std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
@@ -382,7 +399,7 @@ const TAUList::TColumns& AUGridColumns() {
       byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
   static const TAUList::TColumns columns = {
-      {" ID", 50, &TAURow::id, {"A.ID", {}, "A.ID in (select ID from AUs where ID like ?)"}},
+      {" ID", 50, &TAURow::id, IdColumn("AUs", "A")},
       {"Datum der AU", 85, &TAURow::date, ofValues("AUDate")},
       {"Fahrzeuggruppe",
        140,
@@ -595,8 +612,8 @@ const TGAPList::TColumns& GAPGridColumns() {
                  "select VehicleID from VehicleExtInfo where " + column + " like ?");
   };
   static const TGAPList::TColumns columns = {
-      {" ID", 50, &TGAPRow::id, {"G.ID"}},
-      {"Datum der GAP", 95, &TGAPRow::date, {"G.GAPDate"}},
+      {" ID", 50, &TGAPRow::id, IdColumn("GAP", "G")},
+      {"Datum der GAP", 95, &TGAPRow::date, ValuesColumn("GAP", "G", "GAPDate", "vumo_idx_GAP_GAPDate")},
       {"Gasanlage", 80, &TGAPRow::gasMode, byExtensions("GASMode"), TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
       {"KFZ Ident-Nr", 120, &TGAPRow::vin,
@@ -618,11 +635,8 @@ const TGAPList::TColumns& GAPGridColumns() {
        byVehicles(Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
                           shownMatching("LicensePlate")),
                   "LicensePlate")},
-      {"Plakette",
-       90,
-       &TGAPRow::plateAssigned,
-       {"G.PlateAssigned"},
-       TRecordRows::One,
+      {"Plakette", 90, &TGAPRow::plateAssigned,
+       ValuesColumn("GAP", "G", "PlateAssigned", "vumo_idx_GAP_PlateAssigned"), TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
       {"Prüfername", 100, &TGAPRow::inspector,
        Keyed(InspectorColumn("GAP", "G"), "G.InspectorID",
@@ -718,8 +732,10 @@ const std::vector<TRowColumn<TVehiclePickRow>>& PickColumns(TVehiclePick kind) {
 
 const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   using TColumn = TListGridColumn<TVehiclePickRow>;
-  static const TColumn id{"", -1, &TVehiclePickRow::id, {"V.ID"}};
-  static const TColumn initial{"Erstzulassung", 85, &TVehiclePickRow::initial, {"V.InitialRegistration"}};
+  static const TColumn id{"", -1, &TVehiclePickRow::id, IdColumn("Vehicle", "V")};
+  static const TColumn initial{
+      "Erstzulassung", 85, &TVehiclePickRow::initial,
+      ValuesColumn("Vehicle", "V", "InitialRegistration", "vumo_idx_Vehicle_InitialRegistration")};
   // A vehicle's own texts, searched, are found in the search table first.
   const auto matching = [](const std::string& column) {
     return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";

@@ -120,6 +120,23 @@ std::string TiesClause(const TPagedListQuery& query, bool descending) {
   return order.empty() ? "order by " + query.id + direction : order;
 }
 
+// Whether column is searched by its searchedApart: one given, its index in
+// place where it names one.
+bool ApartInPlace(const TPagedListQuery& query, const TListColumn& column) {
+  return !column.searchedApart.empty() &&
+         (column.searchedIndex.empty() || query.inPlace.contains(column.searchedIndex));
+}
+
+std::string FromOf(const TPagedListQuery& query) {
+  return " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
+}
+
+// The lowest and highest ID of the listed table.
+std::string IdRangeOf(const TPagedListQuery& query) {
+  return "SELECT (SELECT min(" + query.id + ")" + FromOf(query) + "), (SELECT max(" + query.id + ")" +
+         FromOf(query) + ")";
+}
+
 std::string Limit(int32_t offset, int32_t count) {
   return " limit " + std::to_string(offset) + ", " + std::to_string(count);
 }
@@ -162,7 +179,14 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
     Add(where.joins, condition.joins);
     where.filters.push_back(&condition);
   }
-  std::string& search = where.search;
+  // Each searched column's term with its values, and whether it reads the
+  // listed alias alone.
+  struct TTerm {
+    std::string text;
+    TSQLParams values;
+    bool alone;
+  };
+  std::vector<TTerm> terms;
   // The keys of the searched columns that have them, by the column that
   // names them: the records of every column of one key found in one term.
   const auto searchedByKeys = [&query, &orderJoins, leftOut](size_t i) {
@@ -187,13 +211,14 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
       if (keys == keyed.end()) continue;  // written with an earlier column
       keyless |= keys->second.empty();
       if (!keys->second.empty()) {
+        TTerm term{"", {}, true};
         std::string marks;
         for (const int32_t key : keys->second) {
           marks += marks.empty() ? "?" : ", ?";
-          where.searchValues.push_back(key);
+          term.values.push_back(key);
         }
-        search += search.empty() ? " " : " or ";
-        search += (checked ? "+" : "") + column.keyed + " in (" + marks + ")";
+        term.text = (checked ? "+" : "") + column.keyed + " in (" + marks + ")";
+        terms.push_back(std::move(term));
       }
       keyed.erase(keys);
       continue;
@@ -201,13 +226,37 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
     const bool matched = !column.searchedMatched.empty() && !query.search.matched.empty() && !sortJoins;
     // Checked one by one, a column of the record itself needs no matches first.
     const bool apart =
-        !matched && !column.searchedApart.empty() && !sortJoins && !(checked && column.joins.empty());
-    search += search.empty() ? " " : " or ";
-    search += matched ? column.searchedMatched : apart ? column.searchedApart : column.expression + " like ?";
+        !matched && ApartInPlace(query, column) && !sortJoins && !(checked && column.joins.empty());
+    TTerm term{matched ? column.searchedMatched
+               : apart ? column.searchedApart
+                       : column.expression + " like ?",
+               {},
+               matched || apart || column.joins.empty()};
     if (!apart && !matched) Add(where.joins, column.joins);
-    if (matched) where.searchValues.push_back(query.search.matched);
-    where.searchValues.push_back("%" + query.search.stored + "%");
+    if (matched) term.values.push_back(query.search.matched);
+    term.values.push_back("%" + query.search.stored + "%");
+    terms.push_back(std::move(term));
   }
+  // Several terms of the listed alias alone, not checked one by one: each
+  // read apart through its own index, their records united once, so that
+  // no record is tested against every term and none is counted twice.
+  const bool unite =
+      !checked && std::count_if(terms.begin(), terms.end(), [](const TTerm& t) { return t.alone; }) > 1;
+  std::string united, others;
+  TSQLParams unitedValues, otherValues;
+  for (const TTerm& term : terms) {
+    const bool part = unite && term.alone;
+    std::string& text = part ? united : others;
+    text += text.empty() ? "" : part ? " union " : " or ";
+    text += part ? "select " + query.id + FromOf(query) + " where " + term.text : term.text;
+    TSQLParams& values = part ? unitedValues : otherValues;
+    values.insert(values.end(), term.values.begin(), term.values.end());
+  }
+  std::string& search = where.search;
+  if (!united.empty()) search = " " + query.id + " in (" + united + ")";
+  if (!others.empty()) search += (search.empty() ? " " : " or ") + others;
+  where.searchValues = unitedValues;
+  where.searchValues.insert(where.searchValues.end(), otherValues.begin(), otherValues.end());
   where.filterValues = where.values;
   where.filtered = conditions;
   where.values.insert(where.values.end(), where.searchValues.begin(), where.searchValues.end());
@@ -316,7 +365,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     if (query.search.stored.empty() || !(query.search.fields & (1 << i))) continue;
     searching = true;
     const TListColumn& searched = query.columns[i];
-    drives = drives && (!searched.searchedApart.empty() ||
+    drives = drives && (ApartInPlace(query, searched) ||
                         (!searched.searchedMatched.empty() && !query.search.matched.empty()) ||
                         query.search.keys.count(i));
     allKeyed = allKeyed && query.search.keys.count(i);
@@ -325,8 +374,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // the search matched (a VIN): the walk reads no more than that column.
   const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
-  // A search of few records reads them through its matches and sorts them.
-  const bool walked = walkable && !(searching && drives && query.search.few && !ownSearched);
+  // A search of few records reads them through its matches and sorts them;
+  // by its own searched column, each among its rows the search matched.
+  const bool walked = walkable && !(searching && drives && query.search.few);
   TAliases orderJoins;
   if (sorted && !walkable) Add(orderJoins, sorted->joins);
   // A walk joins what the sort reads itself: the columns are searched
@@ -340,7 +390,14 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
   const bool grouped = Grouped(query, idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
-  const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) + where.text + group;
+  TWhere placed;
+  if (ownSearched && !walked) {
+    TAliases sortJoins;
+    Add(sortJoins, sorted->joins);
+    placed = WhereOf(query, sortJoins);
+  }
+  const std::string ids =
+      "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, placed.search) + group;
 
   // The whole list filtered by one condition that names what it leaves out:
   // all records less those, both counted from indexes. Otherwise the
@@ -458,8 +515,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
                   WhereAnd(WhereAnd(where.text, walk.member),
                            s.scannedById ? query.id + " > ? and " + query.id + " <= ?" : std::string()) +
                   group;
-      s.idRange =
-          "SELECT (SELECT min(" + query.id + ")" + from + "), (SELECT max(" + query.id + ")" + from + ")";
+      s.idRange = IdRangeOf(query);
       if (!walk.keys.empty()) {
         s.keys = walk.keys;
         s.byKey = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byKey) + group;
@@ -477,6 +533,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t offset = query.page.Offset();
   const std::string limit = size > 0 ? Limit(offset, size) : std::string();
   s.pageValues = where.values;
+  s.pageValues.insert(s.pageValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   if (!query.idsFirst) {
     TAliases all = used;
     for (const TListColumn& column : query.selected) Add(all, column.joins);
@@ -611,29 +668,97 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
 
 namespace {
 
-// The most keys a searched column binds; with more it is searched by its
-// own form.
-constexpr int32_t kMostKeys = 5000;
+int64_t TenTo(int32_t power) {
+  int64_t ten = 1;
+  while (power-- > 0) ten *= 10;
+  return ten;
+}
+
+// The numbers of low to high whose decimal text LIKE "%stored%" matches,
+// ascending: of each length, stored's digits (each "_" any digit) at each
+// place, the digits before it any number without a leading zero, those after
+// it a range. False where stored holds a "%" of its own, a number may be
+// negative, or more than most match.
+bool NumbersMatching(const std::string& stored, int64_t low, int64_t high, size_t most,
+                     std::vector<int32_t>& numbers) {
+  numbers.clear();
+  if (low < 0 || stored.empty() || stored.find('%') != std::string::npos) return false;
+  // A text of other characters is in no number's.
+  if (stored.find_first_not_of("0123456789_") != std::string::npos) return true;
+  const int32_t size = int32_t(stored.size());
+  int32_t digits = 1;
+  while (digits < 19 && TenTo(digits) <= high) ++digits;
+  const int32_t blanks = int32_t(std::count(stored.begin(), stored.end(), '_'));
+  if (blanks > 6) return false;
+  std::set<int64_t> found;
+  for (int32_t length = size; length <= digits; ++length)
+    for (int32_t before = 0; before + size <= length; ++before) {
+      const int64_t after = TenTo(length - size - before);
+      for (int64_t prefix = before == 0 ? 0 : TenTo(before - 1); prefix < TenTo(before); ++prefix) {
+        if (prefix * TenTo(size) * after > high) break;
+        for (int64_t filling = 0; filling < TenTo(blanks); ++filling) {
+          int64_t value = 0, rest = filling;
+          for (const char c : stored) {
+            int64_t digit = c - '0';
+            if (c == '_') digit = rest % 10, rest /= 10;
+            value = value * 10 + digit;
+          }
+          // The first digit of a number of two or more is never 0.
+          if (before == 0 && length > 1 && value < TenTo(size - 1)) continue;
+          const int64_t first = (prefix * TenTo(size) + value) * after;
+          for (int64_t n = std::max(first, low); n < first + after && n <= high; ++n) {
+            found.insert(n);
+            if (found.size() > most) return false;
+          }
+        }
+      }
+    }
+  numbers.assign(found.begin(), found.end());
+  return true;
+}
 
 }  // namespace
+
+const std::pair<int64_t, int64_t>* TPagedList::TableIds(const TDBToolkit& db, const std::string& sql) {
+  if (!load_.ids) {
+    bool read = false;
+    int64_t low = 0, high = 0;
+    if (db.SelectEach(sql, {}, [&](const TDBRow& row) {
+          read = !row.Values()[0].empty();
+          low = ListNumber(row.Values()[0]);
+          high = ListNumber(row.Values()[1]);
+        }) < 0)
+      return nullptr;
+    load_.ids = {low, read ? high : low - 1};
+  }
+  return &*load_.ids;
+}
 
 bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
   for (size_t i = 0; i < q.columns.size() && i < 31 && !q.search.stored.empty(); ++i) {
     const TListColumn& column = q.columns[i];
     if (!(q.search.fields & (1 << i)) || column.keyed.empty()) continue;
+    if (column.keysOfIdText) {
+      const std::pair<int64_t, int64_t>* ids = TableIds(db, IdRangeOf(q));
+      if (!ids) return false;
+      std::vector<int32_t> keys;
+      if (NumbersMatching(q.search.stored, ids->first, ids->second, size_t(std::max(mostKeys_, 0)), keys))
+        q.search.keys[i] = std::move(keys);
+      continue;
+    }
     const bool matched = !column.keysMatched.empty() && !q.search.matched.empty();
     TSQLParams values;
     if (matched) values.push_back(q.search.matched);
     values.push_back("%" + q.search.stored + "%");
     const std::string sql =
-        (matched ? column.keysMatched : column.keys) + " limit " + std::to_string(kMostKeys + 1);
+        (matched ? column.keysMatched : column.keys) + " limit " + std::to_string(mostKeys_ + 1);
     if (!Kept(db, keys_[i], sql, values,
               [&](std::vector<int32_t>& read) { return ReadIds(db, sql, values, read) >= 0; }))
       return false;
     std::vector<int32_t> keys = keys_[i].values;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (int32_t(keys_[i].values.size()) <= kMostKeys) q.search.keys[i] = std::move(keys);
+    if (int32_t(keys_[i].values.size()) <= mostKeys_) q.search.keys[i] = std::move(keys);
   }
   return true;
 }
@@ -832,17 +957,9 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   if (need < 0) return limited(s.gathered, values);
   int64_t low = 0, high = -1, next = 0;
   if (s.scannedById) {
-    if (!load_.ids) {
-      bool read = false;
-      if (db.SelectEach(s.idRange, {}, [&](const TDBRow& row) {
-            read = !row.Values()[0].empty();
-            low = ListNumber(row.Values()[0]);
-            high = ListNumber(row.Values()[1]);
-          }) < 0)
-        return false;
-      load_.ids = {low, read ? high : low - 1};
-    }
-    std::tie(low, high) = *load_.ids;
+    const std::pair<int64_t, int64_t>* ids = TableIds(db, s.idRange);
+    if (!ids) return false;
+    std::tie(low, high) = *ids;
     next = descending ? high : low - 1;
   }
   // Of the records read in the listed table's order, those of the value.
@@ -961,10 +1078,14 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     matchable |= (q.search.fields & (1 << i)) && !q.columns[i].searchedMatched.empty();
   const std::string matched = matchable ? TrigramQuery(q.search.stored) : std::string();
   q.search.matched = !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string();
-  // What is kept beside the records is read while it is in place.
-  bool keeps = !q.counted.empty();
-  for (const TListColumn& column : q.columns) keeps |= !column.walk.keptBy.empty();
-  q.inPlace = keeps ? TablesInPlace(*DBConnection) : std::set<std::string>{};
+  // What is kept beside the records, and the indexes a search reads, are
+  // read while they are in place.
+  bool keeps = !q.counted.empty(), indexed = false;
+  for (const TListColumn& column : q.columns) {
+    keeps |= !column.walk.keptBy.empty();
+    indexed |= !column.searchedIndex.empty();
+  }
+  q.inPlace = keeps || indexed ? TablesInPlace(*DBConnection, indexed) : std::set<std::string>{};
   q.search.few = false;
   q.search.keys.clear();
   q.search.found.reset();

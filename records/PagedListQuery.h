@@ -102,6 +102,10 @@ struct TListColumn {
   // the sort needs none of its joins, which then stay out; "" for
   // "expression like ?".
   std::string searchedApart;
+  // The lookup index searchedApart reads: while it is not in place (a file
+  // before its start made it), the column is searched as "expression like
+  // ?", whose cost grows with the records alone. "" for none.
+  std::string searchedIndex{};
   // As searchedApart, the rows found through a search table first: two
   // "?", the table's query (TListSearch::matched), then the pattern that
   // judges what it found. "" for none.
@@ -114,6 +118,10 @@ struct TListColumn {
   std::string keyed{};
   std::string keys{};
   std::string keysMatched{};
+  // keyed is the listed table's integer ID: its keys are the IDs whose
+  // decimal text the pattern matches, made from the pattern up to the
+  // highest ID instead of read by keys.
+  bool keysOfIdText = false;
   // Each key names a large share of the records (an inspector's): those of
   // them a filter leaves out are sought among all it leaves out, not
   // through the index of the keys.
@@ -220,7 +228,7 @@ struct TPagedListQuery {
   // list not searched is counted in the first that serves every filter
   // (TListCondition::counted) and is in place, aliased as the listed table.
   std::vector<std::string> counted{};
-  // The kept tables in place, as the load found them.
+  // The kept tables and lookup indexes in place, as the load found them.
   std::set<std::string> inPlace{};
   // The page's IDs read first and their rows after, for those IDs only.
   bool idsFirst = false;
@@ -417,6 +425,9 @@ class TPagedList {
   // A search that finds at most this many records (10,000 unless set; -1
   // never) is read through its matches under every sort.
   void SetFewMatches(int32_t records) { fewMatches_ = records; }
+  // A searched column whose matches name more keys than this (5,000 unless
+  // set) is searched by its own form instead of by its keys.
+  void SetMostKeys(int32_t keys) { mostKeys_ = keys; }
   // After a failed load: back to the search, sort and page of the last load
   // that succeeded, whose rows the window still shows. False when none has
   // succeeded yet (then only the page is back at the first).
@@ -481,6 +492,9 @@ class TPagedList {
   // The keys of the searched columns that have them (TListSearch::keys),
   // read while the search or the database changed. False when a read failed.
   bool ReadKeys(const TDBToolkit& db, TPagedListQuery& q);
+  // The lowest and highest ID of the listed table (TLoadFacts::ids), read
+  // by sql once a load; nullptr when the read failed.
+  const std::pair<int64_t, int64_t>* TableIds(const TDBToolkit& db, const std::string& sql);
   TListSearch search_;
   TListOrder order_;
   TListPage page_;
@@ -490,6 +504,7 @@ class TPagedList {
   TShown shown_;
   int32_t fewRecords_ = 0;
   int32_t fewMatches_ = 10000;
+  int32_t mostKeys_ = 5000;
   TKept count_;
   TKept probe_;
   TKept found_;

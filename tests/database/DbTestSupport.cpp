@@ -300,6 +300,32 @@ std::vector<std::string> StatementsRunBy(const std::function<void()>& call) {
   return statements;
 }
 
+int64_t EngineStepsOf(const std::function<void()>& call) {
+  sqlite3_stmt* probe = nullptr;
+  if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))
+    throw std::runtime_error("no connection to watch");
+  sqlite3* handle = sqlite3_db_handle(probe);
+  sqlite3_finalize(probe);
+  int64_t steps = 0;
+  // Each statement's count as it ends a run, reset for its next.
+  sqlite3_trace_v2(
+      handle, SQLITE_TRACE_PROFILE,
+      [](unsigned, void* into, void* statement, void*) {
+        *static_cast<int64_t*>(into) +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
+        return 0;
+      },
+      &steps);
+  try {
+    call();
+  } catch (...) {
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+  return steps;
+}
+
 TReadFaults::TReadFaults(std::vector<std::string> starts) : starts(std::move(starts)) {
   sqlite3_stmt* probe = nullptr;
   if (!DBConnection || !DBConnection->Prepare("SELECT 1", &probe))

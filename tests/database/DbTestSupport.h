@@ -69,6 +69,10 @@ void WithConnectionOn(const std::string& path, const std::function<void()>& call
 // The statements call runs on DBConnection, in their order, as written
 // (their "?" unbound).
 std::vector<std::string> StatementsRunBy(const std::function<void()>& call);
+// The engine's steps of the statements call runs on DBConnection
+// (SQLITE_STMTSTATUS_VM_STEP, summed): what they read, told apart from how
+// long the machine took.
+int64_t EngineStepsOf(const std::function<void()>& call);
 
 // Overwrites the first page of table (its root) as a broken disk would: the
 // header and the schema read, the table does not.

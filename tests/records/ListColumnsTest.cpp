@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "DbTestSupport.h"
+#include "Tvumoindexes.h"
 #include "VehicleSeedSupport.h"
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,6 +313,26 @@ TEST(ListColumnTables, ACodeWordIsSearchedInTheColumnThatShowsIt) {
     list.Search("zugeteilt", fields, list.CodeWords());
     EXPECT_EQ(list.SearchText(), stored) << fields;
   }
+}
+
+// A column searched through the values of a lookup index names one the start
+// makes: a name it does not know would leave the column searched record by
+// record in every file.
+TEST(ListColumnTables, SearchThroughLookupIndexesTheStartMakes) {
+  std::set<std::string> made;
+  for (const TLookupIndex& index : LookupIndexes()) made.insert(index.Name);
+  std::vector<std::pair<std::string, std::string>> named;  // caption, index
+  const auto add = [&named](const auto& columns) {
+    for (const auto& column : columns)
+      if (!column.column.searchedIndex.empty())
+        named.emplace_back(column.caption, column.column.searchedIndex);
+  };
+  add(TAUList().Columns());
+  add(TGAPList().Columns());
+  add(TVehiclePickList::Columns(TVehiclePick::Cars));
+  add(TVehiclePickList::Columns(TVehiclePick::GasSystems));
+  EXPECT_GE(named.size(), 6u);
+  for (const auto& [caption, index] : named) EXPECT_TRUE(made.contains(index)) << caption << ": " << index;
 }
 
 }  // namespace

@@ -1235,3 +1235,196 @@ TEST(ListSearches, ReadTheMatchesOnceForTheCountAndEveryPage) {
         EXPECT_EQ(again, second);
       }
 }
+
+namespace {
+
+// The AU list's columns as its plain statement searches and sorts them, by
+// grid column.
+const char* const kPlainAUExpressions[] = {"A.ID",        "A.AUDate",       "VG.Name",    "V.VehicleGroupID",
+                                           "VIN.Vin",     "V.LicensePlate", "PlateUntil", "A.PlateAssigned",
+                                           "Pruefername", "V.KBA2",         "V.KBA3"};
+
+// The AU list's page statement in its plain form, one statement joining
+// every table the columns read (every year, neither deleted nor version-4
+// records shown), the
+// search over fields with stored as its text, sorted by column; without its
+// limit: the IDs of every page in their order.
+std::vector<int> PlainAUPages(const std::string& stored, int32_t fields, int32_t column, bool descending) {
+  std::string c;
+  for (int32_t i = 0; i < 11; ++i)
+    if (fields & (1 << i))
+      c += std::string(" ") + (c.size() > 4 ? "or " : "") + kPlainAUExpressions[i] + " like ?1";
+  const std::string direction = descending ? " desc" : " asc";
+  const std::string sql =
+      "SELECT A.ID, replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '') AS PlateUntil, P.Surname || ' ' "
+      "|| P.Lastname AS Pruefername FROM AUs AS A left join Persons AS P on A.InspectorID = P.ID  left join "
+      "Vehicle AS V on A.VehicleID = V.ID left join VINs AS VIN on A.VehicleID = VIN.ID_vehicle left join "
+      "VehicleGroups AS VG on V.VehicleGroupID = VG.ID where A.Deleted != 1 and (A.IncompleteMask & 33554432 "
+      "= 0) " +
+      (c.empty() ? std::string() : " and (" + c + ")") + " group by A.ID order by " +
+      kPlainAUExpressions[column] + direction + ",  A.ID " + direction;
+  const TStatementCaller oracle(std::source_location::current());
+  std::vector<int> ids;
+  EXPECT_GE(
+      TDBToolkit().SelectEach(sql, c.empty() ? TSQLParams{} : TSQLParams{"%" + stored + "%"},
+                              [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values()[0])); }),
+      0)
+      << sql;
+  return ids;
+}
+
+// Every column the search-column dialog offers for the AU list: all but the
+// hidden group ID.
+constexpr int32_t kEveryAUColumn = 0x7ff & ~(1 << 3);
+
+// The AU list searched as the window searches it, page by page (pages of
+// 4), with the limits set: the IDs of every page in their order, and the
+// count each page was read with.
+struct TSearchedPages {
+  std::vector<int> ids;
+  std::vector<int32_t> totals;
+};
+TSearchedPages SearchedAUPages(const std::string& typed, int32_t fields, int32_t column, bool descending,
+                               int32_t fewMatches, int32_t mostKeys) {
+  TAUList list;
+  list.SetPageSize(4);
+  list.SetFewMatches(fewMatches);
+  list.SetMostKeys(mostKeys);
+  list.Search(typed, fields, list.CodeWords());
+  list.Sort(column, descending);
+  TSearchedPages pages;
+  for (int32_t page = 1; page <= 12; ++page) {
+    std::vector<TAURow> rows;
+    EXPECT_TRUE(list.Load(TDBToolkit(), {}, fields, rows));
+    for (const TAURow& row : rows) pages.ids.push_back(row.id);
+    pages.totals.push_back(list.Total());
+    if (list.Page() > list.LastPageIndex()) break;
+    list.NextPage();
+  }
+  return pages;
+}
+
+}  // namespace
+
+// Where the forms of a search change, the rows stay the plain statement's: a text
+// whose vehicles (or inspectors) are more than the keys a column binds is
+// searched by each column's own form, through the search tables or not; a
+// search that finds more records than it reads and sorts walks the sort;
+// each page the plain statement's rows, the count that of the records
+// they show, on either side of each limit. The limits lowered so that a
+// small workshop crosses them: "HH" is in every vehicle's plate.
+TEST(ListSearches, ManyVehiclesOrMatchesReadTheRowsOfThePlainStatement) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  // IDs of one digit and of three, whose texts the ID's search is made for.
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, PlateAssigned, Deleted, IncompleteMask) VALUES "
+      "(0, 1, 2, '2019-05-05', 1, 0, 0), (120, 5, 1, '2020-01-02', 0, 0, 0), (302, NULL, 1, NULL, 2, 0, 0)"));
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  struct TSearch {
+    const char* typed;
+    int32_t fields;
+  };
+  const TSearch searches[] = {{"HH", 1 << 5},
+                              {"HH-", 1 << 5},
+                              {"HH-", (1 << 4) | (1 << 5)},
+                              {"HH", kEveryAUColumn},
+                              {"1", kEveryAUColumn},
+                              {"A 1", kEveryAUColumn},
+                              {"Meier", 1 << 8},
+                              {"eier", kEveryAUColumn},
+                              {"_2", 1},
+                              {"1%2", 1},
+                              {"3_", kEveryAUColumn},
+                              {"0", 1},
+                              {"2_", 1}};
+  int crossed = 0;
+  for (const TSearch& search : searches)
+    for (int32_t column : {0, 1, 5, 8, 9})
+      for (bool descending : {true, false}) {
+        const std::vector<int> expected = PlainAUPages(search.typed, search.fields, column, descending);
+        const int32_t found = int32_t(expected.size());
+        crossed += found > 1 ? 1 : 0;
+        // Read and sorted, or walked: just over, at and under the limit.
+        for (int32_t few : {10000, found, found - 1, -1})
+          for (int32_t most : {5000, 1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "\"" << search.typed << "\" in " << search.fields << ", column " << column
+                         << (descending ? " desc" : " asc") << ", few " << few << ", most keys " << most);
+            const TSearchedPages pages =
+                SearchedAUPages(search.typed, search.fields, column, descending, few, most);
+            EXPECT_EQ(pages.ids, expected);
+            for (int32_t total : pages.totals) EXPECT_EQ(total, found);
+          }
+      }
+  EXPECT_GT(crossed, 40);
+}
+
+// The inspector's search is counted from the counts kept of each
+// inspector's AUs while it binds their keys; of more inspectors than it
+// binds, from the records; both the count of the records the plain
+// statement shows.
+TEST(ListSearches, ManyInspectorsAreCountedAsTheKeptCountsCountFew) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  const int32_t found = int32_t(PlainAUPages("Meier", 1 << 8, 0, true).size());
+  ASSERT_GT(found, 4);
+  // "Karl Meier" is inspectors 1 and 3.
+  for (const auto& [most, kept] : {std::pair{5000, true}, std::pair{2, true}, std::pair{1, false}}) {
+    SCOPED_TRACE(most);
+    TAUList list;
+    list.SetFewMatches(-1);
+    list.SetMostKeys(most);
+    list.Search("Meier", 1 << 8);
+    std::vector<TAURow> rows;
+    const std::vector<std::string> run =
+        StatementsRunBy([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, 1 << 8, rows)); });
+    EXPECT_EQ(list.Total(), found);
+    EXPECT_EQ(std::count_if(run.begin(), run.end(),
+                            [](const std::string& sql) {
+                              return sql.find("FROM vumo_idx_count_") != std::string::npos;
+                            }),
+              kept ? 1 : 0);
+  }
+}
+
+// A file without the lookup indexes (an old one before its start made them)
+// is searched record by record, its cost growing with the records alone:
+// four times the AUs, of as many days, take about four times the engine's
+// steps, not sixteen; the rows the plain statement's.
+TEST(ListSearches, AFileWithoutLookupIndexesIsSearchedAsItsRecordsCost) {
+  TestProgramFolder folder;
+  ASSERT_TRUE(TDBToolkit().Exec(
+      "INSERT INTO Persons (ID, Surname, Lastname, Deleted) VALUES (1, 'Karl', 'Meier', 0)"));
+  std::vector<int64_t> steps;
+  for (int32_t records : {200, 800}) {
+    TDBToolkit db;
+    ASSERT_TRUE(db.Exec("DELETE FROM AUs"));
+    for (int32_t k = 1; k <= records; ++k)
+      ASSERT_TRUE(
+          db.Exec("INSERT INTO AUs (ID, VehicleID, InspectorID, AUDate, PlateAssigned, PlateUntil, Deleted, "
+                  "IncompleteMask, Guideline) VALUES (?, NULL, 1, date('2000-01-01', ?), 1, "
+                  "date('2010-01-01', ?), 0, "
+                  "0, 5)",
+                  {k, "+" + std::to_string(k) + " days", "+" + std::to_string(k) + " months"}));
+    ASSERT_FALSE(MissingLookupIndexes(*DBConnection).empty());
+    for (const char* typed : {"2000-03", "nichts"}) {
+      SCOPED_TRACE(testing::Message() << records << " AUs, \"" << typed << "\"");
+      TAUList list;
+      list.Sort(1, true);  // as the window opens it
+      list.Search(typed, kEveryAUColumn);
+      std::vector<TAURow> rows;
+      const int64_t run =
+          EngineStepsOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, kEveryAUColumn, rows)); });
+      if (std::string(typed) == "nichts") steps.push_back(run);
+      std::vector<int> ids;
+      for (const TAURow& row : rows) ids.push_back(row.id);
+      std::vector<int> expected = PlainAUPages(typed, kEveryAUColumn, 1, true);
+      if (expected.size() > 250) expected.resize(250);
+      EXPECT_EQ(ids, expected);
+    }
+  }
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_LT(steps[1], steps[0] * 6) << steps[0] << " steps, then " << steps[1];
+}
