@@ -1,9 +1,11 @@
 // The badge window's Detail lists at their worst: a stock book of 50,000
 // movements, or as many as the first argument says (1060000: a large
-// workshop's). The list of all kinds and the AU list, each sorted by the
-// date and by the type, are measured against their baseline in the same
-// run: the best query for the same rows written by hand, through raw
-// sqlite3 into rows of texts, then a bare fill of a list grid. Then every
+// workshop's), of a fiftieth as many vehicles or as --vehicles=<n> says.
+// The list of all kinds and the AU list, each sorted by the date and by
+// the type, and the glue and GAP/GSP lists sorted by the plate are measured
+// against their baseline in the same run: the best query for the same rows
+// written by hand, through raw sqlite3 into rows of texts, then a bare fill
+// of a list grid; with --ratios only these. Then every
 // header click of every kind, descending and ascending: the time to its
 // first rows and the longest the window waits for its events meanwhile
 // (goals: 1 s and 100 ms); and the opening of the window, its stock figures
@@ -43,19 +45,34 @@
 namespace {
 
 int gMovements = 50000;
+int gVehicles = 0;  // 0: a fiftieth of the movements
 
 struct TCase {
   const char* name;
   TMovementKind kind;
-  int32_t column;  // 1 the date, 6 the type
+  int32_t column;  // 1 the date, 6 the type, 3 or 4 the plate
   bool descending;
 };
 const TCase kCases[] = {
-    {"all kinds by date", TMovementKind::All, 1, true},
-    {"all kinds by type", TMovementKind::All, 6, true},
-    {"AU by date", TMovementKind::AU, 1, true},
-    {"AU by type", TMovementKind::AU, 6, false},
+    {"all kinds by date", TMovementKind::All, 1, true}, {"all kinds by type", TMovementKind::All, 6, true},
+    {"AU by date", TMovementKind::AU, 1, true},         {"AU by type", TMovementKind::AU, 6, false},
+    {"glue by plate", TMovementKind::Glue, 3, true},    {"GAP/GSP by plate", TMovementKind::GAP, 4, false},
 };
+
+TRadioButton* RadioOf(TfrmBadges& form, TMovementKind kind) {
+  switch (kind) {
+    case TMovementKind::AU:
+      return form.rbBadgeSelectAU;
+    case TMovementKind::GAP:
+      return form.rbBadgeSelectGAP;
+    case TMovementKind::Particle:
+      return form.rbBadgeSelectParticle;
+    case TMovementKind::Glue:
+      return form.rbBadgeSelectGlue;
+    default:
+      return form.rbBadgeSelectAll;
+  }
+}
 
 double HeapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
@@ -74,7 +91,8 @@ struct TBenchFolder : TBenchProgramFolder {
     sqlite3* db = nullptr;
     if (sqlite3_open(Database().c_str(), &db) != SQLITE_OK) std::abort();
     Exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
-    const int vehicles = std::max(1000, gMovements / 50), aus = std::max(10000, gMovements / 5);
+    const int vehicles = gVehicles > 0 ? gVehicles : std::max(1000, gMovements / 50),
+              aus = std::max(10000, gMovements / 5);
     Exec(db, ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
               std::to_string(vehicles) +
               ") INSERT INTO Vehicle (ID, LicensePlate) SELECT i, 'B-AB ' || (1000 + i) FROM n")
@@ -83,6 +101,10 @@ struct TBenchFolder : TBenchProgramFolder {
               std::to_string(aus) + ") INSERT INTO AUs (ID, VehicleID, AUDate) SELECT i, 1 + i % " +
               std::to_string(vehicles) + ", '2020-01-01' FROM n")
                  .c_str());
+    // A GAP/GSP inspection of a vehicle for every tenth AU.
+    Exec(db,
+         "INSERT INTO GAP (ID, VehicleID, GAPDate) SELECT ID / 10, VehicleID, AUDate FROM AUs WHERE ID % 10 "
+         "= 0");
     sqlite3_stmt* movement = nullptr;
     sqlite3_prepare_v2(
         db,
@@ -98,7 +120,7 @@ struct TBenchFolder : TBenchProgramFolder {
         "INSERT INTO GlueBadge (BIID, BIAID, AUID, NumberPrefix, BadgeNumber) VALUES (?1, ?2, ?4, 'K-LM', "
         "?1)",
         "INSERT INTO ParticleBadge (BIID, Color, VehicleID) VALUES (?1, ?3, ?2)",
-        "INSERT INTO GAPBadge (BIID, GAPID) VALUES (?1, 0)"};
+        "INSERT INTO GAPBadge (BIID, GAPID) VALUES (?1, ?2)"};
     for (int k = 1; k < 6; ++k) sqlite3_prepare_v2(db, detailSql[k], -1, &details[k], nullptr);
     for (int i = 1; i <= gMovements; ++i) {
       static const int kTypes[10] = {2, 2, 2, 2, 4, 4, 3, 3, 5, 1};
@@ -118,6 +140,8 @@ struct TBenchFolder : TBenchProgramFolder {
       } else if (type == 3) {
         sqlite3_bind_int(detail, 2, issue ? i : 0);
         sqlite3_bind_int(detail, 4, issue ? 1 + i % aus : 0);
+      } else if (type == 5) {
+        sqlite3_bind_int(detail, 2, issue ? 1 + i % (aus / 10) : 0);
       } else if (type == 4) {
         sqlite3_bind_int(detail, 2, issue ? 1 + i % vehicles : 0);
         sqlite3_bind_int(detail, 3, 2 + i % 3);
@@ -147,8 +171,9 @@ struct TWindowCase {
     QApplication::processEvents();
     form->PageControl1->setCurrentIndex(1);
     {
-      const QSignalBlocker code(form->rbBadgeSelectAU);
-      (c.kind == TMovementKind::AU ? form->rbBadgeSelectAU : form->rbBadgeSelectAll)->setChecked(true);
+      TRadioButton* const radio = RadioOf(*form, c.kind);
+      const QSignalBlocker code(radio);
+      radio->setChecked(true);
     }
     form->List.Sort(c.column, c.descending);
     form->LoadList();  // warm, as the baseline's first query
@@ -184,8 +209,27 @@ struct TBaselineCase {
         "br "
         "ON br.ID = bi.BadgeReasonID ";
     const std::string direction = c.descending ? " DESC" : " ASC";
-    const std::string order = std::string("ORDER BY ") + (c.column == 1 ? "bi.BadgeDate" : "bt.Type") +
+    const std::string order = std::string("ORDER BY ") +
+                              (c.column == 1   ? "bi.BadgeDate"
+                               : c.column == 6 ? "bt.Type"
+                                               : "LicensePlate") +
                               direction + ", bi.ID" + direction;
+    if (c.kind == TMovementKind::Glue)
+      return head +
+             "bi.Count, br.Reason, gb.NumberPrefix, gb.BadgeNumber, coalesce(v.LicensePlate, '') || "
+             "coalesce(v2.LicensePlate, '') AS LicensePlate " +
+             joins +
+             "LEFT JOIN GlueBadge gb ON gb.BIAID = bi.ID LEFT JOIN ParticleBadge pb ON pb.ID = "
+             "gb.ParticleBadgeID LEFT JOIN AUs au ON au.ID = gb.AUID LEFT JOIN Vehicle v ON v.ID = "
+             "pb.VehicleID LEFT JOIN Vehicle v2 ON v2.ID = au.VehicleID WHERE bi.BadgeTypeID = 3 AND "
+             "bi.Deleted = 0 " +
+             order;
+    if (c.kind == TMovementKind::GAP)
+      return head + "bi.Count, br.Reason, v.LicensePlate AS LicensePlate " + joins +
+             "LEFT JOIN GAPBadge gb ON gb.BIID = bi.ID LEFT JOIN GAP g ON g.ID = gb.GAPID LEFT JOIN Vehicle "
+             "v "
+             "ON v.ID = g.VehicleID WHERE bi.BadgeTypeID = 5 AND bi.Deleted = 0 " +
+             order;
     if (c.kind == TMovementKind::AU)
       return head + "ab.BadgeYear, bi.Count, br.Reason, v.LicensePlate " + joins +
              "LEFT JOIN AUBadge ab ON ab.BIID = bi.ID LEFT JOIN AUs a ON a.ID = ab.AUID LEFT JOIN Vehicle v "
@@ -371,12 +415,14 @@ void PrintOpening() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  bool clicksOnly = false;
+  bool clicksOnly = false, ratiosOnly = false;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argv[i][0] != '-') gMovements = std::max(100, std::atoi(argv[i]));
     if (argument == "--clicks") clicksOnly = true;
+    if (argument == "--ratios") ratiosOnly = true;
+    if (argument.starts_with("--vehicles=")) gVehicles = std::max(1, std::atoi(argv[i] + 11));
     if (argument.starts_with("--only=")) {
       clicksOnly = true;
       only = argument.substr(7);
@@ -388,13 +434,13 @@ int main(int argc, char** argv) {
   OpenBenchProgram(Folder().dir, Folder().Database());
   std::printf("%d movements, generated and indexed in %.1f s\n", gMovements,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
-  PrintOpening();
+  if (!ratiosOnly) PrintOpening();
   if (std::find_if(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--opening"; }) !=
       argv + argc) {
     CloseBenchProgram();
     return 0;
   }
-  PrintClicks(only);
+  if (!ratiosOnly) PrintClicks(only);
   if (clicksOnly) {
     CloseBenchProgram();
     return 0;

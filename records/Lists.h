@@ -155,12 +155,6 @@ struct TMovementRow {
   std::string badgeNumber;  // a glue seal's number as stored
 };
 
-// One statement of a movement list's reading, with its values.
-struct TMovementStatement {
-  std::string sql;
-  TSQLParams values;
-};
-
 class TMovementList : public TPagedList {
  public:
   TMovementList();
@@ -168,19 +162,19 @@ class TMovementList : public TPagedList {
   void SetKind(TMovementKind kind) { kind_ = kind; }
   TMovementKind Kind() const { return kind_; }
   TPagedListQuery Query() const;
-  // The statements that read the list in its order, one after the other,
-  // each walking an index in that order; a walk of many movements that
-  // keeps few of them goes a slice of sliceRows at a time. Each goes to run
-  // once the one before was run; false from run ends the reading. False
-  // when what the statements need could not be read.
-  bool Statements(const TDBToolkit& db, const std::function<bool(const TMovementStatement&)>& run) const;
+  // The rows of the list in its order, each as its statement reads them
+  // (the ID first, then the kind's columns), to each as they are read;
+  // between runs after each statement. Read in slices, it shows each row
+  // once although another program writes meanwhile. False when a statement
+  // failed.
+  bool Rows(const TDBToolkit& db, const std::function<void(const std::vector<std::string>&)>& each,
+            const std::function<void()>& between = {}) const;
   // Each movement, its codes as texts, goes to each as it is read (none is
-  // kept); between runs after each statement. The number of rows, -1 when
+  // kept beyond its slice); between runs after each statement. The number of rows, -1 when
   // a statement failed.
   int32_t Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each,
                const std::function<void()>& between = {});
-  // The keys of an index a slice reads; a small number lets a test see
-  // many slices.
+  // The rows a slice reads; a small number lets a test see many slices.
   void SetSliceRows(int32_t rows) { sliceRows_ = rows; }
 
  private:

@@ -4,9 +4,11 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,19 +23,12 @@ const TListColumn kReason{"br.reason", {"br"}};
 const TListJoin kTypeJoin{"bt", "left join BadgesTypes bt on bi.BadgeTypeID = bt.ID"};
 const TListJoin kReasonJoin{"br", "left join BadgesReasons br on bi.BadgeReasonID = br.ID"};
 
-// An index read a slice at a time, in its order: the keys (one column or
-// several) of the rows of table where holds, as the table names them, and
-// the same keys as the statement a slice bounds names them.
-struct TSlicedIndex {
-  std::string table;
-  std::vector<std::string> keys;
-  std::string where{};
-  std::vector<std::string> in{};
-};
-
 // How a sort reads the list in its order, part after part, each part
-// walking an index in that order (none sorts more than the movements of
-// one value).
+// walking an index in that order or, where the kind holds few movements,
+// sorting them. Codes and Walk read by hand what no one index orders: the
+// movements' index of a code does not hold the text the code names, and a
+// value of another table is ordered by that table's index, reached from
+// the movements only through their badge rows.
 struct TMovementWalk {
   enum class TBy {
     Statement,  // the list's statement itself: an index in its order serves it
@@ -55,18 +50,20 @@ struct TMovementWalk {
   // the value's order and the listed one joined to them (the kind's joins
   // of their aliases left out), where keyed holds; value and tie are the
   // sorted value and the movement's ID as the walked index holds them, so
-  // that it orders them itself, and slices the index. The rows without a
-  // value (nullIs, on the kind's own statement) stand where the direction
-  // puts the least value; they are read by the movements' ID, a slice at a
-  // time. Where missed finds rows the walk cannot place, the kind's own
-  // statement reads the list instead.
+  // that it orders them itself. The rows without a value (nullIs) stand
+  // where the direction puts the least value, read by the movements' ID.
+  // A kind of fewer movements than table holds rows is read through its
+  // own movements and sorted by sorted (the value as the kind's statement
+  // holds it, "" for value); so is every kind where missed finds rows the
+  // walk cannot place.
   std::string walked{};
   std::vector<std::string> aliases{};
   std::string keyed{};
   std::vector<std::string> keyedJoins{};
   std::string value{};
   std::string tie{};
-  TSlicedIndex slices{};
+  std::string table{};
+  std::string sorted{};
   std::string missed{};
 };
 
@@ -78,6 +75,8 @@ struct TMovementQuery {
   std::vector<TListCondition> conditions;
   std::vector<TListColumn> columns;
   std::vector<TMovementWalk> walks;
+  // What tells a movement's several rows apart (its joins declared), "" for one row.
+  std::string row{};
 };
 
 const TMovementWalk kOwnOrder{};
@@ -95,7 +94,6 @@ const TMovementWalk kByReason{
 // By the plate: the vehicles in the plate index's order, each one's
 // movements through the records that name it; the plate is sorted as
 // written, and the movements of no vehicle have none.
-const TSlicedIndex kPlates{"Vehicle", {"LicensePlate"}, "", {"v.LicensePlate"}};
 TMovementWalk ByPlate(std::string walked, std::vector<std::string> aliases) {
   aliases.push_back("v");
   return {.by = TMovementWalk::TBy::Walk,
@@ -103,9 +101,10 @@ TMovementWalk ByPlate(std::string walked, std::vector<std::string> aliases) {
           .joins = {"v"},
           .walked = std::move(walked),
           .aliases = std::move(aliases),
+          .keyed = "v.LicensePlate is not null",
           .value = "v.LicensePlate",
           .tie = "BI.ID",
-          .slices = kPlates};
+          .table = "Vehicle"};
 }
 
 // The sort columns of the AU and GAP/GSP lists, whose movements name a vehicle.
@@ -144,10 +143,7 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
         .keyed = "ib.BadgeYear is not null",
         .value = "IB.BadgeYear",
         .tie = "ib.BIID",
-        .slices = {"InspectionBadge",
-                   {"BadgeYear", "BIID"},
-                   "BadgeYear is not null and BIID is not null",
-                   {"ib.BadgeYear", "ib.BIID"}}},
+        .table = "InspectionBadge"},
        kOwnOrder,
        kOwnOrder,
        {.by = TMovementWalk::TBy::Codes,
@@ -226,10 +222,7 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
         .keyed = "pb.Color is not null",
         .value = "pb.Color",
         .tie = "pb.BIID",
-        .slices = {"ParticleBadge",
-                   {"Color", "BIID"},
-                   "Color is not null and BIID is not null",
-                   {"pb.Color", "pb.BIID"}}},
+        .table = "ParticleBadge"},
        kByReason,
        ByPlate(
            "Vehicle AS v cross join ParticleBadge AS pb on pb.VehicleID = v.ID cross join BadgesInventory "
@@ -281,7 +274,8 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
         .keyedJoins = {"v", "v2"},
         .value = "wv.LicensePlate",
         .tie = "BI.ID",
-        .slices = {"Vehicle", {"LicensePlate"}, "", {"wv.LicensePlate"}},
+        .table = "Vehicle",
+        .sorted = kGluePlate,
         .missed = "SELECT EXISTS (SELECT 1 FROM GlueBadge WHERE ParticleBadgeID > 0 AND AUID <> 0) OR EXISTS "
                   "(SELECT 1 FROM GlueBadge WHERE ParticleBadgeID < 0 AND AUID <> 0)"},
        // By the prefix, the seals of each by the movement that issued them.
@@ -293,12 +287,10 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
         .keyed = "gb.NumberPrefix is not null",
         .value = "gb.NumberPrefix",
         .tie = "gb.BIAID",
-        .slices = {"GlueBadge",
-                   {"NumberPrefix", "BIAID"},
-                   "NumberPrefix is not null and BIAID is not null",
-                   {"gb.NumberPrefix", "gb.BIAID"}}},
+        .table = "GlueBadge"},
        kOwnOrder,
-       kKindTies}};
+       kKindTies},
+      "gb.ID"};
   switch (kind) {
     case TMovementKind::AU:
       return au;
@@ -347,222 +339,257 @@ std::string Conditions(const TMovementQuery& kind) {
   return text;
 }
 
-std::string Listed(const std::vector<std::string>& items, const std::string& after = "") {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item + after;
-  return text;
+// A kind of fewer movements is sorted rather than walked, in slices of
+// 64 walked slices' rows (as many at most): each sorts them all, which
+// costs less than walking a larger table.
+constexpr int32_t kFew = 262144;
+
+// A part of a sort's reading: the rows of q in the order of keys (the
+// sorted value as q holds it, the movement's ID, the row of a movement's
+// several), read a slice of rows at a time; nullable: the first key may be
+// NULL, which the engine sorts least.
+struct TPart {
+  TPagedListQuery q;
+  std::vector<std::string> keys;
+  int32_t rows;
+  bool nullable = false;
+};
+
+// The rows after key in the order of keys, written so that the engine
+// ranges its index by the first: "a >= ? and (a > ? or b > ?)".
+std::string Following(const std::vector<std::string>& keys, const TSQLParams& key, bool descending,
+                      TSQLParams& values, size_t k = 0) {
+  const std::string beyond = keys[k] + (descending ? " < ?" : " > ?");
+  values.push_back(key[k]);
+  if (k + 1 == keys.size()) return beyond;
+  values.push_back(key[k]);
+  const std::string head = keys[k] + (descending ? " <= ?" : " >= ?") + " and (" + beyond + " or ";
+  return head + Following(keys, key, descending, values, k + 1) + ")";
 }
 
-// keys compared with the marks of a key: "a > ?", "(a, b) > (?, ?)".
-std::string Compared(const std::vector<std::string>& keys, const char* op) {
-  if (keys.size() == 1) return keys[0] + " " + op + " ?";
-  std::vector<std::string> marks(keys.size(), "?");
-  return "(" + Listed(keys) + ") " + op + " (" + Listed(marks) + ")";
+TSQLParam ValueOf(const TSQLRow& row, int32_t column) {
+  if (row.IsNull(column)) return {};
+  if (const std::optional<int64_t> number = row.Integer(column)) return *number;
+  return row.Text(column);
 }
 
-using TKey = std::vector<std::string>;
+using TRowId = std::pair<int64_t, int64_t>;  // the movement, the row of its several (or none)
+struct TRowIdHash {
+  size_t operator()(const TRowId& id) const { return std::hash<int64_t>()(id.first * 1000003 ^ id.second); }
+};
 
-// The slices of an index in its order, each as the condition on its keys
-// in the statement it bounds (empty for all) and that condition's values:
-// rows keys a slice, every row of a key in one slice, the last slice open.
-// False when a bound could not be read.
-bool EachSlice(const TDBToolkit& db, const TSlicedIndex& index, bool descending, int32_t rows,
-               const std::function<bool(const std::string&, const TSQLParams&)>& slice) {
-  // The key rows on from one key (none: from the first), in the walk's
-  // direction; nullopt for none.
-  const auto keyAt = [&](const TKey* from, int32_t offset, std::optional<TKey>& key) {
-    std::string sql = "SELECT " + Listed(index.keys) + " FROM " + index.table;
-    std::string where = index.where;
-    TSQLParams values;
-    if (from) {
-      where += (where.empty() ? "" : " and ") + Compared(index.keys, descending ? "<" : ">");
-      values.insert(values.end(), from->begin(), from->end());
-    }
-    if (!where.empty()) sql += " WHERE " + where;
-    sql += " ORDER BY " + Listed(index.keys, descending ? " DESC" : "") + " LIMIT 1 OFFSET ?";
-    values.push_back(offset);
-    key.reset();
-    return db.SelectEach(sql, values, [&key](const TDBRow& row) { key = row.Values(); }) >= 0;
-  };
-  // A slice holds the keys above lo up to hi: (lo, hi].
-  const auto run = [&](const std::optional<TKey>& lo, const std::optional<TKey>& hi) {
-    std::string condition;
-    TSQLParams values;
-    if (lo) {
-      condition = Compared(index.in, ">");
-      values.insert(values.end(), lo->begin(), lo->end());
-    }
-    if (hi) {
-      condition += (condition.empty() ? "" : " and ") + Compared(index.in, "<=");
-      values.insert(values.end(), hi->begin(), hi->end());
-    }
-    return slice(condition, values);
-  };
-  std::optional<TKey> near;  // the bound the last slice ended at
-  for (bool first = true;; first = false) {
-    std::optional<TKey> far;
-    // Ascending, a slice's last key is the rows-th on; descending, its
-    // first lies below the rows keys from the top, or the rows - 1 below
-    // the slice before's first.
-    if (!keyAt(near ? &*near : nullptr, descending && first ? rows : rows - 1, far)) return false;
-    // A key read back as a bound that does not move on: the rest at once.
-    if (far && near && *far == *near) far.reset();
-    if (!(descending ? run(far, near) : run(near, far)) || !far) return true;
-    near = std::move(far);
-  }
-}
-
-// The list sorted by a walked column: the rows without a value (by ID, a
-// slice of the kind's movements at a time) where the direction puts the
-// least value, the others from the walk (a slice of its index at a time).
-bool Walk(const TDBToolkit& db, const TMovementQuery& kind, const TPagedListQuery& whole,
-          const TMovementWalk& walk, int32_t sliceRows,
-          const std::function<bool(const TMovementStatement&)>& run) {
-  const bool descending = whole.order.descending;
-  bool going = true;
-  const auto statement = [&](TPagedListQuery q, const std::string& slice, const TSQLParams& values) {
-    if (!slice.empty()) q.conditions.push_back({slice, values});
-    const TListStatements s = ListStatements(q);
-    going = run({s.page, s.pageValues});
-    return going;
-  };
-  if (!walk.missed.empty()) {
-    bool missed = false;
-    if (db.SelectEach(walk.missed, {}, [&missed](const TDBRow& row) { missed = row.Values()[0] == "1"; }) < 0)
+// The parts in turn, each a slice after the last row's key at a time, and
+// each row to each once. One statement reads one state of the file, but
+// another program may commit between two (the file's data_version says
+// so): a row may then have moved behind the key the reading reached. So
+// the reading starts over from the first part, keeping the rows shown so
+// that none shows twice, and a row found behind shows where the new pass
+// reads it. A pass starts over only once it is beyond where the passes
+// before it ended, so each reads further; the reading ends with a pass
+// that no commit came between.
+bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool descending, int32_t columns,
+               bool several, const std::function<void(const std::vector<std::string>&)>& each,
+               const std::function<void()>& between) {
+  int64_t version = 0;
+  const auto committed = [&db, &version](bool& since) {
+    int64_t now = version;
+    if (db.SelectRows("SELECT data_version FROM pragma_data_version", {},
+                      [&now](const TSQLRow& row) { now = row.Integer(0).value_or(0); }) != 1)
       return false;
-    if (missed) {
-      statement(whole, {}, {});
-      return true;
+    since = since || now != version;
+    version = now;
+    return true;
+  };
+  bool first = false;
+  if (!committed(first)) return false;
+  std::unordered_set<TRowId, TRowIdHash> shown;
+  std::vector<std::vector<std::string>> rows;
+  for (size_t reached = 0;;) {
+    const size_t before = reached;
+    size_t slices = 0;
+    bool moved = false, over = false;
+    for (size_t p = 0; p < parts.size() && !over; ++p) {
+      const TPart& part = parts[p];
+      std::optional<TSQLParams> after;
+      for (bool more = true; more && !over;) {
+        TPagedListQuery q = part.q;
+        for (const std::string& key : part.keys) q.selected.emplace_back(key);
+        if (after) {
+          TSQLParams values;
+          const std::string isNull = part.keys[0] + " is null";
+          std::string condition;
+          if (part.nullable && after->front().Kind() == TSQLParam::EKind::Null) {
+            condition = isNull + " and (" + Following(part.keys, *after, descending, values, 1) + ")";
+            if (!descending) condition = "(" + condition + ") or " + part.keys[0] + " is not null";
+          } else {
+            condition = Following(part.keys, *after, descending, values);
+            if (part.nullable && descending) condition = "(" + condition + ") or " + isNull;
+          }
+          q.conditions.push_back({"(" + condition + ")", std::move(values)});
+        }
+        const TListStatements s = ListStatements(q);
+        TSQLParams values = s.pageValues;
+        values.push_back(part.rows);
+        int32_t read = 0;
+        rows.clear();
+        if (db.SelectRows(s.page + " LIMIT ?", values,
+                          [&](const TSQLRow& row) {
+                            ++read;
+                            TSQLParams key;
+                            for (size_t k = 0; k < part.keys.size(); ++k)
+                              key.push_back(ValueOf(row, columns + int32_t(k)));
+                            const int32_t last = columns + int32_t(part.keys.size()) - 1;
+                            const TRowId id{row.Integer(0).value_or(0),
+                                            several ? row.Integer(last).value_or(INT64_MIN) : INT64_MIN};
+                            after = std::move(key);
+                            if (!shown.insert(id).second) return;
+                            std::vector<std::string>& shownRow = rows.emplace_back(size_t(columns));
+                            for (int32_t k = 0; k < columns; ++k) row.AssignText(k, shownRow[size_t(k)]);
+                          }) < 0 ||
+            !committed(moved))
+          return false;
+        reached = std::max(reached, ++slices);
+        more = read == part.rows;
+        for (const std::vector<std::string>& row : rows) each(row);
+        if (between) between();
+        over = moved && slices > before;
+      }
     }
+    if (!moved) return true;
   }
-  TPagedListQuery apart = whole;
-  apart.conditions.push_back({walk.nullIs, {}, walk.joins});
-  apart.order.column = 0;
-  const TSlicedIndex movements{"BadgesInventory AS bi", {"bi.ID"}, Conditions(kind), {"bi.ID"}};
-  const auto readApart = [&] {
-    return EachSlice(
-        db, movements, descending, sliceRows,
-        [&](const std::string& slice, const TSQLParams& values) { return statement(apart, slice, values); });
-  };
-  TPagedListQuery walked = whole;
-  walked.table = walk.walked;
-  walked.alias.clear();
-  std::erase_if(walked.joins, [&walk](const TListJoin& join) {
-    return std::find(walk.aliases.begin(), walk.aliases.end(), join.alias) != walk.aliases.end();
-  });
-  walked.columns[size_t(whole.order.column)] = TListColumn(walk.value);
-  walked.ties = {walk.tie};
-  if (!walk.keyed.empty()) walked.conditions.push_back({walk.keyed, {}, walk.keyedJoins});
-  const auto readWalked = [&] {
-    return EachSlice(
-        db, walk.slices, descending, sliceRows,
-        [&](const std::string& slice, const TSQLParams& values) { return statement(walked, slice, values); });
-  };
-  if (descending) return readWalked() && (!going || readApart());
-  return readApart() && (!going || readWalked());
 }
 
 }  // namespace
 
-bool TMovementList::Statements(const TDBToolkit& db,
-                               const std::function<bool(const TMovementStatement&)>& run) const {
+bool TMovementList::Rows(const TDBToolkit& db,
+                         const std::function<void(const std::vector<std::string>&)>& each,
+                         const std::function<void()>& between) const {
   const TMovementQuery& kind = QueryOf(kind_);
   const TPagedListQuery whole = Query();
   const bool descending = whole.order.descending;
   const int32_t column = whole.order.column;
   const TMovementWalk& walk =
       column >= 0 && size_t(column) < kind.walks.size() ? kind.walks[size_t(column)] : kOwnOrder;
-  const auto statementOf = [](const TPagedListQuery& q) {
-    const TListStatements s = ListStatements(q);
-    return TMovementStatement{s.page, s.pageValues};
-  };
-  // The list's movements of a condition, in the sorted value's order or in
-  // that of the ID alone.
-  const auto part = [&](const std::string& condition, TSQLParams values, bool byValue) {
+  if (walk.by == TMovementWalk::TBy::Statement || walk.by == TMovementWalk::TBy::Ties) {
     TPagedListQuery q = whole;
-    q.conditions.push_back({condition, std::move(values), walk.joins});
-    if (!byValue) q.order.column = 0;
-    return statementOf(q);
+    if (walk.by == TMovementWalk::TBy::Ties) q.order.column = 0;
+    const TListStatements s = ListStatements(q);
+    if (db.SelectEach(s.page, s.pageValues, [&each](const TDBRow& row) { each(row.Values()); }) < 0)
+      return false;
+    if (between) between();
+    return true;
+  }
+  std::vector<std::string> ties{"BI.ID"};
+  if (!kind.row.empty()) ties.push_back(kind.row);
+  // The list's movements of a condition by the ID.
+  const auto byId = [&](std::string condition, TSQLParams values) {
+    TPagedListQuery q = whole;
+    q.conditions.push_back({std::move(condition), std::move(values), walk.joins});
+    q.order.column = 0;
+    q.ties = ties;
+    return TPart{std::move(q), ties, sliceRows_};
   };
-  switch (walk.by) {
-    case TMovementWalk::TBy::Statement:
-      run(statementOf(whole));
-      return true;
-    case TMovementWalk::TBy::Ties: {
-      TPagedListQuery q = whole;
-      q.order.column = 0;
-      run(statementOf(q));
-      return true;
+  std::vector<TPart> parts;
+  if (walk.by == TMovementWalk::TBy::Walk) {
+    // Few movements, or some the walk misses: the kind's own, sorted.
+    bool sorted = false;
+    if (!walk.missed.empty() &&
+        db.SelectEach(walk.missed, {}, [&sorted](const TDBRow& row) { sorted = row.Values()[0] == "1"; }) < 0)
+      return false;
+    int32_t movements = 0, walkedRows = 0;
+    const auto upTo = [&db](const std::string& from, int32_t most, int32_t& rows) {
+      return db.SelectEach("SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most},
+                           [&rows](const TDBRow& row) { rows = ListNumber(row.Values()[0]); }) == 1;
+    };
+    if (!sorted && !(upTo("BadgesInventory AS bi WHERE " + Conditions(kind), kFew, movements) &&
+                     upTo(walk.table, movements + 1, walkedRows)))
+      return false;
+    sorted = sorted || (movements < kFew && movements <= walkedRows);
+    TPagedListQuery q = whole;
+    q.ties = {sorted ? "BI.ID" : walk.tie};
+    if (!kind.row.empty()) q.ties.push_back(kind.row);
+    if (sorted) {
+      const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
+      q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
+      std::vector<std::string> keys{value};
+      keys.insert(keys.end(), q.ties.begin(), q.ties.end());
+      parts.push_back({std::move(q), std::move(keys), std::min(kFew, 64 * sliceRows_), true});
+    } else {
+      parts.push_back(byId(walk.nullIs, {}));
+      q.table = walk.walked;
+      q.alias.clear();
+      std::erase_if(q.joins, [&walk](const TListJoin& join) {
+        return std::find(walk.aliases.begin(), walk.aliases.end(), join.alias) != walk.aliases.end();
+      });
+      q.columns[size_t(column)] = TListColumn(walk.value);
+      if (!walk.keyed.empty()) q.conditions.push_back({walk.keyed, {}, walk.keyedJoins});
+      std::vector<std::string> keys{walk.value};
+      keys.insert(keys.end(), q.ties.begin(), q.ties.end());
+      parts.push_back({std::move(q), std::move(keys), sliceRows_});
     }
-    case TMovementWalk::TBy::Walk:
-      return Walk(db, kind, whole, walk, sliceRows_, run);
-    case TMovementWalk::TBy::Codes:
-      break;
-  }
-  // The codes of each text; the movements of none (a NULL text, or a code
-  // the table does not hold) are only read when the code's index finds any
-  // outside the named codes.
-  std::vector<int32_t> named = walk.never, unnamed;
-  std::vector<std::vector<int32_t>> groups;
-  if (db.SelectEach(walk.groups, {}, [&](const TDBRow& row) {
-        std::vector<int32_t> codes;
-        const std::string& listed = row.Values()[0];
-        for (size_t at = 0; at < listed.size();) {
-          const size_t comma = std::min(listed.find(',', at), listed.size());
-          const int32_t code = ListNumber(listed.substr(at, comma - at));
-          if (std::find(walk.never.begin(), walk.never.end(), code) == walk.never.end())
-            codes.push_back(code);
-          at = comma + 1;
-        }
-        if (row.Values()[1] == "1") {
-          unnamed.insert(unnamed.end(), codes.begin(), codes.end());
-          return;
-        }
-        named.insert(named.end(), codes.begin(), codes.end());
-        if (!codes.empty()) groups.push_back(std::move(codes));
-      }) < 0)
-    return false;
-  std::sort(named.begin(), named.end());
-  std::vector<std::string> outside{walk.code + " is null"};
-  TSQLParams outsideValues;
-  for (size_t k = 0; k <= named.size(); ++k) {
-    std::string range;
-    if (k > 0) {
-      range = walk.code + " > ?";
-      outsideValues.push_back(named[k - 1]);
+  } else {
+    // The codes of each text; the movements of none (a NULL text, or a code
+    // the table does not hold) are only read when the code's index finds
+    // any outside the named codes.
+    std::vector<int32_t> named = walk.never, unnamed;
+    std::vector<std::vector<int32_t>> groups;
+    if (db.SelectEach(walk.groups, {}, [&](const TDBRow& row) {
+          std::vector<int32_t> codes;
+          const std::string& listed = row.Values()[0];
+          for (size_t at = 0; at < listed.size();) {
+            const size_t comma = std::min(listed.find(',', at), listed.size());
+            const int32_t code = ListNumber(listed.substr(at, comma - at));
+            if (std::find(walk.never.begin(), walk.never.end(), code) == walk.never.end())
+              codes.push_back(code);
+            at = comma + 1;
+          }
+          if (row.Values()[1] == "1") {
+            unnamed.insert(unnamed.end(), codes.begin(), codes.end());
+            return;
+          }
+          named.insert(named.end(), codes.begin(), codes.end());
+          if (!codes.empty()) groups.push_back(std::move(codes));
+        }) < 0)
+      return false;
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> outside{walk.code + " is null"};
+    TSQLParams outsideValues;
+    for (size_t k = 0; k <= named.size(); ++k) {
+      std::string range;
+      if (k > 0) {
+        range = walk.code + " > ?";
+        outsideValues.push_back(named[k - 1]);
+      }
+      if (k < named.size()) {
+        range += (range.empty() ? "" : " and ") + walk.code + " < ?";
+        outsideValues.push_back(named[k]);
+      }
+      outside.push_back(range);
     }
-    if (k < named.size()) {
-      range += (range.empty() ? "" : " and ") + walk.code + " < ?";
-      outsideValues.push_back(named[k]);
+    if (!unnamed.empty()) outside.push_back(walk.code + " in (" + Marks(unnamed, outsideValues) + ")");
+    std::string probe, any;
+    for (const std::string& range : outside) {
+      probe += (probe.empty() ? "SELECT " : " OR ") +
+               std::string("EXISTS (SELECT 1 FROM BadgesInventory AS bi WHERE ") + Conditions(kind) +
+               " and (" + range + "))";
+      any += (any.empty() ? "" : " or ") + range;
     }
-    outside.push_back(range);
-  }
-  if (!unnamed.empty()) outside.push_back(walk.code + " in (" + Marks(unnamed, outsideValues) + ")");
-  std::string probe, any;
-  for (const std::string& range : outside) {
-    probe += (probe.empty() ? "SELECT " : " OR ") +
-             std::string("EXISTS (SELECT 1 FROM BadgesInventory AS bi WHERE ") + Conditions(kind) + " and (" +
-             range + "))";
-    any += (any.empty() ? "" : " or ") + range;
-  }
-  bool found = false;
-  if (db.SelectEach(probe, outsideValues, [&found](const TDBRow& row) { found = row.Values()[0] == "1"; }) <
-      0)
-    return false;
-  std::vector<TMovementStatement> parts;
-  if (found) parts.push_back(part("(" + any + ") and " + walk.nullIs, outsideValues, false));
-  for (const std::vector<int32_t>& codes : groups) {
-    TSQLParams values;
-    const std::string marks = Marks(codes, values);
-    Marks(codes, values);
-    parts.push_back(
-        part(walk.code + " in (" + marks + ") and " + walk.joined + " in (" + marks + ")", values, false));
+    bool found = false;
+    if (db.SelectEach(probe, outsideValues, [&found](const TDBRow& row) { found = row.Values()[0] == "1"; }) <
+        0)
+      return false;
+    if (found) parts.push_back(byId("(" + any + ") and " + walk.nullIs, outsideValues));
+    for (const std::vector<int32_t>& codes : groups) {
+      TSQLParams values;
+      const std::string marks = Marks(codes, values);
+      Marks(codes, values);
+      parts.push_back(
+          byId(walk.code + " in (" + marks + ") and " + walk.joined + " in (" + marks + ")", values));
+    }
   }
   // The parts stand ascending: descending, the other way round.
   if (descending) std::reverse(parts.begin(), parts.end());
-  for (const TMovementStatement& s : parts)
-    if (!run(s)) break;
-  return true;
+  return ReadParts(db, parts, descending, int32_t(1 + kind.read.size()), !kind.row.empty(), each, between);
 }
 
 int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each,
@@ -571,10 +598,10 @@ int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const
   const TMovementKind kind = kind_;
   int32_t rows = 0;
   TMovementRow row;
-  const auto read = [&](const TDBRow& values) {
+  const auto read = [&](const std::vector<std::string>& values) {
     row = {};
-    row.id = ListNumber(values.Values().front());
-    ReadRowValues(row, columns, values.Values());
+    row.id = ListNumber(values.front());
+    ReadRowValues(row, columns, values);
     switch (kind) {
       case TMovementKind::Particle:
         row.colour = ParticleColourText(row.colour);
@@ -594,15 +621,7 @@ int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const
     ++rows;
     each(row);
   };
-  bool ran = true;
-  if (!Statements(db,
-                  [&](const TMovementStatement& s) {
-                    ran = db.SelectEach(s.sql, s.values, read) >= 0;
-                    if (ran && between) between();
-                    return ran;
-                  }) ||
-      !ran)
-    return -1;
+  if (!Rows(db, read, between)) return -1;
   return rows;
 }
 

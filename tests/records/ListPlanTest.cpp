@@ -125,10 +125,12 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
 // so the first rows show at once and no statement reads long for few rows:
 // the movements' own index, or the index of what they are sorted by (the
 // vehicles' plates, the colours, the seal prefixes, the inspection badges'
-// years), each slice of it bounded; every other table is looked up by its
-// key. Nothing sorts more than the movements of one plate, and no statement
-// first reads a table whole to filter its lookups. A slice's bound is read
-// from its index alone.
+// years), each slice of it ranged from the last row's key; every other
+// table is looked up by its key. Nothing sorts more than the movements of
+// one plate, except a kind of fewer movements than the walked table has
+// rows: it is read through its own index and sorted. No statement first
+// reads a table whole to filter its lookups; what tells few from many
+// counts no more than a bounded number of index entries.
 TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLooksUpTheRest) {
   TestProgramFolder folder;
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
@@ -163,61 +165,83 @@ TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLook
       return line.find(" INDEX " + index) != std::string::npos;
     });
   };
-  for (int32_t sliceRows : {1, 4096}) {
-    for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
-                               TMovementKind::Particle, TMovementKind::Glue}) {
-      TMovementList list;
-      list.SetKind(kind);
-      list.SetSliceRows(sliceRows);
-      for (int column = 0; column < int(list.Query().columns.size()); ++column)
-        for (bool descending : {true, false}) {
-          list.Sort(column, descending);
-          SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", column " << column << ", descending "
-                                          << descending << ", slices of " << sliceRows);
-          const auto plans =
-              PlansOf([&] { EXPECT_GT(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
-          ASSERT_FALSE(plans.empty());
-          const bool byPlate = list.Query().columns[size_t(column)].expression == "LicensePlate";
-          int read = 0;
-          for (const TPlanned& p : plans) {
-            SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
-            ASSERT_FALSE(p.plan.empty());
-            const std::string lines = Lines(p.plan);
-            EXPECT_EQ(lines.find("BLOOM FILTER"), std::string::npos);
-            if (p.sql.starts_with("SELECT bi.id")) {
-              ++read;
-              EXPECT_TRUE(walksAnIndex(p.plan.front())) << p.plan.front();
-              for (size_t i = 1; i < p.plan.size(); ++i) {
-                const std::string& line = p.plan[i];
-                if (!line.starts_with("SCAN") && !line.starts_with("SEARCH")) continue;
-                EXPECT_TRUE(line.find("=?)") != std::string::npos) << line;
+  // First few movements of each kind, then more of each than the tables they are sorted through hold.
+  for (const bool many : {false, true})
+    for (int32_t sliceRows : {1, 4096}) {
+      if (many && sliceRows == 1)
+        ASSERT_TRUE(TDBToolkit().Exec(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 29) INSERT INTO "
+            "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2 + i % "
+            "4, 1, "
+            "'2020-02-01', 11, 0 FROM n"));
+      for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
+                                 TMovementKind::Particle, TMovementKind::Glue}) {
+        TMovementList list;
+        list.SetKind(kind);
+        list.SetSliceRows(sliceRows);
+        for (int column = 0; column < int(list.Query().columns.size()); ++column)
+          for (bool descending : {true, false}) {
+            list.Sort(column, descending);
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(kind) << ", column " << column << ", descending " << descending
+                         << ", slices of " << sliceRows << (many ? ", many" : ""));
+            const auto plans =
+                PlansOf([&] { EXPECT_GT(list.Each(TDBToolkit(), [](const TMovementRow&) {}), 0); });
+            ASSERT_FALSE(plans.empty());
+            const std::string& sorted = list.Query().columns[size_t(column)].expression;
+            const bool byPlate = sorted == "LicensePlate";
+            const bool walked =
+                byPlate || sorted == "IB.BadgeYear" || sorted == "Color" || sorted == "Number";
+            int read = 0;
+            for (const TPlanned& p : plans) {
+              SCOPED_TRACE(p.sql + "\n" + Lines(p.plan));
+              ASSERT_FALSE(p.plan.empty());
+              const std::string lines = Lines(p.plan);
+              EXPECT_EQ(lines.find("BLOOM FILTER"), std::string::npos);
+              if (p.sql.starts_with("SELECT bi.id")) {
+                ++read;
+                EXPECT_TRUE(walksAnIndex(p.plan.front())) << p.plan.front();
+                for (size_t i = 1; i < p.plan.size(); ++i) {
+                  const std::string& line = p.plan[i];
+                  if (!line.starts_with("SCAN") && !line.starts_with("SEARCH")) continue;
+                  EXPECT_TRUE(std::regex_search(line, std::regex("=\\?( AND rowid[<>]\\?)?\\)"))) << line;
+                }
+                // The few movements of a kind sorted, read through the kind's index.
+                const bool fewSorted =
+                    walked && !many &&
+                    p.plan.front().find(" INDEX vumo_idx_BadgesInventory_Kind ") != std::string::npos;
+                if (!fewSorted) {
+                  EXPECT_EQ(lines.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+                }
+                if (!byPlate && !fewSorted) {
+                  EXPECT_EQ(lines.find("TEMP B-TREE"), std::string::npos);
+                }
+              } else if (p.sql.starts_with("SELECT count(*) FROM (SELECT 1 FROM ")) {
+                // Few or many: a bounded count of index entries.
+                EXPECT_NE(p.sql.find(" LIMIT ?)"), std::string::npos);
+                for (const std::string& line : p.plan)
+                  EXPECT_TRUE(line.ends_with(" (subquery-1)") ||
+                              line.find(" COVERING INDEX ") != std::string::npos)
+                      << line;
+              } else if (p.sql == "SELECT data_version FROM pragma_data_version") {
+                // Whether another program committed between two slices.
+                EXPECT_EQ(Lines(p.plan), "SCAN pragma_data_version VIRTUAL TABLE INDEX 0:\n");
+              } else {
+                // The groups of a sort's codes, the codes outside them, the
+                // seals of two vehicles: from small tables or by key (a type
+                // is never NULL, which the engine tells at once).
+                for (const std::string& line : p.plan)
+                  EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
+                              line.starts_with("SCAN BadgesReasons") ||
+                              line.starts_with("SCAN BadgesTypes") ||
+                              (kind == TMovementKind::All && line.starts_with("SCAN bi ")))
+                      << line;
               }
-              EXPECT_EQ(lines.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
-              if (!byPlate) {
-                EXPECT_EQ(lines.find("TEMP B-TREE"), std::string::npos);
-              }
-            } else if (p.sql.find(" LIMIT 1 OFFSET ?") != std::string::npos) {
-              // A slice's bound: the keys of the walked index in its order.
-              EXPECT_EQ(p.plan.size(), 1u);
-              EXPECT_TRUE(p.plan.front().find(" USING COVERING INDEX ") != std::string::npos ||
-                          p.plan.front() == "SCAN bi" ||
-                          p.plan.front().starts_with("SEARCH bi USING INTEGER PRIMARY KEY"))
-                  << p.plan.front();
-            } else {
-              // The groups of a sort's codes, the codes outside them, the
-              // seals of two vehicles: from small tables or by key (a type
-              // is never NULL, which the engine tells at once).
-              for (const std::string& line : p.plan)
-                EXPECT_TRUE(!line.starts_with("SCAN") || line == "SCAN CONSTANT ROW" ||
-                            line.starts_with("SCAN BadgesReasons") || line.starts_with("SCAN BadgesTypes") ||
-                            (kind == TMovementKind::All && line.starts_with("SCAN bi ")))
-                    << line;
             }
+            EXPECT_GT(read, 0) << "no statement read the movements";
           }
-          EXPECT_GT(read, 0) << "no statement read the movements";
-        }
+      }
     }
-  }
 }
 
 // The overview's stock figures are summed from the database at every
