@@ -381,12 +381,15 @@ struct TRowIdHash {
 // The parts in turn, each a slice after the last row's key at a time, and
 // each row to each once. One statement reads one state of the file, but
 // another program may commit between two (the file's data_version says
-// so): a row may then have moved behind the key the reading reached. So
-// the reading starts over from the first part, keeping the rows shown so
-// that none shows twice, and a row found behind shows where the new pass
-// reads it. A pass starts over only once it is beyond where the passes
-// before it ended, so each reads further; the reading ends with a pass
-// that no commit came between.
+// so): a row may then have moved behind the key the reading reached. A
+// commit may change any row's key, to any value, and the file does not say
+// which rows it wrote, so no point behind the key is known that a moved row
+// cannot have reached: the reading starts over from the first part, keeping
+// the rows shown so that none shows twice, and a row found behind shows
+// where the new pass reads it. A pass starts over only once it is beyond
+// where the passes before it ended, so each reads further; the reading ends
+// with a pass that no commit came between. Until a commit comes, no row can
+// come twice, and the rows shown are only listed.
 bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool descending, int32_t columns,
                bool several, const std::function<void(const std::vector<std::string>&)>& each,
                const std::function<void()>& between) {
@@ -402,14 +405,18 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
   };
   bool first = false;
   if (!committed(first)) return false;
+  bool changed = false;
+  std::vector<TRowId> listed;
   std::unordered_set<TRowId, TRowIdHash> shown;
-  std::vector<std::vector<std::string>> rows;
+  // A slice's rows, one after the other, until they go to each.
+  std::vector<std::string> cells, row = std::vector<std::string>(size_t(columns));
   for (size_t reached = 0;;) {
     const size_t before = reached;
     size_t slices = 0;
     bool moved = false, over = false;
     for (size_t p = 0; p < parts.size() && !over; ++p) {
       const TPart& part = parts[p];
+      const int32_t last = columns + int32_t(part.keys.size()) - 1;
       std::optional<TSQLParams> after;
       for (bool more = true; more && !over;) {
         TPagedListQuery q = part.q;
@@ -431,26 +438,37 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
         TSQLParams values = s.pageValues;
         values.push_back(part.rows);
         int32_t read = 0;
-        rows.clear();
+        cells.clear();
         if (db.SelectRows(s.page + " LIMIT ?", values,
-                          [&](const TSQLRow& row) {
-                            ++read;
-                            TSQLParams key;
-                            for (size_t k = 0; k < part.keys.size(); ++k)
-                              key.push_back(ValueOf(row, columns + int32_t(k)));
-                            const int32_t last = columns + int32_t(part.keys.size()) - 1;
-                            const TRowId id{row.Integer(0).value_or(0),
-                                            several ? row.Integer(last).value_or(INT64_MIN) : INT64_MIN};
-                            after = std::move(key);
-                            if (!shown.insert(id).second) return;
-                            std::vector<std::string>& shownRow = rows.emplace_back(size_t(columns));
-                            for (int32_t k = 0; k < columns; ++k) row.AssignText(k, shownRow[size_t(k)]);
+                          [&](const TSQLRow& r) {
+                            // Only a full slice's last row bounds the next.
+                            if (++read == part.rows) {
+                              after.emplace();
+                              for (int32_t k = columns; k <= last; ++k) after->push_back(ValueOf(r, k));
+                            }
+                            const TRowId id{r.Integer(0).value_or(0),
+                                            several ? r.Integer(last).value_or(INT64_MIN) : INT64_MIN};
+                            if (!changed)
+                              listed.push_back(id);
+                            else if (!shown.insert(id).second)
+                              return;
+                            cells.resize(cells.size() + size_t(columns));
+                            for (int32_t k = 0; k < columns; ++k)
+                              r.AssignText(k, cells[cells.size() - size_t(columns - k)]);
                           }) < 0 ||
             !committed(moved))
           return false;
+        if (moved && !changed) {
+          changed = true;
+          shown.insert(listed.begin(), listed.end());
+          listed = {};
+        }
         reached = std::max(reached, ++slices);
         more = read == part.rows;
-        for (const std::vector<std::string>& row : rows) each(row);
+        for (auto at = cells.begin(); at != cells.end(); at += columns) {
+          std::swap_ranges(at, at + columns, row.begin());
+          each(row);
+        }
         if (between) between();
         over = moved && slices > before;
       }
@@ -598,8 +616,8 @@ int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const
   const TMovementKind kind = kind_;
   int32_t rows = 0;
   TMovementRow row;
+  // Every member the kind reads is written anew: the row keeps its room.
   const auto read = [&](const std::vector<std::string>& values) {
-    row = {};
     row.id = ListNumber(values.front());
     ReadRowValues(row, columns, values);
     switch (kind) {
