@@ -339,20 +339,23 @@ std::string Conditions(const TMovementQuery& kind) {
   return text;
 }
 
-// A kind of fewer movements is sorted rather than walked, in slices of
-// 64 walked slices' rows (as many at most): each sorts them all, which
-// costs less than walking a larger table.
+// A kind of fewer movements is sorted rather than walked, in one statement
+// (a limit would make the engine keep the rows in order as it reads them,
+// which costs more than sorting them once), which costs less than walking a
+// larger table. So is a kind of at most kSortedSlices walked slices' rows
+// whatever the table holds: one statement sorts them in less than the
+// walk's joins, read once for the rows of no value and again for the
+// others, and the window waits no longer for it than for a few slices.
 constexpr int32_t kFew = 262144;
+constexpr int32_t kSortedSlices = 8;
 
 // A part of a sort's reading: the rows of q in the order of keys (the
 // sorted value as q holds it, the movement's ID, the row of a movement's
-// several), read a slice of rows at a time; nullable: the first key may be
-// NULL, which the engine sorts least.
+// several), read a slice of rows at a time, or all at once where rows is 0.
 struct TPart {
   TPagedListQuery q;
   std::vector<std::string> keys;
-  int32_t rows;
-  bool nullable = false;
+  int32_t rows = 0;
 };
 
 // The rows after key in the order of keys, written so that the engine
@@ -423,23 +426,15 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
         for (const std::string& key : part.keys) q.selected.emplace_back(key);
         if (after) {
           TSQLParams values;
-          const std::string isNull = part.keys[0] + " is null";
-          std::string condition;
-          if (part.nullable && after->front().Kind() == TSQLParam::EKind::Null) {
-            condition = isNull + " and (" + Following(part.keys, *after, descending, values, 1) + ")";
-            if (!descending) condition = "(" + condition + ") or " + part.keys[0] + " is not null";
-          } else {
-            condition = Following(part.keys, *after, descending, values);
-            if (part.nullable && descending) condition = "(" + condition + ") or " + isNull;
-          }
+          const std::string condition = Following(part.keys, *after, descending, values);
           q.conditions.push_back({"(" + condition + ")", std::move(values)});
         }
         const TListStatements s = ListStatements(q);
         TSQLParams values = s.pageValues;
-        values.push_back(part.rows);
+        if (part.rows > 0) values.push_back(part.rows);
         int32_t read = 0;
         cells.clear();
-        if (db.SelectRows(s.page + " LIMIT ?", values,
+        if (db.SelectRows(part.rows > 0 ? s.page + " LIMIT ?" : s.page, values,
                           [&](const TSQLRow& r) {
                             // Only a full slice's last row bounds the next.
                             if (++read == part.rows) {
@@ -464,7 +459,7 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
           listed = {};
         }
         reached = std::max(reached, ++slices);
-        more = read == part.rows;
+        more = part.rows > 0 && read == part.rows;
         for (auto at = cells.begin(); at != cells.end(); at += columns) {
           std::swap_ranges(at, at + columns, row.begin());
           each(row);
@@ -522,16 +517,16 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (!sorted && !(upTo("BadgesInventory AS bi WHERE " + Conditions(kind), kFew, movements) &&
                      upTo(walk.table, movements + 1, walkedRows)))
       return false;
-    sorted = sorted || (movements < kFew && movements <= walkedRows);
+    sorted =
+        sorted || (movements < kFew && (movements <= walkedRows || movements <= kSortedSlices * sliceRows_));
     TPagedListQuery q = whole;
     q.ties = {sorted ? "BI.ID" : walk.tie};
     if (!kind.row.empty()) q.ties.push_back(kind.row);
     if (sorted) {
       const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
-      std::vector<std::string> keys{value};
-      keys.insert(keys.end(), q.ties.begin(), q.ties.end());
-      parts.push_back({std::move(q), std::move(keys), std::min(kFew, 64 * sliceRows_), true});
+      std::vector<std::string> keys = q.ties;
+      parts.push_back({std::move(q), std::move(keys)});
     } else {
       parts.push_back(byId(walk.nullIs, {}));
       q.table = walk.walked;
