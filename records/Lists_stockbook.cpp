@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -377,9 +377,6 @@ TSQLParam ValueOf(const TSQLRow& row, int32_t column) {
 }
 
 using TRowId = std::pair<int64_t, int64_t>;  // the movement, the row of its several (or none)
-struct TRowIdHash {
-  size_t operator()(const TRowId& id) const { return std::hash<int64_t>()(id.first * 1000003 ^ id.second); }
-};
 
 // The parts in turn, each a slice after the last row's key at a time, and
 // each row to each once. One statement reads one state of the file, but
@@ -410,7 +407,7 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
   if (!committed(first)) return false;
   bool changed = false;
   std::vector<TRowId> listed;
-  std::unordered_set<TRowId, TRowIdHash> shown;
+  std::set<TRowId> shown;
   // A slice's rows, one after the other, until they go to each.
   std::vector<std::string> cells, row = std::vector<std::string>(size_t(columns));
   for (size_t reached = 0;;) {
