@@ -339,13 +339,11 @@ std::string Conditions(const TMovementQuery& kind) {
   return text;
 }
 
-// A kind of fewer movements is sorted rather than walked, in one statement
-// (a limit would make the engine keep the rows in order as it reads them,
-// which costs more than sorting them once), which costs less than walking a
-// larger table. So is a kind of at most kSortedSlices walked slices' rows
-// whatever the table holds: one statement sorts them in less than the
-// walk's joins, read once for the rows of no value and again for the
-// others, and the window waits no longer for it than for a few slices.
+// A kind of fewer movements than kFew and than its walked table holds, or
+// of at most kSortedSlices slices' rows, is sorted in one statement: that
+// costs less than the walk's joins, read for the rows of no value and again
+// for the others; a limit would make the engine keep the rows in order as it
+// reads them, which costs more than sorting them once.
 constexpr int32_t kFew = 262144;
 constexpr int32_t kSortedSlices = 8;
 
@@ -380,16 +378,14 @@ using TRowId = std::pair<int64_t, int64_t>;  // the movement, the row of its sev
 
 // The parts in turn, each a slice after the last row's key at a time, and
 // each row to each once. One statement reads one state of the file, but
-// another program may commit between two (the file's data_version says
-// so): a row may then have moved behind the key the reading reached. A
-// commit may change any row's key, to any value, and the file does not say
-// which rows it wrote, so no point behind the key is known that a moved row
-// cannot have reached: the reading starts over from the first part, keeping
-// the rows shown so that none shows twice, and a row found behind shows
-// where the new pass reads it. A pass starts over only once it is beyond
-// where the passes before it ended, so each reads further; the reading ends
-// with a pass that no commit came between. Until a commit comes, no row can
-// come twice, and the rows shown are only listed.
+// another program may commit between two (data_version says so), and a
+// commit may move any row to any key without the file saying which: no
+// point behind the reached key is known that a moved row cannot have
+// reached. So the reading starts over from the first part, skipping the
+// rows shown, and a row found behind shows where the new pass reads it. A
+// pass starts over only once it is beyond where the passes before it ended;
+// the reading ends with a pass that no commit came between. Until a commit
+// comes no row can come twice, and the rows shown are only listed.
 bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool descending, int32_t columns,
                bool several, const std::function<void(const std::vector<std::string>&)>& each,
                const std::function<void()>& between) {
@@ -522,8 +518,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (sorted) {
       const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
-      std::vector<std::string> keys = q.ties;
-      parts.push_back({std::move(q), std::move(keys)});
+      parts.push_back({q, q.ties});
     } else {
       parts.push_back(byId(walk.nullIs, {}));
       q.table = walk.walked;
