@@ -417,13 +417,12 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
       for (bool more = true; more && !over;) {
         TPagedListQuery q = part.q;
         for (const std::string& key : part.keys) q.selected.emplace_back(key);
-        if (after) {
-          TSQLParams values;
-          const std::string condition = Following(part.keys, *after, descending, values);
-          q.conditions.push_back({"(" + condition + ")", std::move(values)});
-        }
+        // A braced list is evaluated in order: Following writes the values it copies.
+        TSQLParams values;
+        if (after)
+          q.conditions.push_back({"(" + Following(part.keys, *after, descending, values) + ")", values});
         const TListStatements s = ListStatements(q);
-        TSQLParams values = s.pageValues;
+        values = s.pageValues;
         if (part.rows > 0) values.push_back(part.rows);
         int32_t read = 0;
         cells.clear();
@@ -513,8 +512,8 @@ bool TMovementList::Rows(const TDBToolkit& db,
     sorted =
         sorted || (movements < kFew && (movements <= walkedRows || movements <= kSortedSlices * sliceRows_));
     TPagedListQuery q = whole;
-    q.ties = {sorted ? "BI.ID" : walk.tie};
-    if (!kind.row.empty()) q.ties.push_back(kind.row);
+    q.ties = ties;
+    if (!sorted) q.ties[0] = walk.tie;
     if (sorted) {
       const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
