@@ -4,16 +4,18 @@
 // every kind in every sort. Two builds' outputs on the same file are equal
 // byte for byte when their lists show the same rows in the same order.
 //
-//   list_dump <folder> <AUs> [bare]
+//   list_dump <folder> <AUs> [bare]   (LIST_DUMP_ONLY=text: only the lists whose heading holds text)
 //
 // The workshop is generated once into folder (as the benchmarks do) and
 // dumped from a copy: with the lookup indexes, search tables and statistics
 // the start lays in, or bare, without any of them (a file before its first
 // start).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchData.h"
@@ -29,6 +31,9 @@ namespace {
 template <class List>
 void Pages(const char* head, List& list, bool everyPage,
            const std::function<bool(std::vector<std::string>&)>& load) {
+  // LIST_DUMP_ONLY=text: only the lists whose heading holds text.
+  static const char* const only = std::getenv("LIST_DUMP_ONLY");
+  if (only && std::string_view(head).find(only) == std::string_view::npos) return;
   std::vector<std::string> lines;
   list.FirstPage();
   for (int32_t page = 1;; ++page) {
