@@ -339,13 +339,12 @@ std::string Conditions(const TMovementQuery& kind) {
   return text;
 }
 
-// A kind of fewer movements than kFew and than its walked table holds, or
-// of at most kSortedSlices slices' rows, is sorted in one statement: that
-// costs less than the walk's joins, read for the rows of no value and again
-// for the others; a limit would make the engine keep the rows in order as it
-// reads them, which costs more than sorting them once.
+// A kind of fewer movements than kFew and than its walked table holds is
+// sorted rather than walked, in one statement: a limit would make the
+// engine keep the rows in order as it reads them, which costs more than
+// sorting them once. A larger kind is walked so that its first rows show
+// at once and the window answers between the slices.
 constexpr int32_t kFew = 262144;
-constexpr int32_t kSortedSlices = 8;
 
 // A part of a sort's reading: the rows of q in the order of keys (the
 // sorted value as q holds it, the movement's ID, the row of a movement's
@@ -509,8 +508,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (!sorted && !(upTo("BadgesInventory AS bi WHERE " + Conditions(kind), kFew, movements) &&
                      upTo(walk.table, movements + 1, walkedRows)))
       return false;
-    sorted =
-        sorted || (movements < kFew && (movements <= walkedRows || movements <= kSortedSlices * sliceRows_));
+    sorted = sorted || (movements < kFew && movements <= walkedRows);
     TPagedListQuery q = whole;
     q.ties = ties;
     if (!sorted) q.ties[0] = walk.tie;

@@ -165,13 +165,12 @@ TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLook
       return line.find(" INDEX " + index) != std::string::npos;
     });
   };
-  // First few movements of each kind, then more of each than the tables they are sorted through hold
-  // and than eight slices of one row.
+  // First few movements of each kind, then more of each than the tables they are sorted through hold.
   for (const bool many : {false, true})
     for (int32_t sliceRows : {1, 4096}) {
       if (many && sliceRows == 1) {
         ASSERT_TRUE(TDBToolkit().Exec(
-            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 99) INSERT INTO "
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 29) INSERT INTO "
             "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2 + i % "
             "4, 1, "
             "'2020-02-01', 11, 0 FROM n"));
@@ -208,11 +207,10 @@ TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLook
                   if (!line.starts_with("SCAN") && !line.starts_with("SEARCH")) continue;
                   EXPECT_TRUE(std::regex_search(line, std::regex("=\\?( AND rowid[<>]\\?)?\\)"))) << line;
                 }
-                // The few movements of a kind, or a kind of at most eight
-                // slices' rows, sorted, read through an index of the kinds.
+                // The few movements of a kind sorted, read through the kind's index.
                 const bool fewSorted =
-                    walked && (!many || sliceRows > 1) &&
-                    p.plan.front().find(" INDEX vumo_idx_BadgesInventory_Kind") != std::string::npos;
+                    walked && !many &&
+                    p.plan.front().find(" INDEX vumo_idx_BadgesInventory_Kind ") != std::string::npos;
                 if (!fewSorted) {
                   EXPECT_EQ(lines.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
                 }
