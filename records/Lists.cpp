@@ -208,11 +208,17 @@ std::string KeptOr(const std::string& table, const std::string& alias, const cha
 }
 
 // walk, its unkeyed records those of the kept set or of more while the set
-// is in place.
+// is in place; where the set holds the records' column order
+// (Tvumokepttables.h), read in its order, those of more it does not hold
+// beside it.
 TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
-                    const TConditions& more = {}) {
+                    const TConditions& more = {}, const std::string& order = {}) {
   walk.unkeyedKept = KeptOr(table, alias, kept, more);
   walk.keptBy = kept;
+  walk.keptOrder = order;
+  if (!order.empty() && !more.empty())
+    walk.keptBeside =
+        AnyOf(table, alias, more) + " and " + alias + ".ID not in (select ID from " + kept + ")";
   return walk;
 }
 
@@ -296,6 +302,9 @@ struct TVehiclesOf {
   const char* withoutVIN = nullptr;
   const char* withoutExtension = nullptr;
   std::string extension = {};
+  // The listed table's tie the set of the records without a vehicle holds
+  // in its order; "" for none.
+  std::string keptOrder = {};
 
   std::string Named() const { return alias + "." + naming; }
   bool Own() const { return table == "Vehicle"; }
@@ -324,7 +333,7 @@ TListWalk VehicleWalk(const TVehiclesOf& of, const std::string& column) {
                      (of.withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)")
                                  : std::string()),
                  AnyOf(of.table, of.alias, of.Unnamed() + valueless)},
-                of.table, of.alias, of.withoutVehicle, valueless);
+                of.table, of.alias, of.withoutVehicle, valueless, of.keptOrder);
   // Of the vehicle's columns sorted, all but its group's ID are texts.
   walk.texts = column != "VehicleGroupID";
   return walk;
@@ -396,7 +405,8 @@ TListColumn VINColumn(const TVehiclesOf& of, const std::string& expression) {
     walk = KeptApart(VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join " +
                                  of.table + " AS " + of.alias + " on " + of.Named() + " = V.ID",
                              {"VIN", "V"}, AnyOf(of.table, of.alias, of.Unnamed())),
-                     of.table, of.alias, of.withoutVIN);
+                     of.table, of.alias, of.withoutVIN, {},
+                     of.withoutVIN == of.withoutVehicle ? of.keptOrder : std::string());
   else
     walk = KeptApart(
         VINWalk("VINs AS VIN cross join " + of.table + " AS " + of.alias + " on " + of.Named() +
@@ -618,7 +628,8 @@ const char* const kShownVehicle =
 // The grid's columns, in the byte order of their captions.
 const TGAPList::TColumns& GAPGridColumns() {
   static const TVehiclesOf of{
-      "GAP", "G", "VehicleID", true, kGAPWithoutVehicle, kGAPWithoutVehicle, kGAPWithoutExtension, "VE"};
+      "GAP", "G",      "VehicleID", true, kGAPWithoutVehicle, kGAPWithoutVehicle, kGAPWithoutExtension,
+      "VE",  "GAPDate"};
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, IdColumn("GAP", "G")},
       {"Datum der GAP", 95, &TGAPRow::date, ValuesColumn("GAP", "G", "GAPDate", "vumo_idx_GAP_GAPDate")},
