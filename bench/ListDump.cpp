@@ -4,15 +4,18 @@
 // every kind in every sort. Two builds' outputs on the same file are equal
 // byte for byte when their lists show the same rows in the same order.
 //
-//   list_dump <folder> <AUs> [bare]
+//   list_dump <folder> <AUs> [bare]   (LIST_DUMP_ONLY=text: only the lists whose heading holds text)
 //
 // The workshop is generated once into folder (as the benchmarks do) and
 // dumped from a copy: with the lookup indexes, search tables and statistics
 // the start lays in, or bare, without any of them (a file before its first
 // start).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchData.h"
@@ -28,6 +31,9 @@ namespace {
 template <class List>
 void Pages(const char* head, List& list, bool everyPage,
            const std::function<bool(std::vector<std::string>&)>& load) {
+  // LIST_DUMP_ONLY=text: only the lists whose heading holds text.
+  static const char* const only = std::getenv("LIST_DUMP_ONLY");
+  if (only && std::string_view(head).find(only) == std::string_view::npos) return;
   std::vector<std::string> lines;
   list.FirstPage();
   for (int32_t page = 1;; ++page) {
@@ -68,6 +74,28 @@ std::string Line(const std::vector<TListGridColumn<Row>>& columns, const Row& ro
 
 const std::vector<std::string> kSearches = {"", "QZ 1", "HH", "2019", "12", "%", "_", "Meier", "01.2020"};
 
+// Every search (over the window's default columns and over all it offers),
+// sort and direction of a paged list; load reads the page of a search over
+// fields into lines.
+template <class List>
+void EverySearchAndSort(const std::string& name, List& list, int32_t defaultFields, bool everyPage,
+                        const std::function<bool(int32_t, std::vector<std::string>&)>& load) {
+  const int32_t fields[] = {defaultFields, OfferedFields(list.Columns())};
+  for (const std::string& search : kSearches)
+    for (int32_t searched : fields) {
+      if (search.empty() && searched != fields[0]) continue;
+      list.Search(search, searched, list.CodeWords());
+      for (int32_t column = 0; column < int32_t(list.Columns().size()); ++column)
+        for (bool descending : {false, true}) {
+          list.Sort(column, descending);
+          const std::string head = name + " search '" + search + "' in " + std::to_string(searched) + " by " +
+                                   std::to_string(column) + (descending ? " desc" : " asc");
+          Pages(head.c_str(), list, everyPage && search.empty(),
+                [&](std::vector<std::string>& lines) { return load(searched, lines); });
+        }
+    }
+}
+
 void DumpAUs(const TDBToolkit& db) {
   const std::vector<std::pair<const char*, TAUListFilter>> filters = {
       {"all", {}},
@@ -76,54 +104,30 @@ void DumpAUs(const TDBToolkit& db) {
       {"incomplete", {.incomplete = true, .glueSealCounts = true}},
       {"version 4", {.version4 = true}}};
   TAUList list;
-  const int32_t fields[] = {48, OfferedFields(list.Columns())};
   for (const auto& [name, filter] : filters)
-    for (const std::string& search : kSearches)
-      for (int32_t searched : fields) {
-        if (search.empty() && searched != fields[0]) continue;
-        list.Search(search, searched, list.CodeWords());
-        for (int32_t column = 0; column < int32_t(list.Columns().size()); ++column)
-          for (bool descending : {false, true}) {
-            list.Sort(column, descending);
-            const std::string head = std::string("AU ") + name + " search '" + search + "' in " +
-                                     std::to_string(searched) + " by " + std::to_string(column) +
-                                     (descending ? " desc" : " asc");
-            Pages(head.c_str(), list, search.empty() && filter.firstYear == 0 && !filter.deleted,
-                  [&](std::vector<std::string>& lines) {
-                    std::vector<TAURow> rows;
-                    const bool loaded = list.Load(db, filter, searched, rows);
-                    for (const TAURow& row : rows) lines.push_back(Line(list.Columns(), row, row.status));
-                    return loaded;
-                  });
-          }
-      }
+    EverySearchAndSort(std::string("AU ") + name, list, 48, filter.firstYear == 0 && !filter.deleted,
+                       [&](int32_t searched, std::vector<std::string>& lines) {
+                         std::vector<TAURow> rows;
+                         const bool loaded = list.Load(db, filter, searched, rows);
+                         for (const TAURow& row : rows)
+                           lines.push_back(Line(list.Columns(), row, row.status));
+                         return loaded;
+                       });
 }
 
 void DumpGAPs(const TDBToolkit& db) {
   const std::vector<std::pair<const char*, TGAPListFilter>> filters = {
       {"all", {}}, {"deleted", {.deleted = true}}, {"2019-2021", {.firstYear = 2019, .lastYear = 2021}}};
   TGAPList list;
-  const int32_t fields[] = {24, OfferedFields(list.Columns())};
   for (const auto& [name, filter] : filters)
-    for (const std::string& search : kSearches)
-      for (int32_t searched : fields) {
-        if (search.empty() && searched != fields[0]) continue;
-        list.Search(search, searched, list.CodeWords());
-        for (int32_t column = 0; column < int32_t(list.Columns().size()); ++column)
-          for (bool descending : {false, true}) {
-            list.Sort(column, descending);
-            const std::string head = std::string("GAP ") + name + " search '" + search + "' in " +
-                                     std::to_string(searched) + " by " + std::to_string(column) +
-                                     (descending ? " desc" : " asc");
-            Pages(head.c_str(), list, search.empty() && filter.firstYear == 0,
-                  [&](std::vector<std::string>& lines) {
-                    std::vector<TGAPRow> rows;
-                    const bool loaded = list.Load(db, filter, searched, rows);
-                    for (const TGAPRow& row : rows) lines.push_back(Line(list.Columns(), row, row.status));
-                    return loaded;
-                  });
-          }
-      }
+    EverySearchAndSort(std::string("GAP ") + name, list, 24, filter.firstYear == 0,
+                       [&](int32_t searched, std::vector<std::string>& lines) {
+                         std::vector<TGAPRow> rows;
+                         const bool loaded = list.Load(db, filter, searched, rows);
+                         for (const TGAPRow& row : rows)
+                           lines.push_back(Line(list.Columns(), row, row.status));
+                         return loaded;
+                       });
 }
 
 void DumpPicker(const TDBToolkit& db) {
@@ -132,25 +136,13 @@ void DumpPicker(const TDBToolkit& db) {
                                                         {"gas", TVehiclePick::GasSystems}};
   for (const auto& [name, kind] : kinds) {
     TVehiclePickList list(kind);
-    const int32_t fields[] = {20, OfferedFields(list.Columns())};
-    for (const std::string& search : kSearches)
-      for (int32_t searched : fields) {
-        if (search.empty() && searched != fields[0]) continue;
-        list.Search(search, searched, list.CodeWords());
-        for (int32_t column = 0; column < int32_t(list.Columns().size()); ++column)
-          for (bool descending : {false, true}) {
-            list.Sort(column, descending);
-            const std::string head = std::string("picker ") + name + " search '" + search + "' in " +
-                                     std::to_string(searched) + " by " + std::to_string(column) +
-                                     (descending ? " desc" : " asc");
-            Pages(head.c_str(), list, search.empty(), [&](std::vector<std::string>& lines) {
-              std::vector<TVehiclePickRow> rows;
-              const bool loaded = list.Load(db, {}, searched, rows);
-              for (const TVehiclePickRow& row : rows) lines.push_back(Line(list.Columns(), row));
-              return loaded;
-            });
-          }
-      }
+    EverySearchAndSort(std::string("picker ") + name, list, 20, true,
+                       [&](int32_t searched, std::vector<std::string>& lines) {
+                         std::vector<TVehiclePickRow> rows;
+                         const bool loaded = list.Load(db, {}, searched, rows);
+                         for (const TVehiclePickRow& row : rows) lines.push_back(Line(list.Columns(), row));
+                         return loaded;
+                       });
   }
 }
 

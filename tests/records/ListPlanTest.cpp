@@ -183,12 +183,13 @@ TEST(CensusMovementListPlan, EveryKindAndOrderWalksTheMovementsInItsOrderAndLook
   // First few movements of each kind, then more of each than the tables they are sorted through hold.
   for (const bool many : {false, true})
     for (int32_t sliceRows : {1, 4096}) {
-      if (many && sliceRows == 1)
+      if (many && sliceRows == 1) {
         ASSERT_TRUE(TDBToolkit().Exec(
             "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 29) INSERT INTO "
             "BadgesInventory (ID, BadgeTypeID, Count, BadgeDate, BadgeReasonID, Deleted) SELECT i, 2 + i % "
             "4, 1, "
             "'2020-02-01', 11, 0 FROM n"));
+      }
       for (TMovementKind kind : {TMovementKind::All, TMovementKind::AU, TMovementKind::GAP,
                                  TMovementKind::Particle, TMovementKind::Glue}) {
         TMovementList list;

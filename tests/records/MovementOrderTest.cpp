@@ -285,7 +285,9 @@ void ExpectEachMovementOnceUnder(const TKindCase& kind, const std::vector<std::s
         }
       }
       for (const auto& [id, rows] : rowsAfter)
-        if (!rowsBefore.count(id)) EXPECT_LE(std::count(shown.begin(), shown.end(), id), std::ssize(rows));
+        if (!rowsBefore.count(id)) {
+          EXPECT_LE(std::count(shown.begin(), shown.end(), id), std::ssize(rows));
+        }
       EXPECT_EQ(Only(shown, untouched), Only(IdsOf(after), untouched));
     }
 }
