@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -174,6 +175,23 @@ std::vector<std::pair<std::string, std::string>> TriggersOf(const TLookupIndex& 
   return triggers;
 }
 
+// Whether table stands whole among present (each name's statement): with
+// every trigger, and a kept table and its own as the program makes them,
+// so that a file of an earlier shape has it made anew.
+bool Whole(const TLookupIndex& table, const std::map<std::string, std::string>& present) {
+  const auto made = [&present](const std::string& name, const std::string& statement) {
+    const auto found = present.find(name);
+    return found != present.end() && (statement.empty() || found->second == statement);
+  };
+  if (!made(table.Name, table.Kept ? table.Kept->create : std::string())) return false;
+  for (const auto& [trigger, statement] : TriggersOf(table))
+    if (!made(trigger, table.Kept ? statement : std::string())) return false;
+  if (table.Kept)
+    for (const auto& [index, statement] : table.Kept->indexes)
+      if (!made(index, statement)) return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> SearchTriggerNames(const TLookupIndex& table) {
@@ -195,6 +213,7 @@ std::string CreateIndexStatement(const TLookupIndex& index) {
   statements += std::string("DROP TABLE IF EXISTS ") + index.Name + ";";
   if (index.Kept) {
     statements += index.Kept->create + ";" + index.Kept->fill + ";";
+    for (const auto& [name, made] : index.Kept->indexes) statements += made + ";";
   } else {
     const std::vector<std::string> columns = ColumnsOf(index);
     statements += CreateSearchTableStatement(index) + ";" + "INSERT INTO " + index.Name + " (rowid, " +
@@ -296,22 +315,19 @@ bool DropDerivedData(TSQL& connection) {
 }
 
 std::set<std::string> TablesInPlace(TSQL& connection, bool indexes) {
-  std::set<std::string> present, whole;
+  std::map<std::string, std::string> present;
+  std::set<std::string> whole;
   const int32_t rows = connection.ExecEach(
-      "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger', 'index') AND name LIKE "
+      "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger', 'index') AND name LIKE "
       "'vumo\\_idx\\_%' "
       "ESCAPE "
       "'\\'",
       {}, [&present](const std::vector<std::string>&, const std::vector<std::string>& values) {
-        present.insert(values.front());
+        present[values.front()] = values.back();
       });
   if (rows < 0) return whole;
-  for (const TLookupIndex& table : LookupIndexes()) {
-    if ((!indexes && !KeptInStep(table)) || !present.contains(table.Name)) continue;
-    bool triggered = true;
-    for (const auto& [trigger, made] : TriggersOf(table)) triggered = triggered && present.contains(trigger);
-    if (triggered) whole.insert(table.Name);
-  }
+  for (const TLookupIndex& table : LookupIndexes())
+    if ((indexes || KeptInStep(table)) && Whole(table, present)) whole.insert(table.Name);
   return whole;
 }
 
@@ -327,22 +343,21 @@ bool SearchTablesInPlace(TSQL& connection) {
 }
 
 std::vector<TLookupIndex> MissingLookupIndexes(TSQL& connection) {
-  std::set<std::string> present;
+  std::map<std::string, std::string> present;
   const int32_t rows =
-      connection.Exec("SELECT name FROM sqlite_master WHERE type IN ('index', 'table', 'trigger')");
+      connection.Exec("SELECT name, sql FROM sqlite_master WHERE type IN ('index', 'table', 'trigger')");
   for (int32_t row = 0; row < rows; ++row) {
-    std::string name;
+    std::string name, sql;
     connection.GetValue(0, row, name);
-    present.insert(name);
+    connection.GetValue(1, row, sql);
+    present[name] = sql;
   }
   std::vector<TLookupIndex> missing;
   for (const TLookupIndex& index : LookupIndexes()) {
     // Unread, a table kept in step is not taken for missing: it would be
     // made anew from every record; an index is only made if it is not there.
     if (rows < 0 && KeptInStep(index)) continue;
-    bool whole = present.contains(index.Name);
-    for (const auto& [trigger, made] : TriggersOf(index)) whole = whole && present.contains(trigger);
-    if (!whole) missing.push_back(index);
+    if (!Whole(index, present)) missing.push_back(index);
   }
   return missing;
 }
@@ -390,6 +405,10 @@ const std::vector<TLookupStatistic>& LookupStatistics() {
       {"GAP", "vumo_idx_GAP_VehicleDate", "50000 3 1"},
       {"GAP", "vumo_idx_GAP_PlateAssigned", "50000 16667 5"},
       {"GAP", "vumo_idx_GAP_InspectorDate", "50000 4167 3"},
+      // The inspections without a shown vehicle, in their index of the list's
+      // order: some thousand, of a few a day.
+      {kGAPWithoutVehicle, nullptr, "1000"},
+      {kGAPWithoutVehicle, "vumo_idx_GAP_WithoutVehicle_Order", "1000 1000 3"},
       {"BadgesInventory", nullptr, "1060000"},
       {"BadgesInventory", "BadgesInventory_ID_desc", "1060000 1"},
       {"BadgesInventory", "BadgesInventory_Badgedate_desc", "1060000 100"},

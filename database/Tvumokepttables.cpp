@@ -156,29 +156,39 @@ struct TWatched {
 // The IDs of the records of table whose column names a vehicle of which
 // lacks holds (a condition on the vehicle's ID, as lacks writes it). A
 // record is placed anew as it is written, and a vehicle's records as a row
-// naming the vehicle in a table the condition reads (watched) is.
+// naming the vehicle in a table the condition reads (watched) is. With
+// ordered, each record's ordered column too, and an index of the set in
+// its order after a place without a value (Tvumokepttables.h).
 TKeptTable KeptSet(const std::string& name, const std::string& table, const std::string& column,
                    const std::function<std::string(const std::string&)>& lacks,
-                   const std::vector<TWatched>& watched) {
+                   const std::vector<TWatched>& watched, const std::string& ordered = {}) {
+  const std::string held = ordered.empty() ? "ID" : "ID, " + ordered;
+  const std::string copied = ordered.empty() ? "" : ", " + ordered;
   const auto placed = [&](const std::string& vehicle) {
     return "DELETE FROM " + name + " WHERE ID IN (SELECT ID FROM " + table + " WHERE " + column + " = " +
-           vehicle + "); INSERT OR IGNORE INTO " + name + " (ID) SELECT ID FROM " + table + " WHERE " +
-           column + " = " + vehicle + " AND (" + lacks(vehicle) + ");";
+           vehicle + "); INSERT OR IGNORE INTO " + name + " (" + held + ") SELECT " + held + " FROM " +
+           table + " WHERE " + column + " = " + vehicle + " AND (" + lacks(vehicle) + ");";
   };
   TKeptTable kept;
-  kept.create = "CREATE TABLE " + name + " (ID integer PRIMARY KEY)";
-  kept.fill = "INSERT INTO " + name + " (ID) SELECT ID FROM " + table + " AS R WHERE " + lacks("R." + column);
+  kept.create = "CREATE TABLE " + name + " (ID integer PRIMARY KEY" + copied + ")";
+  kept.fill = "INSERT INTO " + name + " (" + held + ") SELECT " + held + " FROM " + table + " AS R WHERE " +
+              lacks("R." + column);
+  if (!ordered.empty())
+    kept.indexes = {
+        {name + "_Order", "CREATE INDEX " + name + "_Order ON " + name + " (NULL, " + ordered + ")"}};
+  const std::string changed = ordered.empty() ? "" : ", " + ordered;
   kept.triggers = {
       {name + "_inserted", "CREATE TRIGGER " + name + "_inserted AFTER INSERT ON " + table + " WHEN " +
-                               lacks("new." + column) + " BEGIN INSERT OR IGNORE INTO " + name +
-                               " (ID) VALUES (new.ID); END"},
+                               lacks("new." + column) + " BEGIN INSERT OR IGNORE INTO " + name + " (" + held +
+                               ") VALUES (new.ID" + (ordered.empty() ? "" : ", new." + ordered) + "); END"},
       {name + "_deleted", "CREATE TRIGGER " + name + "_deleted AFTER DELETE ON " + table +
                               " BEGIN DELETE FROM " + name + " WHERE ID = old.ID; END"},
-      {name + "_changed", "CREATE TRIGGER " + name + "_changed AFTER UPDATE OF ID, " + column + " ON " +
-                              table + " WHEN old.ID IS NOT new.ID OR old." + column + " IS NOT new." +
-                              column + " BEGIN DELETE FROM " + name +
-                              " WHERE ID = old.ID; INSERT OR IGNORE INTO " + name +
-                              " (ID) SELECT new.ID WHERE " + lacks("new." + column) + "; END"}};
+      {name + "_changed",
+       "CREATE TRIGGER " + name + "_changed AFTER UPDATE OF ID, " + column + changed + " ON " + table +
+           " WHEN old.ID IS NOT new.ID OR old." + column + " IS NOT new." + column +
+           (ordered.empty() ? "" : " OR old." + ordered + " IS NOT new." + ordered) + " BEGIN DELETE FROM " +
+           name + " WHERE ID = old.ID; INSERT OR IGNORE INTO " + name + " (" + held + ") SELECT new.ID" +
+           (ordered.empty() ? "" : ", new." + ordered) + " WHERE " + lacks("new." + column) + "; END"}};
   for (const TWatched& w : watched) {
     const std::string of = name + "_" + w.table, by = w.column;
     kept.triggers.push_back({of + "_inserted", "CREATE TRIGGER " + of + "_inserted AFTER INSERT ON " +
@@ -283,12 +293,12 @@ const TKeptTable* KeptTable(const std::string& name) {
       {kAUsWithoutVehicle,
        KeptSet(kAUsWithoutVehicle, "AUs", "VehicleID",
                [](const std::string& v) { return NoRow("Vehicle", "ID", v); }, {{"Vehicle", "ID"}})},
-      {kGAPWithoutVehicle, KeptSet(kGAPWithoutVehicle, "GAP", "VehicleID",
-                                   [](const std::string& v) {
-                                     return NoRow("Vehicle", "ID", v) + " OR " +
-                                            NoRow("VINs", "id_vehicle", v);
-                                   },
-                                   {{"Vehicle", "ID"}, {"VINs", "id_vehicle"}})},
+      {kGAPWithoutVehicle, KeptSet(
+                               kGAPWithoutVehicle, "GAP", "VehicleID",
+                               [](const std::string& v) {
+                                 return NoRow("Vehicle", "ID", v) + " OR " + NoRow("VINs", "id_vehicle", v);
+                               },
+                               {{"Vehicle", "ID"}, {"VINs", "id_vehicle"}}, "GAPDate")},
       {kGAPWithoutExtension,
        KeptSet(kGAPWithoutExtension, "GAP", "VehicleID",
                [](const std::string& v) { return NoRow("VehicleExtInfo", "VehicleID", v); },

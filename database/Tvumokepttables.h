@@ -15,6 +15,8 @@ struct TKeptTable {
   std::string fill;    // its rows made from the records
   // Each trigger's name and statement.
   std::vector<std::pair<std::string, std::string>> triggers;
+  // Each index of the table's own: name and statement.
+  std::vector<std::pair<std::string, std::string>> indexes = {};
 };
 
 // The number of AUs of each date, Deleted and IncompleteMask as stored: an
@@ -36,7 +38,10 @@ inline constexpr const char* kVehicleCounts = "vumo_idx_count_Vehicle";
 // a value: the AUs whose vehicle has no VIN (none named, or one without a
 // VINs row), the AUs whose vehicle is not there, the GAP/GSP inspections
 // whose vehicle is not there or has no VIN (the list shows none), and
-// those whose vehicle has no extension row.
+// those whose vehicle has no extension row. The GAP/GSP inspections' set
+// holds each one's GAPDate too, and its index "_Order" the set in the
+// order the list puts them, after an empty value: (NULL, GAPDate, ID), so
+// that the engine reads them in that order without sorting them.
 inline constexpr const char* kAUsWithoutVIN = "vumo_idx_AUs_WithoutVIN";
 inline constexpr const char* kAUsWithoutVehicle = "vumo_idx_AUs_WithoutVehicle";
 inline constexpr const char* kGAPWithoutVehicle = "vumo_idx_GAP_WithoutVehicle";

@@ -208,11 +208,17 @@ std::string KeptOr(const std::string& table, const std::string& alias, const cha
 }
 
 // walk, its unkeyed records those of the kept set or of more while the set
-// is in place.
+// is in place; where the set holds the records' column order
+// (Tvumokepttables.h), read in its order, those of more it does not hold
+// beside it.
 TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
-                    const TConditions& more = {}) {
+                    const TConditions& more = {}, const std::string& order = {}) {
   walk.unkeyedKept = KeptOr(table, alias, kept, more);
   walk.keptBy = kept;
+  walk.keptOrder = order;
+  if (!order.empty() && !more.empty())
+    walk.keptBeside =
+        AnyOf(table, alias, more) + " and " + alias + ".ID not in (select ID from " + kept + ")";
   return walk;
 }
 
@@ -278,31 +284,56 @@ TListColumn InspectorColumn(const std::string& table, const std::string& alias) 
   return column;
 }
 
-// A sort by a vehicle's column of a list of table (alias, its vehicle in
-// vehicleColumn): the vehicles walked in that column's index order, each
-// one's records through the index of a vehicle's records, where withVIN
-// lists a vehicle only with a VIN. The records without a value are found in
-// the index of their vehicles, never in the table's rows.
 // Of a GAP/GSP inspection (U), that its vehicle has no VIN: looked up for
 // each, as they are few beside the VINs.
 const char* const kWithoutVIN = "not exists (select 1 from VINs where id_vehicle = U.VehicleID)";
 
-TListWalk VehicleWalk(const std::string& column, const std::string& table, const std::string& alias,
-                      const std::string& vehicleColumn, const char* without, bool withVIN = false) {
+// How a list reaches the vehicles its records name, declared once a list;
+// every vehicle's column of the list is derived from it. The listed table
+// (alias) and its column naming a vehicle; only a vehicle with a VIN shown
+// (one without shows no plate and no keys); the kept sets of the records
+// naming no shown vehicle, of those without a VIN and of those without an
+// extension (Tvumokepttables.h); the alias the extension is joined as. The
+// picker lists the vehicles themselves.
+struct TVehiclesOf {
+  std::string table, alias, naming;
+  bool withVIN = false;
+  const char* withoutVehicle = nullptr;
+  const char* withoutVIN = nullptr;
+  const char* withoutExtension = nullptr;
+  std::string extension = {};
+  // The listed table's tie the set of the records without a vehicle holds
+  // in its order; "" for none.
+  std::string keptOrder = {};
+
+  std::string Named() const { return alias + "." + naming; }
+  bool Own() const { return table == "Vehicle"; }
+  // Of a record (U), that it names no shown vehicle.
+  TConditions Unnamed() const {
+    TConditions unnamed = NamesNoVehicle(table, naming);
+    if (withVIN) unnamed.push_back(kWithoutVIN);
+    return unnamed;
+  }
+};
+
+// A sort by a vehicle's column: the vehicles walked in that column's index
+// order, each one's records through the index of a vehicle's records. The
+// records without a value are found in the index of their vehicles, never
+// in the table's rows.
+TListWalk VehicleWalk(const TVehiclesOf& of, const std::string& column) {
   // A plate is never empty (the table refuses NULL), so no vehicle of the
   // list lacks one: its index holds no NULL to look for.
-  TConditions unkeyed = NamesNoVehicle(table, vehicleColumn), valueless;
-  if (withVIN) unkeyed.push_back(kWithoutVIN);
+  TConditions valueless;
   if (column != "LicensePlate")
-    valueless.push_back("U." + vehicleColumn + " in (select ID from Vehicle where " + column + " is null)");
-  TListWalk walk = KeptApart(
-      {"Vehicle AS V cross join " + table + " AS " + alias + " on " + alias + "." + vehicleColumn + " = V.ID",
-       {"V"},
-       "V." + column + " is not null" +
-           (withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)")
-                    : std::string()),
-       AnyOf(table, alias, unkeyed + valueless)},
-      table, alias, without, valueless);
+    valueless.push_back("U." + of.naming + " in (select ID from Vehicle where " + column + " is null)");
+  TListWalk walk =
+      KeptApart({"Vehicle AS V cross join " + of.table + " AS " + of.alias + " on " + of.Named() + " = V.ID",
+                 {"V"},
+                 "V." + column + " is not null" +
+                     (of.withVIN ? std::string(" and exists (select 1 from VINs where id_vehicle = V.ID)")
+                                 : std::string()),
+                 AnyOf(of.table, of.alias, of.Unnamed() + valueless)},
+                of.table, of.alias, of.withoutVehicle, valueless, of.keptOrder);
   // Of the vehicle's columns sorted, all but its group's ID are texts.
   walk.texts = column != "VehicleGroupID";
   return walk;
@@ -325,6 +356,79 @@ TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
       "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))";
   return walk;
+}
+
+// The vehicles of the list whose column (their VINs' "vin") the pattern
+// matches, or with matched those the search table found first, each
+// re-checked by LIKE.
+std::string MatchingVehicles(const TVehiclesOf& of, const std::string& column, bool matched) {
+  const std::string v = of.withVIN ? "SV." : "";
+  return "select ID from Vehicle" + std::string(of.withVIN ? " AS SV" : "") + " where " +
+         (matched ? v + "ID in (" + VehiclesMatching(column) + ") and " : std::string()) + v + column +
+         " like ?" + (of.withVIN ? " and exists (select 1 from VINs where id_vehicle = SV.ID)" : "");
+}
+
+std::string MatchingVINs(const TVehiclesOf& of, bool matched) {
+  return "select id_vehicle from VINs where " +
+         (matched ? std::string("id in (") + kVINsMatching + ") and " : std::string()) + "vin like ?" +
+         (of.withVIN ? " and exists (select 1 from Vehicle where ID = VINs.id_vehicle)" : "");
+}
+
+// column searched through its vehicles: those matching are read once,
+// before the count and the page, which then find their records through the
+// index of the naming column, in the count too, instead of looking up the
+// vehicle of every record; a VIN so searched need not multiply its record.
+TListColumn ByVehicles(const TVehiclesOf& of, TListColumn column, const std::string& plain,
+                       const std::string& matched) {
+  column.searchedApart = of.Named() + " in (" + plain + ")";
+  return Keyed(Matched(std::move(column), of.Named() + " in (" + matched + ")"), of.Named(), plain, matched);
+}
+
+// A vehicle's own column (plate, KBA2, KBA3): sorted by walking its index,
+// searched through the search table first.
+TListColumn VehicleColumn(const TVehiclesOf& of, const std::string& column) {
+  const std::string plain = MatchingVehicles(of, column, false), matched = MatchingVehicles(of, column, true);
+  if (of.Own())
+    return Keyed(
+        Matched({"V." + column}, "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)"),
+        "V.ID", plain, matched);
+  return ByVehicles(of, {"V." + column, {"V"}, {}, VehicleWalk(of, column)}, plain, matched);
+}
+
+// The VIN shown as expression: sorted by walking the VINs' index, each
+// record at its vehicle's sorting VIN; the records without a VIN kept apart.
+TListColumn VINColumn(const TVehiclesOf& of, const std::string& expression) {
+  TListWalk walk;
+  if (of.Own())
+    walk = VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "");
+  else if (of.withVIN)
+    walk = KeptApart(VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join " +
+                                 of.table + " AS " + of.alias + " on " + of.Named() + " = V.ID",
+                             {"VIN", "V"}, AnyOf(of.table, of.alias, of.Unnamed())),
+                     of.table, of.alias, of.withoutVIN, {},
+                     of.withoutVIN == of.withoutVehicle ? of.keptOrder : std::string());
+  else
+    walk = KeptApart(
+        VINWalk("VINs AS VIN cross join " + of.table + " AS " + of.alias + " on " + of.Named() +
+                    " = VIN.id_vehicle",
+                {"VIN"},
+                AnyOf(of.table, of.alias, NamesNone(of.table, of.naming, "VINs", "id_vehicle", false))),
+        of.table, of.alias, of.withoutVIN);
+  return ByVehicles(of, {expression, {"VIN"}, {}, std::move(walk)}, MatchingVINs(of, false),
+                    MatchingVINs(of, true));
+}
+
+// A column of the vehicle's extension: walked value by value, each
+// extension's records looked up; searched, the matching extensions first.
+TListColumn ExtensionColumn(const TVehiclesOf& of, const std::string& column) {
+  const std::string shown = of.extension + "." + column;
+  const std::string matching = "select VehicleID from VehicleExtInfo where " + column + " like ?";
+  return Keyed({shown,
+                {of.extension},
+                of.Named() + " in (" + matching + ")",
+                KeyWalk("VehicleExtInfo", of.extension, "VehicleID", shown, of.table, of.alias, of.naming,
+                        TKeyWalk::ByValue, of.withoutExtension)},
+               of.Named(), matching);
 }
 
 }  // namespace
@@ -361,34 +465,11 @@ const std::vector<TRowColumn<TAURead>>& AUColumns() {
 
 // The grid's columns, in the byte order of their captions.
 const TAUList::TColumns& AUGridColumns() {
-  // A vehicle's column searched but not sorted by finds the matching
-  // vehicles (and VINs) first and then their AUs through the index of a
-  // vehicle's AUs, in the count too, instead of looking up the vehicle of
-  // every AU; a VIN so searched need not multiply its AU either.
-  const auto ofVehicles = [](const std::string& matching) { return "A.VehicleID in (" + matching + ")"; };
-  const auto vehiclesMatching = [](const std::string& column) {
-    return "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?";
-  };
-  const auto ofVehiclesMatching = [&ofVehicles, &vehiclesMatching](const std::string& column) {
-    return ofVehicles(vehiclesMatching(column));
-  };
-  // The vehicles found once, before the count and the page, which then find
-  // their AUs through the index of a vehicle's AUs.
-  const auto byVehicles = [&vehiclesMatching](TListColumn searched, const std::string& column) {
-    return Keyed(std::move(searched), "A.VehicleID", "select ID from Vehicle where " + column + " like ?",
-                 vehiclesMatching(column));
-  };
-  // Sorted by a vehicle's column, the vehicles (or VINs) are walked in its
-  // index order and each one's AUs read through the index of a vehicle's
-  // AUs; the AUs without a value come where the direction puts them.
-  const auto byVehicle = [](const std::string& column) {
-    return VehicleWalk(column, "AUs", "A", "VehicleID", kAUsWithoutVehicle);
-  };
+  static const TVehiclesOf of{"AUs", "A", "VehicleID", false, kAUsWithoutVehicle, kAUsWithoutVIN};
+  const auto ofVehicles = [](const std::string& matching) { return of.Named() + " in (" + matching + ")"; };
   const auto ofValues = [](const std::string& column) {
     return ValuesColumn("AUs", "A", column, "vumo_idx_AUs_" + column);
   };
-  const std::string vinsMatching =
-      std::string("select ID_vehicle from VINs where id in (") + kVINsMatching + ") and Vin like ?";
   // A vehicle without a group of a name: none named, or one of the few
   // group IDs the vehicles name that is not there or has none; each read
   // apart, so that the few IDs are sought in the index.
@@ -400,7 +481,7 @@ const TAUList::TColumns& AUGridColumns() {
           "null)))"};
   // A group has many vehicles: its AUs are read group by group.
   const TListWalk byGroupID = ValueByValue(
-      byVehicle("VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
+      VehicleWalk(of, "VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
       "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
   static const TAUList::TColumns columns = {
       {" ID", 50, &TAURow::id, IdColumn("AUs", "A")},
@@ -416,7 +497,7 @@ const TAUList::TColumns& AUGridColumns() {
                                 "cross join AUs AS A on A.VehicleID = V.ID",
                                 {"VG", "V"},
                                 "VG.Name is not null",
-                                AnyOf("AUs", "A", NamesNoVehicle("AUs", "VehicleID") + groupless)},
+                                AnyOf("AUs", "A", of.Unnamed() + groupless)},
                                IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
                                "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
                                "KV.VehicleGroupID where KV.ID = A.VehicleID and KG.Name = ?)"),
@@ -428,32 +509,16 @@ const TAUList::TColumns& AUGridColumns() {
         {"V"},
         ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
         byGroupID}},
-      {"KFZ Ident-Nr", 140, &TAURow::vin,
-       Keyed(Matched(
-                 {"VIN.Vin",
-                  {"VIN"},
-                  ofVehicles("select ID_vehicle from VINs where Vin like ?"),
-                  KeptApart(
-                      VINWalk("VINs AS VIN cross join AUs AS A on A.VehicleID = VIN.id_vehicle", {"VIN"},
-                              AnyOf("AUs", "A", NamesNone("AUs", "VehicleID", "VINs", "id_vehicle", false))),
-                      "AUs", "A", kAUsWithoutVIN)},
-                 ofVehicles(vinsMatching)),
-             "A.VehicleID", "select ID_vehicle from VINs where Vin like ?", vinsMatching),
-       TRecordRows::Several},
-      {"Kennzeichen", 95, &TAURow::licensePlate,
-       byVehicles(Matched({"V.LicensePlate",
-                           {"V"},
-                           ofVehicles("select ID from Vehicle where LicensePlate like ?"),
-                           byVehicle("LicensePlate")},
-                          ofVehiclesMatching("LicensePlate")),
-                  "LicensePlate")},
+      {"KFZ Ident-Nr", 140, &TAURow::vin, VINColumn(of, "VIN.Vin"), TRecordRows::Several},
+      {"Kennzeichen", 95, &TAURow::licensePlate, VehicleColumn(of, "LicensePlate")},
       {"Nächste AU", 80, &TAURow::plateUntil, ofValues("PlateUntil")},
       {"Plakette / Siegel", 100, &TAURow::plateAssigned, ofValues("PlateAssigned"), TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
       // The persons of the name first, then their AUs through the index of
       // an AU's inspector, however many: each a large share of the AUs,
       // counted from the counts kept of each inspector's.
-      {"Prüfername", 115, &TAURow::inspector, [] {
+      {"Prüfername", 115, &TAURow::inspector,
+       [] {
          TListColumn inspector =
              Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
                    std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?");
@@ -461,18 +526,8 @@ const TAUList::TColumns& AUGridColumns() {
          inspector.keysCounted = kAUInspectorCounts;
          return inspector;
        }()},
-      {"Schlüssel-Nr. 2", 90, &TAURow::kba2,
-       byVehicles(
-           Matched(
-               {"V.KBA2", {"V"}, ofVehicles("select ID from Vehicle where KBA2 like ?"), byVehicle("KBA2")},
-               ofVehiclesMatching("KBA2")),
-           "KBA2")},
-      {"Schlüssel-Nr. 3", 90, &TAURow::kba3,
-       byVehicles(
-           Matched(
-               {"V.KBA3", {"V"}, ofVehicles("select ID from Vehicle where KBA3 like ?"), byVehicle("KBA3")},
-               ofVehiclesMatching("KBA3")),
-           "KBA3")}};
+      {"Schlüssel-Nr. 2", 90, &TAURow::kba2, VehicleColumn(of, "KBA2")},
+      {"Schlüssel-Nr. 3", 90, &TAURow::kba3, VehicleColumn(of, "KBA3")}};
   return columns;
 }
 
@@ -572,86 +627,25 @@ const char* const kShownVehicle =
 
 // The grid's columns, in the byte order of their captions.
 const TGAPList::TColumns& GAPGridColumns() {
-  // A vehicle's column searched but not sorted by finds the matching shown
-  // vehicles first, instead of looking up the vehicle of every inspection.
-  const auto ofVehicles = [](const std::string& matching) {
-    return "G.VehicleID in (select ID from Vehicle AS SV where " + matching +
-           " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
-  };
-  const auto shownMatching = [](const std::string& column) {
-    return "G.VehicleID in (select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) +
-           ") and SV." + column + " like ? and exists (select 1 from VINs where id_vehicle = SV.ID))";
-  };
-  const std::string vinsOfVehicles =
-      "select id_vehicle from VINs where vin like ? and exists (select 1 from Vehicle where ID = "
-      "VINs.id_vehicle)";
-  const std::string vinsMatching =
-      std::string("select id_vehicle from VINs where id in (") + kVINsMatching +
-      ") and vin like ? and exists (select 1 from Vehicle where ID = VINs.id_vehicle)";
-  // Sorted by a shown vehicle's column, the vehicles (or VINs) are walked
-  // in its index order and each one's inspections read through the index
-  // of a vehicle's inspections, which gives the ties' order.
-  const auto byVehicle = [](const std::string& column) {
-    return VehicleWalk(column, "GAP", "G", "VehicleID", kGAPWithoutVehicle, true);
-  };
-  const auto byExtension = [](const std::string& column) {
-    return KeyWalk("VehicleExtInfo", "VE", "VehicleID", "VE." + column, "GAP", "G", "VehicleID",
-                   TKeyWalk::ByValue, kGAPWithoutExtension);
-  };
-  // Searched, the matching vehicles (or VINs, extensions, persons) are read
-  // once, before the count and the page, which then find their inspections
-  // through the index of a vehicle's (an inspector's) inspections.
-  const auto byVehicles = [](TListColumn searched, const std::string& column) {
-    const std::string shown = " like ? and exists (select 1 from VINs where id_vehicle = SV.ID)";
-    return Keyed(std::move(searched), "G.VehicleID",
-                 "select ID from Vehicle AS SV where SV." + column + shown,
-                 "select ID from Vehicle AS SV where SV.ID in (" + VehiclesMatching(column) + ") and SV." +
-                     column + shown);
-  };
-  const auto ofExtensions = [](const std::string& column) {
-    return "G.VehicleID in (select VehicleID from VehicleExtInfo where " + column + " like ?)";
-  };
-  const auto byExtensions = [&ofExtensions, &byExtension](const std::string& column) {
-    return Keyed({"VE." + column, {"VE"}, ofExtensions(column), byExtension(column)}, "G.VehicleID",
-                 "select VehicleID from VehicleExtInfo where " + column + " like ?");
-  };
+  static const TVehiclesOf of{
+      "GAP", "G",      "VehicleID", true, kGAPWithoutVehicle, kGAPWithoutVehicle, kGAPWithoutExtension,
+      "VE",  "GAPDate"};
   static const TGAPList::TColumns columns = {
       {" ID", 50, &TGAPRow::id, IdColumn("GAP", "G")},
       {"Datum der GAP", 95, &TGAPRow::date, ValuesColumn("GAP", "G", "GAPDate", "vumo_idx_GAP_GAPDate")},
-      {"Gasanlage", 80, &TGAPRow::gasMode, byExtensions("GASMode"), TRecordRows::One,
+      {"Gasanlage", 80, &TGAPRow::gasMode, ExtensionColumn(of, "GASMode"), TRecordRows::One,
        WordsOf(csGAPList, TCode::GasMode)},
-      {"KFZ Ident-Nr", 120, &TGAPRow::vin,
-       Keyed(
-           Matched(
-               {"VIN.vin",
-                {"VIN"},
-                "G.VehicleID in (" + vinsOfVehicles + ")",
-                KeptApart(
-                    VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle cross join GAP "
-                            "AS G on G.VehicleID = V.ID",
-                            {"VIN", "V"},
-                            AnyOf("GAP", "G", NamesNoVehicle("GAP", "VehicleID") + TConditions{kWithoutVIN})),
-                    "GAP", "G", kGAPWithoutVehicle)},
-               "G.VehicleID in (" + vinsMatching + ")"),
-           "G.VehicleID", vinsOfVehicles, vinsMatching),
-       TRecordRows::Several},
-      {"Kennzeichen", 120, &TGAPRow::licensePlate,
-       byVehicles(Matched({"V.LicensePlate", {"V"}, ofVehicles("SV.LicensePlate"), byVehicle("LicensePlate")},
-                          shownMatching("LicensePlate")),
-                  "LicensePlate")},
+      {"KFZ Ident-Nr", 120, &TGAPRow::vin, VINColumn(of, "VIN.vin"), TRecordRows::Several},
+      {"Kennzeichen", 120, &TGAPRow::licensePlate, VehicleColumn(of, "LicensePlate")},
       {"Plakette", 90, &TGAPRow::plateAssigned,
        ValuesColumn("GAP", "G", "PlateAssigned", "vumo_idx_GAP_PlateAssigned"), TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
       {"Prüfername", 100, &TGAPRow::inspector,
        Keyed(InspectorColumn("GAP", "G"), "G.InspectorID",
              std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
-      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, byExtensions("KBA1")},
-      {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2,
-       byVehicles(Matched({"V.KBA2", {"V"}, ofVehicles("SV.KBA2"), byVehicle("KBA2")}, shownMatching("KBA2")),
-                  "KBA2")},
-      {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3,
-       byVehicles(Matched({"V.KBA3", {"V"}, ofVehicles("SV.KBA3"), byVehicle("KBA3")}, shownMatching("KBA3")),
-                  "KBA3")}};
+      {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, ExtensionColumn(of, "KBA1")},
+      {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2, VehicleColumn(of, "KBA2")},
+      {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3, VehicleColumn(of, "KBA3")}};
   return columns;
 }
 
@@ -740,49 +734,14 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   static const TColumn initial{
       "Erstzulassung", 85, &TVehiclePickRow::initial,
       ValuesColumn("Vehicle", "V", "InitialRegistration", "vumo_idx_Vehicle_InitialRegistration")};
-  // A vehicle's own texts, searched, are found in the search table first.
-  const auto matching = [](const std::string& column) {
-    return "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)";
-  };
-  // Searched, the matching vehicles (or VINs, extensions, groups) are read
-  // once, before the count and the page, which then read those vehicles
-  // alone.
-  const auto own = [&matching](const std::string& column) {
-    return Keyed(
-        Matched({"V." + column}, matching(column)), "V.ID",
-        "select ID from Vehicle where " + column + " like ?",
-        "select ID from Vehicle where ID in (" + VehiclesMatching(column) + ") and " + column + " like ?");
-  };
+  static const TVehiclesOf of{"Vehicle", "V", "ID", false, nullptr, nullptr, nullptr, "VExt"};
   static const TColumn plate{"Fahrzeug Kennzeichen", 125, &TVehiclePickRow::licensePlate,
-                             own("LicensePlate")};
-  // Sorted by the VIN, the VINs are walked in their index order, each
-  // vehicle at its sorting VIN; every listed vehicle has one.
-  const std::string vinsMatching =
-      std::string("select id_vehicle from VINs where id in (") + kVINsMatching + ") and vin like ?";
-  static const TColumn vin{
-      "Identifikations Nr.", 160, &TVehiclePickRow::vin,
-      Keyed(Matched({"VIN.vin",
-                     {"VIN"},
-                     "V.ID in (select id_vehicle from VINs where vin like ?)",
-                     VINWalk("VINs AS VIN cross join Vehicle AS V on V.ID = VIN.id_vehicle", {"VIN"}, "")},
-                    "V.ID in (" + vinsMatching + ")"),
-            "V.ID", "select id_vehicle from VINs where vin like ?", vinsMatching),
-      TRecordRows::Several};
-  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, own("KBA2")};
-  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, own("KBA3")};
-  // By a column of the extension or of the group, those rows are walked in
-  // its index order and each one's vehicles looked up.
-  const auto byExtension = [](const std::string& column) {
-    return KeyWalk("VehicleExtInfo", "VExt", "VehicleID", "VExt." + column, "Vehicle", "V", "ID",
-                   TKeyWalk::ByValue);
-  };
-  const auto byExtensions = [&byExtension](const std::string& column) {
-    return Keyed({"VExt." + column,
-                  {"VExt"},
-                  "V.ID in (select VehicleID from VehicleExtInfo where " + column + " like ?)",
-                  byExtension(column)},
-                 "V.ID", "select VehicleID from VehicleExtInfo where " + column + " like ?");
-  };
+                             VehicleColumn(of, "LicensePlate")};
+  // Sorted by the VIN, every listed vehicle has one.
+  static const TColumn vin{"Identifikations Nr.", 160, &TVehiclePickRow::vin, VINColumn(of, "VIN.vin"),
+                           TRecordRows::Several};
+  static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, VehicleColumn(of, "KBA2")};
+  static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, VehicleColumn(of, "KBA3")};
   static const TColumns cars = {
       id,
       initial,
@@ -797,15 +756,16 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
       vin,
       kba2,
       kba3};
-  static const TColumns gasSystems = {id,
-                                      initial,
-                                      plate,
-                                      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, byExtensions("GASMode"),
-                                       TRecordRows::One, WordsOf(csVehiclePicker, TCode::GasMode)},
-                                      vin,
-                                      {"KBA 1", 70, &TVehiclePickRow::kba1, byExtensions("KBA1")},
-                                      kba2,
-                                      kba3};
+  static const TColumns gasSystems = {
+      id,
+      initial,
+      plate,
+      {"GAS-Antrieb", 85, &TVehiclePickRow::gasMode, ExtensionColumn(of, "GASMode"), TRecordRows::One,
+       WordsOf(csVehiclePicker, TCode::GasMode)},
+      vin,
+      {"KBA 1", 70, &TVehiclePickRow::kba1, ExtensionColumn(of, "KBA1")},
+      kba2,
+      kba3};
   return kind == TVehiclePick::GasSystems ? gasSystems : cars;
 }
 

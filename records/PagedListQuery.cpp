@@ -537,7 +537,22 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       for (int pattern = 0; pattern < 2; ++pattern) keyedValues.push_back("%" + query.search.stored + "%");
     }
     std::string merged;
-    if (!s.unkeyed.empty()) {
+    const std::string keptTie = query.alias + "." + walk.keptOrder;
+    if (!s.unkeyed.empty() && !walk.keptOrder.empty() && &unkeyed == &walk.unkeyedKept && !grouped &&
+        ties == std::vector<std::string>{keptTie}) {
+      // The kept set holds the tie: read through its index of (NULL, tie),
+      // whose order, the ID last, is the page's; the few it does not hold
+      // are read beside it.
+      merged = "SELECT KS.ID, NULL, KS." + walk.keptOrder + " FROM " + walk.keptBy + " AS KS cross join " +
+               query.table + " AS " + query.alias + " on " + query.id + " = KS.ID" + Clauses(idJoins) +
+               where.text + " UNION ALL ";
+      s.pageValues = where.values;
+      if (!walk.keptBeside.empty()) {
+        merged += "SELECT " + query.id + ", NULL, " + keptTie + from + Clauses(idJoins) +
+                  WhereAnd(where.text, walk.keptBeside) + " UNION ALL ";
+        s.pageValues.insert(s.pageValues.end(), where.values.begin(), where.values.end());
+      }
+    } else if (!s.unkeyed.empty()) {
       // Where every value is a text and the ID the only tie, a record
       // without a value has its ID in the value's place: a number sorts
       // before every text as an empty value does, and the IDs' own order

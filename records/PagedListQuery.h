@@ -78,6 +78,12 @@ struct TListWalk {
   // in place; "" for none.
   std::string unkeyedKept{};
   std::string keptBy{};
+  // The kept table's column that holds the listed table's tie of that name
+  // (the records' order after their empty value), its own index giving
+  // that order; the records of unkeyedKept it does not hold, keptBeside (on
+  // the listed alias), are read beside it. "" for a set of IDs alone.
+  std::string keptOrder{};
+  std::string keptBeside{};
   // Where a record has several walked rows (a vehicle's VINs) and the
   // sorted column is searched itself: searched, the walked row's own match,
   // and keyedSearched, of its matching rows the one that gives the record

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -50,10 +51,14 @@ TEST(LookupIndexes, AreCreatedOnceWhenMissingAndChangeNothingElse) {
 
   EXPECT_TRUE(MissingLookupIndexes(*DBConnection).empty());
   // Each search table's own name among them; its triggers and the engine's
-  // tables behind it are named after it.
+  // tables behind it are named after it, as a kept table's own indexes are.
+  std::set<std::string> made = Names(LookupIndexes());
+  for (const TLookupIndex& index : LookupIndexes())
+    if (index.Kept)
+      for (const auto& [name, statement] : index.Kept->indexes) made.insert(name);
   EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type IN ('index', 'table') AND name LIKE "
                  "'vumo\\_idx\\_%' ESCAPE '\\' AND name NOT LIKE 'vumo\\_idx\\_search\\_%\\_%' ESCAPE '\\'"),
-            Names(LookupIndexes()));
+            made);
   // No schema version: tables, views and the version an older program reads
   // stay as they were.
   EXPECT_EQ(Rows(kSchemaBesideIndexes), schema);
@@ -330,6 +335,9 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
        "INSERT INTO GAP (VehicleID, GAPDate, Deleted) VALUES (1, '2019-03-01', 0), (2, '2019-04-01', 1), (7, "
        "'2019-05-01', 0); UPDATE GAP SET Deleted = 1, GAPDate = '2018-01-01' WHERE ID = 1; UPDATE GAP SET "
        "VehicleID = 9 WHERE VehicleID = 7; DELETE FROM GAP WHERE ID = 2"},
+      {"the dates of inspections without a shown vehicle changed",
+       "UPDATE GAP SET GAPDate = '2017-07-07' WHERE VehicleID = 9; UPDATE GAP SET GAPDate = NULL WHERE "
+       "VehicleID = 9 AND ID > 3"},
       {"movements booked with their badge rows",
        "INSERT INTO BadgesInventory (BadgeTypeID, Count, Deleted) VALUES (2, -1, 0), (4, 1, 0); INSERT INTO "
        "AUBadge (BIID, BadgeYear) SELECT MAX(ID) - 1, 2012 FROM BadgesInventory; INSERT INTO ParticleBadge "
@@ -383,4 +391,17 @@ TEST(KeptTables, HoldAfterEveryWriteWhatTheRecordsGiveAndAreMadeAnewWhenATrigger
   ASSERT_TRUE(CreateLookupIndexes(db, missing));
   EXPECT_TRUE(TablesInPlace(db).contains(kept[0].Name));
   EXPECT_EQ(StaleRows(kept[0]), 0);
+
+  // One of an earlier shape (the inspections' set of IDs alone, without
+  // their dates and its index of the list's order) is made anew too.
+  const TLookupIndex& gaps = *std::find_if(
+      kept.begin(), kept.end(), [](const TLookupIndex& t) { return t.Name == kGAPWithoutVehicle; });
+  ASSERT_GE(db.Exec(std::string("DROP TABLE ") + kGAPWithoutVehicle + "; CREATE TABLE " + kGAPWithoutVehicle +
+                    " (ID integer PRIMARY KEY); INSERT INTO " + kGAPWithoutVehicle + " SELECT ID FROM GAP"),
+            0);
+  EXPECT_FALSE(TablesInPlace(db).contains(kGAPWithoutVehicle));
+  EXPECT_EQ(Names(MissingLookupIndexes(db)), (std::set<std::string>{kGAPWithoutVehicle}));
+  ASSERT_TRUE(CreateLookupIndexes(db, MissingLookupIndexes(db)));
+  EXPECT_TRUE(TablesInPlace(db).contains(kGAPWithoutVehicle));
+  EXPECT_EQ(StaleRows(gaps), 0);
 }

@@ -68,8 +68,9 @@ bool OfTheHistory(const std::string& line) {
 // records without a value (the left) and the walked ones (the right), the
 // walk the right arm's first loop. The records without a value are sorted
 // apart only where NULL stands in the value's place (a tie beside the ID,
-// the GAP/GSP list's date, or a value that may be a number); otherwise
-// their IDs' order is theirs.
+// the GAP/GSP list's date, or a value that may be a number) and they are
+// not read from a kept set in its order; otherwise their IDs' order is
+// theirs.
 void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
   ASSERT_GE(plans.size(), least);
   for (const TPlanned& p : plans) {
@@ -82,18 +83,32 @@ void ExpectReadInOrder(const std::vector<TPlanned>& plans, size_t least = 2) {
     const bool merged = p.plan.front() == "MERGE (UNION ALL)";
     std::vector<std::vector<std::string>> arms = {p.plan};
     if (merged) {
+      // The walked records last; before them the records without a value,
+      // themselves merged where the kept set is read in its order beside
+      // the few it does not hold.
       const auto left = std::find(p.plan.begin(), p.plan.end(), "LEFT");
-      const auto right = std::find(p.plan.begin(), p.plan.end(), "RIGHT");
-      ASSERT_TRUE(left != p.plan.end() && right != p.plan.end());
+      const auto last = std::find(p.plan.rbegin(), p.plan.rend(), "RIGHT");
+      ASSERT_TRUE(left != p.plan.end() && last != p.plan.rend());
+      const auto right = last.base() - 1;
       arms = {{left + 1, right}, {right + 1, p.plan.end()}};
+      if (arms[0].front() == "MERGE (UNION ALL)") {
+        const std::vector<std::string> unkeyed = arms[0];
+        const auto inner = std::find(unkeyed.begin(), unkeyed.end(), "RIGHT");
+        ASSERT_TRUE(unkeyed.size() > 2 && inner != unkeyed.end());
+        arms = {{unkeyed.begin() + 2, inner}, {inner + 1, unkeyed.end()}, arms[1]};
+      }
     }
     for (size_t arm = 0; arm < arms.size(); ++arm) {
       const std::vector<std::string>& plan = arms[arm];
       ASSERT_FALSE(plan.empty());
-      const bool unkeyed = merged ? arm == 0 : p.sql.find("select U.ID from") != std::string::npos;
+      const bool unkeyed =
+          merged ? arm + 1 < arms.size() : p.sql.find("select U.ID from") != std::string::npos;
       // Sorted apart only what a search, a filter's index or the IDs found.
       const bool found = plan.front().starts_with("MULTI-INDEX OR") || plan.front().starts_with("SEARCH");
-      const bool nullPlaced = merged && arm == 0 && p.sql.find(", NULL") < p.sql.find(" UNION ALL ");
+      // The kept set read through its index of the list's order is never
+      // sorted; NULL in the value's place otherwise is.
+      const bool nullPlaced = merged && unkeyed && !plan.front().starts_with("SCAN KS ") &&
+                              p.sql.find(", NULL") < p.sql.find(" UNION ALL ");
       if (!counts && !(found && !merged) && !nullPlaced) {
         EXPECT_EQ(Lines(plan).find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
       }
@@ -496,12 +511,18 @@ TEST(CensusAUListPlan, APageSortedByAVehiclesNearUniqueColumnIsOneMergedWalkOfIt
         ASSERT_EQ(pages.size(), 1u);
         const std::vector<std::string>& plan = pages[0].plan;
         SCOPED_TRACE(pages[0].sql + "\n" + Lines(plan));
-        const auto right = std::find(plan.begin(), plan.end(), "RIGHT");
-        ASSERT_TRUE(right != plan.end() && right + 1 != plan.end());
+        // The walked records come last; before them the kept set, then (by
+        // a key some vehicles lack) the records of those vehicles it does
+        // not hold, which alone are sorted.
+        const auto last = std::find(plan.rbegin(), plan.rend(), "RIGHT");
+        ASSERT_TRUE(last != plan.rend() && last != plan.rbegin());
+        const auto right = last.base() - 1;
         EXPECT_NE(right[1].find(std::string(" INDEX ") + c.index), std::string::npos) << right[1];
-        const std::string keyed = Lines({right + 1, plan.end()}), unkeyed = Lines({plan.begin(), right});
+        const std::string keyed = Lines({right + 1, plan.end()});
+        const std::string kept = Lines({plan.begin(), std::find(plan.begin(), plan.end(), "RIGHT")});
         EXPECT_EQ(keyed.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
-        EXPECT_EQ(unkeyed.find("USE TEMP B-TREE FOR ORDER BY") != std::string::npos, !au);
+        EXPECT_EQ(kept.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
+        if (!au) EXPECT_NE(kept.find("vumo_idx_GAP_WithoutVehicle_Order"), std::string::npos);
       }
 }
 
