@@ -522,7 +522,9 @@ TEST(CensusAUListPlan, APageSortedByAVehiclesNearUniqueColumnIsOneMergedWalkOfIt
         const std::string kept = Lines({plan.begin(), std::find(plan.begin(), plan.end(), "RIGHT")});
         EXPECT_EQ(keyed.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
         EXPECT_EQ(kept.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos);
-        if (!au) EXPECT_NE(kept.find("vumo_idx_GAP_WithoutVehicle_Order"), std::string::npos);
+        if (!au) {
+          EXPECT_NE(kept.find("vumo_idx_GAP_WithoutVehicle_Order"), std::string::npos);
+        }
       }
 }
 
