@@ -2,7 +2,7 @@
 // movements, or as many as the first argument says (1060000: a large
 // workshop's), of a fiftieth as many vehicles or as --vehicles=<n> says.
 // The list of all kinds and the AU list, each sorted by the date and by
-// the type, and the glue and GAP/GSP lists sorted by the plate are measured
+// the type, and the glue, GAP/GSP and AU lists sorted by the plate are measured
 // against their baseline in the same run: the best query for the same rows
 // written by hand, through raw sqlite3 into rows of texts, then a bare fill
 // of a list grid; with --ratios only these. Then every
@@ -57,6 +57,7 @@ const TCase kCases[] = {
     {"all kinds by date", TMovementKind::All, 1, true}, {"all kinds by type", TMovementKind::All, 6, true},
     {"AU by date", TMovementKind::AU, 1, true},         {"AU by type", TMovementKind::AU, 6, false},
     {"glue by plate", TMovementKind::Glue, 3, true},    {"GAP/GSP by plate", TMovementKind::GAP, 4, false},
+    {"AU by plate", TMovementKind::AU, 4, true},
 };
 
 TRadioButton* RadioOf(TfrmBadges& form, TMovementKind kind) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -339,20 +339,20 @@ std::string Conditions(const TMovementQuery& kind) {
   return text;
 }
 
-// A kind of fewer movements is sorted rather than walked, in slices of
-// 64 walked slices' rows (as many at most): each sorts them all, which
-// costs less than walking a larger table.
+// A kind of fewer movements than kFew and than its walked table holds is
+// sorted rather than walked, in one statement: a limit would make the
+// engine keep the rows in order as it reads them, which costs more than
+// sorting them once. A larger kind is walked so that its first rows show
+// at once and the window answers between the slices.
 constexpr int32_t kFew = 262144;
 
 // A part of a sort's reading: the rows of q in the order of keys (the
 // sorted value as q holds it, the movement's ID, the row of a movement's
-// several), read a slice of rows at a time; nullable: the first key may be
-// NULL, which the engine sorts least.
+// several), read a slice of rows at a time, or all at once where rows is 0.
 struct TPart {
   TPagedListQuery q;
   std::vector<std::string> keys;
-  int32_t rows;
-  bool nullable = false;
+  int32_t rows = 0;
 };
 
 // The rows after key in the order of keys, written so that the engine
@@ -374,19 +374,17 @@ TSQLParam ValueOf(const TSQLRow& row, int32_t column) {
 }
 
 using TRowId = std::pair<int64_t, int64_t>;  // the movement, the row of its several (or none)
-struct TRowIdHash {
-  size_t operator()(const TRowId& id) const { return std::hash<int64_t>()(id.first * 1000003 ^ id.second); }
-};
 
 // The parts in turn, each a slice after the last row's key at a time, and
 // each row to each once. One statement reads one state of the file, but
-// another program may commit between two (the file's data_version says
-// so): a row may then have moved behind the key the reading reached. So
-// the reading starts over from the first part, keeping the rows shown so
-// that none shows twice, and a row found behind shows where the new pass
-// reads it. A pass starts over only once it is beyond where the passes
-// before it ended, so each reads further; the reading ends with a pass
-// that no commit came between.
+// another program may commit between two (data_version says so), and a
+// commit may move any row to any key without the file saying which: no
+// point behind the reached key is known that a moved row cannot have
+// reached. So the reading starts over from the first part, skipping the
+// rows shown, and a row found behind shows where the new pass reads it. A
+// pass starts over only once it is beyond where the passes before it ended;
+// the reading ends with a pass that no commit came between. Until a commit
+// comes no row can come twice, and the rows shown are only listed.
 bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool descending, int32_t columns,
                bool several, const std::function<void(const std::vector<std::string>&)>& each,
                const std::function<void()>& between) {
@@ -402,55 +400,61 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
   };
   bool first = false;
   if (!committed(first)) return false;
-  std::unordered_set<TRowId, TRowIdHash> shown;
-  std::vector<std::vector<std::string>> rows;
+  bool changed = false;
+  std::vector<TRowId> listed;
+  std::set<TRowId> shown;
+  // A slice's rows, one after the other, until they go to each.
+  std::vector<std::string> cells, row = std::vector<std::string>(size_t(columns));
   for (size_t reached = 0;;) {
     const size_t before = reached;
     size_t slices = 0;
     bool moved = false, over = false;
     for (size_t p = 0; p < parts.size() && !over; ++p) {
       const TPart& part = parts[p];
+      const int32_t last = columns + int32_t(part.keys.size()) - 1;
       std::optional<TSQLParams> after;
       for (bool more = true; more && !over;) {
         TPagedListQuery q = part.q;
         for (const std::string& key : part.keys) q.selected.emplace_back(key);
-        if (after) {
-          TSQLParams values;
-          const std::string isNull = part.keys[0] + " is null";
-          std::string condition;
-          if (part.nullable && after->front().Kind() == TSQLParam::EKind::Null) {
-            condition = isNull + " and (" + Following(part.keys, *after, descending, values, 1) + ")";
-            if (!descending) condition = "(" + condition + ") or " + part.keys[0] + " is not null";
-          } else {
-            condition = Following(part.keys, *after, descending, values);
-            if (part.nullable && descending) condition = "(" + condition + ") or " + isNull;
-          }
-          q.conditions.push_back({"(" + condition + ")", std::move(values)});
-        }
+        // A braced list is evaluated in order: Following writes the values it copies.
+        TSQLParams values;
+        if (after)
+          q.conditions.push_back({"(" + Following(part.keys, *after, descending, values) + ")", values});
         const TListStatements s = ListStatements(q);
-        TSQLParams values = s.pageValues;
-        values.push_back(part.rows);
+        values = s.pageValues;
+        if (part.rows > 0) values.push_back(part.rows);
         int32_t read = 0;
-        rows.clear();
-        if (db.SelectRows(s.page + " LIMIT ?", values,
-                          [&](const TSQLRow& row) {
-                            ++read;
-                            TSQLParams key;
-                            for (size_t k = 0; k < part.keys.size(); ++k)
-                              key.push_back(ValueOf(row, columns + int32_t(k)));
-                            const int32_t last = columns + int32_t(part.keys.size()) - 1;
-                            const TRowId id{row.Integer(0).value_or(0),
-                                            several ? row.Integer(last).value_or(INT64_MIN) : INT64_MIN};
-                            after = std::move(key);
-                            if (!shown.insert(id).second) return;
-                            std::vector<std::string>& shownRow = rows.emplace_back(size_t(columns));
-                            for (int32_t k = 0; k < columns; ++k) row.AssignText(k, shownRow[size_t(k)]);
+        cells.clear();
+        if (db.SelectRows(part.rows > 0 ? s.page + " LIMIT ?" : s.page, values,
+                          [&](const TSQLRow& r) {
+                            // Only a full slice's last row bounds the next.
+                            if (++read == part.rows) {
+                              after.emplace();
+                              for (int32_t k = columns; k <= last; ++k) after->push_back(ValueOf(r, k));
+                            }
+                            const TRowId id{r.Integer(0).value_or(0),
+                                            several ? r.Integer(last).value_or(INT64_MIN) : INT64_MIN};
+                            if (!changed)
+                              listed.push_back(id);
+                            else if (!shown.insert(id).second)
+                              return;
+                            cells.resize(cells.size() + size_t(columns));
+                            for (int32_t k = 0; k < columns; ++k)
+                              r.AssignText(k, cells[cells.size() - size_t(columns - k)]);
                           }) < 0 ||
             !committed(moved))
           return false;
+        if (moved && !changed) {
+          changed = true;
+          shown.insert(listed.begin(), listed.end());
+          listed = {};
+        }
         reached = std::max(reached, ++slices);
-        more = read == part.rows;
-        for (const std::vector<std::string>& row : rows) each(row);
+        more = part.rows > 0 && read == part.rows;
+        for (auto at = cells.begin(); at != cells.end(); at += columns) {
+          std::swap_ranges(at, at + columns, row.begin());
+          each(row);
+        }
         if (between) between();
         over = moved && slices > before;
       }
@@ -506,14 +510,12 @@ bool TMovementList::Rows(const TDBToolkit& db,
       return false;
     sorted = sorted || (movements < kFew && movements <= walkedRows);
     TPagedListQuery q = whole;
-    q.ties = {sorted ? "BI.ID" : walk.tie};
-    if (!kind.row.empty()) q.ties.push_back(kind.row);
+    q.ties = ties;
+    if (!sorted) q.ties[0] = walk.tie;
     if (sorted) {
       const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
       q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
-      std::vector<std::string> keys{value};
-      keys.insert(keys.end(), q.ties.begin(), q.ties.end());
-      parts.push_back({std::move(q), std::move(keys), std::min(kFew, 64 * sliceRows_), true});
+      parts.push_back({q, q.ties});
     } else {
       parts.push_back(byId(walk.nullIs, {}));
       q.table = walk.walked;
@@ -598,8 +600,8 @@ int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const
   const TMovementKind kind = kind_;
   int32_t rows = 0;
   TMovementRow row;
+  // Every member the kind reads is written anew: the row keeps its room.
   const auto read = [&](const std::vector<std::string>& values) {
-    row = {};
     row.id = ListNumber(values.front());
     ReadRowValues(row, columns, values);
     switch (kind) {
