@@ -61,15 +61,26 @@ int32_t OfferedFields(const std::vector<TListGridColumn<Row>>& columns) {
   return fields;
 }
 
+// A row as the grid shows it, with its status where the list has one.
 template <class Row>
-std::string Line(const std::vector<TListGridColumn<Row>>& columns, const Row& row, TRowStatus status) {
+std::string Line(const std::vector<TListGridColumn<Row>>& columns, const Row& row) {
+  TRowStatus status = TRowStatus::Plain;
+  if constexpr (requires { row.status; }) status = row.status;
   std::string line = std::to_string(row.id) + " [" + std::to_string(int(status)) + "]";
   for (const auto& column : columns) line += " | " + column.cell(row);
   return line;
 }
-template <class Row>
-std::string Line(const std::vector<TListGridColumn<Row>>& columns, const Row& row) {
-  return Line(columns, row, TRowStatus::Plain);
+
+// The page of a list loaded with filter, a line a row.
+template <class Row, class List, class Filter>
+std::function<bool(int32_t, std::vector<std::string>&)> PageOf(const TDBToolkit& db, List& list,
+                                                               const Filter& filter) {
+  return [&db, &list, filter](int32_t searched, std::vector<std::string>& lines) {
+    std::vector<Row> rows;
+    const bool loaded = list.Load(db, filter, searched, rows);
+    for (const Row& row : rows) lines.push_back(Line(list.Columns(), row));
+    return loaded;
+  };
 }
 
 const std::vector<std::string> kSearches = {"", "QZ 1", "HH", "2019", "12", "%", "_", "Meier", "01.2020"};
@@ -106,13 +117,7 @@ void DumpAUs(const TDBToolkit& db) {
   TAUList list;
   for (const auto& [name, filter] : filters)
     EverySearchAndSort(std::string("AU ") + name, list, 48, filter.firstYear == 0 && !filter.deleted,
-                       [&](int32_t searched, std::vector<std::string>& lines) {
-                         std::vector<TAURow> rows;
-                         const bool loaded = list.Load(db, filter, searched, rows);
-                         for (const TAURow& row : rows)
-                           lines.push_back(Line(list.Columns(), row, row.status));
-                         return loaded;
-                       });
+                       PageOf<TAURow>(db, list, filter));
 }
 
 void DumpGAPs(const TDBToolkit& db) {
@@ -121,13 +126,7 @@ void DumpGAPs(const TDBToolkit& db) {
   TGAPList list;
   for (const auto& [name, filter] : filters)
     EverySearchAndSort(std::string("GAP ") + name, list, 24, filter.firstYear == 0,
-                       [&](int32_t searched, std::vector<std::string>& lines) {
-                         std::vector<TGAPRow> rows;
-                         const bool loaded = list.Load(db, filter, searched, rows);
-                         for (const TGAPRow& row : rows)
-                           lines.push_back(Line(list.Columns(), row, row.status));
-                         return loaded;
-                       });
+                       PageOf<TGAPRow>(db, list, filter));
 }
 
 void DumpPicker(const TDBToolkit& db) {
@@ -137,12 +136,7 @@ void DumpPicker(const TDBToolkit& db) {
   for (const auto& [name, kind] : kinds) {
     TVehiclePickList list(kind);
     EverySearchAndSort(std::string("picker ") + name, list, 20, true,
-                       [&](int32_t searched, std::vector<std::string>& lines) {
-                         std::vector<TVehiclePickRow> rows;
-                         const bool loaded = list.Load(db, {}, searched, rows);
-                         for (const TVehiclePickRow& row : rows) lines.push_back(Line(list.Columns(), row));
-                         return loaded;
-                       });
+                       PageOf<TVehiclePickRow>(db, list, std::vector<int32_t>{}));
   }
 }
 
