@@ -106,6 +106,13 @@ TListColumn Matched(TListColumn column, std::string form) {
   return column;
 }
 
+// column, left out of a search where any (one "?", the pattern) reads no
+// row (TListColumn::searchedAny).
+TListColumn MatchingAny(TListColumn column, std::string any) {
+  column.searchedAny = std::move(any);
+  return column;
+}
+
 // column, searched by the keys that keys finds (one "?", the pattern) or
 // keysMatched (two, as searchedMatched) in the listed table's column keyed.
 TListColumn Keyed(TListColumn column, std::string keyed, std::string keys, std::string keysMatched = {}) {
@@ -144,6 +151,7 @@ TListColumn ValuesColumn(const std::string& table, const std::string& alias, con
                      alias + "." + column + " in (select d.v from (" + IndexValues(table, column) +
                          ") AS d where d.v like ?)");
   values.searchedIndex = index;
+  values.searchedAny = "select d.v from (" + IndexValues(table, column) + ") AS d where d.v like ? limit 1";
   return values;
 }
 
@@ -486,22 +494,23 @@ const TAUList::TColumns& AUGridColumns() {
   static const TAUList::TColumns columns = {
       {" ID", 50, &TAURow::id, IdColumn("AUs", "A")},
       {"Datum der AU", 85, &TAURow::date, ofValues("AUDate")},
-      {"Fahrzeuggruppe",
-       140,
-       &TAURow::group,
-       {"VG.Name",
-        {"VG"},
-        ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
-                   "where VG.Name like ?"),
-        KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
-                                "cross join AUs AS A on A.VehicleID = V.ID",
-                                {"VG", "V"},
-                                "VG.Name is not null",
-                                AnyOf("AUs", "A", of.Unnamed() + groupless)},
-                               IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
-                               "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
-                               "KV.VehicleGroupID where KV.ID = A.VehicleID and KG.Name = ?)"),
-                  "AUs", "A", kAUsWithoutVehicle, groupless)}},
+      {"Fahrzeuggruppe", 140, &TAURow::group,
+       // No group of the name, no AU of it: told by the few groups.
+       MatchingAny(
+           {"VG.Name",
+            {"VG"},
+            ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
+                       "where VG.Name like ?"),
+            KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
+                                    "cross join AUs AS A on A.VehicleID = V.ID",
+                                    {"VG", "V"},
+                                    "VG.Name is not null",
+                                    AnyOf("AUs", "A", of.Unnamed() + groupless)},
+                                   IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+                                   "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
+                                   "KV.VehicleGroupID where KV.ID = A.VehicleID and KG.Name = ?)"),
+                      "AUs", "A", kAUsWithoutVehicle, groupless)},
+           "select 1 from VehicleGroups where Name like ? limit 1")},
       {"FahrzeuggruppenID",
        -1,
        &TAURow::groupId,

@@ -193,7 +193,7 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   };
   std::map<std::string, std::set<int32_t>> keyed;
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i)
-    if (searchedByKeys(i)) {
+    if (searchedByKeys(i) && !query.search.matchNone.contains(i)) {
       const std::vector<int32_t>& keys = query.search.keys.at(i);
       keyed[query.columns[i].keyed].insert(keys.begin(), keys.end());
     }
@@ -201,6 +201,12 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
     if (!(query.search.fields & (1 << i)) || int32_t(i) == leftOut) continue;
     const TListColumn& column = query.columns[i];
+    // A column that matches no record, or none of whose keys was found,
+    // adds no term: the others' keys may then serve alone, their count kept.
+    if (query.search.matchNone.contains(i) || (searchedByKeys(i) && query.search.keys.at(i).empty())) {
+      keyless = true;
+      continue;
+    }
     const bool sortJoins = Meets(column.joins, orderJoins);
     where.countedBy.insert(searchedByKeys(i) ? column.keysCounted : std::string());
     if (searchedByKeys(i)) {
@@ -366,7 +372,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // an index of their own (its matches first).
   bool searching = false, drives = true, allKeyed = query.foundFirst;
   for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
-    if (query.search.stored.empty() || !(query.search.fields & (1 << i))) continue;
+    if (query.search.stored.empty() || !(query.search.fields & (1 << i)) ||
+        query.search.matchNone.contains(i))
+      continue;
     searching = true;
     const TListColumn& searched = query.columns[i];
     drives = drives && (ApartInPlace(query, searched) ||
@@ -457,7 +465,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
         counted.joins.empty() && keyed.joins.empty() && !query.tableMultiplies) {
       bool large = true;
       for (size_t i = 0; i < query.columns.size() && i < 31; ++i)
-        if (query.search.fields & (1 << i)) large = large && query.columns[i].keysLarge;
+        if ((query.search.fields & (1 << i)) && !query.search.matchNone.contains(i))
+          large = large && query.columns[i].keysLarge;
       const TWhere checked = WhereOf(query, {}, -1, large);
       s.count = "SELECT (SELECT COUNT(*)" + from + " WHERE" + keyed.search + ") - (SELECT COUNT(*)" + from +
                 " WHERE (" + counted.filters[0]->leftOut + ") AND (" + checked.search + ")) AS Anzahl";
@@ -793,7 +802,18 @@ const std::pair<int64_t, int64_t>* TPagedList::TableIds(const TDBToolkit& db, co
 bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
   for (size_t i = 0; i < q.columns.size() && i < 31 && !q.search.stored.empty(); ++i) {
     const TListColumn& column = q.columns[i];
-    if (!(q.search.fields & (1 << i)) || column.keyed.empty()) continue;
+    if (!(q.search.fields & (1 << i))) continue;
+    if (!column.searchedAny.empty() &&
+        (column.searchedIndex.empty() || q.inPlace.contains(column.searchedIndex))) {
+      const TSQLParams pattern{"%" + q.search.stored + "%"};
+      if (!Kept(db, keys_[i], column.searchedAny, pattern, [&](std::vector<int32_t>& read) {
+            return ReadIds(db, column.searchedAny, pattern, read) >= 0;
+          }))
+        return false;
+      if (keys_[i].values.empty()) q.search.matchNone.insert(i);
+      continue;
+    }
+    if (column.keyed.empty()) continue;
     if (column.keysOfIdText) {
       const std::pair<int64_t, int64_t>* ids = TableIds(db, IdRangeOf(q));
       if (!ids) return false;
@@ -1010,6 +1030,7 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
   q.inPlace = keeps || indexed ? TablesInPlace(*DBConnection, indexed) : std::set<std::string>{};
   q.search.few = false;
   q.search.keys.clear();
+  q.search.matchNone.clear();
   q.search.found.reset();
   const bool paged = q.page.size > 0;
   total_ = 0;

@@ -138,6 +138,13 @@ struct TListColumn {
   // keyed names and the columns the filters read: a list searched by the
   // keys of such columns alone is counted there. "" for none.
   std::string keysCounted{};
+  // A grid column only: a statement ("?" the pattern) that reads a row
+  // where the column may match a record and none where it matches none;
+  // read once before the count and the page, and where it reads none the
+  // column is left out of the search, so that the other columns' keys may
+  // serve alone. Its searchedIndex must be in place where one is named.
+  // "" for none.
+  std::string searchedAny{};
   // A grid column only: how the list sorted by it is read; none when from
   // is empty (the listed table's own order or index then serves).
   TListWalk walk;
@@ -193,6 +200,9 @@ struct TListSearch {
   // The keys read for the searched columns (TListColumn::keyed), by grid
   // column; a column whose keys are not here is searched by its own form.
   std::map<size_t, std::vector<int32_t>> keys{};
+  // The searched grid columns found to match no record
+  // (TListColumn::searchedAny): no statement searches them.
+  std::set<size_t> matchNone{};
   // Few records found by keys alone, all of them read in the list's order:
   // their number is the count, and a page is a part of them.
   std::optional<std::vector<int32_t>> found{};
@@ -489,8 +499,9 @@ class TPagedList {
   // Limited reads them.
   bool ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value, bool descending,
                     int32_t& skip, int32_t& need, std::vector<int32_t>& ids);
-  // The keys of the searched columns that have them (TListSearch::keys),
-  // read while the search or the database changed. False when a read failed.
+  // The keys of the searched columns that have them (TListSearch::keys)
+  // and the columns that match no record (TListSearch::matchNone), read
+  // while the search or the database changed. False when a read failed.
   bool ReadKeys(const TDBToolkit& db, TPagedListQuery& q);
   // The lowest and highest ID of the listed table (TLoadFacts::ids), read
   // by sql once a load; nullptr when the read failed.

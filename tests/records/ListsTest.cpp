@@ -866,7 +866,11 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
       {"Schulz", 1 << 8, true},
       {"Meier", 1 << 8, true, 8},  // sorted by the name, which the page searches then
       {"Zz", 1 << 8, false},       // nobody's: nothing is counted
-      {"Meier", (1 << 8) | (1 << 5), false},
+      // The other columns match no record (no plate, date, group, code or
+      // ID holds the name): the inspectors' records alone, counted.
+      {"Meier", (1 << 8) | (1 << 5), true},
+      {"Meier", 0x7ff & ~(1 << 3), true},
+      {"e", (1 << 8) | (1 << 5), false},  // plates too: their records read
   };
   const std::pair<int32_t, int32_t> years[] = {{0, 0}, {2019, 2019}, {2019, 2020}, {2021, 2021}};
   for (const auto& [first, last] : years) {
@@ -927,7 +931,7 @@ TEST(KeptCounts, GiveEveryFilterOfEveryListTheCountOfItsRecords) {
     EXPECT_EQ(keptCounts, fromKept ? 1 : 0) << "total " << kept.size() - 1;
   }
   EXPECT_EQ(ofEveryDate, 6 + 2) << "the lists of every year count the few rows by their codes alone";
-  EXPECT_EQ(ofInspectors, 6 * 3);
+  EXPECT_EQ(ofInspectors, 6 * 5);
   DropKeptTables();
   for (const auto& [total, fromKept] : totals) read.push_back(total());
   EXPECT_EQ(kept, read);
