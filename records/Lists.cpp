@@ -273,6 +273,7 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
   if (kind == TKeyWalk::ByKey) {
     walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
     walk.byKey = alias + "." + naming + " = ?";
+    walk.walkedKey = walked + "." + key;
   }
   // The records without a row to walk kept apart: the first condition.
   if (without) walk = KeptApart(walk, table, alias, without, {unkeyed.back()});

@@ -273,6 +273,23 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
   return where;
 }
 
+// The keys of the sorted column where the search is by them alone: every
+// other searched column matches none or is searched by keys of the same
+// column (merged with them); empty where the search reads more.
+std::set<int32_t> SortedKeysAlone(const TPagedListQuery& query, const TListColumn& sorted) {
+  std::set<int32_t> keys;
+  if (sorted.keyed.empty() || query.search.stored.empty()) return keys;
+  for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
+    if (!(query.search.fields & (1 << i)) || query.search.matchNone.contains(i)) continue;
+    const auto found = query.search.keys.find(i);
+    const bool none = found != query.search.keys.end() && found->second.empty();
+    if (none && !query.columns[i].keyed.empty()) continue;
+    if (found == query.search.keys.end() || query.columns[i].keyed != sorted.keyed) return {};
+    keys.insert(found->second.begin(), found->second.end());
+  }
+  return keys;
+}
+
 std::string SelectList(const TPagedListQuery& query) {
   std::string list = query.id;
   for (const TListColumn& column : query.selected) list += ", " + column.expression;
@@ -527,8 +544,17 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       return order + ", 1" + direction;
     };
     TSQLParams keyedValues = where.values;
+    // Searched by the sorted column's own keys alone, only their walked rows
+    // can hold a record found: the others are never read.
+    std::string walkedKeys;
+    if (!walk.walkedKey.empty())
+      for (const int32_t key : SortedKeysAlone(query, *sorted)) {
+        walkedKeys += walkedKeys.empty() ? walk.walkedKey + " in (?" : ", ?";
+        keyedValues.push_back(key);
+      }
+    if (!walkedKeys.empty()) walkedKeys += ")";
     std::string keyed = "SELECT " + query.id + ", " + sortedBy + " FROM " + walk.from + Clauses(beside) +
-                        WhereAnd(where.text, walk.keyed) + besideGroup;
+                        WhereAnd(WhereAnd(where.text, walk.keyed), walkedKeys) + besideGroup;
     if (ownSearched) {
       // A record stands at the smallest of its rows the search matched,
       // or, matched through another column, at the smallest of all.

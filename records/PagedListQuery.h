@@ -93,6 +93,10 @@ struct TListWalk {
   std::string keyedSearched{};
   // Every value is a text (a column of text affinity, or NULL).
   bool texts = false;
+  // The walked row's key that the sorted column's keys name (its keyed
+  // column joins from by it): searched by those keys alone, only the rows
+  // of those keys are walked. "" for none.
+  std::string walkedKey{};
 };
 
 // An expression of a list and the joins it reads (by alias).
