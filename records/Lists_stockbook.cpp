@@ -324,15 +324,6 @@ TPagedListQuery TMovementList::Query() const {
 
 namespace {
 
-std::string Marks(const std::vector<int32_t>& values, TSQLParams& params) {
-  std::string marks;
-  for (int32_t value : values) {
-    marks += marks.empty() ? "?" : ", ?";
-    params.push_back(value);
-  }
-  return marks;
-}
-
 std::string Conditions(const TMovementQuery& kind) {
   std::string text;
   for (const TListCondition& c : kind.conditions) text += (text.empty() ? "" : " and ") + c.sql;
@@ -568,7 +559,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
       }
       outside.push_back(range);
     }
-    if (!unnamed.empty()) outside.push_back(walk.code + " in (" + Marks(unnamed, outsideValues) + ")");
+    if (!unnamed.empty()) outside.push_back(walk.code + " in (" + ListMarks(unnamed, outsideValues) + ")");
     std::string probe, any;
     for (const std::string& range : outside) {
       probe += (probe.empty() ? "SELECT " : " OR ") +
@@ -583,8 +574,8 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (found) parts.push_back(byId("(" + any + ") and " + walk.nullIs, outsideValues));
     for (const std::vector<int32_t>& codes : groups) {
       TSQLParams values;
-      const std::string marks = Marks(codes, values);
-      Marks(codes, values);
+      const std::string marks = ListMarks(codes, values);
+      ListMarks(codes, values);
       parts.push_back(
           byId(walk.code + " in (" + marks + ") and " + walk.joined + " in (" + marks + ")", values));
     }

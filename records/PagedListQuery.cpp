@@ -25,6 +25,15 @@ std::string StoredSearchText(const std::string& typed, int32_t searchFields,
 
 int32_t ListNumber(const std::string& value) { return StrToIntDef(Trim(value), 0); }
 
+std::string ListMarks(const std::vector<int32_t>& values, TSQLParams& params) {
+  std::string marks;
+  for (const int32_t value : values) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.push_back(value);
+  }
+  return marks;
+}
+
 std::string TrigramQuery(const std::string& stored) {
   std::string query, run;
   const auto phrase = [&query, &run] {
@@ -209,11 +218,7 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
       keyless |= keys->second.empty();
       if (!keys->second.empty()) {
         TTerm term{"", {}, true};
-        std::string marks;
-        for (const int32_t key : keys->second) {
-          marks += marks.empty() ? "?" : ", ?";
-          term.values.push_back(key);
-        }
+        const std::string marks = ListMarks({keys->second.begin(), keys->second.end()}, term.values);
         term.text = (checked ? "+" : "") + column.keyed + " in (" + marks + ")";
         terms.push_back(std::move(term));
       }
@@ -1080,12 +1085,8 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
       }
       onPage = ids.size();
       if (readAll && !ids.empty()) {
-        std::string marks;
         TSQLParams idValues;
-        for (int32_t id : ids) {
-          marks += marks.empty() ? "?" : ", ?";
-          idValues.push_back(id);
-        }
+        const std::string marks = ListMarks(ids, idValues);
         std::map<int32_t, std::vector<std::string>> byId;
         readAll =
             db.SelectEach(s.rowsHead + "(" + marks + ")" + s.rowsTail, idValues, [&byId](const TDBRow& row) {

@@ -255,6 +255,9 @@ struct TPagedListQuery {
 
 int32_t ListNumber(const std::string& value);
 
+// "?, ?, …", one mark for each of values, which are appended to params.
+std::string ListMarks(const std::vector<int32_t>& values, TSQLParams& params);
+
 // A member of a typed row: a text, or a whole number (0 for none or no
 // number when read, in decimal when shown).
 template <class Row>
