@@ -557,8 +557,6 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
              {"VG", "left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID", {"V"}}};
   q.ties = {"A.ID"};
   q.idsFirst = true;
-  q.foundFirst = true;
-  q.lateFromEnd = true;
   q.counted = {kAUStatusCounts, kAUCounts};
   return q;
 }
@@ -671,8 +669,6 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
              {"VE", "left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID"}};
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
-  q.foundFirst = true;
-  q.lateFromEnd = true;
   q.counted = {kGAPStatusCounts, kGAPCounts};
   return q;
 }
@@ -773,8 +769,6 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.alias = "V";
   q.id = "V.ID";
   q.idsFirst = true;
-  q.foundFirst = true;
-  q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = ListColumnsOf(PickColumns(kind_));
   q.columns = ListColumnsOf(Columns());

@@ -338,10 +338,6 @@ bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatement
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The statement that reads the rows of a page's IDs, with only the joins the
 // shown columns need.
 void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const std::string& from) {
@@ -351,10 +347,6 @@ void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const st
   s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
   s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
 }
-
-}  // namespace
-
-namespace {
 
 // The fewest rows a walk of a sort's index is asked for.
 constexpr int32_t kLeastWalked = 16;
@@ -369,7 +361,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const int32_t column = query.order.column;
   // Searched, and whether every searched column finds its records through
   // an index of their own (its matches first).
-  bool searching = false, drives = true, allKeyed = query.foundFirst;
+  bool searching = false, drives = true, allKeyed = query.idsFirst;
   for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
     if (query.search.stored.empty() || !(query.search.fields & (1 << i))) continue;
     searching = true;
@@ -572,8 +564,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const int32_t size = query.page.size;
     const int32_t offset = query.page.Offset();
     // A page past the middle is read from the end, the order turned.
-    s.fromEnd =
-        query.lateFromEnd && !besideGrouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
+    s.fromEnd = !besideGrouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
     // Asked for a few rows, the engine would rather read every walked row
     // and sort them: at least kLeastWalked are read, the rest dropped.
     s.pageRows = s.fromEnd ? std::min(size, total - offset) : size > 0 ? size : -1;
@@ -604,7 +595,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     return s;
   }
 
-  s.fromEnd = query.lateFromEnd && !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
+  s.fromEnd = !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
   s.page = s.fromEnd ? ids + " " + OrderClause(query, !query.order.descending) +
                            Limit(std::max(0, total - offset - size), std::min(size, total - offset))
                      : ids + " " + s.order + limit;
@@ -615,6 +606,93 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
 // --- the list between its loads -----------------------------------------------------
 
 namespace {
+
+// What tells whether anything was stored since a result was read: the
+// changes of this connection, the commits of every other, and the file's
+// size (a connection opened anew on another file starts its counts again).
+// "" when it cannot be read (nothing is kept then).
+std::string ChangeMark(const TDBToolkit& db) {
+  std::string mark;
+  const int32_t read = db.SelectEach(
+      "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), (SELECT page_count FROM "
+      "pragma_page_count)",
+      {}, [&mark](const TDBRow& row) {
+        for (const std::string& value : row.Values()) mark += value + "/";
+      });
+  if (read != 1 || mark.empty()) return {};
+  return std::to_string(DBConnection->Opening()) + "/" + mark;
+}
+
+std::string KeyOf(const std::string& sql, const TSQLParams& values) {
+  std::string key = sql;
+  for (const TSQLParam& value : values) {
+    key += '\x1f';
+    if (value.Kind() == TSQLParam::EKind::Integer) key += "i" + std::to_string(value.Integer());
+    if (value.Kind() == TSQLParam::EKind::Text) key += "t" + value.Text();
+    if (value.Kind() == TSQLParam::EKind::Null) key += "n";
+  }
+  return key;
+}
+
+// The IDs a statement reads, -1 for a failure.
+int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& values,
+                std::vector<int32_t>& ids) {
+  return db.SelectEach(sql, values,
+                       [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
+}
+
+int64_t TenTo(int32_t power) {
+  int64_t ten = 1;
+  while (power-- > 0) ten *= 10;
+  return ten;
+}
+
+// The numbers of low to high whose decimal text LIKE "%stored%" matches,
+// ascending: of each length, stored's digits (each "_" any digit) at each
+// place, the digits before it any number without a leading zero, those after
+// it a range. False where stored holds a "%" of its own, a number may be
+// negative, or more than most match.
+bool NumbersMatching(const std::string& stored, int64_t low, int64_t high, size_t most,
+                     std::vector<int32_t>& numbers) {
+  numbers.clear();
+  if (low < 0 || stored.empty() || stored.find('%') != std::string::npos) return false;
+  // A text of other characters is in no number's.
+  if (stored.find_first_not_of("0123456789_") != std::string::npos) return true;
+  const int32_t size = int32_t(stored.size());
+  int32_t digits = 1;
+  while (digits < 19 && TenTo(digits) <= high) ++digits;
+  const int32_t blanks = int32_t(std::count(stored.begin(), stored.end(), '_'));
+  if (blanks > 6) return false;
+  std::set<int64_t> found;
+  for (int32_t length = size; length <= digits; ++length)
+    for (int32_t before = 0; before + size <= length; ++before) {
+      const int64_t after = TenTo(length - size - before);
+      for (int64_t prefix = before == 0 ? 0 : TenTo(before - 1); prefix < TenTo(before); ++prefix) {
+        if (prefix * TenTo(size) * after > high) break;
+        for (int64_t filling = 0; filling < TenTo(blanks); ++filling) {
+          int64_t value = 0, rest = filling;
+          for (const char c : stored) {
+            int64_t digit = c - '0';
+            if (c == '_') digit = rest % 10, rest /= 10;
+            value = value * 10 + digit;
+          }
+          // The first digit of a number of two or more is never 0.
+          if (before == 0 && length > 1 && value < TenTo(size - 1)) continue;
+          const int64_t first = (prefix * TenTo(size) + value) * after;
+          for (int64_t n = std::max(first, low); n < first + after && n <= high; ++n) {
+            found.insert(n);
+            if (found.size() > most) return false;
+          }
+        }
+      }
+    }
+  numbers.assign(found.begin(), found.end());
+  return true;
+}
+
+// The IDs the first range of a value's records read in the listed table's
+// order covers.
+constexpr int64_t kFirstRange = 1024;
 
 // A paged list once its count is known: the last page index for total
 // records, and a current page beyond it (its records deleted or filtered
@@ -670,44 +748,6 @@ TPagedListQuery TPagedList::Current(TPagedListQuery query, int32_t searchFields)
   return query;
 }
 
-namespace {
-
-// What tells whether anything was stored since a result was read: the
-// changes of this connection, the commits of every other, and the file's
-// size (a connection opened anew on another file starts its counts again).
-// "" when it cannot be read (nothing is kept then).
-std::string ChangeMark(const TDBToolkit& db) {
-  std::string mark;
-  const int32_t read = db.SelectEach(
-      "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), (SELECT page_count FROM "
-      "pragma_page_count)",
-      {}, [&mark](const TDBRow& row) {
-        for (const std::string& value : row.Values()) mark += value + "/";
-      });
-  if (read != 1 || mark.empty()) return {};
-  return std::to_string(DBConnection->Opening()) + "/" + mark;
-}
-
-std::string KeyOf(const std::string& sql, const TSQLParams& values) {
-  std::string key = sql;
-  for (const TSQLParam& value : values) {
-    key += '\x1f';
-    if (value.Kind() == TSQLParam::EKind::Integer) key += "i" + std::to_string(value.Integer());
-    if (value.Kind() == TSQLParam::EKind::Text) key += "t" + value.Text();
-    if (value.Kind() == TSQLParam::EKind::Null) key += "n";
-  }
-  return key;
-}
-
-// The IDs a statement reads, -1 for a failure.
-int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& values,
-                std::vector<int32_t>& ids) {
-  return db.SelectEach(sql, values,
-                       [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
-}
-
-}  // namespace
-
 const std::string& TPagedList::Mark(const TDBToolkit& db) {
   if (!load_.mark) load_.mark = ChangeMark(db);
   return *load_.mark;
@@ -726,59 +766,6 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
   kept = {std::move(key), mark, std::move(result)};
   return true;
 }
-
-namespace {
-
-int64_t TenTo(int32_t power) {
-  int64_t ten = 1;
-  while (power-- > 0) ten *= 10;
-  return ten;
-}
-
-// The numbers of low to high whose decimal text LIKE "%stored%" matches,
-// ascending: of each length, stored's digits (each "_" any digit) at each
-// place, the digits before it any number without a leading zero, those after
-// it a range. False where stored holds a "%" of its own, a number may be
-// negative, or more than most match.
-bool NumbersMatching(const std::string& stored, int64_t low, int64_t high, size_t most,
-                     std::vector<int32_t>& numbers) {
-  numbers.clear();
-  if (low < 0 || stored.empty() || stored.find('%') != std::string::npos) return false;
-  // A text of other characters is in no number's.
-  if (stored.find_first_not_of("0123456789_") != std::string::npos) return true;
-  const int32_t size = int32_t(stored.size());
-  int32_t digits = 1;
-  while (digits < 19 && TenTo(digits) <= high) ++digits;
-  const int32_t blanks = int32_t(std::count(stored.begin(), stored.end(), '_'));
-  if (blanks > 6) return false;
-  std::set<int64_t> found;
-  for (int32_t length = size; length <= digits; ++length)
-    for (int32_t before = 0; before + size <= length; ++before) {
-      const int64_t after = TenTo(length - size - before);
-      for (int64_t prefix = before == 0 ? 0 : TenTo(before - 1); prefix < TenTo(before); ++prefix) {
-        if (prefix * TenTo(size) * after > high) break;
-        for (int64_t filling = 0; filling < TenTo(blanks); ++filling) {
-          int64_t value = 0, rest = filling;
-          for (const char c : stored) {
-            int64_t digit = c - '0';
-            if (c == '_') digit = rest % 10, rest /= 10;
-            value = value * 10 + digit;
-          }
-          // The first digit of a number of two or more is never 0.
-          if (before == 0 && length > 1 && value < TenTo(size - 1)) continue;
-          const int64_t first = (prefix * TenTo(size) + value) * after;
-          for (int64_t n = std::max(first, low); n < first + after && n <= high; ++n) {
-            found.insert(n);
-            if (found.size() > most) return false;
-          }
-        }
-      }
-    }
-  numbers.assign(found.begin(), found.end());
-  return true;
-}
-
-}  // namespace
 
 const std::pair<int64_t, int64_t>* TPagedList::TableIds(const TDBToolkit& db, const std::string& sql) {
   if (!load_.ids) {
@@ -825,14 +812,6 @@ bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
 }
 
 // --- a sort of few values, value by value -------------------------------------------
-
-namespace {
-
-// The IDs the first range of a value's records read in the listed table's
-// order covers.
-constexpr int64_t kFirstRange = 1024;
-
-}  // namespace
 
 bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQLParams& bound,
                          const std::string& order, std::optional<int32_t>& size, int32_t& skip, int32_t& need,

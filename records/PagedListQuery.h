@@ -238,16 +238,14 @@ struct TPagedListQuery {
   std::vector<std::string> counted{};
   // The kept tables and lookup indexes in place, as the load found them.
   std::set<std::string> inPlace{};
-  // The page's IDs read first and their rows after, for those IDs only.
+  // A window's list: the page's IDs read first and their rows after, for
+  // those IDs only; searched by keys alone (TListColumn::keyed), few records
+  // found (TPagedList::SetFewMatches) read all at once in the list's order
+  // (TListSearch::found); a page past the middle read from the end, the
+  // order turned, so that the offset skips fewer records (only where nothing
+  // is grouped: a grouping could pick another value of several in the
+  // other direction).
   bool idsFirst = false;
-  // Searched by keys alone (TListColumn::keyed), few records found
-  // (TPagedList::SetFewMatches) are read all at once in the list's order
-  // (TListSearch::found).
-  bool foundFirst = false;
-  // A page past the middle is read from the end, the order turned, so that
-  // the offset skips fewer records; only where nothing is grouped (a
-  // grouping could pick another value of several in the other direction).
-  bool lateFromEnd = false;
   TListSearch search{};
   TListOrder order{};
   TListPage page{};
