@@ -33,13 +33,9 @@ std::string StoredSearchText(const std::string& typed, int32_t searchFields,
 
 // A table joined to the listed one, known by its alias.
 struct TListJoin {
-  TListJoin(std::string alias, std::string clause, std::vector<std::string> needs = {},
-            bool multiplies = false)
-      : alias(std::move(alias)), clause(std::move(clause)), needs(std::move(needs)), multiplies(multiplies) {}
-
   std::string alias;
-  std::string clause;              // "left join Vehicle AS V on A.VehicleID = V.ID"
-  std::vector<std::string> needs;  // the aliases of the joins its clause reads
+  std::string clause;                // "left join Vehicle AS V on A.VehicleID = V.ID"
+  std::vector<std::string> needs{};  // the aliases of the joins its clause reads
   // It may give a record several rows, which a grouping by the ID folds.
   bool multiplies = false;
 };
@@ -152,20 +148,13 @@ enum class TCounted {
 
 // A filter: its condition, the values of its "?" in order, the joins it reads.
 struct TListCondition {
-  TListCondition(std::string sql = {}, TSQLParams values = {}, std::vector<std::string> joins = {},
-                 std::string leftOut = {})
-      : sql(std::move(sql)),
-        values(std::move(values)),
-        joins(std::move(joins)),
-        leftOut(std::move(leftOut)) {}
-
-  std::string sql;
-  TSQLParams values;
-  std::vector<std::string> joins;
+  std::string sql{};
+  TSQLParams values{};
+  std::vector<std::string> joins{};
   // The records of the listed table this filter leaves out, in the table's
   // own column names (the words of a partial index): the count of a list
   // filtered by this alone is then all records less these. "" for none.
-  std::string leftOut;
+  std::string leftOut{};
   TCounted counted = TCounted::No;
   // Read: the one kept count that holds what it reads; "" for each of the
   // list's.
@@ -277,8 +266,6 @@ struct TRowMember {
 // A selected column and the member of a typed row that its value goes to.
 template <class Row>
 struct TRowColumn {
-  TRowColumn(TListColumn column, TRowMember<Row> member) : column(std::move(column)), member(member) {}
-
   TListColumn column;
   TRowMember<Row> member;
 };
@@ -299,21 +286,12 @@ struct TCodeWord {
 // stored code.
 template <class Row>
 struct TListGridColumn {
-  TListGridColumn(const char* caption, int width, TRowMember<Row> cell, TListColumn column,
-                  TRecordRows rows = TRecordRows::One, std::vector<TCodeWord> words = {})
-      : caption(caption),
-        width(width),
-        cell(cell),
-        column(std::move(column)),
-        rows(rows),
-        words(std::move(words)) {}
-
   const char* caption;  // UTF-8, as the header shows it
   int width;
   TRowMember<Row> cell;
   TListColumn column;
-  TRecordRows rows;
-  std::vector<TCodeWord> words;
+  TRecordRows rows = TRecordRows::One;
+  std::vector<TCodeWord> words{};
 };
 
 // The code words of a list's columns, each with its column's index.
