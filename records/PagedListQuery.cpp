@@ -348,6 +348,24 @@ void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const st
   s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
 }
 
+// The page of statement, the list's records in order (by the direction): a
+// page past the middle is read from the end, the order turned, so that the
+// offset skips fewer records, but not where grouped (a grouping could pick
+// another value of several in the other direction). At least least rows are
+// read, of which the first pageRows are the page's.
+void SetPage(TListStatements& s, const TPagedListQuery& query, int32_t total, bool grouped,
+             const std::string& statement, const std::function<std::string(bool)>& order, int32_t least = 0) {
+  const int32_t size = query.page.size, offset = query.page.Offset();
+  s.fromEnd = !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
+  s.pageRows = s.fromEnd ? std::min(size, total - offset) : size > 0 ? size : -1;
+  const int32_t asked = std::max(s.pageRows, least);
+  s.page = statement + " " + order(query.order.descending != s.fromEnd) +
+           (s.fromEnd  ? Limit(std::max(0, total - offset - size), asked)
+            : size > 0 ? Limit(offset, asked)
+                       : std::string());
+  SetRowsStatement(s, query, FromOf(query));
+}
+
 // The fewest rows a walk of a sort's index is asked for.
 constexpr int32_t kLeastWalked = 16;
 
@@ -355,7 +373,7 @@ constexpr int32_t kLeastWalked = 16;
 
 TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TListStatements s;
-  const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
+  const std::string from = FromOf(query);
   const TListColumn* sorted = SortedColumn(query);
   const bool walkable = sorted && !sorted->walk.from.empty() && query.idsFirst;
   const int32_t column = query.order.column;
@@ -561,19 +579,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     }
     merged += keyed;
     s.pageValues.insert(s.pageValues.end(), keyedValues.begin(), keyedValues.end());
-    const int32_t size = query.page.size;
-    const int32_t offset = query.page.Offset();
-    // A page past the middle is read from the end, the order turned.
-    s.fromEnd = !besideGrouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
     // Asked for a few rows, the engine would rather read every walked row
     // and sort them: at least kLeastWalked are read, the rest dropped.
-    s.pageRows = s.fromEnd ? std::min(size, total - offset) : size > 0 ? size : -1;
-    const int32_t asked = std::max(s.pageRows, kLeastWalked);
-    s.page = s.fromEnd ? merged + " " + ordered(!query.order.descending) +
-                             Limit(std::max(0, total - offset - size), asked)
-                       : merged + " " + ordered(query.order.descending) +
-                             (size > 0 ? Limit(offset, asked) : std::string());
-    SetRowsStatement(s, query, from);
+    SetPage(s, query, total, besideGrouped, merged, ordered, kLeastWalked);
     return s;
   }
 
@@ -581,9 +589,6 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
                        return join->multiplies && Meets(sorted->joins, TAliases{join->alias});
                      });
   s.order = OrderClause(query, query.order.descending, folds && grouped);
-  const int32_t size = query.page.size;
-  const int32_t offset = query.page.Offset();
-  const std::string limit = size > 0 ? Limit(offset, size) : std::string();
   s.pageValues = where.values;
   s.pageValues.insert(s.pageValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   if (!query.idsFirst) {
@@ -591,15 +596,12 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     for (const TListColumn& column : query.selected) Add(all, column.joins);
     const std::vector<const TListJoin*> joins = JoinsOf(query, all);
     s.page = "SELECT " + SelectList(query) + from + Clauses(joins) + where.text +
-             (Grouped(query, joins) ? " group by " + query.id : "") + " " + s.order + limit;
+             (Grouped(query, joins) ? " group by " + query.id : "") + " " + s.order +
+             (query.page.size > 0 ? Limit(query.page.Offset(), query.page.size) : std::string());
     return s;
   }
-
-  s.fromEnd = !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
-  s.page = s.fromEnd ? ids + " " + OrderClause(query, !query.order.descending) +
-                           Limit(std::max(0, total - offset - size), std::min(size, total - offset))
-                     : ids + " " + s.order + limit;
-  SetRowsStatement(s, query, from);
+  SetPage(s, query, total, grouped, ids,
+          [&](bool descending) { return OrderClause(query, descending, folds && grouped); });
   return s;
 }
 
