@@ -91,10 +91,9 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
   return true;
 }
 
-// The inspector's name as the lists show and sort it, and of the persons
-// alone, as their index holds it.
+// The inspector's name as the lists show, sort and search it: of the persons
+// alone (no alias) as their index holds it.
 const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
-const char* const kInspectorNameOfPersons = "(Surname || ' ' || Lastname)";
 
 // column, searched through a search table first in form (TListColumn).
 TListColumn Matched(TListColumn column, std::string form) {
@@ -275,14 +274,14 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
 // a list of inspectors for the whole table.
 TListColumn InspectorColumn(const std::string& table, const std::string& alias,
                             const char* counted = nullptr) {
-  TListColumn column =
-      Keyed({kInspectorName,
-             {"P"},
-             alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
-                 " AS SA on SA.InspectorID = SP.ID where (SP.Surname || ' ' || SP.Lastname) like ?)",
-             KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey)},
-            alias + ".InspectorID",
-            std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?");
+  TListColumn column = Keyed(
+      {kInspectorName,
+       {"P"},
+       alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
+           " AS SA on SA.InspectorID = SP.ID where " + Realiased(kInspectorName, "P", "SP") + " like ?)",
+       KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey)},
+      alias + ".InspectorID",
+      "select ID from Persons where " + Realiased(kInspectorName, "P", "") + " like ?");
   column.keysLarge = true;
   column.keysCounted = counted ? counted : "";
   return column;
@@ -507,7 +506,7 @@ const std::vector<TRowColumn<TAURead>>& AUColumns() {
       {{"A.IncompleteMask"}, &TAURead::mask},
       {{"A.IncompleteSurvey"}, &TAURead::survey},
       {{"replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '')"}, &TAURead::plateUntil},
-      {{"P.Surname || ' ' || P.Lastname", {"P"}}, &TAURead::inspector},
+      {{kInspectorName, {"P"}}, &TAURead::inspector},
       {{"V.LicensePlate", {"V"}}, &TAURead::licensePlate},
       {{"VG.Name", {"VG"}}, &TAURead::group},
       {{"V.VehicleGroupID", {"V"}}, &TAURead::groupId},
@@ -617,7 +616,7 @@ const std::vector<TRowColumn<TGAPRead>>& GAPColumns() {
       {{"VE.GASMode", {"VE"}}, &TGAPRead::gasMode},
       {{"G.PlateAssigned"}, &TGAPRead::plateAssigned},
       {{"G.Deleted"}, &TGAPRead::deleted},
-      {{"P.Surname || ' ' || P.Lastname", {"P"}}, &TGAPRead::inspector},
+      {{kInspectorName, {"P"}}, &TGAPRead::inspector},
       {{"V.LicensePlate", {"V"}}, &TGAPRead::licensePlate},
       {{"V.id", {"V"}}, &TGAPRead::vehicleId},
       {{"VE.KBA1", {"VE"}}, &TGAPRead::kba1},
