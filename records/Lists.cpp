@@ -208,20 +208,16 @@ std::string KeptOr(const std::string& table, const std::string& alias, const cha
 // beside it.
 TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
                     const TConditions& more = {}, const std::string& order = {}) {
-  walk.unkeyedKept = KeptOr(table, alias, kept, more);
-  walk.keptBy = kept;
-  walk.keptOrder = order;
+  walk.kept = {kept, KeptOr(table, alias, kept, more), order};
   if (!order.empty() && !more.empty())
-    walk.keptBeside =
+    walk.kept.beside =
         AnyOf(table, alias, more) + " and " + alias + ".ID not in (select ID from " + kept + ")";
   return walk;
 }
 
 // A column of few values, each of many records, is read value by value.
 TListWalk ValueByValue(TListWalk walk, std::string values, std::string valueIs, std::string member) {
-  walk.values = std::move(values);
-  walk.valueIs = std::move(valueIs);
-  walk.member = std::move(member);
+  walk.byValue = {std::move(values), std::move(valueIs), std::move(member)};
   return walk;
 }
 
@@ -258,8 +254,8 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
                                 "exists (select 1 from " + walkedTable + " AS KJ where KJ." + key + " = " +
                                     alias + "." + naming + " and " + alone + " = ?)");
   if (kind == TKeyWalk::ByKey) {
-    walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
-    walk.byKey = alias + "." + naming + " = ?";
+    walk.byValue.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
+    walk.byValue.byKey = alias + "." + naming + " = ?";
   }
   // The records without a row to walk kept apart: the first condition.
   if (without) walk = KeptApart(walk, table, alias, without, {unkeyed.back()});
@@ -354,10 +350,10 @@ const char* const kSortingVIN =
 TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
   walk.texts = true;
-  walk.searched = "VIN.vin like ?";
-  walk.keyedSearched =
+  walk.own = {
+      "VIN.vin like ?",
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
-      "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))";
+      "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))"};
   return walk;
 }
 

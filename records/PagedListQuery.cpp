@@ -391,7 +391,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   }
   // Sorted by its own searched column, whose walk places a record at the row
   // the search matched (a VIN): the walk reads no more than that column.
-  const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
+  const bool ownSearched = walkable && searching && !sorted->walk.own.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
   // A search of few records reads them through its matches and sorts them;
   // by its own searched column, each among its rows the search matched.
@@ -440,8 +440,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   s.none = counted.none;
   if (allKeyed && counted.searched) {
     const TWhere keyed = WhereOf(query, {});
-    s.keyedProbe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
-    s.keyedProbeValues = keyed.searchValues;
+    s.found.probe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
+    s.found.probeValues = keyed.searchValues;
     // Sorted by a column whose rows multiply a record, only the rows the
     // search matched place it. The few records are read through their keys
     // and sorted, however many the keys have in a large workshop.
@@ -457,13 +457,13 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     // Grouped apart too: the few records are never found walking the
     // listed table in the order of its IDs, which a grouping could choose.
     const bool groupedFound = Grouped(query, joins);
-    s.found = "SELECT " + query.id + from + Clauses(joins) +
-              WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
-              (groupedFound ? " group by +" + query.id : std::string()) + " " +
-              OrderClause(query, query.order.descending, multiplied && groupedFound, true);
-    s.foundValues = keyed.values;
+    s.found.read = "SELECT " + query.id + from + Clauses(joins) +
+                   WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
+                   (groupedFound ? " group by +" + query.id : std::string()) + " " +
+                   OrderClause(query, query.order.descending, multiplied && groupedFound, true);
+    s.found.values = keyed.values;
     if (multiplied)
-      s.foundValues.insert(s.foundValues.end(), placed.searchValues.begin(), placed.searchValues.end());
+      s.found.values.insert(s.found.values.end(), placed.searchValues.begin(), placed.searchValues.end());
     // Filtered by one condition that names what it leaves out: the records
     // of the keys counted from the index of the keys alone, less those of
     // them it leaves out, found through the keys' index or, where each key
@@ -487,31 +487,34 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const bool besideGrouped = Grouped(query, beside);
     const std::string besideGroup = besideGrouped ? " group by " + query.id : "";
     // Kept beside the records, the unkeyed are read from there.
-    const std::string& unkeyed =
-        !walk.unkeyedKept.empty() && query.inPlace.contains(walk.keptBy) ? walk.unkeyedKept : walk.unkeyed;
+    const std::string& unkeyed = !walk.kept.unkeyed.empty() && query.inPlace.contains(walk.kept.set)
+                                     ? walk.kept.unkeyed
+                                     : walk.unkeyed;
     const std::string unkeyedFrom = from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group;
     if (!unkeyed.empty()) s.unkeyed = "SELECT " + query.id + unkeyedFrom;
     s.order = OrderClause(query, query.order.descending);
     // Searched, the walk of from stays: it reads only what the search
     // leaves, never the listed table value by value.
-    if (!walk.values.empty() && !where.searched) {
-      s.byValue = true;
-      s.values = walk.values;
-      s.gathered = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
-                   WhereAnd(where.text, walk.valueIs) + besideGroup;
-      s.probe = "SELECT COUNT(*) FROM (SELECT 1 FROM " + walk.from + " WHERE " + walk.valueIs + " LIMIT ?)";
-      s.tieOrder = TiesClause(query, false);
-      s.tieTurned = TiesClause(query, true);
+    if (!walk.byValue.values.empty() && !where.searched) {
+      TListStatements::TByValue& v = s.byValue.emplace();
+      v.values = walk.byValue.values;
+      v.gathered = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
+                   WhereAnd(where.text, walk.byValue.valueIs) + besideGroup;
+      v.probe =
+          "SELECT COUNT(*) FROM (SELECT 1 FROM " + walk.from + " WHERE " + walk.byValue.valueIs + " LIMIT ?)";
+      v.tieOrder = TiesClause(query, false);
+      v.tieTurned = TiesClause(query, true);
       s.pageValues = where.values;
-      s.scannedById = query.ties.empty() || (query.ties.size() == 1 && query.ties[0] == query.id);
-      s.scanned = "SELECT " + query.id + from + Clauses(idJoins) +
-                  WhereAnd(WhereAnd(where.text, walk.member),
-                           s.scannedById ? query.id + " > ? and " + query.id + " <= ?" : std::string()) +
+      v.scannedById = query.ties.empty() || (query.ties.size() == 1 && query.ties[0] == query.id);
+      v.scanned = "SELECT " + query.id + from + Clauses(idJoins) +
+                  WhereAnd(WhereAnd(where.text, walk.byValue.member),
+                           v.scannedById ? query.id + " > ? and " + query.id + " <= ?" : std::string()) +
                   group;
-      s.idRange = IdRangeOf(query);
-      if (!walk.keys.empty()) {
-        s.keys = walk.keys;
-        s.byKey = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byKey) + group;
+      v.idRange = IdRangeOf(query);
+      if (!walk.byValue.keys.empty()) {
+        v.keys = walk.byValue.keys;
+        v.byKey =
+            "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byValue.byKey) + group;
       }
       SetRowsStatement(s, query, from);
       return s;
@@ -540,7 +543,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       // or, matched through another column, at the smallest of all.
       const TWhere other = WhereOf(query, orderJoins, column);
       const std::vector<const TListJoin*> otherBeside = JoinsBeside(query, other.joins, walk);
-      const std::string own = walk.searched + " and " + walk.keyedSearched;
+      const std::string own = walk.own.searched + " and " + walk.own.keyed;
       const std::string placed = other.search.empty() ? own
                                                       : "case when (" + other.search + ") then (" +
                                                             walk.keyed + ") else (" + own + ") end";
@@ -552,19 +555,19 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       for (int pattern = 0; pattern < 2; ++pattern) keyedValues.push_back("%" + query.search.stored + "%");
     }
     std::string merged;
-    const std::string keptTie = query.alias + "." + walk.keptOrder;
-    if (!s.unkeyed.empty() && !walk.keptOrder.empty() && &unkeyed == &walk.unkeyedKept && !grouped &&
+    const std::string keptTie = query.alias + "." + walk.kept.order;
+    if (!s.unkeyed.empty() && !walk.kept.order.empty() && &unkeyed == &walk.kept.unkeyed && !grouped &&
         ties == std::vector<std::string>{keptTie}) {
       // The kept set holds the tie: read through its index of (NULL, tie),
       // whose order, the ID last, is the page's; the few it does not hold
       // are read beside it.
-      merged = "SELECT KS.ID, NULL, KS." + walk.keptOrder + " FROM " + walk.keptBy + " AS KS cross join " +
+      merged = "SELECT KS.ID, NULL, KS." + walk.kept.order + " FROM " + walk.kept.set + " AS KS cross join " +
                query.table + " AS " + query.alias + " on " + query.id + " = KS.ID" + Clauses(idJoins) +
                where.text + " UNION ALL ";
       s.pageValues = where.values;
-      if (!walk.keptBeside.empty()) {
+      if (!walk.kept.beside.empty()) {
         merged += "SELECT " + query.id + ", NULL, " + keptTie + from + Clauses(idJoins) +
-                  WhereAnd(where.text, walk.keptBeside) + " UNION ALL ";
+                  WhereAnd(where.text, walk.kept.beside) + " UNION ALL ";
         s.pageValues.insert(s.pageValues.end(), where.values.begin(), where.values.end());
       }
     } else if (!s.unkeyed.empty()) {
@@ -841,6 +844,7 @@ bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQ
 
 bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value,
                               bool descending, int32_t& skip, int32_t& need, std::vector<int32_t>& ids) {
+  const TListStatements::TByValue& v = *s.byValue;
   std::optional<int32_t>& size = sizes_.of[value];
   if (size && skip >= *size) {
     skip -= *size;
@@ -848,27 +852,27 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   }
   TSQLParams values = s.pageValues;
   values.push_back(value);
-  const std::string& order = descending ? s.tieTurned : s.tieOrder;
+  const std::string& order = descending ? v.tieTurned : v.tieOrder;
   const auto limited = [&](const std::string& sql, const TSQLParams& bound) {
     return Limited(db, sql, bound, order, size, skip, need, ids);
   };
   // A value of one key: its records in the order of the listed table's index
   // of that key.
-  if (!s.keys.empty()) {
+  if (!v.keys.empty()) {
     std::vector<int32_t> keys;
-    if (ReadIds(db, s.keys, {value}, keys) < 0) return false;
+    if (ReadIds(db, v.keys, {value}, keys) < 0) return false;
     if (keys.size() == 1) {
       TSQLParams keyed = s.pageValues;
       keyed.push_back(keys.front());
-      return limited(s.byKey, keyed);
+      return limited(v.byKey, keyed);
     }
   }
   // Every record of the value wanted: gathered through the walked table's
   // index, never the listed table read whole for them.
-  if (need < 0) return limited(s.gathered, values);
+  if (need < 0) return limited(v.gathered, values);
   int64_t low = 0, high = -1, next = 0;
-  if (s.scannedById) {
-    const std::pair<int64_t, int64_t>* ids = TableIds(db, s.idRange);
+  if (v.scannedById) {
+    const std::pair<int64_t, int64_t>* ids = TableIds(db, v.idRange);
     if (!ids) return false;
     std::tie(low, high) = *ids;
     next = descending ? high : low - 1;
@@ -894,26 +898,26 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
     // value in the ranges read says it may be gathered.
     const double share = double(scanned.size()) / double(std::max<int64_t>(covered, 1));
     const bool fewLikely = covered > 0 && share * double(high - low + 1) <= double(gatherAt);
-    const int64_t limit = !s.scannedById ? gatherAt
+    const int64_t limit = !v.scannedById ? gatherAt
                           : covered == 0 ? firstRange
                                          : std::max(covered, fewLikely ? gatherAt : 0);
     if (limit > probed) {
       int32_t count = -1;
-      if (db.SelectEach(s.probe, {value, limit + 1},
+      if (db.SelectEach(v.probe, {value, limit + 1},
                         [&count](const TDBRow& row) { count = ListNumber(row.Values().front()); }) < 1)
         return false;
-      if (count <= limit) return limited(s.gathered, values);
+      if (count <= limit) return limited(v.gathered, values);
       probed = limit;
     }
     // Many: the listed table read in the ties' order, each record's value
     // looked up.
-    if (!s.scannedById) return limited(s.scanned, values);
+    if (!v.scannedById) return limited(v.scanned, values);
     const int64_t from = descending ? std::max(low - 1, next - width) : next;
     const int64_t to = descending ? next : std::min(high, next + width);
     TSQLParams ranged = values;
     ranged.push_back(from);
     ranged.push_back(to);
-    if (ReadIds(db, s.scanned + " " + order, ranged, scanned) < 0) return false;
+    if (ReadIds(db, v.scanned + " " + order, ranged, scanned) < 0) return false;
     next = descending ? from : to;
     covered += to - from;
     // The range reached the lowest ID (or the highest).
@@ -944,6 +948,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
 // would gather whole and sort, where a page needs only its own.
 bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                            std::vector<int32_t>& ids) {
+  const TListStatements::TByValue& v = *s.byValue;
   const int32_t total = Total();
   const int32_t size = q.page.size > 0 ? q.page.size : -1;
   const int32_t offset = q.page.size > 0 ? q.page.Offset() : 0;
@@ -952,17 +957,17 @@ bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const
   int32_t skip = fromEnd ? std::max(0, total - offset - size) : offset;
   int32_t need = fromEnd ? std::min(size, total - offset) : size;
 
-  const std::string key = KeyOf(s.gathered + '\x1e' + s.scanned, s.pageValues);
+  const std::string key = KeyOf(v.gathered + '\x1e' + v.scanned, s.pageValues);
   const std::string& mark = Mark(db);
   if (mark.empty() || sizes_.key != key || sizes_.mark != mark) sizes_ = {key, mark, {}, {}};
 
   std::vector<std::string> values;
-  if (db.SelectEach(s.values, {}, [&values](const TDBRow& row) { values.push_back(row.Values().front()); }) <
+  if (db.SelectEach(v.values, {}, [&values](const TDBRow& row) { values.push_back(row.Values().front()); }) <
       0)
     return false;
   if (descending) std::reverse(values.begin(), values.end());
   const auto unkeyedPart = [&]() {
-    return s.unkeyed.empty() || Limited(db, s.unkeyed, s.pageValues, descending ? s.tieTurned : s.tieOrder,
+    return s.unkeyed.empty() || Limited(db, s.unkeyed, s.pageValues, descending ? v.tieTurned : v.tieOrder,
                                         sizes_.unkeyed, skip, need, ids);
   };
   if (!descending && !unkeyedPart()) return false;
@@ -990,7 +995,7 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
   // read while they are in place.
   bool keeps = !q.counted.empty(), indexed = false;
   for (const TListColumn& column : q.columns) {
-    keeps |= !column.walk.keptBy.empty();
+    keeps |= !column.walk.kept.set.empty();
     indexed |= !column.searchedIndex.empty();
   }
   q.inPlace = keeps || indexed ? TablesInPlace(*DBConnection, indexed) : std::set<std::string>{};
@@ -1008,18 +1013,18 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     // Few records of the keys: all of them read once in the list's order,
     // their number the count, each page a part of them, while nothing is
     // stored and the search and the sort stay.
-    if (counted && !q.search.found && !first.keyedProbe.empty() && q.idsFirst && fewMatches_ >= 0) {
-      TSQLParams values = first.keyedProbeValues;
+    if (counted && !q.search.found && !first.found.probe.empty() && q.idsFirst && fewMatches_ >= 0) {
+      TSQLParams values = first.found.probeValues;
       values.push_back(int64_t(fewMatches_) + 1);
-      counted = Kept(db, probe_, first.keyedProbe, values, [&](std::vector<int32_t>& records) {
+      counted = Kept(db, probe_, first.found.probe, values, [&](std::vector<int32_t>& records) {
         records = {0};
-        return db.SelectEach(first.keyedProbe, values, [&records](const TDBRow& row) {
+        return db.SelectEach(first.found.probe, values, [&records](const TDBRow& row) {
           records[0] = ListNumber(row.Values().front());
         }) > 0;
       });
       if (counted && probe_.values.front() <= fewMatches_) {
-        counted = Kept(db, found_, first.found, first.foundValues, [&](std::vector<int32_t>& ids) {
-          return ReadIds(db, first.found, first.foundValues, ids) >= 0;
+        counted = Kept(db, found_, first.found.read, first.found.values, [&](std::vector<int32_t>& ids) {
+          return ReadIds(db, first.found.read, first.found.values, ids) >= 0;
         });
         if (counted) q.search.found = found_.values;
       }
