@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Marks(size_t count) {
-  std::string marks;
-  for (size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
-  return marks;
-}
-
 // The years firstYear to lastYear as a range of the stored date column, so
 // that its index serves; nothing for every year.
 TListCondition YearRange(const std::string& column, int32_t firstYear, int32_t lastYear) {
@@ -67,21 +61,23 @@ bool ReadPage(TPagedList& list, const TDBToolkit& db, const TPagedListQuery& que
 // cleared then).
 template <class Row>
 bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*vehicle, bool withMore) {
-  TSQLParams ids;
+  std::vector<int32_t> vehicles;
   for (const Row& row : rows)
-    if (row.*vehicle > 0) ids.push_back(row.*vehicle);
-  if (ids.empty()) return true;
+    if (row.*vehicle > 0) vehicles.push_back(row.*vehicle);
+  if (vehicles.empty()) return true;
+  TSQLParams ids;
+  const std::string marks = ListMarks(vehicles, ids);
   struct TShown {
     std::string first;
     int32_t count = 0;
   };
   std::map<int32_t, TShown> shown;
-  const int32_t read = db.SelectEach("SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" +
-                                         Marks(ids.size()) + ") ORDER BY id_vehicle, id",
-                                     ids, [&shown](const TDBRow& row) {
-                                       TShown& vehicle = shown[ListNumber(row.Values()[0])];
-                                       if (vehicle.count++ == 0) vehicle.first = row.Values()[1];
-                                     });
+  const int32_t read = db.SelectEach(
+      "SELECT id_vehicle, vin FROM VINs WHERE id_vehicle IN (" + marks + ") ORDER BY id_vehicle, id", ids,
+      [&shown](const TDBRow& row) {
+        TShown& vehicle = shown[ListNumber(row.Values()[0])];
+        if (vehicle.count++ == 0) vehicle.first = row.Values()[1];
+      });
   if (read < 0) {
     rows.clear();
     return false;
@@ -95,10 +91,9 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
   return true;
 }
 
-// The inspector's name as the lists show and sort it, and of the persons
-// alone, as their index holds it.
+// The inspector's name as the lists show, sort and search it: of the persons
+// alone (no alias) as their index holds it.
 const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
-const char* const kInspectorNameOfPersons = "(Surname || ' ' || Lastname)";
 
 // column, searched through a search table first in form (TListColumn).
 TListColumn Matched(TListColumn column, std::string form) {
@@ -221,20 +216,16 @@ std::string KeptOr(const std::string& table, const std::string& alias, const cha
 // beside it.
 TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
                     const TConditions& more = {}, const std::string& order = {}) {
-  walk.unkeyedKept = KeptOr(table, alias, kept, more);
-  walk.keptBy = kept;
-  walk.keptOrder = order;
+  walk.kept = {kept, KeptOr(table, alias, kept, more), order};
   if (!order.empty() && !more.empty())
-    walk.keptBeside =
+    walk.kept.beside =
         AnyOf(table, alias, more) + " and " + alias + ".ID not in (select ID from " + kept + ")";
   return walk;
 }
 
 // A column of few values, each of many records, is read value by value.
 TListWalk ValueByValue(TListWalk walk, std::string values, std::string valueIs, std::string member) {
-  walk.values = std::move(values);
-  walk.valueIs = std::move(valueIs);
-  walk.member = std::move(member);
+  walk.byValue = {std::move(values), std::move(valueIs), std::move(member)};
   return walk;
 }
 
@@ -271,8 +262,8 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
                                 "exists (select 1 from " + walkedTable + " AS KJ where KJ." + key + " = " +
                                     alias + "." + naming + " and " + alone + " = ?)");
   if (kind == TKeyWalk::ByKey) {
-    walk.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
-    walk.byKey = alias + "." + naming + " = ?";
+    walk.byValue.keys = "select KJ." + key + " from " + walkedTable + " AS KJ where " + alone + " = ?";
+    walk.byValue.byKey = alias + "." + naming + " = ?";
     walk.walkedKey = walked + "." + key;
   }
   // The records without a row to walk kept apart: the first condition.
@@ -280,16 +271,24 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
   return walk;
 }
 
-// The inspector's name, walked from the persons' index of it.
-TListColumn InspectorColumn(const std::string& table, const std::string& alias) {
-  // Searched, the persons of the name first, then their records through
-  // the index of a record's inspector; the records by their IDs, as the
-  // planner takes a list of inspectors for the whole table.
-  TListColumn column{kInspectorName,
-                     {"P"},
-                     alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
-                         " AS SA on SA.InspectorID = SP.ID where (SP.Surname || ' ' || SP.Lastname) like ?)"};
-  column.walk = KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey);
+// The inspector's name, walked from the persons' index of it. Searched, the
+// persons of the name first, then their records through the index of a
+// record's inspector, however many: each a large share of the records,
+// counted from counted (the kept counts of each inspector's) where given.
+// Without the persons' keys, the records by their IDs, as the planner takes
+// a list of inspectors for the whole table.
+TListColumn InspectorColumn(const std::string& table, const std::string& alias,
+                            const char* counted = nullptr) {
+  TListColumn column = Keyed(
+      {kInspectorName,
+       {"P"},
+       alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
+           " AS SA on SA.InspectorID = SP.ID where " + Realiased(kInspectorName, "P", "SP") + " like ?)",
+       KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey)},
+      alias + ".InspectorID",
+      "select ID from Persons where " + Realiased(kInspectorName, "P", "") + " like ?");
+  column.keysLarge = true;
+  column.keysCounted = counted ? counted : "";
   return column;
 }
 
@@ -360,10 +359,10 @@ const char* const kSortingVIN =
 TListWalk VINWalk(std::string from, std::vector<std::string> joined, std::string unkeyed) {
   TListWalk walk{std::move(from), std::move(joined), kSortingVIN, std::move(unkeyed)};
   walk.texts = true;
-  walk.searched = "VIN.vin like ?";
-  walk.keyedSearched =
+  walk.own = {
+      "VIN.vin like ?",
       "not exists (select 1 from VINs AS KW where KW.id_vehicle = VIN.id_vehicle and KW.vin like ? and "
-      "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))";
+      "(KW.vin < VIN.vin or (KW.vin = VIN.vin and KW.id < VIN.id)))"};
   return walk;
 }
 
@@ -440,6 +439,59 @@ TListColumn ExtensionColumn(const TVehiclesOf& of, const std::string& column) {
                of.Named(), matching);
 }
 
+// The vehicle's group by its name. The picker's groups are few rows, the
+// vehicles of each read through the index of a vehicle's group. A list's
+// records are read group by group through their vehicles; those without a
+// group of a name (none named, or one of the few group IDs the vehicles name
+// that is not there or has none, each read apart so that the few IDs are
+// sought in the index) are kept apart.
+TListColumn GroupColumn(const TVehiclesOf& of) {
+  if (of.Own())
+    return Keyed(
+        {"VG.Name",
+         {"VG"},
+         "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
+         KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)},
+        "V.VehicleGroupID", "select ID from VehicleGroups where Name like ?");
+  const std::string named = "U." + of.naming;
+  const TConditions groupless = {
+      named + " in (select ID from Vehicle where VehicleGroupID is null)",
+      named + " in (select ID from Vehicle where VehicleGroupID in (select d.v from (" +
+          IndexValues("Vehicle", "VehicleGroupID") +
+          ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and KG.Name is not "
+          "null)))"};
+  // No group of the name, no record of it: told by the few groups.
+  return MatchingAny(
+      {"VG.Name",
+       {"VG"},
+       of.Named() + " in (select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = "
+                    "VG.ID where VG.Name like ?)",
+       KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
+                               "cross join " +
+                                   of.table + " AS " + of.alias + " on " + of.Named() + " = V.ID",
+                               {"VG", "V"},
+                               "VG.Name is not null",
+                               AnyOf(of.table, of.alias, of.Unnamed() + groupless)},
+                              IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+                              "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
+                              "KV.VehicleGroupID where KV.ID = " +
+                                  of.Named() + " and KG.Name = ?)"),
+                 of.table, of.alias, of.withoutVehicle, groupless)},
+      "select 1 from VehicleGroups where Name like ? limit 1");
+}
+
+// The ID of the vehicle's group: a group has many vehicles, whose records
+// are read group by group.
+TListColumn GroupIdColumn(const TVehiclesOf& of) {
+  return {
+      "V.VehicleGroupID",
+      {"V"},
+      of.Named() + " in (select ID from Vehicle where VehicleGroupID like ?)",
+      ValueByValue(
+          VehicleWalk(of, "VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
+          "exists (select 1 from Vehicle AS KV where KV.ID = " + of.Named() + " and KV.VehicleGroupID = ?)")};
+}
+
 }  // namespace
 
 // --- the AU list -------------------------------------------------------------------
@@ -461,7 +513,7 @@ const std::vector<TRowColumn<TAURead>>& AUColumns() {
       {{"A.IncompleteMask"}, &TAURead::mask},
       {{"A.IncompleteSurvey"}, &TAURead::survey},
       {{"replace(strftime('%m/%Y', A.PlateUntil), '12/1899', '')"}, &TAURead::plateUntil},
-      {{"P.Surname || ' ' || P.Lastname", {"P"}}, &TAURead::inspector},
+      {{kInspectorName, {"P"}}, &TAURead::inspector},
       {{"V.LicensePlate", {"V"}}, &TAURead::licensePlate},
       {{"VG.Name", {"VG"}}, &TAURead::group},
       {{"V.VehicleGroupID", {"V"}}, &TAURead::groupId},
@@ -475,67 +527,20 @@ const std::vector<TRowColumn<TAURead>>& AUColumns() {
 // The grid's columns, in the byte order of their captions.
 const TAUList::TColumns& AUGridColumns() {
   static const TVehiclesOf of{"AUs", "A", "VehicleID", false, kAUsWithoutVehicle, kAUsWithoutVIN};
-  const auto ofVehicles = [](const std::string& matching) { return of.Named() + " in (" + matching + ")"; };
   const auto ofValues = [](const std::string& column) {
     return ValuesColumn("AUs", "A", column, "vumo_idx_AUs_" + column);
   };
-  // A vehicle without a group of a name: none named, or one of the few
-  // group IDs the vehicles name that is not there or has none; each read
-  // apart, so that the few IDs are sought in the index.
-  const TConditions groupless = {
-      "U.VehicleID in (select ID from Vehicle where VehicleGroupID is null)",
-      "U.VehicleID in (select ID from Vehicle where VehicleGroupID in (select d.v from (" +
-          IndexValues("Vehicle", "VehicleGroupID") +
-          ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and KG.Name is not "
-          "null)))"};
-  // A group has many vehicles: its AUs are read group by group.
-  const TListWalk byGroupID = ValueByValue(
-      VehicleWalk(of, "VehicleGroupID"), IndexValues("Vehicle", "VehicleGroupID"), "V.VehicleGroupID = ?",
-      "exists (select 1 from Vehicle AS KV where KV.ID = A.VehicleID and KV.VehicleGroupID = ?)");
   static const TAUList::TColumns columns = {
       {" ID", 50, &TAURow::id, IdColumn("AUs", "A")},
       {"Datum der AU", 85, &TAURow::date, ofValues("AUDate")},
-      {"Fahrzeuggruppe", 140, &TAURow::group,
-       // No group of the name, no AU of it: told by the few groups.
-       MatchingAny(
-           {"VG.Name",
-            {"VG"},
-            ofVehicles("select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = VG.ID "
-                       "where VG.Name like ?"),
-            KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
-                                    "cross join AUs AS A on A.VehicleID = V.ID",
-                                    {"VG", "V"},
-                                    "VG.Name is not null",
-                                    AnyOf("AUs", "A", of.Unnamed() + groupless)},
-                                   IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
-                                   "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
-                                   "KV.VehicleGroupID where KV.ID = A.VehicleID and KG.Name = ?)"),
-                      "AUs", "A", kAUsWithoutVehicle, groupless)},
-           "select 1 from VehicleGroups where Name like ? limit 1")},
-      {"FahrzeuggruppenID",
-       -1,
-       &TAURow::groupId,
-       {"V.VehicleGroupID",
-        {"V"},
-        ofVehicles("select ID from Vehicle where VehicleGroupID like ?"),
-        byGroupID}},
+      {"Fahrzeuggruppe", 140, &TAURow::group, GroupColumn(of)},
+      {"FahrzeuggruppenID", -1, &TAURow::groupId, GroupIdColumn(of)},
       {"KFZ Ident-Nr", 140, &TAURow::vin, VINColumn(of, "VIN.Vin"), TRecordRows::Several},
       {"Kennzeichen", 95, &TAURow::licensePlate, VehicleColumn(of, "LicensePlate")},
       {"Nächste AU", 80, &TAURow::plateUntil, ofValues("PlateUntil")},
       {"Plakette / Siegel", 100, &TAURow::plateAssigned, ofValues("PlateAssigned"), TRecordRows::One,
        WordsOf(csAUList, TCode::PlateAssigned)},
-      // The persons of the name first, then their AUs through the index of
-      // an AU's inspector, however many: each a large share of the AUs,
-      // counted from the counts kept of each inspector's.
-      {"Prüfername", 115, &TAURow::inspector,
-       [] {
-         TListColumn inspector =
-             Keyed(InspectorColumn("AUs", "A"), "A.InspectorID",
-                   std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?");
-         inspector.keysLarge = true;
-         inspector.keysCounted = kAUInspectorCounts;
-         return inspector;
-       }()},
+      {"Prüfername", 115, &TAURow::inspector, InspectorColumn("AUs", "A", kAUInspectorCounts)},
       {"Schlüssel-Nr. 2", 90, &TAURow::kba2, VehicleColumn(of, "KBA2")},
       {"Schlüssel-Nr. 3", 90, &TAURow::kba3, VehicleColumn(of, "KBA3")}};
   return columns;
@@ -558,8 +563,6 @@ TPagedListQuery AUQuery(const TAUList::TColumns& columns) {
              {"VG", "left join VehicleGroups AS VG on V.VehicleGroupID = VG.ID", {"V"}}};
   q.ties = {"A.ID"};
   q.idsFirst = true;
-  q.foundFirst = true;
-  q.lateFromEnd = true;
   q.counted = {kAUStatusCounts, kAUCounts};
   return q;
 }
@@ -620,7 +623,7 @@ const std::vector<TRowColumn<TGAPRead>>& GAPColumns() {
       {{"VE.GASMode", {"VE"}}, &TGAPRead::gasMode},
       {{"G.PlateAssigned"}, &TGAPRead::plateAssigned},
       {{"G.Deleted"}, &TGAPRead::deleted},
-      {{"P.Surname || ' ' || P.Lastname", {"P"}}, &TGAPRead::inspector},
+      {{kInspectorName, {"P"}}, &TGAPRead::inspector},
       {{"V.LicensePlate", {"V"}}, &TGAPRead::licensePlate},
       {{"V.id", {"V"}}, &TGAPRead::vehicleId},
       {{"VE.KBA1", {"VE"}}, &TGAPRead::kba1},
@@ -650,9 +653,7 @@ const TGAPList::TColumns& GAPGridColumns() {
       {"Plakette", 90, &TGAPRow::plateAssigned,
        ValuesColumn("GAP", "G", "PlateAssigned", "vumo_idx_GAP_PlateAssigned"), TRecordRows::One,
        WordsOf(csGAPList, TCode::PlateAssigned)},
-      {"Prüfername", 100, &TGAPRow::inspector,
-       Keyed(InspectorColumn("GAP", "G"), "G.InspectorID",
-             std::string("select ID from Persons where ") + kInspectorNameOfPersons + " like ?")},
+      {"Prüfername", 100, &TGAPRow::inspector, InspectorColumn("GAP", "G")},
       {"Schlüssel-Nr. 1", 110, &TGAPRow::kba1, ExtensionColumn(of, "KBA1")},
       {"Schlüssel-Nr. 2", 110, &TGAPRow::kba2, VehicleColumn(of, "KBA2")},
       {"Schlüssel-Nr. 3", 110, &TGAPRow::kba3, VehicleColumn(of, "KBA3")}};
@@ -674,8 +675,6 @@ TPagedListQuery GAPQuery(const TGAPList::TColumns& columns) {
              {"VE", "left join VehicleExtInfo AS VE on G.VehicleID = VE.VehicleID"}};
   q.ties = {"G.GAPDate", "G.ID"};
   q.idsFirst = true;
-  q.foundFirst = true;
-  q.lateFromEnd = true;
   q.counted = {kGAPStatusCounts, kGAPCounts};
   return q;
 }
@@ -753,19 +752,7 @@ const TVehiclePickList::TColumns& TVehiclePickList::Columns(TVehiclePick kind) {
   static const TColumn kba2{"KBA 2", 55, &TVehiclePickRow::kba2, VehicleColumn(of, "KBA2")};
   static const TColumn kba3{"KBA 3", 55, &TVehiclePickRow::kba3, VehicleColumn(of, "KBA3")};
   static const TColumns cars = {
-      id,
-      initial,
-      plate,
-      {"Fahrzeuggruppe", 150, &TVehiclePickRow::group,
-       Keyed({"VG.Name",
-              {"VG"},
-              "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
-              KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID",
-                      TKeyWalk::ByKey)},
-             "V.VehicleGroupID", "select ID from VehicleGroups where Name like ?")},
-      vin,
-      kba2,
-      kba3};
+      id, initial, plate, {"Fahrzeuggruppe", 150, &TVehiclePickRow::group, GroupColumn(of)}, vin, kba2, kba3};
   static const TColumns gasSystems = {
       id,
       initial,
@@ -788,8 +775,6 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   q.alias = "V";
   q.id = "V.ID";
   q.idsFirst = true;
-  q.foundFirst = true;
-  q.lateFromEnd = true;
   q.ties = {"V.ID"};
   q.selected = ListColumnsOf(PickColumns(kind_));
   q.columns = ListColumnsOf(Columns());
@@ -808,9 +793,9 @@ TPagedListQuery TVehiclePickList::Query(const std::vector<int32_t>& among, int32
   if (kind_ == TVehiclePick::Cars)
     q.conditions.push_back(Counted({"+VG.ID >= 1 and +VG.ID <= 8", {}, {"VG"}}, TCounted::Read));
   if (kind_ == TVehiclePick::Among) {
-    TListCondition ids{"V.ID in ( " + (among.empty() ? std::string("NULL") : Marks(among.size())) + " )"};
-    for (int32_t id : among) ids.values.push_back(id);
-    q.conditions.push_back(ids);
+    TSQLParams ids;
+    const std::string marks = among.empty() ? std::string("NULL") : ListMarks(among, ids);
+    q.conditions.push_back({"V.ID in ( " + marks + " )", ids});
   }
   return Current(std::move(q), searchFields);
 }

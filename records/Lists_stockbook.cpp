@@ -36,11 +36,10 @@ struct TMovementWalk {
     Codes,      // a text a code of the movement names: the movements of each text in turn
     Walk        // a table walked in the value's order, the rows without a value apart
   } by = TBy::Statement;
-  // Codes: the code groups of the named table by text ascending (the codes
-  // as a list, whether the text is NULL), the movement's code, the table's
-  // code as joined, and codes the kind never lists; nullIs the rows of no
-  // text, with its joins.
-  std::string groups{};
+  // Codes: the named table's codes by text ascending (the code, the text),
+  // the movement's code, the table's code as joined, and codes the kind
+  // never lists; nullIs the rows of no text, with its joins.
+  std::string codes{};
   std::string code{};
   std::string joined{};
   std::vector<int32_t> never{};
@@ -81,15 +80,12 @@ struct TMovementQuery {
 
 const TMovementWalk kOwnOrder{};
 const TMovementWalk kKindTies{TMovementWalk::TBy::Ties};
-const TMovementWalk kByReason{
-    .by = TMovementWalk::TBy::Codes,
-    .groups =
-        "SELECT group_concat(ID), Reason IS NULL FROM BadgesReasons GROUP BY Reason "
-        "ORDER BY Reason",
-    .code = "bi.BadgeReasonID",
-    .joined = "br.ID",
-    .nullIs = "br.Reason is null",
-    .joins = {"br"}};
+const TMovementWalk kByReason{.by = TMovementWalk::TBy::Codes,
+                              .codes = "SELECT ID, Reason FROM BadgesReasons ORDER BY Reason",
+                              .code = "bi.BadgeReasonID",
+                              .joined = "br.ID",
+                              .nullIs = "br.Reason is null",
+                              .joins = {"br"}};
 
 // By the plate: the vehicles in the plate index's order, each one's
 // movements through the records that name it; the plate is sorted as
@@ -147,7 +143,7 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
        kOwnOrder,
        kOwnOrder,
        {.by = TMovementWalk::TBy::Codes,
-        .groups = "SELECT group_concat(ID), Type IS NULL FROM BadgesTypes GROUP BY Type ORDER BY Type",
+        .codes = "SELECT ID, Type FROM BadgesTypes ORDER BY Type",
         .code = "bi.BadgeTypeID",
         .joined = "bt.ID",
         .never = {1},
@@ -323,15 +319,6 @@ TPagedListQuery TMovementList::Query() const {
 }
 
 namespace {
-
-std::string Marks(const std::vector<int32_t>& values, TSQLParams& params) {
-  std::string marks;
-  for (int32_t value : values) {
-    marks += marks.empty() ? "?" : ", ?";
-    params.push_back(value);
-  }
-  return marks;
-}
 
 std::string Conditions(const TMovementQuery& kind) {
   std::string text;
@@ -535,22 +522,15 @@ bool TMovementList::Rows(const TDBToolkit& db,
     // any outside the named codes.
     std::vector<int32_t> named = walk.never, unnamed;
     std::vector<std::vector<int32_t>> groups;
-    if (db.SelectEach(walk.groups, {}, [&](const TDBRow& row) {
-          std::vector<int32_t> codes;
-          const std::string& listed = row.Values()[0];
-          for (size_t at = 0; at < listed.size();) {
-            const size_t comma = std::min(listed.find(',', at), listed.size());
-            const int32_t code = ListNumber(listed.substr(at, comma - at));
-            if (std::find(walk.never.begin(), walk.never.end(), code) == walk.never.end())
-              codes.push_back(code);
-            at = comma + 1;
-          }
-          if (row.Values()[1] == "1") {
-            unnamed.insert(unnamed.end(), codes.begin(), codes.end());
-            return;
-          }
-          named.insert(named.end(), codes.begin(), codes.end());
-          if (!codes.empty()) groups.push_back(std::move(codes));
+    std::string text;  // of the last group
+    if (db.SelectRows(walk.codes, {}, [&](const TSQLRow& row) {
+          const int32_t code = int32_t(row.Integer(0).value_or(0));
+          if (std::find(walk.never.begin(), walk.never.end(), code) != walk.never.end()) return;
+          if (row.IsNull(1)) return unnamed.push_back(code);
+          named.push_back(code);
+          if (groups.empty() || row.Text(1) != text) groups.emplace_back();
+          text = row.Text(1);
+          groups.back().push_back(code);
         }) < 0)
       return false;
     std::sort(named.begin(), named.end());
@@ -566,9 +546,9 @@ bool TMovementList::Rows(const TDBToolkit& db,
         range += (range.empty() ? "" : " and ") + walk.code + " < ?";
         outsideValues.push_back(named[k]);
       }
-      outside.push_back(range);
+      outside.push_back(range.empty() ? "1" : range);  // no code named: every one is outside
     }
-    if (!unnamed.empty()) outside.push_back(walk.code + " in (" + Marks(unnamed, outsideValues) + ")");
+    if (!unnamed.empty()) outside.push_back(walk.code + " in (" + ListMarks(unnamed, outsideValues) + ")");
     std::string probe, any;
     for (const std::string& range : outside) {
       probe += (probe.empty() ? "SELECT " : " OR ") +
@@ -583,8 +563,8 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (found) parts.push_back(byId("(" + any + ") and " + walk.nullIs, outsideValues));
     for (const std::vector<int32_t>& codes : groups) {
       TSQLParams values;
-      const std::string marks = Marks(codes, values);
-      Marks(codes, values);
+      const std::string marks = ListMarks(codes, values);
+      ListMarks(codes, values);
       parts.push_back(
           byId(walk.code + " in (" + marks + ") and " + walk.joined + " in (" + marks + ")", values));
     }

@@ -25,6 +25,15 @@ std::string StoredSearchText(const std::string& typed, int32_t searchFields,
 
 int32_t ListNumber(const std::string& value) { return StrToIntDef(Trim(value), 0); }
 
+std::string ListMarks(const std::vector<int32_t>& values, TSQLParams& params) {
+  std::string marks;
+  for (const int32_t value : values) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.push_back(value);
+  }
+  return marks;
+}
+
 std::string TrigramQuery(const std::string& stored) {
   std::string query, run;
   const auto phrase = [&query, &run] {
@@ -215,11 +224,7 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
       keyless |= keys->second.empty();
       if (!keys->second.empty()) {
         TTerm term{"", {}, true};
-        std::string marks;
-        for (const int32_t key : keys->second) {
-          marks += marks.empty() ? "?" : ", ?";
-          term.values.push_back(key);
-        }
+        const std::string marks = ListMarks({keys->second.begin(), keys->second.end()}, term.values);
         term.text = (checked ? "+" : "") + column.keyed + " in (" + marks + ")";
         terms.push_back(std::move(term));
       }
@@ -356,10 +361,6 @@ bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatement
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The statement that reads the rows of a page's IDs, with only the joins the
 // shown columns need.
 void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const std::string& from) {
@@ -370,9 +371,23 @@ void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const st
   s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
 }
 
-}  // namespace
-
-namespace {
+// The page of statement, the list's records in order (by the direction): a
+// page past the middle is read from the end, the order turned, so that the
+// offset skips fewer records, but not where grouped (a grouping could pick
+// another value of several in the other direction). At least least rows are
+// read, of which the first pageRows are the page's.
+void SetPage(TListStatements& s, const TPagedListQuery& query, int32_t total, bool grouped,
+             const std::string& statement, const std::function<std::string(bool)>& order, int32_t least = 0) {
+  const int32_t size = query.page.size, offset = query.page.Offset();
+  s.fromEnd = !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
+  s.pageRows = s.fromEnd ? std::min(size, total - offset) : size > 0 ? size : -1;
+  const int32_t asked = std::max(s.pageRows, least);
+  s.page = statement + " " + order(query.order.descending != s.fromEnd) +
+           (s.fromEnd  ? Limit(std::max(0, total - offset - size), asked)
+            : size > 0 ? Limit(offset, asked)
+                       : std::string());
+  SetRowsStatement(s, query, FromOf(query));
+}
 
 // The fewest rows a walk of a sort's index is asked for.
 constexpr int32_t kLeastWalked = 16;
@@ -381,13 +396,13 @@ constexpr int32_t kLeastWalked = 16;
 
 TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TListStatements s;
-  const std::string from = " FROM " + query.table + (query.alias.empty() ? "" : " AS " + query.alias);
+  const std::string from = FromOf(query);
   const TListColumn* sorted = SortedColumn(query);
   const bool walkable = sorted && !sorted->walk.from.empty() && query.idsFirst;
   const int32_t column = query.order.column;
   // Searched, and whether every searched column finds its records through
   // an index of their own (its matches first).
-  bool searching = false, drives = true, allKeyed = query.foundFirst;
+  bool searching = false, drives = true, allKeyed = query.idsFirst;
   for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
     if (query.search.stored.empty() || !(query.search.fields & (1 << i)) ||
         query.search.matchNone.contains(i))
@@ -401,7 +416,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   }
   // Sorted by its own searched column, whose walk places a record at the row
   // the search matched (a VIN): the walk reads no more than that column.
-  const bool ownSearched = walkable && searching && !sorted->walk.searched.empty() && column < 31 &&
+  const bool ownSearched = walkable && searching && !sorted->walk.own.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
   // A search of few records reads them through its matches and sorts them;
   // by its own searched column, each among its rows the search matched.
@@ -450,8 +465,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   s.none = counted.none;
   if (allKeyed && counted.searched) {
     const TWhere keyed = WhereOf(query, {});
-    s.keyedProbe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
-    s.keyedProbeValues = keyed.searchValues;
+    s.found.probe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
+    s.found.probeValues = keyed.searchValues;
     // Sorted by a column whose rows multiply a record, only the rows the
     // search matched place it. The few records are read through their keys
     // and sorted, however many the keys have in a large workshop.
@@ -467,13 +482,13 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     // Grouped apart too: the few records are never found walking the
     // listed table in the order of its IDs, which a grouping could choose.
     const bool groupedFound = Grouped(query, joins);
-    s.found = "SELECT " + query.id + from + Clauses(joins) +
-              WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
-              (groupedFound ? " group by +" + query.id : std::string()) + " " +
-              OrderClause(query, query.order.descending, multiplied && groupedFound, true);
-    s.foundValues = keyed.values;
+    s.found.read = "SELECT " + query.id + from + Clauses(joins) +
+                   WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
+                   (groupedFound ? " group by +" + query.id : std::string()) + " " +
+                   OrderClause(query, query.order.descending, multiplied && groupedFound, true);
+    s.found.values = keyed.values;
     if (multiplied)
-      s.foundValues.insert(s.foundValues.end(), placed.searchValues.begin(), placed.searchValues.end());
+      s.found.values.insert(s.found.values.end(), placed.searchValues.begin(), placed.searchValues.end());
     // Filtered by one condition that names what it leaves out: the records
     // of the keys counted from the index of the keys alone, less those of
     // them it leaves out, found through the keys' index or, where each key
@@ -498,31 +513,34 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const bool besideGrouped = Grouped(query, beside);
     const std::string besideGroup = besideGrouped ? " group by " + query.id : "";
     // Kept beside the records, the unkeyed are read from there.
-    const std::string& unkeyed =
-        !walk.unkeyedKept.empty() && query.inPlace.contains(walk.keptBy) ? walk.unkeyedKept : walk.unkeyed;
+    const std::string& unkeyed = !walk.kept.unkeyed.empty() && query.inPlace.contains(walk.kept.set)
+                                     ? walk.kept.unkeyed
+                                     : walk.unkeyed;
     const std::string unkeyedFrom = from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group;
     if (!unkeyed.empty()) s.unkeyed = "SELECT " + query.id + unkeyedFrom;
     s.order = OrderClause(query, query.order.descending);
     // Searched, the walk of from stays: it reads only what the search
     // leaves, never the listed table value by value.
-    if (!walk.values.empty() && !where.searched) {
-      s.byValue = true;
-      s.values = walk.values;
-      s.gathered = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
-                   WhereAnd(where.text, walk.valueIs) + besideGroup;
-      s.probe = "SELECT COUNT(*) FROM (SELECT 1 FROM " + walk.from + " WHERE " + walk.valueIs + " LIMIT ?)";
-      s.tieOrder = TiesClause(query, false);
-      s.tieTurned = TiesClause(query, true);
+    if (!walk.byValue.values.empty() && !where.searched) {
+      TListStatements::TByValue& v = s.byValue.emplace();
+      v.values = walk.byValue.values;
+      v.gathered = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
+                   WhereAnd(where.text, walk.byValue.valueIs) + besideGroup;
+      v.probe =
+          "SELECT COUNT(*) FROM (SELECT 1 FROM " + walk.from + " WHERE " + walk.byValue.valueIs + " LIMIT ?)";
+      v.tieOrder = TiesClause(query, false);
+      v.tieTurned = TiesClause(query, true);
       s.pageValues = where.values;
-      s.scannedById = query.ties.empty() || (query.ties.size() == 1 && query.ties[0] == query.id);
-      s.scanned = "SELECT " + query.id + from + Clauses(idJoins) +
-                  WhereAnd(WhereAnd(where.text, walk.member),
-                           s.scannedById ? query.id + " > ? and " + query.id + " <= ?" : std::string()) +
+      v.scannedById = query.ties.empty() || (query.ties.size() == 1 && query.ties[0] == query.id);
+      v.scanned = "SELECT " + query.id + from + Clauses(idJoins) +
+                  WhereAnd(WhereAnd(where.text, walk.byValue.member),
+                           v.scannedById ? query.id + " > ? and " + query.id + " <= ?" : std::string()) +
                   group;
-      s.idRange = IdRangeOf(query);
-      if (!walk.keys.empty()) {
-        s.keys = walk.keys;
-        s.byKey = "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byKey) + group;
+      v.idRange = IdRangeOf(query);
+      if (!walk.byValue.keys.empty()) {
+        v.keys = walk.byValue.keys;
+        v.byKey =
+            "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, walk.byValue.byKey) + group;
       }
       SetRowsStatement(s, query, from);
       return s;
@@ -560,7 +578,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       // or, matched through another column, at the smallest of all.
       const TWhere other = WhereOf(query, orderJoins, column);
       const std::vector<const TListJoin*> otherBeside = JoinsBeside(query, other.joins, walk);
-      const std::string own = walk.searched + " and " + walk.keyedSearched;
+      const std::string own = walk.own.searched + " and " + walk.own.keyed;
       const std::string placed = other.search.empty() ? own
                                                       : "case when (" + other.search + ") then (" +
                                                             walk.keyed + ") else (" + own + ") end";
@@ -572,19 +590,19 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
       for (int pattern = 0; pattern < 2; ++pattern) keyedValues.push_back("%" + query.search.stored + "%");
     }
     std::string merged;
-    const std::string keptTie = query.alias + "." + walk.keptOrder;
-    if (!s.unkeyed.empty() && !walk.keptOrder.empty() && &unkeyed == &walk.unkeyedKept && !grouped &&
+    const std::string keptTie = query.alias + "." + walk.kept.order;
+    if (!s.unkeyed.empty() && !walk.kept.order.empty() && &unkeyed == &walk.kept.unkeyed && !grouped &&
         ties == std::vector<std::string>{keptTie}) {
       // The kept set holds the tie: read through its index of (NULL, tie),
       // whose order, the ID last, is the page's; the few it does not hold
       // are read beside it.
-      merged = "SELECT KS.ID, NULL, KS." + walk.keptOrder + " FROM " + walk.keptBy + " AS KS cross join " +
+      merged = "SELECT KS.ID, NULL, KS." + walk.kept.order + " FROM " + walk.kept.set + " AS KS cross join " +
                query.table + " AS " + query.alias + " on " + query.id + " = KS.ID" + Clauses(idJoins) +
                where.text + " UNION ALL ";
       s.pageValues = where.values;
-      if (!walk.keptBeside.empty()) {
+      if (!walk.kept.beside.empty()) {
         merged += "SELECT " + query.id + ", NULL, " + keptTie + from + Clauses(idJoins) +
-                  WhereAnd(where.text, walk.keptBeside) + " UNION ALL ";
+                  WhereAnd(where.text, walk.kept.beside) + " UNION ALL ";
         s.pageValues.insert(s.pageValues.end(), where.values.begin(), where.values.end());
       }
     } else if (!s.unkeyed.empty()) {
@@ -599,20 +617,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     }
     merged += keyed;
     s.pageValues.insert(s.pageValues.end(), keyedValues.begin(), keyedValues.end());
-    const int32_t size = query.page.size;
-    const int32_t offset = query.page.Offset();
-    // A page past the middle is read from the end, the order turned.
-    s.fromEnd =
-        query.lateFromEnd && !besideGrouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
     // Asked for a few rows, the engine would rather read every walked row
     // and sort them: at least kLeastWalked are read, the rest dropped.
-    s.pageRows = s.fromEnd ? std::min(size, total - offset) : size > 0 ? size : -1;
-    const int32_t asked = std::max(s.pageRows, kLeastWalked);
-    s.page = s.fromEnd ? merged + " " + ordered(!query.order.descending) +
-                             Limit(std::max(0, total - offset - size), asked)
-                       : merged + " " + ordered(query.order.descending) +
-                             (size > 0 ? Limit(offset, asked) : std::string());
-    SetRowsStatement(s, query, from);
+    SetPage(s, query, total, besideGrouped, merged, ordered, kLeastWalked);
     return s;
   }
 
@@ -620,9 +627,6 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
                        return join->multiplies && Meets(sorted->joins, TAliases{join->alias});
                      });
   s.order = OrderClause(query, query.order.descending, folds && grouped);
-  const int32_t size = query.page.size;
-  const int32_t offset = query.page.Offset();
-  const std::string limit = size > 0 ? Limit(offset, size) : std::string();
   s.pageValues = where.values;
   s.pageValues.insert(s.pageValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   if (!query.idsFirst) {
@@ -630,21 +634,105 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     for (const TListColumn& column : query.selected) Add(all, column.joins);
     const std::vector<const TListJoin*> joins = JoinsOf(query, all);
     s.page = "SELECT " + SelectList(query) + from + Clauses(joins) + where.text +
-             (Grouped(query, joins) ? " group by " + query.id : "") + " " + s.order + limit;
+             (Grouped(query, joins) ? " group by " + query.id : "") + " " + s.order +
+             (query.page.size > 0 ? Limit(query.page.Offset(), query.page.size) : std::string());
     return s;
   }
-
-  s.fromEnd = query.lateFromEnd && !grouped && size > 0 && total >= 0 && offset > total / 2 && offset < total;
-  s.page = s.fromEnd ? ids + " " + OrderClause(query, !query.order.descending) +
-                           Limit(std::max(0, total - offset - size), std::min(size, total - offset))
-                     : ids + " " + s.order + limit;
-  SetRowsStatement(s, query, from);
+  SetPage(s, query, total, grouped, ids,
+          [&](bool descending) { return OrderClause(query, descending, folds && grouped); });
   return s;
 }
 
 // --- the list between its loads -----------------------------------------------------
 
 namespace {
+
+// What tells whether anything was stored since a result was read: the
+// changes of this connection, the commits of every other, and the file's
+// size (a connection opened anew on another file starts its counts again).
+// "" when it cannot be read (nothing is kept then).
+std::string ChangeMark(const TDBToolkit& db) {
+  std::string mark;
+  const int32_t read = db.SelectEach(
+      "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), (SELECT page_count FROM "
+      "pragma_page_count)",
+      {}, [&mark](const TDBRow& row) {
+        for (const std::string& value : row.Values()) mark += value + "/";
+      });
+  if (read != 1 || mark.empty()) return {};
+  return std::to_string(DBConnection->Opening()) + "/" + mark;
+}
+
+std::string KeyOf(const std::string& sql, const TSQLParams& values) {
+  std::string key = sql;
+  for (const TSQLParam& value : values) {
+    key += '\x1f';
+    if (value.Kind() == TSQLParam::EKind::Integer) key += "i" + std::to_string(value.Integer());
+    if (value.Kind() == TSQLParam::EKind::Text) key += "t" + value.Text();
+    if (value.Kind() == TSQLParam::EKind::Null) key += "n";
+  }
+  return key;
+}
+
+// The IDs a statement reads, -1 for a failure.
+int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& values,
+                std::vector<int32_t>& ids) {
+  return db.SelectEach(sql, values,
+                       [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
+}
+
+int64_t TenTo(int32_t power) {
+  int64_t ten = 1;
+  while (power-- > 0) ten *= 10;
+  return ten;
+}
+
+// The numbers of low to high whose decimal text LIKE "%stored%" matches,
+// ascending: of each length, stored's digits (each "_" any digit) at each
+// place, the digits before it any number without a leading zero, those after
+// it a range. False where stored holds a "%" of its own, a number may be
+// negative, or more than most match.
+bool NumbersMatching(const std::string& stored, int64_t low, int64_t high, size_t most,
+                     std::vector<int32_t>& numbers) {
+  numbers.clear();
+  if (low < 0 || stored.empty() || stored.find('%') != std::string::npos) return false;
+  // A text of other characters is in no number's.
+  if (stored.find_first_not_of("0123456789_") != std::string::npos) return true;
+  const int32_t size = int32_t(stored.size());
+  int32_t digits = 1;
+  while (digits < 19 && TenTo(digits) <= high) ++digits;
+  const int32_t blanks = int32_t(std::count(stored.begin(), stored.end(), '_'));
+  if (blanks > 6) return false;
+  std::set<int64_t> found;
+  for (int32_t length = size; length <= digits; ++length)
+    for (int32_t before = 0; before + size <= length; ++before) {
+      const int64_t after = TenTo(length - size - before);
+      for (int64_t prefix = before == 0 ? 0 : TenTo(before - 1); prefix < TenTo(before); ++prefix) {
+        if (prefix * TenTo(size) * after > high) break;
+        for (int64_t filling = 0; filling < TenTo(blanks); ++filling) {
+          int64_t value = 0, rest = filling;
+          for (const char c : stored) {
+            int64_t digit = c - '0';
+            if (c == '_') digit = rest % 10, rest /= 10;
+            value = value * 10 + digit;
+          }
+          // The first digit of a number of two or more is never 0.
+          if (before == 0 && length > 1 && value < TenTo(size - 1)) continue;
+          const int64_t first = (prefix * TenTo(size) + value) * after;
+          for (int64_t n = std::max(first, low); n < first + after && n <= high; ++n) {
+            found.insert(n);
+            if (found.size() > most) return false;
+          }
+        }
+      }
+    }
+  numbers.assign(found.begin(), found.end());
+  return true;
+}
+
+// The IDs the first range of a value's records read in the listed table's
+// order covers.
+constexpr int64_t kFirstRange = 1024;
 
 // A paged list once its count is known: the last page index for total
 // records, and a current page beyond it (its records deleted or filtered
@@ -700,44 +788,6 @@ TPagedListQuery TPagedList::Current(TPagedListQuery query, int32_t searchFields)
   return query;
 }
 
-namespace {
-
-// What tells whether anything was stored since a result was read: the
-// changes of this connection, the commits of every other, and the file's
-// size (a connection opened anew on another file starts its counts again).
-// "" when it cannot be read (nothing is kept then).
-std::string ChangeMark(const TDBToolkit& db) {
-  std::string mark;
-  const int32_t read = db.SelectEach(
-      "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), (SELECT page_count FROM "
-      "pragma_page_count)",
-      {}, [&mark](const TDBRow& row) {
-        for (const std::string& value : row.Values()) mark += value + "/";
-      });
-  if (read != 1 || mark.empty()) return {};
-  return std::to_string(DBConnection->Opening()) + "/" + mark;
-}
-
-std::string KeyOf(const std::string& sql, const TSQLParams& values) {
-  std::string key = sql;
-  for (const TSQLParam& value : values) {
-    key += '\x1f';
-    if (value.Kind() == TSQLParam::EKind::Integer) key += "i" + std::to_string(value.Integer());
-    if (value.Kind() == TSQLParam::EKind::Text) key += "t" + value.Text();
-    if (value.Kind() == TSQLParam::EKind::Null) key += "n";
-  }
-  return key;
-}
-
-// The IDs a statement reads, -1 for a failure.
-int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& values,
-                std::vector<int32_t>& ids) {
-  return db.SelectEach(sql, values,
-                       [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
-}
-
-}  // namespace
-
 const std::string& TPagedList::Mark(const TDBToolkit& db) {
   if (!load_.mark) load_.mark = ChangeMark(db);
   return *load_.mark;
@@ -756,59 +806,6 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
   kept = {std::move(key), mark, std::move(result)};
   return true;
 }
-
-namespace {
-
-int64_t TenTo(int32_t power) {
-  int64_t ten = 1;
-  while (power-- > 0) ten *= 10;
-  return ten;
-}
-
-// The numbers of low to high whose decimal text LIKE "%stored%" matches,
-// ascending: of each length, stored's digits (each "_" any digit) at each
-// place, the digits before it any number without a leading zero, those after
-// it a range. False where stored holds a "%" of its own, a number may be
-// negative, or more than most match.
-bool NumbersMatching(const std::string& stored, int64_t low, int64_t high, size_t most,
-                     std::vector<int32_t>& numbers) {
-  numbers.clear();
-  if (low < 0 || stored.empty() || stored.find('%') != std::string::npos) return false;
-  // A text of other characters is in no number's.
-  if (stored.find_first_not_of("0123456789_") != std::string::npos) return true;
-  const int32_t size = int32_t(stored.size());
-  int32_t digits = 1;
-  while (digits < 19 && TenTo(digits) <= high) ++digits;
-  const int32_t blanks = int32_t(std::count(stored.begin(), stored.end(), '_'));
-  if (blanks > 6) return false;
-  std::set<int64_t> found;
-  for (int32_t length = size; length <= digits; ++length)
-    for (int32_t before = 0; before + size <= length; ++before) {
-      const int64_t after = TenTo(length - size - before);
-      for (int64_t prefix = before == 0 ? 0 : TenTo(before - 1); prefix < TenTo(before); ++prefix) {
-        if (prefix * TenTo(size) * after > high) break;
-        for (int64_t filling = 0; filling < TenTo(blanks); ++filling) {
-          int64_t value = 0, rest = filling;
-          for (const char c : stored) {
-            int64_t digit = c - '0';
-            if (c == '_') digit = rest % 10, rest /= 10;
-            value = value * 10 + digit;
-          }
-          // The first digit of a number of two or more is never 0.
-          if (before == 0 && length > 1 && value < TenTo(size - 1)) continue;
-          const int64_t first = (prefix * TenTo(size) + value) * after;
-          for (int64_t n = std::max(first, low); n < first + after && n <= high; ++n) {
-            found.insert(n);
-            if (found.size() > most) return false;
-          }
-        }
-      }
-    }
-  numbers.assign(found.begin(), found.end());
-  return true;
-}
-
-}  // namespace
 
 const std::pair<int64_t, int64_t>* TPagedList::TableIds(const TDBToolkit& db, const std::string& sql) {
   if (!load_.ids) {
@@ -867,14 +864,6 @@ bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
 
 // --- a sort of few values, value by value -------------------------------------------
 
-namespace {
-
-// The IDs the first range of a value's records read in the listed table's
-// order covers.
-constexpr int64_t kFirstRange = 1024;
-
-}  // namespace
-
 bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQLParams& bound,
                          const std::string& order, std::optional<int32_t>& size, int32_t& skip, int32_t& need,
                          std::vector<int32_t>& ids) {
@@ -901,6 +890,7 @@ bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQ
 
 bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, const std::string& value,
                               bool descending, int32_t& skip, int32_t& need, std::vector<int32_t>& ids) {
+  const TListStatements::TByValue& v = *s.byValue;
   std::optional<int32_t>& size = sizes_.of[value];
   if (size && skip >= *size) {
     skip -= *size;
@@ -908,27 +898,27 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
   }
   TSQLParams values = s.pageValues;
   values.push_back(value);
-  const std::string& order = descending ? s.tieTurned : s.tieOrder;
+  const std::string& order = descending ? v.tieTurned : v.tieOrder;
   const auto limited = [&](const std::string& sql, const TSQLParams& bound) {
     return Limited(db, sql, bound, order, size, skip, need, ids);
   };
   // A value of one key: its records in the order of the listed table's index
   // of that key.
-  if (!s.keys.empty()) {
+  if (!v.keys.empty()) {
     std::vector<int32_t> keys;
-    if (ReadIds(db, s.keys, {value}, keys) < 0) return false;
+    if (ReadIds(db, v.keys, {value}, keys) < 0) return false;
     if (keys.size() == 1) {
       TSQLParams keyed = s.pageValues;
       keyed.push_back(keys.front());
-      return limited(s.byKey, keyed);
+      return limited(v.byKey, keyed);
     }
   }
   // Every record of the value wanted: gathered through the walked table's
   // index, never the listed table read whole for them.
-  if (need < 0) return limited(s.gathered, values);
+  if (need < 0) return limited(v.gathered, values);
   int64_t low = 0, high = -1, next = 0;
-  if (s.scannedById) {
-    const std::pair<int64_t, int64_t>* ids = TableIds(db, s.idRange);
+  if (v.scannedById) {
+    const std::pair<int64_t, int64_t>* ids = TableIds(db, v.idRange);
     if (!ids) return false;
     std::tie(low, high) = *ids;
     next = descending ? high : low - 1;
@@ -954,26 +944,26 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
     // value in the ranges read says it may be gathered.
     const double share = double(scanned.size()) / double(std::max<int64_t>(covered, 1));
     const bool fewLikely = covered > 0 && share * double(high - low + 1) <= double(gatherAt);
-    const int64_t limit = !s.scannedById ? gatherAt
+    const int64_t limit = !v.scannedById ? gatherAt
                           : covered == 0 ? firstRange
                                          : std::max(covered, fewLikely ? gatherAt : 0);
     if (limit > probed) {
       int32_t count = -1;
-      if (db.SelectEach(s.probe, {value, limit + 1},
+      if (db.SelectEach(v.probe, {value, limit + 1},
                         [&count](const TDBRow& row) { count = ListNumber(row.Values().front()); }) < 1)
         return false;
-      if (count <= limit) return limited(s.gathered, values);
+      if (count <= limit) return limited(v.gathered, values);
       probed = limit;
     }
     // Many: the listed table read in the ties' order, each record's value
     // looked up.
-    if (!s.scannedById) return limited(s.scanned, values);
+    if (!v.scannedById) return limited(v.scanned, values);
     const int64_t from = descending ? std::max(low - 1, next - width) : next;
     const int64_t to = descending ? next : std::min(high, next + width);
     TSQLParams ranged = values;
     ranged.push_back(from);
     ranged.push_back(to);
-    if (ReadIds(db, s.scanned + " " + order, ranged, scanned) < 0) return false;
+    if (ReadIds(db, v.scanned + " " + order, ranged, scanned) < 0) return false;
     next = descending ? from : to;
     covered += to - from;
     // The range reached the lowest ID (or the highest).
@@ -1004,6 +994,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
 // would gather whole and sort, where a page needs only its own.
 bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const TListStatements& s,
                            std::vector<int32_t>& ids) {
+  const TListStatements::TByValue& v = *s.byValue;
   const int32_t total = Total();
   const int32_t size = q.page.size > 0 ? q.page.size : -1;
   const int32_t offset = q.page.size > 0 ? q.page.Offset() : 0;
@@ -1012,17 +1003,17 @@ bool TPagedList::ValuePage(const TDBToolkit& db, const TPagedListQuery& q, const
   int32_t skip = fromEnd ? std::max(0, total - offset - size) : offset;
   int32_t need = fromEnd ? std::min(size, total - offset) : size;
 
-  const std::string key = KeyOf(s.gathered + '\x1e' + s.scanned, s.pageValues);
+  const std::string key = KeyOf(v.gathered + '\x1e' + v.scanned, s.pageValues);
   const std::string& mark = Mark(db);
   if (mark.empty() || sizes_.key != key || sizes_.mark != mark) sizes_ = {key, mark, {}, {}};
 
   std::vector<std::string> values;
-  if (db.SelectEach(s.values, {}, [&values](const TDBRow& row) { values.push_back(row.Values().front()); }) <
+  if (db.SelectEach(v.values, {}, [&values](const TDBRow& row) { values.push_back(row.Values().front()); }) <
       0)
     return false;
   if (descending) std::reverse(values.begin(), values.end());
   const auto unkeyedPart = [&]() {
-    return s.unkeyed.empty() || Limited(db, s.unkeyed, s.pageValues, descending ? s.tieTurned : s.tieOrder,
+    return s.unkeyed.empty() || Limited(db, s.unkeyed, s.pageValues, descending ? v.tieTurned : v.tieOrder,
                                         sizes_.unkeyed, skip, need, ids);
   };
   if (!descending && !unkeyedPart()) return false;
@@ -1050,7 +1041,7 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
   // read while they are in place.
   bool keeps = !q.counted.empty(), indexed = false;
   for (const TListColumn& column : q.columns) {
-    keeps |= !column.walk.keptBy.empty();
+    keeps |= !column.walk.kept.set.empty();
     indexed |= !column.searchedIndex.empty();
   }
   q.inPlace = keeps || indexed ? TablesInPlace(*DBConnection, indexed) : std::set<std::string>{};
@@ -1069,18 +1060,18 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     // Few records of the keys: all of them read once in the list's order,
     // their number the count, each page a part of them, while nothing is
     // stored and the search and the sort stay.
-    if (counted && !q.search.found && !first.keyedProbe.empty() && q.idsFirst && fewMatches_ >= 0) {
-      TSQLParams values = first.keyedProbeValues;
+    if (counted && !q.search.found && !first.found.probe.empty() && q.idsFirst && fewMatches_ >= 0) {
+      TSQLParams values = first.found.probeValues;
       values.push_back(int64_t(fewMatches_) + 1);
-      counted = Kept(db, probe_, first.keyedProbe, values, [&](std::vector<int32_t>& records) {
+      counted = Kept(db, probe_, first.found.probe, values, [&](std::vector<int32_t>& records) {
         records = {0};
-        return db.SelectEach(first.keyedProbe, values, [&records](const TDBRow& row) {
+        return db.SelectEach(first.found.probe, values, [&records](const TDBRow& row) {
           records[0] = ListNumber(row.Values().front());
         }) > 0;
       });
       if (counted && probe_.values.front() <= fewMatches_) {
-        counted = Kept(db, found_, first.found, first.foundValues, [&](std::vector<int32_t>& ids) {
-          return ReadIds(db, first.found, first.foundValues, ids) >= 0;
+        counted = Kept(db, found_, first.found.read, first.found.values, [&](std::vector<int32_t>& ids) {
+          return ReadIds(db, first.found.read, first.found.values, ids) >= 0;
         });
         if (counted) q.search.found = found_.values;
       }
@@ -1127,12 +1118,8 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
       }
       onPage = ids.size();
       if (readAll && !ids.empty()) {
-        std::string marks;
         TSQLParams idValues;
-        for (int32_t id : ids) {
-          marks += marks.empty() ? "?" : ", ?";
-          idValues.push_back(id);
-        }
+        const std::string marks = ListMarks(ids, idValues);
         std::map<int32_t, std::vector<std::string>> byId;
         readAll =
             db.SelectEach(s.rowsHead + "(" + marks + ")" + s.rowsTail, idValues, [&byId](const TDBRow& row) {

@@ -33,13 +33,9 @@ std::string StoredSearchText(const std::string& typed, int32_t searchFields,
 
 // A table joined to the listed one, known by its alias.
 struct TListJoin {
-  TListJoin(std::string alias, std::string clause, std::vector<std::string> needs = {},
-            bool multiplies = false)
-      : alias(std::move(alias)), clause(std::move(clause)), needs(std::move(needs)), multiplies(multiplies) {}
-
   std::string alias;
-  std::string clause;              // "left join Vehicle AS V on A.VehicleID = V.ID"
-  std::vector<std::string> needs;  // the aliases of the joins its clause reads
+  std::string clause;                // "left join Vehicle AS V on A.VehicleID = V.ID"
+  std::vector<std::string> needs{};  // the aliases of the joins its clause reads
   // It may give a record several rows, which a grouping by the ID folds.
   bool multiplies = false;
 };
@@ -59,40 +55,38 @@ struct TListWalk {
   // The listed records without a value, in the listed alias alone; "" where
   // every listed record has one.
   std::string unkeyed;
-  // A column of few values, each of many records, is read value by value:
-  // values lists them ascending ("SELECT v …", NULL left out); valueIs,
-  // with "?" for one value, finds its records through from while they are
-  // few; member, on the listed alias alone, tells them apart as the listed
-  // table is read in the ties' order. "" for a walk of from alone.
-  std::string values{};
-  std::string valueIs{};
-  std::string member{};
-  // Where the walked table is small: keys ("?" the value) lists the keys of
-  // a value, and of a value of one key byKey ("?" the key, on the listed
-  // alias) reads its records through the listed table's index of the key,
-  // in the ties' order.
-  std::string keys{};
-  std::string byKey{};
-  // The unkeyed records as a kept table (Tvumokepttables.h) holds them:
-  // unkeyedKept, on the listed alias, read instead of unkeyed while keptBy is
-  // in place; "" for none.
-  std::string unkeyedKept{};
-  std::string keptBy{};
-  // The kept table's column that holds the listed table's tie of that name
-  // (the records' order after their empty value), its own index giving
-  // that order; the records of unkeyedKept it does not hold, keptBeside (on
-  // the listed alias), are read beside it. "" for a set of IDs alone.
-  std::string keptOrder{};
-  std::string keptBeside{};
-  // Where a record has several walked rows (a vehicle's VINs) and the
-  // sorted column is searched itself: searched, the walked row's own match,
-  // and keyedSearched, of its matching rows the one that gives the record
-  // its value; "?" the pattern in each. The record stands at that row
-  // unless another searched column matches it, which every row then does.
-  std::string searched{};
-  std::string keyedSearched{};
   // Every value is a text (a column of text affinity, or NULL).
   bool texts = false;
+  // A column of few values, each of many records, read value by value (no
+  // index orders its records by value and ties): values lists them
+  // ascending ("SELECT v …", NULL left out; "" for a walk of from alone);
+  // valueIs, "?" one value, finds its records through from while they are
+  // few; member, on the listed alias alone, tells them apart as the listed
+  // table is read in the ties' order. Where the walked table is small, keys
+  // ("?" the value) lists the keys of a value, and of a value of one key
+  // byKey ("?" the key, on the listed alias) reads its records through the
+  // listed table's index of the key, in the ties' order.
+  struct TByValue {
+    std::string values, valueIs, member, keys{}, byKey{};
+  } byValue{};
+  // The unkeyed records as a kept table (Tvumokepttables.h) holds them:
+  // unkeyed, on the listed alias, read instead of the walk's while the table
+  // set is in place; "" for none. order: the kept table's column that holds
+  // the listed table's tie of that name (the records' order after their
+  // empty value), its own index giving that order; the records of unkeyed it
+  // does not hold, beside (on the listed alias), are read beside it; "" for
+  // a set of IDs alone.
+  struct TKept {
+    std::string set, unkeyed, order{}, beside{};
+  } kept{};
+  // Where a record has several walked rows (a vehicle's VINs) and the
+  // sorted column is searched itself: searched, the walked row's own match,
+  // and keyed, of its matching rows the one that gives the record its
+  // value; "?" the pattern in each. The record stands at that row unless
+  // another searched column matches it, which every row then does.
+  struct TOwnSearch {
+    std::string searched, keyed;
+  } own{};
   // The walked row's key that the sorted column's keys name (its keyed
   // column joins from by it): searched by those keys alone, only the rows
   // of those keys are walked. "" for none.
@@ -163,20 +157,13 @@ enum class TCounted {
 
 // A filter: its condition, the values of its "?" in order, the joins it reads.
 struct TListCondition {
-  TListCondition(std::string sql = {}, TSQLParams values = {}, std::vector<std::string> joins = {},
-                 std::string leftOut = {})
-      : sql(std::move(sql)),
-        values(std::move(values)),
-        joins(std::move(joins)),
-        leftOut(std::move(leftOut)) {}
-
-  std::string sql;
-  TSQLParams values;
-  std::vector<std::string> joins;
+  std::string sql{};
+  TSQLParams values{};
+  std::vector<std::string> joins{};
   // The records of the listed table this filter leaves out, in the table's
   // own column names (the words of a partial index): the count of a list
   // filtered by this alone is then all records less these. "" for none.
-  std::string leftOut;
+  std::string leftOut{};
   TCounted counted = TCounted::No;
   // Read: the one kept count that holds what it reads; "" for each of the
   // list's.
@@ -252,22 +239,23 @@ struct TPagedListQuery {
   std::vector<std::string> counted{};
   // The kept tables and lookup indexes in place, as the load found them.
   std::set<std::string> inPlace{};
-  // The page's IDs read first and their rows after, for those IDs only.
+  // A window's list: the page's IDs read first and their rows after, for
+  // those IDs only; searched by keys alone (TListColumn::keyed), few records
+  // found (TPagedList::SetFewMatches) read all at once in the list's order
+  // (TListSearch::found); a page past the middle read from the end, the
+  // order turned, so that the offset skips fewer records (only where nothing
+  // is grouped: a grouping could pick another value of several in the
+  // other direction).
   bool idsFirst = false;
-  // Searched by keys alone (TListColumn::keyed), few records found
-  // (TPagedList::SetFewMatches) are read all at once in the list's order
-  // (TListSearch::found).
-  bool foundFirst = false;
-  // A page past the middle is read from the end, the order turned, so that
-  // the offset skips fewer records; only where nothing is grouped (a
-  // grouping could pick another value of several in the other direction).
-  bool lateFromEnd = false;
   TListSearch search{};
   TListOrder order{};
   TListPage page{};
 };
 
 int32_t ListNumber(const std::string& value);
+
+// "?, ?, …", one mark for each of values, which are appended to params.
+std::string ListMarks(const std::vector<int32_t>& values, TSQLParams& params);
 
 // A member of a typed row: a text, or a whole number (0 for none or no
 // number when read, in decimal when shown).
@@ -290,8 +278,6 @@ struct TRowMember {
 // A selected column and the member of a typed row that its value goes to.
 template <class Row>
 struct TRowColumn {
-  TRowColumn(TListColumn column, TRowMember<Row> member) : column(std::move(column)), member(member) {}
-
   TListColumn column;
   TRowMember<Row> member;
 };
@@ -312,21 +298,12 @@ struct TCodeWord {
 // stored code.
 template <class Row>
 struct TListGridColumn {
-  TListGridColumn(const char* caption, int width, TRowMember<Row> cell, TListColumn column,
-                  TRecordRows rows = TRecordRows::One, std::vector<TCodeWord> words = {})
-      : caption(caption),
-        width(width),
-        cell(cell),
-        column(std::move(column)),
-        rows(rows),
-        words(std::move(words)) {}
-
   const char* caption;  // UTF-8, as the header shows it
   int width;
   TRowMember<Row> cell;
   TListColumn column;
-  TRecordRows rows;
-  std::vector<TCodeWord> words;
+  TRecordRows rows = TRecordRows::One;
+  std::vector<TCodeWord> words{};
 };
 
 // The code words of a list's columns, each with its column's index.
@@ -373,37 +350,35 @@ struct TListStatements {
   // value; read apart by a sort of few values, an order of the ties
   // appended.
   std::string unkeyed;
-  // Sorted by a column of few values (TListWalk::values), the keyed part is
-  // read value by value: values, the values ascending; of one value, bound
-  // after pageValues: gathered (to which an order of the ties and a limit
-  // are appended), probe (the records regardless of filters, with a limit
-  // bound after the value: it counts to that limit), and scanned (the
+  // Sorted by a column of few values (TListWalk::TByValue), the keyed part
+  // is read value by value: values, the values ascending; of one value,
+  // bound after pageValues: gathered (to which an order of the ties and a
+  // limit are appended), probe (the records regardless of filters, with a
+  // limit bound after the value: it counts to that limit), and scanned (the
   // listed table in the ties' order; of a list whose one tie is the ID its
   // "?"s after the value bound a range of IDs, else an order and a limit
-  // are appended). tieOrder and tieTurned order both.
-  bool byValue = false;
-  bool scannedById = false;
-  std::string values;
-  std::string gathered;
-  std::string probe;
-  std::string scanned;
-  std::string tieOrder;
-  std::string tieTurned;
-  std::string idRange;  // the lowest and highest ID of the listed table
-  // TListWalk's keys, and byKey as the records of a key, "?" bound after
-  // pageValues, to which an order and a limit are appended.
-  std::string keys;
-  std::string byKey;
-  // Searched by keys alone: keyedProbe counts the records of the keys,
-  // regardless of the filters, up to a limit bound after
-  // keyedProbeValues (the keys); found reads every record the filters and the search leave,
-  // in the list's order, with foundValues.
-  std::string keyedProbe;
-  TSQLParams keyedProbeValues;
+  // are appended). tieOrder and tieTurned order both. TListWalk's keys, and
+  // byKey as the records of a key, "?" bound after pageValues, to which an
+  // order and a limit are appended.
+  struct TByValue {
+    std::string values, gathered, probe, scanned, tieOrder, tieTurned;
+    std::string idRange;  // the lowest and highest ID of the listed table
+    std::string keys, byKey;
+    bool scannedById = false;
+  };
+  std::optional<TByValue> byValue;
+  // Searched by keys alone: probe counts the records of the keys, regardless
+  // of the filters, up to a limit bound after probeValues (the keys); read
+  // reads every record the filters and the search leave, in the list's
+  // order, with values.
+  struct TFound {
+    std::string probe;
+    TSQLParams probeValues;
+    std::string read;
+    TSQLParams values;
+  } found;
   // The search matches nothing, which no statement need read.
   bool none = false;
-  std::string found;
-  TSQLParams foundValues;
 };
 
 // Every statement of a load of query. total: the counted records, which

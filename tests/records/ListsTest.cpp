@@ -675,7 +675,7 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
             EXPECT_EQ(PagesOf(query, 0, -1), expected) << "walked";
           }
           // A value of a few records read through the listed table.
-          if (!query.columns[size_t(column)].walk.values.empty()) {
+          if (!query.columns[size_t(column)].walk.byValue.values.empty()) {
             EXPECT_EQ(PagesOf(query, 1), expected);
           }
         }
@@ -738,7 +738,7 @@ TEST(WalkedSorts, PagesEndingInsideTheRecordsWithoutAValueOrARunOfEqualValuesKee
       for (bool descending : {true, false}) {
         TPagedListQuery query = c.query({column, descending});
         const TListWalk& walk = query.columns[size_t(column)].walk;
-        if (walk.from.empty() || !walk.values.empty()) continue;
+        if (walk.from.empty() || !walk.byValue.values.empty()) continue;
         ++walked;
         SCOPED_TRACE(testing::Message() << c.list << ", column " << column << ", descending " << descending);
         TPagedListQuery joined = query;

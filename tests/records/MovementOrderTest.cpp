@@ -155,7 +155,9 @@ const TKindCase kKinds[] = {
       "INSERT INTO AUBadge (BIID, AUID, BadgeYear) SELECT ID, 1 + ID % 3, 2020 FROM BadgesInventory WHERE ID "
       ">= "
       "100 AND ID % 4 = 0"}},
-    {"GlueAmongManyVehicles", TMovementKind::Glue, {kManyVehicles}}};
+    {"GlueAmongManyVehicles", TMovementKind::Glue, {kManyVehicles}},
+    // No reason and no type named: every code is outside the named ones.
+    {"AllOfNoNamedCodes", TMovementKind::All, {"DELETE FROM BadgesReasons", "DELETE FROM BadgesTypes"}}};
 
 // The grid's headers: each sorts by its own key (the column's expression).
 const int kHeaders = 7;

@@ -236,7 +236,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        {}},
       {"a late page from the end",
        [](TPagedListQuery& q) {
-         q.idsFirst = q.lateFromEnd = true;
+         q.idsFirst = true;
          q.page = {10, 3};
        },
        25,
@@ -245,7 +245,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        {}},
       {"not before the middle",
        [](TPagedListQuery& q) {
-         q.idsFirst = q.lateFromEnd = true;
+         q.idsFirst = true;
          q.page = {10, 2};
        },
        25,
@@ -254,7 +254,7 @@ TEST(ListStatements, AreWrittenFromTheQueryValue) {
        {}},
       {"nor where a grouping picks one value of several",
        [](TPagedListQuery& q) {
-         q.idsFirst = q.lateFromEnd = true;
+         q.idsFirst = true;
          q.page = {10, 3};
          q.order = {3, false};
        },
