@@ -87,9 +87,8 @@ std::string Clauses(const std::vector<const TListJoin*>& joins) {
   return text;
 }
 
-bool Grouped(const TPagedListQuery& query, const std::vector<const TListJoin*>& joins) {
-  return query.tableMultiplies ||
-         std::any_of(joins.begin(), joins.end(), [](const TListJoin* join) { return join->multiplies; });
+bool Grouped(const std::vector<const TListJoin*>& joins) {
+  return std::any_of(joins.begin(), joins.end(), [](const TListJoin* join) { return join->multiplies; });
 }
 
 const TListColumn* SortedColumn(const TPagedListQuery& query) {
@@ -322,7 +321,6 @@ std::string WhereAnd(const std::string& where, const std::string& condition) {
 // table counts: the same filters and keys, on the kept table under the
 // listed table's alias. False where none can serve.
 bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatements& s) {
-  if (query.tableMultiplies) return false;
   if (where.searched && (where.countedBy.size() != 1 || where.countedBy.begin()->empty())) return false;
   const std::vector<std::string> tables =
       where.searched ? std::vector<std::string>{*where.countedBy.begin()} : query.counted;
@@ -353,7 +351,7 @@ bool CountKept(const TPagedListQuery& query, const TWhere& where, TListStatement
     values.insert(values.end(), where.searchValues.begin(), where.searchValues.end());
   }
   const std::vector<const TListJoin*> counted = JoinsOf(query, joins);
-  if (Grouped(query, counted)) return false;
+  if (Grouped(counted)) return false;
   const std::string alias = query.alias.empty() ? query.table : query.alias;
   s.count = "SELECT coalesce(sum(" + alias + ".Records), 0) AS Anzahl FROM " + *kept + " AS " + alias +
             Clauses(counted) + conditions;
@@ -368,7 +366,7 @@ void SetRowsStatement(TListStatements& s, const TPagedListQuery& query, const st
   for (const TListColumn& column : query.selected) Add(shown, column.joins);
   const std::vector<const TListJoin*> rowJoins = JoinsOf(query, shown);
   s.rowsHead = "SELECT " + SelectList(query) + from + Clauses(rowJoins) + " where " + query.id + " in ";
-  s.rowsTail = Grouped(query, rowJoins) ? " group by " + query.id : "";
+  s.rowsTail = Grouped(rowJoins) ? " group by " + query.id : "";
 }
 
 // The page of statement, the list's records in order (by the direction): a
@@ -432,7 +430,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   TAliases used = where.joins;
   if (sorted && !walked) Add(used, sorted->joins);
   const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
-  const bool grouped = Grouped(query, idJoins);
+  const bool grouped = Grouped(idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
   TWhere placed;
   if (ownSearched && !walked) {
@@ -449,7 +447,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // (a left join by key, or one whose rows the grouping folds) changes no
   // count.
   const bool countLeftOut = counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() &&
-                            !counted.searched && counted.joins.empty() && !query.tableMultiplies;
+                            !counted.searched && counted.joins.empty();
   const bool countedKept = CountKept(query, counted, s);
   if (countedKept) {
     // Counted from the kept counts of the values the filters read.
@@ -459,7 +457,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   } else {
     const std::vector<const TListJoin*> countJoins = JoinsOf(query, counted.joins);
     s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) +
-              counted.text + (Grouped(query, countJoins) ? " group by " + query.id : "") + ")";
+              counted.text + (Grouped(countJoins) ? " group by " + query.id : "") + ")";
     s.countValues = counted.values;
   }
   s.none = counted.none;
@@ -481,7 +479,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const std::vector<const TListJoin*> joins = JoinsOf(query, foundJoins);
     // Grouped apart too: the few records are never found walking the
     // listed table in the order of its IDs, which a grouping could choose.
-    const bool groupedFound = Grouped(query, joins);
+    const bool groupedFound = Grouped(joins);
     s.found.read = "SELECT " + query.id + from + Clauses(joins) +
                    WhereAnd(keyed.text, multiplied ? placed.search : std::string()) +
                    (groupedFound ? " group by +" + query.id : std::string()) + " " +
@@ -494,7 +492,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     // them it leaves out, found through the keys' index or, where each key
     // names a large share, among all it leaves out.
     if (!countedKept && counted.filters.size() == 1 && !counted.filters[0]->leftOut.empty() &&
-        counted.joins.empty() && keyed.joins.empty() && !query.tableMultiplies) {
+        counted.joins.empty() && keyed.joins.empty()) {
       bool large = true;
       for (size_t i = 0; i < query.columns.size() && i < 31; ++i)
         if ((query.search.fields & (1 << i)) && !query.search.matchNone.contains(i))
@@ -510,7 +508,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   if (walked) {
     const TListWalk& walk = sorted->walk;
     const std::vector<const TListJoin*> beside = JoinsBeside(query, where.joins, walk);
-    const bool besideGrouped = Grouped(query, beside);
+    const bool besideGrouped = Grouped(beside);
     const std::string besideGroup = besideGrouped ? " group by " + query.id : "";
     // Kept beside the records, the unkeyed are read from there.
     const std::string& unkeyed = !walk.kept.unkeyed.empty() && query.inPlace.contains(walk.kept.set)
@@ -584,7 +582,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
                                                             walk.keyed + ") else (" + own + ") end";
       keyed = "SELECT " + query.id + ", " + sortedBy + " FROM " + walk.from + Clauses(otherBeside) +
               WhereAnd(other.filtered.empty() ? std::string() : " where " + other.filtered, placed) +
-              (Grouped(query, otherBeside) ? " group by " + query.id : "");
+              (Grouped(otherBeside) ? " group by " + query.id : "");
       keyedValues = other.filterValues;
       keyedValues.insert(keyedValues.end(), other.searchValues.begin(), other.searchValues.end());
       for (int pattern = 0; pattern < 2; ++pattern) keyedValues.push_back("%" + query.search.stored + "%");
@@ -634,7 +632,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     for (const TListColumn& column : query.selected) Add(all, column.joins);
     const std::vector<const TListJoin*> joins = JoinsOf(query, all);
     s.page = "SELECT " + SelectList(query) + from + Clauses(joins) + where.text +
-             (Grouped(query, joins) ? " group by " + query.id : "") + " " + s.order +
+             (Grouped(joins) ? " group by " + query.id : "") + " " + s.order +
              (query.page.size > 0 ? Limit(query.page.Offset(), query.page.size) : std::string());
     return s;
   }

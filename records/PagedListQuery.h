@@ -230,8 +230,6 @@ struct TPagedListQuery {
   // What orders equal values of the sorted column, in its direction (the
   // sorted column itself left out); the last is the record ID.
   std::vector<std::string> ties;
-  // The listed view may hold a record several times: always grouped by the ID.
-  bool tableMultiplies = false;
   // The kept tables of the listed records' counts by the columns its
   // filters read (Tvumokepttables.h), the one of the fewest rows first: a
   // list not searched is counted in the first that serves every filter
