@@ -638,6 +638,31 @@ void AddPageClicks(std::vector<TCase>& cases) {
        {.where = "WHERE A.AUDate >= ? AND A.AUDate < ? AND " + std::string(kShown),
         .params = {std::string("2021-01-01"), std::string("2022-01-01")}},
        0},
+      // A year under a sort of few values: the year's records are a small
+      // share, which the hand form reads through the date index and sorts.
+      {"AU list year 2021 by group",
+       [](TAUList& l, TAUListFilter& f) {
+         l.Sort(2, true);
+         f.firstYear = f.lastYear = 2021;
+       },
+       {.where = "WHERE A.AUDate >= ? AND A.AUDate < ? AND " + std::string(kShown),
+        .params = {std::string("2021-01-01"), std::string("2022-01-01")},
+        .joins = "LEFT JOIN Vehicle V ON A.VehicleID = V.ID LEFT JOIN VehicleGroups VG ON V.VehicleGroupID = "
+                 "VG.ID",
+        .order = "VG.Name DESC, A.ID DESC",
+        .reversed = "VG.Name ASC, A.ID ASC"},
+       0},
+      {"AU list year 2021 by inspector",
+       [](TAUList& l, TAUListFilter& f) {
+         l.Sort(8, true);
+         f.firstYear = f.lastYear = 2021;
+       },
+       {.where = "WHERE A.AUDate >= ? AND A.AUDate < ? AND " + std::string(kShown),
+        .params = {std::string("2021-01-01"), std::string("2022-01-01")},
+        .joins = "LEFT JOIN Persons P ON A.InspectorID = P.ID",
+        .order = "(P.Surname || ' ' || P.Lastname) DESC, A.ID DESC",
+        .reversed = "(P.Surname || ' ' || P.Lastname) ASC, A.ID ASC"},
+       0},
       // Shown too: all less those without a mask or taken over, among the
       // few the index of the hidden ones holds.
       {"AU list deleted shown",
