@@ -1035,7 +1035,9 @@ std::vector<TCase> AllCases() {
                                 // Every column the search-column dialog offers (the hidden group ID not).
                                 {"QZ 123", kEveryAUColumn},
                                 {"1234", kEveryAUColumn},
-                                {"Krause", kEveryAUColumn}});
+                                {"Krause", kEveryAUColumn},
+                                // One digit: most records match some column.
+                                {"1", kEveryAUColumn}});
   AddSearches<TGAPList, TGAPRow>(cases, GAPSearched(),
                                  [] {
                                    TGAPList list;
