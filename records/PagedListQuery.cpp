@@ -517,9 +517,12 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const std::string unkeyedFrom = from + Clauses(idJoins) + WhereAnd(where.text, unkeyed) + group;
     if (!unkeyed.empty()) s.unkeyed = "SELECT " + query.id + unkeyedFrom;
     s.order = OrderClause(query, query.order.descending);
-    // Searched, the walk of from stays: it reads only what the search
-    // leaves, never the listed table value by value.
-    if (!walk.byValue.values.empty() && !where.searched) {
+    // Searched (many found: a few are read through their matches), the
+    // records of each value are read as unsearched and checked against the
+    // search; not those of a value's keys, which would read every record of
+    // a key the search leaves out, where the walk of from reads only those
+    // it leaves.
+    if (!walk.byValue.values.empty() && (!where.searched || walk.byValue.keys.empty())) {
       TListStatements::TByValue& v = s.byValue.emplace();
       v.values = walk.byValue.values;
       v.gathered = "SELECT " + query.id + " FROM " + walk.from + Clauses(beside) +
