@@ -599,6 +599,14 @@ std::vector<std::vector<int>> PagesOf(TPagedListQuery query, int32_t fewRecords 
   return pages;
 }
 
+// The pages of query sorted by the same column joined, not walked: the
+// oracle, whose statements are the test's own, not the program's.
+std::vector<std::vector<int>> JoinedPagesOf(TPagedListQuery query, int32_t column) {
+  query.columns[size_t(column)].walk = {};
+  const TStatementCaller oracle(std::source_location::current());
+  return PagesOf(query);
+}
+
 }  // namespace
 
 // A list sorted by a column walked from another table's index (the
@@ -662,13 +670,7 @@ TEST(WalkedSorts, ReadTheRowsAndTheOrderOfTheJoinedSort) {
           ++walked;
           SCOPED_TRACE(testing::Message() << c.list << ", search " << search.typed << ", column " << column
                                           << ", descending " << descending);
-          TPagedListQuery joined = query;
-          joined.columns[size_t(column)].walk = {};
-          const auto expected = [&joined] {
-            // The oracle's statements are the test's own, not the program's.
-            const TStatementCaller oracle(std::source_location::current());
-            return PagesOf(joined);
-          }();
+          const auto expected = JoinedPagesOf(query, column);
           EXPECT_EQ(PagesOf(query), expected);
           // Searched, the walk of the sort too, as for many records found.
           if (*search.typed) {
@@ -741,12 +743,7 @@ TEST(WalkedSorts, PagesEndingInsideTheRecordsWithoutAValueOrARunOfEqualValuesKee
         if (walk.from.empty() || !walk.byValue.values.empty()) continue;
         ++walked;
         SCOPED_TRACE(testing::Message() << c.list << ", column " << column << ", descending " << descending);
-        TPagedListQuery joined = query;
-        joined.columns[size_t(column)].walk = {};
-        const auto expected = [&joined] {
-          const TStatementCaller oracle(std::source_location::current());
-          return PagesOf(joined);
-        }();
+        const auto expected = JoinedPagesOf(query, column);
         EXPECT_EQ(PagesOf(query), expected);
       }
   EXPECT_EQ(walked, 16);
