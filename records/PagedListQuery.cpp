@@ -154,6 +154,7 @@ struct TWhere {
   TAliases joins;
   std::vector<const TListCondition*> filters;
   bool searched = false;
+  bool united = false;  // the matches of several columns united
   // Searched by keys alone, none of which was found: nothing matches.
   bool none = false;
   // The same apart: the filters' conditions joined by "and", the search's
@@ -260,7 +261,8 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
     values.insert(values.end(), term.values.begin(), term.values.end());
   }
   std::string& search = where.search;
-  if (!united.empty()) search = " " + query.id + " in (" + united + ")";
+  where.united = !united.empty();
+  if (where.united) search = " " + query.id + " in (" + united + ")";
   if (!others.empty()) search += (search.empty() ? " " : " or ") + others;
   where.searchValues = unitedValues;
   where.searchValues.insert(where.searchValues.end(), otherValues.begin(), otherValues.end());
@@ -389,6 +391,11 @@ void SetPage(TListStatements& s, const TPagedListQuery& query, int32_t total, bo
 // The fewest rows a walk of a sort's index is asked for.
 constexpr int32_t kLeastWalked = 16;
 
+// A search's sample (TListStatements::tested): ranges of IDs spread over
+// the listed table's, each of as many IDs.
+constexpr int32_t kSampleSpots = 8;
+constexpr int32_t kSpotIds = 32;
+
 }  // namespace
 
 TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
@@ -454,10 +461,29 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     s.count = "SELECT (SELECT COUNT(*) FROM " + query.table + ") - (SELECT COUNT(*) FROM " + query.table +
               " WHERE " + counted.filters[0]->leftOut + ") AS Anzahl";
   } else {
-    const std::vector<const TListJoin*> countJoins = JoinsOf(query, counted.joins);
-    s.count = "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(countJoins) +
-              counted.text + (Grouped(countJoins) ? " group by " + query.id : "") + ")";
+    const auto countOf = [&](const TWhere& w) {
+      const std::vector<const TListJoin*> joins = JoinsOf(query, w.joins);
+      return "SELECT COUNT(*) AS Anzahl FROM (SELECT " + query.id + from + Clauses(joins) + w.text +
+             (Grouped(joins) ? " group by " + query.id : "") + ")";
+    };
+    s.count = countOf(counted);
     s.countValues = counted.values;
+    if (counted.united) {
+      const TWhere tested = WhereOf(query, {}, -1, true);
+      s.tested.count = countOf(tested);
+      s.tested.countValues = tested.values;
+      // The sample reads each record's columns through their joins: no
+      // column's matches are read whole for it.
+      TAliases every;
+      for (const TListJoin& join : query.joins) every.insert(join.alias);
+      const TWhere joined = WhereOf(query, every, -1, true);
+      std::string spots;
+      for (int32_t spot = 0; spot < kSampleSpots; ++spot)
+        spots += (spot ? " or " : "") + query.id + " between ? and ?";
+      s.tested.sample = "SELECT COUNT(DISTINCT " + query.id + ")" + from +
+                        Clauses(JoinsOf(query, joined.joins)) + WhereAnd(joined.text, spots);
+      s.tested.sampleValues = joined.values;
+    }
   }
   s.none = counted.none;
   if (allKeyed && counted.searched) {
@@ -491,6 +517,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
         if ((query.search.fields & (1 << i)) && !query.search.matchNone.contains(i))
           large = large && query.columns[i].keysLarge;
       const TWhere checked = WhereOf(query, {}, -1, large);
+      s.tested = {};
       s.count = "SELECT (SELECT COUNT(*)" + from + " WHERE" + keyed.search + ") - (SELECT COUNT(*)" + from +
                 " WHERE (" + counted.filters[0]->leftOut + ") AND (" + checked.search + ")) AS Anzahl";
       s.countValues = keyed.searchValues;
@@ -567,8 +594,9 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
                         WhereAnd(WhereAnd(where.text, walk.keyed), walkedKeys) + besideGroup;
     if (ownSearched) {
       // A record stands at the smallest of its rows the search matched,
-      // or, matched through another column, at the smallest of all.
-      const TWhere other = WhereOf(query, orderJoins, column);
+      // or, matched through another column, at the smallest of all (of
+      // many found, each row checked as where checks it).
+      const TWhere other = WhereOf(query, orderJoins, column, !query.search.few);
       const std::vector<const TListJoin*> otherBeside = JoinsBeside(query, other.joins, walk);
       const std::string own = walk.own.searched + " and " + walk.own.keyed;
       const std::string placed = other.search.empty() ? own
@@ -1056,8 +1084,23 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
         if (counted) q.search.found = found_.values;
       }
     }
+    // Most records of the sample match: counted testing each record once.
+    bool tested = false;
+    if (counted && !q.search.found && !first.tested.sample.empty()) {
+      const std::pair<int64_t, int64_t>* ids = TableIds(db, IdRangeOf(q));
+      TSQLParams values = first.tested.sampleValues;
+      for (int64_t spot = 0; ids && spot < kSampleSpots; ++spot) {
+        const int64_t low = ids->first + (ids->second - ids->first) * spot / kSampleSpots;
+        values.insert(values.end(), {low, low + kSpotIds - 1});
+      }
+      counted = ids && Kept(db, sample_, first.tested.sample, values, true);
+      tested = counted && int64_t(sample_.values.front()) * 2 >
+                              std::min<int64_t>(kSampleSpots * kSpotIds, ids->second - ids->first + 1);
+    }
     // Counted once while only the page changes and nothing is stored.
-    if (counted && !q.search.found) counted = Kept(db, count_, first.count, first.countValues, true);
+    if (counted && !q.search.found)
+      counted = Kept(db, count_, tested ? first.tested.count : first.count,
+                     tested ? first.tested.countValues : first.countValues, true);
     total_ = !counted ? 0 : q.search.found ? int32_t(q.search.found->size()) : count_.values.front();
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
     // Many records found: the page walks the sort and looks each one up as

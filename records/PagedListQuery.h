@@ -368,6 +368,15 @@ struct TListStatements {
     std::string read;
     TSQLParams values;
   } found;
+  // Where the count unites the matches of several columns: count, the same
+  // testing each record once, which costs less where most records match, as
+  // sample tells: it counts the matching records of ranges of IDs spread
+  // over the listed table's, each range's lowest and highest ID bound after
+  // sampleValues.
+  struct TTested {
+    std::string count, sample;
+    TSQLParams countValues, sampleValues;
+  } tested;
   // The search matches nothing, which no statement need read.
   bool none = false;
 };
@@ -490,6 +499,7 @@ class TPagedList {
   TKept count_;
   TKept probe_;
   TKept found_;
+  TKept sample_;
   std::map<size_t, TKept> keys_;  // by the searched column
   // The number of records of each value of a sort read value by value, as
   // far as known, while nothing is stored and the statements stay.

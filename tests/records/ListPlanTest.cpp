@@ -530,10 +530,17 @@ TEST(CensusAUListPlan, APageSortedByAVehiclesNearUniqueColumnIsOneMergedWalkOfIt
 
 // A search of the vehicle's columns alone reads only their AUs, in the count
 // and the page (of few records found by their vehicles alone: the count of
-// the vehicles' AUs, then all of them in the page's order).
+// the vehicles' AUs, then all of them in the page's order); beside them
+// only a sample of records by their IDs, where several columns' matches are
+// united.
 TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAndThePage) {
   TestProgramFolder folder;
   AddSearchedAUs();
+  // Most AUs match none: their matches are united for the count.
+  for (int more = 0; more < 3; ++more)
+    ASSERT_TRUE(TDBToolkit().Exec(
+        "INSERT INTO AUs (VehicleID, InspectorID, AUDate, PlateAssigned, Deleted, IncompleteMask) SELECT "
+        "VehicleID, InspectorID, AUDate, PlateAssigned, 0, 0 FROM AUs WHERE ID = (SELECT max(ID) FROM AUs)"));
   ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
   for (int32_t fields :
        {(1 << 4) | (1 << 5), (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 9) | (1 << 10)}) {
@@ -545,7 +552,8 @@ TEST(CensusAUListPlan, ASearchOfTheVehiclesColumnsReadsOnlyTheirAUsInTheCountAnd
     EXPECT_EQ(rows.size(), 2u);
     int read = 0;
     for (const TPlanned& p : plans) {
-      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find("A.ID in (?") != std::string::npos)
+      if (p.sql.find("FROM AUs AS A") == std::string::npos || p.sql.find("A.ID in (?") != std::string::npos ||
+          p.sql.find("min(A.ID)") != std::string::npos || p.sql.find("A.ID between ?") != std::string::npos)
         continue;
       ++read;  // the count and the page
       const std::string lines = Lines(p.plan);

@@ -1434,6 +1434,34 @@ TEST(ListSearches, ManyInspectorsAreCountedAsTheKeptCountsCountFew) {
   }
 }
 
+// A search that unites the matches of several columns counts each record
+// once by testing it where most records of a sample match, which costs less
+// than uniting a match of nearly every record per column; otherwise it
+// unites them. Either way the count is that of the records the plain
+// statement shows.
+TEST(ListSearches, WhereMostRecordsMatchEachIsTestedOnceForTheCount) {
+  TestProgramFolder folder;
+  AddWalkedRecords();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  // Every AU's date holds a "1" and a "-"; "13" is one ID and three dates.
+  for (const auto& [typed, most] : {std::pair{"1", true}, {"-", true}, {"13", false}}) {
+    SCOPED_TRACE(typed);
+    const int32_t found = int32_t(PlainAUPages(typed, kEveryAUColumn, 0, true).size());
+    TAUList list;
+    list.SetFewMatches(-1);
+    list.Search(typed, kEveryAUColumn);
+    std::vector<TAURow> rows;
+    const std::vector<std::string> run =
+        StatementsRunBy([&] { EXPECT_TRUE(list.Load(TDBToolkit(), {}, kEveryAUColumn, rows)); });
+    EXPECT_EQ(list.Total(), found);
+    const auto counted = std::find_if(run.begin(), run.end(), [](const std::string& sql) {
+      return sql.starts_with("SELECT COUNT(*) AS Anzahl");
+    });
+    ASSERT_NE(counted, run.end());
+    EXPECT_EQ(counted->find(" union ") == std::string::npos, most) << *counted;
+  }
+}
+
 // A file without the lookup indexes (an old one before its start made them)
 // is searched record by record, its cost growing with the records alone:
 // four times the AUs, of as many days, take about four times the engine's
