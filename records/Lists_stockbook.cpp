@@ -14,14 +14,14 @@
 
 namespace {
 
-using TMovementColumns = std::vector<TRowColumn<TMovementRow>>;
+using TMovementColumn = TRowColumn<TMovementRow>;
+using TMovementColumns = std::vector<TMovementColumn>;
 
-const TRowColumn<TMovementRow> kDate{{"strftime('%d.%m.%Y', bi.badgedate) as BadgeDate"},
-                                     &TMovementRow::date};
-const TRowColumn<TMovementRow> kType{{"bt.type", {"bt"}}, &TMovementRow::type};
-const TRowColumn<TMovementRow> kCount{{"bi.count"}, &TMovementRow::count};
-const TRowColumn<TMovementRow> kReason{{"br.reason", {"br"}}, &TMovementRow::reason};
-const TRowColumn<TMovementRow> kPlate{{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate};
+const TMovementColumn kDate{{"strftime('%d.%m.%Y', bi.badgedate) as BadgeDate"}, &TMovementRow::date};
+const TMovementColumn kType{{"bt.type", {"bt"}}, &TMovementRow::type};
+const TMovementColumn kCount{{"bi.count"}, &TMovementRow::count};
+const TMovementColumn kReason{{"br.reason", {"br"}}, &TMovementRow::reason};
+const TMovementColumn kPlate{{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate};
 // Every kind reads its movements' type and reason as texts.
 const TListJoin kTypeJoin{"bt", "left join BadgesTypes bt on bi.BadgeTypeID = bt.ID"};
 const TListJoin kReasonJoin{"br", "left join BadgesReasons br on bi.BadgeReasonID = br.ID"};
@@ -117,16 +117,22 @@ TMovementWalk ByBadgeColumn(const std::string& table, const std::string& alias, 
 // By the plate: the vehicles in the plate index's order, each one's
 // movements through the records that name it; the plate is sorted as
 // written, and the movements of no vehicle have none.
-TMovementWalk ByPlate(std::string walked, std::vector<std::string> aliases) {
+TSortColumn PlateSort(std::string walked, std::vector<std::string> aliases) {
   aliases.push_back("v");
-  return {.by = TMovementWalk::TBy::Walk,
-          .nullIs = "v.licenseplate is null",
-          .walked = std::move(walked),
-          .aliases = std::move(aliases),
-          .keyed = "v.LicensePlate is not null",
-          .value = "v.LicensePlate",
-          .tie = "BI.ID",
-          .table = "Vehicle"};
+  return {{"LicensePlate", {"v"}},
+          {.by = TMovementWalk::TBy::Walk,
+           .nullIs = "v.licenseplate is null",
+           .walked = std::move(walked),
+           .aliases = std::move(aliases),
+           .keyed = "v.LicensePlate is not null",
+           .value = "v.LicensePlate",
+           .tie = "BI.ID",
+           .table = "Vehicle"}};
+}
+
+// The sorts of the AU and GAP/GSP lists, whose movements name a vehicle.
+std::vector<TSortColumn> VehicleSorts(TSortColumn plate) {
+  return {kIdSort, kDateSort, kReasonSort, kIdSort, std::move(plate), kCountSort, kKindTypeSort};
 }
 
 const TMovementQuery& QueryOf(TMovementKind kind) {
@@ -167,33 +173,20 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
                 {"a", "left join AUs a on zq.AUID = a.ID", {"zq"}},
                 {"v", "left join Vehicle v on a.VehicleID = v.ID", {"a"}}},
       .conditions = {{"bi.BadgeTypeID = 2"}, {"bi.Deleted = 0"}},
-      .sorts = {kIdSort,
-                kDateSort,
-                kReasonSort,
-                kIdSort,
-                {{"LicensePlate", {"v"}},
-                 ByPlate("Vehicle AS v cross join AUs AS a on a.VehicleID = v.ID cross join AUBadge AS zq on "
-                         "zq.AUID = a.ID cross join BadgesInventory AS bi on bi.ID = zq.BIID",
-                         {"zq", "a"})},
-                kCountSort,
-                kKindTypeSort}};
+      .sorts = VehicleSorts(
+          PlateSort("Vehicle AS v cross join AUs AS a on a.VehicleID = v.ID cross join AUBadge "
+                    "AS zq on zq.AUID = a.ID cross join BadgesInventory AS bi on bi.ID = zq.BIID",
+                    {"zq", "a"}))};
   static const TMovementQuery gap{
       .read = {kDate, kType, kCount, kReason, kPlate},
       .joins = {{"gb", "left join GAPBadge gb on bi.ID = gb.BIID"},
                 {"g", "left join GAP g on gb.GAPID = g.ID", {"gb"}},
                 {"v", "left join Vehicle v on g.VehicleID = v.ID", {"g"}}},
       .conditions = {{"bi.BadgeTypeID = 5"}, {"bi.Deleted = 0"}},
-      .sorts = {
-          kIdSort,
-          kDateSort,
-          kReasonSort,
-          kIdSort,
-          {{"LicensePlate", {"v"}},
-           ByPlate("Vehicle AS v cross join GAP AS g on g.VehicleID = v.ID cross join GAPBadge AS gb on "
-                   "gb.GAPID = g.ID cross join BadgesInventory AS bi on bi.ID = gb.BIID",
-                   {"gb", "g"})},
-          kCountSort,
-          kKindTypeSort}};
+      .sorts = VehicleSorts(
+          PlateSort("Vehicle AS v cross join GAP AS g on g.VehicleID = v.ID cross join GAPBadge "
+                    "AS gb on gb.GAPID = g.ID cross join BadgesInventory AS bi on bi.ID = gb.BIID",
+                    {"gb", "g"}))};
   static const TMovementQuery particle{
       .read = {kDate, kType, {{"pb.color as Color", {"pb"}}, &TMovementRow::colour}, kCount, kReason, kPlate},
       .joins = {{"pb", "left join ParticleBadge pb on bi.ID = pb.BIID"},
@@ -204,10 +197,9 @@ const TMovementQuery& QueryOf(TMovementKind kind) {
                 // By the colour's code, the badges of each in the order they were booked.
                 {{"Color", {"pb"}}, ByBadgeColumn("ParticleBadge", "pb", "Color", "BIID", "pb.Color")},
                 kReasonSort,
-                {{"LicensePlate", {"v"}},
-                 ByPlate("Vehicle AS v cross join ParticleBadge AS pb on pb.VehicleID = v.ID cross join "
-                         "BadgesInventory AS bi on bi.ID = pb.BIID",
-                         {"pb"})},
+                PlateSort("Vehicle AS v cross join ParticleBadge AS pb on pb.VehicleID = v.ID cross join "
+                          "BadgesInventory AS bi on bi.ID = pb.BIID",
+                          {"pb"}),
                 kCountSort,
                 kKindTypeSort}};
   // The seals of an issue by its movement (BIAID): one row per seal, a
@@ -299,8 +291,7 @@ std::string MovementsOf(const TMovementQuery& kind) {
 
 // The first value of the one row sql reads, 0 for NULL; false when it failed.
 bool ReadNumber(const TDBToolkit& db, const std::string& sql, const TSQLParams& values, int64_t& number) {
-  return db.SelectRows(sql, values, [&number](const TSQLRow& row) { number = row.Integer(0).value_or(0); }) ==
-         1;
+  return db.SelectRows(sql, values, [&number](const TSQLRow& r) { number = r.Integer(0).value_or(0); }) == 1;
 }
 
 // A kind of fewer movements than kFew and than its walked table holds is
@@ -534,14 +525,13 @@ bool TMovementList::Rows(const TDBToolkit& db,
 int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each,
                             const std::function<void()>& between) {
   const TMovementColumns& columns = QueryOf(kind_).read;
-  const TMovementKind kind = kind_;
   int32_t rows = 0;
   TMovementRow row;
   // Every member the kind reads is written anew: the row keeps its room.
   const auto read = [&](const std::vector<std::string>& values) {
     row.id = ListNumber(values.front());
     ReadRowValues(row, columns, values);
-    switch (kind) {
+    switch (kind_) {
       case TMovementKind::Particle:
         row.colour = ParticleColourText(row.colour);
         break;
