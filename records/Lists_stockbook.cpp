@@ -441,19 +441,20 @@ bool TMovementList::Rows(const TDBToolkit& db,
     q.ties = ties;
     return TPart{std::move(q), ties, sliceRows_};
   };
-  const std::string movements = MovementsOf(kind);
+  const std::string ofKind = MovementsOf(kind);
   std::vector<TPart> parts;
   if (walk.by == TMovementWalk::TBy::Walk) {
     // Few movements, or some the walk misses: the kind's own, sorted.
-    int64_t missed = 0, held = 0, walkedRows = 0;
+    int64_t missed = 0, movements = 0, walkedRows = 0;
     if (!walk.missed.empty() && !ReadNumber(db, walk.missed, {}, missed)) return false;
     const auto upTo = [&db](const std::string& from, int64_t most, int64_t& rows) {
       return ReadNumber(db, "SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most}, rows);
     };
-    if (missed == 0 && !(upTo(movements, kFew, held) && upTo(walk.table, held + 1, walkedRows))) return false;
+    if (missed == 0 && !(upTo(ofKind, kFew, movements) && upTo(walk.table, movements + 1, walkedRows)))
+      return false;
     TPagedListQuery q = whole;
     q.ties = ties;
-    if (missed != 0 || (held < kFew && held <= walkedRows)) {
+    if (missed != 0 || (movements < kFew && movements <= walkedRows)) {
       q.columns[column].expression = walk.sorted.empty() ? walk.value : walk.sorted;
       parts.push_back({q, q.ties});
     } else {
@@ -502,7 +503,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
     if (!unnamed.empty()) outside.push_back(walk.code + " in (" + ListMarks(unnamed, outsideValues) + ")");
     std::string probe, any;
     for (const std::string& range : outside) {
-      probe += (probe.empty() ? "SELECT " : " OR ") + std::string("EXISTS (SELECT 1 FROM ") + movements +
+      probe += (probe.empty() ? "SELECT " : " OR ") + std::string("EXISTS (SELECT 1 FROM ") + ofKind +
                " and (" + range + "))";
       any += (any.empty() ? "" : " or ") + range;
     }
