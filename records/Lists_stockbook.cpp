@@ -17,6 +17,7 @@ namespace {
 using TMovementColumn = TRowColumn<TMovementRow>;
 using TMovementColumns = std::vector<TMovementColumn>;
 
+// The columns that the kinds' rows share.
 const TMovementColumn kDate{{"strftime('%d.%m.%Y', bi.badgedate) as BadgeDate"}, &TMovementRow::date};
 const TMovementColumn kType{{"bt.type", {"bt"}}, &TMovementRow::type};
 const TMovementColumn kCount{{"bi.count"}, &TMovementRow::count};
@@ -87,6 +88,7 @@ struct TMovementQuery {
   std::string row{};
 };
 
+// The sort columns that the kinds share.
 const TSortColumn kIdSort{{"BI.ID"}};
 const TSortColumn kDateSort{{"BI.Badgedate"}};
 const TSortColumn kCountSort{{"BI.Count"}};
@@ -96,7 +98,7 @@ const TSortColumn kReasonSort{{"BR.Reason", {"br"}},
                                .codes = "SELECT ID, Reason FROM BadgesReasons ORDER BY Reason",
                                .code = "bi.BadgeReasonID",
                                .joined = "br.ID"}};
-// A kind of one badge type.
+// Of a kind of one badge type, where every movement has the same type.
 const TSortColumn kKindTypeSort{{"BT.Type", {"bt"}}, {TMovementWalk::TBy::Ties}};
 
 // By a column of a table of the movements' badge rows: its index walked in
