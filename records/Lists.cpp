@@ -95,28 +95,6 @@ bool JoinShownVINs(const TDBToolkit& db, std::vector<Row>& rows, int32_t Row::*v
 // alone (no alias) as their index holds it.
 const char* const kInspectorName = "(P.Surname || ' ' || P.Lastname)";
 
-// column, searched through a search table first in form (TListColumn).
-TListColumn Matched(TListColumn column, std::string form) {
-  column.searchedMatched = std::move(form);
-  return column;
-}
-
-// column, left out of a search where any (one "?", the pattern) reads no
-// row (TListColumn::searchedAny).
-TListColumn MatchingAny(TListColumn column, std::string any) {
-  column.searchedAny = std::move(any);
-  return column;
-}
-
-// column, searched by the keys that keys finds (one "?", the pattern) or
-// keysMatched (two, as searchedMatched) in the listed table's column keyed.
-TListColumn Keyed(TListColumn column, std::string keyed, std::string keys, std::string keysMatched = {}) {
-  column.keyed = std::move(keyed);
-  column.keys = std::move(keys);
-  column.keysMatched = std::move(keysMatched);
-  return column;
-}
-
 std::string VehiclesMatching(const std::string& column) { return SearchTableMatches("Vehicle", column); }
 const std::string kVINsMatching = SearchTableMatches("VINs", "vin");
 
@@ -132,22 +110,21 @@ std::string IndexValues(const std::string& table, const std::string& expression)
 // matches, made from it (TListColumn::keysOfIdText), or where they are too
 // many the table's narrowest index read.
 TListColumn IdColumn(const std::string& table, const std::string& alias) {
-  TListColumn id{alias + ".ID", {}, alias + ".ID in (select ID from " + table + " where ID like ?)"};
-  id.keyed = alias + ".ID";
-  id.keysOfIdText = true;
-  return id;
+  return {.expression = alias + ".ID",
+          .searchedApart = alias + ".ID in (select ID from " + table + " where ID like ?)",
+          .keyed = alias + ".ID",
+          .keysOfIdText = true};
 }
 
 // A column of the listed table of few values, each of many records:
 // searched, its values matched in its index, then their records through it.
 TListColumn ValuesColumn(const std::string& table, const std::string& alias, const std::string& column,
                          const std::string& index) {
-  TListColumn values(alias + "." + column, {},
-                     alias + "." + column + " in (select d.v from (" + IndexValues(table, column) +
-                         ") AS d where d.v like ?)");
-  values.searchedIndex = index;
-  values.searchedAny = "select d.v from (" + IndexValues(table, column) + ") AS d where d.v like ? limit 1";
-  return values;
+  const std::string matching = "select d.v from (" + IndexValues(table, column) + ") AS d where d.v like ?";
+  return {.expression = alias + "." + column,
+          .searchedApart = alias + "." + column + " in (" + matching + ")",
+          .searchedIndex = index,
+          .searchedAny = matching + " limit 1"};
 }
 
 // expression with the columns of alias named by to instead ("" for none).
@@ -180,33 +157,20 @@ TConditions NamesNone(const std::string& table, const std::string& column, const
               table + " AS N on N." + column + " between H.f and H.t)"};
 }
 
-TConditions NamesNoVehicle(const std::string& table, const std::string& vehicleColumn) {
-  return NamesNone(table, vehicleColumn, "Vehicle", "ID", true);
-}
-
 TConditions operator+(TConditions conditions, const TConditions& more) {
   conditions.insert(conditions.end(), more.begin(), more.end());
   return conditions;
 }
 
 // The records of table (alias) of which any of conditions (on U) holds, each
-// condition read apart, so that each is read through its own index.
-std::string AnyOf(const std::string& table, const std::string& alias, const TConditions& conditions) {
-  std::string any;
+// condition read apart, so that each is read through its own index; or
+// that a kept set (Tvumokepttables.h) holds, its IDs as it holds them.
+std::string AnyOf(const std::string& table, const std::string& alias, const TConditions& conditions,
+                  const char* kept = nullptr) {
+  std::string any = kept ? std::string("select ID from ") + kept : std::string();
   for (const std::string& condition : conditions)
     any += (any.empty() ? "" : " union all ") + std::string("select U.ID from ") + table + " AS U where " +
            condition;
-  return alias + ".ID in (" + any + ")";
-}
-
-// The records of table (alias) in the kept set (Tvumokepttables.h), or of
-// which any of more holds, each read apart: the set's IDs as it holds them,
-// in their order, none looked up for them.
-std::string KeptOr(const std::string& table, const std::string& alias, const char* kept,
-                   const TConditions& more) {
-  std::string any = std::string("select ID from ") + kept;
-  for (const std::string& condition : more)
-    any += " union all select U.ID from " + table + " AS U where " + condition;
   return alias + ".ID in (" + any + ")";
 }
 
@@ -216,7 +180,7 @@ std::string KeptOr(const std::string& table, const std::string& alias, const cha
 // beside it.
 TListWalk KeptApart(TListWalk walk, const std::string& table, const std::string& alias, const char* kept,
                     const TConditions& more = {}, const std::string& order = {}) {
-  walk.kept = {kept, KeptOr(table, alias, kept, more), order};
+  walk.kept = {kept, AnyOf(table, alias, more, kept), order};
   if (!order.empty() && !more.empty())
     walk.kept.beside =
         AnyOf(table, alias, more) + " and " + alias + ".ID not in (select ID from " + kept + ")";
@@ -279,17 +243,16 @@ TListWalk KeyWalk(const std::string& walkedTable, const std::string& walked, con
 // a list of inspectors for the whole table.
 TListColumn InspectorColumn(const std::string& table, const std::string& alias,
                             const char* counted = nullptr) {
-  TListColumn column = Keyed(
-      {kInspectorName,
-       {"P"},
-       alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
-           " AS SA on SA.InspectorID = SP.ID where " + Realiased(kInspectorName, "P", "SP") + " like ?)",
-       KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey)},
-      alias + ".InspectorID",
-      "select ID from Persons where " + Realiased(kInspectorName, "P", "") + " like ?");
-  column.keysLarge = true;
-  column.keysCounted = counted ? counted : "";
-  return column;
+  return {.expression = kInspectorName,
+          .joins = {"P"},
+          .searchedApart = alias + ".ID in (select SA.ID from Persons AS SP cross join " + table +
+                           " AS SA on SA.InspectorID = SP.ID where " + Realiased(kInspectorName, "P", "SP") +
+                           " like ?)",
+          .walk = KeyWalk("Persons", "P", "ID", kInspectorName, table, alias, "InspectorID", TKeyWalk::ByKey),
+          .keyed = alias + ".InspectorID",
+          .keys = "select ID from Persons where " + Realiased(kInspectorName, "P", "") + " like ?",
+          .keysLarge = true,
+          .keysCounted = counted ? counted : ""};
 }
 
 // Of a GAP/GSP inspection (U), that its vehicle has no VIN: looked up for
@@ -318,7 +281,7 @@ struct TVehiclesOf {
   bool Own() const { return table == "Vehicle"; }
   // Of a record (U), that it names no shown vehicle.
   TConditions Unnamed() const {
-    TConditions unnamed = NamesNoVehicle(table, naming);
+    TConditions unnamed = NamesNone(table, naming, "Vehicle", "ID", true);
     if (withVIN) unnamed.push_back(kWithoutVIN);
     return unnamed;
   }
@@ -389,7 +352,11 @@ std::string MatchingVINs(const TVehiclesOf& of, bool matched) {
 TListColumn ByVehicles(const TVehiclesOf& of, TListColumn column, const std::string& plain,
                        const std::string& matched) {
   column.searchedApart = of.Named() + " in (" + plain + ")";
-  return Keyed(Matched(std::move(column), of.Named() + " in (" + matched + ")"), of.Named(), plain, matched);
+  column.searchedMatched = of.Named() + " in (" + matched + ")";
+  column.keyed = of.Named();
+  column.keys = plain;
+  column.keysMatched = matched;
+  return column;
 }
 
 // A vehicle's own column (plate, KBA2, KBA3): sorted by walking its index,
@@ -397,9 +364,11 @@ TListColumn ByVehicles(const TVehiclesOf& of, TListColumn column, const std::str
 TListColumn VehicleColumn(const TVehiclesOf& of, const std::string& column) {
   const std::string plain = MatchingVehicles(of, column, false), matched = MatchingVehicles(of, column, true);
   if (of.Own())
-    return Keyed(
-        Matched({"V." + column}, "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)"),
-        "V.ID", plain, matched);
+    return {.expression = "V." + column,
+            .searchedMatched = "(V.ID in (" + VehiclesMatching(column) + ") and V." + column + " like ?)",
+            .keyed = "V.ID",
+            .keys = plain,
+            .keysMatched = matched};
   return ByVehicles(of, {"V." + column, {"V"}, {}, VehicleWalk(of, column)}, plain, matched);
 }
 
@@ -431,12 +400,13 @@ TListColumn VINColumn(const TVehiclesOf& of, const std::string& expression) {
 TListColumn ExtensionColumn(const TVehiclesOf& of, const std::string& column) {
   const std::string shown = of.extension + "." + column;
   const std::string matching = "select VehicleID from VehicleExtInfo where " + column + " like ?";
-  return Keyed({shown,
-                {of.extension},
-                of.Named() + " in (" + matching + ")",
-                KeyWalk("VehicleExtInfo", of.extension, "VehicleID", shown, of.table, of.alias, of.naming,
-                        TKeyWalk::ByValue, of.withoutExtension)},
-               of.Named(), matching);
+  return {.expression = shown,
+          .joins = {of.extension},
+          .searchedApart = of.Named() + " in (" + matching + ")",
+          .walk = KeyWalk("VehicleExtInfo", of.extension, "VehicleID", shown, of.table, of.alias, of.naming,
+                          TKeyWalk::ByValue, of.withoutExtension),
+          .keyed = of.Named(),
+          .keys = matching};
 }
 
 // The vehicle's group by its name. The picker's groups are few rows, the
@@ -447,12 +417,13 @@ TListColumn ExtensionColumn(const TVehiclesOf& of, const std::string& column) {
 // sought in the index) are kept apart.
 TListColumn GroupColumn(const TVehiclesOf& of) {
   if (of.Own())
-    return Keyed(
-        {"VG.Name",
-         {"VG"},
-         "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
-         KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID", TKeyWalk::ByKey)},
-        "V.VehicleGroupID", "select ID from VehicleGroups where Name like ?");
+    return {.expression = "VG.Name",
+            .joins = {"VG"},
+            .searchedApart = "V.VehicleGroupID in (select ID from VehicleGroups where Name like ?)",
+            .walk = KeyWalk("VehicleGroups", "VG", "ID", "VG.Name", "Vehicle", "V", "VehicleGroupID",
+                            TKeyWalk::ByKey),
+            .keyed = "V.VehicleGroupID",
+            .keys = "select ID from VehicleGroups where Name like ?"};
   const std::string named = "U." + of.naming;
   const TConditions groupless = {
       named + " in (select ID from Vehicle where VehicleGroupID is null)",
@@ -461,23 +432,25 @@ TListColumn GroupColumn(const TVehiclesOf& of) {
           ") AS d where not exists (select 1 from VehicleGroups AS KG where KG.ID = d.v and KG.Name is not "
           "null)))"};
   // No group of the name, no record of it: told by the few groups.
-  return MatchingAny(
-      {"VG.Name",
-       {"VG"},
-       of.Named() + " in (select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = "
-                    "VG.ID where VG.Name like ?)",
-       KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
-                               "cross join " +
-                                   of.table + " AS " + of.alias + " on " + of.Named() + " = V.ID",
-                               {"VG", "V"},
-                               "VG.Name is not null",
-                               AnyOf(of.table, of.alias, of.Unnamed() + groupless)},
-                              IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
-                              "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
-                              "KV.VehicleGroupID where KV.ID = " +
-                                  of.Named() + " and KG.Name = ?)"),
-                 of.table, of.alias, of.withoutVehicle, groupless)},
-      "select 1 from VehicleGroups where Name like ? limit 1");
+  return {
+      .expression = "VG.Name",
+      .joins = {"VG"},
+      .searchedApart = of.Named() +
+                       " in (select V.ID from Vehicle AS V join VehicleGroups AS VG on V.VehicleGroupID = "
+                       "VG.ID where VG.Name like ?)",
+      .walk =
+          KeptApart(ValueByValue({"VehicleGroups AS VG cross join Vehicle AS V on V.VehicleGroupID = VG.ID "
+                                  "cross join " +
+                                      of.table + " AS " + of.alias + " on " + of.Named() + " = V.ID",
+                                  {"VG", "V"},
+                                  "VG.Name is not null",
+                                  AnyOf(of.table, of.alias, of.Unnamed() + groupless)},
+                                 IndexValues("VehicleGroups", "Name"), "VG.Name = ?",
+                                 "exists (select 1 from Vehicle AS KV join VehicleGroups AS KG on KG.ID = "
+                                 "KV.VehicleGroupID where KV.ID = " +
+                                     of.Named() + " and KG.Name = ?)"),
+                    of.table, of.alias, of.withoutVehicle, groupless),
+      .searchedAny = "select 1 from VehicleGroups where Name like ? limit 1"};
 }
 
 // The ID of the vehicle's group: a group has many vehicles, whose records

@@ -282,8 +282,7 @@ TWhere WhereOf(const TPagedListQuery& query, const TAliases& orderJoins, int32_t
 // column (merged with them); empty where the search reads more.
 std::set<int32_t> SortedKeysAlone(const TPagedListQuery& query, const TListColumn& sorted) {
   std::set<int32_t> keys;
-  if (sorted.keyed.empty() || query.search.stored.empty()) return keys;
-  for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
+  for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
     if (!(query.search.fields & (1 << i)) || query.search.matchNone.contains(i)) continue;
     const auto found = query.search.keys.find(i);
     const bool none = found != query.search.keys.end() && found->second.empty();
@@ -419,8 +418,13 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // A search of few records reads them through its matches and sorts them;
   // by its own searched column, each among its rows the search matched.
   const bool walked = walkable && !(searching && drives && query.search.few);
-  TAliases orderJoins;
-  if (sorted && !walkable) Add(orderJoins, sorted->joins);
+  // The joins the sort reads; where they give a record several rows (a
+  // vehicle's VINs), only the rows the search matched place it (placed).
+  TAliases sortJoins;
+  if (sorted) Add(sortJoins, sorted->joins);
+  const bool multiplied = Grouped(JoinsOf(query, sortJoins));
+  const TWhere placed = WhereOf(query, sortJoins);
+  const TAliases orderJoins = walkable ? TAliases{} : sortJoins;
   // A walk joins what the sort reads itself: the columns are searched
   // apart, each record's value found once. Many records found are checked
   // one by one as the page is read in its order.
@@ -428,18 +432,13 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   const TWhere where = searching && !query.search.few ? WhereOf(query, orderJoins, -1, true) : counted;
 
   TAliases used = where.joins;
-  if (sorted && !walked) Add(used, sorted->joins);
+  if (!walked) used.insert(sortJoins.begin(), sortJoins.end());
   const std::vector<const TListJoin*> idJoins = JoinsOf(query, used);
   const bool grouped = Grouped(idJoins);
   const std::string group = grouped ? " group by " + query.id : "";
-  TWhere placed;
-  if (ownSearched && !walked) {
-    TAliases sortJoins;
-    Add(sortJoins, sorted->joins);
-    placed = WhereOf(query, sortJoins);
-  }
-  const std::string ids =
-      "SELECT " + query.id + from + Clauses(idJoins) + WhereAnd(where.text, placed.search) + group;
+  const bool placing = ownSearched && !walked;
+  const std::string ids = "SELECT " + query.id + from + Clauses(idJoins) +
+                          WhereAnd(where.text, placing ? placed.search : std::string()) + group;
 
   // The whole list filtered by one condition that names what it leaves out:
   // all records less those, both counted from indexes. Otherwise the
@@ -465,16 +464,10 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     const TWhere keyed = WhereOf(query, {});
     s.found.probe = "SELECT COUNT(*) FROM (SELECT 1" + from + " WHERE" + keyed.search + " LIMIT ?)";
     s.found.probeValues = keyed.searchValues;
-    // Sorted by a column whose rows multiply a record, only the rows the
-    // search matched place it. The few records are read through their keys
-    // and sorted, however many the keys have in a large workshop.
-    TAliases sortJoins, foundJoins = keyed.joins;
-    if (sorted) Add(sortJoins, sorted->joins);
+    // The few records are read through their keys and sorted, however many
+    // the keys have in a large workshop.
+    TAliases foundJoins = keyed.joins;
     foundJoins.insert(sortJoins.begin(), sortJoins.end());
-    const std::vector<const TListJoin*> sortJoined = JoinsOf(query, sortJoins);
-    const bool multiplied = std::any_of(sortJoined.begin(), sortJoined.end(),
-                                        [](const TListJoin* join) { return join->multiplies; });
-    const TWhere placed = WhereOf(query, sortJoins);
     if (multiplied) foundJoins.insert(placed.joins.begin(), placed.joins.end());
     const std::vector<const TListJoin*> joins = JoinsOf(query, foundJoins);
     // Grouped apart too: the few records are never found walking the
@@ -565,13 +558,11 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     TSQLParams keyedValues = where.values;
     // Searched by the sorted column's own keys alone, only their walked rows
     // can hold a record found: the others are never read.
-    std::string walkedKeys;
-    if (!walk.walkedKey.empty())
-      for (const int32_t key : SortedKeysAlone(query, *sorted)) {
-        walkedKeys += walkedKeys.empty() ? walk.walkedKey + " in (?" : ", ?";
-        keyedValues.push_back(key);
-      }
-    if (!walkedKeys.empty()) walkedKeys += ")";
+    const std::set<int32_t> alone =
+        walk.walkedKey.empty() ? std::set<int32_t>() : SortedKeysAlone(query, *sorted);
+    const std::string walkedKeys =
+        alone.empty() ? std::string()
+                      : walk.walkedKey + " in (" + ListMarks({alone.begin(), alone.end()}, keyedValues) + ")";
     std::string keyed = "SELECT " + query.id + ", " + sortedBy + " FROM " + walk.from + Clauses(beside) +
                         WhereAnd(WhereAnd(where.text, walk.keyed), walkedKeys) + besideGroup;
     if (ownSearched) {
@@ -624,12 +615,10 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     return s;
   }
 
-  const bool folds = sorted && std::any_of(idJoins.begin(), idJoins.end(), [&](const TListJoin* join) {
-                       return join->multiplies && Meets(sorted->joins, TAliases{join->alias});
-                     });
-  s.order = OrderClause(query, query.order.descending, folds && grouped);
+  s.order = OrderClause(query, query.order.descending, multiplied && grouped);
   s.pageValues = where.values;
-  s.pageValues.insert(s.pageValues.end(), placed.searchValues.begin(), placed.searchValues.end());
+  if (placing)
+    s.pageValues.insert(s.pageValues.end(), placed.searchValues.begin(), placed.searchValues.end());
   if (!query.idsFirst) {
     TAliases all = used;
     for (const TListColumn& column : query.selected) Add(all, column.joins);
@@ -640,7 +629,7 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
     return s;
   }
   SetPage(s, query, total, grouped, ids,
-          [&](bool descending) { return OrderClause(query, descending, folds && grouped); });
+          [&](bool descending) { return OrderClause(query, descending, multiplied && grouped); });
   return s;
 }
 
@@ -680,6 +669,12 @@ int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& 
                 std::vector<int32_t>& ids) {
   return db.SelectEach(sql, values,
                        [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
+}
+
+// The number a statement reads in its one row; false for a failure.
+bool ReadNumber(const TDBToolkit& db, const std::string& sql, const TSQLParams& values, int32_t& number) {
+  return db.SelectEach(sql, values,
+                       [&number](const TDBRow& row) { number = ListNumber(row.Values().front()); }) > 0;
 }
 
 int64_t TenTo(int32_t power) {
@@ -795,12 +790,12 @@ const std::string& TPagedList::Mark(const TDBToolkit& db) {
 }
 
 bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql, const TSQLParams& values,
-                      const std::function<bool(std::vector<int32_t>&)>& read) {
+                      bool number) {
   const std::string& mark = Mark(db);
   std::string key = KeyOf(sql, values);
   if (!mark.empty() && kept.mark == mark && kept.key == key) return true;
-  std::vector<int32_t> result;
-  if (!read(result)) {
+  std::vector<int32_t> result(number ? 1 : 0);
+  if (number ? !ReadNumber(db, sql, values, result[0]) : ReadIds(db, sql, values, result) < 0) {
     kept = {};
     return false;
   }
@@ -830,10 +825,7 @@ bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
     if (!column.searchedAny.empty() &&
         (column.searchedIndex.empty() || q.inPlace.contains(column.searchedIndex))) {
       const TSQLParams pattern{"%" + q.search.stored + "%"};
-      if (!Kept(db, keys_[i], column.searchedAny, pattern, [&](std::vector<int32_t>& read) {
-            return ReadIds(db, column.searchedAny, pattern, read) >= 0;
-          }))
-        return false;
+      if (!Kept(db, keys_[i], column.searchedAny, pattern)) return false;
       if (keys_[i].values.empty()) q.search.matchNone.insert(i);
       continue;
     }
@@ -852,9 +844,7 @@ bool TPagedList::ReadKeys(const TDBToolkit& db, TPagedListQuery& q) {
     values.push_back("%" + q.search.stored + "%");
     const std::string sql =
         (matched ? column.keysMatched : column.keys) + " limit " + std::to_string(mostKeys_ + 1);
-    if (!Kept(db, keys_[i], sql, values,
-              [&](std::vector<int32_t>& read) { return ReadIds(db, sql, values, read) >= 0; }))
-      return false;
+    if (!Kept(db, keys_[i], sql, values)) return false;
     std::vector<int32_t> keys = keys_[i].values;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -878,9 +868,7 @@ bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQ
   // When fewer come than were asked for, there are no more, and how many
   // there are is known.
   int32_t counted = skip + int32_t(read.size());
-  if (read.empty() && skip > 0 &&
-      db.SelectEach("SELECT COUNT(*) FROM (" + sql + ")", bound,
-                    [&counted](const TDBRow& row) { counted = ListNumber(row.Values().front()); }) < 1)
+  if (read.empty() && skip > 0 && !ReadNumber(db, "SELECT COUNT(*) FROM (" + sql + ")", bound, counted))
     return false;
   if (need < 0 || int32_t(read.size()) < need) size = counted;
   skip -= std::min(skip, counted);
@@ -950,9 +938,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
                                          : std::max(covered, fewLikely ? gatherAt : 0);
     if (limit > probed) {
       int32_t count = -1;
-      if (db.SelectEach(v.probe, {value, limit + 1},
-                        [&count](const TDBRow& row) { count = ListNumber(row.Values().front()); }) < 1)
-        return false;
+      if (!ReadNumber(db, v.probe, {value, limit + 1}, count)) return false;
       if (count <= limit) return limited(v.gathered, values);
       probed = limit;
     }
@@ -1064,27 +1050,14 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     if (counted && !q.search.found && !first.found.probe.empty() && q.idsFirst && fewMatches_ >= 0) {
       TSQLParams values = first.found.probeValues;
       values.push_back(int64_t(fewMatches_) + 1);
-      counted = Kept(db, probe_, first.found.probe, values, [&](std::vector<int32_t>& records) {
-        records = {0};
-        return db.SelectEach(first.found.probe, values, [&records](const TDBRow& row) {
-          records[0] = ListNumber(row.Values().front());
-        }) > 0;
-      });
+      counted = Kept(db, probe_, first.found.probe, values, true);
       if (counted && probe_.values.front() <= fewMatches_) {
-        counted = Kept(db, found_, first.found.read, first.found.values, [&](std::vector<int32_t>& ids) {
-          return ReadIds(db, first.found.read, first.found.values, ids) >= 0;
-        });
+        counted = Kept(db, found_, first.found.read, first.found.values);
         if (counted) q.search.found = found_.values;
       }
     }
     // Counted once while only the page changes and nothing is stored.
-    if (counted && !q.search.found)
-      counted = Kept(db, count_, first.count, first.countValues, [&](std::vector<int32_t>& total) {
-        total = {0};
-        return db.SelectEach(first.count, first.countValues, [&total](const TDBRow& row) {
-          total[0] = ListNumber(row.Values().front());
-        }) > 0;
-      });
+    if (counted && !q.search.found) counted = Kept(db, count_, first.count, first.countValues, true);
     total_ = !counted ? 0 : q.search.found ? int32_t(q.search.found->size()) : count_.values.front();
     FitPageToCount(total_, q.page.size, q.page.number, lastPageIndex_);
     // Many records found: the page walks the sort and looks each one up as

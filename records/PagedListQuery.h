@@ -95,19 +95,15 @@ struct TListWalk {
 
 // An expression of a list and the joins it reads (by alias).
 struct TListColumn {
-  TListColumn(std::string expression, std::vector<std::string> joins = {}, std::string searchedApart = {},
-              TListWalk walk = {})
-      : expression(std::move(expression)),
-        joins(std::move(joins)),
-        searchedApart(std::move(searchedApart)),
-        walk(std::move(walk)) {}
-
   std::string expression;
-  std::vector<std::string> joins;
+  std::vector<std::string> joins{};
   // A grid column only: how it is searched, one "?" for the pattern, while
   // the sort needs none of its joins, which then stay out; "" for
   // "expression like ?".
-  std::string searchedApart;
+  std::string searchedApart{};
+  // A grid column only: how the list sorted by it is read; none when from
+  // is empty (the listed table's own order or index then serves).
+  TListWalk walk{};
   // The lookup index searchedApart reads: while it is not in place (a file
   // before its start made it), the column is searched as "expression like
   // ?", whose cost grows with the records alone. "" for none.
@@ -143,9 +139,6 @@ struct TListColumn {
   // serve alone. Its searchedIndex must be in place where one is named.
   // "" for none.
   std::string searchedAny{};
-  // A grid column only: how the list sorted by it is read; none when from
-  // is empty (the listed table's own order or index then serves).
-  TListWalk walk;
 };
 
 // How a kept count (TPagedListQuery::counted) serves a filter.
@@ -454,8 +447,9 @@ class TPagedList {
     std::string mark;
     std::vector<int32_t> values;
   };
+  // The IDs sql reads (or its one number), read anew where it or the file changed.
   bool Kept(const TDBToolkit& db, TKept& kept, const std::string& sql, const TSQLParams& values,
-            const std::function<bool(std::vector<int32_t>&)>& read);
+            bool number = false);
   // What one load reads at most once, when it needs it: the database's
   // change mark, and the lowest and highest ID of the listed table.
   struct TLoadFacts {
