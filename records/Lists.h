@@ -170,8 +170,8 @@ class TMovementList : public TPagedList {
   bool Rows(const TDBToolkit& db, const std::function<void(const std::vector<std::string>&)>& each,
             const std::function<void()>& between = {}) const;
   // Each movement, its codes as texts, goes to each as it is read (none is
-  // kept beyond its slice); between runs after each statement. The number of rows, -1 when
-  // a statement failed.
+  // kept beyond its slice); between runs after each statement. The number
+  // of rows, -1 when a statement failed.
   int32_t Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each,
                const std::function<void()>& between = {});
   // The rows a slice reads; a small number lets a test see many slices.

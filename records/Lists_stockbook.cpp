@@ -14,12 +14,16 @@
 
 namespace {
 
-using TMovementColumns = std::vector<TRowColumn<TMovementRow>>;
+using TMovementColumn = TRowColumn<TMovementRow>;
+using TMovementColumns = std::vector<TMovementColumn>;
 
-const TListColumn kDate{"strftime('%d.%m.%Y', bi.badgedate) as BadgeDate"};
-const TListColumn kType{"bt.type", {"bt"}};
-const TListColumn kCount{"bi.count"};
-const TListColumn kReason{"br.reason", {"br"}};
+// The columns that the kinds' rows share.
+const TMovementColumn kDate{{"strftime('%d.%m.%Y', bi.badgedate) as BadgeDate"}, &TMovementRow::date};
+const TMovementColumn kType{{"bt.type", {"bt"}}, &TMovementRow::type};
+const TMovementColumn kCount{{"bi.count"}, &TMovementRow::count};
+const TMovementColumn kReason{{"br.reason", {"br"}}, &TMovementRow::reason};
+const TMovementColumn kPlate{{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate};
+// Every kind reads its movements' type and reason as texts.
 const TListJoin kTypeJoin{"bt", "left join BadgesTypes bt on bi.BadgeTypeID = bt.ID"};
 const TListJoin kReasonJoin{"br", "left join BadgesReasons br on bi.BadgeReasonID = br.ID"};
 
@@ -36,23 +40,23 @@ struct TMovementWalk {
     Codes,      // a text a code of the movement names: the movements of each text in turn
     Walk        // a table walked in the value's order, the rows without a value apart
   } by = TBy::Statement;
+  // The rows of no value (of no text), through the sort column's joins.
+  std::string nullIs{};
   // Codes: the named table's codes by text ascending (the code, the text),
   // the movement's code, the table's code as joined, and codes the kind
-  // never lists; nullIs the rows of no text, with its joins.
+  // never lists.
   std::string codes{};
   std::string code{};
   std::string joined{};
   std::vector<int32_t> never{};
-  std::string nullIs{};
-  std::vector<std::string> joins{};
   // Walk: the rows that have a value come from walked, the tables read in
   // the value's order and the listed one joined to them (the kind's joins
   // of their aliases left out), where keyed holds; value and tie are the
   // sorted value and the movement's ID as the walked index holds them, so
-  // that it orders them itself. The rows without a value (nullIs) stand
-  // where the direction puts the least value, read by the movements' ID.
-  // A kind of fewer movements than table holds rows is read through its
-  // own movements and sorted by sorted (the value as the kind's statement
+  // that it orders them itself. The rows without a value stand where the
+  // direction puts the least value, read by the movements' ID. A kind of
+  // fewer movements than table holds rows is read through its own
+  // movements and sorted by sorted (the value as the kind's statement
   // holds it, "" for value); so is every kind where missed finds rows the
   // walk cannot place.
   std::string walked{};
@@ -66,227 +70,185 @@ struct TMovementWalk {
   std::string missed{};
 };
 
-// A kind's list: the columns its rows read, the joins they need, the
-// movements it holds, the grid's seven sort columns and how each is read.
+// A sort column of the grid and how the list sorted by it is read.
+struct TSortColumn {
+  TListColumn column;
+  TMovementWalk walk{};
+};
+
+// A kind's list: the columns its rows read, the joins they need besides
+// the type's and the reason's, the movements it holds, the grid's seven
+// sort columns, and what tells a movement's several rows apart (its joins
+// declared), "" for one row.
 struct TMovementQuery {
   TMovementColumns read;
   std::vector<TListJoin> joins;
   std::vector<TListCondition> conditions;
-  std::vector<TListColumn> columns;
-  std::vector<TMovementWalk> walks;
-  // What tells a movement's several rows apart (its joins declared), "" for one row.
+  std::vector<TSortColumn> sorts;
   std::string row{};
 };
 
-const TMovementWalk kOwnOrder{};
-const TMovementWalk kKindTies{TMovementWalk::TBy::Ties};
-const TMovementWalk kByReason{.by = TMovementWalk::TBy::Codes,
-                              .codes = "SELECT ID, Reason FROM BadgesReasons ORDER BY Reason",
-                              .code = "bi.BadgeReasonID",
-                              .joined = "br.ID",
-                              .nullIs = "br.Reason is null",
-                              .joins = {"br"}};
+// The sort columns that the kinds share.
+const TSortColumn kIdSort{{"BI.ID"}};
+const TSortColumn kDateSort{{"BI.Badgedate"}};
+const TSortColumn kCountSort{{"BI.Count"}};
+const TSortColumn kReasonSort{{"BR.Reason", {"br"}},
+                              {.by = TMovementWalk::TBy::Codes,
+                               .nullIs = "br.Reason is null",
+                               .codes = "SELECT ID, Reason FROM BadgesReasons ORDER BY Reason",
+                               .code = "bi.BadgeReasonID",
+                               .joined = "br.ID"}};
+// Of a kind of one badge type, where every movement has the same type.
+const TSortColumn kKindTypeSort{{"BT.Type", {"bt"}}, {TMovementWalk::TBy::Ties}};
+
+// By a column of a table of the movements' badge rows: its index walked in
+// the value's order (value as it holds it), each movement found by key.
+TMovementWalk ByBadgeColumn(const std::string& table, const std::string& alias, const std::string& column,
+                            const std::string& movement, std::string value) {
+  const std::string tie = alias + "." + movement;
+  return {.by = TMovementWalk::TBy::Walk,
+          .nullIs = alias + "." + column + " is null",
+          .walked = table + " AS " + alias + " cross join BadgesInventory AS bi on bi.ID = " + tie,
+          .aliases = {alias},
+          .keyed = alias + "." + column + " is not null",
+          .value = std::move(value),
+          .tie = tie,
+          .table = table};
+}
 
 // By the plate: the vehicles in the plate index's order, each one's
 // movements through the records that name it; the plate is sorted as
 // written, and the movements of no vehicle have none.
-TMovementWalk ByPlate(std::string walked, std::vector<std::string> aliases) {
+TSortColumn PlateSort(std::string walked, std::vector<std::string> aliases) {
   aliases.push_back("v");
-  return {.by = TMovementWalk::TBy::Walk,
-          .nullIs = "v.licenseplate is null",
-          .joins = {"v"},
-          .walked = std::move(walked),
-          .aliases = std::move(aliases),
-          .keyed = "v.LicensePlate is not null",
-          .value = "v.LicensePlate",
-          .tie = "BI.ID",
-          .table = "Vehicle"};
+  return {{"LicensePlate", {"v"}},
+          {.by = TMovementWalk::TBy::Walk,
+           .nullIs = "v.licenseplate is null",
+           .walked = std::move(walked),
+           .aliases = std::move(aliases),
+           .keyed = "v.LicensePlate is not null",
+           .value = "v.LicensePlate",
+           .tie = "BI.ID",
+           .table = "Vehicle"}};
 }
 
-// The sort columns of the AU and GAP/GSP lists, whose movements name a vehicle.
-const std::vector<TListColumn> kVehicleMovementColumns{
-    {"BI.ID"},    {"BI.Badgedate"},   {"BR.Reason", {"br"}}, {"BI.ID"}, {"LicensePlate", {"v"}},
-    {"BI.Count"}, {"BT.Type", {"bt"}}};
+// The sorts of the AU and GAP/GSP lists, whose movements name a vehicle.
+std::vector<TSortColumn> VehicleSorts(TSortColumn plate) {
+  return {kIdSort, kDateSort, kReasonSort, kIdSort, std::move(plate), kCountSort, kKindTypeSort};
+}
 
 const TMovementQuery& QueryOf(TMovementKind kind) {
   // Not the inspection seals (type 1).
   static const TMovementQuery all{
-      {{kDate, &TMovementRow::date},
-       {kType, &TMovementRow::type},
-       {{"ib.badgeyear", {"ib"}}, &TMovementRow::year},
-       {kCount, &TMovementRow::count},
-       {kReason, &TMovementRow::reason},
-       {{"bi.comment"}, &TMovementRow::comment}},
-      {kTypeJoin, kReasonJoin, {"ib", "left join InspectionBadge ib on bi.ID = ib.BIID"}},
-      {{"bi.Deleted = 0"}, {"bi.BadgeTypeID <> 1"}},
-      {{"BI.ID"},
-       {"BI.Badgedate"},
-       {"BR.Reason", {"br"}},
-       {"IB.BadgeYear", {"ib"}},
-       {"BI.Comment"},
-       {"BI.Count"},
-       {"BT.Type", {"bt"}}},
-      {kOwnOrder,
-       kOwnOrder,
-       kByReason,
-       // Only a movement of another kind has an inspection badge row by
-       // mistake: the inspection badges of a year are walked by year.
-       {.by = TMovementWalk::TBy::Walk,
-        .nullIs = "ib.BadgeYear is null",
-        .joins = {"ib"},
-        .walked = "InspectionBadge AS ib cross join BadgesInventory AS bi on bi.ID = ib.BIID",
-        .aliases = {"ib"},
-        .keyed = "ib.BadgeYear is not null",
-        .value = "IB.BadgeYear",
-        .tie = "ib.BIID",
-        .table = "InspectionBadge"},
-       kOwnOrder,
-       kOwnOrder,
-       {.by = TMovementWalk::TBy::Codes,
-        .codes = "SELECT ID, Type FROM BadgesTypes ORDER BY Type",
-        .code = "bi.BadgeTypeID",
-        .joined = "bt.ID",
-        .never = {1},
-        .nullIs = "bt.Type is null",
-        .joins = {"bt"}}}};
+      .read = {kDate,
+               kType,
+               {{"ib.badgeyear", {"ib"}}, &TMovementRow::year},
+               kCount,
+               kReason,
+               {{"bi.comment"}, &TMovementRow::comment}},
+      .joins = {{"ib", "left join InspectionBadge ib on bi.ID = ib.BIID"}},
+      .conditions = {{"bi.Deleted = 0"}, {"bi.BadgeTypeID <> 1"}},
+      .sorts = {kIdSort,
+                kDateSort,
+                kReasonSort,
+                // Only a movement of another kind has an inspection badge row by
+                // mistake: the inspection badges of a year are walked by year.
+                {{"IB.BadgeYear", {"ib"}},
+                 ByBadgeColumn("InspectionBadge", "ib", "BadgeYear", "BIID", "IB.BadgeYear")},
+                {{"BI.Comment"}},
+                kCountSort,
+                {{"BT.Type", {"bt"}},
+                 {.by = TMovementWalk::TBy::Codes,
+                  .nullIs = "bt.Type is null",
+                  .codes = "SELECT ID, Type FROM BadgesTypes ORDER BY Type",
+                  .code = "bi.BadgeTypeID",
+                  .joined = "bt.ID",
+                  .never = {1}}}}};
   static const TMovementQuery au{
-      {{kDate, &TMovementRow::date},
-       {{"zq.BadgeYear as BadgeYear", {"zq"}}, &TMovementRow::year},
-       {kType, &TMovementRow::type},
-       {kCount, &TMovementRow::count},
-       {kReason, &TMovementRow::reason},
-       {{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate}},
-      {kTypeJoin,
-       kReasonJoin,
-       {"zq", "left join AUBadge zq on bi.ID = zq.BIID"},
-       {"a", "left join AUs a on zq.AUID = a.ID", {"zq"}},
-       {"v", "left join Vehicle v on a.VehicleID = v.ID", {"a"}}},
-      {{"bi.BadgeTypeID = 2"}, {"bi.Deleted = 0"}},
-      kVehicleMovementColumns,
-      {kOwnOrder, kOwnOrder, kByReason, kOwnOrder,
-       ByPlate("Vehicle AS v cross join AUs AS a on a.VehicleID = v.ID cross join "
-               "AUBadge AS zq on zq.AUID = a.ID cross join BadgesInventory AS bi on "
-               "bi.ID = zq.BIID",
-               {"zq", "a"}),
-       kOwnOrder, kKindTies}};
+      .read = {kDate,
+               {{"zq.BadgeYear as BadgeYear", {"zq"}}, &TMovementRow::year},
+               kType,
+               kCount,
+               kReason,
+               kPlate},
+      .joins = {{"zq", "left join AUBadge zq on bi.ID = zq.BIID"},
+                {"a", "left join AUs a on zq.AUID = a.ID", {"zq"}},
+                {"v", "left join Vehicle v on a.VehicleID = v.ID", {"a"}}},
+      .conditions = {{"bi.BadgeTypeID = 2"}, {"bi.Deleted = 0"}},
+      .sorts = VehicleSorts(
+          PlateSort("Vehicle AS v cross join AUs AS a on a.VehicleID = v.ID cross join AUBadge "
+                    "AS zq on zq.AUID = a.ID cross join BadgesInventory AS bi on bi.ID = zq.BIID",
+                    {"zq", "a"}))};
   static const TMovementQuery gap{
-      {{kDate, &TMovementRow::date},
-       {kType, &TMovementRow::type},
-       {kCount, &TMovementRow::count},
-       {kReason, &TMovementRow::reason},
-       {{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate}},
-      {kTypeJoin,
-       kReasonJoin,
-       {"gb", "left join GAPBadge gb on bi.ID = gb.BIID"},
-       {"g", "left join GAP g on gb.GAPID = g.ID", {"gb"}},
-       {"v", "left join Vehicle v on g.VehicleID = v.ID", {"g"}}},
-      {{"bi.BadgeTypeID = 5"}, {"bi.Deleted = 0"}},
-      kVehicleMovementColumns,
-      {kOwnOrder, kOwnOrder, kByReason, kOwnOrder,
-       ByPlate("Vehicle AS v cross join GAP AS g on g.VehicleID = v.ID cross join "
-               "GAPBadge AS gb on gb.GAPID = g.ID cross join BadgesInventory AS bi "
-               "on bi.ID = gb.BIID",
-               {"gb", "g"}),
-       kOwnOrder, kKindTies}};
+      .read = {kDate, kType, kCount, kReason, kPlate},
+      .joins = {{"gb", "left join GAPBadge gb on bi.ID = gb.BIID"},
+                {"g", "left join GAP g on gb.GAPID = g.ID", {"gb"}},
+                {"v", "left join Vehicle v on g.VehicleID = v.ID", {"g"}}},
+      .conditions = {{"bi.BadgeTypeID = 5"}, {"bi.Deleted = 0"}},
+      .sorts = VehicleSorts(
+          PlateSort("Vehicle AS v cross join GAP AS g on g.VehicleID = v.ID cross join GAPBadge "
+                    "AS gb on gb.GAPID = g.ID cross join BadgesInventory AS bi on bi.ID = gb.BIID",
+                    {"gb", "g"}))};
   static const TMovementQuery particle{
-      {{kDate, &TMovementRow::date},
-       {kType, &TMovementRow::type},
-       {{"pb.color as Color", {"pb"}}, &TMovementRow::colour},
-       {kCount, &TMovementRow::count},
-       {kReason, &TMovementRow::reason},
-       {{"v.licenseplate as LicensePlate", {"v"}}, &TMovementRow::licensePlate}},
-      {kTypeJoin,
-       kReasonJoin,
-       {"pb", "left join ParticleBadge pb on bi.ID = pb.BIID"},
-       {"v", "left join Vehicle v on pb.VehicleID = v.ID", {"pb"}}},
-      {{"bi.BadgeTypeID = 4"}, {"bi.Deleted = 0"}},
-      {{"BI.ID"},
-       {"BI.Badgedate"},
-       {"Color", {"pb"}},
-       {"BR.Reason", {"br"}},
-       {"LicensePlate", {"v"}},
-       {"BI.Count"},
-       {"BT.Type", {"bt"}}},
-      {kOwnOrder,
-       kOwnOrder,
-       // By the colour's code, the badges of each in the order they were booked.
-       {.by = TMovementWalk::TBy::Walk,
-        .nullIs = "pb.Color is null",
-        .joins = {"pb"},
-        .walked = "ParticleBadge AS pb cross join BadgesInventory AS bi on bi.ID = pb.BIID",
-        .aliases = {"pb"},
-        .keyed = "pb.Color is not null",
-        .value = "pb.Color",
-        .tie = "pb.BIID",
-        .table = "ParticleBadge"},
-       kByReason,
-       ByPlate(
-           "Vehicle AS v cross join ParticleBadge AS pb on pb.VehicleID = v.ID cross join BadgesInventory "
-           "AS bi on bi.ID = pb.BIID",
-           {"pb"}),
-       kOwnOrder,
-       kKindTies}};
+      .read = {kDate, kType, {{"pb.color as Color", {"pb"}}, &TMovementRow::colour}, kCount, kReason, kPlate},
+      .joins = {{"pb", "left join ParticleBadge pb on bi.ID = pb.BIID"},
+                {"v", "left join Vehicle v on pb.VehicleID = v.ID", {"pb"}}},
+      .conditions = {{"bi.BadgeTypeID = 4"}, {"bi.Deleted = 0"}},
+      .sorts = {kIdSort,
+                kDateSort,
+                // By the colour's code, the badges of each in the order they were booked.
+                {{"Color", {"pb"}}, ByBadgeColumn("ParticleBadge", "pb", "Color", "BIID", "pb.Color")},
+                kReasonSort,
+                PlateSort("Vehicle AS v cross join ParticleBadge AS pb on pb.VehicleID = v.ID cross join "
+                          "BadgesInventory AS bi on bi.ID = pb.BIID",
+                          {"pb"}),
+                kCountSort,
+                kKindTypeSort}};
   // The seals of an issue by its movement (BIAID): one row per seal, a
   // receipt one row without a number.
   static const std::string kGluePlate = "coalesce(v.licenseplate, '') || coalesce(v2.licenseplate, '')";
   static const TMovementQuery glue{
-      {{kDate, &TMovementRow::date},
-       {kType, &TMovementRow::type},
-       {kCount, &TMovementRow::count},
-       {kReason, &TMovementRow::reason},
-       {{"gb.NumberPrefix as Number", {"gb"}}, &TMovementRow::number},
-       {{"gb.BadgeNumber as BadgeNumber", {"gb"}}, &TMovementRow::badgeNumber},
-       {{kGluePlate + " as LicensePlate", {"v", "v2"}}, &TMovementRow::licensePlate}},
-      {kTypeJoin,
-       kReasonJoin,
-       {"gb", "left join GlueBadge gb on bi.ID = gb.BIAID"},
-       {"pb", "left join ParticleBadge pb on gb.ParticleBadgeID = pb.ID", {"gb"}},
-       {"au", "left join AUs au on gb.AUID = au.ID", {"gb"}},
-       {"v", "left join Vehicle v on v.ID = pb.VehicleID", {"pb"}},
-       {"v2", "left join Vehicle v2 on v2.ID = au.VehicleID", {"au"}}},
-      {{"bi.BadgeTypeID = 3"}, {"bi.Deleted = 0"}},
-      {{"BI.ID"},
-       {"BI.Badgedate"},
-       {"BR.Reason", {"br"}},
-       {"LicensePlate", {"v", "v2"}},
-       {"Number", {"gb"}},
-       {"BI.Count"},
-       {"BT.Type", {"bt"}}},
-      {kOwnOrder,
-       kOwnOrder,
-       kByReason,
-       // A seal's plate is that of the particulate badge's vehicle or of the
-       // AU's: each vehicle's seals through both. A seal of both (which no
-       // booking gives) has the two plates in one, which no vehicle walks.
-       {.by = TMovementWalk::TBy::Walk,
-        .nullIs = kGluePlate + " = ''",
-        .joins = {"v", "v2"},
-        .walked = "Vehicle AS wv cross join GlueBadge AS gb on gb.ID in (select g.ID from ParticleBadge AS p "
-                  "cross join GlueBadge AS g on g.ParticleBadgeID = p.ID where p.VehicleID = wv.ID union all "
-                  "select g.ID from AUs AS x cross join GlueBadge AS g on g.AUID = x.ID where x.VehicleID = "
-                  "wv.ID) cross join BadgesInventory AS bi on bi.ID = gb.BIAID",
-        .aliases = {"gb"},
-        .keyed = kGluePlate + " = wv.LicensePlate and wv.LicensePlate > ''",
-        .keyedJoins = {"v", "v2"},
-        .value = "wv.LicensePlate",
-        .tie = "BI.ID",
-        .table = "Vehicle",
-        .sorted = kGluePlate,
-        .missed = "SELECT EXISTS (SELECT 1 FROM GlueBadge WHERE ParticleBadgeID > 0 AND AUID <> 0) OR EXISTS "
-                  "(SELECT 1 FROM GlueBadge WHERE ParticleBadgeID < 0 AND AUID <> 0)"},
-       // By the prefix, the seals of each by the movement that issued them.
-       {.by = TMovementWalk::TBy::Walk,
-        .nullIs = "gb.NumberPrefix is null",
-        .joins = {"gb"},
-        .walked = "GlueBadge AS gb cross join BadgesInventory AS bi on bi.ID = gb.BIAID",
-        .aliases = {"gb"},
-        .keyed = "gb.NumberPrefix is not null",
-        .value = "gb.NumberPrefix",
-        .tie = "gb.BIAID",
-        .table = "GlueBadge"},
-       kOwnOrder,
-       kKindTies},
-      "gb.ID"};
+      .read = {kDate,
+               kType,
+               kCount,
+               kReason,
+               {{"gb.NumberPrefix as Number", {"gb"}}, &TMovementRow::number},
+               {{"gb.BadgeNumber as BadgeNumber", {"gb"}}, &TMovementRow::badgeNumber},
+               {{kGluePlate + " as LicensePlate", {"v", "v2"}}, &TMovementRow::licensePlate}},
+      .joins = {{"gb", "left join GlueBadge gb on bi.ID = gb.BIAID"},
+                {"pb", "left join ParticleBadge pb on gb.ParticleBadgeID = pb.ID", {"gb"}},
+                {"au", "left join AUs au on gb.AUID = au.ID", {"gb"}},
+                {"v", "left join Vehicle v on v.ID = pb.VehicleID", {"pb"}},
+                {"v2", "left join Vehicle v2 on v2.ID = au.VehicleID", {"au"}}},
+      .conditions = {{"bi.BadgeTypeID = 3"}, {"bi.Deleted = 0"}},
+      .sorts =
+          {kIdSort,
+           kDateSort,
+           kReasonSort,
+           // A seal's plate is that of the particulate badge's vehicle or of the
+           // AU's: each vehicle's seals through both. A seal of both (which no
+           // booking gives) has the two plates in one, which no vehicle walks.
+           {{"LicensePlate", {"v", "v2"}},
+            {.by = TMovementWalk::TBy::Walk,
+             .nullIs = kGluePlate + " = ''",
+             .walked = "Vehicle AS wv cross join GlueBadge AS gb on gb.ID in (select g.ID from ParticleBadge "
+                       "AS p cross join GlueBadge AS g on g.ParticleBadgeID = p.ID where p.VehicleID = wv.ID "
+                       "union all select g.ID from AUs AS x cross join GlueBadge AS g on g.AUID = x.ID where "
+                       "x.VehicleID = wv.ID) cross join BadgesInventory AS bi on bi.ID = gb.BIAID",
+             .aliases = {"gb"},
+             .keyed = kGluePlate + " = wv.LicensePlate and wv.LicensePlate > ''",
+             .keyedJoins = {"v", "v2"},
+             .value = "wv.LicensePlate",
+             .tie = "BI.ID",
+             .table = "Vehicle",
+             .sorted = kGluePlate,
+             .missed = "SELECT EXISTS (SELECT 1 FROM GlueBadge WHERE ParticleBadgeID > 0 AND AUID <> 0) OR "
+                       "EXISTS (SELECT 1 FROM GlueBadge WHERE ParticleBadgeID < 0 AND AUID <> 0)"}},
+           // By the prefix, the seals of each by the movement that issued them.
+           {{"Number", {"gb"}}, ByBadgeColumn("GlueBadge", "gb", "NumberPrefix", "BIAID", "gb.NumberPrefix")},
+           kCountSort,
+           kKindTypeSort},
+      .row = "gb.ID"};
   switch (kind) {
     case TMovementKind::AU:
       return au;
@@ -307,12 +269,14 @@ TMovementList::TMovementList() { SetPageSize(0); }
 
 TPagedListQuery TMovementList::Query() const {
   const TMovementQuery& kind = QueryOf(kind_);
+  std::vector<TListJoin> joins{kTypeJoin, kReasonJoin};
+  joins.insert(joins.end(), kind.joins.begin(), kind.joins.end());
   TPagedListQuery q{.table = "BadgesInventory",
                     .alias = "bi",
                     .id = "bi.id",
                     .selected = ListColumnsOf(kind.read),
-                    .columns = kind.columns,
-                    .joins = kind.joins,
+                    .columns = ListColumnsOf(kind.sorts),
+                    .joins = std::move(joins),
                     .conditions = kind.conditions,
                     .ties = {"BI.ID"}};
   return Current(std::move(q), 0);
@@ -320,10 +284,16 @@ TPagedListQuery TMovementList::Query() const {
 
 namespace {
 
-std::string Conditions(const TMovementQuery& kind) {
-  std::string text;
-  for (const TListCondition& c : kind.conditions) text += (text.empty() ? "" : " and ") + c.sql;
-  return text;
+// The kind's movements in a statement written by hand.
+std::string MovementsOf(const TMovementQuery& kind) {
+  std::string conditions;
+  for (const TListCondition& c : kind.conditions) conditions += (conditions.empty() ? "" : " and ") + c.sql;
+  return "BadgesInventory AS bi WHERE " + conditions;
+}
+
+// The first value of the one row sql reads, 0 for NULL; false when it failed.
+bool ReadNumber(const TDBToolkit& db, const std::string& sql, const TSQLParams& values, int64_t& number) {
+  return db.SelectRows(sql, values, [&number](const TSQLRow& r) { number = r.Integer(0).value_or(0); }) == 1;
 }
 
 // A kind of fewer movements than kFew and than its walked table holds is
@@ -375,18 +345,9 @@ using TRowId = std::pair<int64_t, int64_t>;  // the movement, the row of its sev
 bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool descending, int32_t columns,
                bool several, const std::function<void(const std::vector<std::string>&)>& each,
                const std::function<void()>& between) {
-  int64_t version = 0;
-  const auto committed = [&db, &version](bool& since) {
-    int64_t now = version;
-    if (db.SelectRows("SELECT data_version FROM pragma_data_version", {},
-                      [&now](const TSQLRow& row) { now = row.Integer(0).value_or(0); }) != 1)
-      return false;
-    since = since || now != version;
-    version = now;
-    return true;
-  };
-  bool first = false;
-  if (!committed(first)) return false;
+  const std::string versionOf = "SELECT data_version FROM pragma_data_version";
+  int64_t version = 0, now = 0;
+  if (!ReadNumber(db, versionOf, {}, version)) return false;
   bool changed = false;
   std::vector<TRowId> listed;
   std::set<TRowId> shown;
@@ -429,8 +390,10 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
                             for (int32_t k = 0; k < columns; ++k)
                               r.AssignText(k, cells[cells.size() - size_t(columns - k)]);
                           }) < 0 ||
-            !committed(moved))
+            !ReadNumber(db, versionOf, {}, now))
           return false;
+        moved = moved || now != version;
+        version = now;
         if (moved && !changed) {
           changed = true;
           shown.insert(listed.begin(), listed.end());
@@ -458,9 +421,9 @@ bool TMovementList::Rows(const TDBToolkit& db,
   const TMovementQuery& kind = QueryOf(kind_);
   const TPagedListQuery whole = Query();
   const bool descending = whole.order.descending;
-  const int32_t column = whole.order.column;
-  const TMovementWalk& walk =
-      column >= 0 && size_t(column) < kind.walks.size() ? kind.walks[size_t(column)] : kOwnOrder;
+  const size_t column = size_t(whole.order.column);
+  const TSortColumn& sort = column < kind.sorts.size() ? kind.sorts[column] : kIdSort;
+  const TMovementWalk& walk = sort.walk;
   if (walk.by == TMovementWalk::TBy::Statement || walk.by == TMovementWalk::TBy::Ties) {
     TPagedListQuery q = whole;
     if (walk.by == TMovementWalk::TBy::Ties) q.order.column = 0;
@@ -475,42 +438,36 @@ bool TMovementList::Rows(const TDBToolkit& db,
   // The list's movements of a condition by the ID.
   const auto byId = [&](std::string condition, TSQLParams values) {
     TPagedListQuery q = whole;
-    q.conditions.push_back({std::move(condition), std::move(values), walk.joins});
+    q.conditions.push_back({std::move(condition), std::move(values), sort.column.joins});
     q.order.column = 0;
     q.ties = ties;
     return TPart{std::move(q), ties, sliceRows_};
   };
+  const std::string ofKind = MovementsOf(kind);
   std::vector<TPart> parts;
   if (walk.by == TMovementWalk::TBy::Walk) {
     // Few movements, or some the walk misses: the kind's own, sorted.
-    bool sorted = false;
-    if (!walk.missed.empty() &&
-        db.SelectEach(walk.missed, {}, [&sorted](const TDBRow& row) { sorted = row.Values()[0] == "1"; }) < 0)
-      return false;
-    int32_t movements = 0, walkedRows = 0;
-    const auto upTo = [&db](const std::string& from, int32_t most, int32_t& rows) {
-      return db.SelectEach("SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most},
-                           [&rows](const TDBRow& row) { rows = ListNumber(row.Values()[0]); }) == 1;
+    int64_t missed = 0, movements = 0, walkedRows = 0;
+    if (!walk.missed.empty() && !ReadNumber(db, walk.missed, {}, missed)) return false;
+    const auto upTo = [&db](const std::string& from, int64_t most, int64_t& rows) {
+      return ReadNumber(db, "SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most}, rows);
     };
-    if (!sorted && !(upTo("BadgesInventory AS bi WHERE " + Conditions(kind), kFew, movements) &&
-                     upTo(walk.table, movements + 1, walkedRows)))
+    if (missed == 0 && !(upTo(ofKind, kFew, movements) && upTo(walk.table, movements + 1, walkedRows)))
       return false;
-    sorted = sorted || (movements < kFew && movements <= walkedRows);
     TPagedListQuery q = whole;
     q.ties = ties;
-    if (!sorted) q.ties[0] = walk.tie;
-    if (sorted) {
-      const std::string value = walk.sorted.empty() ? walk.value : walk.sorted;
-      q.columns[size_t(column)] = TListColumn(value, whole.columns[size_t(column)].joins);
+    if (missed != 0 || (movements < kFew && movements <= walkedRows)) {
+      q.columns[column].expression = walk.sorted.empty() ? walk.value : walk.sorted;
       parts.push_back({q, q.ties});
     } else {
       parts.push_back(byId(walk.nullIs, {}));
+      q.ties[0] = walk.tie;
       q.table = walk.walked;
       q.alias.clear();
       std::erase_if(q.joins, [&walk](const TListJoin& join) {
         return std::find(walk.aliases.begin(), walk.aliases.end(), join.alias) != walk.aliases.end();
       });
-      q.columns[size_t(column)] = TListColumn(walk.value);
+      q.columns[column] = TListColumn(walk.value);
       if (!walk.keyed.empty()) q.conditions.push_back({walk.keyed, {}, walk.keyedJoins});
       std::vector<std::string> keys{walk.value};
       keys.insert(keys.end(), q.ties.begin(), q.ties.end());
@@ -534,33 +491,27 @@ bool TMovementList::Rows(const TDBToolkit& db,
         }) < 0)
       return false;
     std::sort(named.begin(), named.end());
+    // Outside the named codes: NULL, below each named code and above the
+    // one before it, above the last, each a range of the code's index.
     std::vector<std::string> outside{walk.code + " is null"};
     TSQLParams outsideValues;
-    for (size_t k = 0; k <= named.size(); ++k) {
-      std::string range;
-      if (k > 0) {
-        range = walk.code + " > ?";
-        outsideValues.push_back(named[k - 1]);
-      }
-      if (k < named.size()) {
-        range += (range.empty() ? "" : " and ") + walk.code + " < ?";
-        outsideValues.push_back(named[k]);
-      }
-      outside.push_back(range.empty() ? "1" : range);  // no code named: every one is outside
+    for (size_t k = 0; k < named.size(); ++k) {
+      if (k > 0) outsideValues.push_back(named[k - 1]);
+      outsideValues.push_back(named[k]);
+      outside.push_back((k > 0 ? walk.code + " > ? and " : std::string()) + walk.code + " < ?");
     }
+    if (!named.empty()) outsideValues.push_back(named.back());
+    outside.push_back(named.empty() ? "1" : walk.code + " > ?");  // no code named: every one is outside
     if (!unnamed.empty()) outside.push_back(walk.code + " in (" + ListMarks(unnamed, outsideValues) + ")");
     std::string probe, any;
     for (const std::string& range : outside) {
-      probe += (probe.empty() ? "SELECT " : " OR ") +
-               std::string("EXISTS (SELECT 1 FROM BadgesInventory AS bi WHERE ") + Conditions(kind) +
+      probe += (probe.empty() ? "SELECT " : " OR ") + std::string("EXISTS (SELECT 1 FROM ") + ofKind +
                " and (" + range + "))";
       any += (any.empty() ? "" : " or ") + range;
     }
-    bool found = false;
-    if (db.SelectEach(probe, outsideValues, [&found](const TDBRow& row) { found = row.Values()[0] == "1"; }) <
-        0)
-      return false;
-    if (found) parts.push_back(byId("(" + any + ") and " + walk.nullIs, outsideValues));
+    int64_t found = 0;
+    if (!ReadNumber(db, probe, outsideValues, found)) return false;
+    if (found != 0) parts.push_back(byId("(" + any + ") and " + walk.nullIs, outsideValues));
     for (const std::vector<int32_t>& codes : groups) {
       TSQLParams values;
       const std::string marks = ListMarks(codes, values);
@@ -577,14 +528,13 @@ bool TMovementList::Rows(const TDBToolkit& db,
 int32_t TMovementList::Each(const TDBToolkit& db, const std::function<void(const TMovementRow&)>& each,
                             const std::function<void()>& between) {
   const TMovementColumns& columns = QueryOf(kind_).read;
-  const TMovementKind kind = kind_;
   int32_t rows = 0;
   TMovementRow row;
   // Every member the kind reads is written anew: the row keeps its room.
   const auto read = [&](const std::vector<std::string>& values) {
     row.id = ListNumber(values.front());
     ReadRowValues(row, columns, values);
-    switch (kind) {
+    switch (kind_) {
       case TMovementKind::Particle:
         row.colour = ParticleColourText(row.colour);
         break;

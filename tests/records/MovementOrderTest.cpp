@@ -55,7 +55,8 @@ void SeedStockBook() {
   const char* const dates[] = {"2019-03-01", "2019-03-01", "2018-12-31", "",
                                "2013-13-45", "2020-01-01", nullptr};
   const char* const comments[] = {"", "Zeta", "alpha", "Äpfel", nullptr, "alpha", "Ölwechsel"};
-  const int reasons[] = {2, 6, 7, 11, 20, 21, 99, 0, 7, 12};
+  // 0, 9 and 99 below, between and above the reasons the table names.
+  const int reasons[] = {2, 6, 7, 11, 20, 21, 99, 0, 9, 12};
   const int counts[] = {-1, 10, -3, 0, -1, 5, -1};
   for (int i = 1; i <= 84; ++i) {
     const int type = types[i % 12];
