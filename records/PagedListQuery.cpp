@@ -407,10 +407,8 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // Searched, and whether every searched column finds its records through
   // an index of their own (its matches first).
   bool searching = false, drives = true, allKeyed = query.idsFirst;
-  for (size_t i = 0; i < query.columns.size() && i < 31; ++i) {
-    if (query.search.stored.empty() || !(query.search.fields & (1 << i)) ||
-        query.search.matchNone.contains(i))
-      continue;
+  for (size_t i = 0; i < query.columns.size() && i < 31 && !query.search.stored.empty(); ++i) {
+    if (!(query.search.fields & (1 << i)) || query.search.matchNone.contains(i)) continue;
     searching = true;
     const TListColumn& searched = query.columns[i];
     drives = drives && (ApartInPlace(query, searched) ||
@@ -1045,13 +1043,15 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
                       const std::function<void(const std::vector<std::string>&)>& read) {
   TPagedListQuery q = query;
   load_ = {};
-  // A searched column with a search table finds its rows there first,
-  // while the tables are in place and the text gives them a query.
+  // What a load finds of the search starts anew. A searched column with a
+  // search table finds its rows there first, while the tables are in place
+  // and the text gives them a query.
   bool matchable = false;
   for (size_t i = 0; i < q.columns.size() && i < 31; ++i)
     matchable |= (q.search.fields & (1 << i)) && !q.columns[i].searchedMatched.empty();
   const std::string matched = matchable ? TrigramQuery(q.search.stored) : std::string();
-  q.search.matched = !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string();
+  q.search = {q.search.typed, q.search.stored, q.search.fields,
+              !matched.empty() && SearchTablesInPlace(*DBConnection) ? matched : std::string()};
   // What is kept beside the records, and the indexes a search reads, are
   // read while they are in place.
   bool keeps = !q.counted.empty(), indexed = false;
@@ -1060,10 +1060,6 @@ bool TPagedList::Load(const TDBToolkit& db, const TPagedListQuery& query,
     indexed |= !column.searchedIndex.empty();
   }
   q.inPlace = keeps || indexed ? TablesInPlace(*DBConnection, indexed) : std::set<std::string>{};
-  q.search.few = false;
-  q.search.keys.clear();
-  q.search.matchNone.clear();
-  q.search.found.reset();
   const bool paged = q.page.size > 0;
   total_ = 0;
   lastPageIndex_ = 0;

@@ -342,15 +342,14 @@ struct TListStatements {
   // appended.
   std::string unkeyed;
   // Sorted by a column of few values (TListWalk::TByValue), the keyed part
-  // is read value by value: values, the values ascending; of one value,
-  // bound after pageValues: gathered (to which an order of the ties and a
-  // limit are appended), probe (the records regardless of filters, with a
-  // limit bound after the value: it counts to that limit), and scanned (the
-  // listed table in the ties' order; of a list whose one tie is the ID its
-  // "?"s after the value bound a range of IDs, else an order and a limit
-  // are appended). tieOrder and tieTurned order both. TListWalk's keys, and
-  // byKey as the records of a key, "?" bound after pageValues, to which an
-  // order and a limit are appended.
+  // read value by value. values: the values ascending. Of one value (bound
+  // after pageValues): gathered, its records (an order of the ties and a
+  // limit appended); probe, its records regardless of the filters, counted
+  // up to a limit bound after the value; scanned, the listed table in the
+  // ties' order ("?"s after the value: a range of IDs where scannedById,
+  // else an order and a limit appended). tieOrder and tieTurned order them.
+  // keys: a value's keys; byKey: the records of one key ("?" after
+  // pageValues, an order and a limit appended).
   struct TByValue {
     std::string values, gathered, probe, scanned, tieOrder, tieTurned;
     std::string idRange;  // the lowest and highest ID of the listed table
@@ -368,11 +367,10 @@ struct TListStatements {
     std::string read;
     TSQLParams values;
   } found;
-  // Where the count unites the matches of several columns: count, the same
-  // testing each record once, which costs less where most records match, as
-  // sample tells: it counts the matching records of ranges of IDs spread
-  // over the listed table's, each range's lowest and highest ID bound after
-  // sampleValues.
+  // Where the count unites several columns' matches: count, the same
+  // testing each record once (cheaper where most records match), as sample
+  // tells: the matching records of ranges of IDs spread over the listed
+  // table's, each range's lowest and highest ID bound after sampleValues.
   struct TTested {
     std::string count, sample;
     TSQLParams countValues, sampleValues;
