@@ -18,7 +18,9 @@ namespace {
 // that its index serves; nothing for every year.
 TListCondition YearRange(const std::string& column, int32_t firstYear, int32_t lastYear) {
   if (firstYear <= 0) return {};
-  return {DBDateCondition(column), DBDateParams(DBYearsRange(firstYear, std::max(lastYear, firstYear)))};
+  return {.sql = DBDateCondition(column),
+          .values = DBDateParams(DBYearsRange(firstYear, std::max(lastYear, firstYear))),
+          .indexed = true};
 }
 
 // The words list shows for the stored values of code and searches as them.

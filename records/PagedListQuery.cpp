@@ -420,9 +420,12 @@ TListStatements ListStatements(const TPagedListQuery& query, int32_t total) {
   // the search matched (a VIN): the walk reads no more than that column.
   const bool ownSearched = walkable && searching && !sorted->walk.own.searched.empty() && column < 31 &&
                            (query.search.fields & (1 << column));
-  // A search of few records reads them through its matches and sorts them;
-  // by its own searched column, each among its rows the search matched.
-  const bool walked = walkable && !(searching && drives && query.search.few);
+  // A search of few records reads them through its matches and sorts them
+  // (by its own searched column, each among its rows the search matched);
+  // so do few records of a filter's index.
+  const bool indexed = std::any_of(query.conditions.begin(), query.conditions.end(),
+                                   [](const TListCondition& c) { return c.indexed && !c.sql.empty(); });
+  const bool walked = walkable && !(((searching && drives) || indexed) && query.search.few);
   // The joins the sort reads; where they give a record several rows (a
   // vehicle's VINs), only the rows the search matched place it (placed).
   TAliases sortJoins;

@@ -161,6 +161,10 @@ struct TListCondition {
   // Read: the one kept count that holds what it reads; "" for each of the
   // list's.
   std::string countedIn{};
+  // Its records are found through an index (a year's through the dates'):
+  // few of them (TPagedList::SetFewMatches) are read and sorted, as a search
+  // of few records is, instead of walking the sort for them.
+  bool indexed = false;
 };
 
 // condition, served by a kept count as counted says (by in alone where

@@ -461,6 +461,43 @@ TEST(CensusAUListPlan, EverySortSearchAndFilterReadsItsPageInTheSortsOrder) {
           }
 }
 
+// A year's few records under a sort walked from another table (the group,
+// a vehicle's plate, the inspector) are read through the index of the dates
+// and sorted, as a search's few are; more than the few, the sort is walked.
+// The same rows either way.
+TEST(CensusAUListPlan, AYearsFewRecordsAreReadThroughTheDatesUnderAWalkedSort) {
+  TestProgramFolder folder;
+  AddSearchedAUs();
+  ASSERT_TRUE(CreateLookupIndexes(*DBConnection, MissingLookupIndexes(*DBConnection)));
+  TAUListFilter year;
+  year.firstYear = year.lastYear = 2019;
+  for (const auto& [column, sorted] : {std::pair{2, "order by VG.Name desc"},
+                                       {5, "order by V.LicensePlate desc"},
+                                       {8, "order by (P.Surname"}}) {
+    std::vector<int32_t> shown[2];
+    for (const bool few : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "column " << column << (few ? ", few" : ", many"));
+      TAUList list;
+      list.SetFewMatches(few ? 10000 : 1);
+      list.Sort(column, true);
+      std::vector<TAURow> rows;
+      const std::vector<TPlanned> plans =
+          PlansOf([&] { EXPECT_TRUE(list.Load(TDBToolkit(), year, 0, rows)); });
+      for (const TAURow& row : rows) shown[few].push_back(row.id);
+      const auto page = std::find_if(plans.begin(), plans.end(), [sorted](const TPlanned& p) {
+        return p.sql.find(sorted) != std::string::npos;
+      });
+      ASSERT_EQ(page != plans.end(), few);
+      if (few) {
+        EXPECT_NE(Lines(page->plan).find("SEARCH A USING INDEX vumo_idx_AUs_AUDate"), std::string::npos)
+            << Lines(page->plan);
+      }
+    }
+    EXPECT_EQ(shown[true], shown[false]);
+    EXPECT_EQ(shown[true].size(), 3u);
+  }
+}
+
 // A page sorted by a vehicle's near-unique column (VIN, plate, key numbers 2
 // and 3) is one statement the engine merges, first page and last: the
 // walked records through that column's index in its order (the ties of a
