@@ -291,11 +291,6 @@ std::string MovementsOf(const TMovementQuery& kind) {
   return "BadgesInventory AS bi WHERE " + conditions;
 }
 
-// The first value of the one row sql reads, 0 for NULL; false when it failed.
-bool ReadNumber(const TDBToolkit& db, const std::string& sql, const TSQLParams& values, int64_t& number) {
-  return db.SelectRows(sql, values, [&number](const TSQLRow& r) { number = r.Integer(0).value_or(0); }) == 1;
-}
-
 // A kind of fewer movements than kFew and than its walked table holds is
 // sorted rather than walked, in one statement: a limit would make the
 // engine keep the rows in order as it reads them, which costs more than
@@ -347,7 +342,7 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
                const std::function<void()>& between) {
   const std::string versionOf = "SELECT data_version FROM pragma_data_version";
   int64_t version = 0, now = 0;
-  if (!ReadNumber(db, versionOf, {}, version)) return false;
+  if (!ReadListNumber(db, versionOf, {}, version)) return false;
   bool changed = false;
   std::vector<TRowId> listed;
   std::set<TRowId> shown;
@@ -390,7 +385,7 @@ bool ReadParts(const TDBToolkit& db, const std::vector<TPart>& parts, bool desce
                             for (int32_t k = 0; k < columns; ++k)
                               r.AssignText(k, cells[cells.size() - size_t(columns - k)]);
                           }) < 0 ||
-            !ReadNumber(db, versionOf, {}, now))
+            !ReadListNumber(db, versionOf, {}, now))
           return false;
         moved = moved || now != version;
         version = now;
@@ -448,9 +443,9 @@ bool TMovementList::Rows(const TDBToolkit& db,
   if (walk.by == TMovementWalk::TBy::Walk) {
     // Few movements, or some the walk misses: the kind's own, sorted.
     int64_t missed = 0, movements = 0, walkedRows = 0;
-    if (!walk.missed.empty() && !ReadNumber(db, walk.missed, {}, missed)) return false;
+    if (!walk.missed.empty() && !ReadListNumber(db, walk.missed, {}, missed)) return false;
     const auto upTo = [&db](const std::string& from, int64_t most, int64_t& rows) {
-      return ReadNumber(db, "SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most}, rows);
+      return ReadListNumber(db, "SELECT count(*) FROM (SELECT 1 FROM " + from + " LIMIT ?)", {most}, rows);
     };
     if (missed == 0 && !(upTo(ofKind, kFew, movements) && upTo(walk.table, movements + 1, walkedRows)))
       return false;
@@ -510,7 +505,7 @@ bool TMovementList::Rows(const TDBToolkit& db,
       any += (any.empty() ? "" : " or ") + range;
     }
     int64_t found = 0;
-    if (!ReadNumber(db, probe, outsideValues, found)) return false;
+    if (!ReadListNumber(db, probe, outsideValues, found)) return false;
     if (found != 0) parts.push_back(byId("(" + any + ") and " + walk.nullIs, outsideValues));
     for (const std::vector<int32_t>& codes : groups) {
       TSQLParams values;

@@ -700,12 +700,6 @@ int32_t ReadIds(const TDBToolkit& db, const std::string& sql, const TSQLParams& 
                        [&ids](const TDBRow& row) { ids.push_back(ListNumber(row.Values().front())); });
 }
 
-// The number a statement reads in its one row; false for a failure.
-bool ReadNumber(const TDBToolkit& db, const std::string& sql, const TSQLParams& values, int32_t& number) {
-  return db.SelectEach(sql, values,
-                       [&number](const TDBRow& row) { number = ListNumber(row.Values().front()); }) > 0;
-}
-
 int64_t TenTo(int32_t power) {
   int64_t ten = 1;
   while (power-- > 0) ten *= 10;
@@ -824,7 +818,7 @@ bool TPagedList::Kept(const TDBToolkit& db, TKept& kept, const std::string& sql,
   std::string key = KeyOf(sql, values);
   if (!mark.empty() && kept.mark == mark && kept.key == key) return true;
   std::vector<int32_t> result(number ? 1 : 0);
-  if (number ? !ReadNumber(db, sql, values, result[0]) : ReadIds(db, sql, values, result) < 0) {
+  if (number ? !ReadListNumber(db, sql, values, result[0]) : ReadIds(db, sql, values, result) < 0) {
     kept = {};
     return false;
   }
@@ -897,7 +891,7 @@ bool TPagedList::Limited(const TDBToolkit& db, const std::string& sql, const TSQ
   // When fewer come than were asked for, there are no more, and how many
   // there are is known.
   int32_t counted = skip + int32_t(read.size());
-  if (read.empty() && skip > 0 && !ReadNumber(db, "SELECT COUNT(*) FROM (" + sql + ")", bound, counted))
+  if (read.empty() && skip > 0 && !ReadListNumber(db, "SELECT COUNT(*) FROM (" + sql + ")", bound, counted))
     return false;
   if (need < 0 || int32_t(read.size()) < need) size = counted;
   skip -= std::min(skip, counted);
@@ -967,7 +961,7 @@ bool TPagedList::ValueRecords(const TDBToolkit& db, const TListStatements& s, co
                                          : std::max(covered, fewLikely ? gatherAt : 0);
     if (limit > probed) {
       int32_t count = -1;
-      if (!ReadNumber(db, v.probe, {value, limit + 1}, count)) return false;
+      if (!ReadListNumber(db, v.probe, {value, limit + 1}, count)) return false;
       if (count <= limit) return limited(v.gathered, values);
       probed = limit;
     }

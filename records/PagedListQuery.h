@@ -249,6 +249,13 @@ struct TPagedListQuery {
 
 int32_t ListNumber(const std::string& value);
 
+// The first value of the one row sql reads, 0 for NULL; false when it failed.
+template <class Number>
+bool ReadListNumber(const TDBToolkit& db, const std::string& sql, const TSQLParams& values, Number& number) {
+  return db.SelectRows(sql, values,
+                       [&number](const TSQLRow& row) { number = Number(row.Integer(0).value_or(0)); }) == 1;
+}
+
 // "?, ?, …", one mark for each of values, which are appended to params.
 std::string ListMarks(const std::vector<int32_t>& values, TSQLParams& params);
 
